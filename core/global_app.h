@@ -1,0 +1,287 @@
+// The process-wide application object.
+//
+// Its members are grouped by concern so that a test can build only the group
+// it needs (each group is an ordinary struct with its defaults in-class):
+//   pages     pointers to the long-lived pages and engines (not owned)
+//   drives    the drive list, the current source and the read modes
+//   scan      categories, flags and counters of the running scan
+//   store     heads of the found-entry store and its indexes
+//   saving    saving options
+//   ui        translators, scale, style sheets, animation constants, UI flags
+//   product   values read from the product settings and paths set by main
+//   raid      the reconstructed RAID model
+// Flags and counters that a worker writes while the GUI thread reads them are
+// atomics; everything else is touched by one thread at a time (one long
+// operation runs at a time, and the GUI thread never blocks on a worker).
+#pragma once
+
+#include "core/drive_records.h"
+#include "core/raid_volume.h"
+#include "core/sector_range.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMultiHash>
+#include <QObject>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QTime>
+#include <QTranslator>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class SearchLostPartition;
+class DriveListWindow;
+class MainWindow;
+class ScanResults;
+class CreateImage;
+class RecoveryFromImage;
+class CreatingImageWindow;
+class ResumeRecovery;
+class RAIDRecovery;
+class CDosPartition;
+class NTFileSys;
+class CexFAT;
+class LinuxFileSys;
+class MacFileSys;
+class QPreferencesMainWindow;
+class CDFilesys;
+class UDFileSys;
+class HFSFileSys;
+class CCDInfo;
+class QTreeWidgetItem;
+class QIcon;
+struct FoundEntryHandle;
+struct SignatureRecord;
+struct RecoveryExtension;
+struct SaveFilterPattern;
+struct HfsExtentNode;
+
+namespace platform { class BlockSource; }
+
+using U8Flag = std::atomic<std::uint8_t>;
+
+struct PagePointers {
+    SearchLostPartition* LostPartitionPage = nullptr;
+    DriveListWindow* DriveListPage = nullptr;
+    MainWindow* MainWindowPage = nullptr;
+    ScanResults* ResultWindow = nullptr;
+    CreateImage* CreateImagePage = nullptr;
+    ScanResults* ResultWindowInstance = nullptr;
+    SearchLostPartition* LostPartitionInstance = nullptr;
+    RecoveryFromImage* ImageRecoveryInstance = nullptr;
+    MainWindow* MainWindowInstance = nullptr;
+    DriveListWindow* DriveListInstance = nullptr;
+    CreatingImageWindow* CreatingImageInstance = nullptr;
+    CreateImage* CreateImageInstance = nullptr;
+    ResumeRecovery* ResumeRecoveryInstance = nullptr;
+    RAIDRecovery* RaidRecoveryInstance = nullptr;
+    CDosPartition* FatScanner = nullptr;
+    NTFileSys* NtfsScanner = nullptr;
+    CexFAT* ExFatScanner = nullptr;
+    LinuxFileSys* ExtScanner = nullptr;
+    MacFileSys* HfsScanner = nullptr;
+    QPreferencesMainWindow* PreferencesWindow = nullptr;
+    CDFilesys* OpticalScanner = nullptr;
+    UDFileSys* UdfReader = nullptr;
+    HFSFileSys* OpticalHfsReader = nullptr;
+};
+
+struct DriveListState {
+    // The current list; a rebuild installs a new one. Readers that keep nodes
+    // across a rebuild keep a reference to their list.
+    std::shared_ptr<DriveList> list = std::make_shared<DriveList>();
+    DriveListNode* CurrentDrive = nullptr;
+    std::shared_ptr<DriveList> currentDriveList;   // keeps CurrentDrive alive
+
+    CCDInfo* OpticalDriveInfo = nullptr;           // owned by the optical collector
+    std::shared_ptr<platform::BlockSource> OpticalDeviceHandle;
+    std::uint8_t FixedDiskCount = 0;
+    std::uint8_t RemovableDiskCount = 0;
+    std::int32_t OpticalSource = 0;
+    std::uint8_t OpticalImageSource = 0;
+    std::uint32_t OpticalSectorSize = 0;
+    std::int32_t LostPartitionDisk = -1;
+    std::int32_t ImagingDisk = -1;
+    std::uint8_t RegionSelected = 0;
+    SectorRange sectorRange;
+
+    // Read mode of the sector entry point: every read goes to ImageFilePath.
+    U8Flag ImageSourceActive{0};
+    QString ImageFilePath;
+
+    DriveListNode* head() const { return list ? list->head() : nullptr; }
+    // Makes `node` of `owner` the current drive (null clears it).
+    void setCurrentDrive(std::shared_ptr<DriveList> owner, DriveListNode* node)
+    {
+        currentDriveList = std::move(owner);
+        CurrentDrive = node;
+    }
+};
+
+struct ScanState {
+    // Recovery categories chosen on the home page.
+    std::uint8_t RecoverAllTypes = 0;
+    std::uint8_t RecoverDocuments = 0;
+    std::uint8_t RecoverFolders = 0;
+    std::uint8_t RecoverEmails = 0;
+    std::uint8_t RecoverPhotos = 0;
+    std::uint8_t RecoverVideos = 0;
+    std::uint8_t RecoverAudio = 0;
+    std::uint8_t LocationMode = 0;       // 0 drive, 1 My Documents, 2 Desktop, 3 chosen folder
+    QString ChosenFolderPath;
+
+    std::atomic<std::uint64_t> FoundBytes{0};
+    std::atomic<std::uint64_t> MarkedBytes{0};
+    std::uint64_t LostFolderId = 0;
+    std::atomic<std::uint32_t> FoundFileCount{0};
+    std::atomic<std::uint32_t> FoundFolderCount{0};
+    std::atomic<std::uint32_t> FoundEntryCount{0};
+    std::atomic<std::uint32_t> PreviewFileCounter{0};
+    std::atomic<std::uint32_t> TreeFileCount{0};
+    std::int32_t NextSyntheticFolderId = 0;
+    std::atomic<std::uint32_t> SignatureSearchEnabled{0};
+    std::atomic<std::uint32_t> BadSectorCount{0};
+    std::atomic<std::uint32_t> MarkedFolderCount{0};
+    std::atomic<std::uint32_t> MarkedFileCount{0};
+    std::atomic<std::uint32_t> ProgressPosition{0};
+    std::int32_t SignatureAddMode = 0;
+    std::int32_t SaveScanState = 0;
+
+    U8Flag PreviewInProgress{0};
+    U8Flag ListLoadInProgress{0};
+    U8Flag ListFillInProgress{0};
+    U8Flag QuickScanFlag{0};
+    U8Flag DeepScanFlag{0};
+    U8Flag ScanInProgress{0};
+    U8Flag StopRequested{0};
+    U8Flag SignatureSearchSuspended{0};
+    U8Flag ListFillStopRequested{0};
+    U8Flag EngineStarted{0};
+    U8Flag PhaseRunning{0};
+    U8Flag ScanInfoPending{0};
+    std::array<std::uint8_t, 10> CarvedContainerKind{};
+    U8Flag DeepScanStarted{0};
+    U8Flag LostVolumeScanLoaded{0};
+    U8Flag ScanFromScanInfo{0};
+    std::uint8_t LostFolderCreated = 0;
+    std::uint8_t LostPartitionScanSaved = 0;
+    std::uint8_t LostPartitionResultsLoaded = 0;
+    std::uint8_t ResultRootCreated = 0;
+    U8Flag DocumentPreviewBusy{0};
+
+    QString PhaseText;
+    QString NameHint;
+    QTime ScanTimer;
+    QTime FirstFileTimer;
+};
+
+struct StoreState {
+    QHash<std::uint32_t, QTreeWidgetItem*> TreeItemById;
+    QList<RecoveryExtension*> RecoveryExtensionList;
+    QList<FoundEntryHandle*> FoundEntryList;
+    QList<SignatureRecord*> SignatureList;
+    QList<SignatureRecord*> ActiveSignatureList;
+    QList<SaveFilterPattern*> SaveFilterList;
+    QList<HfsExtentNode*> HfsOverflowExtents;
+    QTreeWidgetItem* ResultRootItem = nullptr;
+    QTreeWidgetItem* NewTreeItem = nullptr;
+    QTreeWidgetItem* LastFolderItem = nullptr;
+    QHash<QString, QIcon*> IconCache;
+    std::array<QHash<QString, std::uint32_t>, 5> TypeFolderTables;
+    QMultiHash<std::uint32_t, std::uint32_t> ParentIdsById;
+    QMultiHash<std::uint32_t, FoundEntryHandle*> EntriesById;
+    QMultiHash<std::uint32_t, FoundEntryHandle*> ChildrenByParentId;
+    QMultiHash<std::uint64_t, std::uint32_t> ParentIdByStartLocation;
+    QHash<std::uint32_t, FoundEntryHandle*> SaveSelectionById;
+    QList<std::uint32_t> TypeFoldersInUse;
+    QMultiHash<std::uint32_t, std::uint32_t> TypeFoldersByGroup;
+    QSet<std::uint32_t> TypeGroupsInUse;
+    QMultiHash<std::uint32_t, FoundEntryHandle*> FilesByTypeFolder;
+    QMap<std::uint32_t, QString> HfsNameMap;
+};
+
+struct SavingOptions {
+    std::uint8_t ZipOutput = 0;
+    std::uint8_t RecoverFromContextMenu = 0;
+    std::uint8_t DeletedFilesFilter = 1;   // 0 not deleted ones, 1 deleted too, 2 deleted only
+    std::uint8_t ZipSingleArchive = 0;
+    std::uint8_t FilterMode = 0;           // 0 only the patterns, 1 all but the patterns
+    std::array<std::uint8_t, 6> FileExistsChoice{};
+};
+
+struct UiState {
+    std::array<QTranslator, 14> Translators;
+    QString ScrollBarStyleSheet;
+    QString FlatScrollBarStyleSheet;
+    std::array<std::uint8_t, 7> LanguageMenuOffered{};   // EN DE FR IT ES JA CN
+    std::array<std::uint8_t, 6> UiLanguage{};            // DE FR IT ES JA CN; none = English
+    std::uint8_t BuildOptions = 0;
+    std::uint32_t BuildVariant = 0;
+    std::uint8_t SaveLanguageToSettings = 0;
+    std::uint8_t UseOnlineHelp = 0;
+    float DpiScale = 1.0f;
+    std::int32_t GraphMode = 2;
+    std::int32_t ResultViewMode = 0;
+    float ToolBarAnimStep = 0.04f;
+    float HomeToolBarAnimStep = 0.05f;
+    std::int32_t ToolBarAnimIntervalMs = 15;
+    std::array<std::uint8_t, 7> HiddenPageFlags{};
+    std::uint8_t PdfPreviewShown = 0;
+    std::uint8_t ShowPartialPreviewNotice = 1;
+    std::uint8_t PreviewSwitchOn = 0;
+    std::uint8_t DeepScanSwitchOn = 0;
+    std::uint8_t LabServiceEnabled = 0;
+    std::uint8_t CompanyLogoEnabled = 0;
+    QRect ResultWindowGeometry;                          // null rectangle
+    std::array<QString, 6> ViewTexts;
+};
+
+struct ProductState {
+    QString InstallPath;
+    QString SignatureFilePath;
+    QString AppDirPath;
+    QString LauncherName;
+    QString ProductRegistryKey;
+    QString ProductRegistryKeyWow64;
+};
+
+class GlobalApp : public QObject {
+    Q_OBJECT
+public:
+    GlobalApp();
+    ~GlobalApp() override;
+
+    GlobalApp(const GlobalApp&) = delete;
+    GlobalApp& operator=(const GlobalApp&) = delete;
+
+    // Sets the defaults and reads the product values; called by the constructor.
+    void InitDefaults();
+    // Frees FileDataBuffer; harmless when it is already null.
+    void FreeFileDataBuffer();
+
+    PagePointers pages;
+    DriveListState drives;
+    ScanState scan;
+    StoreState store;
+    SavingOptions saving;
+    UiState ui;
+    ProductState product;
+    VirtualRaidVolume raid;
+
+    void* SharedRunBuffer = nullptr;   // allocated with malloc by its user
+    void* FileDataBuffer = nullptr;    // allocated with malloc by its user
+
+    // The reader of the RAID mode; installed by the RAID reconstruction.
+    RaidVolumeReader* raidReader = nullptr;
+};
+
+// The one instance, created on first use (before the GUI application object).
+GlobalApp& GlobalAppInstance();
+
+// The two scroll-bar style sheets: 16-pixel and 12-pixel flat.
+QString BuildScrollBarStyleSheet(bool flat);

@@ -1,0 +1,189 @@
+#include "core/sector_access.h"
+
+#include "core/global_app.h"
+
+#include <cstring>
+
+std::array<std::uint8_t, 128> FixedMediaDrives{};
+std::array<std::uint8_t, 128> RemovableMediaDrives{};
+
+namespace {
+
+std::uint64_t sectorOf(std::uint32_t low, std::uint32_t high)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+bool fail(void* buffer, std::uint32_t bytes, int write)
+{
+    // A failed read leaves no stale bytes; a failed write leaves the caller's data alone.
+    if (!write && buffer && bytes)
+        std::memset(buffer, 0, bytes);
+    return false;
+}
+
+bool transfer(platform::BlockSource& source, std::uint64_t sector, void* buffer, std::uint32_t bytes, int write)
+{
+    if (sector > (UINT64_MAX / 512))
+        return fail(buffer, bytes, write);
+    const std::uint64_t offset = sector * 512;
+    if (write)
+        return source.writeAt(offset, buffer, bytes);
+    return source.readAt(offset, buffer, bytes);
+}
+
+} // namespace
+
+bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                      std::uint32_t bytes, DeviceHandle handle, int write)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.raid.RaidSourceActive.load(std::memory_order_acquire)) {
+        const auto sector = static_cast<std::int64_t>(sectorOf(sectorLow, sectorHigh));
+        // The RAID and image modes are read-only: a write asked of them fails
+        // instead of reading over the caller's data.
+        if (write || sector < 0 || bytes == 0 || !app.raidReader)
+            return fail(buffer, bytes, write);
+        if (!app.raidReader->ReadRaidVolume(static_cast<std::uint64_t>(sector), buffer, bytes))
+            return fail(buffer, bytes, 0);
+        return true;
+    }
+    if (app.drives.ImageSourceActive.load(std::memory_order_acquire)) {
+        if (write)
+            return fail(buffer, bytes, write);
+        return ReadImageFileSectors(sectorLow, sectorHigh, buffer, bytes);
+    }
+    if (driveId > 0x7F)
+        return ReadWritePhysicalDisk(driveId, sectorLow, sectorHigh, buffer, bytes, handle, write);
+    if (handle)
+        return ReadWriteOnHandle(handle, sectorLow, sectorHigh, buffer, bytes, write);
+    return ReadWriteVolumeOnce(driveId, sectorLow, sectorHigh, buffer, bytes, write);
+}
+
+platform::BlockSourcePtr OpenDriveHandle(DriveId driveId, platform::ReadError* error)
+{
+    platform::BlockDeviceProvider& devices = platform::blockDevices();
+    if (driveId > 0x7F)
+        return devices.openPhysicalDisk(driveId - 0x80, error);
+    return devices.openVolumeSlot(driveId, error);
+}
+
+bool ReadImageFileSectors(std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer, std::uint32_t bytes)
+{
+    const QString path = GlobalAppInstance().drives.ImageFilePath;
+    platform::BlockSourcePtr image = platform::blockDevices().openPath(path);
+    if (!image)
+        return fail(buffer, bytes, 0);
+    return transfer(*image, sectorOf(sectorLow, sectorHigh), buffer, bytes, 0);
+}
+
+bool ReadWriteOnHandle(DeviceHandle handle, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                       std::uint32_t bytes, int write)
+{
+    if (!handle)
+        return fail(buffer, bytes, write);
+    return transfer(*handle, sectorOf(sectorLow, sectorHigh), buffer, bytes, write);
+}
+
+bool ReadWriteVolumeOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                         std::uint32_t bytes, int write)
+{
+    platform::BlockSourcePtr source = OpenDriveHandle(driveId);
+    if (!source)
+        return fail(buffer, bytes, write);
+    return transfer(*source, sectorOf(sectorLow, sectorHigh), buffer, bytes, write);
+}
+
+bool ReadWriteDriveOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                        std::uint32_t bytes, int write)
+{
+    return ReadWriteVolumeOnce(driveId, sectorLow, sectorHigh, buffer, bytes, write);
+}
+
+bool ReadWritePhysicalDisk(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                           std::uint32_t bytes, DeviceHandle handle, int write)
+{
+    // One attempt: a failed transfer is reported, not repeated.
+    if (handle)
+        return ReadWriteOnHandle(handle, sectorLow, sectorHigh, buffer, bytes, write);
+    return ReadWriteDriveOnce(driveId, sectorLow, sectorHigh, buffer, bytes, write);
+}
+
+void QueryDiskSectorCount(DriveId driveId, std::uint64_t& count)
+{
+    platform::BlockSourcePtr source = OpenDriveHandle(driveId);
+    if (source)
+        count = source->sizeBytes() / 512;
+}
+
+void GetDriveSectorCount(DriveId driveId, std::uint64_t& count)
+{
+    count = 0;
+    QueryDiskSectorCount(driveId, count);
+}
+
+bool CountDrivesByMediaType(std::uint8_t& fixedCount, std::uint8_t& removableCount)
+{
+    FixedMediaDrives.fill(0);
+    RemovableMediaDrives.fill(0);
+    fixedCount = 0;
+    removableCount = 0;
+    for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
+        if (disk.number < 0 || disk.number >= 128)
+            continue;
+        const auto n = static_cast<std::size_t>(disk.number);
+        if (disk.media == platform::MediaType::Fixed) {
+            FixedMediaDrives[n] = 1;
+            ++fixedCount;
+        } else if (disk.media == platform::MediaType::Removable) {
+            RemovableMediaDrives[n] = 1;
+            ++removableCount;
+        }
+    }
+    return fixedCount != 0;
+}
+
+bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out)
+{
+    const auto s16 = [&](int off) {
+        return static_cast<std::int32_t>(static_cast<std::int16_t>(sector[off] | (sector[off + 1] << 8)));
+    };
+    const auto u32 = [&](int off) {
+        return static_cast<std::uint32_t>(sector[off]) | (static_cast<std::uint32_t>(sector[off + 1]) << 8) |
+               (static_cast<std::uint32_t>(sector[off + 2]) << 16) | (static_cast<std::uint32_t>(sector[off + 3]) << 24);
+    };
+
+    out.fatType = 1;
+    out.sectorsPerCluster = sector[0x0D];
+    switch (out.sectorsPerCluster) {
+    case 1: case 2: case 4: case 8: case 16: case 32: case 64: case 128:
+        break;
+    default:
+        return false;
+    }
+    out.sectorsPerFat = s16(0x16);
+    out.reservedSectors = s16(0x0E);
+    out.mediaDescriptor = sector[0x15];
+    out.rootDirSectors = static_cast<std::uint16_t>(s16(0x11) / 16);
+    out.rootCluster = 0;
+    out.endOfChainMark = 0xFFF8;
+
+    if (out.reservedSectors >= 32)
+        out.fatType = 2;
+    else if (static_cast<std::uint32_t>(out.sectorsPerFat) <= 12)
+        out.fatType = 0;
+
+    switch (out.fatType) {
+    case 0:
+        out.endOfChainMark = 0xFF8;
+        return true;
+    case 1:
+        return static_cast<std::uint32_t>(out.sectorsPerFat) < 266;
+    default:
+        out.rootDirSectors = 0;
+        out.sectorsPerFat = static_cast<std::int32_t>(u32(0x24));
+        out.rootCluster = u32(0x2C);
+        out.endOfChainMark = 0x0FFFFFF8;
+        return static_cast<std::uint32_t>(out.sectorsPerFat) > 266 && out.rootCluster >= 2;
+    }
+}

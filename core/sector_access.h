@@ -1,0 +1,71 @@
+// The single sector entry point through which every disk, volume, disk image
+// and reconstructed RAID volume is read, and the small raw-device helpers
+// beside it.
+//
+// Sectors are 512 bytes; byte positions are sector * 512 in 64 bits. Every
+// transfer is whole or failed: a failed read leaves the buffer zero-filled.
+// Sources are only ever read: the one write path is a caller's own writable
+// handle (an output file).
+#pragma once
+
+#include "platform/block_device.h"
+
+#include <array>
+#include <cstdint>
+
+using DriveId = std::uint8_t;
+using DeviceHandle = platform::BlockSource*;
+
+// Dispatch, first rule that applies:
+//  1. RAID mode on: the virtual RAID volume (reads only).
+//  2. Image mode on: the disk-image file GlobalApp::drives.ImageFilePath (reads only).
+//  3. driveId > 0x7F: physical disk driveId - 0x80 (on `handle` when given).
+//  4. `handle` given: a transfer on that handle.
+//  5. Otherwise volume slot driveId.
+// Returns true only when every byte was transferred.
+bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                      std::uint32_t bytes, DeviceHandle handle = nullptr, int write = 0);
+
+// The same with a 64-bit sector number.
+inline bool ReadSectors(DriveId driveId, std::uint64_t sector, void* buffer, std::uint32_t bytes,
+                        DeviceHandle handle = nullptr)
+{
+    return ReadWriteSectors(driveId, static_cast<std::uint32_t>(sector), static_cast<std::uint32_t>(sector >> 32),
+                            buffer, bytes, handle, 0);
+}
+
+// Opens the device of a drive id read-only; null when it cannot be opened.
+platform::BlockSourcePtr OpenDriveHandle(DriveId driveId, platform::ReadError* error = nullptr);
+
+bool ReadImageFileSectors(std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer, std::uint32_t bytes);
+bool ReadWritePhysicalDisk(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                           std::uint32_t bytes, DeviceHandle handle, int write);
+bool ReadWriteOnHandle(DeviceHandle handle, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                       std::uint32_t bytes, int write);
+bool ReadWriteVolumeOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                         std::uint32_t bytes, int write);
+bool ReadWriteDriveOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+                        std::uint32_t bytes, int write);
+
+// Size of a drive in 512-byte sectors; 0 when it cannot be opened.
+void GetDriveSectorCount(DriveId driveId, std::uint64_t& count);
+void QueryDiskSectorCount(DriveId driveId, std::uint64_t& count);
+
+// Fills the media tables for physical disks 0..127; true when a fixed disk exists.
+bool CountDrivesByMediaType(std::uint8_t& fixedCount, std::uint8_t& removableCount);
+extern std::array<std::uint8_t, 128> FixedMediaDrives;
+extern std::array<std::uint8_t, 128> RemovableMediaDrives;
+
+struct FatBootSummary {
+    std::uint8_t fatType = 0;            // 0 FAT12, 1 FAT16, 2 FAT32
+    std::uint8_t sectorsPerCluster = 0;
+    std::int32_t reservedSectors = 0;
+    std::uint16_t rootDirSectors = 0;
+    std::int32_t sectorsPerFat = 0;
+    std::uint32_t rootCluster = 0;
+    std::uint8_t mediaDescriptor = 0;
+    std::uint32_t endOfChainMark = 0;
+};
+
+// True when the 512-byte sector passes the FAT boot-sector tests.
+bool ClassifyFatBootSector(const std::uint8_t* sector, FatBootSummary& out);

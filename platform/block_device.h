@@ -1,0 +1,107 @@
+// Block-device layer: every byte the program reads from a disk, a volume or a
+// disk-image file comes through a BlockSource obtained from the process's
+// BlockDeviceProvider.
+//
+// Contract for implementations:
+//  - Sources are opened read-only (O_RDONLY | O_CLOEXEC) and never written.
+//  - readAt() succeeds only when every byte asked for was read. Partial reads
+//    and EINTR are retried; on failure the whole buffer is zero-filled and the
+//    error says why (I/O error, beyond the end, truncated image, not open).
+//  - readAt() is safe to call from several threads at once (positioned reads,
+//    no shared file position).
+//
+// Two providers exist: the Linux one (block devices under /dev, numbered from
+// sysfs) and the image-backed one, which presents image files as physical
+// disks and volume slots so that everything above this layer runs in tests
+// without root. The program picks the Linux one at start-up; only tests and
+// test tools install the image-backed one.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+enum class ReadError : std::uint8_t {
+    None = 0,
+    NotOpen,     // the source could not be opened (missing, no rights)
+    Io,          // the device reported an error
+    BeyondEnd,   // the range starts or ends past the end of a device
+    Truncated,   // the range ends past the end of an image file
+    ReadOnly,    // a write was asked of a source opened for reading
+};
+
+const char* readErrorText(ReadError error);
+
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+
+    // Reads exactly `bytes` bytes at byte `offset`. On failure the buffer is
+    // zero-filled and false is returned; *error (if given) says why.
+    virtual bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes,
+                        ReadError* error = nullptr) = 0;
+
+    // Writes are refused by every source; only output files opened with
+    // openOutputFile() accept them.
+    virtual bool writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes,
+                         ReadError* error = nullptr);
+
+    virtual std::uint64_t sizeBytes() const = 0;
+    virtual QString path() const = 0;
+};
+
+using BlockSourcePtr = std::shared_ptr<BlockSource>;
+
+enum class MediaType : std::uint8_t { None = 0, Fixed, Removable };
+
+struct PhysicalDiskInfo {
+    int number = -1;           // 0..127, the n of DriveId 0x80 + n
+    QString devicePath;        // /dev/sda, or the image file
+    QString name;              // sda, nvme0n1, or the image file name
+    MediaType media = MediaType::None;
+    std::uint64_t sizeBytes = 0;
+};
+
+class BlockDeviceProvider {
+public:
+    virtual ~BlockDeviceProvider() = default;
+
+    // Physical disk n (0..127). Returns null when there is no such disk or it
+    // cannot be opened; *error says which.
+    virtual BlockSourcePtr openPhysicalDisk(int number, ReadError* error = nullptr) = 0;
+    // Volume slot 0..25 (what the drive letters A..Z were).
+    virtual BlockSourcePtr openVolumeSlot(int slot, ReadError* error = nullptr) = 0;
+    // Any file or device by path (disk images, RAID members given by path).
+    virtual BlockSourcePtr openPath(const QString& path, ReadError* error = nullptr) = 0;
+
+    // The physical disks in number order.
+    virtual std::vector<PhysicalDiskInfo> physicalDisks() = 0;
+
+    // Binds a volume slot to a device or file; the drive-list builder assigns
+    // slots in enumeration order. An empty path frees the slot.
+    virtual void bindVolumeSlot(int slot, const QString& path) = 0;
+    virtual QString volumeSlotPath(int slot) const = 0;
+
+    // Drops cached descriptors (after a device change or a list rebuild).
+    virtual void invalidate() = 0;
+};
+
+// The provider of this process. Never null: the Linux provider is installed
+// on first use unless a test installed another one before.
+BlockDeviceProvider& blockDevices();
+// Replaces the provider (tests and test tools); returns the previous one.
+std::unique_ptr<BlockDeviceProvider> installBlockDeviceProvider(std::unique_ptr<BlockDeviceProvider> provider);
+
+// Opens a regular file or device read-only with a whole-read contract.
+BlockSourcePtr openReadOnlyFile(const QString& path, ReadError* error = nullptr);
+// Opens (creates) an output file for writing; the only writable BlockSource.
+BlockSourcePtr openOutputFile(const QString& path, ReadError* error = nullptr);
+
+constexpr int kMaxPhysicalDisks = 128;
+constexpr int kVolumeSlots = 26;
+
+} // namespace platform

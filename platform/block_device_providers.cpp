@@ -1,0 +1,202 @@
+#include "platform/block_device_providers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace platform {
+
+// ---- provider selection ----------------------------------------------------
+
+static std::mutex g_providerMutex;
+static std::unique_ptr<BlockDeviceProvider> g_provider;
+
+BlockDeviceProvider& blockDevices()
+{
+    std::lock_guard lock(g_providerMutex);
+    if (!g_provider)
+        g_provider = std::make_unique<LinuxBlockDeviceProvider>();
+    return *g_provider;
+}
+
+std::unique_ptr<BlockDeviceProvider> installBlockDeviceProvider(std::unique_ptr<BlockDeviceProvider> provider)
+{
+    std::lock_guard lock(g_providerMutex);
+    std::swap(g_provider, provider);
+    return provider;
+}
+
+// ---- shared descriptor cache -----------------------------------------------
+
+BlockSourcePtr CachingProviderBase::openPath(const QString& path, ReadError* error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = ReadError::NotOpen;
+        return nullptr;
+    }
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_open.constFind(path); it != m_open.constEnd()) {
+        if (error)
+            *error = ReadError::None;
+        return it.value();
+    }
+    BlockSourcePtr source = openReadOnlyFile(path, error);
+    if (source)
+        m_open.insert(path, source);
+    return source;
+}
+
+BlockSourcePtr CachingProviderBase::openVolumeSlot(int slot, ReadError* error)
+{
+    return openPath(volumeSlotPath(slot), error);
+}
+
+void CachingProviderBase::bindVolumeSlot(int slot, const QString& path)
+{
+    if (slot < 0 || slot >= kVolumeSlots)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_slots[static_cast<std::size_t>(slot)] = path;
+}
+
+QString CachingProviderBase::volumeSlotPath(int slot) const
+{
+    if (slot < 0 || slot >= kVolumeSlots)
+        return {};
+    std::lock_guard lock(m_mutex);
+    return m_slots[static_cast<std::size_t>(slot)];
+}
+
+void CachingProviderBase::invalidate()
+{
+    std::lock_guard lock(m_mutex);
+    m_open.clear();
+}
+
+// ---- Linux -----------------------------------------------------------------
+
+LinuxBlockDeviceProvider::LinuxBlockDeviceProvider(QString sysfsRoot, QString devRoot)
+    : m_sysfs(std::move(sysfsRoot)), m_dev(std::move(devRoot))
+{
+}
+
+static QByteArray readSmallFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(4096).trimmed();
+}
+
+static bool isPhysicalDiskName(const QString& name)
+{
+    static const char* const skipped[] = {"loop", "ram", "zram", "sr", "fd", "dm-", "md", "nbd"};
+    for (const char* prefix : skipped)
+        if (name.startsWith(QLatin1String(prefix)))
+            return false;
+    return true;
+}
+
+std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
+{
+    struct Found {
+        unsigned major;
+        unsigned minor;
+        PhysicalDiskInfo info;
+    };
+    std::vector<Found> found;
+    const QDir blockDir(m_sysfs + QStringLiteral("/block"));
+    const QStringList names = blockDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        if (!isPhysicalDiskName(name))
+            continue;
+        const QString base = blockDir.filePath(name);
+        const QByteArray dev = readSmallFile(base + QStringLiteral("/dev"));
+        const int colon = dev.indexOf(':');
+        Found f{};
+        if (colon > 0) {
+            f.major = dev.left(colon).toUInt();
+            f.minor = dev.mid(colon + 1).toUInt();
+        }
+        f.info.name = name;
+        f.info.devicePath = m_dev + QLatin1Char('/') + name;
+        f.info.media = readSmallFile(base + QStringLiteral("/removable")) == "1" ? MediaType::Removable
+                                                                               : MediaType::Fixed;
+        f.info.sizeBytes = readSmallFile(base + QStringLiteral("/size")).toULongLong() * 512u;
+        found.push_back(std::move(f));
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.major != b.major ? a.major < b.major : a.minor < b.minor;
+    });
+    std::vector<PhysicalDiskInfo> disks;
+    for (auto& f : found) {
+        if (static_cast<int>(disks.size()) >= kMaxPhysicalDisks)
+            break;
+        f.info.number = static_cast<int>(disks.size());
+        disks.push_back(std::move(f.info));
+    }
+    return disks;
+}
+
+BlockSourcePtr LinuxBlockDeviceProvider::openPhysicalDisk(int number, ReadError* error)
+{
+    if (number < 0 || number >= kMaxPhysicalDisks) {
+        if (error)
+            *error = ReadError::NotOpen;
+        return nullptr;
+    }
+    for (const PhysicalDiskInfo& disk : physicalDisks())
+        if (disk.number == number)
+            return openPath(disk.devicePath, error);
+    if (error)
+        *error = ReadError::NotOpen;
+    return nullptr;
+}
+
+// ---- image-backed ----------------------------------------------------------
+
+void ImageBlockDeviceProvider::setPhysicalDisk(int number, const QString& imagePath, MediaType media)
+{
+    if (number < 0 || number >= kMaxPhysicalDisks)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_disks[static_cast<std::size_t>(number)] = {imagePath, media};
+}
+
+void ImageBlockDeviceProvider::removePhysicalDisk(int number)
+{
+    setPhysicalDisk(number, QString(), MediaType::None);
+}
+
+BlockSourcePtr ImageBlockDeviceProvider::openPhysicalDisk(int number, ReadError* error)
+{
+    QString path;
+    if (number >= 0 && number < kMaxPhysicalDisks) {
+        std::lock_guard lock(m_mutex);
+        path = m_disks[static_cast<std::size_t>(number)].path;
+    }
+    return openPath(path, error);
+}
+
+std::vector<PhysicalDiskInfo> ImageBlockDeviceProvider::physicalDisks()
+{
+    std::vector<PhysicalDiskInfo> disks;
+    std::lock_guard lock(m_mutex);
+    for (int n = 0; n < kMaxPhysicalDisks; ++n) {
+        const Disk& d = m_disks[static_cast<std::size_t>(n)];
+        if (d.path.isEmpty())
+            continue;
+        PhysicalDiskInfo info;
+        info.number = n;
+        info.devicePath = d.path;
+        info.name = QFileInfo(d.path).fileName();
+        info.media = d.media;
+        info.sizeBytes = static_cast<std::uint64_t>(QFileInfo(d.path).size());
+        disks.push_back(std::move(info));
+    }
+    return disks;
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+// Helpers shared by the test programs: external tools, scratch files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace testutil {
+
+// Whether a program is on PATH (or in /sbin, /usr/sbin where mkfs tools live).
+bool haveTool(const QString& name);
+
+// Runs a program with an argument list (never a shell); returns its exit code,
+// -1 when it could not be started. Standard output and error go to *output.
+int run(const QString& program, const QStringList& args, QByteArray* output = nullptr,
+        int timeoutMs = 300000);
+
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& data);
+
+// In CI every tool is installed by .ci/run, so a missing one fails the test;
+// elsewhere the test is skipped with the tool's name.
+bool toolMissingIsFailure();
+
+} // namespace testutil
+
+#define QDR_REQUIRE_TOOL(tool)                                                               \
+    do {                                                                                     \
+        if (!testutil::haveTool(QStringLiteral(tool))) {                                     \
+            if (testutil::toolMissingIsFailure())                                            \
+                FAIL() << "required tool not installed: " << (tool);                         \
+            else                                                                             \
+                GTEST_SKIP() << "tool not installed: " << (tool);                            \
+        }                                                                                    \
+    } while (0)
