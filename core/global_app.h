@@ -17,6 +17,7 @@
 
 #include "core/drive_records.h"
 #include "core/raid_volume.h"
+#include "core/recovery_extensions.h"
 #include "core/sector_range.h"
 
 #include <QHash>
@@ -57,7 +58,6 @@ class QTreeWidgetItem;
 class QIcon;
 struct FoundEntryHandle;
 struct SignatureRecord;
-struct RecoveryExtension;
 struct SaveFilterPattern;
 struct HfsExtentNode;
 
@@ -182,7 +182,7 @@ struct ScanState {
 
 struct StoreState {
     QHash<std::uint32_t, QTreeWidgetItem*> TreeItemById;
-    QList<RecoveryExtension*> RecoveryExtensionList;
+    RecoveryExtensionSet RecoveryExtensionList;
     QList<FoundEntryHandle*> FoundEntryList;
     QList<SignatureRecord*> SignatureList;
     QList<SignatureRecord*> ActiveSignatureList;
