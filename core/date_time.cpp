@@ -91,6 +91,19 @@ std::uint16_t digitsField(QByteArrayView text)
     return static_cast<std::uint16_t>(value);
 }
 
+// The raw fields of the FAT time and date words (low 16 bits of each).
+struct FatFields {
+    std::uint32_t year, month, day, hour, minute, second;
+};
+
+FatFields fatFields(std::uint32_t fatTime, std::uint32_t fatDate)
+{
+    const std::uint32_t time = fatTime & 0xFFFF;
+    const std::uint32_t date = fatDate & 0xFFFF;
+    return FatFields{(date >> 9) + 1980, (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F,
+                     (time & 0x1F) * 2};
+}
+
 } // namespace
 
 void HfsTimeToSystemTime(SystemTime& out, std::uint32_t hfsSeconds)
@@ -171,14 +184,7 @@ void ExtTimeToSystemTime(SystemTime* out, std::uint32_t, std::uint32_t extSecond
 
 void DosDateTimeToSystemTime(SystemTime& out, std::uint32_t fatTime, std::uint32_t fatDate)
 {
-    const std::uint32_t time = fatTime & 0xFFFF;
-    const std::uint32_t date = fatDate & 0xFFFF;
-    const std::uint32_t year = (date >> 9) + 1980;
-    const std::uint32_t month = (date >> 5) & 0x0F;
-    const std::uint32_t day = date & 0x1F;
-    const std::uint32_t hour = time >> 11;
-    const std::uint32_t minute = (time >> 5) & 0x3F;
-    const std::uint32_t second = (time & 0x1F) * 2;
+    const auto [year, month, day, hour, minute, second] = fatFields(fatTime, fatDate);
     out.wYear = static_cast<std::uint16_t>(year >= 1 && year <= 9999 ? year : 0);
     out.wMonth = static_cast<std::uint16_t>(month >= 1 && month <= 12 ? month : 12);
     out.wDay = static_cast<std::uint16_t>(day >= 1 && day <= 31 ? day : 0);
@@ -189,14 +195,7 @@ void DosDateTimeToSystemTime(SystemTime& out, std::uint32_t fatTime, std::uint32
 
 bool PackedDosDateTimeToSystemTime(SystemTime& out, std::uint32_t packed)
 {
-    const std::uint32_t date = packed >> 16;
-    const std::uint32_t time = packed & 0xFFFF;
-    const std::uint32_t year = (date >> 9) + 1980;
-    const std::uint32_t month = (date >> 5) & 0x0F;
-    const std::uint32_t day = date & 0x1F;
-    const std::uint32_t hour = time >> 11;
-    const std::uint32_t minute = (time >> 5) & 0x3F;
-    const std::uint32_t second = (time & 0x1F) * 2;
+    const auto [year, month, day, hour, minute, second] = fatFields(packed & 0xFFFF, packed >> 16);
     if (month < 1 || month > 12 || day < 1 || day > gregorianMonthDays(year, month) || hour > 23 || minute > 59 ||
         second > 59)
         return false;
