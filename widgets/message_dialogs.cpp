@@ -344,6 +344,8 @@ void writeMessage(QTextEdit* view, const QString& heading, const QString& body, 
     QTextCharFormat bodyFormat;
     bodyFormat.setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     cursor.insertText(body, bodyFormat);
+    // A message longer than the view is read from its start.
+    view->moveCursor(QTextCursor::Start);
 }
 
 void ShowSmallMessage(const QString& text, int paragraphCount)

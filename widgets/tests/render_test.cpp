@@ -66,18 +66,18 @@ protected:
     }
 
     // Shows the dialog, lets it lay out, saves it and checks it.
-    void renderAndCheck(QDialog& d, const QString& name)
+    void renderAndCheck(QDialog& d, const QString& name, bool scrolls = false)
     {
         d.show();
         QCoreApplication::processEvents();
         const QString file = QStringLiteral("%1/%2_%3.png").arg(m_dir, name, ui::languageCode(ui::tableLanguage()));
         ASSERT_TRUE(d.grab().save(file)) << qPrintable(file);
         SCOPED_TRACE(file.toStdString());
-        checkFits(d);
+        checkFits(d, scrolls);
         d.hide();
     }
 
-    static void checkFits(QDialog& d)
+    static void checkFits(QDialog& d, bool scrolls)
     {
         const QRect window = d.rect();
         QList<QRect> buttons;
@@ -113,8 +113,13 @@ protected:
                 buttons << r;
             }
             if (auto* view = qobject_cast<QTextEdit*>(w)) {
-                EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "message does not fit: "
-                                                                   << qPrintable(view->toPlainText());
+                if (scrolls) {
+                    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+                    EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "a long message shows its start";
+                } else {
+                    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "message does not fit: "
+                                                                       << qPrintable(view->toPlainText());
+                }
             }
         }
         if (auto* picture = d.findChild<QLabel*>(QStringLiteral("PixmapLabel"))) {
@@ -144,6 +149,11 @@ TEST_F(RenderTest, NoticeDialogs)
         ExtendedMediumMessageDlg medium;
         writeMessage(medium.textEdit, t.heading, t.body, 1);
         renderAndCheck(medium, QStringLiteral("medium_message"));
+
+        // A message longer than the view scrolls (the scroll bar pictures).
+        ExtendedMediumMessageDlg longer;
+        writeMessage(longer.textEdit, t.heading, t.body + QLatin1Char(' ') + t.body + QLatin1Char(' ') + t.body, 1);
+        renderAndCheck(longer, QStringLiteral("medium_message_scrolling"), true);
     });
 }
 
