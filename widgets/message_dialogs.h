@@ -32,24 +32,23 @@ public:
     void retranslateUi(QDialog* dialog);
 };
 
-class ExtendedMediumMsg {
+// The widgets of the two one-button forms.
+class NoticeMsgWidgets {
 public:
     QLabel* PixmapLabel = nullptr;
     QTextEdit* textEdit = nullptr;
     QFrame* BottomFrame = nullptr;
     QPushButton* OkButton = nullptr;
+};
 
+class ExtendedMediumMsg : public NoticeMsgWidgets {
+public:
     void setupUi(QDialog* dialog);
     void retranslateUi(QDialog* dialog);
 };
 
-class ExtendedSmallMsg {
+class ExtendedSmallMsg : public NoticeMsgWidgets {
 public:
-    QLabel* PixmapLabel = nullptr;
-    QTextEdit* textEdit = nullptr;
-    QFrame* BottomFrame = nullptr;
-    QPushButton* OkButton = nullptr;
-
     void setupUi(QDialog* dialog);
     void retranslateUi(QDialog* dialog);
 };

@@ -88,49 +88,6 @@ void buildWaitForm(QDialog* d, const WaitForm& f, const char* textName, QFrame*&
     bar->setTextVisible(false);
 }
 
-// Title strip, window flags and title, bar style, and the body layout on the
-// form's frame (no gap row, no button row).
-QGridLayout* finishWaitDialog(QDialog* d, QFrame* frame, QFrame* central, QProgressBar* bar, QLabel*& titleText)
-{
-    ui::TitleStrip title = ui::buildTitleStrip(d);
-    titleText = title.textLabel;
-    bar->setStyleSheet(QStringLiteral(
-        "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; height: 15px; background: white;"
-        "padding: 0px;}QProgressBar::chunk:horizontal{background-color: rgb(1,169,26);margin-right: 0px;"
-        "width: 1px}"));
-
-    auto* body = new QGridLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(central, 0, 0);
-    body->setRowStretch(1, 1);
-
-    auto* outer = new QGridLayout(frame);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addLayout(title.layout, 0, 0);
-    outer->addLayout(body, 1, 0);
-    return title.layout;
-}
-
-QMovie* startAnimation(QLabel* label, QMovie*& movie)
-{
-    // The dialog keeps only the latest movie.
-    delete movie;
-    movie = new QMovie(ui::imagePath(QStringLiteral("Resources"), QStringLiteral("img_Scan.gif")));
-    label->setMovie(movie);
-    movie->start();
-    return movie;
-}
-
-void stopAnimation(QLabel* movieLabel, QLabel* text, QMovie* movie)
-{
-    if (movie)
-        movie->stop();
-    text->clear();
-    movieLabel->clear();
-}
-
 void applyWaitTable(QDialog* d, QFrame* frame, QFrame* central, QLabel* movie, Rect96 movie96, QLabel* text,
                     Rect96 text96, QProgressBar* bar, Rect96 bar96)
 {
@@ -174,29 +131,68 @@ void CleanInfoDlg::retranslateUi(QDialog* dialog)
 
 } // namespace Ui
 
-FileMask::FileMask(QWidget* parent) : FramelessDialog(parent)
-{
-    setupUi(this);
-    applyLanguageTable();
-    m_titleLayout = finishWaitDialog(this, frame, CentralFrame, progressBar, TitleTextLabel);
-    retranslateTitle();
-    setFramelessFlags();
-    setWindowTitle(tr("Quorvex Data Recovery"));
-}
+namespace ui {
 
-FileMask::~FileMask()
+WaitDialog::WaitDialog(QWidget* parent) : FramelessDialog(parent) {}
+
+WaitDialog::~WaitDialog()
 {
     delete m_movie;
 }
 
-void FileMask::StartAnimation()
+void WaitDialog::finishWaitDialog(QFrame* frame, QFrame* central, QLabel* movieLabel, QLabel* textLabel,
+                                  QProgressBar* bar)
 {
-    startAnimation(MovieLabel, m_movie);
+    m_movieLabel = movieLabel;
+    m_textLabel = textLabel;
+    TitleStrip title = buildTitleStrip(this);
+    m_titleLayout = title.layout;
+    TitleTextLabel = title.textLabel;
+    setFramelessFlags();
+    bar->setStyleSheet(QStringLiteral(
+        "QProgressBar:horizontal{border: 1px solid gray; border-radius: 3px; height: 15px; background: white;"
+        "padding: 0px;}QProgressBar::chunk:horizontal{background-color: rgb(1,169,26);margin-right: 0px;"
+        "width: 1px}"));
+
+    // No gap row and no button row.
+    auto* body = new QGridLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(central, 0, 0);
+    body->setRowStretch(1, 1);
+
+    auto* outer = new QGridLayout(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(m_titleLayout, 0, 0);
+    outer->addLayout(body, 1, 0);
 }
 
-void FileMask::StopAnimation()
+void WaitDialog::StartAnimation()
 {
-    stopAnimation(MovieLabel, SearchLabel, m_movie);
+    delete m_movie;
+    m_movie = new QMovie(imagePath(QStringLiteral("Resources"), QStringLiteral("img_Scan.gif")));
+    m_movieLabel->setMovie(m_movie);
+    m_movie->start();
+}
+
+void WaitDialog::StopAnimation()
+{
+    if (m_movie)
+        m_movie->stop();
+    m_textLabel->clear();
+    m_movieLabel->clear();
+}
+
+} // namespace ui
+
+FileMask::FileMask(QWidget* parent) : WaitDialog(parent)
+{
+    setupUi(this);
+    applyLanguageTable();
+    finishWaitDialog(frame, CentralFrame, MovieLabel, SearchLabel, progressBar);
+    retranslateTitle();
+    setWindowTitle(tr("Quorvex Data Recovery"));
 }
 
 void FileMask::retranslateForm()
@@ -219,28 +215,12 @@ void FileMask::applyLanguageTable()
                        progressBar, {60, 60, 270, 16});
 }
 
-ProgressDlg::ProgressDlg(QWidget* parent) : FramelessDialog(parent)
+ProgressDlg::ProgressDlg(QWidget* parent) : WaitDialog(parent)
 {
     setupUi(this);
     applyLanguageTable();
-    m_titleLayout = finishWaitDialog(this, frame, CentralFrame, progressBar, TitleTextLabel);
-    setFramelessFlags();
+    finishWaitDialog(frame, CentralFrame, MovieLabel, InfoLabel, progressBar);
     setWindowTitle(tr("Quorvex Data Recovery"));
-}
-
-ProgressDlg::~ProgressDlg()
-{
-    delete m_movie;
-}
-
-void ProgressDlg::StartAnimation()
-{
-    startAnimation(MovieLabel, m_movie);
-}
-
-void ProgressDlg::StopAnimation()
-{
-    stopAnimation(MovieLabel, InfoLabel, m_movie);
 }
 
 void ProgressDlg::retranslateForm()

@@ -40,48 +40,59 @@ public:
 
 } // namespace Ui
 
-// The results window's dialog while it builds and filters the deleted list.
-class FileMask : public ui::FramelessDialog, public Ui::MaskDlg {
+namespace ui {
+
+// What both wait dialogs share: the owner's title text, the animation of the
+// image set's "img_Scan.gif" (the dialog keeps only its latest movie), the
+// bar's style and the layout on the form's frame.
+class WaitDialog : public FramelessDialog {
     Q_OBJECT
 public:
-    explicit FileMask(QWidget* parent = nullptr);
-    ~FileMask() override;
+    ~WaitDialog() override;
 
     QLabel* TitleTextLabel = nullptr;
 
     void StartAnimation();
+    // Stops the movie (which stays the dialog's) and clears the text and the
+    // animation label.
     void StopAnimation();
     QMovie* movie() const { return m_movie; }
 
 protected:
-    void retranslateForm() override;
-    void retranslateTitle() override;
-    void applyLanguageTable() override;
+    explicit WaitDialog(QWidget* parent);
+    // After the form and its table: title strip, window flags, bar style and
+    // layouts.
+    void finishWaitDialog(QFrame* frame, QFrame* central, QLabel* movieLabel, QLabel* textLabel, QProgressBar* bar);
 
 private:
     QMovie* m_movie = nullptr;
+    QLabel* m_movieLabel = nullptr;
+    QLabel* m_textLabel = nullptr;
     QGridLayout* m_titleLayout = nullptr;
 };
 
-// The general wait dialog; the owner writes the title and the text.
-class ProgressDlg : public ui::FramelessDialog, public Ui::CleanInfoDlg {
+} // namespace ui
+
+// The results window's dialog while it builds and filters the deleted list.
+class FileMask : public ui::WaitDialog, public Ui::MaskDlg {
     Q_OBJECT
 public:
-    explicit ProgressDlg(QWidget* parent = nullptr);
-    ~ProgressDlg() override;
-
-    QLabel* TitleTextLabel = nullptr;
-
-    void StartAnimation();
-    void StopAnimation();
-    QMovie* movie() const { return m_movie; }
+    explicit FileMask(QWidget* parent = nullptr);
 
 protected:
     void retranslateForm() override;
     void retranslateTitle() override;
     void applyLanguageTable() override;
+};
 
-private:
-    QMovie* m_movie = nullptr;
-    QGridLayout* m_titleLayout = nullptr;
+// The general wait dialog; the owner writes the title and the text.
+class ProgressDlg : public ui::WaitDialog, public Ui::CleanInfoDlg {
+    Q_OBJECT
+public:
+    explicit ProgressDlg(QWidget* parent = nullptr);
+
+protected:
+    void retranslateForm() override;
+    void retranslateTitle() override;
+    void applyLanguageTable() override;
 };
