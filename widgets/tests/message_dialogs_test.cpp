@@ -185,6 +185,23 @@ TEST_F(MessageDialogTest, LanguageChangeKeepsTheMessageAndRetranslatesTheButtons
     EXPECT_EQ(d.ProceedButton->width(), 161);
 }
 
+TEST_F(MessageDialogTest, ShownButtonGrowsOnlyWhenItsTextDoesNotFit)
+{
+    ExtendedMessageDlg d;
+    d.ProceedButton->setText(QStringLiteral("Add New File Type Anyway and Keep Every Other Choice"));
+    d.YesButton->hide();
+    d.show();
+    QCoreApplication::processEvents();
+    const QFontMetrics fm(d.ProceedButton->font());
+    EXPECT_GT(d.ProceedButton->width(), fm.horizontalAdvance(d.ProceedButton->text()));
+    EXPECT_EQ(d.NoButton->width(), 81);
+    EXPECT_EQ(d.CancelButton->width(), 125);
+    EXPECT_EQ(d.YesButton->width(), 81);
+    // Right-aligned in the bottom frame: the wider button grows to the left.
+    const QRect cancel(d.CancelButton->mapTo(&d, QPoint(0, 0)), d.CancelButton->size());
+    EXPECT_LE(cancel.right(), d.width() - 10);
+}
+
 TEST_F(MessageDialogTest, DragByTheTitleAreaMovesTheWindow)
 {
     struct Case {
