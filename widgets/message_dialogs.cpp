@@ -19,6 +19,9 @@ using ui::Rect96;
 
 namespace {
 
+// The picture is placed alike in all three dialogs.
+constexpr Rect96 kPicture{16, 40, 72, 100};
+
 // Widgets common to the three forms, at their 96-DPI form geometry.
 void buildMessageForm(QDialog* dialog, const char* objectName, QSize size96, Rect96 text96, Rect96 bottom96,
                       Qt::Alignment pictureAlignment, QLabel*& picture, QTextEdit*& text, QFrame*& bottom)
@@ -29,8 +32,8 @@ void buildMessageForm(QDialog* dialog, const char* objectName, QSize size96, Rec
 
     picture = new QLabel(dialog);
     picture->setObjectName(QStringLiteral("PixmapLabel"));
-    picture->setGeometry(16, 40, 72, 100);
-    picture->setFixedSize(72, 100);
+    picture->setGeometry(kPicture.x, kPicture.y, kPicture.w, kPicture.h);
+    picture->setFixedSize(kPicture.w, kPicture.h);
     picture->setFrameShape(QFrame::NoFrame);
     picture->setScaledContents(false);
     picture->setAlignment(pictureAlignment);
@@ -100,8 +103,6 @@ QGridLayout* buildBodyLayout(QWidget* picture, QLayout* pictureLayout, QTextEdit
     body->setSpacing(0);
     return body;
 }
-
-constexpr Rect96 kPicture{16, 40, 72, 100};
 
 // Four-button dialog: the buttons' tables per language (x, y, width; 26 high).
 struct QuestionButtons {
