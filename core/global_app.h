@@ -267,6 +267,7 @@ struct UiState {
     std::uint8_t ShowPartialPreviewNotice = 1;
     std::uint8_t PreviewSwitchOn = 0;
     std::uint8_t DeepScanSwitchOn = 0;
+    std::uint8_t GeneralSwitchOn = 0;
     std::uint8_t LabServiceEnabled = 0;
     std::uint8_t CompanyLogoEnabled = 0;
     QRect ResultWindowGeometry;                          // null rectangle
