@@ -7,32 +7,13 @@
 #include "platform/block_device.h"
 
 #include <QHash>
+#include "core/byte_order.h"
+
 #include <array>
 #include <cstring>
 #include <optional>
 
 namespace {
-
-std::uint16_t u16At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint16_t>(p[off] | (p[off + 1] << 8));
-}
-
-std::uint32_t u32At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint32_t>(p[off]) | (static_cast<std::uint32_t>(p[off + 1]) << 8) |
-           (static_cast<std::uint32_t>(p[off + 2]) << 16) | (static_cast<std::uint32_t>(p[off + 3]) << 24);
-}
-
-std::uint64_t u64At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint64_t>(u32At(p, off)) | (static_cast<std::uint64_t>(u32At(p, off + 4)) << 32);
-}
-
-bool textAt(const std::uint8_t* p, std::size_t off, const char* text)
-{
-    return std::memcmp(p + off, text, std::strlen(text)) == 0;
-}
 
 std::uint64_t bytesOf(std::uint64_t sectors)
 {
@@ -229,7 +210,7 @@ private:
         if (!isKnown) {
             std::array<std::uint8_t, 512> boot{};
             if (readVolume(r, 0, boot.data(), 512) && boot[510] == 0x55 && boot[511] == 0xAA &&
-                textAt(boot.data(), 3, "NTFS")) {
+                SectorTextAt(boot.data(), 3, "NTFS")) {
                 r.fsName = QStringLiteral("NTFS");
                 r.fsCode = kFsNtfs;
                 r.fsFamily = kFamilyNtfs;
@@ -245,21 +226,21 @@ private:
     {
         std::array<std::uint8_t, 512> s{};
         readVolume(r, 0, s.data(), 512);
-        if (textAt(s.data(), 3, "EXFAT")) {
+        if (SectorTextAt(s.data(), 3, "EXFAT")) {
             r.fsName = QStringLiteral("exFAT");
             if (r.totalBytes == 0)
-                r.totalBytes = bytesOf(u64At(s.data(), 72));
+                r.totalBytes = bytesOf(bytes::le64(s.data() + 72));
             return;
         }
         if (!removable) {
             r.fsName = QStringLiteral("FAT32");
             return;
         }
-        if (readVolume(r, r.totalBytes / 512, s.data(), 512) && textAt(s.data(), 3, "NTFS"))
+        if (readVolume(r, r.totalBytes / 512, s.data(), 512) && SectorTextAt(s.data(), 3, "NTFS"))
             r.fsName = QStringLiteral("NTFS");
-        else if (readVolume(r, 6, s.data(), 512) && textAt(s.data(), 3, "MSDOS"))
+        else if (readVolume(r, 6, s.data(), 512) && SectorTextAt(s.data(), 3, "MSDOS"))
             r.fsName = QStringLiteral("FAT32");
-        else if (readVolume(r, 12, s.data(), 512) && textAt(s.data(), 3, "EXFAT"))
+        else if (readVolume(r, 12, s.data(), 512) && SectorTextAt(s.data(), 3, "EXFAT"))
             r.fsName = QStringLiteral("EXFAT");
         else
             r.fsName = QStringLiteral("FAT32");
@@ -281,7 +262,7 @@ private:
         } else if (r.fsName == QLatin1String("FAT")) {
             std::array<std::uint8_t, 512> boot{};
             readVolume(r, 0, boot.data(), 512);
-            r.fsCode = u16At(boot.data(), 22) <= 12 ? kFsFat12 : kFsFat16;
+            r.fsCode = bytes::le16(boot.data() + 22) <= 12 ? kFsFat12 : kFsFat16;
             r.fsFamily = kFamilyFat;
         }
     }
@@ -308,8 +289,8 @@ private:
                 std::array<std::uint8_t, 512> sb{};
                 read(e.startSector + 2, sb.data(), 512);
                 // Free space of an ext partition is kept in sectors.
-                const std::uint64_t freeBlocks = (static_cast<std::uint64_t>(u32At(sb.data(), 344)) << 32) |
-                                                 u32At(sb.data(), 12);
+                const std::uint64_t freeBlocks = (static_cast<std::uint64_t>(bytes::le32(sb.data() + 344)) << 32) |
+                                                 bytes::le32(sb.data() + 12);
                 const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb.data());
                 r.freeSpace = freeBlocks > UINT64_MAX / 8 ? 0 : freeBlocks * sectorsPerBlock;
                 const QString mountPath = ExtMountPathFromSuperblock(sb.data());

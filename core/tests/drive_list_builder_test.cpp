@@ -13,17 +13,16 @@ using namespace platform;
 
 namespace {
 
-class DriveListBuilder : public ::testing::Test {
+class DriveListBuilder : public fixtures::DiskImageTest {
 protected:
-    QString dir;
     ImageBlockDeviceProvider* provider = nullptr;
     std::unique_ptr<BlockDeviceProvider> previous;
 
     void SetUp() override
     {
-        QDR_REQUIRE_FIXTURE_TOOLS();
-        dir = fixtures::diskImages(QString::fromLatin1(QDR_TEST_BINARY_DIR), QString::fromLatin1(QDR_FIXTURE_SCRIPT));
-        ASSERT_FALSE(dir.isEmpty());
+        DiskImageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         auto p = std::make_unique<ImageBlockDeviceProvider>();
         provider = p.get();
         previous = installBlockDeviceProvider(std::move(p));
@@ -33,8 +32,6 @@ protected:
         if (previous)
             installBlockDeviceProvider(std::move(previous));
     }
-
-    QString image(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
 
     static std::vector<const DriveListNode*> nodes(const DriveList& list)
     {
