@@ -74,6 +74,9 @@ public:
 
     DriveListBuild run()
     {
+        // Descriptors opened before may name devices that changed since;
+        // sources already handed out stay open for their holders.
+        m_devices.invalidate();
         DriveListBuild build;
         build.list = std::make_shared<DriveList>();
         m_list = build.list.get();
