@@ -1,14 +1,13 @@
 #include "core/drive_list_builder.h"
 
-#include "core/drive_size_text.h"
+#include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/partition_walk.h"
 #include "core/sector_access.h"
+#include "core/size_text.h"
 #include "platform/block_device.h"
 
 #include <QHash>
-#include "core/byte_order.h"
-
 #include <array>
 #include <cstring>
 #include <optional>
@@ -127,7 +126,7 @@ private:
             // A disk the user may not open is still listed with the size sysfs gives.
             if (r.totalSectors == 0)
                 r.totalSectors = d.sizeBytes / 512;
-            r.sizeText = drivetext::sizeTextOfSectors(r.totalSectors);
+            r.sizeText = FormatSizeText(r.totalSectors);
             if (kind == kFixedDisk)
                 r.identity = DiskIdentityRecord{};
             r.volumeLetters = volumesOnDisk(d.number);
@@ -190,7 +189,7 @@ private:
         r.fsName = m_slots[static_cast<std::size_t>(slot)].fsName.left(31);
         if (r.fsName.isEmpty())
             guessFsName(r, v.removable);
-        r.sizeText = drivetext::sizeTextOfBytes(r.totalBytes);
+        r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
 
         const std::uint8_t kind = r.fsName == QLatin1String("RAW") ? kRawVolume : kVolume;
         r.sectorCount = r.totalBytes / 512;
@@ -203,7 +202,7 @@ private:
             if (r.sectorCount == 0) {
                 r.sectorCount = extentEnd - extentStart;
                 r.totalBytes = bytesOf(r.sectorCount);
-                r.sizeText = drivetext::sizeTextOfBytes(r.totalBytes);
+                r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
             }
         }
         static const char* const known[] = {"NTFS", "FAT32", "FAT12", "FAT16", "exFAT"};
@@ -299,7 +298,7 @@ private:
                 const QString mountPath = ExtMountPathFromSuperblock(sb.data());
                 r.rootPath = mountPath.isEmpty() ? QStringLiteral("Volume %1").arg(counter) : mountPath;
                 r.label = QStringLiteral("Linux Disk");
-                r.sizeText = drivetext::sizeTextOfBytes(r.totalBytes);
+                r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
 
                 DriveListNode& node = m_list->append(kExtPartition, m_list->takeNextDriveNumber());
                 node.volume = std::move(r);

@@ -17,7 +17,9 @@
 
 #include "core/drive_records.h"
 #include "core/raid_volume.h"
+#include "core/recovery_extensions.h"
 #include "core/sector_range.h"
+#include "core/signature_file.h"
 
 #include <QHash>
 #include <QList>
@@ -56,8 +58,6 @@ class CCDInfo;
 class QTreeWidgetItem;
 class QIcon;
 struct FoundEntryHandle;
-struct SignatureRecord;
-struct RecoveryExtension;
 struct SaveFilterPattern;
 struct HfsExtentNode;
 
@@ -65,12 +65,40 @@ namespace platform { class BlockSource; }
 
 using U8Flag = std::atomic<std::uint8_t>;
 
+// A pointer to a long-lived page or engine that GlobalApp does not own but
+// releases at exit. It also keeps the object as a QObject, so that the
+// release can destroy it through QObject's virtual destructor without
+// knowing its class (core does not depend on pages or engines).
+template <typename T> class ObjectRef {
+public:
+    ObjectRef() = default;
+    // Only where T is complete, i.e. where the object is made.
+    void set(T* object)
+    {
+        m_ptr = object;
+        m_object = object;
+    }
+    void reset()
+    {
+        m_ptr = nullptr;
+        m_object = nullptr;
+    }
+    T* get() const { return m_ptr; }
+    T* operator->() const { return m_ptr; }
+    operator T*() const { return m_ptr; }
+    QObject* object() const { return m_object; }
+
+private:
+    T* m_ptr = nullptr;
+    QObject* m_object = nullptr;
+};
+
 struct PagePointers {
-    SearchLostPartition* LostPartitionPage = nullptr;
-    DriveListWindow* DriveListPage = nullptr;
-    MainWindow* MainWindowPage = nullptr;
-    ScanResults* ResultWindow = nullptr;
-    CreateImage* CreateImagePage = nullptr;
+    ObjectRef<SearchLostPartition> LostPartitionPage;
+    ObjectRef<DriveListWindow> DriveListPage;
+    ObjectRef<MainWindow> MainWindowPage;
+    ObjectRef<ScanResults> ResultWindow;
+    ObjectRef<CreateImage> CreateImagePage;
     ScanResults* ResultWindowInstance = nullptr;
     SearchLostPartition* LostPartitionInstance = nullptr;
     RecoveryFromImage* ImageRecoveryInstance = nullptr;
@@ -80,15 +108,15 @@ struct PagePointers {
     CreateImage* CreateImageInstance = nullptr;
     ResumeRecovery* ResumeRecoveryInstance = nullptr;
     RAIDRecovery* RaidRecoveryInstance = nullptr;
-    CDosPartition* FatScanner = nullptr;
-    NTFileSys* NtfsScanner = nullptr;
-    CexFAT* ExFatScanner = nullptr;
-    LinuxFileSys* ExtScanner = nullptr;
-    MacFileSys* HfsScanner = nullptr;
+    ObjectRef<CDosPartition> FatScanner;
+    ObjectRef<NTFileSys> NtfsScanner;
+    ObjectRef<CexFAT> ExFatScanner;
+    ObjectRef<LinuxFileSys> ExtScanner;
+    ObjectRef<MacFileSys> HfsScanner;
     QPreferencesMainWindow* PreferencesWindow = nullptr;
-    CDFilesys* OpticalScanner = nullptr;
-    UDFileSys* UdfReader = nullptr;
-    HFSFileSys* OpticalHfsReader = nullptr;
+    ObjectRef<CDFilesys> OpticalScanner;
+    ObjectRef<UDFileSys> UdfReader;
+    ObjectRef<HFSFileSys> OpticalHfsReader;
 };
 
 struct DriveListState {
@@ -182,10 +210,14 @@ struct ScanState {
 
 struct StoreState {
     QHash<std::uint32_t, QTreeWidgetItem*> TreeItemById;
-    QList<RecoveryExtension*> RecoveryExtensionList;
+    RecoveryExtensionSet RecoveryExtensionList;
     QList<FoundEntryHandle*> FoundEntryList;
-    QList<SignatureRecord*> SignatureList;
-    QList<SignatureRecord*> ActiveSignatureList;
+    // Every record of the signature file, in file order (GUI thread only).
+    std::vector<SignatureRecord> SignatureList;
+    // The records the matchers compare. Replaced as a whole, never changed in
+    // place: a scan keeps the snapshot it started with.
+    std::shared_ptr<const std::vector<SignatureRecord>> ActiveSignatureList =
+        std::make_shared<const std::vector<SignatureRecord>>();
     QList<SaveFilterPattern*> SaveFilterList;
     QList<HfsExtentNode*> HfsOverflowExtents;
     QTreeWidgetItem* ResultRootItem = nullptr;
@@ -263,6 +295,18 @@ public:
     void InitDefaults();
     // Frees FileDataBuffer; harmless when it is already null.
     void FreeFileDataBuffer();
+
+    // Rebuilds both signature lists from product.SignatureFilePath.
+    void LoadSignatureFile();
+
+    // What survives ReleaseOnClose.
+    enum KeepPage { KeepResultWindow = 1, KeepLostPartition = 2, KeepDriveList = 3, KeepMainWindow = 4, KeepCreateImage = 5 };
+    // Run by every page's close handling before the event loop ends: destroys
+    // the engines and every page but the one `keep` names, empties the entry
+    // indexes, removes this run's temporary files and, when the language is
+    // saved to the settings, starts the companion launcher if one is installed
+    // beside the program.
+    void ReleaseOnClose(int keep);
 
     PagePointers pages;
     DriveListState drives;

@@ -1,9 +1,8 @@
 #include "core/image_volume_list.h"
 
-#include "core/drive_size_text.h"
-#include "platform/block_device.h"
-
 #include "core/byte_order.h"
+#include "core/size_text.h"
+#include "platform/block_device.h"
 
 #include <array>
 #include <cstring>
@@ -149,7 +148,7 @@ private:
         v.label = QStringLiteral("Local DiskImage");
         v.driveTypeText = QStringLiteral("FIXED_IMG");
         const std::uint64_t bytes = count > UINT64_MAX / 512 ? UINT64_MAX : count * 512;
-        v.sizeText = drivetext::byteSizeText(bytes);
+        v.sizeText = FormatByteSize(bytes);
         node.volume = std::move(v);
         appended = true;
     }

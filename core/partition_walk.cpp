@@ -1,8 +1,7 @@
 #include "core/partition_walk.h"
 
-#include "core/limits.h"
-
 #include "core/byte_order.h"
+#include "core/limits.h"
 
 #include <array>
 #include <cstring>

@@ -54,7 +54,7 @@ TEST(GlobalApp, DefaultsWithoutProductSettings)
     EXPECT_EQ(app.scan.ScanInProgress.load(), 0);
     EXPECT_EQ(app.drives.list->NextDriveNumber, 257);
     EXPECT_EQ(app.drives.head(), nullptr);
-    EXPECT_EQ(app.pages.ResultWindow, nullptr);
+    EXPECT_EQ(app.pages.ResultWindow.get(), nullptr);
     EXPECT_EQ(app.FileDataBuffer, nullptr);
     EXPECT_TRUE(app.ui.Translators[0].isEmpty());
     EXPECT_EQ(app.ui.LanguageMenuOffered, (std::array<std::uint8_t, 7>{}));

@@ -1,0 +1,111 @@
+#include "core/signature_file.h"
+
+#include "core/byte_order.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+using namespace bytes;
+
+namespace {
+
+// Field offsets of the file form.
+constexpr int kTypeName = 8;
+constexpr int kTypeNameLength = 268;
+constexpr int kExtension = 272;
+constexpr int kExtensionLength = 288;
+constexpr int kHeaderOffset = 292;
+constexpr int kHeaderLength = 296;
+constexpr int kHeaderBytes = 297;
+constexpr int kSelected = 312;
+constexpr int kReserved313 = 313;
+constexpr int kTypeId = 314;
+constexpr int kMaxSizeKb = 315;
+constexpr int kBuiltIn = 319;
+constexpr int kGroup = 320;
+constexpr int kIsMainEntry = 321;
+
+} // namespace
+
+QByteArray SignatureRecord::encode() const
+{
+    QByteArray out(static_cast<qsizetype>(kSize), '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(out.data());
+    putCharField(p + kTypeName, 260, typeName);
+    putBe16(p + kTypeNameLength, static_cast<std::uint16_t>(typeNameLength));
+    putCharField(p + kExtension, 16, extension);
+    putBe16(p + kExtensionLength, static_cast<std::uint16_t>(extensionLength));
+    putBe32(p + kHeaderOffset, headerOffset);
+    p[kHeaderLength] = headerLength;
+    std::memcpy(p + kHeaderBytes, headerBytes.data(), headerBytes.size());
+    p[kSelected] = selected;
+    p[kReserved313] = reserved313;
+    p[kTypeId] = typeId;
+    putBe32(p + kMaxSizeKb, maxSizeKb);
+    p[kBuiltIn] = builtIn;
+    p[kGroup] = group;
+    putLe32(p + kIsMainEntry, isMainEntry);
+    return out;
+}
+
+bool SignatureRecord::decode(const std::uint8_t* data, std::size_t size, SignatureRecord& out)
+{
+    if (size < kSize)
+        return false;
+    std::array<std::uint8_t, kSize> raw;
+    std::memcpy(raw.data(), data, kSize);
+    SwapSignatureRecord(raw.data());
+    const std::uint8_t* p = raw.data();
+    out = SignatureRecord{};
+    out.typeName = charField(p + kTypeName, 260);
+    out.typeNameLength = le32(p + kTypeNameLength);
+    out.extension = charField(p + kExtension, 16);
+    out.extensionLength = le32(p + kExtensionLength);
+    out.headerOffset = le32(p + kHeaderOffset);
+    out.headerLength = p[kHeaderLength];
+    std::memcpy(out.headerBytes.data(), p + kHeaderBytes, out.headerBytes.size());
+    out.selected = p[kSelected];
+    out.reserved313 = p[kReserved313];
+    out.typeId = p[kTypeId];
+    out.maxSizeKb = le32(p + kMaxSizeKb);
+    out.builtIn = p[kBuiltIn];
+    out.group = p[kGroup];
+    out.isMainEntry = le32(p + kIsMainEntry);
+    return true;
+}
+
+void SwapSignatureRecord(std::uint8_t* record)
+{
+    // Host order here is little-endian: a 16-bit big-endian length n becomes
+    // the 32-bit little-endian n, and back.
+    const auto swapLength = [&](int off) {
+        std::uint8_t* p = record + off;
+        putLe32(p, be16(p));
+    };
+    swapLength(kTypeNameLength);
+    swapLength(kExtensionLength);
+    std::reverse(record + kHeaderOffset, record + kHeaderOffset + 4);
+    std::reverse(record + kMaxSizeKb, record + kMaxSizeKb + 4);
+}
+
+SignatureLists LoadSignatureFile(const QString& path)
+{
+    SignatureLists lists;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lists;
+    const qint64 size = file.size();
+    const qint64 count = size / static_cast<qint64>(SignatureRecord::kSize);
+    lists.all.reserve(static_cast<std::size_t>(std::min<qint64>(count, 65536)));
+    std::array<std::uint8_t, SignatureRecord::kSize> raw;
+    for (qint64 i = 0; i < count; ++i) {
+        if (file.read(reinterpret_cast<char*>(raw.data()), raw.size()) != static_cast<qint64>(raw.size()))
+            break;
+        SignatureRecord record;
+        SignatureRecord::decode(raw.data(), raw.size(), record);
+        lists.all.push_back(std::move(record));
+    }
+    lists.active = lists.all;
+    return lists;
+}

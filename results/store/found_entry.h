@@ -1,0 +1,135 @@
+// The record of one found file or folder, and the door through which the
+// engines hand entries to the found-entry store.
+//
+// FoundEntryRecord is a plain in-memory struct; encode()/decode() give the
+// 88-byte little-endian form that scan-information files store per entry.
+// The five link fields of that form (next, prev, name, hfsForkBlock,
+// previewRegion) are written as 0 and ignored when read: the name and the
+// two blocks are stored after the record by the scan-information writer.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// EntryFsCode: the file system an entry belongs to.
+enum EntryFsCode : std::uint8_t {
+    kEntryOptical = 0,
+    kEntryFat = 1,
+    kEntryNtfs = 2,
+    kEntryExFat = 3,
+    kEntryExt = 4,
+    kEntryHfs = 5,
+};
+
+// ScannerCode: which engine adds an entry (also the preview mode).
+enum ScannerCode : int {
+    kScannerFat = 1,
+    kScannerNtfs = 2,
+    kScannerExFat = 3,
+    kScannerOptical = 4,
+    kScannerExt = 5,
+    kScannerHfs = 6,
+};
+
+// MarkState of an entry in one view.
+enum MarkState : std::uint8_t {
+    kMarkNone = 0,
+    kMarked = 1,
+    kPartlyMarked = 2,
+    kNotMarked = 3,
+};
+
+// Folder ids with a fixed meaning; they share the 32-bit id space with the
+// engines' own ids.
+namespace ReservedFolderId {
+constexpr std::uint32_t kRootFat = 1;          // FAT, exFAT, ext and optical results
+constexpr std::uint32_t kRootHfs = 2;
+constexpr std::uint32_t kRootNtfs = 5;
+constexpr std::uint32_t kHfsFolders = 0xFFFFF1;
+constexpr std::uint32_t kExFatLostFolders = 0xFFFFFA;
+constexpr std::uint32_t kFatLostFolders = 0xFFFFFB;
+constexpr std::uint32_t kFatFolders = 0xFFFFFC;
+constexpr std::uint32_t kOtherFamilyFolders = 0xFFFFFE;   // "NTFS Folders" (or "FAT Folders" in NTFS results)
+constexpr std::uint32_t kNtfsLostFolders = 0xFFFFFF;
+} // namespace ReservedFolderId
+
+// Attribute bits.
+constexpr std::uint8_t kAttrFolder = 0x10;
+constexpr std::uint8_t kAttrFile = 0x20;
+// Flag bits.
+constexpr std::uint8_t kEntryDeleted = 0x01;
+constexpr std::uint8_t kEntryFragmented = 0x02;
+constexpr std::uint8_t kEntryCarved = 0x04;
+// originRef of an NTFS record found by a FAT or exFAT deep scan.
+constexpr std::uint64_t kOriginNtfsRecordOnFat = 0xFFFFFE;
+// extraKind when a preview region is attached.
+constexpr std::uint8_t kExtraPreviewRegion = 8;
+
+// The previewable part of a carved file (16 bytes in scan files).
+struct PreviewRegion {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t offset2 = 0;
+    std::uint32_t length2 = 0;
+    bool operator==(const PreviewRegion&) const = default;
+};
+
+// HFS+ fork data of an entry (168 bytes in scan files).
+struct HfsForkBlock {
+    std::array<std::uint8_t, 168> bytes{};
+    bool operator==(const HfsForkBlock&) const = default;
+};
+
+struct FoundEntryRecord {
+    static constexpr std::size_t kSize = 88;
+
+    std::uint64_t size = 0;
+    std::uint64_t startLocation = 0;
+    std::uint32_t parentId = 0;
+    std::uint32_t id = 0;
+    std::uint8_t attributes = 0;
+    std::uint64_t modifyTime = 0;        // native form of the entry's file system
+    std::uint64_t createTime = 0;
+    std::uint64_t originRef = 0;
+    std::uint8_t sectorsPerUnit = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t treeMark = 0;
+    std::uint32_t typeFolderId = 0;
+    std::uint8_t typeMark = 0;
+    std::uint8_t markedInView = 0;
+    std::uint8_t viewKind = 0;
+    std::uint8_t deletedListMark = 0;
+    std::uint8_t inDeletedList = 0;
+    std::uint16_t firstSectorOffset = 0;
+    std::uint8_t cameraCode = 0;
+    std::uint8_t kindBits = 0;
+    std::uint8_t fsCode = 0;
+    std::uint8_t extraKind = 0;
+    // Shared by the entry's copies; not part of the 88 bytes.
+    std::shared_ptr<const HfsForkBlock> hfsForkBlock;
+    std::shared_ptr<const PreviewRegion> previewRegion;
+
+    bool isFolder() const { return attributes & kAttrFolder; }
+    bool isDeleted() const { return flags & kEntryDeleted; }
+
+    bool operator==(const FoundEntryRecord&) const = default;
+    QByteArray encode() const;
+    static std::optional<FoundEntryRecord> decode(const QByteArray& data);
+};
+
+// What the engines call to hand over what they find. The found-entry store
+// implements it; tests may record calls. Calls come from the engine's worker
+// thread; implementations must not touch widgets there.
+class FoundEntrySink {
+public:
+    virtual ~FoundEntrySink() = default;
+    // Makes the root record of a disk scan before the engine's first entry.
+    virtual void CreateResultRoot(int scannerCode) = 0;
+    // Hands over one found entry. `name` is at most 255 UTF-16 units; an
+    // empty name stands for the decimal id.
+    virtual void AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode) = 0;
+};
