@@ -272,3 +272,25 @@ TEST(DiskIdentity, ImageFileHasNoIdentityAndLeavesRecord)
     EXPECT_EQ(r.model, QByteArray("kept"));
     platform::installBlockDeviceProvider(std::move(previous));
 }
+
+// The disks of this machine through the Linux provider: where ATA commands
+// cannot be sent (virtio, no rights), the identity still gets the serial
+// number and model that sysfs knows.
+TEST(DiskIdentity, MachineDisksFallBackToSysfs)
+{
+    auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::LinuxBlockDeviceProvider>());
+    int checked = 0;
+    for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
+        const platform::DiskIdentityStrings sys = platform::sysfsDiskIdentity(QStringLiteral("/sys"), disk.name);
+        if (sys.serial.isEmpty() && sys.model.isEmpty())
+            continue;
+        DiskIdentityRecord r;
+        ASSERT_TRUE(GetDiskIdentity(static_cast<std::uint8_t>(0x80 + disk.number), r)) << disk.name.toStdString();
+        EXPECT_TRUE(sys.serial.isEmpty() || !r.serial.isEmpty());
+        EXPECT_TRUE(sys.model.isEmpty() || !r.model.isEmpty());
+        ++checked;
+    }
+    platform::installBlockDeviceProvider(std::move(previous));
+    if (checked == 0)
+        GTEST_SKIP() << "no disk whose sysfs attributes tell a model or serial";
+}

@@ -163,27 +163,30 @@ TEST(DiskIdentityFallback, SysfsLayouts)
 }
 
 // On this machine's own disks (virtio or SATA, whatever there is): the
-// pass-through either answers or fails cleanly, and then the fallback gives
-// what sysfs has.
+// pass-through either answers or fails cleanly (also when the node may not
+// be opened at all), and the fallback still gives what sysfs has.
 TEST(DiskIdentityFallback, MachineDisks)
 {
     LinuxBlockDeviceProvider provider;
     int checked = 0;
     for (const PhysicalDiskInfo& disk : provider.physicalDisks()) {
         const AtaIdentityData ata = queryAtaIdentity(disk.devicePath);
-        if (ata.openResult == AtaResult::OpenFailed)
-            continue;   // no rights to open: the fallback below still applies
         if (!ata.identifyOk) {
             EXPECT_FALSE(ata.smartEnabled);
             EXPECT_FALSE(ata.smartDataOk);
         }
         const DiskIdentityStrings sys = sysfsDiskIdentity(QStringLiteral("/sys"), disk.name);
         const DiskIdentityStrings all = fallbackDiskIdentity(disk.devicePath, QStringLiteral("/sys"));
-        if (!sys.serial.isEmpty() && udevDiskIdentity(disk.devicePath).serial.isEmpty()) {
+        const DiskIdentityStrings udev = udevDiskIdentity(disk.devicePath);
+        if (!sys.serial.isEmpty() && udev.serial.isEmpty()) {
             EXPECT_EQ(all.serial, sys.serial) << disk.devicePath.toStdString();
+            ++checked;
         }
-        ++checked;
+        if (!sys.model.isEmpty() && udev.model.isEmpty()) {
+            EXPECT_EQ(all.model, sys.model) << disk.devicePath.toStdString();
+            ++checked;
+        }
     }
     if (checked == 0)
-        GTEST_SKIP() << "no disk that this user may open";
+        GTEST_SKIP() << "no disk whose sysfs attributes tell a model or serial";
 }
