@@ -1,10 +1,10 @@
 #include "core/mac_volumes.h"
 
 #include "core/byte_order.h"
+#include "core/device_reader.h"
 #include "core/drive_size_text.h"
 #include "core/hfs_headers.h"
 #include "core/limits.h"
-#include "core/sector_access.h"
 
 #include <algorithm>
 #include <array>
@@ -338,6 +338,7 @@ int GetVol::ListApplePartitions(const MacDisk& disk, DriveList& list)
 void GetVol::AppendMacVolumes(DriveList& list)
 {
     m_found.clear();
+    DeviceReader reader;
     std::vector<MacDisk> disks;
     list.forEach([&](const DriveListNode& n) {
         if ((n.kind != kFixedDisk && n.kind != kRemovableDisk) || !n.disk)
@@ -346,10 +347,7 @@ void GetVol::AppendMacVolumes(DriveList& list)
         d.nodeId = n.id;
         d.driveNumber = n.disk->driveNumber;
         d.totalSectors = n.disk->totalSectors;
-        const std::uint8_t drive = d.driveNumber;
-        d.read = [drive](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
-            return ReadSectors(drive, sector, buffer, bytes);
-        };
+        d.read = reader.readerFor(d.driveNumber);
         disks.push_back(std::move(d));
     });
     for (const MacDisk& d : disks)

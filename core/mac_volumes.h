@@ -50,7 +50,7 @@ public:
     ~GetVol() override;
 
     // For every disk node (kinds 0 and 4) of `list`, in list order, finds its
-    // Mac volumes, reading through the sector entry point, then appends them
+    // Mac volumes, reading the disk's device directly, then appends them
     // after the list's last node in the order found. The list's
     // DriveListTail is not moved. Node ids continue the list's NextDriveNumber.
     void AppendMacVolumes(DriveList& list);
