@@ -38,10 +38,13 @@ QString diskImages(const QString& binaryDir, const QString& scriptPath)
     return made;
 }
 
-std::vector<MmlsPartition> mmlsPartitions(const QString& image)
+std::vector<MmlsPartition> mmlsPartitions(const QString& image, const QString& type)
 {
     QByteArray output;
-    testutil::run(QStringLiteral("mmls"), {QStringLiteral("-a"), image}, &output);
+    QStringList args{QStringLiteral("-a")};
+    if (!type.isEmpty())
+        args << QStringLiteral("-t") << type;
+    testutil::run(QStringLiteral("mmls"), args << image, &output);
     // "002:  000:000   0000002048   0000100351   0000098304   Win95 FAT32 (0x0c)"
     static const QRegularExpression line(
         QStringLiteral(R"(^\d+:\s+[\d:]+\s+(\d+)\s+(\d+)\s+(\d+)\s*(.*)$)"));

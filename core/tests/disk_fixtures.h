@@ -24,8 +24,9 @@ struct MmlsPartition {
     QString description;
 };
 
-// The allocated partitions `mmls -a` lists for an image.
-std::vector<MmlsPartition> mmlsPartitions(const QString& image);
+// The allocated partitions `mmls -a` lists for an image; `type` ("mac",
+// "gpt", ...) names the partition scheme when it must not be guessed.
+std::vector<MmlsPartition> mmlsPartitions(const QString& image, const QString& type = QString());
 
 struct ExtSummary {
     std::uint64_t freeBlocks = 0;
