@@ -80,23 +80,38 @@ protected:
     }
 
     QString image(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
+
+    // The Mac volumes of one image listed as disk `nodeId`, read as `driveNumber`.
+    std::vector<VolumeRecord> listed(const char* name, std::uint16_t nodeId = 0x80, std::uint8_t driveNumber = 0x80,
+                                     DriveList* list = nullptr)
+    {
+        Image img = openDisk(image(name), nodeId, driveNumber);
+        DriveList own;
+        GetVol getVol;
+        const int found = getVol.ListApplePartitions(img.disk, list ? *list : own);
+        std::vector<VolumeRecord> out;
+        for (const auto& n : getVol.foundNodes()) {
+            EXPECT_EQ(n->kind, kMacVolume);
+            out.push_back(*n->volume);
+            ids.push_back(n->id);
+        }
+        EXPECT_EQ(found, static_cast<int>(out.size()));
+        return out;
+    }
+    std::vector<std::uint16_t> ids;
 };
 
 } // namespace
 
 TEST_F(MacImages, ApplePartitionMapFromParted)
 {
-    Image img = openDisk(image("apm.img"), 300);
-    DriveList list;
-    GetVol getVol;
-    EXPECT_EQ(getVol.ListApplePartitions(img.disk, list), 7);
-    const auto v = volumes(getVol);
+    const auto v = listed("apm.img", 300);
     ASSERT_EQ(v.size(), 7u);
 
     // The first allocation block of the HFS volume hformat made, read here
     // straight from its master directory block (big-endian u16 at byte 28).
     std::array<std::uint8_t, 512> mdb{};
-    ASSERT_TRUE(img.disk.read(2048 + 2, mdb.data(), 512));
+    ASSERT_TRUE(openDisk(image("apm.img")).disk.read(2048 + 2, mdb.data(), 512));
     ASSERT_EQ(mdb[0], 'B');
     const std::uint16_t firstAllocationBlock = static_cast<std::uint16_t>((mdb[28] << 8) | mdb[29]);
 
@@ -121,7 +136,7 @@ TEST_F(MacImages, ApplePartitionMapFromParted)
     const auto mmls = fixtures::mmlsPartitions(image("apm.img"), QStringLiteral("mac"));
     for (std::size_t i = 0; i < v.size(); ++i) {
         const Expected& e = expected[i];
-        const VolumeRecord& r = *v[i];
+        const VolumeRecord& r = v[i];
         SCOPED_TRACE(e.rootPath);
         EXPECT_EQ(r.rootPath, QLatin1String(e.rootPath));
         EXPECT_EQ(r.startSector, e.startSector);
@@ -146,17 +161,13 @@ TEST_F(MacImages, ApplePartitionMapFromParted)
         }
     }
     // The ids continue the list's numbering in the order found.
-    for (std::size_t i = 0; i < getVol.foundNodes().size(); ++i)
-        EXPECT_EQ(static_cast<std::size_t>(getVol.foundNodes()[i]->id), 257 + i);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(static_cast<std::size_t>(ids[i]), 257 + i);
 }
 
 TEST_F(MacImages, HybridIsoFromXorriso)
 {
-    Image img = openDisk(image("hybrid.iso"));
-    DriveList list;
-    GetVol getVol;
-    EXPECT_EQ(getVol.ListApplePartitions(img.disk, list), 1);
-    const auto v = volumes(getVol);
+    const auto v = listed("hybrid.iso");
     ASSERT_EQ(v.size(), 1u);
     const auto mmls = fixtures::mmlsPartitions(image("hybrid.iso"), QStringLiteral("mac"));
     const fixtures::MmlsPartition* hfs = nullptr;
@@ -164,61 +175,53 @@ TEST_F(MacImages, HybridIsoFromXorriso)
         if (p.description == QLatin1String("Apple_HFS"))
             hfs = &p;
     ASSERT_NE(hfs, nullptr);
-    EXPECT_EQ(v[0]->rootPath, QStringLiteral("HFSPLUS_Hybrid"));
-    EXPECT_EQ(v[0]->startSector, hfs->start);
-    EXPECT_EQ(v[0]->sectorCount, hfs->length);
-    EXPECT_EQ(v[0]->fsName, QStringLiteral("HFS+"));
-    EXPECT_EQ(v[0]->fsFamily, kFamilyHfsPlus);
-    EXPECT_EQ(v[0]->mapStartSector, 0u);
-    EXPECT_EQ(v[0]->freeSpace, 0u);
-    EXPECT_EQ(v[0]->partitionScheme, 1);
+    EXPECT_EQ(v[0].rootPath, QStringLiteral("HFSPLUS_Hybrid"));
+    EXPECT_EQ(v[0].startSector, hfs->start);
+    EXPECT_EQ(v[0].sectorCount, hfs->length);
+    EXPECT_EQ(v[0].fsName, QStringLiteral("HFS+"));
+    EXPECT_EQ(v[0].fsFamily, kFamilyHfsPlus);
+    EXPECT_EQ(v[0].mapStartSector, 0u);
+    EXPECT_EQ(v[0].freeSpace, 0u);
+    EXPECT_EQ(v[0].partitionScheme, 1);
 }
 
 TEST_F(MacImages, GptWithEfiSystemPartitionFirst)
 {
-    Image img = openDisk(image("gpt-mac.img"), 0x81, 0x81);
-    DriveList list;
-    GetVol getVol;
-    EXPECT_EQ(getVol.ListApplePartitions(img.disk, list), 2);
-    const auto v = volumes(getVol);
+    const auto v = listed("gpt-mac.img", 0x81, 0x81);
     ASSERT_EQ(v.size(), 2u);
     const auto mmls = fixtures::mmlsPartitions(image("gpt-mac.img"), QStringLiteral("gpt"));
     const char* names[] = {"MacHD", "Untitled"};
     const char* fsNames[] = {"HFS+", "HFSX"};
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(names[i]);
-        const fixtures::MmlsPartition* p = mmlsAt(mmls, v[i]->startSector);
+        const fixtures::MmlsPartition* p = mmlsAt(mmls, v[i].startSector);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(v[i]->endSector, p->end);                    // the last sector itself
-        EXPECT_EQ(v[i]->sectorCount, p->end - p->start + 1);
-        EXPECT_EQ(v[i]->rootPath, QLatin1String(names[i]));
-        EXPECT_EQ(v[i]->fsName, QLatin1String(fsNames[i]));
-        EXPECT_EQ(v[i]->label, QStringLiteral("MAC Disk"));
-        EXPECT_EQ(v[i]->fsFamily, kFamilyHfsPlus);
-        EXPECT_EQ(v[i]->partitionScheme, 2);
-        EXPECT_EQ(v[i]->mapStartSector, static_cast<std::uint32_t>(p->start));
-        EXPECT_EQ(v[i]->parentDiskNodeId, 0x81u);
-        EXPECT_EQ(v[i]->diskId, 0x81);
+        EXPECT_EQ(v[i].endSector, p->end);                    // the last sector itself
+        EXPECT_EQ(v[i].sectorCount, p->end - p->start + 1);
+        EXPECT_EQ(v[i].rootPath, QLatin1String(names[i]));
+        EXPECT_EQ(v[i].fsName, QLatin1String(fsNames[i]));
+        EXPECT_EQ(v[i].label, QStringLiteral("MAC Disk"));
+        EXPECT_EQ(v[i].fsFamily, kFamilyHfsPlus);
+        EXPECT_EQ(v[i].partitionScheme, 2);
+        EXPECT_EQ(v[i].mapStartSector, static_cast<std::uint32_t>(p->start));
+        EXPECT_EQ(v[i].parentDiskNodeId, 0x81u);
+        EXPECT_EQ(v[i].diskId, 0x81);
         // 131072 free blocks of 64 KiB: 8 GiB, in 512-byte sectors.
-        EXPECT_EQ(v[i]->freeSpace, 16777216u);
+        EXPECT_EQ(v[i].freeSpace, 16777216u);
     }
-    EXPECT_EQ(v[0]->startSector, 18432u);
+    EXPECT_EQ(v[0].startSector, 18432u);
 }
 
 TEST_F(MacImages, GptWithHfsPlusFirstAndAlreadySlottedPartition)
 {
-    Image img = openDisk(image("gpt-first.img"));
     {
-        DriveList list;
-        GetVol getVol;
-        EXPECT_EQ(getVol.ListApplePartitions(img.disk, list), 2);
-        const auto v = volumes(getVol);
+        const auto v = listed("gpt-first.img");
         ASSERT_EQ(v.size(), 2u);
-        EXPECT_EQ(v[0]->rootPath, QStringLiteral("First"));
-        EXPECT_EQ(v[1]->rootPath, QStringLiteral("Second"));
-        EXPECT_EQ(v[0]->startSector, 2048u);
-        EXPECT_EQ(v[0]->fsName, QStringLiteral("HFS+"));
-        EXPECT_EQ(v[0]->freeSpace, 0u);
+        EXPECT_EQ(v[0].rootPath, QStringLiteral("First"));
+        EXPECT_EQ(v[1].rootPath, QStringLiteral("Second"));
+        EXPECT_EQ(v[0].startSector, 2048u);
+        EXPECT_EQ(v[0].fsName, QStringLiteral("HFS+"));
+        EXPECT_EQ(v[0].freeSpace, 0u);
     }
     // A partition that already has a volume slot on this disk is not listed
     // again; the same start on another disk does not count.
@@ -233,35 +236,32 @@ TEST_F(MacImages, GptWithHfsPlusFirstAndAlreadySlottedPartition)
     other.volume->startSector = 34816;
     EXPECT_TRUE(GetVol::StartsLetteredVolume(list, 2048, 0x80));
     EXPECT_FALSE(GetVol::StartsLetteredVolume(list, 2048, 0x81));
-    GetVol getVol;
-    EXPECT_EQ(getVol.ListApplePartitions(img.disk, list), 1);
-    EXPECT_EQ(volumes(getVol).at(0)->rootPath, QStringLiteral("Second"));
-    EXPECT_EQ(getVol.foundNodes().at(0)->id, 259);
+    ids.clear();
+    const auto v = listed("gpt-first.img", 0x80, 0x80, &list);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].rootPath, QStringLiteral("Second"));
+    EXPECT_EQ(ids.at(0), 259);
 }
 
 TEST_F(MacImages, MbrTypeAfPartitions)
 {
-    Image img = openDisk(image("mbr-af.img"));
-    DriveList list;
-    GetVol getVol;
-    EXPECT_EQ(getVol.ListApplePartitions(img.disk, list), 2);
-    const auto v = volumes(getVol);
+    const auto v = listed("mbr-af.img");
     ASSERT_EQ(v.size(), 2u);
     const auto mmls = fixtures::mmlsPartitions(image("mbr-af.img"), QStringLiteral("dos"));
     const char* names[] = {"Drive 1", "Drive 2"};
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(names[i]);
-        const fixtures::MmlsPartition* p = mmlsAt(mmls, v[i]->startSector);
+        const fixtures::MmlsPartition* p = mmlsAt(mmls, v[i].startSector);
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->description.contains(QStringLiteral("0xaf")));
-        EXPECT_EQ(v[i]->sectorCount, p->length);
-        EXPECT_EQ(v[i]->endSector, p->end + 1);   // one past the last sector
-        EXPECT_EQ(v[i]->rootPath, QLatin1String(names[i]));
-        EXPECT_EQ(v[i]->partitionScheme, 3);
-        EXPECT_EQ(v[i]->fsName, QStringLiteral("HFS+"));
+        EXPECT_EQ(v[i].sectorCount, p->length);
+        EXPECT_EQ(v[i].endSector, p->end + 1);   // one past the last sector
+        EXPECT_EQ(v[i].rootPath, QLatin1String(names[i]));
+        EXPECT_EQ(v[i].partitionScheme, 3);
+        EXPECT_EQ(v[i].fsName, QStringLiteral("HFS+"));
     }
-    EXPECT_EQ(v[0]->freeSpace, 16777216u);
-    EXPECT_EQ(v[1]->freeSpace, 0u);
+    EXPECT_EQ(v[0].freeSpace, 16777216u);
+    EXPECT_EQ(v[1].freeSpace, 0u);
 }
 
 // The whole refresh: the drive list built from the image disks, then the Mac
