@@ -18,6 +18,7 @@ constexpr std::uint8_t kProtocolNonData = 3;
 constexpr std::uint8_t kProtocolPioDataIn = 4;
 
 constexpr std::uint8_t kScsiCheckCondition = 0x02;
+constexpr std::uint16_t kDriverSense = 0x08;
 constexpr std::uint8_t kSenseNoSense = 0x0;
 constexpr std::uint8_t kSenseRecoveredError = 0x1;
 constexpr std::uint8_t kAtaStatusReturnDescriptor = 0x09;
@@ -110,7 +111,10 @@ AtaResult interpretAtaOutcome(const SgOutcome& o, AtaDataDirection direction)
     if (o.hostStatus != 0)
         return AtaResult::TransportError;
 
-    if (o.status == kScsiCheckCondition) {
+    // Sense data comes with CHECK CONDITION; some drivers flag it with
+    // DRIVER_SENSE alone. Either way the sense decides.
+    const bool senseFlagged = (o.driverStatus & 0x0F) == kDriverSense && o.sense && o.senseLength > 0;
+    if (o.status == kScsiCheckCondition || senseFlagged) {
         if (!o.sense || o.senseLength < 3)
             return AtaResult::TransportError;
         const std::uint8_t responseCode = o.sense[0] & 0x7F;

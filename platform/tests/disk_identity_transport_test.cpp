@@ -73,6 +73,8 @@ TEST(AtaPassThrough, OutcomeInterpretation)
         {"fixed-format abort", {0, 2, 0, 0, 0, fixedAborted.data(), fixedAborted.size()}, AtaDataDirection::In512,
          AtaResult::DeviceError},
         {"check condition without sense", {0, 2}, AtaDataDirection::In512, AtaResult::TransportError},
+        {"sense flagged by the driver only", {0, 0, 0, 0x08, 0, recoveredOk.data(), recoveredOk.size()},
+         AtaDataDirection::In512, AtaResult::Ok},
         {"busy", {0, 0x08}, AtaDataDirection::In512, AtaResult::TransportError},
     };
     for (const Case& c : cases)
