@@ -2,9 +2,9 @@
 
 #include "core/byte_order.h"
 #include "core/device_reader.h"
-#include "core/drive_size_text.h"
 #include "core/hfs_headers.h"
 #include "core/limits.h"
+#include "core/size_text.h"
 
 #include <algorithm>
 #include <array>
@@ -143,7 +143,7 @@ int GetVol::ListApplePartitionMap(const MacDisk& disk, DriveList& list)
         v.parentDiskNodeId = disk.nodeId;
         v.partitionScheme = 1;
         v.diskId = disk.driveNumber;
-        v.sizeText = drivetext::sizeTextOfSectors(v.sectorCount);
+        v.sizeText = FormatSizeText(v.sectorCount);
         if (isFree) {
             v.isFreeSpace = 1;
             v.rootPath = tr("FreeSpace") + QString::number(freeNumber++);
@@ -318,7 +318,7 @@ void GetVol::convertEntries(const MacDisk& disk, const std::vector<MacPartitionE
         v.mapEntryCount = 0;
         v.diskId = disk.driveNumber;
         v.freeSpace = ReadHfsPlusFreeBytes(disk.read, m.startSector) / 512;
-        v.sizeText = drivetext::sizeTextOfSectors(v.sectorCount);
+        v.sizeText = FormatSizeText(v.sectorCount);
     }
 }
 

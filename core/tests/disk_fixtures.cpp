@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace fixtures {
@@ -20,13 +21,16 @@ const char* missingFixtureTool()
     return nullptr;
 }
 
-QString diskImages(const QString& binaryDir, const QString& scriptPath)
+QString diskImages() { return diskImages(QStringLiteral(QDR_FIXTURE_SCRIPT)); }
+
+QString diskImages(const QString& scriptPath)
 {
-    // One folder per test program: test programs run in parallel.
-    static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString dir = QDir(binaryDir).filePath(QStringLiteral("disk-images-") +
+    // One folder per test program and script: test programs run in parallel.
+    static QHash<QString, QString> made;
+    if (const auto it = made.constFind(scriptPath); it != made.constEnd())
+        return it.value();
+    const QString binaryDir = QStringLiteral(QDR_FIXTURE_IMAGE_DIR);
+    const QString dir = QDir(binaryDir).filePath(QFileInfo(scriptPath).baseName() + QLatin1Char('-') +
                                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     QByteArray output;
     const int rc = testutil::run(QStringLiteral("bash"), {scriptPath, dir}, &output);
@@ -34,8 +38,15 @@ QString diskImages(const QString& binaryDir, const QString& scriptPath)
         ADD_FAILURE() << "fixture script failed: " << output.constData();
         return {};
     }
-    made = dir;
-    return made;
+    made.insert(scriptPath, dir);
+    return dir;
+}
+
+void DiskImageTest::SetUp()
+{
+    QDR_REQUIRE_FIXTURE_TOOLS();
+    dir = diskImages();
+    ASSERT_FALSE(dir.isEmpty());
 }
 
 std::vector<MmlsPartition> mmlsPartitions(const QString& image, const QString& type)

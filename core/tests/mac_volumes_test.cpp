@@ -74,8 +74,7 @@ protected:
         QDR_REQUIRE_TOOL("mkfs.fat");
         QDR_REQUIRE_TOOL("mkfs.exfat");
         QDR_REQUIRE_TOOL("mmls");
-        dir = fixtures::diskImages(QString::fromLatin1(QDR_TEST_BINARY_DIR),
-                                   QString::fromLatin1(QDR_MAC_FIXTURE_SCRIPT));
+        dir = fixtures::diskImages(QStringLiteral(QDR_MAC_FIXTURE_SCRIPT));
         ASSERT_FALSE(dir.isEmpty());
     }
 

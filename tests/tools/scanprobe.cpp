@@ -8,6 +8,9 @@
 //       id, kind, start sector, sector count, file-system name, name (tabs).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
+//   scanprobe --system-drives
+//       Builds the drive list from this machine's block devices (a manual
+//       check against lsblk; devices the user may not open are still listed).
 #include "core/drive_list_builder.h"
 #include "core/drive_records.h"
 #include "core/image_volume_list.h"
@@ -48,7 +51,8 @@ void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
 int usage()
 {
     std::fputs("usage: scanprobe --drives [--removable] IMAGE...\n"
-               "       scanprobe --image-volumes IMAGE\n",
+               "       scanprobe --image-volumes IMAGE\n"
+               "       scanprobe --system-drives\n",
                stderr);
     return 2;
 }
@@ -73,6 +77,17 @@ int main(int argc, char** argv)
         }
         CreateImageDriveList(list, args[0]);
         list.forEach([](const DriveListNode& n) { printNode(n, {}); });
+        return 0;
+    }
+
+    if (mode == QLatin1String("--system-drives")) {
+        if (!args.isEmpty())
+            return usage();
+        QHash<int, QString> diskNames;
+        for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
+            diskNames.insert(d.number, d.name);
+        const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+        build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
         return 0;
     }
 
