@@ -154,6 +154,11 @@ bool CompleteIdentityFromStrings(const platform::DiskIdentityStrings& strings, D
     return filled;
 }
 
+bool SameDiskIdentity(const DiskIdentityRecord& saved, const DiskIdentityRecord& live)
+{
+    return !saved.model.isEmpty() && saved.model == live.model && saved.serial == live.serial;
+}
+
 bool ReadDiskIdentity(const QString& devicePath, const QString& sysfsRoot, DiskIdentityRecord& record)
 {
     DiskIdentityRecord scratch;

@@ -67,6 +67,12 @@ bool IdentityFromAtaData(const platform::AtaIdentityData& data, DiskIdentityReco
 // record's field widths. True when a text was filled.
 bool CompleteIdentityFromStrings(const platform::DiskIdentityStrings& strings, DiskIdentityRecord& record);
 
+// Whether a disk identity saved with a scan names this disk: model and
+// serial number both equal (a disk without a serial number matches only
+// another without one). The model alone never decides: two disks of one
+// model are told apart by their serial numbers.
+bool SameDiskIdentity(const DiskIdentityRecord& saved, const DiskIdentityRecord& live);
+
 // Reads the identity of one device node: ATA commands first, then udev and
 // sysfs (under `sysfsRoot`) for what they left empty. Returns false, with
 // `record` untouched, when neither source gave anything; otherwise the whole

@@ -252,6 +252,29 @@ TEST(DiskIdentityFallback, FillsOnlyEmptyTextsCutToWidth)
     EXPECT_FALSE(CompleteIdentityFromStrings(platform::DiskIdentityStrings{}, r2));
 }
 
+TEST(DiskIdentity, SavedDiskMatchesOnModelAndSerial)
+{
+    auto identity = [](const char* model, const char* serial) {
+        DiskIdentityRecord r;
+        r.model = model;
+        r.serial = serial;
+        return r;
+    };
+    const DiskIdentityRecord saved = identity("WDC WD10EZEX-08WN4A0", "WD-WCC6Y1234567");
+    EXPECT_TRUE(SameDiskIdentity(saved, identity("WDC WD10EZEX-08WN4A0", "WD-WCC6Y1234567")));
+    // Same vendor, same model, another disk.
+    EXPECT_FALSE(SameDiskIdentity(saved, identity("WDC WD10EZEX-08WN4A0", "WD-WCC6Y7654321")));
+    EXPECT_FALSE(SameDiskIdentity(saved, identity("WDC WD20EZRZ-00Z5HB0", "WD-WCC6Y1234567")));
+    EXPECT_FALSE(SameDiskIdentity(saved, identity("WDC", "WD-WCC6Y1234567")));
+    EXPECT_TRUE(SameDiskIdentity(identity("QEMU HARDDISK", ""), identity("QEMU HARDDISK", "")));
+    EXPECT_FALSE(SameDiskIdentity(identity("", ""), identity("", "")));
+
+    // Identities read back from their stored form still match.
+    const auto decoded = DiskIdentityRecord::decode(saved.encode());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(SameDiskIdentity(*decoded, saved));
+}
+
 TEST(DiskIdentity, ImageFileHasNoIdentityAndLeavesRecord)
 {
     QTemporaryDir dir;
