@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hfs {
