@@ -15,4 +15,11 @@ constexpr int kMaxPartitionTableDepth = 128;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
+// NTFS: runs kept for one attribute (the 8 MiB run table of 14-byte entries).
+constexpr std::uint32_t kMaxNtfsRunEntries = 8u * 1024 * 1024 / 14;
+// NTFS: extension records followed through one attribute list.
+constexpr std::uint32_t kMaxNtfsAttributeListRecords = 4096;
+// NTFS: bytes of a non-resident attribute list read.
+constexpr std::uint32_t kMaxNtfsAttributeListBytes = 4u * 1024 * 1024;
+
 } // namespace limits
