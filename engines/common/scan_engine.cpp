@@ -10,6 +10,11 @@ ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
 
 ScanEngine::~ScanEngine() = default;
 
+FileDataStatus ScanEngine::StreamFoundFile(FoundEntryRecord&, const DataWriter&)
+{
+    return {};
+}
+
 bool ScanEngine::StopRequested()
 {
     return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0;

@@ -29,6 +29,22 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+// What reading a found file's data back gave.
+struct FileDataStatus {
+    bool found = false;             // the entry's data was located
+    std::uint64_t bytes = 0;        // bytes handed to the writer
+    std::uint32_t failedReads = 0;  // reads that failed (their bytes were zeros)
+    std::uint64_t failedBytes = 0;
+    std::uint32_t badUnits = 0;     // compressed units that did not decode
+    bool missingRuns = false;       // the file's known extent ends before its size
+    bool aborted = false;           // the writer asked to stop
+    bool complete() const
+    {
+        return found && failedReads == 0 && badUnits == 0 && !missingRuns && !aborted;
+    }
+};
 
 class ScanEngine : public QObject {
     Q_OBJECT
@@ -46,6 +62,14 @@ public:
     virtual void DeepScan() = 0;
     // The ScannerCode this engine reports with.
     virtual int scannerCode() const = 0;
+    // The root id of this engine's results.
+    virtual std::uint32_t rootId() const = 0;
+
+    // Reads a found file's data back, in file order, to `write` (which
+    // returns false to stop). Engines that cannot read files yet return a
+    // status with found false.
+    using DataWriter = std::function<bool(const std::uint8_t* data, std::size_t bytes)>;
+    virtual FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write);
 
     // Where found entries go; not owned. Must be set before a scan.
     void setSink(FoundEntrySink* sink) { m_sink = sink; }

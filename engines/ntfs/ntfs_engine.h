@@ -61,21 +61,6 @@ struct FileRunList {
     QByteArray arrayBytes() const;
 };
 
-// What reading a file's data gave.
-struct FileDataStatus {
-    bool found = false;             // the entry's record and data attribute were found
-    std::uint64_t bytes = 0;        // bytes handed to the writer
-    std::uint32_t failedReads = 0;  // reads that failed (their bytes were zeros)
-    std::uint64_t failedBytes = 0;
-    std::uint32_t badUnits = 0;     // compression units that did not decode
-    bool missingRuns = false;       // the runs end before the file does
-    bool aborted = false;           // the writer or a stop request ended it
-    bool complete() const
-    {
-        return found && failedReads == 0 && badUnits == 0 && !missingRuns && !aborted;
-    }
-};
-
 class NTFileSys : public ScanEngine {
     Q_OBJECT
 public:
@@ -90,6 +75,7 @@ public:
     void QuickScan() override;
     void DeepScan() override;
     int scannerCode() const override { return kScannerNtfs; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
 
     // Reader set-up for records found on another engine's volume.
     void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
@@ -133,8 +119,11 @@ public:
     // Streams the entry's data to `write` in file order, run by run in
     // large reads; holes and failed reads give zeros (failed reads are
     // counted). `write` returns false to stop.
-    using DataWriter = std::function<bool(const std::uint8_t* data, std::size_t bytes)>;
     FileDataStatus StreamFileData(FoundEntryRecord& entry, const DataWriter& write);
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
+    {
+        return StreamFileData(entry, write);
+    }
     // The whole data in memory (for small files and previews). Returns 1
     // when data was produced; check `status` for failed reads.
     int ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,

@@ -99,12 +99,12 @@ bool locate(std::uint8_t* record, MftDataLocation& out, bool& attributeListPrese
                 found = true;
                 return true;
             }
-            // Compression and encryption are read from the DATA attribute
-            // itself: a file may carry the compressed flag in its standard
-            // information while its data is stored plainly.
+            // Compression and encryption are read from the DATA attribute's
+            // own flags: a file may carry the compressed flag in its standard
+            // information while its data is stored plainly, and sparse files
+            // have a compression-unit size without being compressed.
             const std::uint16_t flags = readU16(record + off + 12);
-            const std::uint16_t unit = readU16(record + off + 34);
-            out.dataFlags = (unit != 0 || (flags & 0x0001)) ? 1 : (flags & 0x4000) ? 2 : 0;
+            out.dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
             out.offset = static_cast<std::uint16_t>(off + record[off + 32]);
             out.kind = MftDataLocation::kRunData;
             found = out.offset < kRecordSize;

@@ -61,6 +61,7 @@ public:
     }
     void DeepScan() override { calls.push_back("DeepScan"); }
     int scannerCode() const override { return kScannerNtfs; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
 
     void criticalPhase()
     {
