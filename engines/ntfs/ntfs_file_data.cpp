@@ -182,14 +182,22 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
             bytes -= n;
         }
     };
-    // Reads `bytes` at a volume sector into `into` in large pieces; failed
-    // pieces are zeros and counted.
+    // Reads `bytes` at a volume sector into `into` in large pieces. A piece
+    // that fails is read again cluster by cluster, so that one bad sector
+    // costs one cluster of zeros, not a whole piece; what still fails is
+    // counted.
     auto readInto = [&](std::uint64_t sector, std::uint8_t* into, std::uint64_t bytes) {
         while (bytes > 0) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
             if (!ReadSectors(sector, into, n)) {
-                ++st.failedReads;
-                st.failedBytes += n;
+                for (std::uint32_t done = 0; done < n;) {
+                    const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, clusterBytes));
+                    if (!ReadSectors(sector + done / 512, into + done, part)) {
+                        ++st.failedReads;
+                        st.failedBytes += part;
+                    }
+                    done += part;
+                }
             }
             sector += n / 512;
             into += n;
