@@ -100,6 +100,8 @@ protected:
     // first report of a scan. The record's parent 0 is left for the store to
     // map to the root.
     void ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate);
+    // Zeroes the found counters of the current result (every Init does).
+    static void ClearFoundCounters();
     // Creates the result root when nothing was reported yet in this scan.
     void ReportRootIfFirst(ulong estimate);
 

@@ -2,6 +2,7 @@
 // file order with holes, compressed units and failed reads accounted for.
 #include "engines/ntfs/ntfs_engine.h"
 
+#include "core/byte_order.h"
 #include "core/limits.h"
 
 #include <algorithm>
@@ -61,8 +62,8 @@ FileRunList NTFileSys::GetFileRunList(FoundEntryRecord& entry)
         std::uint32_t from = loc.offset;
         std::uint32_t length = ntfs::kRecordSize - from;
         if (loc.kind == ntfs::MftDataLocation::kResidentData) {
-            const std::uint32_t valueOffset = ntfs::readU16(rec.data() + loc.offset + 20);
-            const std::uint32_t valueLength = ntfs::readU32(rec.data() + loc.offset + 16);
+            const std::uint32_t valueOffset = bytes::le16(rec.data() + loc.offset + 20);
+            const std::uint32_t valueLength = bytes::le32(rec.data() + loc.offset + 16);
             from = std::min<std::uint32_t>(loc.offset + valueOffset, ntfs::kRecordSize);
             length = std::min<std::uint32_t>(valueLength, ntfs::kRecordSize - from);
         }

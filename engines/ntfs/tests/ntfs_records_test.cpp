@@ -1,5 +1,7 @@
 #include "engines/ntfs/ntfs_records.h"
 
+#include "core/byte_order.h"
+
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -111,21 +113,9 @@ private:
         at += length;
         return a;
     }
-    void put16(std::uint32_t o, std::uint16_t v)
-    {
-        rec[o] = v & 0xFF;
-        rec[o + 1] = v >> 8;
-    }
-    void put32(std::uint32_t o, std::uint32_t v)
-    {
-        put16(o, v & 0xFFFF);
-        put16(o + 2, v >> 16);
-    }
-    void put64(std::uint32_t o, std::uint64_t v)
-    {
-        put32(o, static_cast<std::uint32_t>(v));
-        put32(o + 4, static_cast<std::uint32_t>(v >> 32));
-    }
+    void put16(std::uint32_t o, std::uint16_t v) { bytes::putLe16(rec.data() + o, v); }
+    void put32(std::uint32_t o, std::uint32_t v) { bytes::putLe32(rec.data() + o, v); }
+    void put64(std::uint32_t o, std::uint64_t v) { bytes::putLe64(rec.data() + o, v); }
 
     std::array<std::uint8_t, 1024> rec{};
     std::uint32_t at = 56;
