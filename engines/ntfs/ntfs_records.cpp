@@ -281,7 +281,10 @@ AttributeListRef GetAttributeListRecords(std::uint8_t* record)
         return ref;
     }
     std::uint32_t e = off + (valueOffset & 0xFF);
-    auto entryFits = [](std::uint32_t at) { return at + 20 <= kRecordSize; };
+    // Entries are read only inside the list's value: what follows it is
+    // the next attribute, whose bytes must not pass for list entries.
+    const std::uint32_t valueEnd = std::min<std::uint32_t>(e + bytes::le32(record + off + 16), kRecordSize);
+    auto entryFits = [valueEnd](std::uint32_t at) { return at + 20 <= valueEnd; };
     auto add = [&ref](std::uint32_t number) {
         if (ref.records.empty() || ref.records.back() != number)
             ref.records.push_back(number);
