@@ -99,6 +99,41 @@ IstatFacts runIstat(const QString& image, std::uint32_t record)
     return f;
 }
 
+// Presents one image file as every volume slot and counts the reads.
+class CountingProvider : public platform::BlockDeviceProvider {
+public:
+    class Source : public platform::BlockSource {
+    public:
+        Source(platform::BlockSourcePtr inner, int* reads) : m_inner(std::move(inner)), m_reads(reads) {}
+        bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
+        {
+            ++*m_reads;
+            return m_inner->readAt(offset, buffer, bytes, error);
+        }
+        std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
+        QString path() const override { return m_inner->path(); }
+
+    private:
+        platform::BlockSourcePtr m_inner;
+        int* m_reads;
+    };
+
+    explicit CountingProvider(const QString& image) : m_source(std::make_shared<Source>(platform::openReadOnlyFile(image), &reads)) {}
+    platform::BlockSourcePtr openPhysicalDisk(int, platform::ReadError*) override { return nullptr; }
+    platform::BlockSourcePtr openVolumeSlot(int, platform::ReadError*) override { return m_source; }
+    platform::BlockSourcePtr openPath(const QString&, platform::ReadError*) override { return m_source; }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return {}; }
+    std::vector<platform::VolumeInfo> volumes() override { return {}; }
+    void bindVolumeSlot(int, const QString&) override {}
+    QString volumeSlotPath(int) const override { return {}; }
+    void invalidate() override {}
+
+    int reads = 0;
+
+private:
+    platform::BlockSourcePtr m_source;
+};
+
 class NtfsImage : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -399,4 +434,32 @@ TEST_F(NtfsImage, VolumeThatIsNotNtfsSwitchesToDeepScan)
     EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
     EXPECT_EQ(sink.roots, 1);
     EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(NtfsImage, FileDataIsReadRunByRunNotClusterByCluster)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    const QString image = makeVolume(QStringLiteral("runs.img"), 512, sampleFiles());
+    NTFileSys engine;
+    attach(engine, image, false);
+    auto entries = listEntries(engine);
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [](const auto& e) { return e.second == QLatin1String("big.bin"); });
+    ASSERT_NE(it, entries.end());
+    FoundEntryRecord entry = it->first;
+    const std::size_t runCount = engine.GetFileRunList(entry).runs.size();
+
+    auto counting = std::make_unique<CountingProvider>(image);
+    CountingProvider* provider = counting.get();
+    auto saved = platform::installBlockDeviceProvider(std::move(counting));
+    QByteArray data;
+    std::uint32_t clusters = 0;
+    engine.ReadFileData(entry, data, clusters);
+    const int reads = provider->reads;
+    platform::installBlockDeviceProvider(std::move(saved));
+    EXPECT_TRUE(data == sampleFiles().at(QStringLiteral("big.bin")));
+    // 700000 bytes in 512-byte clusters are 1368 clusters: the reads are
+    // one per run (a 1 MiB piece at most) plus the file record.
+    EXPECT_LE(reads, static_cast<int>(runCount) + 2);
+    EXPECT_GT(clusters, 1000u);
 }
