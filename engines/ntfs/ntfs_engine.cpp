@@ -354,8 +354,9 @@ bool NTFileSys::LoadMftRunList()
     if (runs.empty())
         return false;
     MftRunList = std::move(runs);
-    // A record count beyond the volume is damage: the map is bounded by it.
-    MftSectorCount = std::min(sectors, VolumeSectorCount);
+    // A $MFT larger than the volume, or than any real one, is damage: the
+    // record count (and the map) are bounded.
+    MftSectorCount = std::min({sectors, VolumeSectorCount, limits::kMaxNtfsMftRecords * 2});
     RecordMap.assign(static_cast<std::size_t>(MftSectorCount / 2), 0);
     for (std::size_t i = 0; i < 2 && i < RecordMap.size(); ++i)
         RecordMap[i] = 1;

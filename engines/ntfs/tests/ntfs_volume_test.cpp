@@ -173,4 +173,38 @@ TEST_F(NtfsVolume, FileDataFromTwoExtensionRecords)
     EXPECT_TRUE(status.complete());
     EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
     EXPECT_EQ(clusters, 3u);
+
+    std::array<std::uint8_t, 1024> rec{};
+    ASSERT_TRUE(engine.ReadMftRecord(3, rec.data()));
+    EXPECT_EQ(engine.GetAttributeListDataSize(rec.data(), 77), 1536u);
+    ASSERT_TRUE(engine.ReadMftRecord(0, rec.data()));
+    ntfs::MftDataLocation loc;
+    bool list = false;
+    ASSERT_TRUE(ntfs::LocateDataAttribute(rec.data(), loc, list));
+    EXPECT_EQ(engine.GetRunListDataSize(rec.data(), loc.offset), 16u * 512);
+
+    // The same file with its attribute list kept in a cluster of its own.
+    std::vector<std::uint8_t> entries(4 * 32, 0);
+    const std::pair<std::uint8_t, std::uint8_t> items[] = {{0x10, 6}, {0x30, 6}, {0x80, 4}, {0x80, 5}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        entries[32 * i] = items[i].first;
+        entries[32 * i + 4] = 32;
+        entries[32 * i + 16] = items[i].second;
+    }
+    put(70, entries);
+    put(kMftSector + 12, RecordBuilder()
+                             .standardInformation(1, 1)
+                             .fileName(u"listed.bin", 1)
+                             .nonResidentAttributeList({0x11, 0x01, 0x46, 0x00})
+                             .finish());
+    NTFileSys again;
+    attach(again);
+    ASSERT_TRUE(again.LoadMftRunList());
+    FoundEntryRecord listed;
+    listed.id = 6;
+    listed.attributes = kAttrFile;
+    listed.size = 1536;
+    ASSERT_EQ(again.ReadFileData(listed, data, clusters, &status), 1);
+    EXPECT_TRUE(status.complete());
+    EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
 }

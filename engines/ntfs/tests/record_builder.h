@@ -94,6 +94,15 @@ public:
         }
         return *this;
     }
+    // An attribute list kept in clusters; `runs` are its mapping pairs.
+    RecordBuilder& nonResidentAttributeList(const std::vector<std::uint8_t>& runs)
+    {
+        const std::uint32_t a = begin(0x20, (64 + static_cast<std::uint32_t>(runs.size()) + 1 + 7) & ~7u);
+        rec[a + 8] = 1;
+        put16(a + 32, 64);
+        std::copy(runs.begin(), runs.end(), rec.begin() + a + 64);
+        return *this;
+    }
     std::vector<std::uint8_t> finish()
     {
         put32(at, 0xFFFFFFFF);
