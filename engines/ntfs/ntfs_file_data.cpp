@@ -163,7 +163,7 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
         const std::uint64_t n = entry.isFolder() ? static_cast<std::uint64_t>(runs.residentData.size())
                                                  : std::min<std::uint64_t>(entry.size, runs.residentData.size());
         if (!entry.isFolder() && entry.size > n)
-            st.missingRuns = true;
+            st.missingRuns = true;   // the value is shorter than the file
         emit(reinterpret_cast<const std::uint8_t*>(runs.residentData.constData()), static_cast<std::size_t>(n));
         return st;
     }
@@ -286,10 +286,11 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
             remaining -= bytes;
         }
     }
-    if (remaining > 0 && !st.aborted) {
+    // Runs that end before the file does mean damage: what exists was
+    // handed over, and the gap is reported instead of padded with zeros
+    // (a damaged size could ask for terabytes of them).
+    if (remaining > 0 && !st.aborted)
         st.missingRuns = true;
-        emitZeros(remaining);
-    }
     return st;
 }
 

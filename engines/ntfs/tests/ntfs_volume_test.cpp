@@ -208,3 +208,25 @@ TEST_F(NtfsVolume, FileDataFromTwoExtensionRecords)
     EXPECT_TRUE(status.complete());
     EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
 }
+
+TEST_F(NtfsVolume, RunsShorterThanTheFileAreReportedNotPadded)
+{
+    put(kMftSector, RecordBuilder().standardInformation(1, 1).runData(0, 0, 8192, 8192, 8192, {0x11, 0x10, 0x10, 0}).finish());
+    put(kMftSector + 6, RecordBuilder().standardInformation(1, 1).fileName(u"short.bin", 1)
+                            .runData(0, 0, 512, 512, 512, {0x11, 0x01, 0x32, 0}).finish());
+    std::memset(image.data() + 50 * 512, 'Z', 512);
+    NTFileSys engine;
+    attach(engine);
+    ASSERT_TRUE(engine.LoadMftRunList());
+    FoundEntryRecord entry;
+    entry.id = 3;
+    entry.attributes = kAttrFile;
+    entry.size = 1ull << 40;   // a damaged size
+    QByteArray data;
+    std::uint32_t clusters = 0;
+    FileDataStatus status;
+    EXPECT_EQ(engine.ReadFileData(entry, data, clusters, &status), 1);
+    EXPECT_TRUE(status.missingRuns);
+    EXPECT_FALSE(status.complete());
+    EXPECT_EQ(data, QByteArray(512, 'Z'));
+}
