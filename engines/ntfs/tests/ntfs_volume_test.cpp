@@ -230,3 +230,39 @@ TEST_F(NtfsVolume, RunsShorterThanTheFileAreReportedNotPadded)
     EXPECT_FALSE(status.complete());
     EXPECT_EQ(data, QByteArray(512, 'Z'));
 }
+
+TEST_F(NtfsVolume, RecordsFoundOnAnotherVolumeAreReadThroughTheTable)
+{
+    // No usable $MFT: the records are known only by where another engine's
+    // deep scan met them.
+    put(22, RecordBuilder()
+                .standardInformation(1, 1)
+                .fileName(u"split.bin", 1)
+                .attributeList({{0x10, 3}, {0x80, 4}, {0x80, 5}})
+                .finish());
+    put(40, extension({0x11, 0x02, 0x32, 0x00}));
+    put(44, extension({0x11, 0x01, 0x3C, 0x00}));
+    std::memset(image.data() + 50 * 512, 'X', 1024);
+    std::memset(image.data() + 60 * 512, 'Y', 512);
+    NTFileSys engine;
+    attach(engine);
+    engine.ForeignRecordTable = {{22, 10, 5, 3, 1, 0}, {44, 12, 3, 5, 1, 0}, {40, 11, 3, 4, 1, 0}};
+    engine.ForeignRecordBase = 3;
+    engine.ForeignRecordTableInUse = true;
+    FoundEntryRecord entry;
+    entry.id = 10;
+    entry.startLocation = 22;
+    entry.attributes = kAttrFile;
+    entry.size = 1536;
+    QByteArray data;
+    std::uint32_t clusters = 0;
+    FileDataStatus status;
+    ASSERT_EQ(engine.ReadFileData(entry, data, clusters, &status), 1);
+    EXPECT_TRUE(status.complete());
+    EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
+    // The table form is 28 bytes per record and reads back the same.
+    const QByteArray bytes = engine.ForeignRecordTable[1].encode();
+    ASSERT_EQ(bytes.size(), 28);
+    EXPECT_EQ(NtfsRecordLocation::decode(reinterpret_cast<const std::uint8_t*>(bytes.constData())),
+              engine.ForeignRecordTable[1]);
+}
