@@ -66,6 +66,35 @@ protected:
         return RecordBuilder().runData(0, 0, 0, 0, 0, std::move(runs)).finish();
     }
 
+    // The data of the split file: 2 clusters of 'X' at 50, 1 of 'Y' at 60,
+    // described by two extension records at the given sectors.
+    void putSplitFile(std::uint64_t firstExtension, std::uint64_t secondExtension)
+    {
+        put(firstExtension, extension({0x11, 0x02, 0x32, 0x00}));
+        put(secondExtension, extension({0x11, 0x01, 0x3C, 0x00}));
+        std::memset(image.data() + 50 * 512, 'X', 1024);
+        std::memset(image.data() + 60 * 512, 'Y', 512);
+    }
+    static FoundEntryRecord fileEntry(std::uint32_t id, std::uint64_t size, std::uint64_t start = 0)
+    {
+        FoundEntryRecord entry;
+        entry.id = id;
+        entry.startLocation = start;
+        entry.attributes = kAttrFile;
+        entry.size = size;
+        return entry;
+    }
+    static void expectSplitData(NTFileSys& engine, FoundEntryRecord entry)
+    {
+        QByteArray data;
+        std::uint32_t clusters = 0;
+        FileDataStatus status;
+        ASSERT_EQ(engine.ReadFileData(entry, data, clusters, &status), 1);
+        EXPECT_TRUE(status.complete());
+        EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
+        EXPECT_EQ(clusters, 3u);
+    }
+
     void attach(NTFileSys& engine)
     {
         const QString path = dir.filePath(QStringLiteral("v%1.img").arg(list->size()));
@@ -151,28 +180,16 @@ TEST_F(NtfsVolume, FileDataFromTwoExtensionRecords)
                             .fileName(u"split.bin", 1)
                             .attributeList({{0x10, 3}, {0x30, 3}, {0x80, 4}, {0x80, 5}})
                             .finish());
-    put(kMftSector + 8, extension({0x11, 0x02, 0x32, 0x00}));   // 2 clusters at 50
-    put(kMftSector + 10, extension({0x11, 0x01, 0x3C, 0x00}));  // 1 cluster at 60
-    std::memset(image.data() + 50 * 512, 'X', 1024);
-    std::memset(image.data() + 60 * 512, 'Y', 512);
+    putSplitFile(kMftSector + 8, kMftSector + 10);
     NTFileSys engine;
     attach(engine);
     ASSERT_TRUE(engine.LoadMftRunList());
-    FoundEntryRecord entry;
-    entry.id = 3;
-    entry.attributes = kAttrFile;
-    entry.size = 1536;
+    FoundEntryRecord entry = fileEntry(3, 1536);
     const FileRunList runs = engine.GetFileRunList(entry);
     ASSERT_TRUE(runs.found);
     EXPECT_EQ(runs.runs, (std::vector<DataRunEntry>{run(2, 50), run(1, 60)}));
     EXPECT_EQ(runs.clusterCount, 3u);
-    QByteArray data;
-    std::uint32_t clusters = 0;
-    FileDataStatus status;
-    ASSERT_EQ(engine.ReadFileData(entry, data, clusters, &status), 1);
-    EXPECT_TRUE(status.complete());
-    EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
-    EXPECT_EQ(clusters, 3u);
+    expectSplitData(engine, entry);
 
     std::array<std::uint8_t, 1024> rec{};
     ASSERT_TRUE(engine.ReadMftRecord(3, rec.data()));
@@ -200,13 +217,7 @@ TEST_F(NtfsVolume, FileDataFromTwoExtensionRecords)
     NTFileSys again;
     attach(again);
     ASSERT_TRUE(again.LoadMftRunList());
-    FoundEntryRecord listed;
-    listed.id = 6;
-    listed.attributes = kAttrFile;
-    listed.size = 1536;
-    ASSERT_EQ(again.ReadFileData(listed, data, clusters, &status), 1);
-    EXPECT_TRUE(status.complete());
-    EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
+    expectSplitData(again, fileEntry(6, 1536));
 }
 
 TEST_F(NtfsVolume, RunsShorterThanTheFileAreReportedNotPadded)
@@ -218,10 +229,7 @@ TEST_F(NtfsVolume, RunsShorterThanTheFileAreReportedNotPadded)
     NTFileSys engine;
     attach(engine);
     ASSERT_TRUE(engine.LoadMftRunList());
-    FoundEntryRecord entry;
-    entry.id = 3;
-    entry.attributes = kAttrFile;
-    entry.size = 1ull << 40;   // a damaged size
+    FoundEntryRecord entry = fileEntry(3, 1ull << 40);   // a damaged size
     QByteArray data;
     std::uint32_t clusters = 0;
     FileDataStatus status;
@@ -240,26 +248,13 @@ TEST_F(NtfsVolume, RecordsFoundOnAnotherVolumeAreReadThroughTheTable)
                 .fileName(u"split.bin", 1)
                 .attributeList({{0x10, 3}, {0x80, 4}, {0x80, 5}})
                 .finish());
-    put(40, extension({0x11, 0x02, 0x32, 0x00}));
-    put(44, extension({0x11, 0x01, 0x3C, 0x00}));
-    std::memset(image.data() + 50 * 512, 'X', 1024);
-    std::memset(image.data() + 60 * 512, 'Y', 512);
+    putSplitFile(40, 44);
     NTFileSys engine;
     attach(engine);
     engine.ForeignRecordTable = {{22, 10, 5, 3, 1, 0}, {44, 12, 3, 5, 1, 0}, {40, 11, 3, 4, 1, 0}};
     engine.ForeignRecordBase = 3;
     engine.ForeignRecordTableInUse = true;
-    FoundEntryRecord entry;
-    entry.id = 10;
-    entry.startLocation = 22;
-    entry.attributes = kAttrFile;
-    entry.size = 1536;
-    QByteArray data;
-    std::uint32_t clusters = 0;
-    FileDataStatus status;
-    ASSERT_EQ(engine.ReadFileData(entry, data, clusters, &status), 1);
-    EXPECT_TRUE(status.complete());
-    EXPECT_EQ(data, QByteArray(1024, 'X') + QByteArray(512, 'Y'));
+    expectSplitData(engine, fileEntry(10, 1536, 22));
     // The table form is 28 bytes per record and reads back the same.
     const QByteArray bytes = engine.ForeignRecordTable[1].encode();
     ASSERT_EQ(bytes.size(), 28);
