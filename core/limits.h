@@ -16,3 +16,9 @@ constexpr int kMaxPartitionTableDepth = 128;
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
 } // namespace limits
+
+namespace limits {
+// Entries of one result in the found-entry store (entries are numbered with
+// 32 bits); adds beyond it store nothing.
+constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
+} // namespace limits
