@@ -17,6 +17,7 @@
 
 #include "core/drive_records.h"
 #include "core/raid_volume.h"
+#include "core/recovery_extensions.h"
 #include "core/sector_range.h"
 #include "core/signature_file.h"
 
@@ -58,7 +59,6 @@ class QTreeWidgetItem;
 class QIcon;
 struct FoundEntryHandle;
 class FoundEntryStore;
-struct RecoveryExtension;
 struct SaveFilterPattern;
 struct HfsExtentNode;
 
@@ -213,7 +213,7 @@ struct ScanState {
 // results/store (FoundEntryStore::of makes it); core only holds it.
 struct StoreState {
     std::shared_ptr<FoundEntryStore> FoundEntries;
-    QList<RecoveryExtension*> RecoveryExtensionList;
+    RecoveryExtensionSet RecoveryExtensionList;
     // Every record of the signature file, in file order (GUI thread only).
     std::vector<SignatureRecord> SignatureList;
     // The records the matchers compare. Replaced as a whole, never changed in

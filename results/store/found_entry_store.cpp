@@ -79,7 +79,28 @@ bool previewsScanner(int scannerCode)
 
 } // namespace
 
-FoundEntryStore::FoundEntryStore(GlobalApp& app, QObject* parent) : QObject(parent), m_app(app)
+void CatalogueTypeFiling::beginScan(const GlobalApp& app)
+{
+    m_flags = typeFolderFlagsOf(app);
+}
+
+std::uint32_t CatalogueTypeFiling::typeGroup(const QString& name)
+{
+    return GetTypeGroupCode(name);
+}
+
+std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
+{
+    return GetViewableImageGroupCode(name);
+}
+
+std::uint32_t CatalogueTypeFiling::typeFolder(const QString& name, int fsCode)
+{
+    return m_numbering.GetTypeFolderId(name, fsCode, m_flags);
+}
+
+FoundEntryStore::FoundEntryStore(GlobalApp& app, QObject* parent)
+    : QObject(parent), m_app(app), m_filing(std::make_shared<CatalogueTypeFiling>(m_typeFolders))
 {
     qRegisterMetaType<TreeBatchPtr>("TreeBatchPtr");
     qRegisterMetaType<FoundEntrySnapshot>("FoundEntrySnapshot");
@@ -98,6 +119,14 @@ std::shared_ptr<FoundEntryStore> FoundEntryStore::of(GlobalApp& app)
 
 // ---------------------------------------------------------------------------
 // Settings, filing, clock
+
+void FoundEntryStore::beginScan()
+{
+    reloadSettings();
+    std::lock_guard lock(m_mutex);
+    if (m_filing)
+        m_filing->beginScan(m_app);
+}
 
 void FoundEntryStore::reloadSettings()
 {
@@ -232,6 +261,7 @@ void FoundEntryStore::releaseLocked()
     m_typeGroupsInUse.clear();
     m_listParentOverride.clear();
     m_listTimesOverride.clear();
+    m_typeFolders.clearTables();
     m_hasRoot = false;
     m_resultRootNode = 0;
     m_newTreeNode = 0;
@@ -254,6 +284,7 @@ void FoundEntryStore::resetScanState()
 {
     std::lock_guard lock(m_mutex);
     m_folderEntryCounter = 0;
+    m_typeFolders.resetCounters();
 }
 
 // ---------------------------------------------------------------------------
@@ -344,7 +375,7 @@ QString FoundEntryStore::rootCaption(const GlobalApp& app, bool forResultRoot)
 
 void FoundEntryStore::CreateResultRoot(int scannerCode)
 {
-    reloadSettings();
+    beginScan();
     const QString caption = rootCaption(m_app, true);
     {
         std::lock_guard lock(m_mutex);
@@ -400,7 +431,7 @@ void FoundEntryStore::CreateRootRecord(std::uint32_t id)
 
 void FoundEntryStore::CreateRootItem()
 {
-    reloadSettings();
+    beginScan();
     const QString caption = rootCaption(m_app, false);
     {
         std::lock_guard lock(m_mutex);
@@ -572,7 +603,7 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
 
         // The running preview of small photos.
         if (!folder && m_settings.showPreviewDuringScanning && group != 0 && copy.size <= kRunningPreviewMaxSize &&
-            m_filing && m_filing->viewableImageGroup(entryName) == kPhotosTypeGroup) {
+            m_filing && m_filing->viewableImageGroup(entryName) == kTypeGroupPhotos) {
             const int seconds = elapsedFirstFileMs() / 1000;
             if (seconds != 0) {
                 const int t = seconds % 3600;

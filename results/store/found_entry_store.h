@@ -23,7 +23,9 @@
 #pragma once
 
 #include "results/store/flat_index.h"
+#include "results/store/file_type_groups.h"
 #include "results/store/found_entry.h"
+#include "results/store/type_folders.h"
 
 #include <QHash>
 #include <QList>
@@ -45,6 +47,8 @@ class GlobalApp;
 class TypeFiling {
 public:
     virtual ~TypeFiling() = default;
+    // A scan (or load) starts: the filing may read the scan's flags.
+    virtual void beginScan(const GlobalApp& app) {}
     // The file's type group, 0 when the name has no extension.
     virtual std::uint32_t typeGroup(const QString& name) = 0;
     // The photos group when the preview shows the name's type directly, else 0.
@@ -53,8 +57,22 @@ public:
     virtual std::uint32_t typeFolder(const QString& name, int fsCode) = 0;
 };
 
-// The group of photos the running preview shows.
-inline constexpr std::uint32_t kPhotosTypeGroup = 0x800F3B09;
+// The file-type catalogue's filing: GetTypeGroupCode,
+// GetViewableImageGroupCode and GetTypeFolderId of a result's numbering,
+// with the scan's flags taken at the start of the scan.
+class CatalogueTypeFiling : public TypeFiling {
+public:
+    explicit CatalogueTypeFiling(TypeFolderNumbering& numbering) : m_numbering(numbering) {}
+    void beginScan(const GlobalApp& app) override;
+    std::uint32_t typeGroup(const QString& name) override;
+    std::uint32_t viewableImageGroup(const QString& name) override;
+    std::uint32_t typeFolder(const QString& name, int fsCode) override;
+
+private:
+    TypeFolderNumbering& m_numbering;
+    TypeFolderFlags m_flags;
+};
+
 // Photos up to this size are previewed while a scan runs.
 inline constexpr std::uint64_t kRunningPreviewMaxSize = 0x200000;
 
@@ -199,15 +217,22 @@ public:
     void flushPending();
     // Frees every entry and empties every index; the tree gets a Reset.
     void release();
-    // The per-scan reset of the results window: the AddFolderEntry counter.
+    // The per-scan reset of the results window: the AddFolderEntry counter
+    // and the counters of unlisted extensions.
     void resetScanState();
 
     // --- Settings, filing and clock ---
-    // Reads the three settings; done by the root operations at each scan start.
+    // What a scan reads once at its start: the three settings and the
+    // filing's scan flags. The root operations call it.
+    void beginScan();
     void reloadSettings();
     void setScanSettings(const ScanSettings& settings);
     ScanSettings scanSettings() const;
+    // The filing used by AddFoundEntry; the catalogue's unless a test sets another.
     void setTypeFiling(std::shared_ptr<TypeFiling> filing);
+    // The result's numbering of type folders (ids, captions and families for
+    // the views). Written by the add operations: read it when no scan runs.
+    TypeFolderNumbering& typeFolders() { return m_typeFolders; }
     // Milliseconds since midnight; tests replace it.
     void setClock(std::function<int()> msecsSinceStartOfDay);
 
@@ -322,6 +347,7 @@ private:
     std::uint32_t m_folderEntryCounter = 0;  // AddFolderEntry's, reset per scan
 
     ScanSettings m_settings;
+    TypeFolderNumbering m_typeFolders;
     std::shared_ptr<TypeFiling> m_filing;
     std::function<int()> m_clock;
     int m_firstFileTimerStart = 0;

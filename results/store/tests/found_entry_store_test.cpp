@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint32_t kJpgFolder = 2'147'481'100;
 constexpr std::uint32_t kTxtFolder = 2'147'481'200;
 constexpr std::uint32_t kNoExtFolder = 2'147'481'094;
-constexpr std::uint32_t kTextGroup = 0x800F3B0D;
+constexpr std::uint32_t kTextGroup = kTypeGroupText;
 
 // A small catalogue: JPG and PNG are photos, TXT text, no extension has a
 // folder but no group.
@@ -23,13 +23,13 @@ public:
         if (ext.isNull())
             return 0;
         if (ext == u"JPG" || ext == u"PNG")
-            return kPhotosTypeGroup;
+            return kTypeGroupPhotos;
         return kTextGroup;
     }
     std::uint32_t viewableImageGroup(const QString& name) override
     {
         const QString ext = extension(name);
-        return ext == u"JPG" || ext == u"PNG" ? kPhotosTypeGroup : 0;
+        return ext == u"JPG" || ext == u"PNG" ? kTypeGroupPhotos : 0;
     }
     std::uint32_t typeFolder(const QString& name, int) override
     {
@@ -293,8 +293,8 @@ TEST_F(StoreTest, AJpgIsFiledUnderItsFolderAndItsType)
     EXPECT_EQ(store.filesInTypeFolder(kJpgFolder), std::vector<FoundEntryHandle*>{h});
     EXPECT_EQ(store.parentIdsById(11), (std::vector<std::uint32_t>{10, kJpgFolder})) << "tree parent first";
     EXPECT_EQ(store.typeFoldersInUse(), QList<std::uint32_t>{kJpgFolder});
-    EXPECT_EQ(store.typeFoldersByGroup(kPhotosTypeGroup), QList<std::uint32_t>{kJpgFolder});
-    EXPECT_EQ(store.typeGroupsInUse(), QList<std::uint32_t>{kPhotosTypeGroup});
+    EXPECT_EQ(store.typeFoldersByGroup(kTypeGroupPhotos), QList<std::uint32_t>{kJpgFolder});
+    EXPECT_EQ(store.typeGroupsInUse(), QList<std::uint32_t>{kTypeGroupPhotos});
     EXPECT_EQ(app.scan.TreeFileCount.load(), 1u);
     // The list copy carries the filing too.
     EXPECT_EQ(store.listRecord(h).typeFolderId, kJpgFolder);
@@ -303,11 +303,11 @@ TEST_F(StoreTest, AJpgIsFiledUnderItsFolderAndItsType)
     FoundEntryRecord second = fileRecord(12, 10);
     store.AddFoundEntry(second, QStringLiteral("b.JPG"), kScannerFat);
     EXPECT_EQ(store.typeFoldersInUse(), QList<std::uint32_t>{kJpgFolder});
-    EXPECT_EQ(store.typeFoldersByGroup(kPhotosTypeGroup), QList<std::uint32_t>{kJpgFolder});
+    EXPECT_EQ(store.typeFoldersByGroup(kTypeGroupPhotos), QList<std::uint32_t>{kJpgFolder});
     FoundEntryRecord png = fileRecord(13, 10);
     store.AddFoundEntry(png, QStringLiteral("c.png"), kScannerFat);
-    EXPECT_EQ(store.typeFoldersByGroup(kPhotosTypeGroup), (QList<std::uint32_t>{kJpgFolder + 1, kJpgFolder}));
-    EXPECT_EQ(store.typeGroupsInUse(), QList<std::uint32_t>{kPhotosTypeGroup});
+    EXPECT_EQ(store.typeFoldersByGroup(kTypeGroupPhotos), (QList<std::uint32_t>{kJpgFolder + 1, kJpgFolder}));
+    EXPECT_EQ(store.typeGroupsInUse(), QList<std::uint32_t>{kTypeGroupPhotos});
     EXPECT_EQ(numbers(store.filesInTypeFolder(kJpgFolder)), (std::vector<std::uint32_t>{4, 3})) << "newest first";
 
     // A name without extension has no group: stored, not filed.
@@ -612,4 +612,31 @@ TEST_F(StoreTest, ListAndHandleCopiesAndRelease)
     EXPECT_EQ(store.folderItemCounter(), counted);
     EXPECT_EQ(batches.ops.back().kind, TreeOp::Reset);
     EXPECT_EQ(fork.use_count(), forkUsers - 1) << "the store let go of the block";
+}
+
+TEST(StoreFiling, TheCatalogueFilesAJpgUnderItsTypeFolderAndPhotos)
+{
+    ScratchSettings settings;
+    GlobalApp app;
+    FoundEntryStore store(app);
+    for (bool deep : {false, true}) {
+        app.scan.QuickScanFlag = deep ? 0 : 1;
+        app.scan.DeepScanFlag = deep ? 1 : 0;
+        store.CreateResultRoot(kScannerNtfs);   // takes the scan's flags
+        FoundEntryRecord folder = folderRecord(64, 5, kEntryNtfs);
+        store.AddFoundEntry(folder, QStringLiteral("Pictures"), kScannerNtfs);
+        FoundEntryRecord jpg = fileRecord(65, 64, 1000, kEntryNtfs);
+        store.AddFoundEntry(jpg, QStringLiteral("IMG_0001.JPG"), kScannerNtfs);
+
+        const TypeFolderFamily family = deep ? TypeFolderFamily::Ntfs : TypeFolderFamily::Common;
+        const std::uint32_t expected = *builtinTypeFolderId(QStringLiteral("JPG"), family);
+        FoundEntryHandle* h = store.entryById(65, kEntryNtfs);
+        EXPECT_EQ(h->record.typeFolderId, expected) << deep;
+        EXPECT_EQ(store.filesInTypeFolder(expected), std::vector<FoundEntryHandle*>{h});
+        EXPECT_EQ(store.childrenOf(64), std::vector<FoundEntryHandle*>{h});
+        EXPECT_EQ(store.parentIdsById(65), (std::vector<std::uint32_t>{64, expected}));
+        EXPECT_EQ(store.typeFoldersByGroup(kTypeGroupPhotos), QList<std::uint32_t>{expected});
+        EXPECT_EQ(store.typeGroupsInUse(), QList<std::uint32_t>{kTypeGroupPhotos});
+        EXPECT_EQ(store.typeFolders().GetTypeFolderName(expected, typeFolderFlagsOf(app)).left(4), QStringLiteral("JPEG"));
+    }
 }
