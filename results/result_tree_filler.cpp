@@ -37,7 +37,7 @@ ResultTreeFiller::ResultTreeFiller(std::shared_ptr<FoundEntryStore> store, Resul
                                    QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_window(window), m_scale(dpiScale)
 {
-    connect(m_store.get(), &FoundEntryStore::treeBatchReady, this, &ResultTreeFiller::applyBatch,
+    connect(m_store.get(), &FoundEntryStore::treeBatchesReady, this, &ResultTreeFiller::OnTreeBatchesReady,
             Qt::QueuedConnection);
     connect(&m_pullTimer, &QTimer::timeout, this, [this] { m_store->flushPending(); });
     m_pullTimer.start(kPullIntervalMs);
@@ -133,15 +133,21 @@ QTreeWidgetItem* ResultTreeFiller::makeItem(const TreeOp& op)
     return item;
 }
 
-void ResultTreeFiller::applyBatch(const TreeBatchPtr& batch)
+void ResultTreeFiller::OnTreeBatchesReady()
+{
+    for (const TreeBatchPtr& batch : m_store->takeTreeBatches())
+        applyBatch(*batch);
+}
+
+void ResultTreeFiller::applyBatch(const TreeBatch& batch)
 {
     QTreeWidget* tree = m_window.resultLeftTree();
-    if (!batch || !tree)
+    if (!tree)
         return;
     // One batch is one repaint, whatever its size.
     const bool updates = tree->updatesEnabled();
     tree->setUpdatesEnabled(false);
-    for (const TreeOp& op : batch->ops) {
+    for (const TreeOp& op : batch.ops) {
         switch (op.kind) {
         case TreeOp::ResultRoot:
         case TreeOp::RootItem: {

@@ -59,8 +59,12 @@ public:
     std::size_t itemsMade() const { return m_itemsMade; }
     std::size_t itemsMadeOffGuiThread() const { return m_offGuiThread; }
 
+    // Makes the items of one batch.
+    void applyBatch(const TreeBatch& batch);
+
 public Q_SLOTS:
-    void applyBatch(const TreeBatchPtr& batch);
+    // Takes the store's waiting batches and applies them in order.
+    void OnTreeBatchesReady();
 
 Q_SIGNALS:
     // The folder `id` is to be expanded (for the tree-expansion thread).

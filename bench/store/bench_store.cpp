@@ -17,9 +17,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
+
+// CPU time of this thread: on a busy machine the wall clock also counts
+// the time other processes had the processor.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 long residentBytes()
 {
@@ -123,12 +133,15 @@ int main(int argc, char** argv)
     app.scan.QuickScanFlag = 1;
     FoundEntryStore store(app);
     std::uint64_t ops = 0;
-    QObject::connect(&store, &FoundEntryStore::treeBatchReady, &store,
-                     [&](const TreeBatchPtr& batch) { ops += batch->ops.size(); }, Qt::DirectConnection);
+    QObject::connect(&store, &FoundEntryStore::treeBatchesReady, &store, [&] {
+        for (const TreeBatchPtr& batch : store.takeTreeBatches())
+            ops += batch->ops.size();
+    }, Qt::DirectConnection);
 
     const long before = residentBytes();
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = threadCpuSeconds();
     store.CreateResultRoot(kScannerNtfs);
     std::uint32_t folder = 5;
     for (std::uint32_t i = 1; i <= count; ++i) {
@@ -149,11 +162,13 @@ int main(int argc, char** argv)
     }
     store.FlushPending();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
     const long after = residentBytes();
 
     const double rate = count / seconds;
     const double bytesPerEntry = static_cast<double>(after - before - static_cast<long>(nameBytes)) / count;
-    std::printf("store: %u entries (10%% folders) in %.3f s: %.0f entries/s\n", count, seconds, rate);
+    std::printf("store: %u entries (10%% folders) in %.3f s: %.0f entries/s (%.3f s CPU: %.0f entries per CPU second)\n",
+                count, seconds, rate, cpuSeconds, count / cpuSeconds);
     std::printf("store: resident %.1f bytes/entry besides the names (names %.1f bytes/entry), %llu tree operations\n",
                 bytesPerEntry, static_cast<double>(nameBytes) / count, static_cast<unsigned long long>(ops));
     std::printf("aim: >= 1000000 entries/s: %s; < 200 bytes/entry: %s\n", rate >= 1e6 ? "met" : "NOT met",

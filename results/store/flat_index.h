@@ -6,9 +6,9 @@
 // counted from 1. Nothing is ever erased; clear() drops everything.
 #pragma once
 
+#include "results/store/large_block.h"
+
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <type_traits>
 
 template <typename Key> class FlatIndex {
@@ -84,9 +84,8 @@ private:
     void grow()
     {
         const std::size_t newCapacity = m_capacity ? m_capacity * 2 : 64;
-        std::unique_ptr<Key[]> keys(new Key[newCapacity]);
-        std::unique_ptr<std::uint32_t[]> values(new std::uint32_t[newCapacity]);
-        std::memset(values.get(), 0, newCapacity * sizeof(std::uint32_t));
+        auto keys = largeblock::allocate<Key>(newCapacity);
+        auto values = largeblock::allocate<std::uint32_t>(newCapacity);
         for (std::size_t i = 0; i < m_capacity; ++i) {
             if (m_values[i] == 0)
                 continue;
@@ -101,8 +100,8 @@ private:
         m_capacity = newCapacity;
     }
 
-    std::unique_ptr<Key[]> m_keys;
-    std::unique_ptr<std::uint32_t[]> m_values;
+    largeblock::Ptr<Key> m_keys;
+    largeblock::Ptr<std::uint32_t> m_values;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
 };

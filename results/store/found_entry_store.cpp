@@ -79,14 +79,54 @@ bool previewsScanner(int scannerCode)
 
 } // namespace
 
+namespace {
+
+// The extension of a name as a cache key: up to eight Latin-1 units packed
+// into 64 bits, 0 when the name cannot be cached (no extension, blanks around
+// it that the catalogue would trim, a longer or non-Latin-1 extension).
+std::uint64_t extensionKey(const QString& name)
+{
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace())
+        return 0;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 > 8)
+        return 0;
+    std::uint64_t key = 0;
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c == 0 || c > 0xFF)
+            return 0;
+        key = (key << 8) | c;
+    }
+    // No unit is 0, so keys of different extensions differ; an empty
+    // extension gives 0 and is not cached.
+    return key;
+}
+
+} // namespace
+
 void CatalogueTypeFiling::beginScan(const GlobalApp& app)
 {
     m_flags = typeFolderFlagsOf(app);
+    forget();
+}
+
+void CatalogueTypeFiling::forget()
+{
+    m_groups.clear();
+    for (auto& folders : m_folders)
+        folders.clear();
 }
 
 std::uint32_t CatalogueTypeFiling::typeGroup(const QString& name)
 {
-    return GetTypeGroupCode(name);
+    const std::uint64_t key = extensionKey(name);
+    if (key == 0)
+        return GetTypeGroupCode(name);
+    auto it = m_groups.constFind(key);
+    if (it == m_groups.cend())
+        it = m_groups.insert(key, GetTypeGroupCode(name));
+    return *it;
 }
 
 std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
@@ -96,13 +136,21 @@ std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
 
 std::uint32_t CatalogueTypeFiling::typeFolder(const QString& name, int fsCode)
 {
-    return m_numbering.GetTypeFolderId(name, fsCode, m_flags);
+    const std::uint64_t key = extensionKey(name);
+    if (key == 0 || fsCode < 0 || fsCode >= static_cast<int>(m_folders.size()))
+        return m_numbering.GetTypeFolderId(name, fsCode, m_flags);
+    // The numbering gives an extension the same folder until its tables are
+    // reset, which forget() follows.
+    QHash<std::uint64_t, std::uint32_t>& folders = m_folders[static_cast<std::size_t>(fsCode)];
+    auto it = folders.constFind(key);
+    if (it == folders.cend())
+        it = folders.insert(key, m_numbering.GetTypeFolderId(name, fsCode, m_flags));
+    return *it;
 }
 
 FoundEntryStore::FoundEntryStore(GlobalApp& app, QObject* parent)
     : QObject(parent), m_app(app), m_filing(std::make_shared<CatalogueTypeFiling>(m_typeFolders))
 {
-    qRegisterMetaType<TreeBatchPtr>("TreeBatchPtr");
     qRegisterMetaType<FoundEntrySnapshot>("FoundEntrySnapshot");
     m_clock = [] { return QTime::currentTime().msecsSinceStartOfDay(); };
     reloadSettings();
@@ -190,9 +238,9 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
     if (m_count >= limits::kMaxFoundEntries)
         return nullptr;
     if ((m_count & (kChunkSize - 1)) == 0)
-        m_chunks.push_back(std::make_unique<FoundEntryHandle[]>(kChunkSize));
+        m_chunks.push_back(largeblock::allocate<FoundEntryHandle>(kChunkSize, false));
     ++m_count;
-    FoundEntryHandle& h = at(m_count);
+    FoundEntryHandle& h = *new (&at(m_count)) FoundEntryHandle;
     h.record = fieldsOf(record);
     h.m_number = m_count;
     h.m_listTreeMark = record.treeMark;
@@ -217,7 +265,7 @@ void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
         return;
     }
     if (m_nameUsed + length > kNameChunkUnits) {
-        m_nameChunks.push_back(std::make_unique<char16_t[]>(kNameChunkUnits));
+        m_nameChunks.push_back(largeblock::allocate<char16_t>(kNameChunkUnits, false));
         m_nameUsed = 0;
     }
     char16_t* dest = m_nameChunks.back().get() + m_nameUsed;
@@ -237,10 +285,20 @@ void FoundEntryStore::index(FoundEntryHandle& h, std::uint8_t bits)
         h.m_nextSibling = m_childHead.exchange(h.record.parentId, n);
     if (bits & FoundEntryHandle::kFiled)
         h.m_nextInTypeFolder = m_typeFolderHead.exchange(h.record.typeFolderId, n);
-    if (bits & FoundEntryHandle::kInStartIndex)
-        h.m_nextSameStart = m_startHead.exchange(h.record.startLocation, n);
     if (bits & FoundEntryHandle::kInList)
         ++m_listCount;
+}
+
+void FoundEntryStore::catchUpStartIndex() const
+{
+    // Entered in the order added, so each key's chain is newest first as if
+    // it had been kept all along.
+    for (std::uint32_t n = m_startIndexed + 1; n <= m_count; ++n) {
+        FoundEntryHandle& h = at(n);
+        if (h.m_bits & FoundEntryHandle::kInStartIndex)
+            h.m_nextSameStart = m_startHead.exchange(h.record.startLocation, n);
+    }
+    m_startIndexed = m_count;
 }
 
 void FoundEntryStore::releaseLocked()
@@ -255,6 +313,7 @@ void FoundEntryStore::releaseLocked()
     m_childHead.clear();
     m_typeFolderHead.clear();
     m_startHead.clear();
+    m_startIndexed = 0;
     m_treeNodeById.clear();
     m_typeFoldersInUse.clear();
     m_typeFoldersByGroup.clear();
@@ -262,6 +321,8 @@ void FoundEntryStore::releaseLocked()
     m_listParentOverride.clear();
     m_listTimesOverride.clear();
     m_typeFolders.clearTables();
+    if (m_filing)
+        m_filing->forget();
     m_hasRoot = false;
     m_resultRootNode = 0;
     m_newTreeNode = 0;
@@ -285,6 +346,8 @@ void FoundEntryStore::resetScanState()
     std::lock_guard lock(m_mutex);
     m_folderEntryCounter = 0;
     m_typeFolders.resetCounters();
+    if (m_filing)
+        m_filing->forget();
 }
 
 // ---------------------------------------------------------------------------
@@ -311,18 +374,28 @@ bool FoundEntryStore::flushDue()
 
 void FoundEntryStore::flushPending()
 {
-    // Batches leave in the order their operations were queued: taking them
-    // and emitting them happen under one lock shared by every flusher.
-    std::lock_guard order(m_flushMutex);
-    auto batch = std::make_shared<TreeBatch>();
+    bool first = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_pending.ops.empty())
             return;
+        auto batch = std::make_shared<TreeBatch>();
         batch->ops.swap(m_pending.ops);
         m_addsSinceClockCheck = 0;
+        m_readyBatches.push_back(std::move(batch));
+        first = m_readyBatches.size() == 1;
     }
-    Q_EMIT treeBatchReady(std::move(batch));
+    // One notice while batches wait; the receiver takes them all.
+    if (first)
+        Q_EMIT treeBatchesReady();
+}
+
+std::vector<TreeBatchPtr> FoundEntryStore::takeTreeBatches()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<TreeBatchPtr> out;
+    out.swap(m_readyBatches);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -718,6 +791,7 @@ void FoundEntryStore::ReplaceFoundDirName(const FoundEntryRecord& record, const 
 {
     const QString newName = cutName(name);
     std::lock_guard lock(m_mutex);
+    catchUpStartIndex();
     const std::uint32_t startHead = m_startHead.get(record.startLocation);
     const std::uint32_t parentId = startHead ? at(startHead).record.parentId : 0;
 
@@ -930,6 +1004,7 @@ std::vector<std::uint32_t> FoundEntryStore::parentIdsByStartLocation(std::uint64
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> out;
+    catchUpStartIndex();
     for (std::uint32_t n = m_startHead.get(startLocation); n; n = at(n).m_nextSameStart)
         out.push_back(at(n).record.parentId);
     return out;

@@ -18,13 +18,16 @@
 // result is shown; the fields that an add operation may change on an existing
 // handle (name and times of a renamed folder) are read with nameOf() /
 // entryRecord(). Tree items are never made here: folder, root and rename
-// operations are queued into batches that treeBatchReady() delivers, in
-// order, to the GUI thread (connect it with Qt::QueuedConnection).
+// operations are queued into batches; treeBatchesReady() tells the GUI
+// thread (queued) that batches wait, and takeTreeBatches() hands them over
+// in order, under the store's mutex, so that everything the worker wrote
+// into them is visible to the GUI thread.
 #pragma once
 
 #include "results/store/flat_index.h"
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry.h"
+#include "results/store/large_block.h"
 #include "results/store/type_folders.h"
 
 #include <QHash>
@@ -32,6 +35,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,6 +53,8 @@ public:
     virtual ~TypeFiling() = default;
     // A scan (or load) starts: the filing may read the scan's flags.
     virtual void beginScan(const GlobalApp& app) {}
+    // The numbering was reset or released: forget what was learnt.
+    virtual void forget() {}
     // The file's type group, 0 when the name has no extension.
     virtual std::uint32_t typeGroup(const QString& name) = 0;
     // The photos group when the preview shows the name's type directly, else 0.
@@ -64,6 +70,7 @@ class CatalogueTypeFiling : public TypeFiling {
 public:
     explicit CatalogueTypeFiling(TypeFolderNumbering& numbering) : m_numbering(numbering) {}
     void beginScan(const GlobalApp& app) override;
+    void forget() override;
     std::uint32_t typeGroup(const QString& name) override;
     std::uint32_t viewableImageGroup(const QString& name) override;
     std::uint32_t typeFolder(const QString& name, int fsCode) override;
@@ -71,6 +78,9 @@ public:
 private:
     TypeFolderNumbering& m_numbering;
     TypeFolderFlags m_flags;
+    // Answers by extension (most names share a few dozen), per EntryFsCode.
+    QHash<std::uint64_t, std::uint32_t> m_groups;
+    std::array<QHash<std::uint64_t, std::uint32_t>, 6> m_folders;
 };
 
 // Photos up to this size are previewed while a scan runs.
@@ -181,7 +191,6 @@ struct TreeBatch {
     std::vector<TreeOp> ops;
 };
 using TreeBatchPtr = std::shared_ptr<const TreeBatch>;
-Q_DECLARE_METATYPE(TreeBatchPtr)
 Q_DECLARE_METATYPE(FoundEntrySnapshot)
 
 class FoundEntryStore : public QObject, public FoundEntrySink {
@@ -213,8 +222,10 @@ public:
     // A new parent in the list copy of an entry (the optical tree).
     void setListParentId(std::uint32_t number, std::uint32_t parentId);
 
-    // Hands the queued tree operations over now (any thread).
+    // Makes a batch of the queued tree operations now (any thread).
     void flushPending();
+    // The batches made since the last call, oldest first (GUI thread).
+    std::vector<TreeBatchPtr> takeTreeBatches();
     // Frees every entry and empties every index; the tree gets a Reset.
     void release();
     // The per-scan reset of the results window: the AddFolderEntry counter
@@ -278,8 +289,9 @@ public:
     static QString rootCaption(const GlobalApp& app, bool forResultRoot);
 
 Q_SIGNALS:
-    // A batch of tree operations, in order. Connect with Qt::QueuedConnection.
-    void treeBatchReady(TreeBatchPtr batch);
+    // Batches of tree operations wait for takeTreeBatches(). Emitted on the
+    // thread that made the first of them; connect with Qt::QueuedConnection.
+    void treeBatchesReady();
     // A photo to preview while the scan runs, with the scanner code as mode.
     void previewRequested(const FoundEntrySnapshot& entry, int mode);
     // AddFolderEntry's progress, every 1024 folders.
@@ -288,9 +300,9 @@ Q_SIGNALS:
 
 private:
     static constexpr std::uint32_t kNullNode = 0xFFFFFFFFu;
-    static constexpr std::size_t kChunkShift = 12;
+    static constexpr std::size_t kChunkShift = 14;
     static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
-    static constexpr std::size_t kNameChunkUnits = 64 * 1024;
+    static constexpr std::size_t kNameChunkUnits = 1024 * 1024;
 
     struct Extras {
         std::shared_ptr<const HfsForkBlock> hfsForkBlock;
@@ -309,6 +321,7 @@ private:
     void storeName(FoundEntryHandle& handle, const QString& name);
     void index(FoundEntryHandle& handle, std::uint8_t bits);
     void releaseLocked();
+    void catchUpStartIndex() const;
     void pushOp(TreeOp op);
     bool flushDue();
     void makePlaceholderFolder(std::uint32_t id);
@@ -319,19 +332,21 @@ private:
 
     GlobalApp& m_app;
     mutable std::mutex m_mutex;
-    std::mutex m_flushMutex;   // orders the hand-over of batches
 
-    std::vector<std::unique_ptr<FoundEntryHandle[]>> m_chunks;
+    std::vector<largeblock::Ptr<FoundEntryHandle>> m_chunks;
     std::uint32_t m_count = 0;
     std::uint32_t m_listCount = 0;
-    std::vector<std::unique_ptr<char16_t[]>> m_nameChunks;
+    std::vector<largeblock::Ptr<char16_t>> m_nameChunks;
     std::size_t m_nameUsed = kNameChunkUnits;
     std::vector<Extras> m_extras;
 
     FlatIndex<std::uint32_t> m_idHead;
     FlatIndex<std::uint32_t> m_childHead;
     FlatIndex<std::uint32_t> m_typeFolderHead;
-    FlatIndex<std::uint64_t> m_startHead;
+    // ParentIdByStartLocation is read only by the FAT scanner's renames:
+    // it is brought up to date when read, not on every add.
+    mutable FlatIndex<std::uint64_t> m_startHead;
+    mutable std::uint32_t m_startIndexed = 0;
     FlatIndex<std::uint32_t> m_treeNodeById;
     QList<std::uint32_t> m_typeFoldersInUse;
     QHash<std::uint32_t, QList<std::uint32_t>> m_typeFoldersByGroup;
@@ -353,5 +368,6 @@ private:
     int m_firstFileTimerStart = 0;
 
     Pending m_pending;
+    std::vector<TreeBatchPtr> m_readyBatches;
     std::uint32_t m_addsSinceClockCheck = 0;
 };

@@ -36,10 +36,11 @@ class BatchRecorder {
 public:
     explicit BatchRecorder(FoundEntryStore& store)
     {
-        QObject::connect(&store, &FoundEntryStore::treeBatchReady, &store,
-                         [this](const TreeBatchPtr& batch) {
-                             for (const TreeOp& op : batch->ops)
-                                 ops.push_back(op);
+        QObject::connect(&store, &FoundEntryStore::treeBatchesReady, &store,
+                         [this, &store] {
+                             for (const TreeBatchPtr& batch : store.takeTreeBatches())
+                                 for (const TreeOp& op : batch->ops)
+                                     ops.push_back(op);
                          },
                          Qt::DirectConnection);
     }
