@@ -13,14 +13,25 @@ bool resultViewsBusy(const GlobalApp& app)
            app.scan.PreviewInProgress.load() || app.scan.ListLoadInProgress.load();
 }
 
+namespace {
+
+// While the program is busy no key does anything in either tree.
+bool keysRest(QKeyEvent* event)
+{
+    if (!resultViewsBusy(GlobalAppInstance()))
+        return false;
+    event->ignore();
+    return true;
+}
+
+} // namespace
+
 MyLeftTreeWidget::MyLeftTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
 
 void MyLeftTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (resultViewsBusy(GlobalAppInstance())) {
-        event->ignore();
+    if (keysRest(event))
         return;
-    }
     QTreeWidget::keyPressEvent(event);
     if (event->key() == Qt::Key_Space && m_actions)
         m_actions->ShowSelectedFolderContents();
@@ -35,10 +46,8 @@ MyRightTreeWidget::MyRightTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
 
 void MyRightTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (resultViewsBusy(GlobalAppInstance())) {
-        event->ignore();
+    if (keysRest(event))
         return;
-    }
     QTreeWidget::keyPressEvent(event);
     if (event->key() == Qt::Key_Space && m_actions)
         m_actions->ToggleSelectedFileMark();

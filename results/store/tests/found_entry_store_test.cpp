@@ -640,3 +640,15 @@ TEST(StoreFiling, TheCatalogueFilesAJpgUnderItsTypeFolderAndPhotos)
         EXPECT_EQ(store.typeFolders().GetTypeFolderName(expected, typeFolderFlagsOf(app)).left(4), QStringLiteral("JPEG"));
     }
 }
+
+TEST(StoreOwnership, GlobalAppHoldsOneStoreUntilReleaseOnClose)
+{
+    ScratchSettings settings;
+    GlobalApp app;
+    EXPECT_EQ(app.store.FoundEntries, nullptr);
+    std::weak_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
+    EXPECT_EQ(FoundEntryStore::of(app), store.lock());
+    store.lock()->CreateResultRoot(kScannerFat);
+    app.ReleaseOnClose(GlobalApp::KeepMainWindow);
+    EXPECT_TRUE(store.expired());
+}
