@@ -73,12 +73,15 @@ public:
 private:
     static std::size_t hash(Key key)
     {
-        // Ids are often consecutive; mix them so that runs do not cluster.
-        std::uint64_t x = static_cast<std::uint64_t>(key);
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        return static_cast<std::size_t>(x);
+        // Ids often come in runs. Sixteen consecutive keys keep neighbouring
+        // slots (one cache line of values), while the bits above are mixed,
+        // so that strides and runs of other blocks spread over the table.
+        const std::uint64_t x = static_cast<std::uint64_t>(key);
+        std::uint64_t high = x >> 4;
+        high ^= high >> 33;
+        high *= 0xff51afd7ed558ccdULL;
+        high ^= high >> 33;
+        return static_cast<std::size_t>((high << 4) | (x & 15));
     }
 
     void grow()
