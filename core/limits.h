@@ -31,3 +31,9 @@ constexpr std::uint64_t kMaxNtfsMftRecords = 1ull << 28;
 constexpr std::uint32_t kMaxNtfsAttributeListBytes = 4u * 1024 * 1024;
 
 } // namespace limits
+
+namespace limits {
+// Entries of one result in the found-entry store (entries are numbered with
+// 32 bits); adds beyond it store nothing.
+constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
+} // namespace limits
