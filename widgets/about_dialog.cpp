@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QSysInfo>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #ifndef QDR_PRODUCT_VERSION
 #error "QDR_PRODUCT_VERSION must name the product version"
@@ -355,6 +357,45 @@ void AboutDlg::showSystemTexts()
     VersionLabel->setText(m_os.version);
     SupportBtn->setText(ui::linkLabelText(ui::languageProductText(QStringLiteral("SupportName")),
                                           ui::languageProductText(QStringLiteral("SupportLink"))));
+}
+
+void AboutDlg::showEvent(QShowEvent* e)
+{
+    fitToTexts();
+    FramelessDialog::showEvent(e);
+}
+
+void AboutDlg::changeEvent(QEvent* e)
+{
+    FramelessDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange && isVisible())
+        fitToTexts();
+}
+
+void AboutDlg::fitToTexts()
+{
+    ui::fitLabelsToText({label_18, label_20, label_6, label_17, label_16, label_22, OSLabel, label_15, VersionLabel,
+                         SupportBtn, label_12});
+    ui::widenButtonsToText({LicenseButton, CloseButton});
+    // Nothing reaches past the right edge of the text panel (some table rows
+    // do); the system's name is cut there, whole in its hover tip.
+    const int room = frame->width() - ui::scaled(8);
+    for (QLabel* l : frame->findChildren<QLabel*>())
+        if (l->x() + l->width() > room)
+            l->setFixedWidth(std::max(0, room - l->x()));
+    const QFontMetrics fm(OSLabel->font());
+    const QString name = fm.elidedText(m_os.name, Qt::ElideRight, OSLabel->contentsRect().width());
+    OSLabel->setText(name);
+    OSLabel->setToolTip(name == m_os.name ? QString() : m_os.name);
+    const int gap = ui::scaled(6);
+    for (auto [rule, headingLabel] : {std::pair{line1, label_20}, std::pair{line2, label_16}}) {
+        const int start = headingLabel->x() + ui::textSizeNeeded(headingLabel).width() + gap;
+        if (start > rule->x()) {
+            const int right = rule->x() + rule->width();
+            rule->setFixedWidth(std::max(0, right - start));
+            rule->move(start, rule->y());
+        }
+    }
 }
 
 void AboutDlg::OpenLicense()

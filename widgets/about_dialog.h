@@ -68,12 +68,17 @@ public Q_SLOTS:
     void OpenLicense();
 
 protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void retranslateForm() override;
     void retranslateTitle() override;
     void applyLanguageTable() override;
 
 private:
     void showSystemTexts();
+    // Labels as large as their texts need; the dotted rules start after
+    // their headings.
+    void fitToTexts();
     ui::TitleStrip m_title;
     ui::OsRelease m_os;
 };

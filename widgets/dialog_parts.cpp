@@ -4,6 +4,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QTextDocument>
+#include <cmath>
 
 namespace ui {
 
@@ -51,6 +53,50 @@ void setBackgroundColours(QWidget* w, const QColor& colour)
         pal.setColor(g, QPalette::Window, colour);
     }
     w->setPalette(pal);
+}
+
+QSize textSizeNeeded(const QLabel* label)
+{
+    const QString text = label->text();
+    if (text.isEmpty())
+        return {0, 0};
+    const int width = label->contentsRect().width();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(label->font());
+        doc.setHtml(text);
+        if (doc.toPlainText().trimmed().isEmpty())
+            return {0, 0};   // a placeholder paragraph until the caller fills the label
+        if (label->wordWrap())
+            doc.setTextWidth(width);
+        const QSizeF size = doc.size();
+        return {int(std::ceil(label->wordWrap() ? width : doc.idealWidth())), int(std::ceil(size.height()))};
+    }
+    const QFontMetrics fm(label->font());
+    if (label->wordWrap())
+        return {width, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height()};
+    return {fm.horizontalAdvance(text), fm.height()};
+}
+
+bool fitLabelsToText(std::initializer_list<QLabel*> labels)
+{
+    bool grew = false;
+    for (QLabel* l : labels) {
+        const QSize needed = textSizeNeeded(l);
+        const QMargins m = l->contentsMargins();
+        const int frame = 2 * l->frameWidth();
+        const QSize outer(needed.width() + m.left() + m.right() + frame, needed.height() + m.top() + m.bottom() + frame);
+        const QSize size(std::max(l->width(), l->wordWrap() ? l->width() : outer.width()),
+                         std::max(l->height(), outer.height()));
+        if (size != l->size()) {
+            l->setFixedSize(size);
+            grew = true;
+        }
+    }
+    return grew;
 }
 
 QString checkBoxStyleSheet()

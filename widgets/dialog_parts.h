@@ -6,8 +6,11 @@
 #include "widgets/frameless.h"
 
 #include <QColor>
+#include <QSize>
+#include <initializer_list>
 
 class QCheckBox;
+class QLabel;
 
 namespace ui {
 
@@ -24,6 +27,15 @@ void setTextColours(QWidget* w, const QColor& colour, const QColor& disabled = Q
 
 // Window and Base colours of a widget in every group, without filling.
 void setBackgroundColours(QWidget* w, const QColor& colour);
+
+// The room a label's text needs in the label's font: rich text measured as
+// a laid-out document, wrapped text at the label's width.
+QSize textSizeNeeded(const QLabel* label);
+
+// Grows each label (never shrinks it) to what its text needs, where the
+// font is larger than the one the tables were made for: wrapped labels in
+// height, others in width and height. Returns whether any label grew.
+bool fitLabelsToText(std::initializer_list<QLabel*> labels);
 
 // Check-box indicator pictures of the image set (empty at a scale with no set).
 QString checkBoxStyleSheet();

@@ -14,11 +14,16 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 using ui::Rect96;
 
@@ -65,6 +70,10 @@ ServiceTable serviceTable(ui::Language lang)
     return {254, {94, 0, 390, 118}, {94, 120, 390, 42}, {94, 170, 181, 26}, {401, 170, 75, 26}};
 }
 constexpr Rect96 kServicePixmap{10, 20, 71, 67};
+
+// How much taller than its table a dialog may grow for its texts (96-DPI
+// pixels); a longer text from the settings is cut.
+constexpr int kMaxTextGrowth = 240;
 
 // --- Consultation dialog tables -----------------------------------------------
 
@@ -283,9 +292,37 @@ void LabServiceDlg::GoToLabServices()
 
 void LabServiceDlg::showEvent(QShowEvent* e)
 {
-    // Fonts wider than the ones the tables were made for.
-    ui::widenButtonsToText({GoToLabButton, CancelButton});
+    fitToTexts();
     FramelessDialog::showEvent(e);
+}
+
+void LabServiceDlg::changeEvent(QEvent* e)
+{
+    FramelessDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange && isVisible())
+        fitToTexts();
+}
+
+void LabServiceDlg::fitToTexts()
+{
+    applyLanguageTable();
+    // Fonts larger than the ones the tables were made for, and a service
+    // text of any length from the settings (within a bound).
+    const int cap = ui::scaled(kMaxTextGrowth);
+    const int message = std::clamp(ui::textSizeNeeded(label_Msg).height() - label_Msg->height(), 0, cap);
+    const int country =
+        std::clamp(ui::textSizeNeeded(ServiceCountryLabel).height() - ServiceCountryLabel->height(), 0, cap);
+    if (message + country > 0) {
+        label_Msg->setFixedHeight(label_Msg->height() + message);
+        ServiceCountryLabel->move(ServiceCountryLabel->x(), ServiceCountryLabel->y() + message);
+        ServiceCountryLabel->setFixedHeight(ServiceCountryLabel->height() + country);
+        for (QWidget* b : {static_cast<QWidget*>(GoToLabButton), static_cast<QWidget*>(CancelButton)})
+            b->move(b->x(), b->y() + message + country);
+        CenterFrame->setFixedHeight(CenterFrame->height() + message + country);
+        frame->setFixedHeight(frame->height() + message + country);
+        setFixedSize(width(), height() + message + country);
+    }
+    ui::widenButtonsToText({GoToLabButton, CancelButton});
 }
 
 void LabServiceDlg::retranslateForm()
@@ -378,8 +415,34 @@ void LabConsultBase::OnLearnMore()
 
 void LabConsultBase::showEvent(QShowEvent* e)
 {
+    growTextToFit();
     widenButtonsToText({LearnMoreButton, CloseButton});
     FramelessDialog::showEvent(e);
+}
+
+void LabConsultBase::changeEvent(QEvent* e)
+{
+    FramelessDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange && isVisible()) {
+        growTextToFit();
+        widenButtonsToText({LearnMoreButton, CloseButton});
+    }
+}
+
+void LabConsultBase::growTextToFit()
+{
+    // Measured on a copy (the view manages its own document's width), as
+    // narrow as the view with its scroll bar, so that the text also fits
+    // while the view still decides whether it needs one.
+    const std::unique_ptr<QTextDocument> doc(textEdit->document()->clone());
+    doc->setTextWidth(textEdit->width() - textEdit->verticalScrollBar()->sizeHint().width());
+    const int needed = int(std::ceil(doc->size().height()));
+    const int extra = std::clamp(needed - textEdit->height(), 0, scaled(kMaxTextGrowth));
+    if (extra == 0)
+        return;
+    textEdit->setFixedHeight(textEdit->height() + extra);
+    setFixedSize(width(), height() + extra);
+    m_border->setFixedSize(size());
 }
 
 void LabConsultBase::retranslateForm()

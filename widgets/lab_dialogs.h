@@ -62,12 +62,16 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void retranslateForm() override;
     void retranslateTitle() override;
     void applyLanguageTable() override;
 
 private:
     void readServiceText();
+    // The table, then taller text labels (and a taller dialog) where the
+    // texts need more room than the table gives them.
+    void fitToTexts();
     ui::TitleStrip m_title;
 };
 
@@ -94,12 +98,16 @@ protected:
     void finishConsultDialog();
 
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void retranslateForm() override;
     void applyLanguageTable() override;
 
     TitleStrip m_title;
 
 private:
+    // A taller text area (and dialog) when the caller's text needs it.
+    void growTextToFit();
+
     const char* m_tables;
     QFrame* m_border = nullptr;
 };

@@ -372,6 +372,20 @@ void MsgInfoDlg::ShowSummaryText(const QString& text)
     }
 }
 
+void MsgInfoDlg::showEvent(QShowEvent* e)
+{
+    // Fonts larger than the ones the tables were made for.
+    ui::fitLabelsToText({ScanCompleteLabel, DataFoundLabel, DeepScanInfoLabel});
+    FramelessDialog::showEvent(e);
+}
+
+void MsgInfoDlg::changeEvent(QEvent* e)
+{
+    FramelessDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange && isVisible())
+        ui::fitLabelsToText({ScanCompleteLabel, DataFoundLabel, DeepScanInfoLabel});
+}
+
 void MsgInfoDlg::retranslateForm()
 {
     retranslateUi(this);

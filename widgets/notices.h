@@ -101,6 +101,8 @@ public:
     QLabel* titleTextLabel() const { return m_title.textLabel; }
 
 protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void retranslateForm() override;
     void retranslateTitle() override;
     void applyLanguageTable() override;

@@ -349,7 +349,7 @@
     <name>SwitchToDeepScanDlg</name>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beim Schnellscan wurden keine Daten gefunden!&lt;/p&gt;&lt;p&gt;Es wird zum Tiefenscan gewechselt, um Daten auf dem ausgewählten Laufwerk zu finden.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beim Schnellscan keine Daten gefunden!&lt;/p&gt;&lt;p&gt;Wechsel zum Tiefenscan, um Daten auf dem Laufwerk zu finden.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
 </TS>
