@@ -312,17 +312,11 @@ AboutDlg::AboutDlg(QWidget* parent) : FramelessDialog(parent)
     m_title.textLabel->setFixedHeight(ui::scaled(30));
     retranslateTitle();
 
-    auto grid = [] {
-        auto* g = new QGridLayout;
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setSpacing(0);
-        return g;
-    };
-    QGridLayout* pictureGrid = grid();
+    QGridLayout* pictureGrid = ui::zeroGrid();
     pictureGrid->addWidget(LabelPixmap, 0, 0);
-    QGridLayout* frameGrid = grid();
+    QGridLayout* frameGrid = ui::zeroGrid();
     frameGrid->addWidget(frame, 0, 0);
-    QGridLayout* body = grid();
+    QGridLayout* body = ui::zeroGrid();
     body->addLayout(pictureGrid, 0, 0);
     body->addLayout(frameGrid, 0, 1);
 
@@ -345,8 +339,7 @@ AboutDlg::AboutDlg(QWidget* parent) : FramelessDialog(parent)
     setFramelessFlags();
     setWindowTitle(tr("Quorvex Data Recovery"));
 
-    QGridLayout* outer = grid();
-    MainFrame->setLayout(outer);
+    QGridLayout* outer = ui::zeroGrid(MainFrame);
     outer->addLayout(m_title.layout, 0, 0);
     outer->addLayout(body, 1, 0);
 }

@@ -9,6 +9,14 @@
 
 namespace ui {
 
+QGridLayout* zeroGrid(QWidget* on)
+{
+    auto* g = on ? new QGridLayout(on) : new QGridLayout;
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(0);
+    return g;
+}
+
 TitleStrip buildOpenTitleStrip(QWidget* window)
 {
     TitleStrip strip = buildTitleStrip(window);

@@ -14,6 +14,19 @@ class QLabel;
 
 namespace ui {
 
+// A form's widget at its 96-DPI form geometry, with a fixed size.
+template <typename T>
+T* placeFormWidget(T* w, const char* objectName, Rect96 r)
+{
+    w->setObjectName(QLatin1String(objectName));
+    w->setGeometry(r.x, r.y, r.w, r.h);
+    w->setFixedSize(r.w, r.h);
+    return w;
+}
+
+// A grid layout with margins 0 and spacing 0 (installed on `on` if given).
+QGridLayout* zeroGrid(QWidget* on = nullptr);
+
 // The title strip of the scan-completed and About dialogs: no right strip
 // label (column 2 stays empty, (15 + 16) scaled wide), and a title text
 // label that sets only its text colour and fills no background.

@@ -29,23 +29,6 @@ using ui::Rect96;
 
 namespace {
 
-template <typename T>
-T* formWidget(T* w, const char* name, Rect96 r)
-{
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(r.x, r.y, r.w, r.h);
-    w->setFixedSize(r.w, r.h);
-    return w;
-}
-
-QGridLayout* zeroGrid()
-{
-    auto* g = new QGridLayout;
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
-    return g;
-}
-
 // --- Laboratory-service dialog tables ---------------------------------------
 
 struct ServiceTable {
@@ -131,33 +114,33 @@ void LabServiceDlg::setupUi(QDialog* dialog)
     const QColor back(250, 250, 250, 254);
     ui::setBackgroundColours(dialog, back);
 
-    frame = formWidget(new QFrame(dialog), "frame", {0, 0, 500, 254});
+    frame = ui::placeFormWidget(new QFrame(dialog), "frame", {0, 0, 500, 254});
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Plain);
     ui::setFormBorderPalette(frame);
     ui::setBackgroundColours(frame, back);
 
-    CenterFrame = formWidget(new QFrame(frame), "CenterFrame", {4, 40, 495, 212});
+    CenterFrame = ui::placeFormWidget(new QFrame(frame), "CenterFrame", {4, 40, 495, 212});
     CenterFrame->setFrameShape(QFrame::NoFrame);
     CenterFrame->setFrameShadow(QFrame::Raised);
 
     const ServiceTable t = serviceTable(ui::Language::English);
-    PixmapLabel = formWidget(new QLabel(CenterFrame), "PixmapLabel", kServicePixmap);
+    PixmapLabel = ui::placeFormWidget(new QLabel(CenterFrame), "PixmapLabel", kServicePixmap);
     PixmapLabel->setFrameShape(QFrame::NoFrame);
     PixmapLabel->setScaledContents(false);
 
-    label_Msg = formWidget(new QLabel(CenterFrame), "label_Msg", t.message);
+    label_Msg = ui::placeFormWidget(new QLabel(CenterFrame), "label_Msg", t.message);
     label_Msg->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     ui::setTextColours(label_Msg, QColor(0, 0, 0));
     label_Msg->setFrameShape(QFrame::NoFrame);
     label_Msg->setWordWrap(true);
 
-    CancelButton = formWidget(new QPushButton(CenterFrame), "CancelButton", t.cancel);
+    CancelButton = ui::placeFormWidget(new QPushButton(CenterFrame), "CancelButton", t.cancel);
     CancelButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
-    GoToLabButton = formWidget(new QPushButton(CenterFrame), "GoToLabButton", t.goTo);
+    GoToLabButton = ui::placeFormWidget(new QPushButton(CenterFrame), "GoToLabButton", t.goTo);
     GoToLabButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
 
-    ServiceCountryLabel = formWidget(new QLabel(CenterFrame), "ServiceCountryLabel", t.country);
+    ServiceCountryLabel = ui::placeFormWidget(new QLabel(CenterFrame), "ServiceCountryLabel", t.country);
     ServiceCountryLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10, QFont::Bold));
     ui::setTextColours(ServiceCountryLabel, QColor(0, 0, 0));
     ServiceCountryLabel->setWordWrap(true);
@@ -191,12 +174,12 @@ void LabConsultMsg::setupUi(QDialog* dialog)
     dialog->setFixedSize(497, 240);
     ui::fillBackground(dialog, QColor(250, 250, 250));
 
-    PixmapLabel = formWidget(new QLabel(dialog), "PixmapLabel", kConsultPixmap);
+    PixmapLabel = ui::placeFormWidget(new QLabel(dialog), "PixmapLabel", kConsultPixmap);
     PixmapLabel->setFrameShape(QFrame::NoFrame);
     PixmapLabel->setScaledContents(false);
     PixmapLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    textEdit = formWidget(new QTextEdit(dialog), "textEdit", {90, 40, 391, 120});
+    textEdit = ui::placeFormWidget(new QTextEdit(dialog), "textEdit", {90, 40, 391, 120});
     QFont font = textEdit->font();
     font.setFamilies({QStringLiteral("Segoe UI")});
     textEdit->setFont(font);
@@ -215,19 +198,19 @@ void LabConsultMsg::setupUi(QDialog* dialog)
     textEdit->setFrameShape(QFrame::NoFrame);
     textEdit->setFrameShadow(QFrame::Plain);
 
-    BottomFrame = formWidget(new QFrame(dialog), "BottomFrame", {0, 200, 495, 40});
+    BottomFrame = ui::placeFormWidget(new QFrame(dialog), "BottomFrame", {0, 200, 495, 40});
     ui::fillBackground(BottomFrame, QColor(255, 255, 255));
     BottomFrame->setFrameShape(QFrame::NoFrame);
     BottomFrame->setFrameShadow(QFrame::Plain);
 
-    LearnMoreButton = formWidget(new QPushButton(BottomFrame), "LearnMoreButton", kLearnMore);
+    LearnMoreButton = ui::placeFormWidget(new QPushButton(BottomFrame), "LearnMoreButton", kLearnMore);
     LearnMoreButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     LearnMoreButton->setCheckable(true);
-    CloseButton = formWidget(new QPushButton(BottomFrame), "CloseButton", kConsultClose);
+    CloseButton = ui::placeFormWidget(new QPushButton(BottomFrame), "CloseButton", kConsultClose);
     CloseButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     CloseButton->setCheckable(true);
 
-    checkBox = formWidget(new QCheckBox(dialog), "checkBox", {90, 161, 401, 21});
+    checkBox = ui::placeFormWidget(new QCheckBox(dialog), "checkBox", {90, 161, 401, 21});
     checkBox->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
 
     QObject::connect(CloseButton, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -264,11 +247,9 @@ LabServiceDlg::LabServiceDlg(QWidget* parent) : FramelessDialog(parent)
     m_title.textLabel->setTextFormat(Qt::PlainText);
     retranslateTitle();
 
-    QGridLayout* centre = zeroGrid();
+    QGridLayout* centre = ui::zeroGrid();
     centre->addWidget(CenterFrame, 0, 0);
-    auto* outer = new QGridLayout(frame);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QGridLayout* outer = ui::zeroGrid(frame);
     outer->addLayout(m_title.layout, 0, 0);
     outer->setRowStretch(1, 1);
     outer->addLayout(centre, 2, 0);
@@ -369,13 +350,13 @@ LabConsultBase::LabConsultBase(QWidget* parent, const char* tables) : FramelessD
     right->addWidget(textEdit);
     right->addWidget(checkBox);
 
-    QGridLayout* left = zeroGrid();
+    QGridLayout* left = ui::zeroGrid();
     left->setRowMinimumHeight(0, scaled(10));
     left->setRowStretch(0, 0);
     left->addWidget(PixmapLabel, 1, 0);
     left->setRowStretch(2, 1);   // room the text column leaves goes below the picture
 
-    QGridLayout* body = zeroGrid();
+    QGridLayout* body = ui::zeroGrid();
     body->addLayout(left, 0, 0);
     body->addLayout(right, 0, 1);
     body->setContentsMargins(scaled(10), 0, scaled(5), 0);
@@ -389,9 +370,7 @@ LabConsultBase::LabConsultBase(QWidget* parent, const char* tables) : FramelessD
     buttons->setSpacing(scaled(2));
 
     m_border = buildBorderFrame(this);
-    auto* outer = new QGridLayout(m_border);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QGridLayout* outer = ui::zeroGrid(m_border);
     outer->addLayout(m_title.layout, 0, 0);
     outer->setRowMinimumHeight(1, 10);   // not scaled
     outer->setRowStretch(1, 0);

@@ -21,27 +21,10 @@ namespace {
 const QString kResources = QStringLiteral("Resources");
 const QString kRecoverPage = QStringLiteral("RecoverPage");
 
-template <typename T>
-T* formWidget(T* w, const char* name, Rect96 r)
-{
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(r.x, r.y, r.w, r.h);
-    w->setFixedSize(r.w, r.h);
-    return w;
-}
-
-QGridLayout* zeroGrid(QWidget* on = nullptr)
-{
-    auto* g = on ? new QGridLayout(on) : new QGridLayout;
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
-    return g;
-}
-
 // Outer layout of a form frame: the title strip over the body.
 void stackTitleAndBody(QFrame* frame, QGridLayout* title, QLayout* body)
 {
-    QGridLayout* outer = zeroGrid(frame);
+    QGridLayout* outer = ui::zeroGrid(frame);
     outer->addLayout(title, 0, 0);
     outer->addLayout(body, 1, 0);
 }
@@ -70,28 +53,28 @@ void SwitchToDeepScanDlg::setupUi(QDialog* dialog)
     dialog->setFixedSize(kDeepFrame.w, kDeepFrame.h);
     ui::fillBackground(dialog, QColor(245, 245, 245));
 
-    frame = formWidget(new QFrame(dialog), "frame", kDeepFrame);
+    frame = ui::placeFormWidget(new QFrame(dialog), "frame", kDeepFrame);
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Plain);
     ui::setTextColours(frame, QColor(150, 150, 150), QColor(150, 150, 150));
 
-    CentralFrame = formWidget(new QFrame(frame), "CentralFrame", kDeepCentral);
+    CentralFrame = ui::placeFormWidget(new QFrame(frame), "CentralFrame", kDeepCentral);
     CentralFrame->setFrameShape(QFrame::StyledPanel);
     CentralFrame->setFrameShadow(QFrame::Raised);
 
-    PixmapLabel = formWidget(new QLabel(CentralFrame), "PixmapLabel", kDeepPixmap);
+    PixmapLabel = ui::placeFormWidget(new QLabel(CentralFrame), "PixmapLabel", kDeepPixmap);
     PixmapLabel->setFrameShape(QFrame::NoFrame);
     PixmapLabel->setScaledContents(false);
     PixmapLabel->setAlignment(Qt::AlignCenter);
 
-    DetailsLabel = formWidget(new QLabel(CentralFrame), "DetailsLabel", kDeepDetails);
+    DetailsLabel = ui::placeFormWidget(new QLabel(CentralFrame), "DetailsLabel", kDeepDetails);
     DetailsLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     ui::setTextColours(DetailsLabel, QColor(1, 1, 1));
     DetailsLabel->setFrameShape(QFrame::NoFrame);
     DetailsLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DetailsLabel->setWordWrap(true);
 
-    ProgressLabel = formWidget(new QLabel(CentralFrame), "ProgressLabel", kDeepProgress);
+    ProgressLabel = ui::placeFormWidget(new QLabel(CentralFrame), "ProgressLabel", kDeepProgress);
     ProgressLabel->setFrameShape(QFrame::NoFrame);
 
     retranslateUi(dialog);
@@ -168,28 +151,28 @@ void PartialDialog::setupUi(QDialog* dialog)
     dialog->setFixedSize(372, 155);
     ui::fillBackground(dialog, QColor(245, 245, 245, 254));
 
-    frame = formWidget(new QFrame(dialog), "frame", {0, 0, 372, 155});
+    frame = ui::placeFormWidget(new QFrame(dialog), "frame", {0, 0, 372, 155});
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Plain);
     ui::setFormBorderPalette(frame);
 
-    CentralFrame = formWidget(new QFrame(frame), "CentralFrame", {1, 36, 370, 111});
+    CentralFrame = ui::placeFormWidget(new QFrame(frame), "CentralFrame", {1, 36, 370, 111});
     CentralFrame->setFrameShape(QFrame::StyledPanel);
     CentralFrame->setFrameShadow(QFrame::Raised);
 
-    OKButton = formWidget(new QPushButton(CentralFrame), "OKButton", kPartialEnglish.ok);
+    OKButton = ui::placeFormWidget(new QPushButton(CentralFrame), "OKButton", kPartialEnglish.ok);
     OKButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     OKButton->setFocusPolicy(Qt::NoFocus);
 
-    MainLabel = formWidget(new QLabel(CentralFrame), "MainLabel", kPartialEnglish.text);
+    MainLabel = ui::placeFormWidget(new QLabel(CentralFrame), "MainLabel", kPartialEnglish.text);
     MainLabel->setWordWrap(true);
     ui::setTextColours(MainLabel, QColor(1, 1, 1));
 
-    ImageLabel = formWidget(new QLabel(CentralFrame), "ImageLabel", kPartialEnglish.image);
+    ImageLabel = ui::placeFormWidget(new QLabel(CentralFrame), "ImageLabel", kPartialEnglish.image);
     ImageLabel->setScaledContents(true);
     ui::setTextColours(ImageLabel, QColor(1, 1, 1));
 
-    MessageCheck = formWidget(new QCheckBox(CentralFrame), "MessageCheck", kPartialEnglish.check);
+    MessageCheck = ui::placeFormWidget(new QCheckBox(CentralFrame), "MessageCheck", kPartialEnglish.check);
     MessageCheck->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
     MessageCheck->setFocusPolicy(Qt::NoFocus);
     ui::setTextColours(MessageCheck, QColor(1, 1, 1));
@@ -225,7 +208,7 @@ SwitchToDeepScanDialog::SwitchToDeepScanDialog(QWidget* parent) : FramelessDialo
     setFramelessFlags();
     setWindowTitle(tr("Quorvex Data Recovery"));
 
-    QGridLayout* body = zeroGrid();
+    QGridLayout* body = ui::zeroGrid();
     body->addWidget(CentralFrame, 0, 0);
     body->setRowStretch(1, 1);
     stackTitleAndBody(frame, m_title.layout, body);
@@ -300,9 +283,9 @@ MsgInfoDlg::MsgInfoDlg(QWidget* parent) : FramelessDialog(parent)
     m_title.textLabel->setText(tr("Quorvex Data Recovery"));
 
     // Body rows; their gaps are plain pixels, not scaled.
-    QGridLayout* body = zeroGrid();
+    QGridLayout* body = ui::zeroGrid();
     auto centred = [&](int row, QWidget* w) {
-        QGridLayout* g = zeroGrid();
+        QGridLayout* g = ui::zeroGrid();
         g->setColumnStretch(0, 1);
         g->addWidget(w, 0, 1);
         g->setColumnStretch(2, 1);
@@ -313,7 +296,7 @@ MsgInfoDlg::MsgInfoDlg(QWidget* parent) : FramelessDialog(parent)
         body->setRowStretch(row, 0);
     };
     body->setRowStretch(0, 1);
-    QGridLayout* header = zeroGrid();
+    QGridLayout* header = ui::zeroGrid();
     header->setColumnStretch(0, 1);
     header->addWidget(ImageLabel, 0, 1);
     header->setColumnMinimumWidth(2, 5);
@@ -328,7 +311,7 @@ MsgInfoDlg::MsgInfoDlg(QWidget* parent) : FramelessDialog(parent)
     gap(6, 10);
     centred(7, DeepScanInfoLabel);
     gap(8, 20);
-    QGridLayout* buttonRow = zeroGrid();
+    QGridLayout* buttonRow = ui::zeroGrid();
     buttonRow->setColumnStretch(0, 1);
     buttonRow->addWidget(CloseButton, 0, 1);
     buttonRow->setColumnMinimumWidth(2, 30);
@@ -431,7 +414,7 @@ QMessageDialog::QMessageDialog(QWidget* parent) : FramelessDialog(parent)
     connect(MessageCheck, &QCheckBox::stateChanged, this, &QMessageDialog::SetMessageStatus);
     OKButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
 
-    QGridLayout* body = zeroGrid();
+    QGridLayout* body = ui::zeroGrid();
     body->addWidget(CentralFrame, 0, 0);
     body->setRowStretch(1, 1);
     stackTitleAndBody(frame, m_title.layout, body);
