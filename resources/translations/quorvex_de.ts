@@ -320,7 +320,7 @@
     </message>
     <message>
         <source>Scanned</source>
-        <translation>Durchsucht</translation>
+        <translation>Gescannt</translation>
     </message>
 </context>
 <context>
@@ -331,7 +331,7 @@
     </message>
     <message>
         <source>Scanned</source>
-        <translation>Durchsucht</translation>
+        <translation>Gescannt</translation>
     </message>
 </context>
 <context>

@@ -293,12 +293,14 @@ TEST_F(RenderTest, LaboratoryAndAboutDialogs)
 
 TEST_F(RenderTest, RoundGraphs)
 {
+    // The owners give the graphs 210 and 150 pixels at 96 DPI.
     forEachLanguage([&](const Texts&) {
         QDialog host;
-        host.setFixedSize(620, 230);
+        host.setFixedSize(ui::scaled(620), ui::scaled(230));
         ui::fillBackground(&host, QColor(255, 255, 255));
+        GlobalAppInstance().ui.GraphMode = 2;
         auto setUp = [](ui::RoundGraph* g, int x, int y, int side, double value) {
-            g->setGeometry(x, y, side, side);
+            g->setGeometry(ui::scaled(x), ui::scaled(y), ui::scaled(side), ui::scaled(side));
             const QColor c = ui::RoundGraph::phaseColour();
             g->SetStartAngle(-135);
             g->SetDecimals(0);
@@ -306,7 +308,6 @@ TEST_F(RenderTest, RoundGraphs)
             g->setRange(0, 100);
             g->setValue(value);
         };
-        GlobalAppInstance().ui.GraphMode = 2;
         auto* scan = new QScanningGraph(&host);
         setUp(scan, 10, 10, 210, 37);
         auto* small = new QScanningSmallGraph(&host);
@@ -314,7 +315,24 @@ TEST_F(RenderTest, RoundGraphs)
         auto* image = new QCreateImageGraph(&host);
         setUp(image, 400, 10, 210, 100);
         renderAndCheck(host, QStringLiteral("round_graphs"));
-        GlobalAppInstance().ui.GraphMode = 2;
+
+        // Every caption fits in its graph's centre disc, the longest words
+        // (deep scan) included.
+        for (bool deep : {false, true}) {
+            GlobalAppInstance().scan.DeepScanFlag = deep ? 1 : 0;
+            GlobalAppInstance().scan.ResultRootCreated = deep ? 1 : 0;
+            for (ui::RoundGraph* g : std::initializer_list<ui::RoundGraph*>{scan, small, image}) {
+                QFont font = ui::uiFont(QStringLiteral("Segoe UI"), g->CaptionPointSize());
+                const QFontMetrics fm(font, g);
+                const QString caption = g->CaptionText(g->maximum());
+                const double disc = g->width() * (g == small ? 0.86 : 0.89);
+                for (const QString& line : caption.split(QLatin1Char('\n')))
+                    EXPECT_LE(fm.horizontalAdvance(line), disc * 0.9) << qPrintable(line);
+                EXPECT_LE(2 * fm.height(), disc * 0.8) << qPrintable(caption);
+            }
+        }
+        GlobalAppInstance().scan.DeepScanFlag = 0;
+        GlobalAppInstance().scan.ResultRootCreated = 0;
     });
 }
 

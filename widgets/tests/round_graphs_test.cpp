@@ -162,7 +162,7 @@ TEST_F(RoundGraphTest, CaptionWordsAndPercent)
     setLanguage(ui::Language::German);
     EXPECT_EQ(scan.CaptionText(5), QStringLiteral("5%\nAbgeschlossen"));
     g.scan.DeepScanFlag = 0;
-    EXPECT_EQ(scan.CaptionText(5), QStringLiteral("5%\nDurchsucht"));
+    EXPECT_EQ(scan.CaptionText(5), QStringLiteral("5%\nGescannt"));
     EXPECT_EQ(image.CaptionText(0), QStringLiteral("0.00%\nFertig"));
 }
 
