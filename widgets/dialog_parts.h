@@ -1,4 +1,4 @@
-// Pieces that several dialogs of the kit share beyond the frameless
+// Parts that several dialogs of the kit share beyond the frameless
 // convention: the title strip without a right end, the grey border colours of
 // a form's own frame, text colours, and the check-box indicator style.
 #pragma once

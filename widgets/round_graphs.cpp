@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -67,7 +68,8 @@ void RoundGraph::setMaximum(double x)
 
 void RoundGraph::setValue(double x)
 {
-    if (x == m_value)
+    // A value that is not a number (a progress ratio of 0 / 0) changes nothing.
+    if (x == m_value || std::isnan(x))
         return;
     if (x < m_minimum)
         m_value = m_minimum;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -97,6 +98,8 @@ TEST_F(RoundGraphTest, InitialMembersAndRangeRules)
     g.setRange(50, 80);
     EXPECT_EQ(g.value(), 50);
     g.setValue(int(70));
+    EXPECT_EQ(g.value(), 70);
+    g.setValue(std::nan(""));
     EXPECT_EQ(g.value(), 70);
     g.setMinimum(75);
     EXPECT_EQ(g.value(), 75);
