@@ -15,4 +15,13 @@ constexpr int kMaxPartitionTableDepth = 128;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
+// FAT: sectors of one FAT32 allocation table (2^28 entries of 4 bytes); a
+// boot sector claiming more is not plausible.
+constexpr std::uint32_t kMaxFat32SectorsPerFat = 2u * 1024 * 1024;
+// FAT: nesting of folders walked below the root; deeper folders are listed
+// but not entered.
+constexpr int kMaxFatFolderDepth = 1024;
+// FAT: ".." steps climbed from a chosen folder towards the root.
+constexpr int kMaxFatClimbSteps = 254;
+
 } // namespace limits
