@@ -12,6 +12,11 @@ constexpr std::uint32_t kSectorSize = 512;
 constexpr std::uint64_t kMaxTransferBytes = 64ull * 1024 * 1024;
 // Nested extended partitions followed before a walk gives up.
 constexpr int kMaxPartitionTableDepth = 128;
+// Partition tables (MBR and extended boot records) one walk reads in all;
+// bounds a crafted chain whose tables branch into many distinct sectors.
+constexpr std::uint32_t kMaxPartitionTables = 256;
+// Partition-entry sectors of a GPT examined (sectors 2..62).
+constexpr std::uint64_t kGptLastEntrySector = 62;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
@@ -21,7 +26,12 @@ constexpr std::uint32_t kMaxFat32SectorsPerFat = 2u * 1024 * 1024;
 // FAT: nesting of folders walked below the root; deeper folders are listed
 // but not entered.
 constexpr int kMaxFatFolderDepth = 1024;
-// FAT: ".." steps climbed from a chosen folder towards the root.
-constexpr int kMaxFatClimbSteps = 254;
+
+// NTFS: runs kept for one attribute (the 8 MiB run table of 14-byte entries).
+constexpr std::uint32_t kMaxNtfsRunEntries = 8u * 1024 * 1024 / 14;
+// NTFS: extension records followed through one attribute list.
+constexpr std::uint32_t kMaxNtfsAttributeListRecords = 4096;
+// NTFS: bytes of a non-resident attribute list read.
+constexpr std::uint32_t kMaxNtfsAttributeListBytes = 4u * 1024 * 1024;
 
 } // namespace limits

@@ -1,0 +1,76 @@
+#include "core/tests/disk_fixtures.h"
+
+#include "tests/support/test_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace fixtures {
+
+const char* const kFixtureTools[] = {"sfdisk", "sgdisk", "mkfs.fat", "mke2fs", "mkntfs", "mkfs.exfat",
+                                     "mmls", "dumpe2fs", nullptr};
+
+const char* missingFixtureTool()
+{
+    for (const char* const* tool = kFixtureTools; *tool; ++tool)
+        if (!testutil::haveTool(QString::fromLatin1(*tool)))
+            return *tool;
+    return nullptr;
+}
+
+QString diskImages(const QString& binaryDir, const QString& scriptPath)
+{
+    // One folder per test program: test programs run in parallel.
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    const QString dir = QDir(binaryDir).filePath(QStringLiteral("disk-images-") +
+                                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QByteArray output;
+    const int rc = testutil::run(QStringLiteral("bash"), {scriptPath, dir}, &output);
+    if (rc != 0) {
+        ADD_FAILURE() << "fixture script failed: " << output.constData();
+        return {};
+    }
+    made = dir;
+    return made;
+}
+
+std::vector<MmlsPartition> mmlsPartitions(const QString& image)
+{
+    QByteArray output;
+    testutil::run(QStringLiteral("mmls"), {QStringLiteral("-a"), image}, &output);
+    // "002:  000:000   0000002048   0000100351   0000098304   Win95 FAT32 (0x0c)"
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\d+:\s+[\d:]+\s+(\d+)\s+(\d+)\s+(\d+)\s*(.*)$)"));
+    std::vector<MmlsPartition> parts;
+    for (const QByteArray& l : output.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(l));
+        if (!m.hasMatch())
+            continue;
+        parts.push_back({m.captured(1).toULongLong(), m.captured(2).toULongLong(), m.captured(3).toULongLong(),
+                         m.captured(4).trimmed()});
+    }
+    return parts;
+}
+
+ExtSummary dumpe2fs(const QString& image, std::uint64_t startSector)
+{
+    QByteArray output;
+    testutil::run(QStringLiteral("dumpe2fs"),
+                  {QStringLiteral("-h"), image + QStringLiteral("?offset=") + QString::number(startSector * 512)},
+                  &output);
+    ExtSummary s;
+    for (const QByteArray& l : output.split('\n')) {
+        const QString text = QString::fromUtf8(l);
+        if (text.startsWith(QLatin1String("Free blocks:")))
+            s.freeBlocks = text.section(QLatin1Char(':'), 1).trimmed().toULongLong();
+        else if (text.startsWith(QLatin1String("Block size:")))
+            s.blockSize = text.section(QLatin1Char(':'), 1).trimmed().toULongLong();
+    }
+    return s;
+}
+
+} // namespace fixtures

@@ -1,0 +1,129 @@
+// scanprobe: a test-support program that drives the engines the way the GUI
+// does, on image files presented as disks, and prints what they produce.
+//
+//   scanprobe --drives [--removable] IMAGE [[--removable] IMAGE ...]
+//       Presents the images as physical disks 0, 1, ... (fixed unless marked
+//       removable), builds the drive list and prints one line per node:
+//       id, kind, start sector, sector count, file-system name, name (tabs).
+//   scanprobe --image-volumes IMAGE
+//       Lists the volumes inside one disk-image file, in the same format.
+//   scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE
+//       Presents IMAGE as a volume, runs the matching engine's quick scan
+//       (deep scan with --deep) to its end and prints one line per found
+//       entry: F or D, deleted 0 or 1, size in bytes, and the path from the
+//       result root with "/" between names (tabs between fields). With
+//       --extract every found file's data, read back through the engine, is
+//       written under DIR at that path.
+#include "core/drive_list_builder.h"
+#include "core/drive_records.h"
+#include "core/image_volume_list.h"
+#include "tests/tools/scan_mode.h"
+#include "platform/block_device_providers.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
+{
+    QString fsName;
+    QString name;
+    std::uint64_t start = 0;
+    std::uint64_t count = 0;
+    if (node.volume) {
+        start = node.volume->startSector;
+        count = node.volume->sectorCount;
+        fsName = node.volume->fsName;
+        name = node.volume->rootPath;
+    } else if (node.disk) {
+        count = node.disk->totalSectors;
+        name = diskNames.value(node.disk->driveNumber - 0x80);
+    }
+    const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                             .arg(node.id)
+                             .arg(node.kind)
+                             .arg(start)
+                             .arg(count)
+                             .arg(fsName, name);
+    std::fputs(line.toUtf8().constData(), stdout);
+}
+
+int usage()
+{
+    std::fputs("usage: scanprobe --drives [--removable] IMAGE...\n"
+               "       scanprobe --image-volumes IMAGE\n"
+               "       scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n",
+               stderr);
+    return 2;
+}
+
+int imageVolumesMode(QStringList args)
+{
+    if (args.size() != 1)
+        return usage();
+    DriveList list;
+    if (!QFileInfo::exists(args[0])) {
+        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(args[0]));
+        return 1;
+    }
+    CreateImageDriveList(list, args[0]);
+    list.forEach([](const DriveListNode& n) { printNode(n, {}); });
+    return 0;
+}
+
+int drivesMode(QStringList args)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    QHash<int, QString> diskNames;
+    int number = 0;
+    bool removable = false;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--removable")) {
+            removable = true;
+            continue;
+        }
+        if (!QFileInfo(arg).isFile()) {
+            std::fprintf(stderr, "scanprobe: not a file: %s\n", qPrintable(arg));
+            return 1;
+        }
+        if (number >= platform::kMaxPhysicalDisks)
+            return usage();
+        provider->setPhysicalDisk(number, QFileInfo(arg).absoluteFilePath(),
+                                  removable ? platform::MediaType::Removable : platform::MediaType::Fixed);
+        diskNames.insert(number, QFileInfo(arg).fileName());
+        ++number;
+        removable = false;
+    }
+    if (number == 0)
+        return usage();
+    platform::installBlockDeviceProvider(std::move(provider));
+
+    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    // Modes named by their first argument; anything else is a scan.
+    static const struct {
+        const char* name;
+        int (*run)(QStringList);
+    } modes[] = {
+        {"--drives", drivesMode},
+        {"--image-volumes", imageVolumesMode},
+    };
+    for (const auto& mode : modes)
+        if (args.first() == QLatin1String(mode.name))
+            return mode.run(args.mid(1));
+    return scanprobe::scanMode(args);
+}
