@@ -384,23 +384,22 @@ std::vector<std::uint32_t> CDosPartition::GetFileClusters(std::uint32_t first, s
     return list;
 }
 
-bool CDosPartition::ReadFoundFile(const FoundEntryRecord& record,
-                                  const std::function<bool(const char*, std::size_t)>& out)
+FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const DataWriter& write)
 {
-    if (record.isFolder())
-        return false;
+    FileDataStatus status;
+    if (record.isFolder() || !SectorsPerCluster || record.startLocation < 2 || record.startLocation > 0xFFFFFFFFull)
+        return status;
+    status.found = true;
     std::uint64_t remaining = record.size;
     if (remaining == 0)
-        return true;
-    if (!SectorsPerCluster || record.startLocation > 0xFFFFFFFFull)
-        return false;
+        return status;
     const std::vector<std::uint32_t> clusters =
         GetFileClusters(static_cast<std::uint32_t>(record.startLocation), record.size, record.isDeleted());
     const std::uint32_t clusterBytes = static_cast<std::uint32_t>(SectorsPerCluster) * fat::kSector;
     const std::uint64_t fileClusters = (remaining + clusterBytes - 1) / clusterBytes;
     const std::size_t chunkClusters = static_cast<std::size_t>(
         std::min<std::uint64_t>(fileClusters, std::max<std::size_t>(1, kFileReadChunk / clusterBytes)));
-    std::vector<char> buffer(chunkClusters * clusterBytes);
+    std::vector<std::uint8_t> buffer(chunkClusters * clusterBytes);
 
     // Consecutive clusters are read together, up to one chunk at a time.
     std::size_t i = 0;
@@ -408,17 +407,22 @@ bool CDosPartition::ReadFoundFile(const FoundEntryRecord& record,
         std::size_t run = 1;
         while (i + run < clusters.size() && run < chunkClusters && clusters[i + run] == clusters[i] + run)
             ++run;
-        const std::uint64_t runBytes = static_cast<std::uint64_t>(run) * clusterBytes;
-        const std::uint64_t want = std::min(runBytes, remaining);
+        const std::uint64_t want = std::min<std::uint64_t>(static_cast<std::uint64_t>(run) * clusterBytes, remaining);
         const int sectors = static_cast<int>((want + fat::kSector - 1) / fat::kSector);
-        if (!ReadSectors(ClusterToSector(clusters[i]), sectors, buffer.data()))
-            return false;
-        if (!out(buffer.data(), static_cast<std::size_t>(want)))
-            return false;
+        if (!ReadSectors(ClusterToSector(clusters[i]), sectors, buffer.data())) {
+            ++status.failedReads;
+            status.failedBytes += want;
+        }
+        if (!write(buffer.data(), static_cast<std::size_t>(want))) {
+            status.aborted = true;
+            return status;
+        }
+        status.bytes += want;
         remaining -= want;
         i += run;
     }
-    return remaining == 0;
+    status.missingRuns = remaining > 0;
+    return status;
 }
 
 void CDosPartition::BuildClusterMap()

@@ -5,7 +5,7 @@
 // scan thread calls AttachSource then QuickScan (Reset, Init and AttachSource
 // before DeepScan). After a scan the object keeps its geometry and the loaded
 // FAT, because preview and saving read found files through it
-// (ClusterToSector, GetFileClusters, ReadClusterSectors, ReadFoundFile).
+// (ClusterToSector, GetFileClusters, ReadClusterSectors, StreamFoundFile).
 //
 // What it may trust: nothing read from the volume. Every chain is bounded by
 // the FAT's size and stops at a repeated cluster; every folder is walked at
@@ -39,6 +39,12 @@ public:
     void QuickScan() override;
     void DeepScan() override;
     int scannerCode() const override { return kScannerFat; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
+    // Reads a found file's data in order. Deleted files are read as
+    // consecutive clusters (the FAT no longer holds their chain); a failed
+    // read hands zeros on and is counted; a chain that ends before the size
+    // is a missing extent.
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
 
     // --- Readers (also used by preview and saving) ----------------------------
     // Reads `count` sectors at a volume-relative sector (absolute while
@@ -53,10 +59,6 @@ public:
     // FAT) one cluster per started cluster of `size` from `first`.
     std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous);
     std::vector<std::uint32_t> GetClusterChain(std::uint32_t first);
-    // Reads a found file's data in order and hands it to `out` in pieces;
-    // deleted files are read as consecutive clusters (their chain is gone).
-    // False when a read failed or `out` refused a piece.
-    bool ReadFoundFile(const FoundEntryRecord& record, const std::function<bool(const char*, std::size_t)>& out);
 
     // --- Geometry and allocation table ------------------------------------------
     void ApplyBootSectorSummary(const FatBootSummary& summary);

@@ -191,12 +191,13 @@ bool Mtools(const QString& command, const QString& image, const QStringList& arg
 QByteArray ReadBack(CDosPartition& engine, const FoundEntryRecord& record, bool* ok)
 {
     QByteArray data;
-    const bool read = engine.ReadFoundFile(record, [&](const char* p, std::size_t n) {
-        data.append(p, static_cast<qsizetype>(n));
+    FoundEntryRecord entry = record;
+    const FileDataStatus status = engine.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+        data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
         return true;
     });
     if (ok)
-        *ok = read;
+        *ok = status.complete() && status.bytes == record.size;
     return data;
 }
 
