@@ -103,8 +103,9 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
     const QByteArray serial = trimmedRight(textField(h + kHdrSerial, kHdrFirmwareEnd - kHdrSerial));
     const std::uint32_t identityValue = bytes::le32(h + kHdrIdentityValue);
 
-    // A disk is the saved one when its model and serial are the saved ones;
-    // a removable disk without identity texts falls back to its size.
+    // A disk is the saved one when its model and serial are the saved ones.
+    // Only when neither side has identity texts is a removable disk taken
+    // by its size.
     const auto sameIdentity = [&](const DiskRecord& disk) {
         if (!disk.identity || (model.isEmpty() && serial.isEmpty()))
             return false;
@@ -120,7 +121,7 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
                 return;
             const DiskRecord& disk = *node.disk;
             bool same = sameIdentity(disk);
-            if (!same && wanted == kRemovableDisk) {
+            if (!same && wanted == kRemovableDisk && model.isEmpty() && serial.isEmpty()) {
                 const bool hasTexts = disk.identity && (!disk.identity->model.isEmpty() || !disk.identity->serial.isEmpty());
                 same = !hasTexts && (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
             }
