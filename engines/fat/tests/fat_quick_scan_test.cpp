@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,37 @@ TEST_P(FatImages, QuickScanListsWhatSleuthkitListsAndReadsEveryFileBack)
     });
     ASSERT_NE(deletedJpeg, ours.end());
     EXPECT_TRUE(deletedJpeg->deleted);
+}
+
+TEST_P(FatImages, ScanprobeListsAndExtractsWhatSleuthkitDoes)
+{
+    const QString image = makeImage(GetParam());
+    const QString out = path(QStringLiteral("extracted"));
+    QProcess probe;
+    probe.start(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--extract"), out, image});
+    ASSERT_TRUE(probe.waitForFinished(120000));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+
+    std::vector<Listed> listed;
+    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        Listed l;
+        l.folder = f[0] == QLatin1String("D");
+        l.deleted = f[1] == QLatin1String("1");
+        l.size = f[2].toULongLong();
+        l.path = f[3];
+        listed.push_back(l);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(Describe(listed), Describe(WithoutEmptyFiles(FlsListing(image))));
+
+    const QHash<QString, QString> inodes = FlsInodes(image);
+    for (const Listed& l : listed) {
+        if (l.folder || (l.path.startsWith(QLatin1String("MANY/")) && !l.path.contains(QLatin1String(" 69 "))))
+            continue;
+        EXPECT_EQ(testutil::readFile(out + u'/' + l.path), Icat(image, inodes.value(l.path))) << l.path.toStdString();
+    }
 }
 
 std::string KindName(const ::testing::TestParamInfo<int>& info)
