@@ -13,6 +13,7 @@
 // best of three runs, so both sides read from a warm page cache.
 #include "core/global_app.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/fat/image_volume.h"
 #include "platform/block_device.h"
 
 #include <QCoreApplication>
@@ -138,16 +139,8 @@ bool makeBigFileImage(const QString& dir, const QString& image)
 void selectImage(const QString& image)
 {
     platform::blockDevices().invalidate();
+    SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
     GlobalApp& app = GlobalAppInstance();
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    v.endSector = v.sectorCount - 1;
-    v.fsCode = 2;
-    node.volume = v;
-    node.imagePath = image;
-    app.drives.setCurrentDrive(list, &node);
     app.scan.RecoverAllTypes = 1;
     app.scan.StopRequested = 0;
 }

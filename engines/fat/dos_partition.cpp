@@ -195,17 +195,22 @@ bool CDosPartition::RunFoundVolumeGeometry()
 
 // --- Allocation table ---------------------------------------------------------
 
-int CDosPartition::CheckFatMediaBytes()
+void CDosPartition::ReadFatCopyHeads(bool& valid1, bool& valid2)
 {
     std::uint8_t s1[fat::kSector];
     std::uint8_t s2[fat::kSector];
     ReadSectors(ReservedSectors, 1, s1);
     ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2);
-    if (fat::HasMediaSignature(s1))
-        return 0;
-    if (fat::HasMediaSignature(s2))
-        return 1;
-    return 2;
+    valid1 = fat::HasMediaSignature(s1);
+    valid2 = fat::HasMediaSignature(s2);
+}
+
+int CDosPartition::CheckFatMediaBytes()
+{
+    bool valid1 = false;
+    bool valid2 = false;
+    ReadFatCopyHeads(valid1, valid2);
+    return valid1 ? 0 : (valid2 ? 1 : 2);
 }
 
 bool CDosPartition::readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out)
@@ -276,12 +281,9 @@ std::uint32_t CDosPartition::CountBadFatEntries(std::uint32_t firstSector, int c
 
 void CDosPartition::ChooseFatCopy()
 {
-    std::uint8_t s1[fat::kSector];
-    std::uint8_t s2[fat::kSector];
-    ReadSectors(ReservedSectors, 1, s1);
-    ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2);
-    bool valid1 = fat::HasMediaSignature(s1);
-    const bool valid2 = fat::HasMediaSignature(s2);
+    bool valid1 = false;
+    bool valid2 = false;
+    ReadFatCopyHeads(valid1, valid2);
     const bool sevenPhases = DeepMode || GlobalAppInstance().scan.LocationMode != 0;
     const int phases = sevenPhases ? 7 : 5;
 

@@ -179,6 +179,8 @@ private:
     bool ListFolderChain(const QStringList& components);
     bool FindChildFolder(std::uint32_t folderCluster, const QString& name, FoundEntryRecord& found, QString& foundName);
 
+    // Whether the first sector of each copy starts with a media signature.
+    void ReadFatCopyHeads(bool& valid1, bool& valid2);
     bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
 
     std::unordered_map<std::uint64_t, std::uint32_t> m_knownFolders;   // first cluster -> entry id

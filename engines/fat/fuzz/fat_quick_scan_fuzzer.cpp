@@ -5,6 +5,7 @@
 // file back. The input is the volume; the last byte picks the category mode.
 #include "core/global_app.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/fat/image_volume.h"
 #include "platform/block_device.h"
 
 #include <QByteArray>
@@ -85,16 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     provider->source = std::make_shared<MemorySource>(QByteArray(reinterpret_cast<const char*>(data),
                                                                  static_cast<qsizetype>(size)));
 
+    SelectImageFileVolume(kImageName, size / 512);
     GlobalApp& app = GlobalAppInstance();
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord volume;
-    volume.sectorCount = size / 512;
-    volume.endSector = volume.sectorCount - 1;
-    volume.fsCode = 1;
-    node.volume = volume;
-    node.imagePath = kImageName;
-    app.drives.setCurrentDrive(list, &node);
     app.scan.StopRequested = 0;
     app.scan.RecoverAllTypes = (mode & 1) ? 0 : 1;
     app.scan.RecoverPhotos = (mode & 2) ? 1 : 0;

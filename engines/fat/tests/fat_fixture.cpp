@@ -1,6 +1,7 @@
 #include "engines/fat/tests/fat_fixture.h"
 
 #include "core/global_app.h"
+#include "engines/fat/image_volume.h"
 #include "platform/block_device.h"
 #include "tests/support/test_util.h"
 
@@ -61,16 +62,8 @@ void SelectImageVolume(const QString& image, bool allTypes)
 {
     // Images are made and changed between scans: no descriptor is kept across.
     platform::blockDevices().invalidate();
+    SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
     GlobalApp& app = GlobalAppInstance();
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    v.endSector = v.sectorCount ? v.sectorCount - 1 : 0;
-    v.fsCode = 1;
-    node.volume = v;
-    node.imagePath = image;
-    app.drives.setCurrentDrive(list, &node);
     app.scan.RecoverAllTypes = allTypes ? 1 : 0;
     app.scan.RecoverDocuments = 0;
     app.scan.RecoverEmails = 0;
