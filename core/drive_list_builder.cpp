@@ -1,9 +1,10 @@
 #include "core/drive_list_builder.h"
 
-#include "core/drive_size_text.h"
+#include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/partition_walk.h"
 #include "core/sector_access.h"
+#include "core/size_text.h"
 #include "platform/block_device.h"
 
 #include <QHash>
@@ -12,27 +13,6 @@
 #include <optional>
 
 namespace {
-
-std::uint16_t u16At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint16_t>(p[off] | (p[off + 1] << 8));
-}
-
-std::uint32_t u32At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint32_t>(p[off]) | (static_cast<std::uint32_t>(p[off + 1]) << 8) |
-           (static_cast<std::uint32_t>(p[off + 2]) << 16) | (static_cast<std::uint32_t>(p[off + 3]) << 24);
-}
-
-std::uint64_t u64At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint64_t>(u32At(p, off)) | (static_cast<std::uint64_t>(u32At(p, off + 4)) << 32);
-}
-
-bool textAt(const std::uint8_t* p, std::size_t off, const char* text)
-{
-    return std::memcmp(p + off, text, std::strlen(text)) == 0;
-}
 
 std::uint64_t bytesOf(std::uint64_t sectors)
 {
@@ -93,6 +73,9 @@ public:
 
     DriveListBuild run()
     {
+        // Descriptors opened before may name devices that changed since;
+        // sources already handed out stay open for their holders.
+        m_devices.invalidate();
         DriveListBuild build;
         build.list = std::make_shared<DriveList>();
         m_list = build.list.get();
@@ -143,7 +126,7 @@ private:
             // A disk the user may not open is still listed with the size sysfs gives.
             if (r.totalSectors == 0)
                 r.totalSectors = d.sizeBytes / 512;
-            r.sizeText = drivetext::sizeTextOfSectors(r.totalSectors);
+            r.sizeText = FormatSizeText(r.totalSectors);
             if (kind == kFixedDisk)
                 r.identity = DiskIdentityRecord{};
             r.volumeLetters = volumesOnDisk(d.number);
@@ -206,7 +189,7 @@ private:
         r.fsName = m_slots[static_cast<std::size_t>(slot)].fsName.left(31);
         if (r.fsName.isEmpty())
             guessFsName(r, v.removable);
-        r.sizeText = drivetext::sizeTextOfBytes(r.totalBytes);
+        r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
 
         const std::uint8_t kind = r.fsName == QLatin1String("RAW") ? kRawVolume : kVolume;
         r.sectorCount = r.totalBytes / 512;
@@ -219,7 +202,7 @@ private:
             if (r.sectorCount == 0) {
                 r.sectorCount = extentEnd - extentStart;
                 r.totalBytes = bytesOf(r.sectorCount);
-                r.sizeText = drivetext::sizeTextOfBytes(r.totalBytes);
+                r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
             }
         }
         static const char* const known[] = {"NTFS", "FAT32", "FAT12", "FAT16", "exFAT"};
@@ -229,7 +212,7 @@ private:
         if (!isKnown) {
             std::array<std::uint8_t, 512> boot{};
             if (readVolume(r, 0, boot.data(), 512) && boot[510] == 0x55 && boot[511] == 0xAA &&
-                textAt(boot.data(), 3, "NTFS")) {
+                SectorTextAt(boot.data(), 3, "NTFS")) {
                 r.fsName = QStringLiteral("NTFS");
                 r.fsCode = kFsNtfs;
                 r.fsFamily = kFamilyNtfs;
@@ -245,21 +228,21 @@ private:
     {
         std::array<std::uint8_t, 512> s{};
         readVolume(r, 0, s.data(), 512);
-        if (textAt(s.data(), 3, "EXFAT")) {
+        if (SectorTextAt(s.data(), 3, "EXFAT")) {
             r.fsName = QStringLiteral("exFAT");
             if (r.totalBytes == 0)
-                r.totalBytes = bytesOf(u64At(s.data(), 72));
+                r.totalBytes = bytesOf(bytes::le64(s.data() + 72));
             return;
         }
         if (!removable) {
             r.fsName = QStringLiteral("FAT32");
             return;
         }
-        if (readVolume(r, r.totalBytes / 512, s.data(), 512) && textAt(s.data(), 3, "NTFS"))
+        if (readVolume(r, r.totalBytes / 512, s.data(), 512) && SectorTextAt(s.data(), 3, "NTFS"))
             r.fsName = QStringLiteral("NTFS");
-        else if (readVolume(r, 6, s.data(), 512) && textAt(s.data(), 3, "MSDOS"))
+        else if (readVolume(r, 6, s.data(), 512) && SectorTextAt(s.data(), 3, "MSDOS"))
             r.fsName = QStringLiteral("FAT32");
-        else if (readVolume(r, 12, s.data(), 512) && textAt(s.data(), 3, "EXFAT"))
+        else if (readVolume(r, 12, s.data(), 512) && SectorTextAt(s.data(), 3, "EXFAT"))
             r.fsName = QStringLiteral("EXFAT");
         else
             r.fsName = QStringLiteral("FAT32");
@@ -281,7 +264,7 @@ private:
         } else if (r.fsName == QLatin1String("FAT")) {
             std::array<std::uint8_t, 512> boot{};
             readVolume(r, 0, boot.data(), 512);
-            r.fsCode = u16At(boot.data(), 22) <= 12 ? kFsFat12 : kFsFat16;
+            r.fsCode = bytes::le16(boot.data() + 22) <= 12 ? kFsFat12 : kFsFat16;
             r.fsFamily = kFamilyFat;
         }
     }
@@ -308,14 +291,14 @@ private:
                 std::array<std::uint8_t, 512> sb{};
                 read(e.startSector + 2, sb.data(), 512);
                 // Free space of an ext partition is kept in sectors.
-                const std::uint64_t freeBlocks = (static_cast<std::uint64_t>(u32At(sb.data(), 344)) << 32) |
-                                                 u32At(sb.data(), 12);
+                const std::uint64_t freeBlocks = (static_cast<std::uint64_t>(bytes::le32(sb.data() + 344)) << 32) |
+                                                 bytes::le32(sb.data() + 12);
                 const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb.data());
                 r.freeSpace = freeBlocks > UINT64_MAX / 8 ? 0 : freeBlocks * sectorsPerBlock;
                 const QString mountPath = ExtMountPathFromSuperblock(sb.data());
                 r.rootPath = mountPath.isEmpty() ? QStringLiteral("Volume %1").arg(counter) : mountPath;
                 r.label = QStringLiteral("Linux Disk");
-                r.sizeText = drivetext::sizeTextOfBytes(r.totalBytes);
+                r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
 
                 DriveListNode& node = m_list->append(kExtPartition, m_list->takeNextDriveNumber());
                 node.volume = std::move(r);

@@ -1,30 +1,13 @@
 #include "core/image_volume_list.h"
 
-#include "core/drive_size_text.h"
+#include "core/byte_order.h"
+#include "core/size_text.h"
 #include "platform/block_device.h"
 
 #include <array>
 #include <cstring>
 
 namespace {
-
-std::uint16_t u16At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint16_t>(p[off] | (p[off + 1] << 8));
-}
-
-std::uint64_t u64At(const std::uint8_t* p, std::size_t off)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[off + static_cast<std::size_t>(i)];
-    return v;
-}
-
-bool textAt(const std::uint8_t* p, std::size_t off, const char* text)
-{
-    return std::memcmp(p + off, text, std::strlen(text)) == 0;
-}
 
 bool isNtfsType(std::uint8_t code)
 {
@@ -68,12 +51,12 @@ public:
             std::uint64_t endSector = end;
             std::array<std::uint8_t, 512> boot{};
             m_read(e.start, boot.data(), 512);   // unreadable: zeros, the type decides
-            if (textAt(boot.data(), 3, "NTFS")) {
+            if (SectorTextAt(boot.data(), 3, "NTFS")) {
                 family = kFamilyNtfs;
-                endSector = e.start + u64At(boot.data(), 40);
-            } else if (textAt(boot.data(), 3, "MS")) {
-                code = u16At(boot.data(), 14) >= 32 ? kFsFat32 : kFsFat16;
-            } else if (textAt(boot.data(), 3, "EXFAT")) {
+                endSector = e.start + bytes::le64(boot.data() + 40);
+            } else if (SectorTextAt(boot.data(), 3, "MS")) {
+                code = bytes::le16(boot.data() + 14) >= 32 ? kFsFat32 : kFsFat16;
+            } else if (SectorTextAt(boot.data(), 3, "EXFAT")) {
                 code = kFsExFat;
             }
             QString name;
@@ -113,17 +96,17 @@ public:
         std::uint8_t family = kFamilyUndecided;
         QString name;
         QString rootPath;
-        if (textAt(head.data(), 3, "NTFS")) {
+        if (SectorTextAt(head.data(), 3, "NTFS")) {
             code = kFsNtfs;
             family = kFamilyNtfs;
             name = QStringLiteral("NTFS");
-        } else if (textAt(head.data(), 3, "EXFAT")) {
+        } else if (SectorTextAt(head.data(), 3, "EXFAT")) {
             code = kFsExFat;
             family = kFamilyExFat;
             name = QStringLiteral("exFAT");
-        } else if (textAt(head.data(), 3, "MS")) {
+        } else if (SectorTextAt(head.data(), 3, "MS")) {
             // Classified as the MBR walk classifies the same boot sector.
-            code = u16At(head.data(), 14) >= 32 ? kFsFat32 : kFsFat16;
+            code = bytes::le16(head.data() + 14) >= 32 ? kFsFat32 : kFsFat16;
             family = kFamilyFat;
             name = code == kFsFat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
         } else if (head[1080] == 0x53 && head[1081] == 0xEF) {
@@ -165,7 +148,7 @@ private:
         v.label = QStringLiteral("Local DiskImage");
         v.driveTypeText = QStringLiteral("FIXED_IMG");
         const std::uint64_t bytes = count > UINT64_MAX / 512 ? UINT64_MAX : count * 512;
-        v.sizeText = drivetext::byteSizeText(bytes);
+        v.sizeText = FormatByteSize(bytes);
         node.volume = std::move(v);
         appended = true;
     }

@@ -31,6 +31,9 @@ constexpr int kMaxFatFolderDepth = 1024;
 constexpr std::uint32_t kMaxNtfsRunEntries = 8u * 1024 * 1024 / 14;
 // NTFS: extension records followed through one attribute list.
 constexpr std::uint32_t kMaxNtfsAttributeListRecords = 4096;
+// NTFS: MFT records addressed (a 256 GiB $MFT); a damaged $MFT run list
+// claiming more is cut here, which bounds the one-byte-per-record map.
+constexpr std::uint64_t kMaxNtfsMftRecords = 1ull << 28;
 // NTFS: bytes of a non-resident attribute list read.
 constexpr std::uint32_t kMaxNtfsAttributeListBytes = 4u * 1024 * 1024;
 

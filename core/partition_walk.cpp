@@ -1,32 +1,12 @@
 #include "core/partition_walk.h"
 
+#include "core/byte_order.h"
 #include "core/limits.h"
 
 #include <array>
 #include <cstring>
 
 namespace {
-
-std::uint16_t u16At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint16_t>(p[off] | (p[off + 1] << 8));
-}
-
-std::uint32_t u32At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint32_t>(p[off]) | (static_cast<std::uint32_t>(p[off + 1]) << 8) |
-           (static_cast<std::uint32_t>(p[off + 2]) << 16) | (static_cast<std::uint32_t>(p[off + 3]) << 24);
-}
-
-std::uint64_t u64At(const std::uint8_t* p, std::size_t off)
-{
-    return static_cast<std::uint64_t>(u32At(p, off)) | (static_cast<std::uint64_t>(u32At(p, off + 4)) << 32);
-}
-
-bool textAt(const std::uint8_t* p, std::size_t off, const char* text)
-{
-    return std::memcmp(p + off, text, std::strlen(text)) == 0;
-}
 
 // Type GUIDs as stored on disk (first three fields little-endian).
 constexpr std::array<std::uint8_t, 16> kGuidLinuxFileSystem = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47,
@@ -50,7 +30,7 @@ void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTable
     ctx.gptWalked = true;
 
     std::array<std::uint8_t, 512> header{};
-    if (!read(1, header.data(), 512) || !textAt(header.data(), 0, "EFI PART"))
+    if (!read(1, header.data(), 512) || !SectorTextAt(header.data(), 0, "EFI PART"))
         return;
     for (std::uint64_t s = 2; s <= limits::kGptLastEntrySector; ++s) {
         std::array<std::uint8_t, 512> sector{};
@@ -61,8 +41,8 @@ void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTable
             if (allZero(e, 16))
                 continue;
             GptEntry entry;
-            entry.firstSector = u64At(e, 32);
-            entry.lastSector = u64At(e, 40);
+            entry.firstSector = bytes::le64(e + 32);
+            entry.lastSector = bytes::le64(e + 40);
             // A last sector before the first would make the count wrap.
             if (entry.lastSector < entry.firstSector)
                 continue;
@@ -79,7 +59,7 @@ void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTable
 
 std::uint32_t GetMbrEntryStartLba(const std::uint8_t* entry)
 {
-    return u32At(entry, 8);
+    return bytes::le32(entry + 8);
 }
 
 void WalkPartitionTables(const SectorReader& read, PartitionWalkContext& ctx, std::uint64_t tableSector,
@@ -134,7 +114,7 @@ void WalkPartitionTables(const SectorReader& read, PartitionWalkContext& ctx, st
             entry.slot = slot;
             entry.type = type;
             entry.start = ctx.MbrWalkBaseSector + relStart;
-            entry.count = u32At(e, 12);
+            entry.count = bytes::le32(e + 12);
             visitor.onMbrEntry(entry, ctx);
         }
     }
@@ -143,7 +123,7 @@ void WalkPartitionTables(const SectorReader& read, PartitionWalkContext& ctx, st
 std::uint32_t ExtSectorsPerBlock(const std::uint8_t* sb)
 {
     // 2 x 2^s_log_block_size: 2, 4 or 8 sectors (1, 2 or 4 KiB blocks).
-    const auto log = static_cast<std::int32_t>(u32At(sb, 24));
+    const auto log = static_cast<std::int32_t>(bytes::le32(sb + 24));
     if (log < 0 || log > 2)
         return 0;
     return 2u << log;
@@ -154,10 +134,10 @@ std::uint64_t CheckExtSuperblock(const std::uint8_t* sb)
     const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb);
     if (sectorsPerBlock == 0)
         return 0;
-    const std::uint64_t blocks = (static_cast<std::uint64_t>(u32At(sb, 336)) << 32) | u32At(sb, 4);
-    const std::uint32_t inodes = u32At(sb, 0);
-    const std::uint32_t blocksPerGroup = u32At(sb, 32);
-    const std::uint32_t inodesPerGroup = u32At(sb, 40);
+    const std::uint64_t blocks = (static_cast<std::uint64_t>(bytes::le32(sb + 336)) << 32) | bytes::le32(sb + 4);
+    const std::uint32_t inodes = bytes::le32(sb + 0);
+    const std::uint32_t blocksPerGroup = bytes::le32(sb + 32);
+    const std::uint32_t inodesPerGroup = bytes::le32(sb + 40);
     if (blocks == 0 || inodes == 0 || inodes >= blocks)
         return 0;
     // A file system of one block group has blocks per group >= blocks and
@@ -171,7 +151,7 @@ std::uint64_t CheckExtSuperblock(const std::uint8_t* sb)
 
 bool LooksLikeExtPartition(const std::uint8_t* p)
 {
-    if (textAt(p, 3, "NTFS") || textAt(p, 3, "MS") || textAt(p, 3, "EXFAT"))
+    if (SectorTextAt(p, 3, "NTFS") || SectorTextAt(p, 3, "MS") || SectorTextAt(p, 3, "EXFAT"))
         return false;
     return p[1080] == 0x53 && p[1081] == 0xEF;
 }
@@ -184,19 +164,19 @@ std::optional<WholeVolume> ClassifyWholeVolumeBootSector(const std::uint8_t* b)
         const std::uint8_t spc = b[13];
         if (spc != 4 && spc != 8 && spc != 16 && spc != 32 && spc != 64 && spc != 128)
             return std::nullopt;
-        if ((textAt(b, 82, "FAT3") && b[86] == '2') || (textAt(b, 54, "FAT1") && b[58] == '6')) {
+        if ((SectorTextAt(b, 82, "FAT3") && b[86] == '2') || (SectorTextAt(b, 54, "FAT1") && b[58] == '6')) {
             // Volumes below 65,536 sectors keep their size in the 16-bit field.
-            std::uint64_t count = u32At(b, 32);
+            std::uint64_t count = bytes::le32(b + 32);
             if (count == 0)
-                count = u16At(b, 19);
+                count = bytes::le16(b + 19);
             v = {0, 2, QStringLiteral("FAT"), count};
-        } else if (textAt(b, 3, "NTFS")) {
-            v = {7, 4, QStringLiteral("NTFS"), u64At(b, 40)};
+        } else if (SectorTextAt(b, 3, "NTFS")) {
+            v = {7, 4, QStringLiteral("NTFS"), bytes::le64(b + 40)};
         } else {
             return std::nullopt;
         }
-    } else if (textAt(b, 3, "EXFA") && b[7] == 'T') {
-        v = {3, 3, QStringLiteral("exFAT"), u64At(b, 72)};
+    } else if (SectorTextAt(b, 3, "EXFA") && b[7] == 'T') {
+        v = {3, 3, QStringLiteral("exFAT"), bytes::le64(b + 72)};
     } else {
         return std::nullopt;
     }

@@ -22,6 +22,15 @@
 #include <unordered_set>
 #include <vector>
 
+// Whether the bytes at `offset` of a sector begin with `text`.
+inline bool SectorTextAt(const std::uint8_t* sector, std::size_t offset, const char* text)
+{
+    for (std::size_t i = 0; text[i]; ++i)
+        if (sector[offset + i] != static_cast<std::uint8_t>(text[i]))
+            return false;
+    return true;
+}
+
 // Reads `bytes` bytes (a multiple of 512) from 512-byte sector `sector`.
 // Returns false, with the buffer zero-filled, unless every byte was read.
 using SectorReader = std::function<bool(std::uint64_t sector, void* buffer, std::uint32_t bytes)>;

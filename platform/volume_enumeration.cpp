@@ -91,6 +91,18 @@ void applyProbe(VolumeInfo& v, const FileSystemProbe& p)
     v.label = p.label;
 }
 
+VolumeInfo wholeDiskVolume(const PhysicalDiskInfo& disk)
+{
+    VolumeInfo v;
+    v.name = disk.name;
+    v.devicePath = disk.devicePath;
+    v.diskNumber = disk.number;
+    v.wholeDisk = true;
+    v.sectorCount = disk.sizeBytes / 512;
+    v.removable = disk.media == MediaType::Removable;
+    return v;
+}
+
 struct SysBlockEntry {
     QString name;
     QString dir;          // canonical sysfs folder
@@ -206,13 +218,7 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
         const bool removable = disk.media == MediaType::Removable;
         if (parts.empty()) {
             // A disk without partitions is a volume when it holds a file system.
-            VolumeInfo v;
-            v.name = disk.name;
-            v.devicePath = disk.devicePath;
-            v.diskNumber = disk.number;
-            v.wholeDisk = true;
-            v.sectorCount = disk.sizeBytes / 512;
-            v.removable = removable;
+            VolumeInfo v = wholeDiskVolume(disk);
             finish(v, self ? self->devNumber : QByteArray());
             if (!v.fsType.isEmpty())
                 volumes.push_back(std::move(v));
@@ -287,13 +293,7 @@ std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo
             ::close(fd);
         }
         if (parts.empty()) {
-            VolumeInfo v;
-            v.name = disk.name;
-            v.devicePath = disk.devicePath;
-            v.diskNumber = disk.number;
-            v.wholeDisk = true;
-            v.sectorCount = disk.sizeBytes / 512;
-            v.removable = removable;
+            VolumeInfo v = wholeDiskVolume(disk);
             applyProbe(v, probeFileSystem(disk.devicePath));
             if (!v.fsType.isEmpty())
                 volumes.push_back(std::move(v));

@@ -20,8 +20,10 @@ const char* missingFixtureTool()
     return nullptr;
 }
 
-QString diskImages(const QString& binaryDir, const QString& scriptPath)
+QString diskImages()
 {
+    const QString binaryDir = QStringLiteral(QDR_FIXTURE_IMAGE_DIR);
+    const QString scriptPath = QStringLiteral(QDR_FIXTURE_SCRIPT);
     // One folder per test program: test programs run in parallel.
     static QString made;
     if (!made.isEmpty())
@@ -36,6 +38,13 @@ QString diskImages(const QString& binaryDir, const QString& scriptPath)
     }
     made = dir;
     return made;
+}
+
+void DiskImageTest::SetUp()
+{
+    QDR_REQUIRE_FIXTURE_TOOLS();
+    dir = diskImages();
+    ASSERT_FALSE(dir.isEmpty());
 }
 
 std::vector<MmlsPartition> mmlsPartitions(const QString& image)

@@ -2,6 +2,8 @@
 // fixtures/make_disk_images.sh), and the oracles the tests compare with.
 #pragma once
 
+#include "tests/support/test_util.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -13,9 +15,9 @@ extern const char* const kFixtureTools[];
 // The first of them that is not installed, or null.
 const char* missingFixtureTool();
 
-// Makes the images once per test program in a folder below `binaryDir` and
+// Makes the images once per test program in a folder of the build tree and
 // returns that folder; empty (with a test failure) when the script fails.
-QString diskImages(const QString& binaryDir, const QString& scriptPath);
+QString diskImages();
 
 struct MmlsPartition {
     std::uint64_t start = 0;
@@ -47,3 +49,17 @@ ExtSummary dumpe2fs(const QString& image, std::uint64_t startSector);
                 GTEST_SKIP() << "tool not installed: " << missing;                           \
         }                                                                                    \
     } while (0)
+
+namespace fixtures {
+
+// A test over the fixture images: skipped (or failed in CI) without the tools.
+class DiskImageTest : public ::testing::Test {
+protected:
+    QString dir;
+
+    void SetUp() override;
+
+    QString image(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
+};
+
+} // namespace fixtures

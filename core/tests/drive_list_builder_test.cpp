@@ -7,22 +7,22 @@
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 using namespace platform;
 
 namespace {
 
-class DriveListBuilder : public ::testing::Test {
+class DriveListBuilder : public fixtures::DiskImageTest {
 protected:
-    QString dir;
     ImageBlockDeviceProvider* provider = nullptr;
     std::unique_ptr<BlockDeviceProvider> previous;
 
     void SetUp() override
     {
-        QDR_REQUIRE_FIXTURE_TOOLS();
-        dir = fixtures::diskImages(QString::fromLatin1(QDR_TEST_BINARY_DIR), QString::fromLatin1(QDR_FIXTURE_SCRIPT));
-        ASSERT_FALSE(dir.isEmpty());
+        DiskImageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         auto p = std::make_unique<ImageBlockDeviceProvider>();
         provider = p.get();
         previous = installBlockDeviceProvider(std::move(p));
@@ -32,8 +32,6 @@ protected:
         if (previous)
             installBlockDeviceProvider(std::move(previous));
     }
-
-    QString image(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
 
     static std::vector<const DriveListNode*> nodes(const DriveList& list)
     {
@@ -187,6 +185,108 @@ TEST_F(DriveListBuilder, InstallSwapsTheWholeListAndKeepsTheOldOneForItsHolder)
     // The chosen node still belongs to the list it was chosen from.
     EXPECT_EQ(drives.CurrentDrive->volume->fsName, QStringLiteral("NTFS"));
     EXPECT_EQ(drives.currentDriveList->size(), 5u);
+}
+
+// A provider that reports chosen volumes, as the Linux one would for mounted,
+// unreadable, unformatted and device-mapper volumes.
+class ScriptedProvider final : public CachingProviderBase {
+public:
+    QString diskPath;
+    std::vector<VolumeInfo> scripted;
+
+    BlockSourcePtr openPhysicalDisk(int number, ReadError* error) override
+    {
+        return openPath(number == 0 ? diskPath : QString(), error);
+    }
+    std::vector<PhysicalDiskInfo> physicalDisks() override
+    {
+        PhysicalDiskInfo d;
+        d.number = 0;
+        d.devicePath = diskPath;
+        d.name = QStringLiteral("sda");
+        d.media = MediaType::Fixed;
+        d.sizeBytes = 2048 * 512;
+        return {d};
+    }
+    std::vector<VolumeInfo> volumes() override { return scripted; }
+};
+
+TEST(DriveListBuilderMapping, LinuxVolumesBecomeSlots)
+{
+    QTemporaryDir tmp;
+    auto p = std::make_unique<ScriptedProvider>();
+    ScriptedProvider* provider = p.get();
+    provider->diskPath = tmp.filePath(QStringLiteral("sda"));
+    testutil::writeFile(provider->diskPath, QByteArray(2048 * 512, '\0'));
+    const QString dmPath = tmp.filePath(QStringLiteral("dm-0"));
+    testutil::writeFile(dmPath, QByteArray(4096, '\0'));
+
+    auto volume = [](const char* name, int disk, std::uint64_t start, std::uint64_t count, bool probed,
+                     const char* type) {
+        VolumeInfo v;
+        v.name = QLatin1String(name);
+        v.diskNumber = disk;
+        v.startSector = start;
+        v.sectorCount = count;
+        v.probed = probed;
+        v.fsType = QLatin1String(type);
+        return v;
+    };
+    VolumeInfo mounted = volume("sda1", 0, 100, 500, true, "vfat");
+    mounted.fsVersion = QStringLiteral("FAT32");
+    mounted.mountPoint = QStringLiteral("/media/user/STICK");
+    mounted.totalBytes = 4096000;
+    mounted.freeBytes = 1024;
+    VolumeInfo dm = volume("dm-0", -1, 0, 8, true, "ntfs");
+    dm.devicePath = dmPath;
+    dm.slaveCount = 2;
+    dm.label = QStringLiteral("A label longer than the thirty-two units field");
+    provider->scripted = {mounted, volume("sda2", 0, 600, 100, true, "ext4"), volume("sda3", 0, 700, 100, true, ""),
+                          volume("sda4", 0, 800, 100, false, ""), dm, volume("sda5", 0, 900, 100, true, "swap")};
+    for (int i = 0; i < 30; ++i)
+        provider->scripted.push_back(volume("sdx", 0, 1000 + static_cast<std::uint64_t>(i), 1, true, "exfat"));
+    auto previous = installBlockDeviceProvider(std::move(p));
+
+    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    std::vector<const DriveListNode*> got;
+    build.list->forEach([&](const DriveListNode& n) { got.push_back(&n); });
+    ASSERT_EQ(got.size(), 1u + 26u);   // the disk, then 26 slots; ext, swap and the rest are left out
+
+    const VolumeRecord& v0 = *got[1]->volume;   // mounted: named and sized by its mount
+    EXPECT_EQ(got[1]->kind, kVolume);
+    EXPECT_EQ(v0.rootPath, QStringLiteral("/media/user/STICK"));
+    EXPECT_EQ(v0.label, QStringLiteral("Local Disk"));
+    EXPECT_EQ(v0.totalBytes, 4096000u);
+    EXPECT_EQ(v0.freeSpace, 1024u);
+    EXPECT_EQ(v0.sectorCount, 8000u);
+    EXPECT_EQ(v0.startSector, 100u);
+    EXPECT_EQ(v0.endSector, 600u);
+    EXPECT_EQ(v0.diskId, 0x80);
+    EXPECT_EQ(v0.fsCode, kFsFat32);
+
+    const VolumeRecord& v1 = *got[2]->volume;   // no file system
+    EXPECT_EQ(got[2]->kind, kRawVolume);
+    EXPECT_EQ(v1.fsName, QStringLiteral("RAW"));
+    EXPECT_EQ(v1.fsCode, kFsRaw);
+    EXPECT_EQ(v1.fsFamily, kFamilyUndecided);
+    EXPECT_EQ(v1.rootPath, QStringLiteral("sda3"));
+
+    const VolumeRecord& v2 = *got[3]->volume;   // could not be probed: the boot-sector guess
+    EXPECT_EQ(v2.fsName, QStringLiteral("FAT32"));
+    EXPECT_EQ(v2.letterIndex, 2);
+
+    const VolumeRecord& v3 = *got[4]->volume;   // on no single disk: read through its own slot
+    EXPECT_EQ(v3.fsName, QStringLiteral("NTFS"));
+    EXPECT_EQ(v3.diskId, 3);
+    EXPECT_EQ(v3.spansDisks, 1);
+    EXPECT_EQ(v3.startSector, 0u);
+    EXPECT_EQ(v3.endSector, 8u);
+    EXPECT_EQ(v3.label.size(), 32);
+    EXPECT_EQ(provider->volumeSlotPath(3), dmPath);
+
+    EXPECT_EQ(got[26]->volume->letterIndex, 25);
+    EXPECT_EQ(got[0]->disk->volumeLetters.size(), 104);
+    installBlockDeviceProvider(std::move(previous));
 }
 
 } // namespace

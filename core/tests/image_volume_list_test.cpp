@@ -9,18 +9,8 @@
 
 namespace {
 
-class ImageVolumes : public ::testing::Test {
+class ImageVolumes : public fixtures::DiskImageTest {
 protected:
-    QString dir;
-
-    void SetUp() override
-    {
-        QDR_REQUIRE_FIXTURE_TOOLS();
-        dir = fixtures::diskImages(QString::fromLatin1(QDR_TEST_BINARY_DIR), QString::fromLatin1(QDR_FIXTURE_SCRIPT));
-        ASSERT_FALSE(dir.isEmpty());
-    }
-
-    QString image(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
 
     static std::vector<const DriveListNode*> nodes(const DriveList& list)
     {

@@ -248,8 +248,7 @@ TEST(PartitionWalk, BootCodeOfAVolumeIsNotReadAsATable)
 TEST(CheckExtSuperblock, RealSuperblocks)
 {
     QDR_REQUIRE_FIXTURE_TOOLS();
-    const QString dir = fixtures::diskImages(QString::fromLatin1(QDR_TEST_BINARY_DIR),
-                                             QString::fromLatin1(QDR_FIXTURE_SCRIPT));
+    const QString dir = fixtures::diskImages();
     ASSERT_FALSE(dir.isEmpty());
     struct Case {
         const char* image;

@@ -25,6 +25,15 @@ QString ScanEngine::trEngine(const char* text) const
     return QCoreApplication::translate(metaObject()->className(), text);
 }
 
+void ScanEngine::ClearFoundCounters()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.FoundEntryCount = 0;
+    scan.FoundFolderCount = 0;
+    scan.FoundFileCount = 0;
+    scan.FoundBytes = 0;
+}
+
 void ScanEngine::ReportRootIfFirst(ulong estimate)
 {
     ScanState& scan = GlobalAppInstance().scan;

@@ -38,7 +38,7 @@ struct FileDataStatus {
     std::uint32_t failedReads = 0;  // reads that failed (their bytes were zeros)
     std::uint64_t failedBytes = 0;
     std::uint32_t badUnits = 0;     // compressed units that did not decode
-    bool missingRuns = false;       // the file's known extent ends before its size
+    bool missingRuns = false;       // the data's known extent ends before its size (the rest is not handed over)
     bool aborted = false;           // the writer asked to stop
     bool complete() const
     {
@@ -100,6 +100,8 @@ protected:
     // first report of a scan. The record's parent 0 is left for the store to
     // map to the root.
     void ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate);
+    // Zeroes the found counters of the current result (every Init does).
+    static void ClearFoundCounters();
     // Creates the result root when nothing was reported yet in this scan.
     void ReportRootIfFirst(ulong estimate);
 

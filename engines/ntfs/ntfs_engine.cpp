@@ -1,31 +1,27 @@
 #include "engines/ntfs/ntfs_engine.h"
 
+#include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "platform/block_device.h"
 
 #include <cstring>
 
-using ntfs::readU16;
-using ntfs::readU32;
-using ntfs::readU64;
 
 QByteArray NtfsRecordLocation::encode() const
 {
     QByteArray out(static_cast<qsizetype>(kSize), '\0');
     auto* p = reinterpret_cast<std::uint8_t*>(out.data());
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(sector >> (8 * i));
+    bytes::putLe64(p, sector);
     const std::uint32_t fields[] = {id, parentRecord, ownRecord, isFile, done};
     for (int f = 0; f < 5; ++f)
-        for (int i = 0; i < 4; ++i)
-            p[8 + 4 * f + i] = static_cast<std::uint8_t>(fields[f] >> (8 * i));
+        bytes::putLe32(p + 8 + 4 * f, fields[f]);
     return out;
 }
 
 NtfsRecordLocation NtfsRecordLocation::decode(const std::uint8_t* p)
 {
-    return {readU64(p), readU32(p + 8), readU32(p + 12), readU32(p + 16), readU32(p + 20), readU32(p + 24)};
+    return {bytes::le64(p), bytes::le32(p + 8), bytes::le32(p + 12), bytes::le32(p + 16), bytes::le32(p + 20), bytes::le32(p + 24)};
 }
 
 NTFileSys::NTFileSys()
@@ -54,11 +50,8 @@ void NTFileSys::Init()
     MftStartSector = MirrorStartSector = 0;
     VolumeStartSector = VolumeEndSector = VolumeSectorCount = 0;
 
+    ClearFoundCounters();
     ScanState& scan = GlobalAppInstance().scan;
-    scan.FoundEntryCount = 0;
-    scan.FoundFolderCount = 0;
-    scan.FoundFileCount = 0;
-    scan.FoundBytes = 0;
     scan.NextSyntheticFolderId = 0;
     scan.BadSectorCount = 0;
     scan.SignatureSearchEnabled = 0;
@@ -177,8 +170,8 @@ bool NTFileSys::acceptBootSector(const std::uint8_t* s)
     if (s[510] != 0x55 || s[511] != 0xAA || std::memcmp(s + 3, "NTFS", 4) != 0)
         return false;
     SectorsPerCluster = s[13];
-    MftStartSector = static_cast<std::uint64_t>(SectorsPerCluster) * readU64(s + 48);
-    MirrorStartSector = static_cast<std::uint64_t>(SectorsPerCluster) * readU64(s + 56);
+    MftStartSector = static_cast<std::uint64_t>(SectorsPerCluster) * bytes::le64(s + 48);
+    MirrorStartSector = static_cast<std::uint64_t>(SectorsPerCluster) * bytes::le64(s + 56);
     return true;
 }
 
@@ -361,8 +354,9 @@ bool NTFileSys::LoadMftRunList()
     if (runs.empty())
         return false;
     MftRunList = std::move(runs);
-    // A record count beyond the volume is damage: the map is bounded by it.
-    MftSectorCount = std::min(sectors, VolumeSectorCount);
+    // A $MFT larger than the volume, or than any real one, is damage: the
+    // record count (and the map) are bounded.
+    MftSectorCount = std::min({sectors, VolumeSectorCount, limits::kMaxNtfsMftRecords * 2});
     RecordMap.assign(static_cast<std::size_t>(MftSectorCount / 2), 0);
     for (std::size_t i = 0; i < 2 && i < RecordMap.size(); ++i)
         RecordMap[i] = 1;

@@ -77,7 +77,10 @@ public:
     int scannerCode() const override { return kScannerNtfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
 
-    // Reader set-up for records found on another engine's volume.
+    // Reader set-up for records found on another engine's volume. The
+    // caller sets VolumeStartSector, then fills ForeignRecordTable and sets
+    // ForeignRecordTableInUse: records are then found through the table
+    // (entry startLocation is the record's sector) instead of $MFT.
     void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                        const QString& imagePath);
 

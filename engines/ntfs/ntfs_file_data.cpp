@@ -2,6 +2,7 @@
 // file order with holes, compressed units and failed reads accounted for.
 #include "engines/ntfs/ntfs_engine.h"
 
+#include "core/byte_order.h"
 #include "core/limits.h"
 
 #include <algorithm>
@@ -61,8 +62,8 @@ FileRunList NTFileSys::GetFileRunList(FoundEntryRecord& entry)
         std::uint32_t from = loc.offset;
         std::uint32_t length = ntfs::kRecordSize - from;
         if (loc.kind == ntfs::MftDataLocation::kResidentData) {
-            const std::uint32_t valueOffset = ntfs::readU16(rec.data() + loc.offset + 20);
-            const std::uint32_t valueLength = ntfs::readU32(rec.data() + loc.offset + 16);
+            const std::uint32_t valueOffset = bytes::le16(rec.data() + loc.offset + 20);
+            const std::uint32_t valueLength = bytes::le32(rec.data() + loc.offset + 16);
             from = std::min<std::uint32_t>(loc.offset + valueOffset, ntfs::kRecordSize);
             length = std::min<std::uint32_t>(valueLength, ntfs::kRecordSize - from);
         }
@@ -162,7 +163,7 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
         const std::uint64_t n = entry.isFolder() ? static_cast<std::uint64_t>(runs.residentData.size())
                                                  : std::min<std::uint64_t>(entry.size, runs.residentData.size());
         if (!entry.isFolder() && entry.size > n)
-            st.missingRuns = true;
+            st.missingRuns = true;   // the value is shorter than the file
         emit(reinterpret_cast<const std::uint8_t*>(runs.residentData.constData()), static_cast<std::size_t>(n));
         return st;
     }
@@ -182,14 +183,22 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
             bytes -= n;
         }
     };
-    // Reads `bytes` at a volume sector into `into` in large pieces; failed
-    // pieces are zeros and counted.
+    // Reads `bytes` at a volume sector into `into` in large pieces. A piece
+    // that fails is read again cluster by cluster, so that one bad sector
+    // costs one cluster of zeros, not a whole piece; what still fails is
+    // counted.
     auto readInto = [&](std::uint64_t sector, std::uint8_t* into, std::uint64_t bytes) {
         while (bytes > 0) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
             if (!ReadSectors(sector, into, n)) {
-                ++st.failedReads;
-                st.failedBytes += n;
+                for (std::uint32_t done = 0; done < n;) {
+                    const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, clusterBytes));
+                    if (!ReadSectors(sector + done / 512, into + done, part)) {
+                        ++st.failedReads;
+                        st.failedBytes += part;
+                    }
+                    done += part;
+                }
             }
             sector += n / 512;
             into += n;
@@ -277,10 +286,11 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
             remaining -= bytes;
         }
     }
-    if (remaining > 0 && !st.aborted) {
+    // Runs that end before the file does mean damage: what exists was
+    // handed over, and the gap is reported instead of padded with zeros
+    // (a damaged size could ask for terabytes of them).
+    if (remaining > 0 && !st.aborted)
         st.missingRuns = true;
-        emitZeros(remaining);
-    }
     return st;
 }
 

@@ -1,34 +1,19 @@
 #include "engines/ntfs/ntfs_records.h"
 
+#include "core/byte_order.h"
+
 #include <cstring>
 
 namespace ntfs {
 
-std::uint16_t readU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t readU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint64_t readU64(const std::uint8_t* p)
-{
-    return static_cast<std::uint64_t>(readU32(p)) | (static_cast<std::uint64_t>(readU32(p + 4)) << 32);
-}
-
 std::uint32_t ReadBigEndian32(const std::uint8_t* p)
 {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+    return bytes::be32(p);
 }
 
 std::uint16_t ReadBigEndian16(const std::uint8_t* p)
 {
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+    return bytes::be16(p);
 }
 
 bool IsFileRecord(const std::uint8_t* record)
@@ -56,12 +41,12 @@ namespace {
 template <typename Visit>
 std::optional<std::uint32_t> walk(const std::uint8_t* record, std::uint32_t maxAttributes, Visit visit)
 {
-    std::uint32_t off = readU16(record + 20);
+    std::uint32_t off = bytes::le16(record + 20);
     for (std::uint32_t i = 0; i < maxAttributes; ++i) {
         if (off + 8 > kRecordSize)
             return std::nullopt;
         const std::uint8_t type = record[off];
-        const std::uint16_t length = readU16(record + off + 4);
+        const std::uint16_t length = bytes::le16(record + off + 4);
         if (visit(off, type, length))
             return off;
         if (type == kEndMarker || length == 0)
@@ -103,7 +88,7 @@ bool locate(std::uint8_t* record, MftDataLocation& out, bool& attributeListPrese
             // own flags: a file may carry the compressed flag in its standard
             // information while its data is stored plainly, and sparse files
             // have a compression-unit size without being compressed.
-            const std::uint16_t flags = readU16(record + off + 12);
+            const std::uint16_t flags = bytes::le16(record + off + 12);
             out.dataFlags = (flags & 0x00FF) ? 1 : (flags & 0x4000) ? 2 : 0;
             out.offset = static_cast<std::uint16_t>(off + record[off + 32]);
             out.kind = MftDataLocation::kRunData;
@@ -115,7 +100,7 @@ bool locate(std::uint8_t* record, MftDataLocation& out, bool& attributeListPrese
             if (length != 0 && next + 34 <= kRecordSize && record[next] == kIndexAllocation) {
                 out.offset = static_cast<std::uint16_t>(next + record[next + 32]);
                 out.kind = MftDataLocation::kIndexRuns;
-                if (off + 66 <= kRecordSize && readU16(record + off + 64) != 0)
+                if (off + 66 <= kRecordSize && bytes::le16(record + off + 64) != 0)
                     out.indexEntryOffset = static_cast<std::uint16_t>(off + 64);
                 found = out.offset < kRecordSize;
             } else if (attributeListPresent) {
@@ -164,7 +149,7 @@ std::optional<QString> nameAt(const std::uint8_t* record, std::uint32_t off, std
     length = std::min<std::uint32_t>(length, (kRecordSize - off - 90) / 2);
     QString name(static_cast<qsizetype>(length), Qt::Uninitialized);
     for (std::uint32_t i = 0; i < length; ++i)
-        name[i] = QChar(readU16(record + off + 90 + 2 * i));
+        name[i] = QChar(bytes::le16(record + off + 90 + 2 * i));
     return name;
 }
 
@@ -195,7 +180,7 @@ std::optional<QString> GetRecordFileName(std::uint8_t* record)
     std::uint32_t chosen = *first;
     if (record[chosen + 89] == 1) {
         // A Win32 name is followed by its DOS name: that one is taken.
-        const std::uint32_t next = chosen + readU16(record + chosen + 4);
+        const std::uint32_t next = chosen + bytes::le16(record + chosen + 4);
         if (next != chosen && next + 90 <= kRecordSize && record[next] == kFileName)
             chosen = next;
     }
@@ -227,7 +212,7 @@ std::uint32_t GetParentRecordNumber(std::uint8_t* record)
     const auto off = FindAttribute(record, kFileName);
     if (!off || *off + 28 > kRecordSize)
         return 0;
-    return readU32(record + *off + 24);
+    return bytes::le32(record + *off + 24);
 }
 
 StandardTimes GetStandardTimes(std::uint8_t* record)
@@ -236,8 +221,8 @@ StandardTimes GetStandardTimes(std::uint8_t* record)
     const auto off = FindAttribute(record, kStandardInformation, 9);
     if (!off || *off + 40 > kRecordSize)
         return t;
-    t.creation = readU64(record + *off + 24);
-    t.modification = readU64(record + *off + 32);
+    t.creation = bytes::le64(record + *off + 24);
+    t.modification = bytes::le64(record + *off + 32);
     return t;
 }
 
@@ -267,8 +252,8 @@ std::uint64_t GetDataSize(std::uint8_t* record, bool allocated, std::uint64_t vo
     if (*off > 967)
         return 0;
     if (isResident(record, *off))
-        return boundedSize(readU32(record + *off + 16), volumeSectorCount);
-    return boundedSize(readU64(record + *off + (allocated ? 40 : 56)), volumeSectorCount);
+        return boundedSize(bytes::le32(record + *off + 16), volumeSectorCount);
+    return boundedSize(bytes::le64(record + *off + (allocated ? 40 : 56)), volumeSectorCount);
 }
 
 std::uint64_t GetDataLength(std::uint8_t* record, std::uint64_t volumeSectorCount)
@@ -277,8 +262,8 @@ std::uint64_t GetDataLength(std::uint8_t* record, std::uint64_t volumeSectorCoun
     if (!off || *off > 967)
         return 0;
     if (isResident(record, *off))
-        return boundedSize(readU32(record + *off + 16), volumeSectorCount);
-    return boundedSize(readU64(record + *off + 48), volumeSectorCount);
+        return boundedSize(bytes::le32(record + *off + 16), volumeSectorCount);
+    return boundedSize(bytes::le64(record + *off + 48), volumeSectorCount);
 }
 
 AttributeListRef GetAttributeListRecords(std::uint8_t* record)
@@ -289,14 +274,17 @@ AttributeListRef GetAttributeListRecords(std::uint8_t* record)
         return ref;
     const std::uint32_t off = *found;
     ref.present = true;
-    const std::uint16_t valueOffset = readU16(record + off + 20);
+    const std::uint16_t valueOffset = bytes::le16(record + off + 20);
     if (valueOffset == 0) {
         ref.nonResident = true;
-        ref.listRunPosition = static_cast<std::uint16_t>(off + readU16(record + off + 32));
+        ref.listRunPosition = static_cast<std::uint16_t>(off + bytes::le16(record + off + 32));
         return ref;
     }
     std::uint32_t e = off + (valueOffset & 0xFF);
-    auto entryFits = [](std::uint32_t at) { return at + 20 <= kRecordSize; };
+    // Entries are read only inside the list's value: what follows it is
+    // the next attribute, whose bytes must not pass for list entries.
+    const std::uint32_t valueEnd = std::min<std::uint32_t>(e + bytes::le32(record + off + 16), kRecordSize);
+    auto entryFits = [valueEnd](std::uint32_t at) { return at + 20 <= valueEnd; };
     auto add = [&ref](std::uint32_t number) {
         if (ref.records.empty() || ref.records.back() != number)
             ref.records.push_back(number);
@@ -311,23 +299,23 @@ AttributeListRef GetAttributeListRecords(std::uint8_t* record)
             return ref;
         if (type == kData || type == kIndexRoot)
             break;
-        const std::uint16_t length = readU16(record + e + 4);
+        const std::uint16_t length = bytes::le16(record + e + 4);
         if (length == 0)
             return ref;
         e += length;
     }
     auto nextEntry = [&](std::uint32_t at) -> std::optional<std::uint32_t> {
-        const std::uint16_t length = readU16(record + at + 4);
+        const std::uint16_t length = bytes::le16(record + at + 4);
         if (length == 0 || !entryFits(at + length))
             return std::nullopt;
         return at + length;
     };
     if (record[e] == kData) {
-        add(readU32(record + e + 16));
+        add(bytes::le32(record + e + 16));
     } else {
         const auto next = nextEntry(e);
         if (next && record[*next] == kIndexAllocation) {
-            add(readU32(record + *next + 16));
+            add(bytes::le32(record + *next + 16));
             e = *next;
             ++examined;
         }
@@ -339,7 +327,7 @@ AttributeListRef GetAttributeListRecords(std::uint8_t* record)
         e = *next;
         if (record[e] != kData && record[e] != kIndexAllocation)
             break;
-        add(readU32(record + e + 16));
+        add(bytes::le32(record + e + 16));
     }
     return ref;
 }
@@ -362,11 +350,11 @@ std::vector<std::uint32_t> ParseAttributeListData(const std::uint8_t* data, std:
             break;
         }
         if (relevant) {
-            const std::uint32_t number = readU32(data + pos + 16);
+            const std::uint32_t number = bytes::le32(data + pos + 16);
             if (out.empty() || out.back() != number)
                 out.push_back(number);
         }
-        const std::uint16_t entryLength = readU16(data + pos + 4);
+        const std::uint16_t entryLength = bytes::le16(data + pos + 4);
         if (entryLength == 0)
             break;
         pos += entryLength;

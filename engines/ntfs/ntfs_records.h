@@ -52,10 +52,6 @@ bool IsFileRecord(const std::uint8_t* record);
 // Applies the fix-up of a FILE record; false (buffer untouched) for others.
 bool ApplyFixup(std::uint8_t* record);
 
-std::uint16_t readU16(const std::uint8_t* p);
-std::uint32_t readU32(const std::uint8_t* p);
-std::uint64_t readU64(const std::uint8_t* p);
-
 // Offset of the first attribute of `type` among the first `maxAttributes`,
 // or nothing.
 std::optional<std::uint32_t> FindAttribute(std::uint8_t* record, std::uint8_t type,

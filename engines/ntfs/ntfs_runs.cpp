@@ -1,5 +1,6 @@
 #include "engines/ntfs/ntfs_runs.h"
 
+#include "core/byte_order.h"
 #include "core/limits.h"
 
 #include <algorithm>
@@ -193,10 +194,8 @@ QByteArray encodeRuns(const std::vector<DataRunEntry>& runs)
     QByteArray out(static_cast<qsizetype>(runs.size() * DataRunEntry::kSize), '\0');
     auto* p = reinterpret_cast<std::uint8_t*>(out.data());
     for (const DataRunEntry& r : runs) {
-        for (int i = 0; i < 4; ++i) {
-            p[4 + i] = static_cast<std::uint8_t>(r.length >> (8 * i));
-            p[8 + i] = static_cast<std::uint8_t>(r.delta >> (8 * i));
-        }
+        bytes::putLe32(p + 4, r.length);
+        bytes::putLe32(p + 8, r.delta);
         p[12] = r.width;
         p[13] = r.mark;
         p += DataRunEntry::kSize;
@@ -209,10 +208,8 @@ QByteArray encodeRuns(const std::vector<CompressedRunEntry>& runs)
     QByteArray out(static_cast<qsizetype>(runs.size() * CompressedRunEntry::kSize), '\0');
     auto* p = reinterpret_cast<std::uint8_t*>(out.data());
     for (const CompressedRunEntry& r : runs) {
-        for (int i = 0; i < 4; ++i) {
-            p[i] = static_cast<std::uint8_t>(r.length >> (8 * i));
-            p[4 + i] = static_cast<std::uint8_t>(r.delta >> (8 * i));
-        }
+        bytes::putLe32(p, r.length);
+        bytes::putLe32(p + 4, r.delta);
         p[8] = r.width;
         p[9] = r.mark;
         p[10] = r.unitData;
@@ -228,7 +225,7 @@ std::vector<DataRunEntry> decodeDataRuns(const QByteArray& bytes)
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     for (qsizetype i = 0; i + static_cast<qsizetype>(DataRunEntry::kSize) <= bytes.size();
          i += DataRunEntry::kSize) {
-        runs.push_back({readLe(p + i + 4, 4), readLe(p + i + 8, 4), p[i + 12], p[i + 13]});
+        runs.push_back({bytes::le32(p + i + 4), bytes::le32(p + i + 8), p[i + 12], p[i + 13]});
     }
     return runs;
 }

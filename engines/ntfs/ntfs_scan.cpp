@@ -3,6 +3,7 @@
 // number as parent.
 #include "engines/ntfs/ntfs_engine.h"
 
+#include "core/byte_order.h"
 #include "core/global_app.h"
 
 namespace {
@@ -28,7 +29,7 @@ void NTFileSys::QuickScan()
         if (number < kFirstUserRecord || !ntfs::ApplyFixup(rec))
             return !StopRequested();
         // Extension records carry attributes of a base record, not a file.
-        if (ntfs::readU64(rec + 32) != 0)
+        if (bytes::le64(rec + 32) != 0)
             return !StopRequested();
         const auto name = ntfs::GetRecordLongFileName(rec);
         const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);

@@ -163,26 +163,22 @@ TEST(MountInfo, EscapedPathsAndFirstMountWins)
 
 // As root: an image attached to a real loop device is listed from the real
 // sysfs as the image-file enumeration lists the same file.
-TEST(RealLoopDevice, ListedLikeTheImageFile)
+void compareLoopWithImage(const QString& image, bool partitioned)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root for loop devices";
-    QDR_REQUIRE_TOOL("losetup");
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QTemporaryDir tmp;
-    const QString image = tmp.filePath(QStringLiteral("loop.img"));
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("LOOPVOL"),
-                                                          QStringLiteral("-C"), image, QStringLiteral("8192")}),
-              0);
     QByteArray out;
-    if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"), image},
-                      &out) != 0)
+    QStringList args = {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r")};
+    if (partitioned)
+        args << QStringLiteral("-P");
+    if (testutil::run(QStringLiteral("losetup"), args << image, &out) != 0)
         GTEST_SKIP() << "no loop device available: " << out.constData();
     const QString loop = QString::fromUtf8(out.trimmed());
     struct Detach {
         QString device;
         ~Detach() { testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), device}); }
     } detach{loop};
+    const QString name = QFileInfo(loop).fileName();
+    if (partitioned && !QFileInfo::exists(QStringLiteral("/sys/class/block/") + name + QStringLiteral("p1")))
+        GTEST_SKIP() << "the kernel does not list partitions of " << qPrintable(name);
 
     LinuxBlockDeviceProvider linux;
     linux.setIncludeLoopDevices(true);
@@ -200,6 +196,7 @@ TEST(RealLoopDevice, ListedLikeTheImageFile)
     images.setPhysicalDisk(0, image);
     const std::vector<VolumeInfo> expected = images.volumes();
     ASSERT_EQ(real.size(), expected.size());
+    ASSERT_FALSE(real.empty());
     for (std::size_t i = 0; i < real.size(); ++i) {
         EXPECT_EQ(real[i].startSector, expected[i].startSector);
         EXPECT_EQ(real[i].sectorCount, expected[i].sectorCount);
@@ -207,6 +204,40 @@ TEST(RealLoopDevice, ListedLikeTheImageFile)
         EXPECT_EQ(real[i].label, expected[i].label);
         EXPECT_EQ(real[i].wholeDisk, expected[i].wholeDisk);
     }
+}
+
+class RealLoopDevice : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString image;
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for loop devices";
+        QDR_REQUIRE_TOOL("losetup");
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("sgdisk");
+        image = tmp.filePath(QStringLiteral("loop.img"));
+    }
+};
+
+TEST_F(RealLoopDevice, WholeDiskVolume)
+{
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-n"), QStringLiteral("LOOPVOL"),
+                                                          QStringLiteral("-C"), image, QStringLiteral("8192")}),
+              0);
+    compareLoopWithImage(image, false);
+}
+
+TEST_F(RealLoopDevice, PartitionedImage)
+{
+    testutil::writeFile(image, {});
+    QFile::resize(image, 32ll << 20);
+    ASSERT_EQ(testutil::run(QStringLiteral("sgdisk"), {QStringLiteral("-n1:2048:34815"), QStringLiteral("-t1:0700"), image}), 0);
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("--offset"), QStringLiteral("2048"), QStringLiteral("-n"),
+                                                          QStringLiteral("PARTVOL"), image, QStringLiteral("16384")}),
+              0);
+    compareLoopWithImage(image, true);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 //       result root with "/" between names (tabs between fields). With
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path.
+//   scanprobe --system-drives
+//       Builds the drive list from this machine's block devices (a manual
+//       check against lsblk; devices the user may not open are still listed).
 #include "core/drive_list_builder.h"
 #include "core/drive_records.h"
 #include "core/image_volume_list.h"
@@ -55,6 +58,7 @@ int usage()
 {
     std::fputs("usage: scanprobe --drives [--removable] IMAGE...\n"
                "       scanprobe --image-volumes IMAGE\n"
+               "       scanprobe --system-drives\n"
                "       scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n",
                stderr);
     return 2;
@@ -71,6 +75,18 @@ int imageVolumesMode(QStringList args)
     }
     CreateImageDriveList(list, args[0]);
     list.forEach([](const DriveListNode& n) { printNode(n, {}); });
+    return 0;
+}
+
+int systemDrivesMode(QStringList args)
+{
+    if (!args.isEmpty())
+        return usage();
+    QHash<int, QString> diskNames;
+    for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
+        diskNames.insert(d.number, d.name);
+    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
     return 0;
 }
 
@@ -121,6 +137,7 @@ int main(int argc, char** argv)
     } modes[] = {
         {"--drives", drivesMode},
         {"--image-volumes", imageVolumesMode},
+        {"--system-drives", systemDrivesMode},
     };
     for (const auto& mode : modes)
         if (args.first() == QLatin1String(mode.name))

@@ -6,18 +6,8 @@
 
 namespace {
 
-class Scanprobe : public ::testing::Test {
+class Scanprobe : public fixtures::DiskImageTest {
 protected:
-    QString dir;
-
-    void SetUp() override
-    {
-        QDR_REQUIRE_FIXTURE_TOOLS();
-        dir = fixtures::diskImages(QString::fromLatin1(QDR_TEST_BINARY_DIR), QString::fromLatin1(QDR_FIXTURE_SCRIPT));
-        ASSERT_FALSE(dir.isEmpty());
-    }
-
-    QString image(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
 
     QStringList probe(const QStringList& args, int expectedRc = 0)
     {

@@ -36,12 +36,8 @@ public:
     void Init() override
     {
         calls.push_back("Init");
-        ScanState& s = GlobalAppInstance().scan;
-        s.FoundEntryCount = 0;
-        s.FoundFileCount = 0;
-        s.FoundFolderCount = 0;
-        s.FoundBytes = 0;
-        s.SignatureSearchEnabled = 0;
+        ClearFoundCounters();
+        GlobalAppInstance().scan.SignatureSearchEnabled = 0;
     }
     void AttachSource(bool image) override { calls.push_back(image ? "Attach(image)" : "Attach"); }
     void QuickScan() override
