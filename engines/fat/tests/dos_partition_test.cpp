@@ -5,6 +5,7 @@
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -264,6 +265,50 @@ TEST_F(FatEngine, AFolderEntryPointingAtAnAncestorIsNotWalkedAgain)
     for (const Listed& l : listing)
         paths << l.path;
     EXPECT_EQ(paths, (QStringList{QStringLiteral("OUTER"), QStringLiteral("OUTER/INNER")}));
+}
+
+TEST_F(FatEngine, FoldersNestedBeyondTheDepthLimitAreListedButNotEntered)
+{
+    // A crafted FAT16 tree: folder k lives in cluster 3 + k and holds ".",
+    // ".." and folder k + 1, 1100 levels deep.
+    const QString image = mkfs(QStringLiteral("deep.img"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                             QStringLiteral("1")}, 20480);
+    const QByteArray boot = readAt(image, 0, 512);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(boot.constData());
+    const qint64 reserved = bytes::le16(b + 14);
+    const qint64 spf = bytes::le16(b + 22);
+    const qint64 rootSectors = bytes::le16(b + 17) / 16;
+    const qint64 rootStart = (reserved + 2 * spf) * 512;
+    const qint64 dataStart = rootStart + rootSectors * 512;
+    const int levels = 1100;
+    const auto entry = [](const QByteArray& name11, std::uint16_t cluster) {
+        QByteArray e(32, '\0');
+        e.replace(0, 11, name11);
+        e[11] = 0x10;
+        e[24] = 0x21;   // 1980-01-01
+        e[26] = static_cast<char>(cluster & 0xFF);
+        e[27] = static_cast<char>(cluster >> 8);
+        return e;
+    };
+    QByteArray fatCopy = readAt(image, reserved * 512, spf * 512);
+    QByteArray data(levels * 512, '\0');
+    for (int k = 0; k < levels; ++k) {
+        const std::uint16_t cluster = static_cast<std::uint16_t>(3 + k);
+        bytes::putLe16(reinterpret_cast<std::uint8_t*>(fatCopy.data()) + 2 * cluster, 0xFFFF);
+        QByteArray dir = entry(".          ", cluster) + entry("..         ", k ? cluster - 1 : 0);
+        if (k + 1 < levels)
+            dir += entry(QStringLiteral("D%1").arg(k + 1, 5, 10, QLatin1Char('0')).toLatin1() + "     ", cluster + 1);
+        data.replace(k * 512, dir.size(), dir);
+    }
+    patch(image, reserved * 512, fatCopy);
+    patch(image, (reserved + spf) * 512, fatCopy);
+    patch(image, rootStart, entry("D00000     ", 3));
+    patch(image, dataStart + 512, data);   // cluster 3 is one cluster after the data start
+
+    CDosPartition engine;
+    RecordingSink sink;
+    const auto listing = scan(engine, sink, image);
+    EXPECT_EQ(listing.size(), static_cast<std::size_t>(limits::kMaxFatFolderDepth + 1));
 }
 
 TEST_F(FatEngine, DeletedPdfWhoseHighClusterWordWasClearedIsFoundAtItsData)
