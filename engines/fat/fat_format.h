@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-struct FatBootSummary;
 
 namespace fat {
 
