@@ -20,6 +20,13 @@ constexpr std::uint64_t kGptLastEntrySector = 62;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
+// FAT: sectors of one FAT32 allocation table (2^28 entries of 4 bytes); a
+// boot sector claiming more is not plausible.
+constexpr std::uint32_t kMaxFat32SectorsPerFat = 2u * 1024 * 1024;
+// FAT: nesting of folders walked below the root; deeper folders are listed
+// but not entered.
+constexpr int kMaxFatFolderDepth = 1024;
+
 // NTFS: runs kept for one attribute (the 8 MiB run table of 14-byte entries).
 constexpr std::uint32_t kMaxNtfsRunEntries = 8u * 1024 * 1024 / 14;
 // NTFS: extension records followed through one attribute list.

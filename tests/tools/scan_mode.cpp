@@ -2,6 +2,8 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/sector_access.h"
+#include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
 
@@ -30,6 +32,12 @@ struct EngineRow {
 const EngineRow kEngines[] = {
     {"NTFS", kFsNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<NTFileSys>(); }},
+    {"FAT", kFsFat16,
+     [](const std::uint8_t* s) {
+         FatBootSummary summary;
+         return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 && s[511] == 0xAA;
+     },
+     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CDosPartition>(); }},
 };
 
 struct Found {

@@ -1,0 +1,533 @@
+// CDosPartition: object, source, readers, geometry and the allocation table.
+#include "engines/fat/dos_partition.h"
+
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "platform/block_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kFatPieceSectors = 64;               // 32 KiB pieces for whole-copy reads
+constexpr std::uint64_t kLargeFileBytes = 20ull * 1024 * 1024;
+constexpr std::size_t kFileReadChunk = 8u * 1024 * 1024;
+
+bool kindHasFoundGeometry(std::uint8_t kind) { return kind == kLostVolumeDeep || kind == kReaderVolume19; }
+
+} // namespace
+
+CDosPartition::CDosPartition()
+{
+    SourceName.clear();
+    Init();
+}
+
+CDosPartition::~CDosPartition() { Reset(); }
+
+void CDosPartition::Init()
+{
+    m_knownFolders.clear();
+    m_deletedFolders.clear();
+    m_queuedFolders.clear();
+    m_pending.clear();
+    FolderFileCount = 0;
+
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.FoundEntryCount = 0;
+    scan.FoundFolderCount = 0;
+    scan.FoundFileCount = 0;
+    scan.FoundBytes = 0;
+
+    DriveNumber = 2;
+    SectorsPerCluster = 0;
+    FatType = 0;
+    FatBuffer.clear();
+    NextEntryId = 0;
+    SectorsPerFat = 0;
+    RootCluster = 0;
+    RootDirSectors = 0;
+    ReservedSectors = 0;
+    VolumeStartSector = 0;
+    VolumeEndSector = 0;
+    VolumeSectorCount = 0;
+    ClusterMapLength = 0;
+    ClusterMap.clear();
+    ClusterCount = 0;
+    AbsoluteSectors = 0;
+    ChainMode = 0;
+    ClusterScanActive = 0;
+    ImageSource = 0;
+
+    scan.SignatureSearchEnabled = 0;
+    scan.SignatureSearchSuspended = 0;
+    scan.CarvedContainerKind.fill(0);
+    scan.NameHint.clear();
+}
+
+void CDosPartition::Reset()
+{
+    ClusterMap.clear();
+    ClusterMap.shrink_to_fit();
+    m_deletedFolders.clear();
+    m_queuedFolders.clear();
+    m_knownFolders.clear();
+    m_pending.clear();
+    FatBuffer.clear();
+    FatBuffer.shrink_to_fit();
+}
+
+void CDosPartition::AttachSource(bool imageSource)
+{
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (!node)
+        return;
+    switch (node->kind) {
+    case kFixedDisk: case kRemovableDisk: case kOpticalDrive: case kImageFixedDisk: case kImageOptical:
+    case kImageRemovableDisk: case kRaidDisk: case kReaderDisk20:
+        return;
+    default:
+        break;
+    }
+    if (!node->volume)
+        return;
+    const VolumeRecord& v = *node->volume;
+    VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
+    if (!node->imagePath.isEmpty())
+        SourceName = node->imagePath;
+    VolumeSectorCount = v.sectorCount;
+    VolumeEndSector = v.endSector;
+    FatType = v.fsCode;
+    if (node->kind != kImageInnerVolume)
+        DriveNumber = v.diskId;
+    NextEntryId = 2;
+    ImageSource = imageSource ? 1 : 0;
+}
+
+bool CDosPartition::ReadSectors(std::uint64_t sector, int count, void* buffer, DeviceHandle handle)
+{
+    if (count <= 0)
+        return false;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * fat::kSector;
+    if (bytes > limits::kMaxTransferBytes) {
+        std::memset(buffer, 0, bytes);
+        return false;
+    }
+    std::uint64_t absolute = sector;
+    if (!AbsoluteSectors) {
+        absolute = sector + VolumeStartSector;
+        if (absolute < sector) {
+            std::memset(buffer, 0, bytes);
+            return false;
+        }
+    }
+    if (ImageSource)
+        return ReadImageSectors(absolute, buffer, count);
+    return ::ReadSectors(DriveNumber, absolute, buffer, static_cast<std::uint32_t>(bytes), handle);
+}
+
+bool CDosPartition::ReadImageSectors(std::uint64_t sector, void* buffer, int count)
+{
+    const std::size_t bytes = static_cast<std::size_t>(count) * fat::kSector;
+    platform::BlockSourcePtr image = platform::blockDevices().openPath(SourceName);
+    if (!image || sector > UINT64_MAX / fat::kSector) {
+        std::memset(buffer, 0, bytes);
+        return false;
+    }
+    return image->readAt(sector * fat::kSector, buffer, bytes);
+}
+
+bool CDosPartition::ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer,
+                                       std::uint16_t count, DeviceHandle handle)
+{
+    return ReadSectors(ClusterToSector(cluster) + sectorOffset, count, buffer, handle);
+}
+
+fat::Geometry CDosPartition::geometry() const
+{
+    fat::Geometry g;
+    g.fatType = FatType;
+    g.sectorsPerCluster = SectorsPerCluster;
+    g.sectorsPerFat = SectorsPerFat;
+    g.rootCluster = RootCluster;
+    g.reservedSectors = ReservedSectors;
+    g.rootDirSectors = RootDirSectors;
+    g.volumeSectorCount = VolumeSectorCount;
+    return g;
+}
+
+void CDosPartition::ApplyBootSectorSummary(const FatBootSummary& s)
+{
+    if (s.fatType <= fat::kFat32)
+        FatType = s.fatType;
+    SectorsPerCluster = s.sectorsPerCluster;
+    ReservedSectors = static_cast<std::uint32_t>(s.reservedSectors);
+    RootDirSectors = s.rootDirSectors;
+    SectorsPerFat = static_cast<std::uint32_t>(s.sectorsPerFat);
+    RootCluster = s.rootCluster;
+}
+
+bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
+{
+    std::uint8_t boot[fat::kSector];
+    ReadSectors(sector, 1, boot);
+    FatBootSummary summary;
+    ClassifyFatBootSector(boot, summary);
+    ApplyBootSectorSummary(summary);
+    if (!fat::GeometryPlausible(geometry()))
+        return false;
+    return CheckFatMediaBytes() != 2;
+}
+
+bool CDosPartition::RunFoundVolumeGeometry()
+{
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (!node || !kindHasFoundGeometry(node->kind) || !node->volume)
+        return false;
+    const VolumeRecord& v = *node->volume;
+    SectorsPerCluster = v.sectorsPerCluster;
+    SectorsPerFat = v.fatSize;
+    ReservedSectors = v.reservedSectors;
+    RootDirSectors = v.rootDirSectors;
+    return true;
+}
+
+// --- Allocation table ---------------------------------------------------------
+
+void CDosPartition::ReadFatCopyHeads(bool& valid1, bool& valid2)
+{
+    std::uint8_t s1[fat::kSector];
+    std::uint8_t s2[fat::kSector];
+    ReadSectors(ReservedSectors, 1, s1);
+    ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2);
+    valid1 = fat::HasMediaSignature(s1);
+    valid2 = fat::HasMediaSignature(s2);
+}
+
+int CDosPartition::CheckFatMediaBytes()
+{
+    bool valid1 = false;
+    bool valid2 = false;
+    ReadFatCopyHeads(valid1, valid2);
+    return valid1 ? 0 : (valid2 ? 1 : 2);
+}
+
+bool CDosPartition::readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out)
+{
+    const std::uint64_t start = static_cast<std::uint64_t>(ReservedSectors) +
+                                static_cast<std::uint64_t>(copy) * SectorsPerFat + first;
+    return ReadSectors(start, static_cast<int>(count), out);
+}
+
+bool CDosPartition::CompareFatCopies(std::uint32_t& firstDifferent, std::vector<std::uint8_t>& copy1,
+                                     std::vector<std::uint8_t>& copy2)
+{
+    // Copy 2 is compared piece by piece and only kept in `copy2` up to the
+    // last piece read, so a large FAT32 is held in memory once.
+    Q_EMIT ProcessInfo(trEngine("Comparing FAT copies"));
+    Q_EMIT SetMaxProgressValue(SectorsPerFat / kFatPieceSectors + 1);
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.ProgressPosition = 0;
+    copy1.assign(static_cast<std::size_t>(SectorsPerFat) * fat::kSector, 0);
+    copy2.assign(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector, 0);
+    firstDifferent = SectorsPerFat;
+    for (std::uint32_t s = 0; s < SectorsPerFat; s += kFatPieceSectors) {
+        const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
+        std::uint8_t* p1 = copy1.data() + static_cast<std::size_t>(s) * fat::kSector;
+        readFatSectors(0, s, n, p1);
+        readFatSectors(1, s, n, copy2.data());
+        if (firstDifferent == SectorsPerFat) {
+            for (std::uint32_t k = 0; k < n; ++k) {
+                if (std::memcmp(p1 + k * fat::kSector, copy2.data() + k * fat::kSector, fat::kSector) != 0) {
+                    firstDifferent = s + k;
+                    break;
+                }
+            }
+        }
+        Q_EMIT SetProgressValue(++scan.ProgressPosition);
+    }
+    return firstDifferent == SectorsPerFat;
+}
+
+std::uint32_t CDosPartition::CountBadFatEntries(std::uint32_t firstSector, int copy)
+{
+    Q_EMIT StopProcess(0);
+    Q_EMIT ProcessInfo(trEngine("Verifying FAT ") + QString::number(copy + 1));
+    Q_EMIT SetMaxProgressValue(SectorsPerFat);
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.ProgressPosition = firstSector;
+    const std::uint64_t highest = geometry().dataClusters() + 2;
+    std::uint32_t bad = 0;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
+    for (std::uint32_t s = firstSector; s < SectorsPerFat && !StopRequested(); s += kFatPieceSectors) {
+        const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
+        const bool whole = readFatSectors(static_cast<std::uint32_t>(copy), s, n, piece.data());
+        for (std::uint32_t k = 0; k < n; ++k) {
+            std::uint8_t* sector = piece.data() + k * fat::kSector;
+            // A failed piece is read again sector by sector: only the
+            // unreadable sectors count as bad.
+            if (!whole && !readFatSectors(static_cast<std::uint32_t>(copy), s + k, 1, sector))
+                ++bad;
+            else
+                bad += fat::CountBadEntriesInSector(sector, FatType, highest);
+        }
+        scan.ProgressPosition += n;
+        Q_EMIT SetProgressValue(scan.ProgressPosition);
+    }
+    Q_EMIT StopProcess(1);
+    return bad;
+}
+
+void CDosPartition::ChooseFatCopy()
+{
+    bool valid1 = false;
+    bool valid2 = false;
+    ReadFatCopyHeads(valid1, valid2);
+    const bool sevenPhases = DeepMode || GlobalAppInstance().scan.LocationMode != 0;
+    const int phases = sevenPhases ? 7 : 5;
+
+    if (valid1 && valid2) {
+        BeginPhase(1, phases, 1);
+        Q_EMIT StopProcess(0);
+        std::vector<std::uint8_t> copy1;
+        std::vector<std::uint8_t> copy2;
+        std::uint32_t firstDifferent = 0;
+        if (CompareFatCopies(firstDifferent, copy1, copy2)) {
+            FatBuffer = std::move(copy1);
+            ChainMode = 0;
+            Q_EMIT StopProcess(1);
+            return;
+        }
+        copy1.clear();
+        copy1.shrink_to_fit();
+        BeginPhase(2, phases, 3);
+        const std::uint32_t bad1 = CountBadFatEntries(firstDifferent, 0);
+        BeginPhase(3, phases, sevenPhases ? 4 : 6);
+        const std::uint32_t bad2 = CountBadFatEntries(firstDifferent, 1);
+        // Copy 2 wins only with strictly fewer bad entries.
+        if (bad2 < bad1)
+            valid1 = false;
+    }
+    Q_EMIT StopProcess(1);
+    ChainMode = valid1 ? 0 : (valid2 ? 1 : 2);
+    LoadFat();
+}
+
+bool CDosPartition::LoadFat()
+{
+    FatBuffer.clear();
+    if (ChainMode == 2)
+        return false;
+    FatBuffer.assign(static_cast<std::size_t>(SectorsPerFat) * fat::kSector, 0);
+    if (DeepMode)
+        BeginPhase(4, 7, 6);
+    else
+        BeginPhase(4, 5, 5);
+    Q_EMIT StopProcess(0);
+    Q_EMIT ProcessInfo(trEngine("Loading FAT"));
+    Q_EMIT SetMaxProgressValue(SectorsPerFat);
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.ProgressPosition = 0;
+
+    const std::uint32_t chosen = ChainMode;
+    const std::uint32_t other = 1 - chosen;
+    std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
+    for (std::uint32_t s = 0; s < SectorsPerFat; s += kFatPieceSectors) {
+        const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
+        std::uint8_t* piece = FatBuffer.data() + static_cast<std::size_t>(s) * fat::kSector;
+        const bool whole = readFatSectors(chosen, s, n, piece);
+        bool otherRead = false;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            std::uint8_t* sector = piece + k * fat::kSector;
+            bool useOther = false;
+            if (!whole && !readFatSectors(chosen, s + k, 1, sector))
+                useOther = true;   // unreadable: the other copy's sector stands in
+            else if (FatType != fat::kFat12 && fat::SectorFilledWithOneValue(sector, FatType))
+                useOther = true;   // one value throughout: likely wiped, take the other copy's
+            if (!useOther)
+                continue;
+            if (!otherRead) {
+                if (!readFatSectors(other, s, n, spare.data())) {
+                    for (std::uint32_t j = 0; j < n; ++j)
+                        readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector);
+                }
+                otherRead = true;
+            }
+            std::memcpy(sector, spare.data() + k * fat::kSector, fat::kSector);
+        }
+        scan.ProgressPosition += n;
+        Q_EMIT SetProgressValue(scan.ProgressPosition);
+    }
+    Q_EMIT StopProcess(1);
+    return true;
+}
+
+std::vector<std::uint32_t> CDosPartition::GetClusterChain(std::uint32_t first)
+{
+    if (ChainMode == 2)
+        return {first};
+    return fat::FollowChain(FatBuffer.data(), FatBuffer.size(), FatType, ClusterCount, first);
+}
+
+std::vector<std::uint32_t> CDosPartition::GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous)
+{
+    if (!contiguous && ChainMode != 2)
+        return GetClusterChain(first);
+    if (!SectorsPerCluster)
+        return {};
+    const std::uint64_t sectors = (size + fat::kSector - 1) / fat::kSector;
+    std::uint64_t n = (sectors + SectorsPerCluster - 1) / SectorsPerCluster;
+    n = std::min<std::uint64_t>(n, 0x100000000ull - first);
+    std::vector<std::uint32_t> list;
+    list.reserve(static_cast<std::size_t>(n));
+    for (std::uint64_t i = 0; i < n; ++i)
+        list.push_back(static_cast<std::uint32_t>(first + i));
+    return list;
+}
+
+FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const DataWriter& write)
+{
+    FileDataStatus status;
+    if (record.isFolder() || !SectorsPerCluster || record.startLocation < 2 || record.startLocation > 0xFFFFFFFFull)
+        return status;
+    status.found = true;
+    std::uint64_t remaining = record.size;
+    if (remaining == 0)
+        return status;
+    const std::vector<std::uint32_t> clusters =
+        GetFileClusters(static_cast<std::uint32_t>(record.startLocation), record.size, record.isDeleted());
+    const std::uint32_t clusterBytes = static_cast<std::uint32_t>(SectorsPerCluster) * fat::kSector;
+    const std::uint64_t fileClusters = (remaining + clusterBytes - 1) / clusterBytes;
+    const std::size_t chunkClusters = static_cast<std::size_t>(
+        std::min<std::uint64_t>(fileClusters, std::max<std::size_t>(1, kFileReadChunk / clusterBytes)));
+    std::vector<std::uint8_t> buffer(chunkClusters * clusterBytes);
+
+    // Consecutive clusters are read together, up to one chunk at a time.
+    std::size_t i = 0;
+    while (i < clusters.size() && remaining > 0) {
+        std::size_t run = 1;
+        while (i + run < clusters.size() && run < chunkClusters && clusters[i + run] == clusters[i] + run)
+            ++run;
+        const std::uint64_t want = std::min<std::uint64_t>(static_cast<std::uint64_t>(run) * clusterBytes, remaining);
+        const int sectors = static_cast<int>((want + fat::kSector - 1) / fat::kSector);
+        if (!ReadSectors(ClusterToSector(clusters[i]), sectors, buffer.data())) {
+            ++status.failedReads;
+            status.failedBytes += want;
+        }
+        if (!write(buffer.data(), static_cast<std::size_t>(want))) {
+            status.aborted = true;
+            return status;
+        }
+        status.bytes += want;
+        remaining -= want;
+        i += run;
+    }
+    status.missingRuns = remaining > 0;
+    return status;
+}
+
+void CDosPartition::BuildClusterMap()
+{
+    ClusterMap.clear();
+    const fat::Geometry g = geometry();
+    if (ChainMode != 2) {
+        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
+        ClusterMapLength = ClusterCount + 1;
+        ClusterMap.assign(ClusterMapLength, 0);
+        if (DeepMode)
+            BeginPhase(5, 7, 6);
+        else
+            BeginPhase(2, 7, 3);
+        Q_EMIT StopProcess(0);
+        Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
+        Q_EMIT SetMaxProgressValue(SectorsPerFat);
+        const std::uint32_t bad = fat::BadClusterValue(FatType);
+        const std::uint32_t perSector = static_cast<std::uint32_t>(g.fatEntryCount() / std::max<std::uint32_t>(1, SectorsPerFat));
+        for (std::uint64_t n = 0; n < g.fatEntryCount() && !StopRequested(); ++n) {
+            if (perSector && n % perSector == 0 && (n / perSector) % 50 == 0)
+                Q_EMIT SetProgressValue(static_cast<ulong>(n / perSector));
+            std::uint32_t value = 0;
+            if (!fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, n, value))
+                break;
+            if (FatType == fat::kFat32) {
+                // The full 32 bits are compared with the bad-cluster value.
+                const std::uint8_t* p = FatBuffer.data() + n * 4;
+                value = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+            }
+            if (value != 0 && value != bad && n > 1 && n < ClusterCount)
+                ClusterMap[static_cast<std::size_t>(n)] = 1;
+        }
+        Q_EMIT ProcessInfo(trEngine("Entries Found"));
+        Q_EMIT StopProcess(1);
+        return;
+    }
+    const std::uint64_t clusters = std::min<std::uint64_t>(g.dataClusters(), 0xFFFFFFF0ull);
+    ClusterCount = static_cast<std::uint32_t>(clusters + 2);
+    ClusterMapLength = static_cast<std::uint32_t>(clusters + 3);
+    ClusterMap.assign(ClusterMapLength, 1);
+}
+
+void CDosPartition::MarkClusterClaimed(std::uint32_t cluster)
+{
+    if (!ClusterMap.empty() && cluster <= ClusterCount && cluster < ClusterMapLength && cluster < ClusterMap.size())
+        ClusterMap[cluster] = 2;
+}
+
+void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, bool firstOnly)
+{
+    if (firstOnly || c == 2 || ChainMode == 2) {
+        MarkClusterClaimed(c);
+        return;
+    }
+    std::uint64_t limit = 0;   // 0: no limit
+    if (record) {
+        const bool isFile = record->attributes & fat::kAttrArchive;
+        if ((record->size == 0 || record->size > VolumeSectorCount * fat::kSector) && isFile)
+            return;
+        if (record->size != 0 && (record->attributes & fat::kAttrDirectory))
+            return;
+        if (record->isDeleted()) {
+            MarkClusterClaimed(c);
+            return;
+        }
+        const std::uint64_t clusterBytes = static_cast<std::uint64_t>(std::max<std::uint8_t>(1, SectorsPerCluster)) * fat::kSector;
+        limit = (record->size + clusterBytes - 1) / clusterBytes;
+    }
+    const bool large = record && record->size >= kLargeFileBytes;
+    ScanState& scan = GlobalAppInstance().scan;
+    if (large) {
+        Q_EMIT StopProcess(0);
+        Q_EMIT ProcessInfo(trEngine("Updating Large File") + u' ' + trEngine("for cluster") + u' ' + QString::number(c));
+        Q_EMIT SetMaxProgressValue(limit);
+        scan.ProgressPosition = 1;
+    }
+    const std::uint32_t eoc = fat::EndOfChain(FatType);
+    fat::ClusterSeenSet seen(ClusterCount);
+    std::uint64_t walked = 0;
+    while (c > 1 && c < eoc && !StopRequested()) {
+        if (!seen.insert(c))
+            break;
+        MarkClusterClaimed(c);
+        if (large)
+            Q_EMIT SetProgressValue(++scan.ProgressPosition);
+        if (limit && ++walked >= limit)
+            break;
+        std::uint32_t next = 0;
+        if (!fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, next))
+            break;
+        c = next;
+    }
+    if (large)
+        Q_EMIT StopProcess(1);
+}
+
+void CDosPartition::DeepScan()
+{
+    // The whole-volume pass (directory clusters, lost folders, carving) is
+    // not built yet: a deep scan sets its flags and finds nothing.
+    DeepMode = 1;
+    DeletedFolderPass = 0;
+    GlobalAppInstance().scan.NextSyntheticFolderId = -16;
+}

@@ -1,0 +1,189 @@
+// CDosPartition: the scan engine of FAT12, FAT16 and FAT32 volumes (and of
+// volumes without a recognised file system).
+//
+// It follows the ScanEngine convention (engines/common/scan_engine.h): the
+// scan thread calls AttachSource then QuickScan (Reset, Init and AttachSource
+// before DeepScan). After a scan the object keeps its geometry and the loaded
+// FAT, because preview and saving read found files through it
+// (ClusterToSector, GetFileClusters, ReadClusterSectors, StreamFoundFile).
+//
+// What it may trust: nothing read from the volume. Every chain is bounded by
+// the FAT's size and stops at a repeated cluster; every folder is walked at
+// most once (KnownFolders doubles as the cycle guard) and no deeper than
+// limits::kMaxFatFolderDepth; every name and size is checked before use.
+#pragma once
+
+#include "core/sector_access.h"
+#include "engines/common/scan_engine.h"
+#include "engines/fat/fat_format.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class CDosPartition : public ScanEngine {
+    Q_OBJECT
+public:
+    CDosPartition();
+    ~CDosPartition() override;
+
+    // --- ScanEngine -----------------------------------------------------------
+    void Reset() override;
+    void Init() override;
+    void AttachSource(bool imageSource) override;
+    void QuickScan() override;
+    void DeepScan() override;
+    int scannerCode() const override { return kScannerFat; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
+    // Reads a found file's data in order. Deleted files are read as
+    // consecutive clusters (the FAT no longer holds their chain); a failed
+    // read hands zeros on and is counted; a chain that ends before the size
+    // is a missing extent.
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+
+    // --- Readers (also used by preview and saving) ----------------------------
+    // Reads `count` sectors at a volume-relative sector (absolute while
+    // AbsoluteSectors is set). True only when every byte was read; on failure
+    // the buffer is zero-filled.
+    bool ReadSectors(std::uint64_t sector, int count, void* buffer, DeviceHandle handle = nullptr);
+    bool ReadImageSectors(std::uint64_t sector, void* buffer, int count);
+    std::uint64_t ClusterToSector(std::uint64_t cluster) const { return geometry().clusterToSector(cluster); }
+    bool ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer, std::uint16_t count,
+                            DeviceHandle handle = nullptr);
+    // The clusters of a found file: its chain, or (contiguous, or no usable
+    // FAT) one cluster per started cluster of `size` from `first`.
+    std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous);
+    std::vector<std::uint32_t> GetClusterChain(std::uint32_t first);
+
+    // --- Geometry and allocation table ------------------------------------------
+    void ApplyBootSectorSummary(const FatBootSummary& summary);
+    // 0 copy 1 starts with a media signature, 1 only copy 2 does, 2 neither.
+    int CheckFatMediaBytes();
+    void ChooseFatCopy();
+    bool CompareFatCopies(std::uint32_t& firstDifferent, std::vector<std::uint8_t>& copy1,
+                          std::vector<std::uint8_t>& copy2);
+    std::uint32_t CountBadFatEntries(std::uint32_t firstSector, int copy);
+    bool LoadFat();
+    void BuildClusterMap();
+    void ClaimChain(std::uint32_t cluster, const FoundEntryRecord* record, bool firstOnly);
+    void MarkClusterClaimed(std::uint32_t cluster);
+    fat::Geometry geometry() const;
+
+    // --- Directory entries ------------------------------------------------------
+    // 0 invalid, 1 valid, 2 valid but nothing to list.
+    int CheckDirEntry(const std::uint8_t* entry, std::uint32_t limit, std::uint32_t* correctedCluster);
+    int CheckDirEntryQuick(const std::uint8_t* entry, std::uint32_t limit);
+    // `preceding`: the cluster before the buffer in its chain (-1, 0 or 1 = none);
+    // `parentCluster`: the cluster of the directory being walked (0 = none).
+    bool ParseDirEntry(const std::uint8_t* buffer, std::size_t bufferBytes, std::size_t offset,
+                       FoundEntryRecord& record, std::int64_t preceding, QString& name,
+                       std::uint32_t parentCluster, bool dropUnconfirmedFolder);
+
+    // --- Folder locations and saved scans ---------------------------------------
+    // Lists the folders from the root down to the chosen folder, then the
+    // folder's contents. `path` is the folder on the mounted volume.
+    bool LocateFolderClusters(std::uint8_t mode, const QString& path);
+    // Takes the geometry out of a saved scan's header and finds its source.
+    // On a matched disk, byte 2 of the header and the engine's drive number
+    // both become the matched drive's id.
+    bool RestoreScanSource(QByteArray& header);
+
+    // Upper-case extensions of the chosen recovery categories (empty = none).
+    bool HasRecoveryExtension(const QString& name) const;
+
+    // --- Members (sector numbers are 512-byte sectors) -----------------------------
+    std::vector<std::uint8_t> ClusterMap;    // 0 free, 1 allocated, 2 claimed
+    std::uint8_t DriveNumber = 2;
+    std::uint8_t SectorsPerCluster = 0;
+    std::uint8_t FatType = 0;                // 0 FAT12, 1 FAT16, 2 FAT32 (VolumeFsCode until a boot sector is read)
+    std::vector<std::uint8_t> FatBuffer;     // the chosen copy, SectorsPerFat x 512 bytes
+    std::uint32_t ClusterMapLength = 0;
+    std::uint32_t ClusterCount = 0;          // highest cluster the walkers and the parser accept
+    std::uint32_t NextEntryId = 0;
+    std::uint32_t SectorsPerFat = 0;
+    std::uint32_t RootCluster = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::uint32_t RootDirSectors = 0;
+    std::uint32_t ReservedSectors = 0;
+    std::uint8_t DeepMode = 0;
+    std::uint8_t ClusterScanActive = 0;
+    std::uint8_t DeletedFolderPass = 0;
+    std::uint8_t ChainMode = 0;              // 0 copy 1, 1 copy 2, 2 no usable FAT
+    std::uint8_t ImageSource = 0;
+    std::uint32_t FolderFileCount = 0;
+    std::uint8_t AbsoluteSectors = 0;
+    QString SourceName;                      // the disk-image file of the source
+
+Q_SIGNALS:
+    void IntimateLengthyProcess();
+    void AddRootToTree();
+    // A resumed scan's source is missing: the image path, or the disk's model and serial.
+    void HintOfDrive(QString);
+
+private:
+    struct DeletedFolderNode {
+        std::uint64_t cluster = 0;
+        std::uint64_t parentId = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t bufferCluster = 0;     // 0 = the fixed root region
+        std::int64_t preceding = -1;
+        bool active = true;
+    };
+    struct PendingFolder {
+        FoundEntryRecord record;
+        QString name;
+    };
+
+    bool BootSectorPlausible(std::uint64_t sector);
+    bool RunFoundVolumeGeometry();
+    void WalkRootQuick();
+    void WalkFixedRoot();
+    void WalkRootChain(std::uint32_t first);
+    void HandleRootEntry(FoundEntryRecord& record, const QString& name, std::size_t offset, std::uint32_t bufferCluster,
+                         std::int64_t preceding, std::uint32_t corrected);
+    int ProcessDirEntries(const std::uint8_t* buffer, std::size_t length, FoundEntryRecord& parent,
+                          std::int64_t preceding, std::uint32_t bufferCluster, bool quick, bool skipFiles, int depth);
+    void WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, bool skipFiles, int depth);
+    void WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, int depth);
+    void VisitDeletedFolders(bool quick);
+    void ResolveZeroAttribute(FoundEntryRecord& record);
+    bool ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::uint8_t>& buffer);
+    std::uint32_t ProbeFirstCluster(const std::uint8_t* entry, std::uint32_t c, std::uint32_t parentCluster,
+                                    int probeType, bool folder, bool* confirmed);
+    bool CollectLongName(const std::uint8_t* buffer, std::size_t offset, std::int64_t preceding, QString& longName);
+
+    // Reporting with the category filter and the pending-folder stack.
+    bool AllTypes() const;
+    bool AnyExtensionCategory() const;
+    void ReportFolder(FoundEntryRecord& record, const QString& name);
+    void ReportFile(FoundEntryRecord& record, const QString& name);
+    void PushPendingFolder(const FoundEntryRecord& record, const QString& name);
+    void PopPendingFolder();
+    void FlushPendingFolders();
+    ulong ProgressEstimate() const;
+
+    bool IsKnownFolder(std::uint64_t cluster) const { return m_knownFolders.count(cluster) != 0; }
+    bool IsDeletedFolderQueued(std::uint64_t cluster) const { return m_queuedFolders.count(cluster) != 0; }
+    void AddKnownFolder(std::uint64_t cluster, std::uint32_t id);
+    void QueueDeletedFolder(const DeletedFolderNode& node);
+    void RemoveDeletedFolder(std::uint64_t cluster);
+
+    bool ListFolderChain(const QStringList& components);
+    bool FindChildFolder(std::uint32_t folderCluster, const QString& name, FoundEntryRecord& found, QString& foundName);
+
+    // Whether the first sector of each copy starts with a media signature.
+    void ReadFatCopyHeads(bool& valid1, bool& valid2);
+    bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+
+    std::unordered_map<std::uint64_t, std::uint32_t> m_knownFolders;   // first cluster -> entry id
+    std::vector<DeletedFolderNode> m_deletedFolders;
+    std::unordered_set<std::uint64_t> m_queuedFolders;
+    std::vector<PendingFolder> m_pending;
+    bool m_locationScan = false;
+};

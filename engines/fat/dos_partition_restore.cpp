@@ -1,0 +1,263 @@
+// CDosPartition: folder-location scans and the restore of a saved scan's source.
+#include "engines/fat/dos_partition.h"
+
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// Offsets in a saved scan's header (the FAT form).
+constexpr int kHdrDrive = 2;
+constexpr int kHdrSectorsPerFat = 4;
+constexpr int kHdrRootCluster = 8;
+constexpr int kHdrClusterMapLength = 12;
+constexpr int kHdrSectorsPerCluster = 17;
+constexpr int kHdrFatType = 18;
+constexpr int kHdrChainMode = 19;
+constexpr int kHdrReserved = 20;
+constexpr int kHdrRootDirSectors = 24;
+constexpr int kHdrImageSource = 63;
+constexpr int kHdrVolumeStart = 64;
+constexpr int kHdrVolumeEnd = 72;
+constexpr int kHdrVolumeSectors = 80;
+constexpr int kHdrAbsolute = 358;
+constexpr int kHdrSourcePath = 359;      // 520 bytes, UTF-16
+constexpr int kHdrModel = 879;
+constexpr int kHdrSerial = 920;
+constexpr int kHdrFirmwareEnd = 941;
+constexpr int kHdrIdentityValue = 950;
+constexpr int kHdrSourceKind = 954;
+constexpr int kHdrNoSearch = 959;
+constexpr int kHeaderMinBytes = 960;
+
+QByteArray textField(const std::uint8_t* p, int bytes)
+{
+    int n = 0;
+    while (n < bytes && p[n] != 0)
+        ++n;
+    return QByteArray(reinterpret_cast<const char*>(p), n);
+}
+
+QByteArray trimmedRight(QByteArray text)
+{
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\0'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+bool CDosPartition::RestoreScanSource(QByteArray& header)
+{
+    if (header.size() < kHeaderMinBytes)
+        return false;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
+    DriveNumber = h[kHdrDrive];
+    SectorsPerFat = bytes::le32(h + kHdrSectorsPerFat);
+    RootCluster = bytes::le32(h + kHdrRootCluster);
+    ClusterMapLength = bytes::le32(h + kHdrClusterMapLength);
+    SectorsPerCluster = h[kHdrSectorsPerCluster];
+    FatType = h[kHdrFatType];
+    ChainMode = h[kHdrChainMode];
+    ReservedSectors = bytes::le32(h + kHdrReserved);
+    RootDirSectors = bytes::le32(h + kHdrRootDirSectors);
+    ImageSource = h[kHdrImageSource];
+    VolumeStartSector = bytes::le64(h + kHdrVolumeStart);
+    VolumeEndSector = bytes::le64(h + kHdrVolumeEnd);
+    VolumeSectorCount = bytes::le64(h + kHdrVolumeSectors);
+    AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
+    SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
+
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.FoundEntryCount = 0;
+    app.scan.FoundFolderCount = 0;
+    app.scan.FoundFileCount = 0;
+    app.scan.FoundBytes = 0;
+    ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(geometry().dataClusters() + 2, 0xFFFFFFFEull));
+    NextEntryId = 2;
+
+    const std::uint8_t kind = h[kHdrSourceKind];
+    if (kind == kOpticalDrive) {
+        app.scan.EngineStarted = 1;
+        return true;
+    }
+    if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
+        if (!QFileInfo::exists(SourceName)) {
+            Q_EMIT HintOfDrive(SourceName);
+            return false;
+        }
+        app.scan.EngineStarted = 1;
+        return true;
+    }
+    app.scan.EngineStarted = 1;
+    if (h[kHdrNoSearch])
+        return true;
+
+    const QByteArray model = trimmedRight(textField(h + kHdrModel, kHdrSerial - kHdrModel));
+    const QByteArray serial = trimmedRight(textField(h + kHdrSerial, kHdrFirmwareEnd - kHdrSerial));
+    const std::uint32_t identityValue = bytes::le32(h + kHdrIdentityValue);
+
+    // A disk is the saved one when its model and serial are the saved ones.
+    // Only when neither side has identity texts is a removable disk taken
+    // by its size.
+    const auto sameIdentity = [&](const DiskRecord& disk) {
+        if (!disk.identity || (model.isEmpty() && serial.isEmpty()))
+            return false;
+        return trimmedRight(disk.identity->model) == model && trimmedRight(disk.identity->serial) == serial;
+    };
+    const DriveListNode* match = nullptr;
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
+        if (!list || match)
+            break;
+        list->forEach([&](const DriveListNode& node) {
+            if (match || node.kind != wanted || !node.disk)
+                return;
+            const DiskRecord& disk = *node.disk;
+            bool same = sameIdentity(disk);
+            if (!same && wanted == kRemovableDisk && model.isEmpty() && serial.isEmpty()) {
+                const bool hasTexts = disk.identity && (!disk.identity->model.isEmpty() || !disk.identity->serial.isEmpty());
+                same = !hasTexts && (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
+            }
+            if (same)
+                match = &node;
+        });
+    }
+    if (match) {
+        // Preview and saving read through this engine: it must read the
+        // matched disk, whatever number the disk had when the scan was saved.
+        DriveNumber = match->disk->driveNumber;
+        header[kHdrDrive] = static_cast<char>(DriveNumber);
+        return true;
+    }
+    QString hint = QString::fromLatin1(model);
+    hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
+    hint += serial.isEmpty() ? trEngine("Untitled Disk") : QString::fromLatin1(serial);
+    hint += u')';
+    Q_EMIT HintOfDrive(hint);
+    return false;
+}
+
+// --- Folder locations ---------------------------------------------------------------
+
+bool CDosPartition::FindChildFolder(std::uint32_t folderCluster, const QString& wanted, FoundEntryRecord& found,
+                                    QString& foundName)
+{
+    // Names are matched without regard to case, long name or 8.3 name. The
+    // search takes no entry ids: the caller numbers what it reports.
+    const std::uint32_t savedId = NextEntryId;
+    const auto search = [&](const std::uint8_t* buffer, std::size_t length, std::int64_t preceding,
+                            std::uint32_t cluster) -> int {
+        for (std::size_t off = 0; off + fat::kEntryBytes <= length; off += fat::kEntryBytes) {
+            if (buffer[off] == 0)
+                return 0;
+            if (buffer[off] == fat::kDeletedMark)
+                continue;
+            FoundEntryRecord r;
+            QString name;
+            if (!ParseDirEntry(buffer, length, off, r, preceding, name, cluster, false))
+                continue;
+            if (!(r.attributes & fat::kAttrDirectory))
+                continue;
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0 ||
+                fat::ShortName(buffer + off).compare(wanted, Qt::CaseInsensitive) == 0) {
+                found = r;
+                foundName = name;
+                return 1;
+            }
+        }
+        return 2;
+    };
+    int answer = 2;
+    std::vector<std::uint8_t> buffer;
+    if (folderCluster == 0 && FatType != fat::kFat32) {
+        buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+        if (!buffer.empty()) {
+            ReadSectors(geometry().fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data());
+            answer = search(buffer.data(), buffer.size(), -1, 0);
+        }
+    } else {
+        std::int64_t preceding = -1;
+        for (std::uint32_t cluster : GetClusterChain(folderCluster == 0 ? RootCluster : folderCluster)) {
+            ReadDirectoryBuffer(cluster, buffer);
+            answer = search(buffer.data(), buffer.size(), preceding, cluster);
+            if (answer != 2)
+                break;
+            preceding = cluster;
+        }
+    }
+    NextEntryId = savedId;
+    return answer == 1;
+}
+
+bool CDosPartition::ListFolderChain(const QStringList& components)
+{
+    std::uint32_t folderCluster = 0;
+    std::uint32_t parentId = 0;
+    for (const QString& component : components) {
+        FoundEntryRecord r;
+        QString name;
+        if (StopRequested() || !FindChildFolder(folderCluster, component, r, name))
+            return false;
+        r.id = NextEntryId++;
+        r.parentId = parentId;
+        r.attributes = fat::kAttrDirectory;
+        r.size = 0;
+        r.flags = 0;
+        AddKnownFolder(r.startLocation, r.id);
+        ReportFolder(r, name);
+        parentId = r.id;
+        folderCluster = static_cast<std::uint32_t>(r.startLocation);
+    }
+    if (folderCluster > 1 && folderCluster <= ClusterCount)
+        WalkDirectory(parentId, folderCluster, false, true, true, 1);
+    return true;
+}
+
+bool CDosPartition::LocateFolderClusters(std::uint8_t mode, const QString& chosenPath)
+{
+    QString path = chosenPath;
+    if (mode == 2)
+        path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    else if (mode == 1)
+        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    m_locationScan = true;
+
+    // The folder is found by walking this volume's own directories from the
+    // root along the path below the volume's mount point.
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (!node || !node->volume || node->volume->rootPath.isEmpty())
+        return false;
+    const QString root = QDir::cleanPath(node->volume->rootPath);
+    const QString folder = QDir::cleanPath(path);
+    QString relative;
+    if (folder == root)
+        relative.clear();
+    else if (folder.startsWith(root + u'/') || root == QLatin1String("/"))
+        relative = folder.mid(root == QLatin1String("/") ? 1 : root.size() + 1);
+    else
+        return false;
+
+    FolderFileCount = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() || AllTypes() || HasRecoveryExtension(info.fileName()))
+            ++FolderFileCount;
+    }
+
+    const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
+    if (components.isEmpty()) {
+        WalkRootQuick();
+        return true;
+    }
+    return ListFolderChain(components);
+}

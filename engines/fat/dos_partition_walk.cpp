@@ -1,0 +1,619 @@
+// CDosPartition: directory entries, the directory walk with deleted folders,
+// and the quick scan.
+#include "engines/fat/dos_partition.h"
+
+#include "core/recovery_extensions.h"
+
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr ulong kDefaultProgressEstimate = 100000;
+constexpr int kMaxLongNameEntries = 20;
+constexpr int kMaxNameUnits = 260;
+constexpr int kMaxReportedFolderNameUnits = 255;
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+} // namespace
+
+// --- Entry tests ----------------------------------------------------------------
+
+int CDosPartition::CheckDirEntry(const std::uint8_t* e, std::uint32_t limit, std::uint32_t* corrected)
+{
+    const std::uint8_t attr = e[11];
+    if (attr == fat::kAttrLongName)
+        return 2;
+    if (attr > 0x3F)
+        return 0;
+    const std::uint32_t c = fat::EntryFirstCluster(e);
+    if (c > limit)
+        return 0;
+    if (fat::EntrySize(e) / fat::kSector > geometry().dataSectors())
+        return 0;
+    for (int i = 0; i < 11; ++i)
+        if (e[i] == 0)
+            return 0;
+    const std::uint16_t date = le16(e + 24);
+    const int month = (date >> 5) & 0x0F;
+    const int day = date & 0x1F;
+    if (date == 0 || month < 1 || month > 12 || day < 1)
+        return 0;
+    if (attr & fat::kAttrArchive) {
+        static const char kForbidden[] = "\\/:*?\"<>|";
+        for (int i = 0; i < 8; ++i)
+            if (std::memchr(kForbidden, e[i], sizeof kForbidden - 1))
+                return 0;
+    } else if (attr & fat::kAttrDirectory) {
+        std::uint8_t sector[fat::kSector];
+        ReadSectors(ClusterToSector(c), 1, sector);
+        if (!fat::HasDotEntries(sector)) {
+            if (!corrected || FatType != fat::kFat32 || e[0] != fat::kDeletedMark)
+                return 0;
+            // A deleted FAT32 folder may have lost the high bits of its
+            // cluster: look for the folder a few 64 Ki-cluster steps up.
+            std::uint64_t candidate = c;
+            for (int k = 0; k < 15; ++k) {
+                candidate += 0x10000;
+                if (candidate >= limit)
+                    break;
+                ReadSectors(ClusterToSector(candidate), 1, sector);
+                if (fat::HasDotEntries(sector)) {
+                    *corrected = static_cast<std::uint32_t>(candidate);
+                    break;
+                }
+            }
+        }
+    }
+    if ((le16(e + 26) < 2 && le16(e + 20) == 0) || (attr & fat::kAttrVolumeLabel))
+        return 2;
+    return 1;
+}
+
+int CDosPartition::CheckDirEntryQuick(const std::uint8_t* entry, std::uint32_t limit)
+{
+    return CheckDirEntry(entry, limit, nullptr);
+}
+
+// --- Entry parser -------------------------------------------------------------
+
+bool CDosPartition::CollectLongName(const std::uint8_t* buffer, std::size_t offset, std::int64_t preceding,
+                                    QString& longName)
+{
+    std::u16string units;
+    int entries = 0;
+    const std::uint8_t* buf = buffer;
+    std::int64_t off = static_cast<std::int64_t>(offset) - fat::kEntryBytes;
+    bool inPreceding = false;
+    std::vector<std::uint8_t> previous;
+    for (;;) {
+        if (off < 0) {
+            // Passed the start of the buffer: the run may go on at the end of
+            // the preceding cluster. Without one, nothing precedes the buffer
+            // and the parts collected are the whole name.
+            if (inPreceding || preceding <= 1 || !SectorsPerCluster)
+                break;
+            const int count = SectorsPerCluster >= 2 ? 2 : 1;
+            previous.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
+            ReadClusterSectors(static_cast<std::uint64_t>(preceding), static_cast<std::uint16_t>(SectorsPerCluster - count),
+                               previous.data(), static_cast<std::uint16_t>(count));
+            buf = previous.data();
+            off = static_cast<std::int64_t>(previous.size()) - fat::kEntryBytes;
+            inPreceding = true;
+            continue;
+        }
+        const std::uint8_t* e = buf + off;
+        if (e[11] != fat::kAttrLongName)
+            break;
+        if (++entries > kMaxLongNameEntries)
+            return false;
+        fat::AppendLongNameUnits(e, units);
+        // A live entry flagged 0x40 is the first of its run: nothing before it belongs to this name.
+        if (e[0] != fat::kDeletedMark && (e[0] & 0x40))
+            break;
+        off -= fat::kEntryBytes;
+    }
+    longName = fat::LongNameFromUnits(units);
+    return true;
+}
+
+std::uint32_t CDosPartition::ProbeFirstCluster(const std::uint8_t* e, std::uint32_t c, std::uint32_t parentCluster,
+                                               int probeType, bool folder, bool* confirmed)
+{
+    *confirmed = false;
+    std::uint8_t sector[fat::kSector];
+    const auto matches = [&](std::uint32_t candidate) {
+        ReadSectors(ClusterToSector(candidate), 1, sector);
+        return folder ? fat::HasDotAndDotDot(sector) : fat::ProbeMatches(probeType, sector);
+    };
+    const auto inside = [&](std::uint64_t candidate) { return candidate >= 2 && candidate < ClusterCount; };
+
+    if (inside(c) && matches(c)) {
+        *confirmed = true;
+        return c;
+    }
+    if (parentCluster != 0) {
+        const std::uint32_t candidate = (c & 0xFFFF) | (parentCluster & 0xFFFF0000u);
+        if (inside(candidate) && matches(candidate)) {
+            *confirmed = true;
+            return candidate;
+        }
+    }
+    for (std::uint32_t k = 1; k <= 253 && !StopRequested(); ++k) {
+        const std::uint32_t candidate = (c & 0xFFFF) | (k << 16) | (static_cast<std::uint32_t>(e[21]) << 24);
+        if (!inside(candidate))
+            break;
+        if (matches(candidate)) {
+            *confirmed = true;
+            return candidate;
+        }
+    }
+    return c;
+}
+
+bool CDosPartition::ParseDirEntry(const std::uint8_t* buffer, std::size_t bufferBytes, std::size_t offset,
+                                  FoundEntryRecord& r, std::int64_t preceding, QString& name,
+                                  std::uint32_t parentCluster, bool dropUnconfirmedFolder)
+{
+    if (offset + fat::kEntryBytes > bufferBytes)
+        return false;
+    const std::uint8_t* e = buffer + offset;
+    const std::uint8_t attr = e[11];
+    if (e[0] == 0x00 || e[0] == '.' || attr == fat::kAttrLongName || (attr & fat::kAttrVolumeLabel))
+        return false;
+    r.attributes = attr;
+    const std::uint32_t c = fat::EntryFirstCluster(e);
+    // Entries without data (empty files) have no cluster and are not listed.
+    if (c >= ClusterCount || c < 2)
+        return false;
+    r.id = NextEntryId++;
+    r.modifyTime = static_cast<std::uint64_t>(le16(e + 22)) | (static_cast<std::uint64_t>(le16(e + 24)) << 32);
+    r.createTime = FatType == fat::kFat32
+                       ? static_cast<std::uint64_t>(le16(e + 14)) | (static_cast<std::uint64_t>(le16(e + 16)) << 32)
+                       : r.modifyTime;
+    r.size = fat::EntrySize(e);
+    if (r.size > geometry().dataSectors() * fat::kSector)
+        return false;
+    if (attr & fat::kAttrDirectory)
+        r.size = 0;
+    r.startLocation = c;
+    r.fsCode = kEntryFat;
+
+    QString longName;
+    if (!CollectLongName(buffer, offset, preceding, longName))
+        return false;
+    const QString shortName = fat::ShortName(e);
+    if (shortName.isEmpty())
+        return false;
+    name = (longName.isEmpty() ? shortName : longName).left(kMaxNameUnits);
+
+    const bool deleted = e[0] == fat::kDeletedMark || r.isDeleted();
+    if (!deleted)
+        return true;
+    r.flags |= kEntryDeleted;
+    bool confirmed = false;
+    if (attr & fat::kAttrDirectory) {
+        r.attributes = fat::kAttrDirectory;
+        r.startLocation = ProbeFirstCluster(e, c, parentCluster, -1, true, &confirmed);
+        return confirmed || !dropUnconfirmedFolder;
+    }
+    r.attributes = fat::kAttrArchive;
+    const int type = fat::ProbeTypeForExtension(fat::NameExtension(name));
+    if (type >= 0)
+        r.startLocation = ProbeFirstCluster(e, c, parentCluster, type, false, &confirmed);
+    return true;
+}
+
+void CDosPartition::ResolveZeroAttribute(FoundEntryRecord& r)
+{
+    std::uint8_t sector[fat::kSector];
+    ReadSectors(ClusterToSector(r.startLocation), 1, sector);
+    r.attributes = sector[0] == '.' ? fat::kAttrDirectory : fat::kAttrArchive;
+}
+
+// --- Reporting with the category filter ---------------------------------------------
+
+bool CDosPartition::AllTypes() const { return GlobalAppInstance().scan.RecoverAllTypes != 0; }
+
+bool CDosPartition::AnyExtensionCategory() const
+{
+    const ScanState& s = GlobalAppInstance().scan;
+    return s.RecoverDocuments == 1 || s.RecoverEmails == 1 || s.RecoverPhotos == 1 || s.RecoverVideos == 1 ||
+           s.RecoverAudio == 1;
+}
+
+bool CDosPartition::HasRecoveryExtension(const QString& name) const
+{
+    return ::HasRecoveryExtension(name, GlobalAppInstance().store.RecoveryExtensionList);
+}
+
+ulong CDosPartition::ProgressEstimate() const { return m_locationScan ? FolderFileCount : kDefaultProgressEstimate; }
+
+void CDosPartition::ReportFolder(FoundEntryRecord& record, const QString& name)
+{
+    record.fsCode = kEntryFat;
+    ReportEntry(record, name, ProgressEstimate());
+}
+
+void CDosPartition::ReportFile(FoundEntryRecord& record, const QString& name)
+{
+    record.fsCode = kEntryFat;
+    ReportEntry(record, name, ProgressEstimate());
+}
+
+void CDosPartition::PushPendingFolder(const FoundEntryRecord& record, const QString& name)
+{
+    m_pending.push_back({record, name});
+}
+
+void CDosPartition::PopPendingFolder()
+{
+    if (!m_pending.empty())
+        m_pending.pop_back();
+}
+
+void CDosPartition::FlushPendingFolders()
+{
+    for (PendingFolder& folder : m_pending) {
+        ReportFolder(folder.record, folder.name.left(kMaxReportedFolderNameUnits));
+        if (DeepMode)
+            MarkClusterClaimed(static_cast<std::uint32_t>(folder.record.startLocation));
+    }
+    m_pending.clear();
+}
+
+void CDosPartition::AddKnownFolder(std::uint64_t cluster, std::uint32_t id) { m_knownFolders.emplace(cluster, id); }
+
+void CDosPartition::QueueDeletedFolder(const DeletedFolderNode& node)
+{
+    if (IsKnownFolder(node.cluster) || IsDeletedFolderQueued(node.cluster))
+        return;
+    m_deletedFolders.push_back(node);
+    m_queuedFolders.insert(node.cluster);
+}
+
+void CDosPartition::RemoveDeletedFolder(std::uint64_t cluster)
+{
+    if (m_queuedFolders.erase(cluster) == 0)
+        return;
+    for (DeletedFolderNode& node : m_deletedFolders)
+        if (node.active && node.cluster == cluster)
+            node.active = false;
+}
+
+// --- Directory walk --------------------------------------------------------------
+
+bool CDosPartition::ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::uint8_t>& buffer)
+{
+    buffer.assign(static_cast<std::size_t>(SectorsPerCluster) * fat::kSector, 0);
+    if (buffer.empty())
+        return false;
+    return ReadClusterSectors(cluster, 0, buffer.data(), SectorsPerCluster);
+}
+
+int CDosPartition::ProcessDirEntries(const std::uint8_t* buffer, std::size_t length, FoundEntryRecord& parent,
+                                     std::int64_t preceding, std::uint32_t bufferCluster, bool quick, bool skipFiles,
+                                     int depth)
+{
+    const bool parentDeleted = parent.isDeleted();
+    for (std::size_t off = 0; off + fat::kEntryBytes <= length; off += fat::kEntryBytes) {
+        if (StopRequested())
+            return 1;
+        if (buffer[off] == 0)
+            return 0;   // end of the directory
+        FoundEntryRecord r;
+        r.parentId = parent.parentId;
+        r.flags = parentDeleted ? kEntryDeleted : 0;
+        QString name;
+        if (!ParseDirEntry(buffer, length, off, r, preceding, name, bufferCluster, false))
+            continue;
+        if (r.attributes == 0)
+            ResolveZeroAttribute(r);
+        if (!quick)
+            ClaimChain(static_cast<std::uint32_t>(r.startLocation), &r, false);
+
+        if (r.isFolder()) {
+            const std::uint64_t cluster = r.startLocation;
+            if (r.isDeleted() && !DeletedFolderPass) {
+                DeletedFolderNode node;
+                node.cluster = cluster;
+                node.parentId = parent.parentId;
+                node.offset = static_cast<std::uint32_t>(off);
+                node.bufferCluster = bufferCluster;
+                node.preceding = preceding;
+                QueueDeletedFolder(node);
+                continue;
+            }
+            // Known folders are never walked again: this is also what stops
+            // a damaged tree whose entries point back at an ancestor.
+            if (IsKnownFolder(cluster))
+                continue;
+            AddKnownFolder(cluster, r.id);
+            RemoveDeletedFolder(cluster);
+            if (AllTypes()) {
+                ReportFolder(r, name);
+                WalkDirectory(r.id, static_cast<std::uint32_t>(cluster), parentDeleted, quick, false, depth + 1);
+            } else {
+                PushPendingFolder(r, name);
+                WalkDirectory(r.id, static_cast<std::uint32_t>(cluster), parentDeleted, quick, false, depth + 1);
+                PopPendingFolder();
+            }
+            continue;
+        }
+        if (AllTypes()) {
+            ReportFile(r, name);
+            continue;
+        }
+        if (skipFiles)
+            continue;
+        if (AnyExtensionCategory() && !HasRecoveryExtension(name))
+            continue;
+        ReportRootIfFirst(ProgressEstimate());
+        FlushPendingFolders();
+        ReportFile(r, name);
+    }
+    return 1;
+}
+
+void CDosPartition::WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, bool skipFiles,
+                                  int depth)
+{
+    if (depth > limits::kMaxFatFolderDepth)
+        return;
+    // A deleted folder's chain is gone from the FAT: only its first cluster is read.
+    const std::vector<std::uint32_t> clusters = deleted ? std::vector<std::uint32_t>{cluster} : GetClusterChain(cluster);
+    FoundEntryRecord parent;
+    parent.parentId = id;
+    parent.flags = deleted ? kEntryDeleted : 0;
+    std::int64_t preceding = -1;
+    std::vector<std::uint8_t> buffer;
+    for (std::size_t i = 0; i < clusters.size() && !StopRequested(); ++i) {
+        ReadDirectoryBuffer(clusters[i], buffer);
+        if (buffer.size() < 2 * fat::kEntryBytes)
+            return;
+        if (i == 0 && buffer[0] != '.' && buffer[32] != '.')
+            return;
+        if (DeepMode && ChainMode != 2)
+            MarkClusterClaimed(clusters[i]);
+        // Every cluster of the chain is read up to the end-of-directory
+        // entry, whatever the clusters before it produced.
+        if (ProcessDirEntries(buffer.data(), buffer.size(), parent, preceding, clusters[i], quick,
+                              i == 0 && skipFiles, depth) == 0)
+            return;
+        preceding = clusters[i];
+    }
+}
+
+void CDosPartition::WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, int depth)
+{
+    std::vector<std::uint8_t> buffer;
+    ReadDirectoryBuffer(cluster, buffer);
+    FoundEntryRecord parent;
+    parent.parentId = id;
+    parent.flags = deleted ? kEntryDeleted : 0;
+    for (std::uint32_t s = 1; s < SectorsPerCluster; ++s) {
+        const std::size_t start = static_cast<std::size_t>(s) * fat::kSector;
+        for (std::size_t off = start; off < start + fat::kSector; off += fat::kEntryBytes) {
+            const int answer = CheckDirEntryQuick(buffer.data() + off, ClusterCount);
+            if (answer == 1) {
+                ProcessDirEntries(buffer.data() + start, buffer.size() - start, parent, -1, cluster, quick, false, depth);
+                return;
+            }
+            if (answer == 0)
+                break;
+        }
+    }
+}
+
+void CDosPartition::VisitDeletedFolders(bool quick)
+{
+    DeletedFolderPass = 1;
+    const fat::Geometry g = geometry();
+    std::vector<std::uint8_t> buffer;
+    std::uint8_t sector[fat::kSector];
+    // Nothing is queued while the pass runs, so the list does not grow under the loop.
+    for (std::size_t i = 0; i < m_deletedFolders.size() && !StopRequested(); ++i) {
+        const DeletedFolderNode node = m_deletedFolders[i];
+        if (!node.active || IsKnownFolder(node.cluster))
+            continue;
+        FoundEntryRecord r;
+        r.flags = kEntryDeleted;
+        r.parentId = static_cast<std::uint32_t>(node.parentId);
+        if (node.bufferCluster == 0 && FatType != fat::kFat32) {
+            buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+            if (!buffer.empty())
+                ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data());
+        } else {
+            ReadDirectoryBuffer(node.bufferCluster, buffer);
+        }
+        QString name;
+        if (!ParseDirEntry(buffer.data(), buffer.size(), node.offset, r, node.preceding, name, node.bufferCluster, false))
+            continue;
+        const std::uint32_t cluster = static_cast<std::uint32_t>(r.startLocation);
+        if (IsKnownFolder(cluster))
+            continue;
+        AddKnownFolder(cluster, r.id);
+        if (AllTypes())
+            ReportFolder(r, name);
+        else
+            PushPendingFolder(r, name);
+        ReadSectors(ClusterToSector(cluster), 1, sector);
+        if (fat::HasDotEntries(sector))
+            WalkDirectory(r.id, cluster, true, quick, false, 1);
+        else
+            WalkDirectoryFromEntry(r.id, cluster, true, quick, 1);
+        if (!AllTypes())
+            PopPendingFolder();
+    }
+}
+
+// --- Root walks and the quick scan ------------------------------------------------------
+
+void CDosPartition::HandleRootEntry(FoundEntryRecord& r, const QString& name, std::size_t offset,
+                                    std::uint32_t bufferCluster, std::int64_t preceding, std::uint32_t corrected)
+{
+    if (r.isFolder()) {
+        if (corrected >= 3)
+            r.startLocation = corrected;
+        const std::uint64_t cluster = r.startLocation;
+        if (r.isDeleted()) {
+            DeletedFolderNode node;
+            node.cluster = cluster;
+            node.parentId = 0;
+            node.offset = static_cast<std::uint32_t>(offset);
+            node.bufferCluster = bufferCluster;
+            node.preceding = preceding;
+            QueueDeletedFolder(node);
+            return;
+        }
+        if (IsKnownFolder(cluster))
+            return;
+        AddKnownFolder(cluster, r.id);
+        RemoveDeletedFolder(cluster);
+        if (AllTypes()) {
+            ReportFolder(r, name);
+            WalkDirectory(r.id, static_cast<std::uint32_t>(cluster), false, true, false, 1);
+        } else {
+            PushPendingFolder(r, name);
+            WalkDirectory(r.id, static_cast<std::uint32_t>(cluster), false, true, false, 1);
+            PopPendingFolder();
+        }
+        return;
+    }
+    if (AllTypes()) {
+        ReportFile(r, name);
+        return;
+    }
+    if (!AnyExtensionCategory() || !HasRecoveryExtension(name))
+        return;
+    FlushPendingFolders();
+    ReportFile(r, name);
+}
+
+void CDosPartition::WalkFixedRoot()
+{
+    const fat::Geometry g = geometry();
+    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+    if (region.empty())
+        return;
+    ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), region.data());
+    const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.dataClusters() + 2, UINT32_MAX));
+    for (std::size_t off = 0; off + fat::kEntryBytes <= region.size(); off += fat::kEntryBytes) {
+        if (StopRequested() || region[off] == 0)
+            break;
+        FoundEntryRecord r;
+        QString name;
+        if (CheckDirEntry(region.data() + off, limit, nullptr) != 1)
+            continue;
+        if (!ParseDirEntry(region.data(), region.size(), off, r, -1, name, 0, false))
+            continue;
+        if (r.attributes == 0)
+            ResolveZeroAttribute(r);
+        HandleRootEntry(r, name, off, 0, -1, 0);
+    }
+}
+
+void CDosPartition::WalkRootChain(std::uint32_t first)
+{
+    const fat::Geometry g = geometry();
+    const std::vector<std::uint32_t> clusters = GetClusterChain(first);
+    const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.dataClusters() + 2, UINT32_MAX));
+    std::int64_t preceding = -1;
+    std::vector<std::uint8_t> buffer;
+    ScanState& scan = GlobalAppInstance().scan;
+    for (std::uint32_t cluster : clusters) {
+        if (StopRequested())
+            break;
+        ReadDirectoryBuffer(cluster, buffer);
+        if (buffer.empty())
+            break;
+        // A cluster that starts with "." belongs to a sub-folder: the root ends after it.
+        bool endOfRoot = buffer[0] == '.';
+        for (std::size_t off = 0; off + fat::kEntryBytes <= buffer.size(); off += fat::kEntryBytes) {
+            if (StopRequested())
+                break;
+            if (buffer[off] == 0) {
+                endOfRoot = true;
+                break;
+            }
+            FoundEntryRecord r;
+            QString name;
+            std::uint32_t corrected = 0;
+            if (CheckDirEntry(buffer.data() + off, limit, &corrected) == 0)
+                continue;
+            if (!ParseDirEntry(buffer.data(), buffer.size(), off, r, preceding, name, 0, false))
+                continue;
+            if (DeepMode && ChainMode != 2)
+                ClaimChain(cluster, nullptr, false);
+            if (r.attributes == 0)
+                ResolveZeroAttribute(r);
+            HandleRootEntry(r, name, off, cluster, preceding, corrected);
+        }
+        Q_EMIT SetProgressValue(++scan.ProgressPosition);
+        preceding = cluster;
+        if (endOfRoot)
+            break;
+    }
+}
+
+void CDosPartition::WalkRootQuick()
+{
+    BeginPhase(5, 5, 2);
+    if (FatType == fat::kFat32) {
+        if (RootCluster < 2 || RootCluster > geometry().dataClusters() + 2)
+            RootCluster = 2;
+        WalkRootChain(RootCluster);
+    } else {
+        WalkFixedRoot();
+    }
+    if (!StopRequested())
+        VisitDeletedFolders(true);
+    m_deletedFolders.clear();
+    m_queuedFolders.clear();
+}
+
+void CDosPartition::QuickScan()
+{
+    DeepMode = 0;
+    DeletedFolderPass = 0;
+    m_pending.clear();
+    m_locationScan = false;
+    GlobalApp& app = GlobalAppInstance();
+    const DriveListNode* node = app.drives.CurrentDrive;
+    const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+
+    if (foundVolume) {
+        RunFoundVolumeGeometry();
+    } else if (!BootSectorPlausible(0) && !BootSectorPlausible(6)) {
+        if (!StopRequested())
+            SwitchToDeepScan();
+        return;
+    }
+    if (!SectorsPerCluster) {
+        if (!StopRequested())
+            SwitchToDeepScan();
+        return;
+    }
+
+    ChooseFatCopy();
+    const fat::Geometry g = geometry();
+    if (ChainMode == 2)
+        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(VolumeSectorCount / SectorsPerCluster, 0xFFFFFFFEull));
+    else
+        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
+
+    if (app.scan.LocationMode != 0) {
+        LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath);
+    } else {
+        if (foundVolume)
+            BuildClusterMap();
+        WalkRootQuick();
+    }
+
+    if (app.scan.FoundEntryCount.load() == 0 && !StopRequested())
+        SwitchToDeepScan();
+}

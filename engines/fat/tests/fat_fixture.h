@@ -1,0 +1,78 @@
+// Test support for the FAT engine: images made by mkfs.fat and mtools, the
+// engine run on them with a recording sink, and sleuthkit's listing of the
+// same image as the independent oracle.
+#pragma once
+
+#include "engines/fat/dos_partition.h"
+#include "results/store/found_entry.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace fattest {
+
+class RecordingSink : public FoundEntrySink {
+public:
+    struct Entry {
+        FoundEntryRecord record;
+        QString name;
+    };
+    void CreateResultRoot(int scannerCode) override;
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode) override;
+
+    int roots = 0;
+    std::vector<Entry> entries;
+};
+
+// One listed entry in the form both listings are compared in.
+struct Listed {
+    bool folder = false;
+    bool deleted = false;
+    std::uint64_t size = 0;
+    QString path;
+    FoundEntryRecord record;   // engine listings only
+    bool operator<(const Listed& o) const { return path < o.path; }
+};
+
+// Full paths from the recorded parent ids (parent 0 is the root).
+std::vector<Listed> ListingOf(const RecordingSink& sink);
+
+// Sets the image as the current drive (an image of a volume) and resets the
+// scan state; `allTypes` selects every recovery category.
+void SelectImageVolume(const QString& image, bool allTypes = true);
+
+// Runs AttachSource and QuickScan of `engine` on the image.
+std::vector<Listed> QuickScanImage(CDosPartition& engine, RecordingSink& sink, const QString& image);
+
+// `fls -r -p -l` of the image: live and deleted files and folders, without
+// sleuthkit's virtual entries and volume labels. Short names of deleted
+// entries are given with "X" for the deleted marker, as the engine shows them.
+std::vector<Listed> FlsListing(const QString& image);
+
+// Entries the engine does not list by design: files of size 0 (no cluster).
+std::vector<Listed> WithoutEmptyFiles(std::vector<Listed> listing);
+
+// sleuthkit's inode numbers by path (paths as FlsListing gives them).
+QHash<QString, QString> FlsInodes(const QString& image);
+// `icat` of one inode.
+QByteArray Icat(const QString& image, const QString& inode);
+
+// Runs a program and fails the current test when it does not exit with 0.
+bool Tool(const QString& program, const QStringList& args);
+// mtools with the image: mcopy -i IMAGE ..., mmd, mdel, mdeltree.
+bool Mtools(const QString& command, const QString& image, const QStringList& args);
+
+// Reads the entry's data through the engine.
+QByteArray ReadBack(CDosPartition& engine, const FoundEntryRecord& record, bool* ok = nullptr);
+
+// Deterministic pseudo-random bytes.
+QByteArray Bytes(int size, std::uint32_t seed);
+
+std::string Describe(const std::vector<Listed>& listing);
+
+} // namespace fattest
