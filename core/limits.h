@@ -15,4 +15,10 @@ constexpr int kMaxPartitionTableDepth = 128;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
+// Signature carving: the furthest a structure walk of one carved file may go
+// from the file's first byte (marker, chunk and block chains read from disk).
+constexpr std::uint64_t kMaxCarveWalkBytes = 1024ull * 1024 * 1024;
+// Largest read window a carve routine asks for in one transfer.
+constexpr std::uint32_t kMaxCarveWindowBytes = 1024 * 1024;
+
 } // namespace limits
