@@ -28,6 +28,64 @@ void finishHint(QString& hint, std::uint64_t w, std::uint64_t h, std::uint64_t s
         hint.append(QLatin1Char('-')).append(QString::number(startSector));
 }
 
+
+bool isChunkType(const std::uint8_t* t)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!((t[i] >= 'A' && t[i] <= 'Z') || (t[i] >= 'a' && t[i] <= 'z')))
+            return false;
+    return true;
+}
+
+// Takes the Source and CreationTime texts of a tEXt chunk whose type is at
+// index i of the window and whose data is L bytes long.
+void takePngText(const CarveWindow& win, std::uint64_t i, std::uint64_t L, QByteArray& source, QByteArray& creation)
+{
+    const auto take = [&](std::uint64_t from, std::uint64_t keyLen, QByteArray& out) {
+        if (L <= keyLen)
+            return;
+        const std::uint64_t n = L - keyLen;
+        out = win.has(from, n) ? QByteArray(reinterpret_cast<const char*>(win.data() + from), static_cast<qsizetype>(n))
+                               : QByteArray();
+    };
+    if (!win.has(i, 18))
+        return;
+    if (std::memcmp(win.data() + i + 4, "Source\0", 7) == 0)
+        take(i + 11, 7, source);
+    else if (std::memcmp(win.data() + i + 4, "CreationTime\0", 13) == 0)
+        take(i + 17, 13, creation);
+}
+
+// Walks the chunks from file offset q (the length field of the chunk after
+// the last IDAT) and returns the file's end: just after IEND, or after the
+// last well-formed chunk. When the first one is no chunk, q + 12 (as if an
+// IEND stood there).
+std::uint64_t walkTrailingChunks(CarveWindow& win, std::uint64_t q, std::uint32_t w2, QByteArray& source,
+                                 QByteArray& creation)
+{
+    constexpr int kMaxTrailingChunks = 4096;
+    constexpr std::uint64_t kMaxTrailingChunkBytes = 16 * 1024 * 1024;
+    const std::uint64_t assumedEnd = q + 12;
+    std::uint64_t end = assumedEnd;
+    for (int n = 0; n < kMaxTrailingChunks && !isStopRequested() && q <= limits::kMaxCarveWalkBytes; ++n) {
+        if (!win.load(q, w2))
+            break;
+        const std::uint64_t i = q - win.base();
+        if (!win.has(i, 12) || !isChunkType(win.data() + i + 4))
+            break;
+        const std::uint64_t len = bytes::be32(win.data() + i);
+        if (len > kMaxTrailingChunkBytes)
+            break;
+        if (win.matches(i + 4, "IEND", 4))
+            return q + 12 + len;
+        if (win.matches(i + 4, "tEXt", 4))
+            takePngText(win, i + 4, len, source, creation);
+        q += 12 + len;
+        end = q;
+    }
+    return end;
+}
+
 } // namespace
 
 bool RawFileSys::CarvePng(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh)
@@ -67,19 +125,8 @@ bool RawFileSys::CarvePng(CarveResult* result, DriveId drive, std::uint32_t sect
         } else if (std::memcmp(b + i, "tEXt", 4) == 0) {
             if (i >= 4)
                 L = bytes::be32(b + i - 4);
-            if (i + 17 < win.size()) {
-                const auto take = [&](std::uint64_t from, std::uint64_t keyLen, QByteArray& out) {
-                    if (L <= keyLen)
-                        return;
-                    const std::uint64_t n = L - keyLen;
-                    out = win.has(from, n) ? QByteArray(reinterpret_cast<const char*>(b + from), static_cast<qsizetype>(n))
-                                           : QByteArray();
-                };
-                if (std::memcmp(b + i + 4, "Source\0", 7) == 0)
-                    take(i + 11, 7, source);
-                else if (std::memcmp(b + i + 4, "CreationTime\0", 13) == 0)
-                    take(i + 17, 13, creation);
-            }
+            if (i + 17 < win.size())
+                takePngText(win, i, L, source, creation);
         } else if (std::memcmp(b + i, "IDAT", 4) == 0) {
             idatSeen = true;
             k = 0;
@@ -97,9 +144,11 @@ bool RawFileSys::CarvePng(CarveResult* result, DriveId drive, std::uint32_t sect
                 break;
             }
             if (!win.matches(i + 12, "IDAT", 4)) {
-                // Whatever follows the last picture data is taken to be a
-                // 12-byte IEND.
-                P += 20;
+                // Ancillary chunks after the picture data (text, time ...)
+                // are walked by their lengths up to IEND; when the chunk
+                // after the last IDAT is no chunk at all, the file is taken
+                // to end with a 12-byte IEND there.
+                P = walkTrailingChunks(win, P + 8, w2, source, creation);
                 accepted = true;
                 break;
             }
