@@ -6,12 +6,17 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace {
 
 constexpr std::uint64_t kScanSearchBound = 30ull * 1024 * 1024;   // 30 MiB of scan data
+// The scan data is searched in windows that start small (most pictures end
+// within the first) and double up to 1 MiB; every position is tested once
+// whatever the window size.
+constexpr std::uint32_t kFirstScanWindow = 64 * 1024;
 constexpr std::uint32_t kScanWindow = 1024 * 1024;
 
 bool isFirstSegmentMarker(std::uint8_t m)
@@ -264,8 +269,9 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
             P += 2;
             std::uint64_t searched = 0;
             bool found = false;
+            std::uint32_t windowBytes = kFirstScanWindow;
             while (searched < result->size && !isStopRequested()) {
-                if (!win.load(P, kScanWindow))
+                if (!win.load(P, windowBytes))
                     break;
                 const std::uint8_t* s = win.data();
                 const std::uint64_t sl = win.size();
@@ -290,7 +296,8 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
                     break;
                 const std::uint64_t tested = sl - 1 - from;
                 P += tested;
-                searched += kScanWindow;
+                searched += tested;
+                windowBytes = std::min(windowBytes * 2, kScanWindow);
                 if (!win.complete())
                     break;
             }

@@ -56,9 +56,11 @@ bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
     if (rel > UINT64_MAX - m_startSector)
         return false;
     const std::uint64_t sector = m_startSector + rel;
-    if (m_buffer.size() < bytes)
-        m_buffer.resize(bytes);
-    if (ReadSectors(m_drive, sector, m_buffer.data(), bytes)) {
+    if (m_capacity < bytes) {
+        m_buffer.reset(new std::uint8_t[bytes]);
+        m_capacity = bytes;
+    }
+    if (ReadSectors(m_drive, sector, m_buffer.get(), bytes)) {
         m_valid = bytes;
         m_complete = true;
         return true;
@@ -66,15 +68,15 @@ bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
     // Keep the sectors before the first one that cannot be read.
     for (std::uint32_t done = 0; done < bytes; done += kSector) {
         if (sector + done / kSector < sector ||
-            !ReadSectors(m_drive, sector + done / kSector, m_buffer.data() + done, kSector))
+            !ReadSectors(m_drive, sector + done / kSector, m_buffer.get() + done, kSector))
             break;
         m_valid = done + kSector;
     }
-    std::fill(m_buffer.begin() + m_valid, m_buffer.begin() + bytes, 0);
+    std::fill(m_buffer.get() + m_valid, m_buffer.get() + bytes, 0);
     return m_valid > 0;
 }
 
 bool CarveWindow::matches(std::uint64_t i, const char* text, std::uint32_t n) const
 {
-    return has(i, n) && std::memcmp(m_buffer.data() + i, text, n) == 0;
+    return has(i, n) && std::memcmp(m_buffer.get() + i, text, n) == 0;
 }

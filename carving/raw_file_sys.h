@@ -30,6 +30,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class RawFileSys : public QObject {
@@ -76,8 +77,8 @@ public:
     // Whether the last load read every byte it asked for.
     bool complete() const { return m_complete; }
 
-    const std::uint8_t* data() const { return m_buffer.data(); }
-    std::uint8_t* data() { return m_buffer.data(); }
+    const std::uint8_t* data() const { return m_buffer.get(); }
+    std::uint8_t* data() { return m_buffer.get(); }
     std::uint32_t size() const { return m_valid; }
     // File offset of data()[0].
     std::uint64_t base() const { return m_base; }
@@ -89,7 +90,8 @@ public:
 private:
     DriveId m_drive;
     std::uint64_t m_startSector;
-    std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_buffer;   // not zeroed: only valid bytes are read
+    std::uint32_t m_capacity = 0;
     std::uint64_t m_base = 0;
     std::uint32_t m_valid = 0;
     bool m_complete = false;

@@ -66,7 +66,8 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
         result->cameraCode = 0;
         result->date = 0;
     }
-    scan.NameHint.clear();
+    if (!scan.NameHint.isEmpty())
+        scan.NameHint.clear();
     scan.CarvedContainerKind[kContainerOle2] = 0;
     scan.CarvedContainerKind[kContainerOoxml] = 0;
 

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
@@ -178,12 +179,15 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     constexpr std::uint32_t kWindow = 8 * 1024 * 1024;
     std::vector<std::uint8_t> window(kWindow + 512, 0);
     std::vector<std::uint8_t> file;
+    qint64 readNs = 0, writeNs = 0;
     const std::uint64_t sectors = size / 512;
     std::uint64_t s = 0;
     while (s < sectors) {
         const std::uint64_t first = s;
         const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow / 512, sectors - first) * 512);
+        const qint64 t0 = timer.nsecsElapsed();
         ReadSectors(0x80, first, window.data(), bytes);
+        readNs += timer.nsecsElapsed() - t0;
         std::fill(window.begin() + bytes, window.end(), 0);
         while (s < first + bytes / 512) {
             CarveResult result;
@@ -191,6 +195,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
             SkipCoveredClusters skip = 0;
             const std::uint8_t* unit = window.data() + (s - first) * 512;
             if (matcher.MatchSignature(unit, 526, &ext, nullptr, true, &result, s, s, &skip)) {
+                const qint64 t1 = timer.nsecsElapsed();
                 // Whole sectors are read; the file is cut to its size.
                 const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
                 file.resize(static_cast<std::size_t>((n + 511) / 512 * 512));
@@ -198,6 +203,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
                 QFile out(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext));
                 if (out.open(QIODevice::WriteOnly))
                     out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(n));
+                writeNs += timer.nsecsElapsed() - t1;
                 if (skip) {
                     s += (result.size + 511) / 512;
                     continue;
@@ -206,7 +212,10 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
             ++s;
         }
     }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const qint64 total = timer.nsecsElapsed();
+    std::printf("ours: %.3f s reading windows, %.3f s writing carved files, %.3f s matching and carving\n",
+                readNs / 1e9, writeNs / 1e9, (total - readNs - writeNs) / 1e9);
+    return static_cast<double>(total) / 1e9;
 }
 
 double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString())
@@ -266,23 +275,43 @@ int main(int argc, char** argv)
         std::printf(" %s %d", qPrintable(k), n);
     std::printf(" )\n\n");
 
-    // The page cache holds the image for every run alike: one warm-up read.
+    // The page cache holds the image for every run alike (one warm-up
+    // read); each tool runs three times on a fresh output folder and its
+    // best time counts, which keeps other load on the machine out of the
+    // ratios.
     timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
-    const double dd = timeTool(QStringLiteral("dd"),
-                               {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
-
-    QDir(work).mkpath(QStringLiteral("ours"));
-    const double ours = scanOurs(image, size, work + QStringLiteral("/ours"), catalogue);
-
-    QDir(work).mkpath(QStringLiteral("photorec"));
-    const double photorec = timeTool(
-        QStringLiteral("photorec"),
-        {QStringLiteral("/log"), QStringLiteral("/d"), work + QStringLiteral("/photorec/recup"), QStringLiteral("/cmd"), image,
-         QStringLiteral("fileopt,everything,disable,jpg,enable,png,enable,gif,enable,bmp,enable,search")},
-        work + QStringLiteral("/photorec"));
-    const double foremost =
-        timeTool(QStringLiteral("foremost"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("jpg,png,gif,bmp"),
-                                              QStringLiteral("-i"), image, QStringLiteral("-o"), work + QStringLiteral("/foremost")});
+    const auto best = [&](const QString& outDir, const std::function<double()>& run) {
+        double t = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (!outDir.isEmpty()) {
+                QDir(outDir).removeRecursively();
+                QDir().mkpath(outDir);
+            }
+            const double r = run();
+            if (r > 0 && (t < 0 || r < t))
+                t = r;
+        }
+        return t;
+    };
+    const double dd = best(QString(), [&] {
+        return timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
+    });
+    const double ours = best(work + QStringLiteral("/ours"),
+                             [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue); });
+    const double photorec = best(work + QStringLiteral("/photorec"), [&] {
+        return timeTool(QStringLiteral("photorec"),
+                        {QStringLiteral("/log"), QStringLiteral("/d"), work + QStringLiteral("/photorec/recup"),
+                         QStringLiteral("/cmd"), image,
+                         QStringLiteral("fileopt,everything,disable,jpg,enable,png,enable,gif,enable,bmp,enable,search")},
+                        work + QStringLiteral("/photorec"));
+    });
+    const double foremost = best(work + QStringLiteral("/foremost"), [&] {
+        // foremost wants to create its output folder itself.
+        QDir(work + QStringLiteral("/foremost")).removeRecursively();
+        return timeTool(QStringLiteral("foremost"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("jpg,png,gif,bmp"),
+                                                     QStringLiteral("-i"), image, QStringLiteral("-o"),
+                                                     work + QStringLiteral("/foremost")});
+    });
 
     const double mib = static_cast<double>(sizeMib);
     struct Row {
