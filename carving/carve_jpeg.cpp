@@ -48,8 +48,6 @@ std::uint64_t tiffTypeSize(std::uint16_t type)
     }
 }
 
-bool isStopRequested() { return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0; }
-
 struct ExifTexts {
     bool dateFound = false;
     std::array<char, 128> dateText{};
@@ -71,7 +69,7 @@ void walkExifIfd0(std::uint8_t* buf, std::uint64_t bufLen, std::uint64_t t, Exif
         n = RawFileSys::ReadU16(buf + t + 8, bigEndian);
     std::uint64_t len = 0;
     for (std::uint64_t e = 0; e < n; ++e) {
-        if (isStopRequested())
+        if (CarveStopRequested())
             return;
         const std::uint64_t entry = t + 10 + 12 * e;
         if (entry + 12 > bufLen)
@@ -193,7 +191,7 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
             std::uint8_t* e = exifWin.data();
             bool firstPair = false;
             for (std::uint64_t i = pos + 2; i < end + 2 && i + 3 < bufLen; ++i) {
-                if (isStopRequested())
+                if (CarveStopRequested())
                     break;
                 const bool soi = e[i] == 0xFF && e[i + 1] == 0xD8 && e[i + 2] == 0xFF;
                 const bool eoi = e[i] == 0xFF && e[i + 1] == 0xD9;
@@ -219,7 +217,7 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
 
     // Marker walk.
     while (walk) {
-        if (isStopRequested() || P > limits::kMaxCarveWalkBytes)
+        if (CarveStopRequested() || P > limits::kMaxCarveWalkBytes)
             break;
         if (!win.load(P, w2))
             break;
@@ -270,7 +268,7 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
             std::uint64_t searched = 0;
             bool found = false;
             std::uint32_t windowBytes = kFirstScanWindow;
-            while (searched < result->size && !isStopRequested()) {
+            while (searched < result->size && !CarveStopRequested()) {
                 if (!win.load(P, windowBytes))
                     break;
                 const std::uint8_t* s = win.data();
@@ -326,12 +324,6 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
     const QByteArray text = cString(exif.text.data(), exif.text.size());
     if (!text.isEmpty())
         hint.append(QString::fromLatin1(text));
-    if (width != 0 && height != 0 && width < 10000 && height < 10000) {
-        if (!hint.isEmpty())
-            hint.append(QLatin1Char('-'));
-        hint.append(QStringLiteral("%1x%2").arg(width).arg(height));
-    }
-    if (!hint.isEmpty())
-        hint.append(QLatin1Char('-')).append(QString::number(start));
+    FinishNameHint(hint, width, height, start);
     return true;
 }

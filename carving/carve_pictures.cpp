@@ -13,22 +13,6 @@ namespace {
 constexpr std::uint64_t kPngIdatSearchSteps = 10 * 1024 * 1024;
 constexpr std::uint64_t kBmpMaxBytes = 52'428'800;   // 50 MiB
 
-bool isStopRequested() { return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0; }
-
-// Appends "WxH" when both lie in 1..9999, then "-<start sector>" when the
-// hint is not empty.
-void finishHint(QString& hint, std::uint64_t w, std::uint64_t h, std::uint64_t startSector)
-{
-    if (w != 0 && h != 0 && w < 10000 && h < 10000) {
-        if (!hint.isEmpty())
-            hint.append(QLatin1Char('-'));
-        hint.append(QStringLiteral("%1x%2").arg(w).arg(h));
-    }
-    if (!hint.isEmpty())
-        hint.append(QLatin1Char('-')).append(QString::number(startSector));
-}
-
-
 bool isChunkType(const std::uint8_t* t)
 {
     for (int i = 0; i < 4; ++i)
@@ -67,7 +51,7 @@ std::uint64_t walkTrailingChunks(CarveWindow& win, std::uint64_t q, std::uint32_
     constexpr std::uint64_t kMaxTrailingChunkBytes = 16 * 1024 * 1024;
     const std::uint64_t assumedEnd = q + 12;
     std::uint64_t end = assumedEnd;
-    for (int n = 0; n < kMaxTrailingChunks && !isStopRequested() && q <= limits::kMaxCarveWalkBytes; ++n) {
+    for (int n = 0; n < kMaxTrailingChunks && !CarveStopRequested() && q <= limits::kMaxCarveWalkBytes; ++n) {
         if (!win.load(q, w2))
             break;
         const std::uint64_t i = q - win.base();
@@ -103,7 +87,7 @@ bool RawFileSys::CarvePng(CarveResult* result, DriveId drive, std::uint32_t sect
     std::uint32_t width = 0, height = 0;
     QByteArray source, creation;
     bool accepted = false;
-    while (!isStopRequested()) {
+    while (!CarveStopRequested()) {
         if (!idatSeen && k > kPngIdatSearchSteps)
             return false;
         if (P > limits::kMaxCarveWalkBytes)
@@ -169,7 +153,7 @@ bool RawFileSys::CarvePng(CarveResult* result, DriveId drive, std::uint32_t sect
         const qsizetype nul = source.indexOf('\0');
         hint.append(QString::fromLatin1(nul >= 0 ? source.left(nul) : source));
     }
-    finishHint(hint, width, height, start);
+    FinishNameHint(hint, width, height, start);
     return true;
 }
 
@@ -209,7 +193,7 @@ bool RawFileSys::CarveGif(CarveResult* result, DriveId drive, std::uint32_t sect
     };
 
     for (std::uint64_t pass = 0; ok && pass <= W; ++pass) {
-        if (isStopRequested() || pos + 2 >= win.size())
+        if (CarveStopRequested() || pos + 2 >= win.size())
             break;
         const std::uint8_t b0 = at(pos), b1 = at(pos + 1), b2 = at(pos + 2);
         if (b0 == 0x21 && (b1 == 0xFF || b1 == 0x01 || b1 == 0xFE)) {
@@ -228,7 +212,7 @@ bool RawFileSys::CarveGif(CarveResult* result, DriveId drive, std::uint32_t sect
                 pos += 1;
                 m += 1;
             } else {
-                while (ok && at(pos) != 0 && !isStopRequested()) {
+                while (ok && at(pos) != 0 && !CarveStopRequested()) {
                     m += static_cast<std::uint64_t>(at(pos)) + 1;
                     ok = seek(m);
                     pos = m - win.base();
@@ -251,7 +235,7 @@ bool RawFileSys::CarveGif(CarveResult* result, DriveId drive, std::uint32_t sect
             m += 11;
             if (packed2 & 0x80)
                 m += 3ull << ((packed2 & 7) + 1);
-            while (ok && pos + 3 < win.size() && !isStopRequested()) {
+            while (ok && pos + 3 < win.size() && !CarveStopRequested()) {
                 const std::uint8_t c0 = at(pos), c1 = at(pos + 1), c2 = at(pos + 2);
                 const bool before0 = pos > 0 && at(pos - 1) == 0;
                 if ((c0 == 0x21 && (c1 == 0x01 || c1 == 0xFF || c1 == 0xFE)) ||
@@ -290,7 +274,7 @@ bool RawFileSys::CarveGif(CarveResult* result, DriveId drive, std::uint32_t sect
     result->region = PreviewRegion{0, static_cast<std::uint32_t>(m), 0, 0};
     QString& hint = GlobalAppInstance().scan.NameHint;
     hint.clear();
-    finishHint(hint, width, height, start);
+    FinishNameHint(hint, width, height, start);
     return true;
 }
 
@@ -349,6 +333,6 @@ bool RawFileSys::CarveBmp(CarveResult* result, DriveId drive, std::uint32_t sect
     result->size = e;
     result->region = PreviewRegion{0, static_cast<std::uint32_t>(e), 0, 0};
     QString& hint = GlobalAppInstance().scan.NameHint;
-    finishHint(hint, w, h, start);
+    FinishNameHint(hint, w, h, start);
     return true;
 }

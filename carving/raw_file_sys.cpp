@@ -80,3 +80,19 @@ bool CarveWindow::matches(std::uint64_t i, const char* text, std::uint32_t n) co
 {
     return has(i, n) && std::memcmp(m_buffer.get() + i, text, n) == 0;
 }
+
+bool CarveStopRequested()
+{
+    return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0;
+}
+
+void FinishNameHint(QString& hint, std::uint64_t width, std::uint64_t height, std::uint64_t startSector)
+{
+    if (width != 0 && height != 0 && width < 10000 && height < 10000) {
+        if (!hint.isEmpty())
+            hint.append(QLatin1Char('-'));
+        hint.append(QStringLiteral("%1x%2").arg(width).arg(height));
+    }
+    if (!hint.isEmpty())
+        hint.append(QLatin1Char('-')).append(QString::number(startSector));
+}

@@ -97,6 +97,13 @@ private:
     bool m_complete = false;
 };
 
+// Whether the user asked the running scan to stop (polled by the walks).
+bool CarveStopRequested();
+
+// The end of a name hint: "WxH" when both lie in 1..9999 (joined with "-"
+// to what is there), then "-<start sector>" whenever the hint is not empty.
+void FinishNameHint(QString& hint, std::uint64_t width, std::uint64_t height, std::uint64_t startSector);
+
 // The 64-bit start sector of a routine's arguments.
 inline std::uint64_t CarveStartSector(std::uint32_t low, std::uint32_t high)
 {

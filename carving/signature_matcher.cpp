@@ -153,7 +153,6 @@ void SignatureMatcher::grow(const Entry& e, CarveResult* result, DeviceHandle re
         *skip = 1;
     result->resetForRoutine();
     const std::uint64_t bound = static_cast<std::uint64_t>(e.maxSizeKb) * 1024;
-    const auto stopped = [] { return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0; };
     // Bytes beyond the 512 read stay zero, so a header reaching past them
     // compares against zeros.
     std::array<std::uint8_t, kUnitBytes> buffer{};
@@ -162,7 +161,7 @@ void SignatureMatcher::grow(const Entry& e, CarveResult* result, DeviceHandle re
         const std::uint64_t clusterBytes = static_cast<std::uint64_t>(m_growth->sectorsPerCluster()) * 512;
         result->size = clusterBytes;
         std::uint64_t c = cluster;
-        while (result->size < bound && !stopped()) {
+        while (result->size < bound && !CarveStopRequested()) {
             const std::optional<std::uint64_t> next = m_growth->nextFreeCluster(c);
             if (!next)
                 break;
@@ -179,7 +178,7 @@ void SignatureMatcher::grow(const Entry& e, CarveResult* result, DeviceHandle re
     result->size = 512;
     if (bound <= 512)
         return;
-    for (std::uint64_t s = sector + 1; s > sector && !stopped(); ++s) {
+    for (std::uint64_t s = sector + 1; s > sector && !CarveStopRequested(); ++s) {
         buffer.fill(0);
         m_growth->readSector(m_drive, s, buffer.data(), nullptr, false);
         if (detect(buffer.data(), buffer.size()))
