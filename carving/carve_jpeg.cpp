@@ -16,6 +16,7 @@ constexpr std::uint64_t kScanSearchBound = 30ull * 1024 * 1024;   // 30 MiB of s
 // The scan data is searched in windows that start small (most pictures end
 // within the first) and double up to 1 MiB; every position is tested once
 // whatever the window size.
+constexpr std::uint32_t kSegmentWindow = 16 * 1024;
 constexpr std::uint32_t kFirstScanWindow = 64 * 1024;
 constexpr std::uint32_t kScanWindow = 1024 * 1024;
 
@@ -219,7 +220,10 @@ bool RawFileSys::CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sec
     while (walk) {
         if (CarveStopRequested() || P > limits::kMaxCarveWalkBytes)
             break;
-        if (!win.load(P, w2))
+        // The segments are read in windows of 16 KiB; a window is read again
+        // only when fewer than two units of it remain at P.
+        const bool inWindow = P >= win.base() && P - win.base() + w2 <= win.size();
+        if (!inWindow && !win.load(P, std::max<std::uint32_t>(w2, kSegmentWindow)))
             break;
         const std::uint8_t* m = win.data();
         const std::uint64_t wl = win.size();

@@ -162,7 +162,11 @@ bool RawFileSys::CarveGif(CarveResult* result, DriveId drive, std::uint32_t sect
     const std::uint64_t start = CarveStartSector(sectorLow, sectorHigh);
     const std::uint32_t W = 3 * sectorUnit;
     CarveWindow win(drive, start);
-    if (!win.load(0, W) || !(win.matches(0, "GIF87a", 6) || win.matches(0, "GIF89a", 6)))
+    // W (three units) bounds the passes and is the room the walk needs
+    // ahead of its position; the window itself is read in larger pieces so
+    // that a file's sub-blocks do not each cost a read.
+    constexpr std::uint32_t kGifWindow = 64 * 1024;
+    if (!win.load(0, kGifWindow) || !(win.matches(0, "GIF87a", 6) || win.matches(0, "GIF89a", 6)))
         return false;
     const std::uint16_t width = bytes::le16(win.data() + 6);
     const std::uint16_t height = bytes::le16(win.data() + 8);
@@ -172,21 +176,22 @@ bool RawFileSys::CarveGif(CarveResult* result, DriveId drive, std::uint32_t sect
     std::uint64_t m = 13;
     if (packed & 0x80)
         m += 3ull << ((packed & 7) + 1);
-    // Positions the window so that m is at its index m mod 512 (the window
-    // starts at the sector holding m); false when nothing can be read there.
+    // Makes sure the window holds m with W bytes of room after it (or the
+    // end of the source); false when nothing can be read there.
     const auto seek = [&](std::uint64_t offset) {
         if (offset > limits::kMaxCarveWalkBytes)
             return false;
-        if (win.size() != 0 && win.base() == offset / limits::kSectorSize * limits::kSectorSize)
+        if (offset >= win.base() && offset - win.base() < win.size() &&
+            (offset - win.base() + W <= win.size() || !win.complete()))
             return true;
-        return win.load(offset, W);
+        return win.load(offset, kGifWindow);
     };
     bool ok = seek(m);
     std::uint64_t pos = m - win.base();
     const auto at = [&](std::uint64_t i) { return win.at(i); };
-    // Keeps pos and m together: reloads when pos has passed the window.
+    // Reloads at m when fewer than W bytes remain at pos.
     const auto sync = [&] {
-        if (pos + 3 > win.size()) {
+        if (pos + W > win.size()) {
             ok = seek(m);
             pos = m - win.base();
         }

@@ -47,7 +47,7 @@ bool SignatureMatcher::headerMatches(const Entry& e, const std::uint8_t* unit, s
 
 bool SignatureMatcher::detect(const std::uint8_t* unit, std::size_t unitBytes) const
 {
-    if (!m_anyNonZeroOffset && (unitBytes == 0 || !m_firstByteAtZero[unit[0]]))
+    if (!MayMatch(unit, unitBytes))
         return false;
     for (const Entry& e : m_entries)
         if (headerMatches(e, unit, unitBytes))
@@ -72,7 +72,7 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
     scan.CarvedContainerKind[kContainerOoxml] = 0;
 
     // Most units start with no signature's first byte: done without a walk.
-    if (!m_anyNonZeroOffset && (unitBytes == 0 || !m_firstByteAtZero[unit[0]]))
+    if (!MayMatch(unit, unitBytes))
         return 0;
 
     if (!carve || !result) {

@@ -69,6 +69,15 @@ public:
                                 DeviceHandle readHandle, bool carve, CarveResult* result, std::uint64_t sector,
                                 std::uint64_t cluster, SkipCoveredClusters* skip);
 
+    // False when no record can match the unit (its first byte starts no
+    // header at offset 0 and no header lies elsewhere): MatchSignature would
+    // return 0 without running a routine. Deep-scan loops use it to pass
+    // over most units without preparing a match.
+    bool MayMatch(const std::uint8_t* unit, std::size_t unitBytes) const
+    {
+        return m_anyNonZeroOffset || (unitBytes != 0 && m_firstByteAtZero[unit[0]]);
+    }
+
     // The text written for an accepted record's extension ("JPEG, JPG"
     // gives "JPEG"; "Office" gives the container's kind).
     static QString ExtensionText(const QByteArray& recordExtension);

@@ -190,6 +190,10 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         readNs += timer.nsecsElapsed() - t0;
         std::fill(window.begin() + bytes, window.end(), 0);
         while (s < first + bytes / 512) {
+            if (!matcher.MayMatch(window.data() + (s - first) * 512, 526)) {
+                ++s;
+                continue;
+            }
             CarveResult result;
             QString ext;
             SkipCoveredClusters skip = 0;
