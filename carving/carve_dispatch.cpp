@@ -166,18 +166,17 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
         return false;
     const auto lo = static_cast<std::uint32_t>(startSector);
     const auto hi = static_cast<std::uint32_t>(startSector >> 32);
-    switch (typeId) {
-    case 14:
+    if (typeId == 14)
         return carver.CarveJpeg(result, drive, lo, hi, skip);
-    case 17:
-        return carver.CarveBmp(result, drive, lo, hi);
-    case 18:
-        return carver.CarveGif(result, drive, lo, hi);
-    case 19:
-        return carver.CarvePng(result, drive, lo, hi);
-    default:
-        break;
+    CarveRoutine routine = nullptr;
+    switch (typeId) {
+    case 17: routine = &RawFileSys::CarveBmp; break;
+    case 18: routine = &RawFileSys::CarveGif; break;
+    case 19: routine = &RawFileSys::CarvePng; break;
+    default: break;
     }
+    if (routine)
+        return (carver.*routine)(result, drive, lo, hi);
     if (CarveRoutineFor(typeId).arg == CarveArg::MaxKb)
         return carver.CarveFixedSize(result, maxSizeKb);
     return false;

@@ -63,6 +63,10 @@ public:
     std::uint32_t illustratorPdfSize = 0;
 };
 
+// The form of a routine without a fifth argument.
+using CarveRoutine = bool (RawFileSys::*)(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                          std::uint32_t sectorHigh);
+
 // A window of a candidate file read through the sector entry point.
 // `load(p, n)` reads n bytes starting at the 512-byte sector that holds file
 // offset p; index() is p's position in the buffer. When the whole transfer
