@@ -2,6 +2,7 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "platform/block_device.h"
+#include "widgets/screen_setup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,9 +11,11 @@
 int main(int argc, char** argv)
 {
     // Geometry is scaled by the program itself (logical DPI / 96).
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    ui::disableQtHighDpiScaling();
     GlobalApp& app = GlobalAppInstance();
     QApplication qapp(argc, argv);
+    ui::installFontSubstitutions();
+    ui::applyScreenScale();
     app.product.AppDirPath = QCoreApplication::applicationDirPath();
     app.product.SignatureFilePath = QDir(app.product.AppDirPath).filePath(QStringLiteral("FileSignatures.cfg"));
 

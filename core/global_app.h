@@ -17,6 +17,7 @@
 
 #include "core/drive_records.h"
 #include "core/raid_volume.h"
+#include "core/recovery_extensions.h"
 #include "core/sector_range.h"
 #include "core/signature_file.h"
 
@@ -57,7 +58,6 @@ class CCDInfo;
 class QTreeWidgetItem;
 class QIcon;
 struct FoundEntryHandle;
-struct RecoveryExtension;
 struct SaveFilterPattern;
 struct HfsExtentNode;
 
@@ -210,7 +210,7 @@ struct ScanState {
 
 struct StoreState {
     QHash<std::uint32_t, QTreeWidgetItem*> TreeItemById;
-    QList<RecoveryExtension*> RecoveryExtensionList;
+    RecoveryExtensionSet RecoveryExtensionList;
     QList<FoundEntryHandle*> FoundEntryList;
     // Every record of the signature file, in file order (GUI thread only).
     std::vector<SignatureRecord> SignatureList;
@@ -267,6 +267,7 @@ struct UiState {
     std::uint8_t ShowPartialPreviewNotice = 1;
     std::uint8_t PreviewSwitchOn = 0;
     std::uint8_t DeepScanSwitchOn = 0;
+    std::uint8_t GeneralSwitchOn = 0;
     std::uint8_t LabServiceEnabled = 0;
     std::uint8_t CompanyLogoEnabled = 0;
     QRect ResultWindowGeometry;                          // null rectangle

@@ -12,6 +12,11 @@ constexpr std::uint32_t kSectorSize = 512;
 constexpr std::uint64_t kMaxTransferBytes = 64ull * 1024 * 1024;
 // Nested extended partitions followed before a walk gives up.
 constexpr int kMaxPartitionTableDepth = 128;
+// Partition tables (MBR and extended boot records) one walk reads in all;
+// bounds a crafted chain whose tables branch into many distinct sectors.
+constexpr std::uint32_t kMaxPartitionTables = 256;
+// Partition-entry sectors of a GPT examined (sectors 2..62).
+constexpr std::uint64_t kGptLastEntrySector = 62;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 

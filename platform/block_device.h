@@ -66,6 +66,26 @@ struct PhysicalDiskInfo {
     std::uint64_t sizeBytes = 0;
 };
 
+// A volume the system shows: a partition of a physical disk, a disk that is
+// one volume without a partition table, or a device-mapper / md volume.
+struct VolumeInfo {
+    QString name;                    // sda1, nvme0n1p2, dm-0; for an image partition "<file>p<n>"
+    QString devicePath;              // its own device node; empty when it has none
+    int diskNumber = -1;             // the physical disk it lies on; -1 for dm/md volumes
+    bool wholeDisk = false;          // the disk itself holds the file system
+    std::uint64_t startSector = 0;   // on its disk, 512-byte sectors
+    std::uint64_t sectorCount = 0;
+    bool probed = false;             // the file-system probe could read it
+    QString fsType;                  // libblkid TYPE (vfat, ntfs, exfat, ext4, ...); empty when none found
+    QString fsVersion;               // libblkid VERSION (FAT12, FAT16, FAT32 for vfat)
+    QString label;
+    QString mountPoint;              // empty when not mounted
+    std::uint64_t totalBytes = 0;    // of the mounted file system (statvfs); 0 when not mounted
+    std::uint64_t freeBytes = 0;
+    bool removable = false;          // its disk reports removable media
+    int slaveCount = 0;              // devices below a dm/md volume
+};
+
 class BlockDeviceProvider {
 public:
     virtual ~BlockDeviceProvider() = default;
@@ -80,6 +100,11 @@ public:
 
     // The physical disks in number order.
     virtual std::vector<PhysicalDiskInfo> physicalDisks() = 0;
+
+    // The volumes in enumeration order: per disk in number order its
+    // partitions by number (or the disk itself when it is one volume), then
+    // the volumes that lie on no single disk.
+    virtual std::vector<VolumeInfo> volumes() = 0;
 
     // Binds a volume slot to a device or file; the drive-list builder assigns
     // slots in enumeration order. An empty path frees the slot.

@@ -90,8 +90,10 @@ static QByteArray readSmallFile(const QString& path)
     return f.read(4096).trimmed();
 }
 
-static bool isPhysicalDiskName(const QString& name)
+static bool isPhysicalDiskName(const QString& name, bool includeLoop)
 {
+    if (includeLoop && name.startsWith(QLatin1String("loop")))
+        return true;
     static const char* const skipped[] = {"loop", "ram", "zram", "sr", "fd", "dm-", "md", "nbd"};
     for (const char* prefix : skipped)
         if (name.startsWith(QLatin1String(prefix)))
@@ -110,7 +112,7 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
     const QDir blockDir(m_sysfs + QStringLiteral("/block"));
     const QStringList names = blockDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString& name : names) {
-        if (!isPhysicalDiskName(name))
+        if (!isPhysicalDiskName(name, m_includeLoop))
             continue;
         const QString base = blockDir.filePath(name);
         const QByteArray dev = readSmallFile(base + QStringLiteral("/dev"));
@@ -125,6 +127,9 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         f.info.media = readSmallFile(base + QStringLiteral("/removable")) == "1" ? MediaType::Removable
                                                                                : MediaType::Fixed;
         f.info.sizeBytes = readSmallFile(base + QStringLiteral("/size")).toULongLong() * 512u;
+        // Unattached loop devices have size 0 and nothing behind them.
+        if (name.startsWith(QLatin1String("loop")) && f.info.sizeBytes == 0)
+            continue;
         found.push_back(std::move(f));
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

@@ -35,13 +35,27 @@ public:
 
     BlockSourcePtr openPhysicalDisk(int number, ReadError* error = nullptr) override;
     std::vector<PhysicalDiskInfo> physicalDisks() override;
+    // Partitions from sysfs (start and size), type and label from libblkid
+    // (or the udev database when the device cannot be opened), mount points
+    // from mountinfo, sizes of mounted file systems from statvfs.
+    std::vector<VolumeInfo> volumes() override;
 
     QString sysfsRoot() const { return m_sysfs; }
     QString devRoot() const { return m_dev; }
+    // Where mount points and udev's probe results are read (tests point them
+    // into a fake tree).
+    void setMountInfoPath(const QString& path) { m_mountInfo = path; }
+    void setUdevDataRoot(const QString& path) { m_udevData = path; }
+    // Loop devices count as physical disks (a partitioned image attached with
+    // losetup -P); off by default.
+    void setIncludeLoopDevices(bool include) { m_includeLoop = include; }
 
 private:
     QString m_sysfs;
     QString m_dev;
+    QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");
+    QString m_udevData = QStringLiteral("/run/udev/data");
+    bool m_includeLoop = false;
 };
 
 // Tests: image files stand in for physical disks and volume slots.
@@ -52,6 +66,9 @@ public:
 
     BlockSourcePtr openPhysicalDisk(int number, ReadError* error = nullptr) override;
     std::vector<PhysicalDiskInfo> physicalDisks() override;
+    // The partitions libblkid finds in each image (as the kernel would list
+    // them for a disk), or the image itself when it is one volume.
+    std::vector<VolumeInfo> volumes() override;
 
 private:
     struct Disk {

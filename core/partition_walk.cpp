@@ -1,0 +1,286 @@
+#include "core/partition_walk.h"
+
+#include "core/byte_order.h"
+#include "core/limits.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Type GUIDs as stored on disk (first three fields little-endian).
+constexpr std::array<std::uint8_t, 16> kGuidLinuxFileSystem = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47,
+                                                               0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
+constexpr std::array<std::uint8_t, 16> kGuidBasicData = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44,
+                                                         0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
+
+bool allZero(const std::uint8_t* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != 0)
+            return false;
+    return true;
+}
+
+void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTableVisitor& visitor)
+{
+    // Several protective entries in one MBR describe the same GPT once.
+    if (ctx.gptWalked)
+        return;
+    ctx.gptWalked = true;
+
+    std::array<std::uint8_t, 512> header{};
+    if (!read(1, header.data(), 512) || !SectorTextAt(header.data(), 0, "EFI PART"))
+        return;
+    for (std::uint64_t s = 2; s <= limits::kGptLastEntrySector; ++s) {
+        std::array<std::uint8_t, 512> sector{};
+        if (!read(s, sector.data(), 512) || allZero(sector.data(), sector.size()))
+            break;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::uint8_t* e = sector.data() + i * 128;
+            if (allZero(e, 16))
+                continue;
+            GptEntry entry;
+            entry.firstSector = bytes::le64(e + 32);
+            entry.lastSector = bytes::le64(e + 40);
+            // A last sector before the first would make the count wrap.
+            if (entry.lastSector < entry.firstSector)
+                continue;
+            if (std::memcmp(e, kGuidLinuxFileSystem.data(), 16) == 0)
+                entry.type = GptPartitionType::LinuxFileSystem;
+            else if (std::memcmp(e, kGuidBasicData.data(), 16) == 0)
+                entry.type = GptPartitionType::BasicData;
+            visitor.onGptEntry(entry, ctx);
+        }
+    }
+}
+
+} // namespace
+
+std::uint32_t GetMbrEntryStartLba(const std::uint8_t* entry)
+{
+    return bytes::le32(entry + 8);
+}
+
+void WalkPartitionTables(const SectorReader& read, PartitionWalkContext& ctx, std::uint64_t tableSector,
+                         PartitionTableVisitor& visitor)
+{
+    if (ctx.tablesRead >= limits::kMaxPartitionTables)
+        return;
+    if (!ctx.visitedTables.insert(tableSector).second)
+        return;
+    ++ctx.tablesRead;
+
+    // A fresh buffer per table: a failed read means no entries, never the
+    // entries of the table read before.
+    std::array<std::uint8_t, 512> sector{};
+    if (!read(tableSector, sector.data(), 512))
+        return;
+
+    if (tableSector == 0 && ctx.MbrWalkDepth == 0) {
+        if (std::optional<WholeVolume> volume = ClassifyWholeVolumeBootSector(sector.data())) {
+            visitor.onWholeVolume(*volume, ctx);
+            return;
+        }
+    }
+    visitor.onTable(sector.data(), tableSector, ctx);
+
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::uint8_t* e = sector.data() + 446 + 16 * slot;
+        const std::uint8_t type = e[4];
+        const std::uint32_t relStart = GetMbrEntryStartLba(e);
+        if (type == 0x05 || type == 0x0F) {
+            std::uint64_t next = 0;
+            if (ctx.MbrWalkExtendedStart == 0) {
+                ctx.MbrWalkExtendedStart = relStart;
+                next = ctx.MbrWalkBaseSector + relStart;
+            } else {
+                next = ctx.MbrWalkExtendedStart + relStart;
+            }
+            if (ctx.MbrWalkDepth >= limits::kMaxPartitionTableDepth)
+                continue;
+            const std::uint64_t savedBase = ctx.MbrWalkBaseSector;
+            ++ctx.MbrWalkDepth;
+            ctx.MbrWalkBaseSector = next;
+            WalkPartitionTables(read, ctx, next, visitor);
+            --ctx.MbrWalkDepth;
+            ctx.MbrWalkBaseSector = savedBase;
+        } else if (type == 0xEE) {
+            if (tableSector == 0)
+                walkGpt(read, ctx, visitor);
+        } else {
+            MbrEntry entry;
+            entry.tableSector = tableSector;
+            entry.slot = slot;
+            entry.type = type;
+            entry.start = ctx.MbrWalkBaseSector + relStart;
+            entry.count = bytes::le32(e + 12);
+            visitor.onMbrEntry(entry, ctx);
+        }
+    }
+}
+
+std::uint32_t ExtSectorsPerBlock(const std::uint8_t* sb)
+{
+    // 2 x 2^s_log_block_size: 2, 4 or 8 sectors (1, 2 or 4 KiB blocks).
+    const auto log = static_cast<std::int32_t>(bytes::le32(sb + 24));
+    if (log < 0 || log > 2)
+        return 0;
+    return 2u << log;
+}
+
+std::uint64_t CheckExtSuperblock(const std::uint8_t* sb)
+{
+    const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb);
+    if (sectorsPerBlock == 0)
+        return 0;
+    const std::uint64_t blocks = (static_cast<std::uint64_t>(bytes::le32(sb + 336)) << 32) | bytes::le32(sb + 4);
+    const std::uint32_t inodes = bytes::le32(sb + 0);
+    const std::uint32_t blocksPerGroup = bytes::le32(sb + 32);
+    const std::uint32_t inodesPerGroup = bytes::le32(sb + 40);
+    if (blocks == 0 || inodes == 0 || inodes >= blocks)
+        return 0;
+    // A file system of one block group has blocks per group >= blocks and
+    // inodes per group == inodes; both are valid.
+    if (blocksPerGroup == 0 || inodesPerGroup == 0 || inodesPerGroup > inodes)
+        return 0;
+    if (blocks > UINT64_MAX / sectorsPerBlock)
+        return 0;
+    return blocks * sectorsPerBlock;
+}
+
+bool LooksLikeExtPartition(const std::uint8_t* p)
+{
+    if (SectorTextAt(p, 3, "NTFS") || SectorTextAt(p, 3, "MS") || SectorTextAt(p, 3, "EXFAT"))
+        return false;
+    return p[1080] == 0x53 && p[1081] == 0xEF;
+}
+
+std::optional<WholeVolume> ClassifyWholeVolumeBootSector(const std::uint8_t* b)
+{
+    const bool fatLike = (b[17] == 0 || b[510] == 0) && (b[18] == 0 || b[18] == 2) && (b[21] == 0xF8 || b[21] == 0xF0);
+    WholeVolume v;
+    if (fatLike) {
+        const std::uint8_t spc = b[13];
+        if (spc != 4 && spc != 8 && spc != 16 && spc != 32 && spc != 64 && spc != 128)
+            return std::nullopt;
+        if ((SectorTextAt(b, 82, "FAT3") && b[86] == '2') || (SectorTextAt(b, 54, "FAT1") && b[58] == '6')) {
+            // Volumes below 65,536 sectors keep their size in the 16-bit field.
+            std::uint64_t count = bytes::le32(b + 32);
+            if (count == 0)
+                count = bytes::le16(b + 19);
+            v = {0, 2, QStringLiteral("FAT"), count};
+        } else if (SectorTextAt(b, 3, "NTFS")) {
+            v = {7, 4, QStringLiteral("NTFS"), bytes::le64(b + 40)};
+        } else {
+            return std::nullopt;
+        }
+    } else if (SectorTextAt(b, 3, "EXFA") && b[7] == 'T') {
+        v = {3, 3, QStringLiteral("exFAT"), bytes::le64(b + 72)};
+    } else {
+        return std::nullopt;
+    }
+    if (v.sectorCount == 0)
+        return std::nullopt;
+    return v;
+}
+
+QString ExtMountPathFromSuperblock(const std::uint8_t* sb)
+{
+    std::size_t off = 0;
+    if (sb[136] == '/')
+        off = 136;
+    else if (sb[120] == '/')
+        off = 120;
+    else
+        return {};
+    std::size_t len = 0;
+    while (len < 16 && sb[off + len] != 0)
+        ++len;
+    return QString::fromLocal8Bit(reinterpret_cast<const char*>(sb + off), static_cast<qsizetype>(len));
+}
+
+// ---- ext partitions of a disk ------------------------------------------------
+
+namespace {
+
+class LinuxPartitionVisitor final : public PartitionTableVisitor {
+public:
+    LinuxPartitionVisitor(const SectorReader& read, std::uint8_t driveId) : m_read(read), m_driveId(driveId) {}
+
+    std::vector<LinuxPartitionEntry> entries;
+
+    void onTable(const std::uint8_t* sector, std::uint64_t tableSector, PartitionWalkContext&) override
+    {
+        // An ext file system on the whole disk: sector 0 holds no entry at all.
+        // A table with a gap (a deleted first partition) is still a table.
+        if (tableSector != 0)
+            return;
+        for (int slot = 0; slot < 4; ++slot)
+            if (sector[446 + 16 * slot + 4] != 0)
+                return;
+        std::array<std::uint8_t, 512> sb{};
+        if (!m_read(2, sb.data(), 512) || sb[56] != 0x53 || sb[57] != 0xEF)
+            return;
+        if (const std::uint64_t size = CheckExtSuperblock(sb.data()))
+            add(0, size, size);
+    }
+
+    void onMbrEntry(const MbrEntry& e, PartitionWalkContext& ctx) override
+    {
+        switch (e.type) {
+        case 0x83:
+            add(e.start, e.count, e.start + e.count);
+            ++ctx.MbrWalkPartitionCount;
+            break;
+        case 0x06: case 0x07: case 0x0B: case 0x0C: case 0x0E: case 0x42: case 0x86: case 0x87:
+            if (holdsExt(e.start)) {
+                add(e.start, e.count, e.start + e.count);
+                ++ctx.MbrWalkPartitionCount;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void onGptEntry(const GptEntry& e, PartitionWalkContext& ctx) override
+    {
+        if (e.type == GptPartitionType::LinuxFileSystem ||
+            (e.type == GptPartitionType::BasicData && holdsExt(e.firstSector))) {
+            add(e.firstSector, e.lastSector - e.firstSector + 1, e.lastSector);
+            ++ctx.MbrWalkPartitionCount;
+        }
+    }
+
+private:
+    bool holdsExt(std::uint64_t start)
+    {
+        std::array<std::uint8_t, 1536> buf{};
+        return m_read(start, buf.data(), 1536) && LooksLikeExtPartition(buf.data());
+    }
+
+    void add(std::uint64_t start, std::uint64_t count, std::uint64_t end)
+    {
+        LinuxPartitionEntry entry;
+        entry.startSector = start;
+        entry.sectorCount = count;
+        entry.endSector = end;
+        entry.partitionType = 0x83;
+        entry.driveId = m_driveId;
+        entries.push_back(entry);
+    }
+
+    const SectorReader& m_read;
+    std::uint8_t m_driveId;
+};
+
+} // namespace
+
+std::vector<LinuxPartitionEntry> ScanMbrForLinuxPartitions(const SectorReader& read, std::uint8_t driveId,
+                                                           PartitionWalkContext& ctx)
+{
+    LinuxPartitionVisitor visitor(read, driveId);
+    WalkPartitionTables(read, ctx, 0, visitor);
+    return std::move(visitor.entries);
+}

@@ -1,0 +1,325 @@
+#include "platform/volume_enumeration.h"
+
+#include "platform/block_device_providers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <blkid/blkid.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QByteArray readSmall(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(4096).trimmed();
+}
+
+QString lookup(blkid_probe pr, const char* name)
+{
+    const char* value = nullptr;
+    std::size_t len = 0;
+    if (blkid_probe_lookup_value(pr, name, &value, &len) != 0 || !value)
+        return {};
+    return QString::fromUtf8(value);
+}
+
+// Mount paths in mountinfo escape blanks, tabs, newlines and backslashes as
+// three-digit octal.
+QString unescapeMountPath(const QByteArray& field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out.append(static_cast<char>(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+void statMountPoint(VolumeInfo& v)
+{
+    if (v.mountPoint.isEmpty())
+        return;
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(v.mountPoint).constData(), &st) != 0)
+        return;
+    v.totalBytes = static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize;
+    v.freeBytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
+}
+
+// udev's own probe of the device, readable by any user; used when the device
+// node cannot be opened (no rights).
+bool udevProbe(const QString& udevData, const QByteArray& devNumber, VolumeInfo& v)
+{
+    QFile f(udevData + QStringLiteral("/b") + QString::fromLatin1(devNumber));
+    if (devNumber.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = f.read(1 << 16).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("E:ID_FS_TYPE="))
+            v.fsType = QString::fromUtf8(line.mid(13));
+        else if (line.startsWith("E:ID_FS_VERSION="))
+            v.fsVersion = QString::fromUtf8(line.mid(16));
+        else if (line.startsWith("E:ID_FS_LABEL="))
+            v.label = QString::fromUtf8(line.mid(14));
+    }
+    return true;
+}
+
+void applyProbe(VolumeInfo& v, const FileSystemProbe& p)
+{
+    v.probed = p.probed;
+    v.fsType = p.type;
+    v.fsVersion = p.version;
+    v.label = p.label;
+}
+
+VolumeInfo wholeDiskVolume(const PhysicalDiskInfo& disk)
+{
+    VolumeInfo v;
+    v.name = disk.name;
+    v.devicePath = disk.devicePath;
+    v.diskNumber = disk.number;
+    v.wholeDisk = true;
+    v.sectorCount = disk.sizeBytes / 512;
+    v.removable = disk.media == MediaType::Removable;
+    return v;
+}
+
+struct SysBlockEntry {
+    QString name;
+    QString dir;          // canonical sysfs folder
+    QString parent;       // name of the disk of a partition
+    QByteArray devNumber; // "8:1"
+    bool partition = false;
+    int partNumber = 0;
+    std::uint64_t start = 0;
+    std::uint64_t size = 0;
+    bool removable = false;
+};
+
+} // namespace
+
+FileSystemProbe probeFileSystem(const QString& path, std::uint64_t offsetBytes, std::uint64_t sizeBytes)
+{
+    FileSystemProbe result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return result;
+    blkid_probe pr = blkid_new_probe();
+    if (pr && blkid_probe_set_device(pr, fd, static_cast<blkid_loff_t>(offsetBytes),
+                                     static_cast<blkid_loff_t>(sizeBytes)) == 0) {
+        blkid_probe_enable_superblocks(pr, 1);
+        blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_VERSION);
+        blkid_probe_enable_partitions(pr, 0);
+        const int rc = blkid_do_safeprobe(pr);
+        // 0 found, 1 nothing found, -2 several file systems claim the volume
+        // (left without a type); -1 the device could not be read.
+        if (rc >= 0 || rc == -2)
+            result.probed = true;
+        if (rc == 0) {
+            result.type = lookup(pr, "TYPE");
+            result.version = lookup(pr, "VERSION");
+            result.label = lookup(pr, "LABEL");
+        }
+    }
+    if (pr)
+        blkid_free_probe(pr);
+    ::close(fd);
+    return result;
+}
+
+QHash<QString, QString> readMountPoints(const QString& mountInfoPath)
+{
+    QHash<QString, QString> mounts;
+    QFile f(mountInfoPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return mounts;
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
+    // third field is the device number, the fifth the mount point.
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QString dev = QString::fromLatin1(fields[2]);
+        if (!mounts.contains(dev))
+            mounts.insert(dev, unescapeMountPath(fields[4]));
+    }
+    return mounts;
+}
+
+std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots,
+                                              const std::vector<PhysicalDiskInfo>& disks)
+{
+    std::vector<SysBlockEntry> entries;
+    const QDir classDir(roots.sysfs + QStringLiteral("/class/block"));
+    const QStringList names = classDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        SysBlockEntry e;
+        e.name = name;
+        // The class entries link to the device folders, where a partition's
+        // folder sits inside its disk's folder.
+        e.dir = QFileInfo(classDir.filePath(name)).canonicalFilePath();
+        if (e.dir.isEmpty())
+            e.dir = classDir.filePath(name);
+        e.devNumber = readSmall(e.dir + QStringLiteral("/dev"));
+        e.size = readSmall(e.dir + QStringLiteral("/size")).toULongLong();
+        e.removable = readSmall(e.dir + QStringLiteral("/removable")) == "1";
+        const QByteArray partition = readSmall(e.dir + QStringLiteral("/partition"));
+        if (!partition.isEmpty()) {
+            e.partition = true;
+            e.partNumber = partition.toInt();
+            e.start = readSmall(e.dir + QStringLiteral("/start")).toULongLong();
+            e.parent = QFileInfo(QFileInfo(e.dir).path()).fileName();
+        }
+        entries.push_back(std::move(e));
+    }
+
+    const QHash<QString, QString> mounts = readMountPoints(roots.mountInfo);
+    auto finish = [&](VolumeInfo& v, const QByteArray& devNumber) {
+        FileSystemProbe p = probeFileSystem(v.devicePath);
+        applyProbe(v, p);
+        if (!v.probed)
+            v.probed = udevProbe(roots.udevData, devNumber, v);
+        v.mountPoint = mounts.value(QString::fromLatin1(devNumber));
+        statMountPoint(v);
+    };
+
+    std::vector<VolumeInfo> volumes;
+    for (const PhysicalDiskInfo& disk : disks) {
+        std::vector<const SysBlockEntry*> parts;
+        const SysBlockEntry* self = nullptr;
+        for (const SysBlockEntry& e : entries) {
+            if (e.partition && e.parent == disk.name)
+                parts.push_back(&e);
+            else if (!e.partition && e.name == disk.name)
+                self = &e;
+        }
+        std::sort(parts.begin(), parts.end(),
+                  [](const SysBlockEntry* a, const SysBlockEntry* b) { return a->partNumber < b->partNumber; });
+        const bool removable = disk.media == MediaType::Removable;
+        if (parts.empty()) {
+            // A disk without partitions is a volume when it holds a file system.
+            VolumeInfo v = wholeDiskVolume(disk);
+            finish(v, self ? self->devNumber : QByteArray());
+            if (!v.fsType.isEmpty())
+                volumes.push_back(std::move(v));
+            continue;
+        }
+        for (const SysBlockEntry* e : parts) {
+            // The kernel shows an extended partition as a 1 KiB device that
+            // holds only the link to its first logical partition.
+            if (e->size <= 2)
+                continue;
+            VolumeInfo v;
+            v.name = e->name;
+            v.devicePath = roots.dev + QLatin1Char('/') + e->name;
+            v.diskNumber = disk.number;
+            v.startSector = e->start;
+            v.sectorCount = e->size;
+            v.removable = removable;
+            finish(v, e->devNumber);
+            volumes.push_back(std::move(v));
+        }
+    }
+    // Volumes assembled from other devices (LVM, dm-crypt, software RAID)
+    // lie on no single disk and are read through their own device node.
+    for (const SysBlockEntry& e : entries) {
+        if (e.partition || !(e.name.startsWith(QLatin1String("dm-")) || e.name.startsWith(QLatin1String("md"))))
+            continue;
+        if (e.size == 0)
+            continue;
+        VolumeInfo v;
+        v.name = e.name;
+        v.devicePath = roots.dev + QLatin1Char('/') + e.name;
+        v.sectorCount = e.size;
+        v.removable = e.removable;
+        v.slaveCount = static_cast<int>(
+            QDir(e.dir + QStringLiteral("/slaves")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+        finish(v, e.devNumber);
+        volumes.push_back(std::move(v));
+    }
+    return volumes;
+}
+
+std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo>& disks)
+{
+    std::vector<VolumeInfo> volumes;
+    for (const PhysicalDiskInfo& disk : disks) {
+        const bool removable = disk.media == MediaType::Removable;
+        std::vector<VolumeInfo> parts;
+        const int fd = ::open(QFile::encodeName(disk.devicePath).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            blkid_probe pr = blkid_new_probe();
+            if (pr && blkid_probe_set_device(pr, fd, 0, 0) == 0) {
+                blkid_probe_enable_superblocks(pr, 0);
+                blkid_probe_enable_partitions(pr, 1);
+                if (blkid_partlist list = blkid_probe_get_partitions(pr)) {
+                    const int n = blkid_partlist_numof_partitions(list);
+                    for (int i = 0; i < n; ++i) {
+                        blkid_partition par = blkid_partlist_get_partition(list, i);
+                        if (!par || blkid_partition_is_extended(par))
+                            continue;
+                        VolumeInfo v;
+                        v.name = disk.name + QStringLiteral("p") + QString::number(blkid_partition_get_partno(par));
+                        v.diskNumber = disk.number;
+                        v.startSector = static_cast<std::uint64_t>(blkid_partition_get_start(par));
+                        v.sectorCount = static_cast<std::uint64_t>(blkid_partition_get_size(par));
+                        v.removable = removable;
+                        parts.push_back(std::move(v));
+                    }
+                }
+            }
+            if (pr)
+                blkid_free_probe(pr);
+            ::close(fd);
+        }
+        if (parts.empty()) {
+            VolumeInfo v = wholeDiskVolume(disk);
+            applyProbe(v, probeFileSystem(disk.devicePath));
+            if (!v.fsType.isEmpty())
+                volumes.push_back(std::move(v));
+            continue;
+        }
+        for (VolumeInfo& v : parts) {
+            applyProbe(v, probeFileSystem(disk.devicePath, v.startSector * 512, v.sectorCount * 512));
+            volumes.push_back(std::move(v));
+        }
+    }
+    return volumes;
+}
+
+std::vector<VolumeInfo> LinuxBlockDeviceProvider::volumes()
+{
+    LinuxEnumerationRoots roots;
+    roots.sysfs = m_sysfs;
+    roots.dev = m_dev;
+    roots.mountInfo = m_mountInfo;
+    roots.udevData = m_udevData;
+    return enumerateLinuxVolumes(roots, physicalDisks());
+}
+
+std::vector<VolumeInfo> ImageBlockDeviceProvider::volumes()
+{
+    return enumerateImageVolumes(physicalDisks());
+}
+
+} // namespace platform

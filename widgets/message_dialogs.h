@@ -1,0 +1,118 @@
+// The three modal message dialogs: the four-button question (Proceed, Yes,
+// No, Cancel) and the two one-button notices (OK), and the two notice
+// helpers that fill and run a notice.
+//
+// Answer convention: every button is checkable and accepts the dialog, so
+// exec() returns 1 whichever button was clicked; the caller tells which by
+// the button that isChecked(). exec() returns 0 only when the dialog closed
+// without a button. Callers show only the buttons a question needs.
+#pragma once
+
+#include "widgets/frameless.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace Ui {
+
+// Forms; texts are translated in the form's context.
+class ExtendedMsg {
+public:
+    QLabel* PixmapLabel = nullptr;
+    QTextEdit* textEdit = nullptr;
+    QFrame* BottomFrame = nullptr;
+    QPushButton* ProceedButton = nullptr;
+    QPushButton* YesButton = nullptr;
+    QPushButton* NoButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+// The widgets of the two one-button forms.
+class NoticeMsgWidgets {
+public:
+    QLabel* PixmapLabel = nullptr;
+    QTextEdit* textEdit = nullptr;
+    QFrame* BottomFrame = nullptr;
+    QPushButton* OkButton = nullptr;
+};
+
+class ExtendedMediumMsg : public NoticeMsgWidgets {
+public:
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+class ExtendedSmallMsg : public NoticeMsgWidgets {
+public:
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+
+} // namespace Ui
+
+// Which of the three dialogs.
+enum class MessageDialogKind { Question, Medium, Small };
+
+class ExtendedMessageDlg : public ui::FramelessDialog, public Ui::ExtendedMsg {
+    Q_OBJECT
+public:
+    explicit ExtendedMessageDlg(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void retranslateForm() override;
+    void retranslateTitle() override;
+    void applyLanguageTable() override;
+
+private:
+    ui::TitleStrip m_title;
+    QFrame* m_border = nullptr;
+};
+
+class ExtendedMediumMessageDlg : public ui::FramelessDialog, public Ui::ExtendedMediumMsg {
+    Q_OBJECT
+public:
+    explicit ExtendedMediumMessageDlg(QWidget* parent = nullptr);
+
+protected:
+    void retranslateForm() override;
+    void retranslateTitle() override;
+    void applyLanguageTable() override;
+
+private:
+    ui::TitleStrip m_title;
+    QFrame* m_border = nullptr;
+};
+
+class ExtendedSmallMessageDlg : public ui::FramelessDialog, public Ui::ExtendedSmallMsg {
+    Q_OBJECT
+public:
+    explicit ExtendedSmallMessageDlg(QWidget* parent = nullptr);
+
+protected:
+    void retranslateForm() override;
+    void retranslateTitle() override;
+    void applyLanguageTable() override;
+
+private:
+    ui::TitleStrip m_title;
+    QFrame* m_border = nullptr;
+};
+
+// Writes a message into a dialog's text view: `emptyParagraphs` empty
+// paragraphs, then the heading in "Segoe UI" 11 point bold and two paragraph
+// breaks (when there is a heading), then the body in "Segoe UI" 10 point, all
+// aligned left.
+void writeMessage(QTextEdit* view, const QString& heading, const QString& body, int emptyParagraphs);
+
+// A small notice with OK (no parent), modal: one empty paragraph before the
+// text, two when `paragraphCount` is below 2. Returns when OK is pressed.
+void ShowSmallMessage(const QString& text, int paragraphCount);
+
+// A medium notice with OK (no parent), modal: a heading and a body.
+void ShowMediumMessage(const QString& heading, const QString& body);

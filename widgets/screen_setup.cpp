@@ -1,0 +1,48 @@
+#include "widgets/screen_setup.h"
+
+#include "core/global_app.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace ui {
+
+void disableQtHighDpiScaling()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+float screenScale(const QScreen* screen)
+{
+    if (!screen)
+        return 1.0f;
+    return static_cast<float>(screen->logicalDotsPerInch() / 96.0);
+}
+
+float applyScreenScale()
+{
+    const float s = screenScale(QGuiApplication::primaryScreen());
+    GlobalAppInstance().ui.DpiScale = s;
+    return s;
+}
+
+void installFontSubstitutions()
+{
+    const QStringList noto = {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK JP"),
+                              QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
+    for (const char* family : {"Segoe UI", "Segoe UI Semibold", "Arial", "Lucida Grande"})
+        QFont::insertSubstitutions(QLatin1String(family), noto);
+}
+
+QFont uiFont(const QString& family, int pointSize, QFont::Weight weight)
+{
+    QFont f;
+    f.setFamilies({family});
+    if (family == QLatin1String("Segoe UI Semibold") && weight == QFont::Normal)
+        weight = QFont::DemiBold;
+    f.setPointSize(pointSize);
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace ui

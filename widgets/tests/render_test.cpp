@@ -1,0 +1,204 @@
+// Renders every dialog of the window kit in English and German on the screen
+// the platform reports (ctest runs this program on screens of 96, 120 and 144
+// logical DPI) into renders/<dpi>/ in the build tree, and checks each render
+// for text that does not fit, widgets outside the window, overlapping
+// buttons and missing pictures.
+#include "widgets/message_dialogs.h"
+#include "widgets/scaling.h"
+#include "widgets/wait_dialogs.h"
+#include "widget_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Texts {
+    QString notice, heading, body, question, proceed, maskText, progressTitle, progressText;
+};
+
+Texts textsFor(ui::Language lang)
+{
+    // Sample messages as the pages will write them (their translations come
+    // with those pages); the dialogs' own texts come from the translation.
+    if (lang == ui::Language::German)
+        return {QStringLiteral("Wählen Sie den Speicherort aus, bevor Sie auf die Schaltfläche „Scannen“ klicken."),
+                QStringLiteral("Laufwerk kann nicht geöffnet werden"),
+                QStringLiteral("Sie haben keine Berechtigung, dieses Laufwerk zu lesen. Starten Sie das Programm "
+                               "als Administrator oder nehmen Sie Ihren Benutzer in die Gruppe „disk“ auf."),
+                QStringLiteral("Möchten Sie den laufenden Scan wirklich abbrechen? Die bisher gefundenen Dateien "
+                               "bleiben erhalten."),
+                QStringLiteral("Trotzdem hinzufügen"),
+                QStringLiteral("Gelöschte Dateien werden gesucht ..."),
+                QStringLiteral("Laufwerke werden aktualisiert"),
+                QStringLiteral("Bitte warten Sie, während die Laufwerksliste aktualisiert wird.")};
+    return {QStringLiteral("Choose the location before clicking the 'Scan' button."),
+            QStringLiteral("Drive cannot be opened"),
+            QStringLiteral("You do not have permission to read this drive. Start the program as an administrator "
+                           "or add your user to the group 'disk'."),
+            QStringLiteral("Do you really want to stop the running scan? The files found so far are kept."),
+            QStringLiteral("Add New File Type Anyway"),
+            QStringLiteral("Building the list of deleted files..."),
+            QStringLiteral("Refreshing Drives"),
+            QStringLiteral("Refreshing the drive list...")};
+}
+
+class RenderTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        const int dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI");
+        m_dpi = dpi > 0 ? dpi : 96;
+        const float s = ui::applyScreenScale();
+        ASSERT_FLOAT_EQ(s, float(m_dpi / 96.0)) << "the screen should report " << m_dpi << " DPI";
+        m_dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(m_dpi);
+        QDir().mkpath(m_dir);
+    }
+
+    // Shows the dialog, lets it lay out, saves it and checks it.
+    void renderAndCheck(QDialog& d, const QString& name, bool scrolls = false)
+    {
+        d.show();
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2_%3.png").arg(m_dir, name, ui::languageCode(ui::tableLanguage()));
+        ASSERT_TRUE(d.grab().save(file)) << qPrintable(file);
+        SCOPED_TRACE(file.toStdString());
+        checkFits(d, scrolls);
+        d.hide();
+    }
+
+    static void checkFits(QDialog& d, bool scrolls)
+    {
+        const QRect window = d.rect();
+        QList<QRect> buttons;
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&d))
+                continue;
+            const QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(window.contains(r)) << qPrintable(w->objectName()) << " lies outside the window";
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                if (!label->text().isEmpty()) {
+                    const QFontMetrics fm(label->font());
+                    if (label->wordWrap()) {
+                        EXPECT_LE(label->heightForWidth(label->contentsRect().width()), label->contentsRect().height())
+                            << qPrintable(label->text());
+                    } else {
+                        EXPECT_LE(fm.horizontalAdvance(label->text()), label->contentsRect().width())
+                            << qPrintable(label->text());
+                    }
+                    EXPECT_LE(fm.height(), label->contentsRect().height()) << qPrintable(label->text());
+                }
+                if (!label->pixmap().isNull() && label->pixmap().height() > 1) {   // the title line is cut to fit
+                    EXPECT_LE(label->pixmap().width(), label->width()) << qPrintable(label->objectName());
+                    EXPECT_LE(label->pixmap().height(), label->height()) << qPrintable(label->objectName());
+                }
+            }
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                const QFontMetrics fm(button->font());
+                EXPECT_LE(fm.horizontalAdvance(button->text()) + 8, button->width()) << qPrintable(button->text());
+                EXPECT_LE(fm.height(), button->height()) << qPrintable(button->text());
+                for (const QRect& other : buttons) {
+                    EXPECT_FALSE(other.intersects(r)) << qPrintable(button->text()) << " overlaps another button";
+                }
+                buttons << r;
+            }
+            if (auto* view = qobject_cast<QTextEdit*>(w)) {
+                if (scrolls) {
+                    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+                    EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "a long message shows its start";
+                } else {
+                    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "message does not fit: "
+                                                                       << qPrintable(view->toPlainText());
+                }
+            }
+        }
+        if (auto* picture = d.findChild<QLabel*>(QStringLiteral("PixmapLabel"))) {
+            EXPECT_FALSE(picture->pixmap().isNull()) << "picture missing";
+        }
+    }
+
+    void forEachLanguage(const std::function<void(const Texts&)>& body)
+    {
+        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+            setLanguage(lang);
+            body(textsFor(lang));
+        }
+    }
+
+    int m_dpi = 96;
+    QString m_dir;
+};
+
+TEST_F(RenderTest, NoticeDialogs)
+{
+    forEachLanguage([&](const Texts& t) {
+        ExtendedSmallMessageDlg small;
+        writeMessage(small.textEdit, QString(), t.notice, 1);
+        renderAndCheck(small, QStringLiteral("small_message"));
+
+        ExtendedMediumMessageDlg medium;
+        writeMessage(medium.textEdit, t.heading, t.body, 1);
+        renderAndCheck(medium, QStringLiteral("medium_message"));
+
+        // A message longer than the view scrolls (the scroll bar pictures).
+        ExtendedMediumMessageDlg longer;
+        writeMessage(longer.textEdit, t.heading, t.body + QLatin1Char(' ') + t.body + QLatin1Char(' ') + t.body, 1);
+        renderAndCheck(longer, QStringLiteral("medium_message_scrolling"), true);
+    });
+}
+
+TEST_F(RenderTest, QuestionDialog)
+{
+    forEachLanguage([&](const Texts& t) {
+        struct Variant {
+            const char* name;
+            bool proceed, yes, no, cancel;
+        };
+        for (const Variant& v : {Variant{"question_yes_no", false, true, true, false},
+                                 Variant{"question_yes_no_cancel", false, true, true, true},
+                                 Variant{"question_proceed_cancel", true, false, false, true},
+                                 Variant{"question_proceed_yes_no", true, true, true, false}}) {
+            ExtendedMessageDlg d;
+            writeMessage(d.textEdit, QString(), t.question, 1);
+            d.ProceedButton->setVisible(v.proceed);
+            d.ProceedButton->setText(t.proceed);
+            d.YesButton->setVisible(v.yes);
+            d.NoButton->setVisible(v.no);
+            d.CancelButton->setVisible(v.cancel);
+            renderAndCheck(d, QLatin1String(v.name));
+        }
+    });
+}
+
+TEST_F(RenderTest, WaitDialogs)
+{
+    forEachLanguage([&](const Texts& t) {
+        FileMask mask;
+        mask.progressBar->setMaximum(10);
+        mask.progressBar->setValue(4);
+        mask.SearchLabel->setText(t.maskText);
+        mask.StartAnimation();
+        renderAndCheck(mask, QStringLiteral("wait_deleted_list"));
+        EXPECT_FALSE(mask.movie()->currentPixmap().isNull());
+
+        ProgressDlg progress;
+        progress.progressBar->setMaximum(3);
+        progress.progressBar->setValue(1);
+        progress.TitleTextLabel->setText(t.progressTitle);
+        progress.InfoLabel->setText(t.progressText);
+        progress.StartAnimation();
+        renderAndCheck(progress, QStringLiteral("wait_progress"));
+    });
+}
+
+} // namespace
