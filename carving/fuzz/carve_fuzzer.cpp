@@ -43,6 +43,7 @@ public:
     platform::BlockSourcePtr openVolumeSlot(int, platform::ReadError*) override { return nullptr; }
     platform::BlockSourcePtr openPath(const QString&, platform::ReadError*) override { return nullptr; }
     std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return {}; }
+    std::vector<platform::VolumeInfo> volumes() override { return {}; }
     void bindVolumeSlot(int, const QString&) override {}
     QString volumeSlotPath(int) const override { return {}; }
     void invalidate() override {}
