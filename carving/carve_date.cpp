@@ -2,20 +2,6 @@
 
 namespace {
 
-int digitsField(const QByteArray& text, int from, int count)
-{
-    // Read as a decimal number: the leading digits of the field, 0 when the
-    // field is missing or does not start with a digit.
-    int value = 0;
-    for (int i = from; i < from + count && i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int year, int month)
@@ -38,25 +24,15 @@ std::int64_t daysFromCivil(int year, int month, int day)
 
 } // namespace
 
-void ParseDigitDateTime(SystemTime& out, const QByteArray& digits)
-{
-    out.year = static_cast<std::uint16_t>(digitsField(digits, 0, 4));
-    out.month = static_cast<std::uint16_t>(digitsField(digits, 4, 2));
-    out.day = static_cast<std::uint16_t>(digitsField(digits, 6, 2));
-    out.hour = static_cast<std::uint16_t>(digitsField(digits, 8, 2));
-    out.minute = static_cast<std::uint16_t>(digitsField(digits, 10, 2));
-    out.second = static_cast<std::uint16_t>(digitsField(digits, 12, 2));
-}
-
 std::optional<std::uint64_t> SystemTimeToFileTime(const SystemTime& t)
 {
-    if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > daysInMonth(t.year, t.month) || t.hour >= 24 || t.minute >= 60 || t.second >= 60 ||
-        t.milliseconds >= 1000)
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
+        t.wDay > daysInMonth(t.wYear, t.wMonth) || t.wHour >= 24 || t.wMinute >= 60 || t.wSecond >= 60 ||
+        t.wMilliseconds >= 1000)
         return std::nullopt;
-    const std::int64_t days = daysFromCivil(t.year, t.month, t.day) - daysFromCivil(1601, 1, 1);
-    const std::int64_t seconds = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-    return static_cast<std::uint64_t>(seconds) * 10'000'000ull + static_cast<std::uint64_t>(t.milliseconds) * 10'000ull;
+    const std::int64_t days = daysFromCivil(t.wYear, t.wMonth, t.wDay) - daysFromCivil(1601, 1, 1);
+    const std::int64_t seconds = days * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+    return static_cast<std::uint64_t>(seconds) * 10'000'000ull + static_cast<std::uint64_t>(t.wMilliseconds) * 10'000ull;
 }
 
 std::uint64_t CarvedDateFromText(const QByteArray& text)

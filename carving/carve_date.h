@@ -6,29 +6,14 @@
 // (month 13, an empty text ...) is stored as the offset alone.
 #pragma once
 
+#include "core/date_time.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
 
-struct SystemTime {
-    std::uint16_t year = 0;
-    std::uint16_t month = 0;
-    std::uint16_t dayOfWeek = 0;
-    std::uint16_t day = 0;
-    std::uint16_t hour = 0;
-    std::uint16_t minute = 0;
-    std::uint16_t second = 0;
-    std::uint16_t milliseconds = 0;
-};
-
 // Added to every carved date before it is stored (10,800 seconds).
 constexpr std::uint64_t kCarvedDateOffset = 108'000'000'000ull;
-
-// Fills year (characters 1-4), month (5-6), day (7-8), hour (9-10), minute
-// (11-12) and second (13-14) of a text of 14 decimal digits; a field that is
-// missing or not a number reads 0. Day of week and milliseconds are left as
-// they are.
-void ParseDigitDateTime(SystemTime& out, const QByteArray& digits);
 
 // The FILETIME of a civil date; nothing when a field is out of range (year
 // 1601..30827, month 1..12, day within the month, hour < 24, minute < 60,
@@ -37,6 +22,6 @@ std::optional<std::uint64_t> SystemTimeToFileTime(const SystemTime& time);
 
 // The stored date of a carved file from a date text such as
 // "2012:05:06 10:11:12": the first 32 characters up to a NUL, with colons,
-// blanks and hyphens dropped, parsed as 14 digits and converted, plus the
-// offset.
+// blanks and hyphens dropped, parsed as 14 digits (ParseDigitDateTime) and
+// converted, plus the offset.
 std::uint64_t CarvedDateFromText(const QByteArray& text);

@@ -25,12 +25,12 @@ std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
 std::uint64_t fileTimeOf(int y, int mo, int d, int h, int mi, int s)
 {
     SystemTime t;
-    t.year = static_cast<std::uint16_t>(y);
-    t.month = static_cast<std::uint16_t>(mo);
-    t.day = static_cast<std::uint16_t>(d);
-    t.hour = static_cast<std::uint16_t>(h);
-    t.minute = static_cast<std::uint16_t>(mi);
-    t.second = static_cast<std::uint16_t>(s);
+    t.wYear = static_cast<std::uint16_t>(y);
+    t.wMonth = static_cast<std::uint16_t>(mo);
+    t.wDay = static_cast<std::uint16_t>(d);
+    t.wHour = static_cast<std::uint16_t>(h);
+    t.wMinute = static_cast<std::uint16_t>(mi);
+    t.wSecond = static_cast<std::uint16_t>(s);
     return SystemTimeToFileTime(t).value() + kCarvedDateOffset;
 }
 
