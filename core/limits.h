@@ -37,10 +37,14 @@ constexpr std::uint64_t kMaxNtfsMftRecords = 1ull << 28;
 // NTFS: bytes of a non-resident attribute list read.
 constexpr std::uint32_t kMaxNtfsAttributeListBytes = 4u * 1024 * 1024;
 
-} // namespace limits
-
-namespace limits {
 // Entries of one result in the found-entry store (entries are numbered with
 // 32 bits); adds beyond it store nothing.
 constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
+
+// Signature carving: the furthest a structure walk of one carved file may go
+// from the file's first byte (marker, chunk and block chains read from disk).
+constexpr std::uint64_t kMaxCarveWalkBytes = 1024ull * 1024 * 1024;
+// Largest read window a carve routine asks for in one transfer.
+constexpr std::uint32_t kMaxCarveWindowBytes = 1024 * 1024;
+
 } // namespace limits

@@ -1,0 +1,345 @@
+// Carving benchmark: our signature matcher against photorec and foremost.
+//
+//   carve_bench [--size-mib N] [--pictures N] [--work DIR]
+//
+// Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
+// PNG, GIF, BMP), lays them out at random 4096-byte clusters of an image of
+// random data, then times on that image:
+//   dd        the raw read rate (bs=8M), the ceiling of any scan
+//   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
+//             with the shipped catalogue, every carved file written out
+//   photorec  jpg, png, gif and bmp enabled, whole disk
+//   foremost  -q (its fastest: tests 512-byte boundaries only), same types
+// and prints each throughput, our ratio to each, and how many of the
+// embedded pictures each tool recovered byte-identical.
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+#include "core/global_app.h"
+#include "core/sector_access.h"
+#include "platform/block_device_providers.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <random>
+
+namespace {
+
+constexpr std::uint64_t kCluster = 4096;
+
+struct Embedded {
+    QString file;
+    std::uint64_t offset = 0;
+    QByteArray hash;
+};
+
+QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1); }
+
+bool runTool(const QString& program, const QStringList& args, const QString& workDir = QString())
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return false;
+    p.waitForFinished(-1);
+    p.readAll();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Makes the pictures, eight ImageMagick processes at a time.
+QStringList makePictures(const QString& dir, int count)
+{
+    std::mt19937 rng(4242);
+    QStringList files;
+    std::vector<QStringList> jobs;
+    for (int i = 0; i < count; ++i) {
+        const int w = 96 + static_cast<int>(rng() % 544);
+        const int h = 64 + static_cast<int>(rng() % 416);
+        static const char* kinds[] = {"jpg", "pjpg", "png", "gif", "bmp", "jpg"};
+        const QString kind = QString::fromLatin1(kinds[i % 6]);
+        const QString ext = kind == QLatin1String("pjpg") ? QStringLiteral("jpg") : kind;
+        const QString out = QStringLiteral("%1/p%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0')).arg(ext);
+        QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("-seed"),
+                         QString::number(i + 1), QStringLiteral("plasma:fractal")};
+        if (kind == QLatin1String("pjpg"))
+            args << QStringLiteral("-interlace") << QStringLiteral("Plane");
+        if (kind == QLatin1String("jpg"))
+            args << QStringLiteral("-quality") << QString::number(60 + i % 35);
+        args << (kind == QLatin1String("bmp") ? QStringLiteral("BMP3:") + out : out);
+        jobs.push_back(args);
+        files << out;
+    }
+    std::vector<std::unique_ptr<QProcess>> running;
+    std::size_t next = 0;
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && running.size() < 8) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QStringLiteral("convert"), jobs[next++]);
+            running.push_back(std::move(p));
+        }
+        running.front()->waitForFinished(-1);
+        running.erase(running.begin());
+    }
+    QStringList made;
+    for (const QString& f : files)
+        if (QFileInfo(f).size() > 0)
+            made << f;
+    return made;
+}
+
+// Random data with the pictures at random clusters, one per slot.
+bool makeImage(const QString& path, std::uint64_t size, const QStringList& pictures, std::vector<Embedded>& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    std::mt19937_64 rng(99);
+    const std::uint64_t slot = size / static_cast<std::uint64_t>(pictures.size()) / kCluster * kCluster;
+    std::vector<std::uint64_t> chunk(1 << 20);   // 8 MiB of noise at a time
+    for (std::uint64_t done = 0; done < size;) {
+        for (auto& v : chunk)
+            v = rng();
+        const std::uint64_t n = std::min<std::uint64_t>(chunk.size() * 8, size - done);
+        if (file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<qint64>(n)) != static_cast<qint64>(n))
+            return false;
+        done += n;
+    }
+    for (int i = 0; i < pictures.size(); ++i) {
+        QFile pic(pictures[i]);
+        if (!pic.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = pic.readAll();
+        const std::uint64_t room = slot > static_cast<std::uint64_t>(bytes.size()) + kCluster
+                                       ? (slot - static_cast<std::uint64_t>(bytes.size()) - kCluster) / kCluster
+                                       : 0;
+        const std::uint64_t offset = static_cast<std::uint64_t>(i) * slot + (room ? rng() % room : 0) * kCluster;
+        file.seek(static_cast<qint64>(offset));
+        file.write(bytes);
+        out.push_back({pictures[i], offset, sha1(bytes)});
+    }
+    return true;
+}
+
+// How many embedded pictures appear byte-identical among the files under dir.
+int countIdentical(const QString& dir, const std::vector<Embedded>& embedded, int* filesOut)
+{
+    std::multiset<QByteArray> hashes;
+    int files = 0;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(QLatin1String(".xml")) || f.endsWith(QLatin1String(".txt")))
+            continue;
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly)) {
+            hashes.insert(sha1(file.readAll()));
+            ++files;
+        }
+    }
+    int identical = 0;
+    for (const Embedded& e : embedded) {
+        const auto h = hashes.find(e.hash);
+        if (h != hashes.end()) {
+            ++identical;
+            hashes.erase(h);
+        }
+    }
+    if (filesOut)
+        *filesOut = files;
+    return identical;
+}
+
+// The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
+// accepted file read and written to `outDir`.
+double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, image);
+    platform::installBlockDeviceProvider(std::move(provider));
+    const SignatureLists lists = LoadSignatureFile(catalogue);
+    const auto sigs = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+
+    QElapsedTimer timer;
+    timer.start();
+    RawFileSys carver;
+    SignatureMatcher matcher(carver, 0x80, sigs);
+    constexpr std::uint32_t kWindow = 8 * 1024 * 1024;
+    std::vector<std::uint8_t> window(kWindow + 512, 0);
+    std::vector<std::uint8_t> file;
+    qint64 readNs = 0, writeNs = 0;
+    const std::uint64_t sectors = size / 512;
+    std::uint64_t s = 0;
+    while (s < sectors) {
+        const std::uint64_t first = s;
+        const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow / 512, sectors - first) * 512);
+        const qint64 t0 = timer.nsecsElapsed();
+        ReadSectors(0x80, first, window.data(), bytes);
+        readNs += timer.nsecsElapsed() - t0;
+        std::fill(window.begin() + bytes, window.end(), 0);
+        while (s < first + bytes / 512) {
+            if (!matcher.MayMatch(window.data() + (s - first) * 512, 526)) {
+                ++s;
+                continue;
+            }
+            CarveResult result;
+            QString ext;
+            SkipCoveredClusters skip = 0;
+            const std::uint8_t* unit = window.data() + (s - first) * 512;
+            if (matcher.MatchSignature(unit, 526, &ext, nullptr, true, &result, s, s, &skip)) {
+                const qint64 t1 = timer.nsecsElapsed();
+                // Whole sectors are read; the file is cut to its size.
+                const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
+                file.resize(static_cast<std::size_t>((n + 511) / 512 * 512));
+                ReadSectors(0x80, s, file.data(), static_cast<std::uint32_t>(file.size()));
+                QFile out(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(n));
+                writeNs += timer.nsecsElapsed() - t1;
+                if (skip) {
+                    s += (result.size + 511) / 512;
+                    continue;
+                }
+            }
+            ++s;
+        }
+    }
+    const qint64 total = timer.nsecsElapsed();
+    std::printf("ours: %.3f s reading windows, %.3f s writing carved files, %.3f s matching and carving\n",
+                readNs / 1e9, writeNs / 1e9, (total - readNs - writeNs) / 1e9);
+    return static_cast<double>(total) / 1e9;
+}
+
+double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString())
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!runTool(program, args, workDir)) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        return -1;
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::uint64_t sizeMib = 1024;
+    int pictures = 300;
+    QString work;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--size-mib"))
+            sizeMib = args[i + 1].toULongLong();
+        else if (args[i] == QLatin1String("--pictures"))
+            pictures = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--work"))
+            work = args[i + 1];
+    }
+    QTemporaryDir temp;
+    if (work.isEmpty())
+        work = temp.path();
+    QDir(work).mkpath(QStringLiteral("pics"));
+    const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
+    if (!QFile::exists(catalogue)) {
+        std::fprintf(stderr, "no FileSignatures.cfg at %s\n", qPrintable(catalogue));
+        return 1;
+    }
+
+    std::printf("making %d pictures with ImageMagick...\n", pictures);
+    std::fflush(stdout);
+    const QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    const QString image = work + QStringLiteral("/carve.img");
+    const std::uint64_t size = sizeMib << 20;
+    std::vector<Embedded> embedded;
+    if (!makeImage(image, size, pics, embedded)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(image));
+        return 1;
+    }
+    std::map<QString, int> kinds;
+    for (const Embedded& e : embedded)
+        ++kinds[QFileInfo(e.file).suffix()];
+    std::printf("image: %llu MiB of random data with %zu pictures (", static_cast<unsigned long long>(sizeMib),
+                embedded.size());
+    for (const auto& [k, n] : kinds)
+        std::printf(" %s %d", qPrintable(k), n);
+    std::printf(" )\n\n");
+
+    // The page cache holds the image for every run alike (one warm-up
+    // read); each tool runs three times on a fresh output folder and its
+    // best time counts, which keeps other load on the machine out of the
+    // ratios.
+    timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
+    const auto best = [&](const QString& outDir, const std::function<double()>& run) {
+        double t = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (!outDir.isEmpty()) {
+                QDir(outDir).removeRecursively();
+                QDir().mkpath(outDir);
+            }
+            const double r = run();
+            if (r > 0 && (t < 0 || r < t))
+                t = r;
+        }
+        return t;
+    };
+    const double dd = best(QString(), [&] {
+        return timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
+    });
+    const double ours = best(work + QStringLiteral("/ours"),
+                             [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue); });
+    const double photorec = best(work + QStringLiteral("/photorec"), [&] {
+        return timeTool(QStringLiteral("photorec"),
+                        {QStringLiteral("/log"), QStringLiteral("/d"), work + QStringLiteral("/photorec/recup"),
+                         QStringLiteral("/cmd"), image,
+                         QStringLiteral("fileopt,everything,disable,jpg,enable,png,enable,gif,enable,bmp,enable,search")},
+                        work + QStringLiteral("/photorec"));
+    });
+    const double foremost = best(work + QStringLiteral("/foremost"), [&] {
+        // foremost wants to create its output folder itself.
+        QDir(work + QStringLiteral("/foremost")).removeRecursively();
+        return timeTool(QStringLiteral("foremost"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("jpg,png,gif,bmp"),
+                                                     QStringLiteral("-i"), image, QStringLiteral("-o"),
+                                                     work + QStringLiteral("/foremost")});
+    });
+
+    const double mib = static_cast<double>(sizeMib);
+    struct Row {
+        const char* name;
+        double seconds;
+        QString dir;
+    };
+    const Row rows[] = {{"dd (raw read)", dd, QString()},
+                        {"ours", ours, work + QStringLiteral("/ours")},
+                        {"photorec", photorec, work + QStringLiteral("/photorec")},
+                        {"foremost -q", foremost, work + QStringLiteral("/foremost")}};
+    std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
+    for (const Row& r : rows) {
+        if (r.seconds <= 0) {
+            std::printf("%-14s %9s\n", r.name, "failed");
+            continue;
+        }
+        int files = 0;
+        const int identical = r.dir.isEmpty() ? 0 : countIdentical(r.dir, embedded, &files);
+        const QString ratio = QString::number(r.seconds / ours, 'f', 2) + QLatin1Char('x');
+        std::printf("%-14s %9.2f %10.1f %14s %8s %16s\n", r.name, r.seconds, mib / r.seconds, qPrintable(ratio),
+                    r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),
+                    r.dir.isEmpty() ? "-" : qPrintable(QStringLiteral("%1/%2").arg(identical).arg(embedded.size())));
+    }
+    std::printf("\nours reads at %.0f%% of the raw read rate of dd\n", 100.0 * dd / ours);
+    return 0;
+}

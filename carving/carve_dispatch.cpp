@@ -1,0 +1,183 @@
+#include "carving/carve_dispatch.h"
+
+#include "carving/raw_file_sys.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using Table = std::array<CarveRoutineInfo, kLastBuiltInTypeId + 1>;
+
+Table buildTable()
+{
+    Table t{};
+    const auto set = [&](int from, int to, const char* name, CarveArg arg = CarveArg::None, CarveMode mode = 0) {
+        for (int id = from; id <= to; ++id)
+            t[static_cast<std::size_t>(id)] = CarveRoutineInfo{name, arg, mode, false};
+    };
+    const auto modes = [&](std::initializer_list<std::pair<int, CarveMode>> rows, const char* name) {
+        for (const auto& [id, mode] : rows)
+            t[static_cast<std::size_t>(id)] = CarveRoutineInfo{name, CarveArg::Mode, mode, false};
+    };
+    // Formats without a structure of their own are sized by their maximum.
+    set(0, kLastBuiltInTypeId, "CarveFixedSize", CarveArg::MaxKb);
+
+    set(0, 1, "CarveNikonNef");
+    set(2, 2, "CarveCanonCrw");
+    set(3, 3, "CarveCanonCr2");
+    set(4, 4, "CarveOlympusOrf");
+    set(5, 5, "CarveSonySr2");
+    set(6, 6, "CarveSonySrf");
+    modes({{7, 1}, {8, 3}, {9, 2}}, "CarveKodakRaw");
+    set(10, 10, "CarveFujiRaf");
+    set(11, 11, "CarveMinoltaMrw");
+    set(12, 12, "CarvePentaxPef");
+    set(13, 13, "CarveSigmaX3f");
+    set(14, 14, "CarveJpeg", CarveArg::Skip);
+    set(15, 16, "CarveTiff");
+    set(17, 17, "CarveBmp");
+    set(18, 18, "CarveGif");
+    set(19, 19, "CarvePng");
+    set(20, 21, "CarveFixedSize", CarveArg::MaxKb);
+    set(22, 22, "CarveKodakTiff");
+    set(23, 23, "CarveSonyArw");
+    set(24, 24, "CarveDng");
+    set(25, 25, "CarvePaintShopPro");
+    set(26, 26, "CarvePictJpeg");
+    set(27, 27, "CarvePanasonicRaw", CarveArg::Skip);
+    set(28, 28, "CarveLeafMos");
+    set(29, 29, "CarveWav");
+    set(30, 30, "CarveAiff", CarveArg::Skip);
+    set(31, 31, "CarveRps");
+    set(32, 32, "CarveMidi", CarveArg::Skip);
+    modes({{33, 1}}, "CarveIsoMedia");
+    set(34, 34, "CarveAu");
+    set(35, 35, "CarveOggAudio", CarveArg::Skip);
+    modes({{36, 1}}, "CarveAsf");
+    set(37, 37, "CarveAac", CarveArg::Skip);
+    set(38, 40, "CarveFixedSize", CarveArg::MaxKb);
+    set(41, 41, "CarveRealAudio");
+    set(42, 42, "CarveRealMedia");
+    set(43, 44, "CarveMp3", CarveArg::Skip);
+    set(45, 46, "CarveMpegAudioApe", CarveArg::Skip);
+    set(47, 47, "CarveAvi", CarveArg::Skip);
+    modes({{48, 0}}, "CarveAsf");
+    modes({{49, 0}}, "CarveIsoMedia");
+    set(50, 58, "CarveCameraMov", CarveArg::Skip);
+    modes({{59, 2}, {60, 3}}, "CarveIsoMedia");
+    set(61, 61, "CarveMxf", CarveArg::Skip);
+    set(62, 62, "CarveMatroska");
+    set(63, 63, "CarveMts", CarveArg::Skip);
+    set(64, 64, "CarveDivx");
+    set(65, 65, "CarveOggVideo");
+    set(66, 66, "CarveMoi");
+    set(67, 67, "CarveVob", CarveArg::Skip);
+    set(68, 69, "CarveMpeg", CarveArg::Skip);
+    set(70, 70, "CarveFixedSize", CarveArg::MaxKb);
+    set(71, 71, "CarveOle2");
+    set(72, 72, "CarveOfficeZip");
+    set(73, 73, "CarveClarisWorks");
+    set(74, 74, "CarvePdf");
+    set(75, 75, "CarveFlashFla");
+    set(76, 76, "CarvePsd", CarveArg::Skip);
+    set(77, 77, "CarveIllustratorPdf");
+    set(78, 79, "CarveEps");
+    set(80, 80, "CarveIllustratorPs");
+    set(81, 81, "CarveInDesign", CarveArg::Skip);
+    set(82, 82, "CarveSwf");
+    set(83, 83, "CarveFixedSize", CarveArg::MaxKb);
+    set(84, 84, "CarveFlv");
+    set(85, 85, "CarveFixedSize", CarveArg::MaxKb);
+    set(86, 86, "CarveICalendar");
+    set(87, 88, "CarveIPhotoCache");
+    set(89, 89, "CarveAppleScript");
+    set(90, 91, "CarveMailDatabase");
+    set(92, 92, "CarveZip", CarveArg::MaxKbZip);
+    set(93, 94, "CarveStuffIt");
+    set(95, 96, "CarveFixedSize", CarveArg::MaxKb);
+    set(97, 97, "CarveRar");
+    set(98, 98, "CarveBinHex");
+    set(99, 99, "CarveQuickBooksBackup");
+    set(100, 100, "CarveMathematicaNotebook");
+    set(101, 101, "CarveFixedSize", CarveArg::MaxKb);
+    set(102, 102, "CarveEpsonErf");
+    set(103, 106, "CarveHtml");
+    set(107, 109, "CarveQuarkXPressMmEarly");
+    set(110, 111, "CarveQuarkXPressIiEarly");
+    set(112, 116, "CarveQuarkXPressMm");
+    set(117, 123, "CarveQuarkXPressIi");
+    set(124, 125, "CarveQuickBooks");
+    set(126, 126, "CarveCameraMov", CarveArg::Skip);
+    modes({{127, 0}, {128, 1}, {129, 2}}, "CarveFileMaker");
+    set(130, 149, "CarveAppleMail");
+    set(150, 150, "CarveDng");
+    set(151, 151, "CarveFreeHand3");
+    set(152, 152, "CarveFreeHandAgd1");
+    set(153, 153, "CarveFreeHandAgd2");
+    set(154, 154, "CarveFreeHandAgd3");
+    set(155, 155, "CarveFreeHandAgd4");
+    set(156, 156, "CarveFreeHandOther");
+    set(157, 157, "CarvePostScriptSinglePage");
+    set(158, 158, "CarvePostScript");
+    set(159, 159, "CarveCorelPresentations");
+    set(160, 160, "CarveEncore");
+    set(161, 161, "CarveITunesLibrary");
+    set(162, 162, "CarveMiniCad");
+    set(163, 163, "CarveVectorWorks");
+    set(164, 164, "CarveFinale");
+    set(165, 165, "CarveLotusNotes");
+    set(166, 166, "CarvePageMaker");
+    set(167, 167, "CarveProTools");
+    set(168, 168, "CarveDosEpsBinary");
+    set(169, 169, "CarveLeafMos");
+    set(170, 170, "CarveAiff", CarveArg::Skip);
+    set(171, 173, "CarveMp3", CarveArg::Skip);
+    set(174, 174, "CarveMamiyaMef");
+    set(175, kLastBuiltInTypeId, "CarveFixedSize", CarveArg::MaxKb);
+
+    // The routines this build has.
+    for (CarveRoutineInfo& row : t) {
+        const std::string_view name = row.name;
+        row.available = name == "CarveFixedSize" || name == "CarveJpeg" || name == "CarveBmp" ||
+                        name == "CarveGif" || name == "CarvePng";
+    }
+    return t;
+}
+
+const Table& table()
+{
+    static const Table t = buildTable();
+    return t;
+}
+
+} // namespace
+
+const CarveRoutineInfo& CarveRoutineFor(std::uint8_t typeId)
+{
+    static const CarveRoutineInfo none{};
+    return typeId <= kLastBuiltInTypeId ? table()[typeId] : none;
+}
+
+bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* result, DriveId drive,
+                      std::uint64_t startSector, SkipCoveredClusters* skip, std::uint32_t maxSizeKb)
+{
+    if (!HasCarveRoutine(typeId))
+        return false;
+    const auto lo = static_cast<std::uint32_t>(startSector);
+    const auto hi = static_cast<std::uint32_t>(startSector >> 32);
+    if (typeId == 14)
+        return carver.CarveJpeg(result, drive, lo, hi, skip);
+    CarveRoutine routine = nullptr;
+    switch (typeId) {
+    case 17: routine = &RawFileSys::CarveBmp; break;
+    case 18: routine = &RawFileSys::CarveGif; break;
+    case 19: routine = &RawFileSys::CarvePng; break;
+    default: break;
+    }
+    if (routine)
+        return (carver.*routine)(result, drive, lo, hi);
+    if (CarveRoutineFor(typeId).arg == CarveArg::MaxKb)
+        return carver.CarveFixedSize(result, maxSizeKb);
+    return false;
+}

@@ -1,0 +1,117 @@
+// libFuzzer target over the signature matcher with every carve routine of
+// this build: the input is a disk (physical disk 0) read through the sector
+// entry point; each of its first sectors is matched in carve and detection
+// mode, and each routine is also run on sector 0 directly.
+#include "carving/carve_dispatch.h"
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+#include "core/global_app.h"
+#include "platform/block_device.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+class MemorySource final : public platform::BlockSource {
+public:
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
+    {
+        if (offset > size || bytes > size - offset) {
+            std::memset(buffer, 0, bytes);
+            if (error)
+                *error = platform::ReadError::BeyondEnd;
+            return false;
+        }
+        std::memcpy(buffer, data + offset, bytes);
+        return true;
+    }
+    std::uint64_t sizeBytes() const override { return size; }
+    QString path() const override { return QStringLiteral("memory"); }
+};
+
+class MemoryProvider final : public platform::BlockDeviceProvider {
+public:
+    std::shared_ptr<MemorySource> disk = std::make_shared<MemorySource>();
+    platform::BlockSourcePtr openPhysicalDisk(int number, platform::ReadError*) override
+    {
+        return number == 0 ? disk : nullptr;
+    }
+    platform::BlockSourcePtr openVolumeSlot(int, platform::ReadError*) override { return nullptr; }
+    platform::BlockSourcePtr openPath(const QString&, platform::ReadError*) override { return nullptr; }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return {}; }
+    std::vector<platform::VolumeInfo> volumes() override { return {}; }
+    void bindVolumeSlot(int, const QString&) override {}
+    QString volumeSlotPath(int) const override { return {}; }
+    void invalidate() override {}
+};
+
+SignatureRecord record(std::uint8_t typeId, std::initializer_list<std::uint8_t> header, const char* ext,
+                       std::uint32_t maxKb, std::uint8_t builtIn)
+{
+    SignatureRecord r;
+    r.typeId = typeId;
+    r.headerLength = static_cast<std::uint8_t>(header.size());
+    std::copy(header.begin(), header.end(), r.headerBytes.begin());
+    r.extension = ext;
+    r.maxSizeKb = maxKb;
+    r.builtIn = builtIn;
+    return r;
+}
+
+struct Harness {
+    MemoryProvider* provider = nullptr;
+    std::shared_ptr<const std::vector<SignatureRecord>> signatures;
+
+    Harness()
+    {
+        auto p = std::make_unique<MemoryProvider>();
+        provider = p.get();
+        platform::installBlockDeviceProvider(std::move(p));
+        // The rows of the shipped catalogue, a fixed-size type and a user
+        // signature (growth path), all with short headers so that the fuzzer
+        // reaches every routine.
+        signatures = std::make_shared<const std::vector<SignatureRecord>>(std::vector<SignatureRecord>{
+            record(14, {0xFF, 0xD8, 0xFF}, "JPEG, JPG", 30720, 1),
+            record(14, {0xFF, 0xE1}, "JPEG, JPG", 30720, 1),
+            record(17, {'B', 'M'}, "BMP", 51200, 1),
+            record(18, {'G', 'I', 'F', '8'}, "GIF", 20480, 1),
+            record(19, {0x89, 'P', 'N', 'G'}, "PNG", 51200, 1),
+            record(20, {'F', 'X'}, "FIX", 64, 1),
+            record(240, {'U', 'S'}, "usr", 16, 0),
+        });
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Harness harness;
+    harness.provider->disk->data = data;
+    harness.provider->disk->size = size;
+    GlobalAppInstance().scan.StopRequested = 0;
+
+    RawFileSys carver;
+    SignatureMatcher matcher(carver, 0x80, harness.signatures);
+    const std::size_t sectors = std::min<std::size_t>(size / 512 + 1, 16);
+    for (std::size_t s = 0; s < sectors; ++s) {
+        std::array<std::uint8_t, SignatureMatcher::kUnitBytes> unit{};
+        if (s * 512 < size)
+            std::memcpy(unit.data(), data + s * 512, std::min<std::size_t>(512, size - s * 512));
+        CarveResult result;
+        QString ext;
+        SkipCoveredClusters skip = 0;
+        matcher.MatchSignature(unit.data(), unit.size(), &ext, nullptr, true, &result, s, s, &skip);
+        matcher.MatchSignature(unit.data(), unit.size(), nullptr, nullptr, false, nullptr, s, s, nullptr);
+    }
+    for (std::uint8_t typeId : {14, 17, 18, 19}) {
+        CarveResult result;
+        SkipCoveredClusters skip = 0;
+        CallCarveRoutine(carver, typeId, &result, 0x80, 0, &skip, 1024);
+    }
+    return 0;
+}

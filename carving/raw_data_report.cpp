@@ -1,0 +1,237 @@
+#include "carving/raw_data_report.h"
+
+#include "core/global_app.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Longest name the store keeps whole.
+constexpr qsizetype kMaxNameUnits = 255;
+
+} // namespace
+
+CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension, const CarveResult& result,
+                                  const QString& nameHint, std::uint64_t startCluster)
+{
+    CarvedFileNode node;
+    node.extension = extension.left(engine == CarvingEngine::Ntfs ? 8 : 14);
+    node.startCluster = startCluster;
+    node.size = result.size;
+    node.date = result.date;
+    node.region = result.region;
+    node.cameraCodeSet = (result.kindBits & CarveResult::kCameraCodeSet) != 0;
+    node.cameraCode = result.cameraCode;
+    if (!nameHint.isEmpty()) {
+        QString hint = nameHint;
+        hint.replace(QLatin1Char('\\'), QLatin1Char('-'));
+        hint.replace(QLatin1Char('/'), QLatin1Char('-'));
+        hint.replace(QLatin1Char(':'), QLatin1Char('-'));
+        const QString suffix = QLatin1Char('.') + node.extension;
+        // A long hint keeps its end (the picture size and start sector).
+        if (hint.size() + suffix.size() > kMaxNameUnits)
+            hint = hint.right(kMaxNameUnits - suffix.size());
+        node.name = hint + suffix;
+    }
+    return node;
+}
+
+RawDataReporter::RawDataReporter(CarvingEngine engine, FoundEntrySink& sink, const char* translationContext,
+                                 std::uint32_t* nextEntryId, QObject* parent)
+    : QObject(parent), m_engine(engine), m_sink(sink), m_context(translationContext), m_nextEntryId(nextEntryId)
+{
+}
+
+int RawDataReporter::scannerCode() const
+{
+    switch (m_engine) {
+    case CarvingEngine::Ntfs: return kScannerNtfs;
+    case CarvingEngine::Fat: return kScannerFat;
+    case CarvingEngine::ExFat: return kScannerExFat;
+    }
+    return kScannerFat;
+}
+
+std::uint8_t RawDataReporter::fsCode() const
+{
+    switch (m_engine) {
+    case CarvingEngine::Ntfs: return kEntryNtfs;
+    case CarvingEngine::Fat: return kEntryFat;
+    case CarvingEngine::ExFat: return kEntryExFat;
+    }
+    return kEntryFat;
+}
+
+QString RawDataReporter::progressText() const
+{
+    return QString::number(GlobalAppInstance().scan.FoundEntryCount.load()) + QLatin1Char(' ') +
+           QCoreApplication::translate(m_context, "Entries Found");
+}
+
+void RawDataReporter::reset()
+{
+    m_queue.clear();
+    m_folders.clear();
+    m_exFatRootMade = false;
+    m_exFatRootId = 0;
+}
+
+void RawDataReporter::makeResultRootIfNeeded()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    if (scan.FoundEntryCount.load() != 0)
+        return;
+    if (m_engine == CarvingEngine::ExFat) {
+        scan.FoundFolderCount += 1;
+        scan.FoundEntryCount = 1;
+        m_sink.CreateResultRoot(kScannerExFat);
+        Q_EMIT SetStatusMsg(false);
+        Q_EMIT ProcessInfo(progressText());
+        return;
+    }
+    Q_EMIT SetMaxProgressValue(100000);
+    scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+    scan.FoundEntryCount += 1;
+    scan.FoundFolderCount += 1;
+    m_sink.CreateResultRoot(scannerCode());
+    Q_EMIT SetStatusMsg(false);
+}
+
+void RawDataReporter::reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.FoundEntryCount += 1;
+    if (record.isFolder()) {
+        scan.FoundFolderCount += 1;
+    } else {
+        scan.FoundFileCount += 1;
+        scan.FoundBytes += record.size;
+    }
+    m_sink.AddFoundEntry(record, name, scannerCode());
+    Q_EMIT SetStatusMsg(false);
+    Q_EMIT ProcessInfo(progressText());
+    if (advanceProgress) {
+        const std::uint32_t position = ++scan.ProgressPosition;
+        Q_EMIT SetProgressValue(position);
+    }
+}
+
+template <typename NewId, typename BeforeCreate>
+std::uint32_t RawDataReporter::chooseFolder(const QString& extension, std::uint32_t rootId, NewId newId,
+                                            BeforeCreate beforeCreate, bool advanceProgress)
+{
+    const Qt::CaseSensitivity cs = m_engine == CarvingEngine::ExFat ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString text = extension;
+    int k = 0;
+    for (Folder& folder : m_folders) {
+        if (folder.name.compare(text, cs) != 0)
+            continue;
+        if (folder.fileCount < folderCapacity()) {
+            folder.fileCount += 1;
+            return folder.id;
+        }
+        ++k;
+        text = extension + QString::number(k);
+    }
+    beforeCreate();
+    Folder folder;
+    folder.name = text;
+    folder.id = newId();
+    // The file that opens a folder is not counted in it.
+    folder.fileCount = 0;
+    rootId = m_engine == CarvingEngine::ExFat ? m_exFatRootId : rootId;
+    m_folders.push_back(folder);
+    FoundEntryRecord record;
+    record.flags = kEntryCarved;
+    record.attributes = kAttrFolder;
+    record.parentId = rootId;
+    record.id = folder.id;
+    record.startLocation = folder.id;
+    record.fsCode = fsCode();
+    reportEntry(record, text, advanceProgress);
+    return folder.id;
+}
+
+void RawDataReporter::reportFile(const CarvedFileNode& node, std::uint32_t folderId, std::uint32_t id,
+                                 bool advanceProgress)
+{
+    FoundEntryRecord record;
+    record.flags = kEntryCarved;
+    record.attributes = kAttrFile;
+    record.parentId = folderId;
+    record.id = id;
+    record.startLocation = node.startCluster;
+    record.size = node.size;
+    record.createTime = node.date;
+    record.cameraCode = node.cameraCode;
+    if (node.cameraCodeSet)
+        record.kindBits = static_cast<std::uint8_t>(record.kindBits | CarveResult::kCameraCodeSet);
+    record.fsCode = fsCode();
+    if (node.region != PreviewRegion{}) {
+        record.extraKind = kExtraPreviewRegion;
+        record.previewRegion = std::make_shared<const PreviewRegion>(node.region);
+    }
+    const QString name = node.name ? *node.name : QString::number(node.startCluster) + QLatin1Char('.') + node.extension;
+    reportEntry(record, name, advanceProgress);
+}
+
+void RawDataReporter::reportQueued()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const auto rootId = static_cast<std::uint32_t>(scan.NextSyntheticFolderId);
+    std::uint32_t counter = rootId - 1;
+    bool first = true;
+    while (!m_queue.empty()) {
+        if (scan.StopRequested.load() != 0) {
+            m_queue.clear();
+            break;
+        }
+        const CarvedFileNode node = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (first) {
+            first = false;
+            makeResultRootIfNeeded();
+            FoundEntryRecord root;
+            root.flags = kEntryCarved;
+            root.attributes = kAttrFolder;
+            root.parentId = m_engine == CarvingEngine::Ntfs ? ReservedFolderId::kRootNtfs : 0;
+            root.id = rootId;
+            root.startLocation = rootId;
+            root.fsCode = fsCode();
+            reportEntry(root, QCoreApplication::translate(m_context, "Raw Data"), true);
+        }
+        const std::uint32_t folderId = chooseFolder(
+            node.extension, rootId, [&] { return counter--; }, [] {}, true);
+        reportFile(node, folderId, counter--, true);
+    }
+    scan.NextSyntheticFolderId = static_cast<std::int32_t>(counter);
+}
+
+void RawDataReporter::reportOne(const CarvedFileNode& node)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    std::uint32_t localId = 0;
+    std::uint32_t& nextId = m_nextEntryId ? *m_nextEntryId : localId;
+    const auto beforeCreate = [&] {
+        makeResultRootIfNeeded();
+        if (m_exFatRootMade)
+            return;
+        FoundEntryRecord root;
+        root.flags = kEntryCarved;
+        root.attributes = kAttrFolder;
+        root.parentId = ReservedFolderId::kRootFat;
+        root.id = nextId;
+        root.startLocation = nextId;
+        root.fsCode = kEntryExFat;
+        scan.FoundEntryCount += 1;
+        scan.FoundFolderCount += 1;
+        m_sink.AddFoundEntry(root, QCoreApplication::translate(m_context, "Raw Data"), kScannerExFat);
+        m_exFatRootId = nextId;
+        m_exFatRootMade = true;
+        ++nextId;
+    };
+    const std::uint32_t folderId = chooseFolder(node.extension, m_exFatRootId, [&] { return nextId++; },
+                                                beforeCreate, false);
+    reportFile(node, folderId, nextId++, false);
+}

@@ -1,0 +1,99 @@
+// Reporting carved files: one "Raw Data" folder per scan with one sub-folder
+// per extension ("JPEG", "PNG" ...). A sub-folder takes a limited number of
+// files; the next files of its extension go to "JPEG1", "JPEG2" and so on.
+//
+// The NTFS and FAT engines queue CarvedFileNodes during their deep scan and
+// report them in one pass at its end (reportQueued); the exFAT engine
+// reports each node as soon as it is made (reportOne). Entries reach the
+// store through the engine's FoundEntrySink. The reporter's signals carry
+// the same values as the engine's own progress signals, which the engine
+// forwards.
+#pragma once
+
+#include "carving/carve_result.h"
+#include "results/store/found_entry.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+enum class CarvingEngine { Ntfs, Fat, ExFat };
+
+// One carved file between the scan loop and its reporting.
+struct CarvedFileNode {
+    QString extension;               // as the engine keeps it (NTFS 8 units, FAT and exFAT 14)
+    std::optional<QString> name;     // from the name hint; none: named by its start cluster
+    std::uint64_t startCluster = 0;
+    std::uint64_t size = 0;          // full 64-bit length
+    std::uint64_t date = 0;
+    PreviewRegion region;
+    bool cameraCodeSet = false;
+    std::uint8_t cameraCode = 0;
+};
+
+// Builds the node of a file the matcher just accepted: the hint (with "\",
+// "/" and ":" turned into "-") followed by "." and the extension names the
+// file; names longer than a file name allows are shortened in the hint part.
+CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension, const CarveResult& result,
+                                  const QString& nameHint, std::uint64_t startCluster);
+
+class RawDataReporter : public QObject {
+    Q_OBJECT
+public:
+    // `translationContext` is the engine's class name, under which "Raw Data"
+    // and "Entries Found" are translated. For exFAT, `nextEntryId` is the
+    // engine's running id counter (it must outlive the reporter).
+    RawDataReporter(CarvingEngine engine, FoundEntrySink& sink, const char* translationContext,
+                    std::uint32_t* nextEntryId = nullptr, QObject* parent = nullptr);
+
+    // NTFS, FAT: keeps a node for the reporting pass.
+    void queue(CarvedFileNode node) { m_queue.push_back(std::move(node)); }
+    std::size_t queuedCount() const { return m_queue.size(); }
+    // NTFS, FAT: reports every queued node and empties the queue. A stop
+    // request drops the rest unreported.
+    void reportQueued();
+    // exFAT: reports one node at once.
+    void reportOne(const CarvedFileNode& node);
+    // Forgets the queue, the folders and the exFAT root (a new scan).
+    void reset();
+
+    // Files one folder takes before the next one of its extension is opened.
+    std::uint32_t folderCapacity() const { return m_engine == CarvingEngine::Ntfs ? 10000 : 2500; }
+
+Q_SIGNALS:
+    void SetMaxProgressValue(ulong value);
+    void SetProgressValue(ulong value);
+    void SetStatusMsg(bool value);
+    void ProcessInfo(const QString& text);
+
+private:
+    struct Folder {
+        QString name;
+        std::uint32_t id = 0;
+        std::uint32_t fileCount = 0;
+    };
+
+    int scannerCode() const;
+    std::uint8_t fsCode() const;
+    QString progressText() const;
+    void makeResultRootIfNeeded();
+    void reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress);
+    // The folder of a file of this extension; makes it when needed. `newId`
+    // gives the id of a folder that has to be made, `beforeCreate` runs first.
+    template <typename NewId, typename BeforeCreate>
+    std::uint32_t chooseFolder(const QString& extension, std::uint32_t rootId, NewId newId,
+                               BeforeCreate beforeCreate, bool advanceProgress);
+    void reportFile(const CarvedFileNode& node, std::uint32_t folderId, std::uint32_t id, bool advanceProgress);
+
+    CarvingEngine m_engine;
+    FoundEntrySink& m_sink;
+    const char* m_context;
+    std::uint32_t* m_nextEntryId;
+    std::deque<CarvedFileNode> m_queue;
+    std::vector<Folder> m_folders;
+    bool m_exFatRootMade = false;
+    std::uint32_t m_exFatRootId = 0;
+};

@@ -1,0 +1,115 @@
+// The carving object: the carve routines of the built-in file formats.
+//
+// One object exists per engine while that engine carves; it is used only on
+// the engine's scan thread and holds no state between calls apart from the
+// unit size fixed at construction.
+//
+// Routine conventions (every CarveXxx member):
+//  - Arguments: the CarveResult to fill, the drive id that ReadWriteSectors
+//    takes, the 64-bit absolute sector where the candidate file starts (as
+//    low and high halves) and, for some routines, a fifth argument (the
+//    skip flag, a CarveMode or the signature's maximum size in KB).
+//  - true accepts the file and stores its length in CarveResult::size (a
+//    length of 0 still means "no file"); false means the unit holds no file
+//    of this format.
+//  - The file is read from disk in windows through ReadWriteSectors. Sector
+//    numbers are 512-byte sectors whatever the unit (the sector entry point
+//    counts in 512-byte sectors); the unit only sizes the windows. Every
+//    offset and length taken from the file is bounded (core/limits.h) and
+//    computed in 64 bits.
+//  - A routine polls GlobalApp's StopRequested at the points of its walk and
+//    ends the walk when it is set.
+//  - Name hints are built in GlobalApp's NameHint: parts joined by "-",
+//    picture sizes as WIDTHxHEIGHT only when both lie in 1..9999, and the
+//    decimal start sector last whenever the hint is not empty.
+#pragma once
+
+#include "carving/carve_result.h"
+#include "core/sector_access.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class RawFileSys : public QObject {
+    Q_OBJECT
+public:
+    RawFileSys();
+    ~RawFileSys() override;
+
+    // Zeroes the scratch members, empties the name hint and clears every
+    // carving flag of GlobalApp (container kinds, Illustrator PDF mode).
+    void ResetState();
+
+    // Unaligned reads in the byte order `bigEndian` names (1 big-endian).
+    static std::uint32_t ReadU32(const std::uint8_t* p, std::uint8_t bigEndian);
+    static std::uint16_t ReadU16(const std::uint8_t* p, std::uint8_t bigEndian);
+
+    // Formats without a structure to walk: size = maxKb KB, preview = whole
+    // file (its length field holds the low 32 bits). Reads nothing.
+    bool CarveFixedSize(CarveResult* result, std::uint32_t maxKb);
+
+    bool CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                   SkipCoveredClusters* skip);
+    bool CarvePng(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveGif(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveBmp(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+
+    // Bytes per unit of the source: 512, or 2048 for optical sources.
+    std::uint32_t sectorUnit = 512;
+    // Scratch value of the PDF routines.
+    std::uint32_t illustratorPdfSize = 0;
+};
+
+// The form of a routine without a fifth argument.
+using CarveRoutine = bool (RawFileSys::*)(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                          std::uint32_t sectorHigh);
+
+// A window of a candidate file read through the sector entry point.
+// `load(p, n)` reads n bytes starting at the 512-byte sector that holds file
+// offset p; index() is p's position in the buffer. When the whole transfer
+// fails, the window keeps the leading sectors that can still be read (a file
+// that ends near the end of its source is then still walked to its end);
+// size() is the number of valid bytes, 0 when nothing could be read.
+class CarveWindow {
+public:
+    CarveWindow(DriveId drive, std::uint64_t startSector);
+
+    bool load(std::uint64_t fileOffset, std::uint32_t bytes);
+    // Whether the last load read every byte it asked for.
+    bool complete() const { return m_complete; }
+
+    const std::uint8_t* data() const { return m_buffer.get(); }
+    std::uint8_t* data() { return m_buffer.get(); }
+    std::uint32_t size() const { return m_valid; }
+    // File offset of data()[0].
+    std::uint64_t base() const { return m_base; }
+    // Whether n bytes from buffer index i are valid.
+    bool has(std::uint64_t i, std::uint64_t n) const { return i <= m_valid && n <= m_valid - i; }
+    std::uint8_t at(std::uint64_t i) const { return i < m_valid ? m_buffer[static_cast<std::size_t>(i)] : 0; }
+    bool matches(std::uint64_t i, const char* bytes, std::uint32_t n) const;
+
+private:
+    DriveId m_drive;
+    std::uint64_t m_startSector;
+    std::unique_ptr<std::uint8_t[]> m_buffer;   // not zeroed: only valid bytes are read
+    std::uint32_t m_capacity = 0;
+    std::uint64_t m_base = 0;
+    std::uint32_t m_valid = 0;
+    bool m_complete = false;
+};
+
+// Whether the user asked the running scan to stop (polled by the walks).
+bool CarveStopRequested();
+
+// The end of a name hint: "WxH" when both lie in 1..9999 (joined with "-"
+// to what is there), then "-<start sector>" whenever the hint is not empty.
+void FinishNameHint(QString& hint, std::uint64_t width, std::uint64_t height, std::uint64_t startSector);
+
+// The 64-bit start sector of a routine's arguments.
+inline std::uint64_t CarveStartSector(std::uint32_t low, std::uint32_t high)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}

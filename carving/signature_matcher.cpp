@@ -1,0 +1,190 @@
+#include "carving/signature_matcher.h"
+
+#include "carving/carve_dispatch.h"
+#include "carving/raw_file_sys.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <cstring>
+
+bool GrowthSource::readSector(DriveId drive, std::uint64_t sector, std::uint8_t* buffer, DeviceHandle handle,
+                              bool clusterGrowth)
+{
+    return ReadSectors(drive, sector, buffer, limits::kSectorSize, clusterGrowth ? handle : nullptr);
+}
+
+SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
+                                   std::shared_ptr<const std::vector<SignatureRecord>> signatures,
+                                   GrowthSource* growth)
+    : m_carver(carver), m_drive(drive), m_signatures(std::move(signatures)),
+      m_growth(growth ? growth : &m_defaultGrowth)
+{
+    if (!m_signatures)
+        return;
+    for (const SignatureRecord& r : *m_signatures) {
+        if (!r.isMatchable())
+            continue;
+        const bool userAdded = r.builtIn == 0 || r.typeId > kLastBuiltInTypeId;
+        const bool routine = !userAdded && HasCarveRoutine(r.typeId);
+        // A built-in type whose routine this build lacks is never matched.
+        if (!userAdded && !routine)
+            continue;
+        Entry e{r.headerOffset, r.headerLength, r.headerBytes, r.typeId, routine, r.maxSizeKb, r.extension};
+        if (e.offset == 0)
+            m_firstByteAtZero[e.bytes[0]] = true;
+        else
+            m_anyNonZeroOffset = true;
+        m_entries.push_back(std::move(e));
+    }
+}
+
+bool SignatureMatcher::headerMatches(const Entry& e, const std::uint8_t* unit, std::size_t unitBytes) const
+{
+    if (e.offset > unitBytes || e.length > unitBytes - e.offset)
+        return false;
+    return std::memcmp(unit + e.offset, e.bytes.data(), e.length) == 0;
+}
+
+bool SignatureMatcher::detect(const std::uint8_t* unit, std::size_t unitBytes) const
+{
+    if (!MayMatch(unit, unitBytes))
+        return false;
+    for (const Entry& e : m_entries)
+        if (headerMatches(e, unit, unitBytes))
+            return true;
+    return false;
+}
+
+std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::size_t unitBytes,
+                                              QString* extensionOut, DeviceHandle readHandle, bool carve,
+                                              CarveResult* result, std::uint64_t sector, std::uint64_t cluster,
+                                              SkipCoveredClusters* skip)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    if (result) {
+        result->kindBits = static_cast<std::uint8_t>(result->kindBits & ~CarveResult::kCameraCodeSet);
+        result->cameraCode = 0;
+        result->date = 0;
+    }
+    if (!scan.NameHint.isEmpty())
+        scan.NameHint.clear();
+    scan.CarvedContainerKind[kContainerOle2] = 0;
+    scan.CarvedContainerKind[kContainerOoxml] = 0;
+
+    // Most units start with no signature's first byte: done without a walk.
+    if (!MayMatch(unit, unitBytes))
+        return 0;
+
+    if (!carve || !result) {
+        const bool matched = detect(unit, unitBytes);
+        if (result && result->size == 0)
+            return 0;
+        return matched ? 1 : 0;
+    }
+
+    const Entry* accepted = nullptr;
+    for (const Entry& e : m_entries) {
+        if (!headerMatches(e, unit, unitBytes))
+            continue;
+        if (!e.routine) {
+            grow(e, result, readHandle, sector, cluster, skip);
+            accepted = &e;
+            break;
+        }
+        // Each routine starts from a clean result: nothing a rejecting
+        // routine wrote reaches the next one.
+        result->resetForRoutine();
+        scan.NameHint.clear();
+        scan.CarvedContainerKind[kContainerOle2] = 0;
+        scan.CarvedContainerKind[kContainerOoxml] = 0;
+        if (CallCarveRoutine(m_carver, e.typeId, result, m_drive, sector, skip, e.maxSizeKb)) {
+            accepted = &e;
+            break;
+        }
+    }
+    if (!accepted) {
+        // A rejection leaves nothing behind.
+        result->resetForRoutine();
+        scan.NameHint.clear();
+        return 0;
+    }
+    if (result->size == 0)
+        return 0;
+    if (extensionOut)
+        *extensionOut = ExtensionText(accepted->extension);
+    return 1;
+}
+
+QString SignatureMatcher::ExtensionText(const QByteArray& ext)
+{
+    if (ext == "JPEG, JPG")
+        return QStringLiteral("JPEG");
+    if (ext == "MPEG, MPG")
+        return QStringLiteral("MPEG");
+    if (ext == "AIFF, AIF")
+        return QStringLiteral("AIFF");
+    if (ext == "MIDI, MID")
+        return QStringLiteral("MIDI");
+    if (ext == "TIFF, TIF")
+        return QStringLiteral("TIFF");
+    if (ext == "Office") {
+        const auto& kind = GlobalAppInstance().scan.CarvedContainerKind;
+        if (!kind[kContainerOle2] && !kind[kContainerOoxml])
+            return QString();
+        const bool x = !kind[kContainerOle2];
+        QString text;
+        // The last kind that applies wins.
+        if (kind[kContainerWord])
+            text = x ? QStringLiteral("DOCX") : QStringLiteral("DOC");
+        if (kind[kContainerExcel])
+            text = x ? QStringLiteral("XLSX") : QStringLiteral("XLS");
+        if (kind[kContainerPowerPoint])
+            text = x ? QStringLiteral("PPTX") : QStringLiteral("PPT");
+        return text;
+    }
+    const qsizetype nul = ext.indexOf('\0');
+    return QString::fromLatin1((nul >= 0 ? ext.left(nul) : ext).left(32));
+}
+
+void SignatureMatcher::grow(const Entry& e, CarveResult* result, DeviceHandle readHandle, std::uint64_t sector,
+                            std::uint64_t cluster, SkipCoveredClusters* skip)
+{
+    if (skip)
+        *skip = 1;
+    result->resetForRoutine();
+    const std::uint64_t bound = static_cast<std::uint64_t>(e.maxSizeKb) * 1024;
+    // Bytes beyond the 512 read stay zero, so a header reaching past them
+    // compares against zeros.
+    std::array<std::uint8_t, kUnitBytes> buffer{};
+
+    if (m_growth->clusterWalkActive()) {
+        const std::uint64_t clusterBytes = static_cast<std::uint64_t>(m_growth->sectorsPerCluster()) * 512;
+        result->size = clusterBytes;
+        std::uint64_t c = cluster;
+        while (result->size < bound && !CarveStopRequested()) {
+            const std::optional<std::uint64_t> next = m_growth->nextFreeCluster(c);
+            if (!next)
+                break;
+            buffer.fill(0);
+            m_growth->readSector(m_drive, m_growth->clusterFirstSector(*next), buffer.data(), readHandle, true);
+            if (detect(buffer.data(), buffer.size()))
+                break;
+            result->size += clusterBytes;
+            c = *next;
+        }
+        return;
+    }
+
+    result->size = 512;
+    if (bound <= 512)
+        return;
+    for (std::uint64_t s = sector + 1; s > sector && !CarveStopRequested(); ++s) {
+        buffer.fill(0);
+        m_growth->readSector(m_drive, s, buffer.data(), nullptr, false);
+        if (detect(buffer.data(), buffer.size()))
+            break;
+        result->size += 512;
+        if (result->size >= bound)
+            break;
+    }
+}

@@ -1,0 +1,112 @@
+// The signature matcher: what, if anything, starts at one unit (a sector or
+// a cluster) of a deep scan.
+//
+// Every engine that carves owns one matcher over its RawFileSys and drive
+// id, made when its deep scan starts from a snapshot of the active
+// signature list (the list a scan sees never changes under it). The engines
+// differ only in how a user-added signature grows its file (GrowthSource).
+//
+// Records that are not matchable (no header, or a header beyond the first
+// 512 bytes) are never compared. A built-in record (builtIn non-zero, TypeId
+// 0..235) is carved by its TypeId's routine and only when this build has
+// that routine; a record the user added (builtIn 0, or a TypeId above 235)
+// is sized by the growth path.
+#pragma once
+
+#include "carving/carve_result.h"
+#include "core/sector_access.h"
+#include "core/signature_file.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class RawFileSys;
+
+// How a user-added signature's file grows, per engine. The default grows by
+// 512-byte sectors (the exFAT engine always does; NTFS and FAT do when their
+// cluster walk is not active).
+class GrowthSource {
+public:
+    virtual ~GrowthSource() = default;
+    // Whether the engine walks clusters (then growth goes by free clusters).
+    virtual bool clusterWalkActive() const { return false; }
+    // The first free cluster after `cluster`, up to the engine's last
+    // cluster; nothing when there is none.
+    virtual std::optional<std::uint64_t> nextFreeCluster(std::uint64_t cluster) const { return std::nullopt; }
+    virtual std::uint64_t clusterFirstSector(std::uint64_t cluster) const { return 0; }
+    virtual std::uint32_t sectorsPerCluster() const { return 1; }
+    // Reads one 512-byte sector (the first of a cluster in cluster growth,
+    // where `handle` is the engine's open device). Returns whether the read
+    // succeeded; on failure the buffer is zero-filled and growth goes on.
+    // An engine that counts unreadable sectors counts them here.
+    virtual bool readSector(DriveId drive, std::uint64_t sector, std::uint8_t* buffer, DeviceHandle handle,
+                            bool clusterGrowth);
+};
+
+class SignatureMatcher {
+public:
+    // Units handed to match() hold at least this many readable bytes.
+    static constexpr std::size_t kUnitBytes = 526;
+
+    SignatureMatcher(RawFileSys& carver, DriveId drive,
+                     std::shared_ptr<const std::vector<SignatureRecord>> signatures,
+                     GrowthSource* growth = nullptr);
+
+    // One call per unit. `unit` holds the unit's first bytes (at least the
+    // 512 of its first sector; `unitBytes` says how many). `carve` selects
+    // carve mode (routines run, the extension of the accepted file is
+    // written to `extensionOut`) over detection mode (true when any header
+    // matches). `result` is the engine's CarveResult (may be null in
+    // detection mode). `sector` is the unit's absolute first sector,
+    // `cluster` its cluster number (cluster growth), `skip` the engine's
+    // skip flag. Returns 1 when a file with a non-zero size was accepted
+    // (carve mode) or a header matched (detection mode), else 0.
+    std::uint8_t MatchSignature(const std::uint8_t* unit, std::size_t unitBytes, QString* extensionOut,
+                                DeviceHandle readHandle, bool carve, CarveResult* result, std::uint64_t sector,
+                                std::uint64_t cluster, SkipCoveredClusters* skip);
+
+    // False when no record can match the unit (its first byte starts no
+    // header at offset 0 and no header lies elsewhere): MatchSignature would
+    // return 0 without running a routine. Deep-scan loops use it to pass
+    // over most units without preparing a match.
+    bool MayMatch(const std::uint8_t* unit, std::size_t unitBytes) const
+    {
+        return m_anyNonZeroOffset || (unitBytes != 0 && m_firstByteAtZero[unit[0]]);
+    }
+
+    // The text written for an accepted record's extension ("JPEG, JPG"
+    // gives "JPEG"; "Office" gives the container's kind).
+    static QString ExtensionText(const QByteArray& recordExtension);
+
+private:
+    struct Entry {
+        std::uint32_t offset;
+        std::uint8_t length;
+        std::array<std::uint8_t, 15> bytes;
+        std::uint8_t typeId;
+        bool routine;       // carved by a built-in routine
+        std::uint32_t maxSizeKb;
+        QByteArray extension;
+    };
+
+    bool headerMatches(const Entry& e, const std::uint8_t* unit, std::size_t unitBytes) const;
+    bool detect(const std::uint8_t* unit, std::size_t unitBytes) const;
+    void grow(const Entry& e, CarveResult* result, DeviceHandle readHandle, std::uint64_t sector,
+              std::uint64_t cluster, SkipCoveredClusters* skip);
+
+    RawFileSys& m_carver;
+    DriveId m_drive;
+    std::shared_ptr<const std::vector<SignatureRecord>> m_signatures;
+    GrowthSource m_defaultGrowth;
+    GrowthSource* m_growth;
+    std::vector<Entry> m_entries;
+    // Quick test of a unit: whether any entry can match given the byte at
+    // its header offset. Entries at offset 0 (nearly all) are tested by
+    // their first byte.
+    std::array<bool, 256> m_firstByteAtZero{};
+    bool m_anyNonZeroOffset = false;
+};

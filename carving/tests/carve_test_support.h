@@ -1,0 +1,101 @@
+// Helpers of the carving tests: an image file presented as physical disk 0
+// (drive id 0x80), a unit-by-unit scan that drives the matcher as an
+// engine's deep-scan loop does, and a recording sink.
+#pragma once
+
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "platform/block_device_providers.h"
+#include "results/store/found_entry.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace carvetest {
+
+constexpr DriveId kDrive = 0x80;
+
+// Installs an image-backed provider with `path` as disk 0; restores the
+// previous provider when destroyed.
+class ImageDisk {
+public:
+    explicit ImageDisk(const QString& path)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, path);
+        m_previous = platform::installBlockDeviceProvider(std::move(provider));
+    }
+    ~ImageDisk() { platform::installBlockDeviceProvider(std::move(m_previous)); }
+
+private:
+    std::unique_ptr<platform::BlockDeviceProvider> m_previous;
+};
+
+struct Carved {
+    std::uint64_t sector = 0;
+    std::uint64_t size = 0;
+    QString extension;
+    QString hint;
+    std::uint64_t date = 0;
+    PreviewRegion region;
+};
+
+// Walks the image unit by unit (unitBytes a multiple of 512) and carves
+// every unit whose first bytes match; an accepted file with the skip flag
+// set makes the walk resume after the units it covers.
+inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const std::vector<SignatureRecord>> sigs,
+                                     std::uint32_t unitBytes = 512)
+{
+    std::vector<Carved> found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    const QByteArray image = file.readAll();
+    ImageDisk disk(path);
+    RawFileSys carver;
+    SignatureMatcher matcher(carver, kDrive, std::move(sigs));
+    std::vector<std::uint8_t> unit(std::max<std::size_t>(unitBytes, SignatureMatcher::kUnitBytes));
+    const std::uint64_t units = static_cast<std::uint64_t>(image.size()) / unitBytes;
+    for (std::uint64_t n = 0; n < units;) {
+        std::fill(unit.begin(), unit.end(), 0);
+        std::memcpy(unit.data(), image.constData() + n * unitBytes, unitBytes);
+        CarveResult result;
+        QString ext;
+        SkipCoveredClusters skip = 0;
+        const std::uint64_t sector = n * unitBytes / 512;
+        if (matcher.MatchSignature(unit.data(), unit.size(), &ext, nullptr, true, &result, sector, n, &skip)) {
+            found.push_back({sector, result.size, ext, GlobalAppInstance().scan.NameHint, result.date, result.region});
+            if (skip) {
+                n += (result.size + unitBytes - 1) / unitBytes;
+                continue;
+            }
+        }
+        ++n;
+    }
+    return found;
+}
+
+struct RecordedEntry {
+    FoundEntryRecord record;
+    QString name;
+    int code = 0;
+};
+
+class RecordingSink : public FoundEntrySink {
+public:
+    void CreateResultRoot(int code) override { roots.push_back(code); }
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int code) override
+    {
+        entries.push_back({record, name, code});
+    }
+    std::vector<int> roots;
+    std::vector<RecordedEntry> entries;
+};
+
+} // namespace carvetest

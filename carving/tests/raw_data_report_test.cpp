@@ -1,0 +1,180 @@
+// Reporting carved files under "Raw Data": ids, folders per extension and
+// their overflow, names, and what each engine hands to the store.
+#include "carve_test_support.h"
+
+#include "carving/raw_data_report.h"
+
+#include <gtest/gtest.h>
+
+using namespace carvetest;
+
+namespace {
+
+void resetCounters(std::int32_t nextSynthetic = -16)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.FoundEntryCount = 0;
+    scan.FoundFileCount = 0;
+    scan.FoundFolderCount = 0;
+    scan.FoundBytes = 0;
+    scan.ProgressPosition = 0;
+    scan.StopRequested = 0;
+    scan.NextSyntheticFolderId = nextSynthetic;
+}
+
+CarveResult sized(std::uint64_t size)
+{
+    CarveResult r;
+    r.size = size;
+    return r;
+}
+
+CarvedFileNode node(const QString& ext, std::uint64_t cluster, std::uint64_t size = 1000)
+{
+    CarveResult r;
+    r.size = size;
+    return MakeCarvedFileNode(CarvingEngine::Fat, ext, r, QString(), cluster);
+}
+
+} // namespace
+
+TEST(RawDataReport, FirstNtfsFileMakesRootRawDataFolderAndFile)
+{
+    resetCounters(-16);
+    RecordingSink sink;
+    RawDataReporter reporter(CarvingEngine::Ntfs, sink, "NTFileSys");
+    int progress = 0, maxProgress = 0;
+    QObject::connect(&reporter, &RawDataReporter::SetProgressValue, [&] { ++progress; });
+    QObject::connect(&reporter, &RawDataReporter::SetMaxProgressValue, [&] { ++maxProgress; });
+    CarveResult r;
+    r.size = 5ull << 32;   // a carved file of 20 GiB keeps its size
+    r.date = 1234;
+    r.region = {10, 20, 0, 0};
+    r.cameraCode = 3;
+    r.kindBits = CarveResult::kCameraCodeSet;
+    reporter.queue(MakeCarvedFileNode(CarvingEngine::Ntfs, QStringLiteral("JPEG"), r, QStringLiteral("a:b/c\\d-9"), 77));
+    reporter.reportQueued();
+
+    ASSERT_EQ(sink.roots, std::vector<int>{kScannerNtfs});
+    ASSERT_EQ(sink.entries.size(), 3u);
+    const auto n = static_cast<std::uint32_t>(-16);
+    EXPECT_EQ(sink.entries[0].name, QStringLiteral("Raw Data"));
+    EXPECT_EQ(sink.entries[0].record.id, n);
+    EXPECT_EQ(sink.entries[0].record.parentId, ReservedFolderId::kRootNtfs);
+    EXPECT_EQ(sink.entries[0].record.attributes, kAttrFolder);
+    EXPECT_EQ(sink.entries[0].record.flags, kEntryCarved);
+    EXPECT_EQ(sink.entries[1].name, QStringLiteral("JPEG"));
+    EXPECT_EQ(sink.entries[1].record.id, n - 1);
+    EXPECT_EQ(sink.entries[1].record.parentId, n);
+    const FoundEntryRecord& file = sink.entries[2].record;
+    EXPECT_EQ(sink.entries[2].name, QStringLiteral("a-b-c-d-9.JPEG"));
+    EXPECT_EQ(file.id, n - 2);
+    EXPECT_EQ(file.parentId, n - 1);
+    EXPECT_EQ(file.startLocation, 77u);
+    EXPECT_EQ(file.size, 5ull << 32);
+    EXPECT_EQ(file.createTime, 1234u);
+    EXPECT_EQ(file.fsCode, kEntryNtfs);
+    EXPECT_EQ(file.cameraCode, 3);
+    EXPECT_EQ(file.kindBits & CarveResult::kCameraCodeSet, CarveResult::kCameraCodeSet);
+    EXPECT_EQ(file.extraKind, kExtraPreviewRegion);
+    ASSERT_TRUE(file.previewRegion);
+    EXPECT_EQ(*file.previewRegion, (PreviewRegion{10, 20, 0, 0}));
+    for (const RecordedEntry& e : sink.entries)
+        EXPECT_EQ(e.code, kScannerNtfs);
+    EXPECT_EQ(GlobalAppInstance().scan.NextSyntheticFolderId, -16 - 3);
+    EXPECT_EQ(GlobalAppInstance().scan.FoundEntryCount.load(), 4u);
+    EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 1u);
+    EXPECT_EQ(GlobalAppInstance().scan.FoundFolderCount.load(), 3u);
+    EXPECT_EQ(GlobalAppInstance().scan.FoundBytes.load(), 5ull << 32);
+    ASSERT_EQ(maxProgress, 1);
+    EXPECT_EQ(progress, 4);   // the root, then one per entry
+}
+
+TEST(RawDataReport, FolderOverflowAndNamesWithoutHint)
+{
+    struct Row {
+        CarvingEngine engine;
+        int capacity;
+    };
+    for (const Row& row : {Row{CarvingEngine::Ntfs, 10000}, Row{CarvingEngine::Fat, 2500}}) {
+        resetCounters(-16);
+        RecordingSink sink;
+        RawDataReporter reporter(row.engine, sink, "Engine");
+        const int files = row.capacity + 2;
+        for (int i = 0; i < files; ++i)
+            reporter.queue(MakeCarvedFileNode(row.engine, QStringLiteral("JPEG"), sized(7), QString(),
+                                              static_cast<std::uint64_t>(123456 + i)));
+        // A user signature's "jpeg" shares the folder in NTFS and FAT scans.
+        reporter.queue(MakeCarvedFileNode(row.engine, QStringLiteral("jpeg"), sized(7), QString(), 9));
+        reporter.reportQueued();
+        std::vector<QString> folders;
+        for (const RecordedEntry& e : sink.entries)
+            if (e.record.isFolder())
+                folders.push_back(e.name);
+        EXPECT_EQ(folders, (std::vector<QString>{QStringLiteral("Raw Data"), QStringLiteral("JPEG"), QStringLiteral("JPEG1")}));
+        // The folder that overflows holds its capacity plus one file.
+        const std::uint32_t firstFolder = sink.entries[1].record.id;
+        const auto inFirst = std::count_if(sink.entries.begin(), sink.entries.end(), [&](const RecordedEntry& e) {
+            return !e.record.isFolder() && e.record.parentId == firstFolder;
+        });
+        EXPECT_EQ(inFirst, row.capacity + 1);
+        EXPECT_EQ(sink.entries[2].name, QStringLiteral("123456.JPEG"));
+        EXPECT_EQ(sink.entries[2].record.extraKind, 0);
+        EXPECT_FALSE(sink.entries[2].record.previewRegion);
+        if (row.engine == CarvingEngine::Fat) {
+            EXPECT_EQ(sink.entries[0].record.parentId, 0u);
+        }
+    }
+}
+
+TEST(RawDataReport, ExFatReportsAtOnceWithItsOwnIdsAndCaseSensitiveFolders)
+{
+    resetCounters();
+    RecordingSink sink;
+    std::uint32_t nextId = 40;
+    RawDataReporter reporter(CarvingEngine::ExFat, sink, "CexFAT", &nextId);
+    int progress = 0;
+    QObject::connect(&reporter, &RawDataReporter::SetProgressValue, [&] { ++progress; });
+    reporter.reportOne(node(QStringLiteral("JPEG"), 11));
+    reporter.reportOne(node(QStringLiteral("jpeg"), 12));
+    reporter.reportOne(node(QStringLiteral("JPEG"), 13));
+
+    ASSERT_EQ(sink.roots, std::vector<int>{kScannerExFat});
+    std::vector<std::pair<QString, std::uint32_t>> seen;
+    for (const RecordedEntry& e : sink.entries)
+        seen.emplace_back(e.name, e.record.id);
+    const std::vector<std::pair<QString, std::uint32_t>> expected = {
+        {QStringLiteral("Raw Data"), 40}, {QStringLiteral("JPEG"), 41}, {QStringLiteral("11.JPEG"), 42},
+        {QStringLiteral("jpeg"), 43},     {QStringLiteral("12.jpeg"), 44}, {QStringLiteral("13.JPEG"), 45}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(sink.entries[0].record.parentId, ReservedFolderId::kRootFat);
+    EXPECT_EQ(sink.entries[1].record.parentId, 40u);
+    EXPECT_EQ(sink.entries[2].record.parentId, 41u);
+    EXPECT_EQ(sink.entries[5].record.parentId, 41u);
+    EXPECT_EQ(nextId, 46u);
+    EXPECT_EQ(progress, 0);
+}
+
+TEST(RawDataReport, StopDropsTheRestAndLongHintsAreShortened)
+{
+    resetCounters();
+    RecordingSink sink;
+    RawDataReporter reporter(CarvingEngine::Fat, sink, "CDosPartition");
+    reporter.queue(node(QStringLiteral("PNG"), 1));
+    GlobalAppInstance().scan.StopRequested = 1;
+    reporter.reportQueued();
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_EQ(reporter.queuedCount(), 0u);
+    GlobalAppInstance().scan.StopRequested = 0;
+
+    const QString hint = QString(300, QLatin1Char('A')) + QStringLiteral("-640x480-99");
+    const CarvedFileNode n = MakeCarvedFileNode(CarvingEngine::Fat, QStringLiteral("JPEG"), CarveResult{}, hint, 5);
+    ASSERT_TRUE(n.name);
+    EXPECT_EQ(n.name->size(), 255);
+    EXPECT_TRUE(n.name->endsWith(QStringLiteral("-640x480-99.JPEG")));
+    // The NTFS engine keeps 8 units of an extension, FAT and exFAT 14.
+    EXPECT_EQ(MakeCarvedFileNode(CarvingEngine::Ntfs, QStringLiteral("ABCDEFGHIJKLMNOP"), CarveResult{}, {}, 1).extension,
+              QStringLiteral("ABCDEFGH"));
+    EXPECT_EQ(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("ABCDEFGHIJKLMNOP"), CarveResult{}, {}, 1).extension,
+              QStringLiteral("ABCDEFGHIJKLMN"));
+}

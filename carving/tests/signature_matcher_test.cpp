@@ -1,0 +1,308 @@
+// The matcher's walk over signature records, its two modes, the growth of
+// user-added signatures, the extension texts, and the shared conventions
+// (fixed-size routine, byte-order readers, dates).
+#include "carve_test_support.h"
+
+#include "carving/carve_date.h"
+#include "carving/carve_dispatch.h"
+#include "tests/support/test_util.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace carvetest;
+
+namespace {
+
+SignatureRecord rec(std::uint8_t typeId, const QByteArray& header, const QByteArray& ext, std::uint32_t maxKb = 100,
+                    std::uint8_t builtIn = 1, std::uint32_t offset = 0)
+{
+    SignatureRecord r;
+    r.typeId = typeId;
+    r.headerOffset = offset;
+    r.headerLength = static_cast<std::uint8_t>(header.size());
+    std::memcpy(r.headerBytes.data(), header.constData(), static_cast<std::size_t>(std::min<qsizetype>(header.size(), 15)));
+    r.extension = ext;
+    r.maxSizeKb = maxKb;
+    r.builtIn = builtIn;
+    r.selected = 1;
+    return r;
+}
+
+std::shared_ptr<const std::vector<SignatureRecord>> list(std::vector<SignatureRecord> records)
+{
+    return std::make_shared<const std::vector<SignatureRecord>>(std::move(records));
+}
+
+const QByteArray kPngHeader("\x89PNG\r\n\x1a\n", 8);
+
+class MatcherFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        GlobalAppInstance().scan.StopRequested = 0;
+        GlobalAppInstance().scan.CarvedContainerKind.fill(0);
+    }
+    void TearDown() override { GlobalAppInstance().scan.StopRequested = 0; }
+
+    // Writes `sectors` (each padded to 512 bytes) as disk 0.
+    void makeDisk(const std::vector<QByteArray>& sectors)
+    {
+        QByteArray image;
+        for (const QByteArray& s : sectors)
+            image += s.leftJustified(512, '\x11', true);
+        imagePath = dir.filePath(QStringLiteral("m%1.img").arg(++imageCount));
+        ASSERT_TRUE(testutil::writeFile(imagePath, image));
+        disk.reset();
+        disk = std::make_unique<ImageDisk>(imagePath);
+        firstSector = image.left(512);
+    }
+
+    std::uint8_t match(SignatureMatcher& m, bool carve, CarveResult* result, QString* ext, SkipCoveredClusters* skip,
+                       std::uint64_t cluster = 0)
+    {
+        std::array<std::uint8_t, SignatureMatcher::kUnitBytes> unit{};
+        std::memcpy(unit.data(), firstSector.constData(), 512);
+        return m.MatchSignature(unit.data(), unit.size(), ext, nullptr, carve, result, 0, cluster, skip);
+    }
+
+    QTemporaryDir dir;
+    QString imagePath;
+    int imageCount = 0;
+    std::unique_ptr<ImageDisk> disk;
+    QByteArray firstSector;
+    RawFileSys carver;
+};
+
+// Free clusters of a fake engine with 8 sectors per cluster; cluster n starts
+// at sector n * 8.
+class FakeClusters : public GrowthSource {
+public:
+    explicit FakeClusters(std::set<std::uint64_t> free) : m_free(std::move(free)) {}
+    bool clusterWalkActive() const override { return true; }
+    std::optional<std::uint64_t> nextFreeCluster(std::uint64_t c) const override
+    {
+        const auto it = m_free.upper_bound(c);
+        if (it == m_free.end())
+            return std::nullopt;
+        return *it;
+    }
+    std::uint64_t clusterFirstSector(std::uint64_t c) const override { return c * 8; }
+    std::uint32_t sectorsPerCluster() const override { return 8; }
+
+private:
+    std::set<std::uint64_t> m_free;
+};
+
+} // namespace
+
+TEST_F(MatcherFixture, EarlierRecordRunsFirstAndARejectionPassesToTheNext)
+{
+    // A bitmap header: the GIF routine (first) rejects, the BMP routine accepts.
+    QByteArray bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bytes::putLe32(reinterpret_cast<std::uint8_t*>(bmp.data()) + 2, 1078);
+    bytes::putLe32(reinterpret_cast<std::uint8_t*>(bmp.data()) + 10, 54);
+    bytes::putLe32(reinterpret_cast<std::uint8_t*>(bmp.data()) + 14, 40);
+    bytes::putLe32(reinterpret_cast<std::uint8_t*>(bmp.data()) + 18, 16);
+    bytes::putLe32(reinterpret_cast<std::uint8_t*>(bmp.data()) + 22, 16);
+    bytes::putLe16(reinterpret_cast<std::uint8_t*>(bmp.data()) + 28, 32);
+    makeDisk({bmp, QByteArray(), QByteArray(), QByteArray()});
+    SignatureMatcher m(carver, kDrive, list({rec(18, "BM", "GIF"), rec(17, "BM", "BMP")}));
+    CarveResult result;
+    QString ext;
+    SkipCoveredClusters skip = 0;
+    ASSERT_EQ(match(m, true, &result, &ext, &skip), 1);
+    EXPECT_EQ(ext, QStringLiteral("BMP"));
+    EXPECT_EQ(result.size, 54u + 16 * 16 * 4);
+    EXPECT_EQ(result.region, (PreviewRegion{0, 54 + 16 * 16 * 4, 0, 0}));
+    EXPECT_EQ(GlobalAppInstance().scan.NameHint, QStringLiteral("16x16-0"));
+    EXPECT_EQ(skip, 0);
+
+    // Detection mode answers for the header alone.
+    EXPECT_EQ(match(m, false, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(MatcherFixture, AcceptWithSizeZeroEndsTheWalkWithoutAFile)
+{
+    makeDisk({QByteArray("AB")});
+    SignatureMatcher m(carver, kDrive, list({rec(20, "AB", "DAT", 0), rec(21, "AB", "BIN", 4)}));
+    CarveResult result;
+    QString ext;
+    EXPECT_EQ(match(m, true, &result, &ext, nullptr), 0);
+    EXPECT_EQ(result.size, 0u);
+    EXPECT_TRUE(ext.isEmpty());
+}
+
+TEST_F(MatcherFixture, DetectionMatchesWhereTheRoutineRejects)
+{
+    makeDisk({kPngHeader + QByteArray(100, '\0')});
+    SignatureMatcher m(carver, kDrive, list({rec(19, kPngHeader, "PNG")}));
+    CarveResult result;
+    QString ext;
+    EXPECT_EQ(match(m, false, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(match(m, true, &result, &ext, nullptr), 0);
+    EXPECT_EQ(result.size, 0u);
+    EXPECT_TRUE(GlobalAppInstance().scan.NameHint.isEmpty());
+}
+
+TEST_F(MatcherFixture, RecordsWithoutAHeaderOrARoutineAreNeverMatched)
+{
+    makeDisk({QByteArray("II*\0", 4) + QByteArray(600, 'x')});
+    std::vector<SignatureRecord> records;
+    records.push_back(rec(15, QByteArray("II*\0", 4), "TIFF, TIF"));   // a built-in type without its routine here
+    SignatureRecord empty = rec(20, QByteArray(), "DAT");
+    records.push_back(empty);
+    SignatureRecord outside = rec(20, "xxxxx", "DAT", 4, 1, 510);     // reaches beyond the first sector
+    records.push_back(outside);
+    SignatureMatcher m(carver, kDrive, list(records));
+    CarveResult result;
+    QString ext;
+    EXPECT_EQ(match(m, false, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(match(m, true, &result, &ext, nullptr), 0);
+}
+
+TEST_F(MatcherFixture, UserSignatureGrowsBySectorsUpToTheNextHeaderOrItsMaximum)
+{
+    const auto sigs = list({rec(19, kPngHeader, "PNG"), rec(236, "USR1", "usr", 1, 0)});
+    struct Row {
+        const char* name;
+        QByteArray second;
+        std::uint64_t size;
+    };
+    for (const Row& row : {Row{"plain data follows", QByteArray("data"), 1024},
+                           Row{"a known header follows", kPngHeader, 512}}) {
+        SCOPED_TRACE(row.name);
+        makeDisk({QByteArray("USR1"), row.second, QByteArray(), QByteArray()});
+        SignatureMatcher m(carver, kDrive, sigs);
+        CarveResult result;
+        QString ext;
+        SkipCoveredClusters skip = 0;
+        ASSERT_EQ(match(m, true, &result, &ext, &skip), 1);
+        EXPECT_EQ(result.size, row.size);
+        EXPECT_EQ(skip, 1);
+        EXPECT_EQ(ext, QStringLiteral("usr"));
+    }
+
+    // A stop request ends the growth.
+    makeDisk({QByteArray("USR1"), QByteArray(), QByteArray()});
+    SignatureMatcher m(carver, kDrive, list({rec(236, "USR1", "usr", 100, 0)}));
+    GlobalAppInstance().scan.StopRequested = 1;
+    CarveResult result;
+    QString ext;
+    ASSERT_EQ(match(m, true, &result, &ext, nullptr), 1);
+    EXPECT_EQ(result.size, 512u);
+}
+
+TEST_F(MatcherFixture, UserSignatureGrowsByFreeClusters)
+{
+    // Clusters 0..15 of 8 sectors; the unit is cluster 5.
+    struct Row {
+        const char* name;
+        std::set<std::uint64_t> free;
+        std::uint64_t headerAtCluster;   // 0: none
+        std::uint64_t size;
+    };
+    const std::vector<Row> rows = {
+        {"next free cluster holds a header", {5, 7, 9, 10}, 7, 4096},
+        {"neither of the next two does", {5, 7, 9, 10}, 0, 12288},
+        {"the unit's cluster is the last free one", {3, 5}, 0, 4096},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QByteArray> sectors(16 * 8);
+        if (row.headerAtCluster)
+            sectors[row.headerAtCluster * 8] = kPngHeader;
+        sectors[5 * 8] = "USR1";
+        makeDisk(sectors);
+        firstSector = QByteArray("USR1").leftJustified(512, '\x11');
+        FakeClusters clusters(row.free);
+        SignatureMatcher m(carver, kDrive, list({rec(19, kPngHeader, "PNG"), rec(240, "USR1", "usr", 10, 0)}), &clusters);
+        CarveResult result;
+        QString ext;
+        ASSERT_EQ(match(m, true, &result, &ext, nullptr, 5), 1);
+        EXPECT_EQ(result.size, row.size);
+    }
+}
+
+TEST(SignatureExtension, TextsOfAcceptedRecords)
+{
+    auto& kind = GlobalAppInstance().scan.CarvedContainerKind;
+    struct Row {
+        QByteArray ext;
+        std::vector<std::size_t> flags;
+        QString text;
+    };
+    const std::vector<Row> rows = {
+        {"JPEG, JPG", {}, QStringLiteral("JPEG")},
+        {"MPEG, MPG", {}, QStringLiteral("MPEG")},
+        {"AIFF, AIF", {}, QStringLiteral("AIFF")},
+        {"MIDI, MID", {}, QStringLiteral("MIDI")},
+        {"TIFF, TIF", {}, QStringLiteral("TIFF")},
+        {"jpeg, jpg", {}, QStringLiteral("jpeg, jpg")},
+        {"PNG", {}, QStringLiteral("PNG")},
+        {"Office", {kContainerOle2, kContainerWord, kContainerExcel}, QStringLiteral("XLS")},
+        {"Office", {kContainerOle2, kContainerWord, kContainerPowerPoint}, QStringLiteral("PPT")},
+        {"Office", {kContainerOoxml, kContainerWord}, QStringLiteral("DOCX")},
+        {"Office", {kContainerOle2, kContainerOoxml, kContainerExcel}, QStringLiteral("XLS")},
+        {"Office", {kContainerWord}, QString()},
+        {"Office", {kContainerOle2}, QString()},
+    };
+    for (const Row& row : rows) {
+        kind.fill(0);
+        for (std::size_t f : row.flags)
+            kind[f] = 1;
+        EXPECT_EQ(SignatureMatcher::ExtensionText(row.ext), row.text) << row.ext.constData();
+    }
+    kind.fill(0);
+}
+
+TEST(CarveConventions, FixedSizeByteOrderAndDates)
+{
+    RawFileSys carver;
+    CarveResult result;
+    ASSERT_TRUE(carver.CarveFixedSize(&result, 4194304));
+    EXPECT_EQ(result.size, 4ull << 30);
+    EXPECT_EQ(result.region, (PreviewRegion{0, 0, 0, 0}));
+
+    const std::uint8_t b[4] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(RawFileSys::ReadU32(b, 1), 0x12345678u);
+    EXPECT_EQ(RawFileSys::ReadU32(b, 0), 0x78563412u);
+    EXPECT_EQ(RawFileSys::ReadU16(b, 1), 0x1234);
+    EXPECT_EQ(RawFileSys::ReadU16(b, 0), 0x3412);
+
+    struct Row {
+        const char* text;
+        std::uint64_t stored;
+    };
+    const std::vector<Row> rows = {
+        // 2012-05-06 10:11:12 is 1336299072 s after 1970, 11644473600 s after 1601.
+        {"2012-05-06 10-11-12", (1336299072ull + 11644473600ull) * 10000000ull + kCarvedDateOffset},
+        {"2012:05:06 10:11:12", (1336299072ull + 11644473600ull) * 10000000ull + kCarvedDateOffset},
+        {"1601:01:01 00:00:00", kCarvedDateOffset},
+        {"2012:13:06 10:11:12", kCarvedDateOffset},
+        {"2011:02:29 00:00:00", kCarvedDateOffset},
+        {"", kCarvedDateOffset},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CarvedDateFromText(row.text), row.stored) << row.text;
+    EXPECT_EQ(CarvedDateFromText("2012:02:29 00:00:00"), (1330473600ull + 11644473600ull) * 10000000ull + kCarvedDateOffset);
+}
+
+TEST(CarveDispatch, TableNamesEveryBuiltInTypeId)
+{
+    for (int id = 0; id <= kLastBuiltInTypeId; ++id)
+        EXPECT_NE(CarveRoutineFor(static_cast<std::uint8_t>(id)).name, nullptr) << id;
+    EXPECT_STREQ(CarveRoutineFor(14).name, "CarveJpeg");
+    EXPECT_EQ(CarveRoutineFor(14).arg, CarveArg::Skip);
+    EXPECT_STREQ(CarveRoutineFor(8).name, "CarveKodakRaw");
+    EXPECT_EQ(CarveRoutineFor(8).mode, 3);
+    EXPECT_STREQ(CarveRoutineFor(200).name, "CarveFixedSize");
+    EXPECT_STREQ(CarveRoutineFor(92).name, "CarveZip");
+    EXPECT_EQ(CarveRoutineFor(236).name, nullptr);
+    EXPECT_TRUE(HasCarveRoutine(19));
+    EXPECT_FALSE(HasCarveRoutine(15));
+}
