@@ -82,6 +82,13 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
     <name>MaskDlg</name>
     <message>
         <source>Quorvex Data Recovery </source>
@@ -90,6 +97,27 @@
 </context>
 <context>
     <name>ProgressDlg</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Quorvex Data Recovery already running. Cannot start more than one instance of the application.</source>
+        <translation>Quorvex Data Recovery läuft bereits. Es kann nur eine Instanz der Anwendung gestartet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>QWaitClass</name>
+    <message>
+        <source>Initializing...</source>
+        <translation>Initialisierung...</translation>
+    </message>
+</context>
+<context>
+    <name>WaitDlg</name>
     <message>
         <source>Quorvex Data Recovery</source>
         <translation>Quorvex Data Recovery</translation>
