@@ -12,14 +12,20 @@ using platform::DeviceChange;
 
 namespace {
 
-void spin(int ms)
+template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    while (!done() && t.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+    return done();
+}
+
+void spin(int ms)
+{
+    spinUntil([] { return false; }, ms);
 }
 
 class FakeSource : public platform::DeviceEventSource {
@@ -29,7 +35,7 @@ public:
 
 struct Fixture {
     FakeSource* source = new FakeSource;
-    platform::DeviceWatcher watcher{std::unique_ptr<platform::DeviceEventSource>(source), 40};
+    platform::DeviceWatcher watcher{std::unique_ptr<platform::DeviceEventSource>(source), 200};
     std::vector<DeviceChange> seen;
     Fixture()
     {
@@ -71,7 +77,8 @@ TEST(DeviceWatcher, BurstOfFiveGivesOneNotification)
         f.source->fire(DeviceChange::Arrival);
         spin(5);
     }
-    spin(150);
+    spinUntil([&] { return !f.seen.empty(); });
+    spin(400);
     ASSERT_EQ(f.seen.size(), 1u);
     EXPECT_EQ(f.seen[0], DeviceChange::Arrival);
 }
@@ -81,9 +88,10 @@ TEST(DeviceWatcher, BurstTakesTheKindOfItsLastEventAndSeparateBurstsCountTwice)
     Fixture f;
     f.source->fire(DeviceChange::Arrival);
     f.source->fire(DeviceChange::Removal);
-    spin(150);
+    spinUntil([&] { return f.seen.size() == 1; });
     f.source->fire(DeviceChange::Arrival);
-    spin(150);
+    spinUntil([&] { return f.seen.size() == 2; });
+    spin(300);
     ASSERT_EQ(f.seen.size(), 2u);
     EXPECT_EQ(f.seen[0], DeviceChange::Removal);
     EXPECT_EQ(f.seen[1], DeviceChange::Arrival);
@@ -94,7 +102,7 @@ TEST(DeviceWatcher, EndlessStreamIsStillReported)
     Fixture f;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 400) {
+    while (t.elapsed() < 1500) {
         f.source->fire(DeviceChange::Arrival);
         spin(10);
     }

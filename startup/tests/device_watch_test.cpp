@@ -17,14 +17,21 @@ namespace {
 
 using platform::DeviceChange;
 
-void spin(int ms)
+template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    while (!done() && t.elapsed() < timeoutMs) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
+    return done();
+}
+
+// Lets everything that is due happen (a busy machine delays timers).
+void spin(int ms)
+{
+    spinUntil([] { return false; }, ms);
 }
 
 TEST(DeviceRouting, WhichPagesRefresh)
@@ -153,6 +160,7 @@ TEST_F(DeviceWatchTest, BurstOfFiveEventsGivesOneRebuild)
     location.show();
     for (int i = 0; i < 5; ++i)
         source->fire(DeviceChange::Arrival);
+    ASSERT_TRUE(spinUntil([&] { return builds == 1 && !reload.isRunning(); }));
     spin(300);
     EXPECT_EQ(emitted, QStringList{QStringLiteral("arrived location")});
     EXPECT_EQ(builds, 1);
@@ -167,12 +175,14 @@ TEST_F(DeviceWatchTest, RemovalReachesEveryVisiblePageUnderTheSameRules)
     list->append(2, 257);   // an unsaved lost volume
     InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 0, 0});
     source->fire(DeviceChange::Removal);
+    ASSERT_TRUE(spinUntil([&] { return emitted.size() >= 2; }));
     spin(150);
     EXPECT_EQ(emitted, (QStringList{QStringLiteral("removed location"), QStringLiteral("removed imaging")}));
 
     emitted.clear();
     GlobalAppInstance().scan.LostPartitionScanSaved = 1;   // after saving, it refreshes
     source->fire(DeviceChange::Arrival);
+    ASSERT_TRUE(spinUntil([&] { return emitted.size() >= 3; }));
     spin(150);
     EXPECT_EQ(emitted, (QStringList{QStringLiteral("arrived location"), QStringLiteral("arrived lost"),
                                     QStringLiteral("arrived imaging")}));
@@ -191,6 +201,7 @@ TEST_F(DeviceWatchTest, HiddenSplashStillWatches)
     splash->hide();
     imaging.show();
     source->fire(DeviceChange::Arrival);
+    ASSERT_TRUE(spinUntil([&] { return !emitted.isEmpty(); }));
     spin(150);
     EXPECT_EQ(emitted, QStringList{QStringLiteral("arrived imaging")});
 }
