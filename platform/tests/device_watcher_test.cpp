@@ -2,6 +2,7 @@
 // becomes one notification.
 #include "platform/device_watcher.h"
 
+#include "tests/support/test_util.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -11,22 +12,6 @@
 using platform::DeviceChange;
 
 namespace {
-
-template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-void spin(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
 
 class FakeSource : public platform::DeviceEventSource {
 public:
@@ -75,10 +60,10 @@ TEST(DeviceWatcher, BurstOfFiveGivesOneNotification)
     Fixture f;
     for (int i = 0; i < 5; ++i) {
         f.source->fire(DeviceChange::Arrival);
-        spin(5);
+        testutil::spinFor(5);
     }
-    spinUntil([&] { return !f.seen.empty(); });
-    spin(400);
+    testutil::spinUntil([&] { return !f.seen.empty(); });
+    testutil::spinFor(400);
     ASSERT_EQ(f.seen.size(), 1u);
     EXPECT_EQ(f.seen[0], DeviceChange::Arrival);
 }
@@ -88,10 +73,10 @@ TEST(DeviceWatcher, BurstTakesTheKindOfItsLastEventAndSeparateBurstsCountTwice)
     Fixture f;
     f.source->fire(DeviceChange::Arrival);
     f.source->fire(DeviceChange::Removal);
-    spinUntil([&] { return f.seen.size() == 1; });
+    testutil::spinUntil([&] { return f.seen.size() == 1; });
     f.source->fire(DeviceChange::Arrival);
-    spinUntil([&] { return f.seen.size() == 2; });
-    spin(300);
+    testutil::spinUntil([&] { return f.seen.size() == 2; });
+    testutil::spinFor(300);
     ASSERT_EQ(f.seen.size(), 2u);
     EXPECT_EQ(f.seen[0], DeviceChange::Removal);
     EXPECT_EQ(f.seen[1], DeviceChange::Arrival);
@@ -104,7 +89,7 @@ TEST(DeviceWatcher, EndlessStreamIsStillReported)
     t.start();
     while (t.elapsed() < 1500) {
         f.source->fire(DeviceChange::Arrival);
-        spin(10);
+        testutil::spinFor(10);
     }
     EXPECT_GE(f.seen.size(), 1u);
 }
@@ -113,7 +98,7 @@ TEST(UdevSource, ConstructsWithOrWithoutAMonitor)
 {
     // Containers may have no netlink socket; the source then stays silent.
     platform::UdevDeviceEventSource source;
-    spin(10);
+    testutil::spinFor(10);
     SUCCEED() << (source.isActive() ? "monitor active" : "no monitor");
 }
 

@@ -7,8 +7,8 @@
 #include "startup/wait_class.h"
 #include "widgets/thread_load.h"
 
+#include "tests/support/test_util.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,23 +16,6 @@
 namespace {
 
 using platform::DeviceChange;
-
-template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-// Lets everything that is due happen (a busy machine delays timers).
-void spin(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
 
 TEST(DeviceRouting, WhichPagesRefresh)
 {
@@ -160,8 +143,8 @@ TEST_F(DeviceWatchTest, BurstOfFiveEventsGivesOneRebuild)
     location.show();
     for (int i = 0; i < 5; ++i)
         source->fire(DeviceChange::Arrival);
-    ASSERT_TRUE(spinUntil([&] { return builds == 1 && !reload.isRunning(); }));
-    spin(300);
+    ASSERT_TRUE(testutil::spinUntil([&] { return builds == 1 && !reload.isRunning(); }));
+    testutil::spinFor(300);
     EXPECT_EQ(emitted, QStringList{QStringLiteral("arrived location")});
     EXPECT_EQ(builds, 1);
 }
@@ -175,15 +158,15 @@ TEST_F(DeviceWatchTest, RemovalReachesEveryVisiblePageUnderTheSameRules)
     list->append(2, 257);   // an unsaved lost volume
     InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 0, 0});
     source->fire(DeviceChange::Removal);
-    ASSERT_TRUE(spinUntil([&] { return emitted.size() >= 2; }));
-    spin(150);
+    ASSERT_TRUE(testutil::spinUntil([&] { return emitted.size() >= 2; }));
+    testutil::spinFor(150);
     EXPECT_EQ(emitted, (QStringList{QStringLiteral("removed location"), QStringLiteral("removed imaging")}));
 
     emitted.clear();
     GlobalAppInstance().scan.LostPartitionScanSaved = 1;   // after saving, it refreshes
     source->fire(DeviceChange::Arrival);
-    ASSERT_TRUE(spinUntil([&] { return emitted.size() >= 3; }));
-    spin(150);
+    ASSERT_TRUE(testutil::spinUntil([&] { return emitted.size() >= 3; }));
+    testutil::spinFor(150);
     EXPECT_EQ(emitted, (QStringList{QStringLiteral("arrived location"), QStringLiteral("arrived lost"),
                                     QStringLiteral("arrived imaging")}));
 }
@@ -191,7 +174,7 @@ TEST_F(DeviceWatchTest, RemovalReachesEveryVisiblePageUnderTheSameRules)
 TEST_F(DeviceWatchTest, HiddenPagesHearNothing)
 {
     source->fire(DeviceChange::Arrival);
-    spin(150);
+    testutil::spinFor(150);
     EXPECT_TRUE(emitted.isEmpty());
     EXPECT_EQ(builds, 0);
 }
@@ -201,8 +184,8 @@ TEST_F(DeviceWatchTest, HiddenSplashStillWatches)
     splash->hide();
     imaging.show();
     source->fire(DeviceChange::Arrival);
-    ASSERT_TRUE(spinUntil([&] { return !emitted.isEmpty(); }));
-    spin(150);
+    ASSERT_TRUE(testutil::spinUntil([&] { return !emitted.isEmpty(); }));
+    testutil::spinFor(150);
     EXPECT_EQ(emitted, QStringList{QStringLiteral("arrived imaging")});
 }
 

@@ -6,8 +6,8 @@
 #include "startup/main_window_factory.h"
 #include "startup/wait_class.h"
 
+#include "tests/support/test_util.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -17,17 +17,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 class SplashTest : public ::testing::Test {
 protected:
@@ -139,7 +128,7 @@ TEST_F(SplashTest, FadeInIsFullOnTick11AndStartsTheLoadOnTick41)
     EXPECT_EQ(s->SplashMovie->currentPixmap().size(), QSize(317, 5));
 
     // The load completes on the GUI thread: list installed, fade-out running.
-    ASSERT_TRUE(spinUntil([&] { return s->FadeOutTimer->isActive(); }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return s->FadeOutTimer->isActive(); }));
     EXPECT_EQ(builds, 1);
     ASSERT_TRUE(GlobalAppInstance().drives.head());
     EXPECT_EQ(GlobalAppInstance().drives.head()->id, 0x80);
@@ -152,7 +141,7 @@ TEST_F(SplashTest, FadeOutHidesOnTick31AndOpensTheHomePageOnce)
     s->show();
     for (int i = 0; i < 41; ++i)
         s->OnTimerLoadSlot();
-    ASSERT_TRUE(spinUntil([&] { return s->FadeOutTimer->isActive(); }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return s->FadeOutTimer->isActive(); }));
     s->FadeOutTimer->stop();   // ticks by hand from here
     for (int tick = 1; tick <= 30; ++tick) {
         s->OnTimerSlot();
@@ -174,7 +163,7 @@ TEST_F(SplashTest, FadeOutHidesOnTick31AndOpensTheHomePageOnce)
 
     // A later load runs completion and fade-out again, but no second home page.
     s->GetDriveRefresh();
-    ASSERT_TRUE(spinUntil([&] { return builds == 2 && s->FadeOutTimer->isActive(); }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return builds == 2 && s->FadeOutTimer->isActive(); }));
     s->FadeOutLevel = 0.05f;
     s->OnTimerSlot();
     EXPECT_EQ(mainWindows, 1);
@@ -185,7 +174,7 @@ TEST_F(SplashTest, WholeStartRunsOnItsTimers)
     QWaitClass::options().tickMs = 1;
     QWaitClass s;
     s.show();
-    ASSERT_TRUE(spinUntil([&] { return mainWindows == 1; }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return mainWindows == 1; }));
     EXPECT_FALSE(s.isVisible());
     EXPECT_EQ(builds, 1);
     QApplication::processEvents();

@@ -6,30 +6,14 @@
 #include "widgets/thread_load.h"
 #include "widgets/tree_expand_thread.h"
 
+#include "tests/support/test_util.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 namespace {
-
-template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-void spin(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
 
 // A builder that takes its time and notices overlapping builds.
 class ReloadTest : public ::testing::Test {
@@ -82,12 +66,12 @@ TEST_F(ReloadTest, RefreshDuringAReloadRunsOnceMoreAfterIt)
     QThreadLoad thread;
     Owner owner(thread);
     thread.Refresh();
-    spin(10);
+    testutil::spinFor(10);
     thread.Refresh();
     thread.Refresh();   // still one more, not two
     EXPECT_TRUE(thread.refreshPending());
-    ASSERT_TRUE(spinUntil([&] { return owner.loading == 2 && !thread.isRunning() && !thread.refreshPending(); }));
-    spin(300);
+    ASSERT_TRUE(testutil::spinUntil([&] { return owner.loading == 2 && !thread.isRunning() && !thread.refreshPending(); }));
+    testutil::spinFor(300);
     EXPECT_EQ(builds.load(), 2);
     EXPECT_EQ(owner.refreshing, 2);
     EXPECT_EQ(owner.loading, 2);
@@ -104,7 +88,7 @@ TEST_F(ReloadTest, NewListIsInstalledBeforeTheOwnerHearsAndReadModesAreReset)
     QThreadLoad thread;
     Owner owner(thread);
     thread.Refresh();
-    ASSERT_TRUE(spinUntil([&] { return owner.loading == 1; }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return owner.loading == 1; }));
     ASSERT_EQ(owner.installed.size(), 1u);
     EXPECT_NE(owner.installed[0], before);
     ASSERT_TRUE(owner.installed[0]->head());
@@ -120,7 +104,7 @@ TEST_F(ReloadTest, TwoOwnersReloadingTogetherNeverBuildAtOnce)
     Owner oa(a), ob(b);
     a.Refresh();
     b.Refresh();
-    ASSERT_TRUE(spinUntil([&] { return oa.loading == 1 && ob.loading == 1; }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return oa.loading == 1 && ob.loading == 1; }));
     EXPECT_EQ(builds.load(), 2);
     EXPECT_FALSE(overlapped.load());
 }
@@ -130,10 +114,10 @@ TEST_F(ReloadTest, DestroyingTheOwnerWaitsForTheReload)
     {
         QThreadLoad thread;
         thread.Refresh();
-        spin(20);
+        testutil::spinFor(20);
     }   // must not abort with a running thread
     EXPECT_EQ(builds.load(), 1);
-    spin(20);   // the queued install finds its receiver gone: nothing happens
+    testutil::spinFor(20);   // the queued install finds its receiver gone: nothing happens
 }
 
 TEST(TreeExpandThread, IdleRequestEmitsExactlyOnce)
@@ -143,8 +127,8 @@ TEST(TreeExpandThread, IdleRequestEmitsExactlyOnce)
     QObject::connect(&thread, &QTreeExpandThread::SetExpandTree, &thread, [&](ulong id) { got.push_back(id); },
                      Qt::QueuedConnection);
     thread.RequestExpand(42);
-    ASSERT_TRUE(spinUntil([&] { return !got.empty(); }));
-    spin(50);
+    ASSERT_TRUE(testutil::spinUntil([&] { return !got.empty(); }));
+    testutil::spinFor(50);
     EXPECT_EQ(got, std::vector<ulong>{42});
 }
 
@@ -158,7 +142,7 @@ TEST(TreeExpandThread, EveryRequestFromAWorkerArrivesInOrder)
         for (std::uint32_t i = 1; i <= 1000; ++i)
             thread.RequestExpand(i);
     });
-    ASSERT_TRUE(spinUntil([&] { return got.size() >= 1000; }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return got.size() >= 1000; }));
     worker.join();
     ASSERT_EQ(got.size(), 1000u);
     for (std::size_t i = 0; i < got.size(); ++i)
