@@ -1,6 +1,8 @@
 #include "core/drive_list_builder.h"
 
 #include "core/byte_order.h"
+#include "core/device_reader.h"
+#include "core/disk_identity.h"
 #include "core/global_app.h"
 #include "core/partition_walk.h"
 #include "core/sector_access.h"
@@ -18,30 +20,6 @@ std::uint64_t bytesOf(std::uint64_t sectors)
 {
     return sectors > UINT64_MAX / 512 ? UINT64_MAX : sectors * 512;
 }
-
-// Reads of the builder go straight to the device: the image and RAID read
-// modes of the sector entry point belong to a running scan, not to the list.
-class DeviceReader {
-public:
-    bool read(DriveId id, std::uint64_t sector, void* buffer, std::uint32_t bytes)
-    {
-        platform::BlockSourcePtr& source = m_open[id];
-        if (!source)
-            source = OpenDriveHandle(id);
-        return ReadWriteOnHandle(source.get(), static_cast<std::uint32_t>(sector),
-                                 static_cast<std::uint32_t>(sector >> 32), buffer, bytes, 0);
-    }
-
-    SectorReader readerFor(DriveId id)
-    {
-        return [this, id](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
-            return read(id, sector, buffer, bytes);
-        };
-    }
-
-private:
-    QHash<DriveId, platform::BlockSourcePtr> m_open;
-};
 
 // The file-system name a volume is listed with, or nothing when it does not
 // take a volume slot (ext goes to the ext walk; swap, xfs, LUKS and other
@@ -127,8 +105,11 @@ private:
             if (r.totalSectors == 0)
                 r.totalSectors = d.sizeBytes / 512;
             r.sizeText = FormatSizeText(r.totalSectors);
-            if (kind == kFixedDisk)
+            if (kind == kFixedDisk) {
+                // Stays zero-filled when the disk tells nothing about itself.
                 r.identity = DiskIdentityRecord{};
+                GetDiskIdentity(driveNumber, *r.identity);
+            }
             r.volumeLetters = volumesOnDisk(d.number);
             node.disk = std::move(r);
             if (kind == kRemovableDisk && !m_firstRemovable)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace fixtures {
@@ -20,15 +21,16 @@ const char* missingFixtureTool()
     return nullptr;
 }
 
-QString diskImages()
+QString diskImages() { return diskImages(QStringLiteral(QDR_FIXTURE_SCRIPT)); }
+
+QString diskImages(const QString& scriptPath)
 {
+    // One folder per test program and script: test programs run in parallel.
+    static QHash<QString, QString> made;
+    if (const auto it = made.constFind(scriptPath); it != made.constEnd())
+        return it.value();
     const QString binaryDir = QStringLiteral(QDR_FIXTURE_IMAGE_DIR);
-    const QString scriptPath = QStringLiteral(QDR_FIXTURE_SCRIPT);
-    // One folder per test program: test programs run in parallel.
-    static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString dir = QDir(binaryDir).filePath(QStringLiteral("disk-images-") +
+    const QString dir = QDir(binaryDir).filePath(QFileInfo(scriptPath).baseName() + QLatin1Char('-') +
                                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     QByteArray output;
     const int rc = testutil::run(QStringLiteral("bash"), {scriptPath, dir}, &output);
@@ -36,8 +38,8 @@ QString diskImages()
         ADD_FAILURE() << "fixture script failed: " << output.constData();
         return {};
     }
-    made = dir;
-    return made;
+    made.insert(scriptPath, dir);
+    return dir;
 }
 
 void DiskImageTest::SetUp()
@@ -47,10 +49,13 @@ void DiskImageTest::SetUp()
     ASSERT_FALSE(dir.isEmpty());
 }
 
-std::vector<MmlsPartition> mmlsPartitions(const QString& image)
+std::vector<MmlsPartition> mmlsPartitions(const QString& image, const QString& type)
 {
     QByteArray output;
-    testutil::run(QStringLiteral("mmls"), {QStringLiteral("-a"), image}, &output);
+    QStringList args{QStringLiteral("-a")};
+    if (!type.isEmpty())
+        args << QStringLiteral("-t") << type;
+    testutil::run(QStringLiteral("mmls"), args << image, &output);
     // "002:  000:000   0000002048   0000100351   0000098304   Win95 FAT32 (0x0c)"
     static const QRegularExpression line(
         QStringLiteral(R"(^\d+:\s+[\d:]+\s+(\d+)\s+(\d+)\s+(\d+)\s*(.*)$)"));

@@ -18,6 +18,8 @@ const char* missingFixtureTool();
 // Makes the images once per test program in a folder of the build tree and
 // returns that folder; empty (with a test failure) when the script fails.
 QString diskImages();
+// The same for the images another fixture script (beside this one) makes.
+QString diskImages(const QString& scriptPath);
 
 struct MmlsPartition {
     std::uint64_t start = 0;
@@ -26,8 +28,9 @@ struct MmlsPartition {
     QString description;
 };
 
-// The allocated partitions `mmls -a` lists for an image.
-std::vector<MmlsPartition> mmlsPartitions(const QString& image);
+// The allocated partitions `mmls -a` lists for an image; `type` ("mac",
+// "gpt", ...) names the partition scheme when it must not be guessed.
+std::vector<MmlsPartition> mmlsPartitions(const QString& image, const QString& type = QString());
 
 struct ExtSummary {
     std::uint64_t freeBlocks = 0;

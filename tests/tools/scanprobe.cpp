@@ -3,7 +3,8 @@
 //
 //   scanprobe --drives [--removable] IMAGE [[--removable] IMAGE ...]
 //       Presents the images as physical disks 0, 1, ... (fixed unless marked
-//       removable), builds the drive list and prints one line per node:
+//       removable), builds the drive list with the volumes of Mac-formatted
+//       disks, as a drive refresh does, and prints one line per node:
 //       id, kind, start sector, sector count, file-system name, name (tabs).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
@@ -13,6 +14,7 @@
 #include "core/drive_list_builder.h"
 #include "core/drive_records.h"
 #include "core/image_volume_list.h"
+#include "core/mac_volumes.h"
 #include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
@@ -117,6 +119,7 @@ int main(int argc, char** argv)
     platform::installBlockDeviceProvider(std::move(provider));
 
     const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    GetVol().AppendMacVolumes(*build.list);
     build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
     return 0;
 }

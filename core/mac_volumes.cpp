@@ -1,0 +1,365 @@
+#include "core/mac_volumes.h"
+
+#include "core/byte_order.h"
+#include "core/device_reader.h"
+#include "core/hfs_headers.h"
+#include "core/limits.h"
+#include "core/size_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr char kMapTypeName[] = "Apple_partition_map";
+constexpr std::size_t kMapTypeNameLength = sizeof(kMapTypeName) - 1;   // 19
+
+// Offsets in an Apple partition map entry (big-endian fields).
+constexpr int kPmMapEntryCount = 4;
+constexpr int kPmStart = 8;
+constexpr int kPmCount = 12;
+constexpr int kPmName = 16;
+constexpr int kPmType = 48;
+constexpr int kPmNameTypeLength = 32;
+
+// The GPT step reads this many sectors at once and walks the entries in memory.
+constexpr std::uint64_t kGptReadSectors = 1000;
+constexpr std::size_t kGptFirstEntry = 1024;
+constexpr std::size_t kGptEntrySize = 128;
+constexpr int kGptNameUnits = 36;
+
+// Type GUIDs as stored on disk (mixed-endian).
+constexpr std::uint8_t kEfiSystemGuid[16] = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11,
+                                             0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
+// The first eight bytes of the Apple HFS+ type 48465300-0000-11AA-AA11-00306543ECAC.
+constexpr std::uint8_t kHfsPlusGuidPrefix[8] = {0x00, 0x53, 0x46, 0x48, 0x00, 0x00, 0xAA, 0x11};
+
+constexpr std::uint8_t kMbrTypeHfs = 0xAF;
+
+bool startsWith(const std::uint8_t* field, int fieldLength, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    return static_cast<int>(n) <= fieldLength && std::memcmp(field, text, n) == 0;
+}
+
+QString latin1Field(const std::uint8_t* p, int maxChars)
+{
+    int n = 0;
+    while (n < maxChars && p[n] != 0)
+        ++n;
+    return QString::fromLatin1(reinterpret_cast<const char*>(p), n);
+}
+
+std::uint16_t headerSignature(const std::uint8_t* sector) { return bytes::be16(sector); }
+
+} // namespace
+
+GetVol::GetVol(QObject* parent) : QObject(parent) {}
+GetVol::~GetVol() = default;
+
+DriveListNode& GetVol::addFoundNode(DriveList& list)
+{
+    auto node = std::make_unique<DriveListNode>();
+    node->kind = kMacVolume;
+    node->id = list.takeNextDriveNumber();
+    node->volume.emplace();
+    m_found.push_back(std::move(node));
+    return *m_found.back();
+}
+
+bool GetVol::StartsLetteredVolume(const DriveList& list, std::uint64_t sector, std::uint8_t driveId)
+{
+    bool found = false;
+    list.forEach([&](const DriveListNode& n) {
+        if (n.kind == kVolume && n.volume && n.volume->diskId == driveId && n.volume->startSector == sector)
+            found = true;
+    });
+    return found;
+}
+
+std::uint64_t GetVol::ReadHfsPlusFreeBytes(const SectorReader& read, std::uint64_t startSector)
+{
+    std::array<std::uint8_t, 512> sector{};
+    if (!read(startSector + hfs::kHeaderSectorOffset, sector.data(), 512))
+        return 0;
+    const hfs::VolumeHeader header(sector.data());
+    return header.isHfsPlusOrHfsx() ? header.freeBytes() : 0;
+}
+
+int GetVol::ListApplePartitionMap(const MacDisk& disk, DriveList& list)
+{
+    std::array<std::uint8_t, 1024> first{};
+    if (!disk.read(1, first.data(), static_cast<std::uint32_t>(first.size())))
+        return 0;
+
+    // The map's own entry names its block size: in sector 1 for 512-byte
+    // blocks, in sector 2 (block 1 of 1024 bytes) otherwise.
+    std::uint64_t blockSectors = 0;
+    std::uint32_t count = 0;
+    if (std::memcmp(first.data() + kPmType, kMapTypeName, kMapTypeNameLength) == 0) {
+        blockSectors = 1;
+        count = bytes::be32(first.data() + kPmMapEntryCount);
+    } else if (std::memcmp(first.data() + 512 + kPmType, kMapTypeName, kMapTypeNameLength) == 0) {
+        blockSectors = 2;
+        count = bytes::be32(first.data() + 512 + kPmMapEntryCount);
+    } else {
+        return 0;
+    }
+    count = std::min(count, limits::kMaxApplePartitionEntries);
+
+    const std::uint32_t blockBytes = static_cast<std::uint32_t>(blockSectors * 512);
+    std::vector<std::uint8_t> entry(blockBytes);
+    std::array<std::uint8_t, 512> sector{};
+    int found = 0;
+    std::uint32_t freeNumber = 0;
+
+    // Block 0 is the driver descriptor; the map's entries follow it.
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        const std::uint64_t at = static_cast<std::uint64_t>(i) * blockSectors;
+        if (disk.totalSectors != 0 && at + blockSectors > disk.totalSectors)
+            break;
+        if (!disk.read(at, entry.data(), blockBytes))
+            break;
+        const std::uint8_t* e = entry.data();
+        // The map is contiguous: the first block that is not an entry ends it.
+        if (e[0] != 'P' || e[1] != 'M')
+            break;
+        const std::uint8_t* type = e + kPmType;
+        const bool isHfs = startsWith(type, kPmNameTypeLength, "Apple_HFS");   // also Apple_HFSX
+        const bool isFree = startsWith(type, kPmNameTypeLength, "Apple_Free");
+        const bool isFat32 = startsWith(type, kPmNameTypeLength, "DOS_FAT_32");
+        const bool isNtfs = startsWith(type, kPmNameTypeLength, "Windows_NTFS");
+        if (!isHfs && !isFree && !isFat32 && !isNtfs)
+            continue;
+
+        DriveListNode& node = addFoundNode(list);
+        VolumeRecord& v = *node.volume;
+        ++found;
+        v.mapEntryCount = bytes::be32(e + kPmMapEntryCount);
+        v.startSector = static_cast<std::uint64_t>(bytes::be32(e + kPmStart)) * blockSectors;
+        v.sectorCount = static_cast<std::uint64_t>(bytes::be32(e + kPmCount)) * blockSectors;
+        v.mapStartSector = static_cast<std::uint32_t>(v.startSector);
+        v.parentDiskNodeId = disk.nodeId;
+        v.partitionScheme = 1;
+        v.diskId = disk.driveNumber;
+        v.sizeText = FormatSizeText(v.sectorCount);
+        if (isFree) {
+            v.isFreeSpace = 1;
+            v.rootPath = tr("FreeSpace") + QString::number(freeNumber++);
+            continue;
+        }
+        v.rootPath = latin1Field(e + kPmName, kPmNameTypeLength);
+
+        if (isFat32) {
+            v.fsFamily = kFamilyFat;
+            v.fsName = QStringLiteral("FAT32");
+            v.mapStartSector = 0;
+        } else if (isNtfs) {
+            if (!disk.read(v.startSector, sector.data(), 512))
+                continue;
+            if (std::memcmp(sector.data() + 3, "EXFA", 4) == 0 && sector[7] == 'T') {
+                v.fsFamily = kFamilyExFat;
+                v.fsName = QStringLiteral("ExFAT");
+                v.mapStartSector = 0;
+            } else if (std::memcmp(sector.data() + 3, "NTFS", 4) == 0) {
+                v.fsFamily = kFamilyNtfs;
+                v.fsName = QStringLiteral("NTFS");
+                v.mapStartSector = 0;
+            }
+        } else {
+            disk.read(v.startSector + hfs::kHeaderSectorOffset, sector.data(), 512);
+            const std::uint16_t signature = headerSignature(sector.data());
+            if (signature == hfs::kHfsSignature) {
+                const hfs::MasterDirectoryBlock mdb(sector.data());
+                if (mdb.wrapsHfsPlus()) {
+                    // The HFS volume only wraps an HFS+ volume: list that one,
+                    // at its own position, under the wrapper's name.
+                    v.rootPath = mdb.volumeName();
+                    v.fsFamily = kFamilyHfsPlus;
+                    const std::uint64_t embeddedHeader =
+                        v.startSector + mdb.embeddedVolumeStartSector() + hfs::kHeaderSectorOffset;
+                    std::array<std::uint8_t, 512> embedded{};
+                    disk.read(embeddedHeader, embedded.data(), 512);
+                    const hfs::VolumeHeader header(embedded.data());
+                    v.startSector = embeddedHeader - hfs::kHeaderSectorOffset;
+                    v.sectorCount = static_cast<std::uint64_t>(header.blockSize() / 512) * header.totalBlocks();
+                    v.fsName = QStringLiteral("HFS+");
+                } else {
+                    v.fsFamily = kFamilyHfs;
+                    v.fsName = QStringLiteral("HFS");
+                    v.startSector += mdb.firstAllocationBlock();
+                }
+            } else if (signature == hfs::kHfsPlusSignature || signature == hfs::kHfsxSignature) {
+                v.fsFamily = kFamilyHfsPlus;
+                v.mapStartSector = 0;
+                v.fsName = signature == hfs::kHfsxSignature ? QStringLiteral("HFSX") : QStringLiteral("HFS+");
+            } else if (v.mapStartSector != 0) {
+                // No header yet (a damaged or unformatted volume): scanned as HFS+.
+                v.fsFamily = kFamilyHfsPlus;
+                v.fsName = QStringLiteral("HFS+");
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<MacPartitionEntry> GetVol::ListGptHfsPartitions(const MacDisk& disk, const DriveList& list, bool& used)
+{
+    used = false;
+    std::vector<MacPartitionEntry> entries;
+    const std::uint64_t sectors =
+        disk.totalSectors != 0 ? std::min(kGptReadSectors, disk.totalSectors) : kGptReadSectors;
+    if (sectors < 3)
+        return entries;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sectors * 512));
+    if (!disk.read(0, buffer.data(), static_cast<std::uint32_t>(buffer.size())))
+        return entries;
+    const std::uint8_t* b = buffer.data();
+    if (b[510] != 0x55 || b[511] != 0xAA || std::memcmp(b + 512, "EFI PART", 8) != 0)
+        return entries;
+
+    std::size_t offset = kGptFirstEntry;
+    if (std::memcmp(b + offset, kEfiSystemGuid, sizeof kEfiSystemGuid) == 0)
+        offset += kGptEntrySize;
+    else if (std::memcmp(b + offset, kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) != 0)
+        return entries;
+    used = true;
+
+    static constexpr std::uint8_t kZeroGuid[16] = {};
+    std::array<std::uint8_t, 512> header{};
+    for (; offset + kGptEntrySize <= buffer.size(); offset += kGptEntrySize) {
+        const std::uint8_t* e = b + offset;
+        const std::uint64_t first = bytes::le64(e + 32);
+        const std::uint64_t last = bytes::le64(e + 40);
+        if (std::memcmp(e, kZeroGuid, 16) == 0) {
+            if (bytes::le32(e + 32) == 0)
+                break;
+            continue;
+        }
+        if (StartsLetteredVolume(list, first, disk.driveNumber))
+            continue;
+        if (first == 0)
+            break;
+        if (std::memcmp(e, kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) != 0)
+            continue;
+        if (last < first)
+            continue;   // a damaged entry: no volume has a negative size
+        MacPartitionEntry m;
+        m.startSector = first;
+        m.endSector = last;
+        m.partitionScheme = 2;
+        m.name = bytes::utf16Field(e + 56, kGptNameUnits);
+        if (disk.read(first + hfs::kHeaderSectorOffset, header.data(), 512) &&
+            headerSignature(header.data()) == hfs::kHfsxSignature)
+            m.hfsx = 1;
+        entries.push_back(std::move(m));
+    }
+    return entries;
+}
+
+namespace {
+
+// Collects the type-0xAF partitions of an MBR and its extended tables.
+class MbrHfsVisitor final : public PartitionTableVisitor {
+public:
+    MbrHfsVisitor(const DriveList& list, std::uint8_t driveNumber) : m_list(list), m_drive(driveNumber) {}
+
+    void onMbrEntry(const MbrEntry& entry, PartitionWalkContext&) override
+    {
+        if (entry.type != kMbrTypeHfs || GetVol::StartsLetteredVolume(m_list, entry.start, m_drive))
+            return;
+        MacPartitionEntry m;
+        m.startSector = entry.start;
+        m.endSector = entry.start + entry.count;
+        m.partitionScheme = 3;
+        m.name = QStringLiteral("Drive ") + QString::number(m_driveCounter++);
+        entries.push_back(std::move(m));
+    }
+
+    std::vector<MacPartitionEntry> entries;
+
+private:
+    const DriveList& m_list;
+    std::uint8_t m_drive;
+    std::uint32_t m_driveCounter = 1;   // the number of the next "Drive N" name
+};
+
+} // namespace
+
+std::vector<MacPartitionEntry> GetVol::ListMbrHfsPartitions(const MacDisk& disk, const DriveList& list)
+{
+    PartitionWalkContext ctx;
+    MbrHfsVisitor visitor(list, disk.driveNumber);
+    WalkPartitionTables(disk.read, ctx, 0, visitor);
+    return std::move(visitor.entries);
+}
+
+void GetVol::convertEntries(const MacDisk& disk, const std::vector<MacPartitionEntry>& entries, DriveList& list)
+{
+    for (const MacPartitionEntry& m : entries) {
+        DriveListNode& node = addFoundNode(list);
+        VolumeRecord& v = *node.volume;
+        const bool gpt = m.partitionScheme == 2;
+        v.startSector = m.startSector;
+        v.sectorCount = m.endSector - m.startSector + (gpt ? 1 : 0);
+        v.endSector = m.endSector;
+        const qsizetype nul = m.name.indexOf(QChar(0));
+        const QString name = nul >= 0 ? m.name.left(nul) : m.name;
+        v.rootPath = name.isEmpty() ? tr("Untitled") : name;
+        v.label = QStringLiteral("MAC Disk");
+        v.fsFamily = kFamilyHfsPlus;
+        v.fsCode = 0;
+        v.fsName = m.hfsx ? QStringLiteral("HFSX") : QStringLiteral("HFS+");
+        v.mapStartSector = static_cast<std::uint32_t>(m.startSector);
+        v.parentDiskNodeId = disk.nodeId;
+        v.partitionScheme = m.partitionScheme;
+        v.isFreeSpace = 0;
+        v.mapEntryCount = 0;
+        v.diskId = disk.driveNumber;
+        v.freeSpace = ReadHfsPlusFreeBytes(disk.read, m.startSector) / 512;
+        v.sizeText = FormatSizeText(v.sectorCount);
+    }
+}
+
+int GetVol::ListApplePartitions(const MacDisk& disk, DriveList& list)
+{
+    const int fromMap = ListApplePartitionMap(disk, list);
+    if (fromMap > 0)
+        return fromMap;
+    bool gptUsed = false;
+    std::vector<MacPartitionEntry> entries = ListGptHfsPartitions(disk, list, gptUsed);
+    if (!gptUsed)
+        entries = ListMbrHfsPartitions(disk, list);
+    convertEntries(disk, entries, list);
+    return static_cast<int>(entries.size());
+}
+
+void GetVol::AppendMacVolumes(DriveList& list)
+{
+    m_found.clear();
+    DeviceReader reader;
+    std::vector<MacDisk> disks;
+    list.forEach([&](const DriveListNode& n) {
+        if ((n.kind != kFixedDisk && n.kind != kRemovableDisk) || !n.disk)
+            return;
+        MacDisk d;
+        d.nodeId = n.id;
+        d.driveNumber = n.disk->driveNumber;
+        d.totalSectors = n.disk->totalSectors;
+        d.read = reader.readerFor(d.driveNumber);
+        disks.push_back(std::move(d));
+    });
+    for (const MacDisk& d : disks)
+        ListApplePartitions(d, list);
+
+    if (list.empty()) {
+        m_found.clear();
+        return;
+    }
+    for (const auto& found : m_found) {
+        DriveListNode& node = list.append(found->kind, found->id);
+        node.volume = found->volume;
+    }
+    m_found.clear();
+}
