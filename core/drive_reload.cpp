@@ -1,6 +1,7 @@
 #include "core/drive_reload.h"
 
 #include "core/global_app.h"
+#include "core/mac_volumes.h"
 
 #include <mutex>
 
@@ -8,7 +9,7 @@ DriveReloadHooks& driveReloadHooks()
 {
     static DriveReloadHooks hooks{
         [] { return CCreateDiskDriveList().CreateDriveList(); },
-        {},
+        [](DriveList& list) { GetVol().AppendMacVolumes(list); },
         {},
     };
     return hooks;

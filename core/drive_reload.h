@@ -14,7 +14,8 @@ class GlobalApp;
 struct DriveReloadHooks {
     // Builds the list from the devices (CCreateDiskDriveList by default).
     std::function<DriveListBuild()> build;
-    // Appends the volumes of Mac-formatted disks to a new list; none by default.
+    // Appends the volumes of Mac-formatted disks to a new list
+    // (GetVol::AppendMacVolumes by default).
     std::function<void(DriveList&)> appendMacVolumes;
     // Renews the optical-drive collector on the GUI thread when a new list is
     // installed; nothing by default.
