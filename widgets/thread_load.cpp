@@ -6,8 +6,6 @@
 QThreadLoad::QThreadLoad(QObject* parent)
     : QThread(parent)
 {
-    // Both reach this object on the GUI thread, in the order run() sent them.
-    connect(this, &QThreadLoad::listBuilt, this, &QThreadLoad::installBuiltList, Qt::QueuedConnection);
     connect(this, &QThread::finished, this, &QThreadLoad::onFinished, Qt::QueuedConnection);
 }
 
@@ -31,23 +29,15 @@ void QThreadLoad::run()
     QMutexLocker lock(&m_mutex);
     Q_EMIT OnRefreshing();
     DriveListBuild build = BuildReloadedDriveList();
-    {
-        QMutexLocker result(&m_resultMutex);
-        m_built = std::move(build);
-    }
-    Q_EMIT listBuilt();
+    // The list travels with the call to the GUI thread (this object lives
+    // there), after the OnRefreshing() sent above; each run installs its own.
+    QMetaObject::invokeMethod(
+        this, [this, build = std::move(build)]() mutable { installBuiltList(std::move(build)); },
+        Qt::QueuedConnection);
 }
 
-void QThreadLoad::installBuiltList()
+void QThreadLoad::installBuiltList(DriveListBuild build)
 {
-    DriveListBuild build;
-    {
-        QMutexLocker result(&m_resultMutex);
-        build = std::move(m_built);
-        m_built = {};
-    }
-    if (!build.list)
-        return;
     InstallReloadedDriveList(GlobalAppInstance(), std::move(build));
     Q_EMIT OnLoading();
 }

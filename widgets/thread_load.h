@@ -31,19 +31,14 @@ Q_SIGNALS:
     void OnLoading();
     void OnRefreshing();
 
-    // Worker to GUI thread: the new list is ready to be installed.
-    void listBuilt();
-
 protected:
     void run() override;
 
 private:
-    void installBuiltList();
+    void installBuiltList(DriveListBuild build);
     void onFinished();
 
     QMutex m_mutex;           // held for the whole of run()
     QWaitCondition m_waitCondition;
-    QMutex m_resultMutex;     // guards m_built only, held for a moment
-    DriveListBuild m_built;   // written by run, taken on the GUI thread after listBuilt
     bool m_pending = false;   // GUI thread only
 };

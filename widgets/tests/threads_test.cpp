@@ -50,8 +50,9 @@ protected:
 struct Owner {
     explicit Owner(QThreadLoad& t)
     {
-        QObject::connect(&t, &QThreadLoad::OnRefreshing, [this] { ++refreshing; });
-        QObject::connect(&t, &QThreadLoad::OnLoading, [this] {
+        // The thread object lives on the GUI thread: both arrive there.
+        QObject::connect(&t, &QThreadLoad::OnRefreshing, &t, [this] { ++refreshing; });
+        QObject::connect(&t, &QThreadLoad::OnLoading, &t, [this] {
             ++loading;
             installed.push_back(GlobalAppInstance().drives.list);
         });
@@ -107,6 +108,22 @@ TEST_F(ReloadTest, TwoOwnersReloadingTogetherNeverBuildAtOnce)
     ASSERT_TRUE(testutil::spinUntil([&] { return oa.loading == 1 && ob.loading == 1; }));
     EXPECT_EQ(builds.load(), 2);
     EXPECT_FALSE(overlapped.load());
+}
+
+TEST_F(ReloadTest, RefreshRightAfterAReloadEndedStillHearsEachList)
+{
+    sleepMs = 0;
+    QThreadLoad thread;
+    Owner owner(thread);
+    thread.Refresh();
+    ASSERT_TRUE(thread.wait(5000));   // ended, its list not yet installed
+    thread.Refresh();
+    ASSERT_TRUE(testutil::spinUntil([&] { return owner.loading == 2; }));
+    EXPECT_EQ(owner.refreshing, 2);
+    ASSERT_EQ(owner.installed.size(), 2u);
+    EXPECT_EQ(owner.installed[0]->head()->id, 0x80);
+    EXPECT_EQ(owner.installed[1]->head()->id, 0x81);
+    EXPECT_EQ(GlobalAppInstance().drives.list, owner.installed[1]);
 }
 
 TEST_F(ReloadTest, DestroyingTheOwnerWaitsForTheReload)
