@@ -10,6 +10,7 @@
 #include "tests/support/test_util.h"
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -133,7 +134,7 @@ protected:
     FakeSource* source = nullptr;
     std::unique_ptr<platform::DeviceWatcher> watcher;
     QStringList emitted;
-    int builds = 0;
+    std::atomic<int> builds{0};
     QWaitClass::Options savedOptions;
     DriveReloadHooks savedHooks;
 };
@@ -146,7 +147,7 @@ TEST_F(DeviceWatchTest, BurstOfFiveEventsGivesOneRebuild)
     ASSERT_TRUE(testutil::spinUntil([&] { return builds == 1 && !reload.isRunning(); }));
     testutil::spinFor(300);
     EXPECT_EQ(emitted, QStringList{QStringLiteral("arrived location")});
-    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(builds.load(), 1);
 }
 
 TEST_F(DeviceWatchTest, RemovalReachesEveryVisiblePageUnderTheSameRules)
@@ -176,7 +177,7 @@ TEST_F(DeviceWatchTest, HiddenPagesHearNothing)
     source->fire(DeviceChange::Arrival);
     testutil::spinFor(150);
     EXPECT_TRUE(emitted.isEmpty());
-    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(builds.load(), 0);
 }
 
 TEST_F(DeviceWatchTest, HiddenSplashStillWatches)

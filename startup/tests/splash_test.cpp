@@ -13,6 +13,7 @@
 #include <QMovie>
 #include <QTimer>
 #include <QTranslator>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -63,7 +64,7 @@ protected:
     }
 
     float scale = 1.0f;
-    int builds = 0;
+    std::atomic<int> builds{0};
     int mainWindows = 0;
     std::unique_ptr<QWidget> mainWindow;
     QWaitClass::Options savedOptions;
@@ -129,7 +130,7 @@ TEST_F(SplashTest, FadeInIsFullOnTick11AndStartsTheLoadOnTick41)
 
     // The load completes on the GUI thread: list installed, fade-out running.
     ASSERT_TRUE(testutil::spinUntil([&] { return s->FadeOutTimer->isActive(); }));
-    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(builds.load(), 1);
     ASSERT_TRUE(GlobalAppInstance().drives.head());
     EXPECT_EQ(GlobalAppInstance().drives.head()->id, 0x80);
     EXPECT_NE(s->SplashMovie->state(), QMovie::Running);
@@ -176,7 +177,7 @@ TEST_F(SplashTest, WholeStartRunsOnItsTimers)
     s.show();
     ASSERT_TRUE(testutil::spinUntil([&] { return mainWindows == 1; }));
     EXPECT_FALSE(s.isVisible());
-    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(builds.load(), 1);
     QApplication::processEvents();
     EXPECT_EQ(mainWindows, 1);
     EXPECT_EQ(WaitClassInstance, &s);
