@@ -20,7 +20,7 @@ void GlobalApp::InitDefaults()
 {
     pages = PagePointers{};
     store.RecoveryExtensionList.clear();
-    store.FoundEntryList.clear();
+    store.FoundEntries.reset();
     store.SaveFilterList.clear();
     SharedRunBuffer = nullptr;
     FileDataBuffer = nullptr;

@@ -58,6 +58,7 @@ class CCDInfo;
 class QTreeWidgetItem;
 class QIcon;
 struct FoundEntryHandle;
+class FoundEntryStore;
 struct SaveFilterPattern;
 struct HfsExtentNode;
 
@@ -199,7 +200,7 @@ struct ScanState {
     std::uint8_t LostFolderCreated = 0;
     std::uint8_t LostPartitionScanSaved = 0;
     std::uint8_t LostPartitionResultsLoaded = 0;
-    std::uint8_t ResultRootCreated = 0;
+    U8Flag ResultRootCreated{0};   // written by the scan's worker
     U8Flag DocumentPreviewBusy{0};
 
     QString PhaseText;
@@ -208,10 +209,11 @@ struct ScanState {
     QTime FirstFileTimer;
 };
 
+// The found-entry store with its list and nine indexes lives in
+// results/store (FoundEntryStore::of makes it); core only holds it.
 struct StoreState {
-    QHash<std::uint32_t, QTreeWidgetItem*> TreeItemById;
+    std::shared_ptr<FoundEntryStore> FoundEntries;
     RecoveryExtensionSet RecoveryExtensionList;
-    QList<FoundEntryHandle*> FoundEntryList;
     // Every record of the signature file, in file order (GUI thread only).
     std::vector<SignatureRecord> SignatureList;
     // The records the matchers compare. Replaced as a whole, never changed in
@@ -220,20 +222,9 @@ struct StoreState {
         std::make_shared<const std::vector<SignatureRecord>>();
     QList<SaveFilterPattern*> SaveFilterList;
     QList<HfsExtentNode*> HfsOverflowExtents;
-    QTreeWidgetItem* ResultRootItem = nullptr;
-    QTreeWidgetItem* NewTreeItem = nullptr;
-    QTreeWidgetItem* LastFolderItem = nullptr;
     QHash<QString, QIcon*> IconCache;
     std::array<QHash<QString, std::uint32_t>, 5> TypeFolderTables;
-    QMultiHash<std::uint32_t, std::uint32_t> ParentIdsById;
-    QMultiHash<std::uint32_t, FoundEntryHandle*> EntriesById;
-    QMultiHash<std::uint32_t, FoundEntryHandle*> ChildrenByParentId;
-    QMultiHash<std::uint64_t, std::uint32_t> ParentIdByStartLocation;
     QHash<std::uint32_t, FoundEntryHandle*> SaveSelectionById;
-    QList<std::uint32_t> TypeFoldersInUse;
-    QMultiHash<std::uint32_t, std::uint32_t> TypeFoldersByGroup;
-    QSet<std::uint32_t> TypeGroupsInUse;
-    QMultiHash<std::uint32_t, FoundEntryHandle*> FilesByTypeFolder;
     QMap<std::uint32_t, QString> HfsNameMap;
 };
 

@@ -20,4 +20,20 @@ constexpr std::uint64_t kGptLastEntrySector = 62;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 
+// NTFS: runs kept for one attribute (the 8 MiB run table of 14-byte entries).
+constexpr std::uint32_t kMaxNtfsRunEntries = 8u * 1024 * 1024 / 14;
+// NTFS: extension records followed through one attribute list.
+constexpr std::uint32_t kMaxNtfsAttributeListRecords = 4096;
+// NTFS: MFT records addressed (a 256 GiB $MFT); a damaged $MFT run list
+// claiming more is cut here, which bounds the one-byte-per-record map.
+constexpr std::uint64_t kMaxNtfsMftRecords = 1ull << 28;
+// NTFS: bytes of a non-resident attribute list read.
+constexpr std::uint32_t kMaxNtfsAttributeListBytes = 4u * 1024 * 1024;
+
+} // namespace limits
+
+namespace limits {
+// Entries of one result in the found-entry store (entries are numbered with
+// 32 bits); adds beyond it store nothing.
+constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
 } // namespace limits

@@ -53,12 +53,10 @@ void GlobalApp::ReleaseOnClose(int keep)
 
     store.RecoveryExtensionList.clear();
 
+    // The found-entry store with all its indexes; a results window that is
+    // kept holds its own reference.
     store.TypeFolderTables[0] = {};
-    store.ParentIdsById = {};
-    store.ChildrenByParentId = {};
-    store.TypeFoldersInUse = {};
-    store.TypeFoldersByGroup = {};
-    store.FilesByTypeFolder = {};
+    store.FoundEntries.reset();
 
     // Preview copies and document conversions live in this run's private
     // temporary folder.

@@ -35,6 +35,7 @@ public:
 
 struct Objects {
     QPointer<QObject> fat, ntfs, exfat, ext, optical, results, lost, driveList, mainWindow, createImage;
+    std::weak_ptr<int> store;   // stands for the found-entry store's lifetime
 };
 
 Objects populate(GlobalApp& app)
@@ -56,8 +57,11 @@ Objects populate(GlobalApp& app)
     make(app.pages.DriveListPage, o.driveList);
     make(app.pages.MainWindowPage, o.mainWindow);
     make(app.pages.CreateImagePage, o.createImage);
-    app.store.ParentIdsById.insert(1, 2);
-    app.store.TypeFoldersInUse << 7;
+    // core does not know the store's type: an aliasing pointer over a stand-in
+    // shows whether GlobalApp still holds it.
+    auto standIn = std::make_shared<int>(1);
+    o.store = standIn;
+    app.store.FoundEntries = std::shared_ptr<FoundEntryStore>(standIn, static_cast<FoundEntryStore*>(nullptr));
     app.store.TypeFolderTables[0].insert(QStringLiteral("JPG"), 3);
     return o;
 }
@@ -81,8 +85,8 @@ TEST(ReleaseOnClose, KeepsOnlyTheNamedPage)
         EXPECT_EQ(!o.mainWindow.isNull(), keep == 4) << keep;
         EXPECT_EQ(!o.createImage.isNull(), keep == 5) << keep;
         EXPECT_EQ(app.pages.MainWindowPage.get() != nullptr, keep == 4) << keep;
-        EXPECT_TRUE(app.store.ParentIdsById.isEmpty());
-        EXPECT_TRUE(app.store.TypeFoldersInUse.isEmpty());
+        EXPECT_TRUE(o.store.expired()) << "the found-entry store is released, keep " << keep;
+        EXPECT_EQ(app.store.FoundEntries, nullptr);
         EXPECT_TRUE(app.store.TypeFolderTables[0].isEmpty());
         delete o.results.data();
         delete o.lost.data();

@@ -2,6 +2,52 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>O. S.</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Product Information</source>
+        <translation>Produktinformationen</translation>
+    </message>
+    <message>
+        <source>System Information</source>
+        <translation>Systeminformationen</translation>
+    </message>
+    <message>
+        <source>Copyright © Quorvex. All rights reserved.</source>
+        <translation>Copyright © Quorvex. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>View User License</source>
+        <translation>Lizenz anzeigen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDlg</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+</context>
+<context>
     <name>CleanInfoDlg</name>
     <message>
         <source>Quorvex Data Recovery </source>
@@ -82,6 +128,106 @@
     </message>
 </context>
 <context>
+    <name>LabConsultDlg</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>We also offer in-lab data recovery services where we can recover up to 100% of your data in our clean-room laboratory.</source>
+        <translation>Wir bieten auch Datenrettung im Labor an: In unserem Reinraumlabor stellen wir bis zu 100 % Ihrer Daten wieder her.</translation>
+    </message>
+    <message>
+        <source>For Free Consultation</source>
+        <translation>Kostenlose Beratung</translation>
+    </message>
+    <message>
+        <source>Call Us: </source>
+        <translation>Rufen Sie uns an: </translation>
+    </message>
+    <message>
+        <source>Messenger: </source>
+        <translation>Messenger: </translation>
+    </message>
+</context>
+<context>
+    <name>LabConsultDlgForData</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Not found what you are looking for?</source>
+        <translation>Nicht gefunden, wonach Sie suchen?</translation>
+    </message>
+    <message>
+        <source>Try our in-lab services. We recover up to 100% of your data in our clean-room laboratories.</source>
+        <translation>Nutzen Sie unsere Laborleistungen: In unseren Reinraumlaboren stellen wir bis zu 100 % Ihrer Daten wieder her.</translation>
+    </message>
+    <message>
+        <source>For Free Consultation</source>
+        <translation>Kostenlose Beratung</translation>
+    </message>
+    <message>
+        <source>Call Us: </source>
+        <translation>Rufen Sie uns an: </translation>
+    </message>
+    <message>
+        <source>Messenger: </source>
+        <translation>Messenger: </translation>
+    </message>
+</context>
+<context>
+    <name>LabConsultMsg</name>
+    <message>
+        <source>Learn More</source>
+        <translation>Mehr erfahren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Do not show this message again</source>
+        <translation>Diese Meldung nicht mehr anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>LabServiceDlg</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;In many cases our software can help you getting back your valuable data, such as photos, videos and other types of files. But sometimes the hard drive or the flash device itself is difficult to get access to or damaged and in that case software cannot help. &lt;span style=&quot; text-decoration: underline;&quot;&gt;Or&lt;/span&gt;, you simply prefer to have an expert to get the data back for you. In such cases our laboratory services are required.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Oft hilft Ihnen unsere Software, wertvolle Daten wie Fotos, Videos und andere Dateien zurückzuholen. Manchmal ist die Festplatte oder das Flash-Medium aber beschädigt oder nicht mehr zugänglich, und dann hilft keine Software. &lt;span style=&quot; text-decoration: underline;&quot;&gt;Oder&lt;/span&gt; Sie möchten Ihre Daten lieber von Fachleuten retten lassen. Dann sind unsere Laborleistungen gefragt.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Go to laboratory services</source>
+        <translation>Zu den Laborleistungen</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Data Recovery offers such laboratory services.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Data Recovery bietet solche Laborleistungen an.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Quorvex Laboratory Services</source>
+        <translation>Quorvex Laborleistungen</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Quorvex Data Recovery</source>
@@ -96,10 +242,81 @@
     </message>
 </context>
 <context>
+    <name>MsgDlg</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt;&quot;&gt;Scanning Completed Successfully!&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt;&quot;&gt;Scan erfolgreich abgeschlossen!&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>MsgInfoDlg</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Deep Scan results will report all data found.</source>
+        <translation>Die Ergebnisse des Tiefenscans zeigen alle gefundenen Daten.</translation>
+    </message>
+    <message>
+        <source>In case you do not find what you are looking for, please click on &apos;Deep Scan&apos; at the bottom of the results window for better results.</source>
+        <translation>Falls Sie nicht finden, wonach Sie suchen, klicken Sie unten im Ergebnisfenster auf „Tiefenscan“, um bessere Ergebnisse zu erhalten.</translation>
+    </message>
+    <message>
+        <source>files found in</source>
+        <translation>Dateien in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>wiederherstellbar.</translation>
+    </message>
+</context>
+<context>
+    <name>PartialDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Segoe UI&apos;; font-size:8.25pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p style=&quot; margin:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-size:10pt; font-weight:600;&quot;&gt;Partial preview of Audio and Video Files is available.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Segoe UI&apos;; font-size:8.25pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p style=&quot; margin:0px; -qt-block-indent:0; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-size:10pt; font-weight:600;&quot;&gt;Für Audio- und Videodateien ist nur eine Teilvorschau verfügbar.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>Diese Meldung nicht mehr anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDlg</name>
     <message>
         <source>Quorvex Data Recovery</source>
         <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>QCreateImageGraph</name>
+    <message>
+        <source>Complete</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>QMessageDialog</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Partial Preview</source>
+        <translation>Teilvorschau</translation>
     </message>
 </context>
 <context>
@@ -110,12 +327,53 @@
     </message>
 </context>
 <context>
+    <name>QScanningGraph</name>
+    <message>
+        <source>Completed</source>
+        <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Scanned</source>
+        <translation>Gescannt</translation>
+    </message>
+</context>
+<context>
+    <name>QScanningSmallGraph</name>
+    <message>
+        <source>Completed</source>
+        <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Scanned</source>
+        <translation>Gescannt</translation>
+    </message>
+</context>
+<context>
     <name>QWaitClass</name>
     <message>
         <source>Initializing...</source>
         <translation>Initialisierung...</translation>
     </message>
 </context>
+<context>
+    <name>SwitchToDeepScanDialog</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Switching To Deep Scan</source>
+        <translation>Wechsel zum Tiefenscan</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchToDeepScanDlg</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beim Schnellscan keine Daten gefunden!&lt;/p&gt;&lt;p&gt;Wechsel zum Tiefenscan, um Daten auf dem Laufwerk zu finden.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+
 <context>
     <name>WaitDlg</name>
     <message>

@@ -132,4 +132,13 @@ public:
     // Hands over one found entry. `name` is at most 255 UTF-16 units; an
     // empty name stands for the decimal id.
     virtual void AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode) = 0;
+    // Adds one folder of the HFS+ scanner or the scan-information loader
+    // (complete record, ids as stored); false when nothing was added.
+    virtual bool AddFolderEntry(FoundEntryRecord& record, const QString& name) { return false; }
+    // Gives the listed folder that starts at `record.startLocation` the name
+    // and times of its own directory entry (the FAT scanner meets it later).
+    virtual void ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name) {}
+    // Hands what is queued for the result tree over now; called at the end
+    // of a scan or phase.
+    virtual void FlushPending() {}
 };

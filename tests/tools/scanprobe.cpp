@@ -8,6 +8,13 @@
 //       id, kind, start sector, sector count, file-system name, name (tabs).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
+//   scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE
+//       Presents IMAGE as a volume, runs the matching engine's quick scan
+//       (deep scan with --deep) to its end and prints one line per found
+//       entry: F or D, deleted 0 or 1, size in bytes, and the path from the
+//       result root with "/" between names (tabs between fields). With
+//       --extract every found file's data, read back through the engine, is
+//       written under DIR at that path.
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -15,6 +22,7 @@
 #include "core/drive_records.h"
 #include "core/image_volume_list.h"
 #include "core/mac_volumes.h"
+#include "tests/tools/scan_mode.h"
 #include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
@@ -52,47 +60,40 @@ int usage()
 {
     std::fputs("usage: scanprobe --drives [--removable] IMAGE...\n"
                "       scanprobe --image-volumes IMAGE\n"
-               "       scanprobe --system-drives\n",
+               "       scanprobe --system-drives\n"
+               "       scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n",
                stderr);
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int imageVolumesMode(QStringList args)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
+    if (args.size() != 1)
         return usage();
-    const QString mode = args.takeFirst();
-
-    if (mode == QLatin1String("--image-volumes")) {
-        if (args.size() != 1)
-            return usage();
-        DriveList list;
-        if (!QFileInfo::exists(args[0])) {
-            std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(args[0]));
-            return 1;
-        }
-        CreateImageDriveList(list, args[0]);
-        list.forEach([](const DriveListNode& n) { printNode(n, {}); });
-        return 0;
+    DriveList list;
+    if (!QFileInfo::exists(args[0])) {
+        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(args[0]));
+        return 1;
     }
+    CreateImageDriveList(list, args[0]);
+    list.forEach([](const DriveListNode& n) { printNode(n, {}); });
+    return 0;
+}
 
-    if (mode == QLatin1String("--system-drives")) {
-        if (!args.isEmpty())
-            return usage();
-        QHash<int, QString> diskNames;
-        for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
-            diskNames.insert(d.number, d.name);
-        const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
-        build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
-        return 0;
-    }
-
-    if (mode != QLatin1String("--drives"))
+int systemDrivesMode(QStringList args)
+{
+    if (!args.isEmpty())
         return usage();
+    QHash<int, QString> diskNames;
+    for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
+        diskNames.insert(d.number, d.name);
+    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
+    return 0;
+}
+
+int drivesMode(QStringList args)
+{
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     QHash<int, QString> diskNames;
     int number = 0;
@@ -122,4 +123,27 @@ int main(int argc, char** argv)
     GetVol().AppendMacVolumes(*build.list);
     build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    // Modes named by their first argument; anything else is a scan.
+    static const struct {
+        const char* name;
+        int (*run)(QStringList);
+    } modes[] = {
+        {"--drives", drivesMode},
+        {"--image-volumes", imageVolumesMode},
+        {"--system-drives", systemDrivesMode},
+    };
+    for (const auto& mode : modes)
+        if (args.first() == QLatin1String(mode.name))
+            return mode.run(args.mid(1));
+    return scanprobe::scanMode(args);
 }

@@ -3,19 +3,27 @@
 // logical DPI) into renders/<dpi>/ in the build tree, and checks each render
 // for text that does not fit, widgets outside the window, overlapping
 // buttons and missing pictures.
+#include "widgets/about_dialog.h"
+#include "widgets/lab_dialogs.h"
 #include "widgets/message_dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/round_graphs.h"
 #include "widgets/scaling.h"
 #include "widgets/wait_dialogs.h"
+#include "settings_fixture.h"
 #include "widget_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -87,7 +95,22 @@ protected:
             const QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
             EXPECT_TRUE(window.contains(r)) << qPrintable(w->objectName()) << " lies outside the window";
             if (auto* label = qobject_cast<QLabel*>(w)) {
-                if (!label->text().isEmpty()) {
+                const bool rich = label->textFormat() == Qt::RichText ||
+                                  (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+                if (rich && !label->text().isEmpty()) {
+                    // Rich text brings its own fonts: measure the laid-out document.
+                    QTextDocument doc;
+                    doc.setDocumentMargin(0);
+                    doc.setDefaultFont(label->font());
+                    doc.setHtml(label->text());
+                    const QRect room = label->contentsRect();
+                    if (label->wordWrap()) {
+                        doc.setTextWidth(room.width());
+                    } else {
+                        EXPECT_LE(doc.idealWidth(), room.width()) << qPrintable(doc.toPlainText());
+                    }
+                    EXPECT_LE(doc.size().height(), room.height()) << qPrintable(doc.toPlainText());
+                } else if (!label->text().isEmpty()) {
                     const QFontMetrics fm(label->font());
                     if (label->wordWrap()) {
                         EXPECT_LE(label->heightForWidth(label->contentsRect().width()), label->contentsRect().height())
@@ -98,7 +121,8 @@ protected:
                     }
                     EXPECT_LE(fm.height(), label->contentsRect().height()) << qPrintable(label->text());
                 }
-                if (!label->pixmap().isNull() && label->pixmap().height() > 1) {   // the title line is cut to fit
+                // The title line is cut to fit; scaled pictures fill their label.
+                if (!label->pixmap().isNull() && label->pixmap().height() > 1 && !label->hasScaledContents()) {
                     EXPECT_LE(label->pixmap().width(), label->width()) << qPrintable(label->objectName());
                     EXPECT_LE(label->pixmap().height(), label->height()) << qPrintable(label->objectName());
                 }
@@ -198,6 +222,117 @@ TEST_F(RenderTest, WaitDialogs)
         progress.InfoLabel->setText(t.progressText);
         progress.StartAnimation();
         renderAndCheck(progress, QStringLiteral("wait_progress"));
+    });
+}
+
+// Product settings as an installation writes them, in English and German.
+const QByteArray kProductTexts =
+    "[General]\nLabConsultation=true\nLabConsultationForData=true\n"
+    "[EN]\nLabTitle=Quorvex Laboratory Services\nLabServiceText=Our partner laboratory in your country recovers "
+    "data from damaged drives.\nLabConsultationNo=+44 20 7946 0000\nMessengerNo=+44 7700 900000\n"
+    "SupportName=Quorvex Support\nSupportLink=https://support.example.com/en\n"
+    "[DE]\nLabTitle=Quorvex Laborleistungen\nLabServiceText=Unser Partnerlabor in Ihrem Land rettet Daten von "
+    "beschädigten Laufwerken.\nLabConsultationNo=+49 30 1234567\nMessengerNo=+49 151 2345678\n"
+    "SupportName=Quorvex Kundendienst\nSupportLink=https://support.example.com/de\n";
+
+TEST_F(RenderTest, ScanNotices)
+{
+    forEachLanguage([&](const Texts&) {
+        SwitchToDeepScanDialog deep;
+        deep.StartAnimation();
+        renderAndCheck(deep, QStringLiteral("switch_to_deep_scan"));
+        EXPECT_FALSE(deep.movie()->currentPixmap().isNull());
+        deep.StopAnimation();
+
+        MsgInfoDlg quick;
+        quick.SetDeepScanHint(false);
+        quick.SetSummary(1234, 56, QStringLiteral("1.52 GB"));
+        renderAndCheck(quick, QStringLiteral("scan_completed_quick"));
+        EXPECT_TRUE(quick.DataFoundLabel->toolTip().isEmpty()) << "a usual summary fits";
+
+        MsgInfoDlg deepDone;
+        deepDone.SetDeepScanHint(true);
+        deepDone.SetSummary(4294967295u, 4294967295u, QStringLiteral("15.99 TB"));
+        renderAndCheck(deepDone, QStringLiteral("scan_completed_deep"));
+
+        QMessageDialog partial;
+        renderAndCheck(partial, QStringLiteral("partial_preview"));
+        partial.MessageCheck->setChecked(true);
+        renderAndCheck(partial, QStringLiteral("partial_preview_checked"));
+        partial.MessageCheck->setChecked(false);
+    });
+}
+
+TEST_F(RenderTest, LaboratoryAndAboutDialogs)
+{
+    ScopedSettings settings(kProductTexts);
+    QTemporaryDir dir;
+    const QString osRelease = dir.filePath(QStringLiteral("os-release"));
+    QFile f(osRelease);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\n");
+    f.close();
+    ui::setOsReleaseFile(osRelease);
+    forEachLanguage([&](const Texts&) {
+        LabServiceDlg service;
+        renderAndCheck(service, QStringLiteral("lab_service"));
+
+        LabConsultDlg consult;
+        ui::writeLabConsultationText(consult.textEdit, ui::LabConsultCaller::Page);
+        renderAndCheck(consult, QStringLiteral("lab_consultation"));
+
+        LabConsultDlgForData consultData;
+        ui::writeLabConsultationText(consultData.textEdit, ui::LabConsultCaller::Results);
+        renderAndCheck(consultData, QStringLiteral("lab_consultation_results"));
+
+        AboutDlg about;
+        renderAndCheck(about, QStringLiteral("about"));
+    });
+    ui::setOsReleaseFile(QString());
+}
+
+TEST_F(RenderTest, RoundGraphs)
+{
+    // The owners give the graphs 210 and 150 pixels at 96 DPI.
+    forEachLanguage([&](const Texts&) {
+        QDialog host;
+        host.setFixedSize(ui::scaled(620), ui::scaled(230));
+        ui::fillBackground(&host, QColor(255, 255, 255));
+        GlobalAppInstance().ui.GraphMode = 2;
+        auto setUp = [](ui::RoundGraph* g, int x, int y, int side, double value) {
+            g->setGeometry(ui::scaled(x), ui::scaled(y), ui::scaled(side), ui::scaled(side));
+            const QColor c = ui::RoundGraph::phaseColour();
+            g->SetStartAngle(-135);
+            g->SetDecimals(0);
+            g->SetGradientStops({{0.0, c}, {0.5, c}, {1.0, c}});
+            g->setRange(0, 100);
+            g->setValue(value);
+        };
+        auto* scan = new QScanningGraph(&host);
+        setUp(scan, 10, 10, 210, 37);
+        auto* small = new QScanningSmallGraph(&host);
+        setUp(small, 230, 40, 150, 99.5);
+        auto* image = new QCreateImageGraph(&host);
+        setUp(image, 400, 10, 210, 100);
+        renderAndCheck(host, QStringLiteral("round_graphs"));
+
+        // Every caption fits in its graph's centre disc, the longest words
+        // (deep scan) included.
+        for (bool deep : {false, true}) {
+            GlobalAppInstance().scan.DeepScanFlag = deep ? 1 : 0;
+            GlobalAppInstance().scan.ResultRootCreated = deep ? 1 : 0;
+            for (ui::RoundGraph* g : std::initializer_list<ui::RoundGraph*>{scan, small, image}) {
+                QFont font = ui::uiFont(QStringLiteral("Segoe UI"), g->CaptionPointSize());
+                const QFontMetrics fm(font, g);
+                const QString caption = g->CaptionText(g->maximum());
+                const double disc = g->width() * (g == small ? 0.86 : 0.89);
+                for (const QString& line : caption.split(QLatin1Char('\n')))
+                    EXPECT_LE(fm.horizontalAdvance(line), disc * 0.9) << qPrintable(line);
+                EXPECT_LE(2 * fm.height(), disc * 0.8) << qPrintable(caption);
+            }
+        }
+        GlobalAppInstance().scan.DeepScanFlag = 0;
+        GlobalAppInstance().scan.ResultRootCreated = 0;
     });
 }
 

@@ -1,0 +1,115 @@
+#include "engines/common/scan_engine.h"
+
+#include "core/global_app.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
+
+ScanEngine::~ScanEngine() = default;
+
+FileDataStatus ScanEngine::StreamFoundFile(FoundEntryRecord&, const DataWriter&)
+{
+    return {};
+}
+
+bool ScanEngine::StopRequested()
+{
+    return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0;
+}
+
+QString ScanEngine::trEngine(const char* text) const
+{
+    return QCoreApplication::translate(metaObject()->className(), text);
+}
+
+void ScanEngine::ClearFoundCounters()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.FoundEntryCount = 0;
+    scan.FoundFolderCount = 0;
+    scan.FoundFileCount = 0;
+    scan.FoundBytes = 0;
+}
+
+void ScanEngine::ReportRootIfFirst(ulong estimate)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    if (scan.FoundEntryCount.load() != 0)
+        return;
+    Q_EMIT SetMaxProgressValue(estimate);
+    scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+    // The root counts as one folder of the result.
+    ++scan.FoundEntryCount;
+    ++scan.FoundFolderCount;
+    if (m_sink)
+        m_sink->CreateResultRoot(scannerCode());
+    Q_EMIT SetStatusMsg(false);
+}
+
+void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    ReportRootIfFirst(estimate);
+    const std::uint32_t count = ++scan.FoundEntryCount;
+    if (record.isFolder()) {
+        ++scan.FoundFolderCount;
+    } else {
+        ++scan.FoundFileCount;
+        scan.FoundBytes += record.size;
+    }
+    if (m_sink)
+        m_sink->AddFoundEntry(record, name, scannerCode());
+    const std::uint32_t position = ++scan.ProgressPosition;
+    Q_EMIT SetProgressValue(position);
+    Q_EMIT SetStatusMsg(false);
+    Q_EMIT ProcessInfo(QString::number(count) + QLatin1Char(' ') + trEngine("Entries Found"));
+}
+
+void ScanEngine::BeginPhase(int index, int count, int graphMode, bool critical, ulong criticalMax)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.PhaseText = trEngine("Phase %1 of %2").arg(index).arg(count);
+    app.ui.GraphMode = graphMode;
+    Q_EMIT ResetProgress();
+    if (!critical)
+        return;
+    Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
+    Q_EMIT SetMaxProgressValue(criticalMax);
+    Q_EMIT SetProgressValue(1);
+    Q_EMIT StopProcess(0);
+    Q_EMIT PhaseMsgStart(1);
+}
+
+void ScanEngine::EndCriticalPhase()
+{
+    Q_EMIT StopProcess(1);
+    Q_EMIT PhaseMsgEnd();
+}
+
+void ScanEngine::SwitchToDeepScan()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.QuickScanFlag = 0;
+    scan.DeepScanFlag = 1;
+    Q_EMIT ShowSwitchToDeepScanMode();
+    // A fixed pause that keeps the notice readable; it sleeps instead of
+    // spinning the event loop, and a stop during it cancels the switch.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < m_switchNoticeMs && !StopRequested())
+        QThread::msleep(std::min<qint64>(50, m_switchNoticeMs - waited.elapsed()));
+    Q_EMIT ShowSwitchToDeepScanModeClose();
+    if (StopRequested())
+        return;
+    Reset();
+    Init();
+    // Init cleared the image-source member: from here on an image source is
+    // read through the sector entry point, which serves the image itself.
+    AttachSource(false);
+    scan.SignatureSearchEnabled = 1;
+    DeepScan();
+}

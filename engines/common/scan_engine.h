@@ -1,0 +1,124 @@
+// The convention every disk file-system engine follows, written once.
+//
+// An engine is a ScanEngine: one object per file system for the whole process,
+// driven on a worker thread (Reset, Init, AttachSource, then QuickScan or
+// DeepScan) and borrowed afterwards by preview and saving as a file reader.
+//
+// How to add an engine:
+//  1. Derive from ScanEngine and implement the five operations below and
+//     scannerCode(); keep every list a scan builds in the object and free it
+//     in Reset().
+//  2. Read sectors only through the sector entry point (core/sector_access.h);
+//     never open files or devices directly.
+//  3. Hand every entry to ReportEntry(): it keeps the found counters, creates
+//     the result root once before the first entry and emits the progress
+//     signals. Never call the sink directly.
+//  4. Poll StopRequested() in every loop over records, clusters or sectors;
+//     a stopped scan returns at once and never switches to the deep scan.
+//  5. End a quick scan that found nothing, and was not stopped, with
+//     SwitchToDeepScan().
+//  6. Bound every count, length and depth read from disk (core/limits.h).
+//
+// Signals are emitted on the worker thread. Many of them (one per entry) are
+// meant for a ScanSignalRelay that coalesces them before they cross to the
+// GUI thread; nothing here touches widgets.
+#pragma once
+
+#include "results/store/found_entry.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// What reading a found file's data back gave.
+struct FileDataStatus {
+    bool found = false;             // the entry's data was located
+    std::uint64_t bytes = 0;        // bytes handed to the writer
+    std::uint32_t failedReads = 0;  // reads that failed (their bytes were zeros)
+    std::uint64_t failedBytes = 0;
+    std::uint32_t badUnits = 0;     // compressed units that did not decode
+    bool missingRuns = false;       // the data's known extent ends before its size (the rest is not handed over)
+    bool aborted = false;           // the writer asked to stop
+    bool complete() const
+    {
+        return found && failedReads == 0 && badUnits == 0 && !missingRuns && !aborted;
+    }
+};
+
+class ScanEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit ScanEngine(QObject* parent = nullptr);
+    ~ScanEngine() override;
+
+    // Frees every list, table and buffer a scan built.
+    virtual void Reset() = 0;
+    // Clears the members and the process-wide found counters; frees nothing.
+    virtual void Init() = 0;
+    // Takes the chosen source out of the current drive-list node.
+    virtual void AttachSource(bool imageSource) = 0;
+    virtual void QuickScan() = 0;
+    virtual void DeepScan() = 0;
+    // The ScannerCode this engine reports with.
+    virtual int scannerCode() const = 0;
+    // The root id of this engine's results.
+    virtual std::uint32_t rootId() const = 0;
+
+    // Reads a found file's data back, in file order, to `write` (which
+    // returns false to stop). Engines that cannot read files yet return a
+    // status with found false.
+    using DataWriter = std::function<bool(const std::uint8_t* data, std::size_t bytes)>;
+    virtual FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write);
+
+    // Where found entries go; not owned. Must be set before a scan.
+    void setSink(FoundEntrySink* sink) { m_sink = sink; }
+    FoundEntrySink* sink() const { return m_sink; }
+
+    // How long the switch-to-deep-scan notice stays up (milliseconds).
+    void setSwitchNoticeDelay(int ms) { m_switchNoticeMs = ms; }
+
+    // True while the user asks the running operation to stop.
+    static bool StopRequested();
+
+Q_SIGNALS:
+    void SetStatusMsg(bool);
+    void SetMaxProgressValue(ulong);
+    void SetProgressValue(ulong);
+    void ProcessInfo(QString);
+    void StopProcess(int);
+    void SwitchingToDeepScan();
+    void ResetProgress();
+    void PhaseMsgEnd();
+    void PhaseMsgStart(uint);
+    // The results window shows and closes its switch notice on these.
+    void ShowSwitchToDeepScanMode();
+    void ShowSwitchToDeepScanModeClose();
+
+protected:
+    // The reporting rule. `estimate` is the progress maximum sent with the
+    // first report of a scan. The record's parent 0 is left for the store to
+    // map to the root.
+    void ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate);
+    // Zeroes the found counters of the current result (every Init does).
+    static void ClearFoundCounters();
+    // Creates the result root when nothing was reported yet in this scan.
+    void ReportRootIfFirst(ulong estimate);
+
+    // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
+    // and resets the progress display. A critical phase cannot be stopped:
+    // the Stop button is disabled until EndCriticalPhase().
+    void BeginPhase(int index, int count, int graphMode, bool critical = false, ulong criticalMax = 0);
+    void EndCriticalPhase();
+
+    // Shows the notice, waits, closes it and runs the deep scan from a clean
+    // state. A stop during the wait ends here without a deep scan.
+    void SwitchToDeepScan();
+
+    // The engine class's translation of an engine text.
+    QString trEngine(const char* text) const;
+
+private:
+    FoundEntrySink* m_sink = nullptr;
+    int m_switchNoticeMs = 2000;
+};

@@ -1,0 +1,90 @@
+#include "engines/common/scan_signal_relay.h"
+
+#include "engines/common/scan_engine.h"
+
+ScanSignalRelay::ScanSignalRelay(int intervalMs, QObject* parent) : QObject(parent), m_intervalMs(intervalMs)
+{
+    m_sinceForward.start();
+}
+
+void ScanSignalRelay::attach(ScanEngine* engine)
+{
+    detach();
+    const auto direct = Qt::DirectConnection;
+    // Signals that change the phase or the buttons go through at once, after
+    // the pending per-entry values.
+    auto passOn = [this](auto forward) {
+        return [this, forward](auto... args) {
+            flush();
+            forward(args...);
+        };
+    };
+    m_connections = {
+        connect(engine, &ScanEngine::SetProgressValue, this, &ScanSignalRelay::onProgressValue, direct),
+        connect(engine, &ScanEngine::SetStatusMsg, this, &ScanSignalRelay::onStatusMsg, direct),
+        connect(engine, &ScanEngine::ProcessInfo, this, &ScanSignalRelay::onProcessInfo, direct),
+        connect(engine, &ScanEngine::SetMaxProgressValue, this,
+                passOn([this](ulong v) { Q_EMIT SetProgressMaxValueForFile(v); }), direct),
+        connect(engine, &ScanEngine::StopProcess, this, passOn([this](int v) { Q_EMIT OnStopProcess(v); }), direct),
+        connect(engine, &ScanEngine::ResetProgress, this, passOn([this]() { Q_EMIT OnResetProgress(); }), direct),
+        connect(engine, &ScanEngine::PhaseMsgEnd, this, passOn([this]() { Q_EMIT PhaseMsgEnd(); }), direct),
+        connect(engine, &ScanEngine::PhaseMsgStart, this, passOn([this](uint v) { Q_EMIT PhaseMsgStart(v); }),
+                direct),
+        connect(engine, &ScanEngine::ShowSwitchToDeepScanMode, this,
+                passOn([this]() { Q_EMIT ShowSwitchToDeepScanMode(); }), direct),
+        connect(engine, &ScanEngine::ShowSwitchToDeepScanModeClose, this,
+                passOn([this]() { Q_EMIT ShowSwitchToDeepScanModeClose(); }), direct),
+    };
+}
+
+void ScanSignalRelay::detach()
+{
+    flush();
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+}
+
+void ScanSignalRelay::flush()
+{
+    if (m_progress) {
+        const ulong v = *m_progress;
+        m_progress.reset();
+        Q_EMIT SetProgressValueForSearching(v);
+    }
+    if (m_status) {
+        const bool v = *m_status;
+        m_status.reset();
+        Q_EMIT OnSetStatusMsg(v);
+    }
+    if (m_info) {
+        const QString v = *m_info;
+        m_info.reset();
+        Q_EMIT ShowProcessInfo(v);
+    }
+    m_sinceForward.restart();
+}
+
+void ScanSignalRelay::forwardIfDue()
+{
+    if (m_intervalMs <= 0 || m_sinceForward.elapsed() >= m_intervalMs)
+        flush();
+}
+
+void ScanSignalRelay::onProgressValue(ulong value)
+{
+    m_progress = value;
+    forwardIfDue();
+}
+
+void ScanSignalRelay::onStatusMsg(bool value)
+{
+    m_status = value;
+    forwardIfDue();
+}
+
+void ScanSignalRelay::onProcessInfo(const QString& text)
+{
+    m_info = text;
+    forwardIfDue();
+}

@@ -1,0 +1,197 @@
+#include "engines/common/scan_engine.h"
+#include "engines/common/scan_signal_relay.h"
+
+#include "core/global_app.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingSink : public FoundEntrySink {
+public:
+    int roots = 0;
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    // How many entries existed when the root was made (must be 0).
+    int entriesBeforeRoot = -1;
+    void CreateResultRoot(int) override
+    {
+        ++roots;
+        entriesBeforeRoot = static_cast<int>(entries.size());
+    }
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
+};
+
+// An engine whose quick scan reports a given number of entries; it logs the
+// operations the convention calls.
+class StubEngine : public ScanEngine {
+public:
+    int quickEntries = 0;
+    bool stopDuringQuick = false;
+    std::vector<std::string> calls;
+
+    void Reset() override { calls.push_back("Reset"); }
+    void Init() override
+    {
+        calls.push_back("Init");
+        ClearFoundCounters();
+        GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    }
+    void AttachSource(bool image) override { calls.push_back(image ? "Attach(image)" : "Attach"); }
+    void QuickScan() override
+    {
+        calls.push_back("QuickScan");
+        for (int i = 0; i < quickEntries; ++i) {
+            FoundEntryRecord r;
+            r.id = 100 + i;
+            r.attributes = i % 2 ? kAttrFolder : kAttrFile;
+            r.size = 10;
+            ReportEntry(r, QStringLiteral("e%1").arg(i), 1000);
+        }
+        if (stopDuringQuick)
+            GlobalAppInstance().scan.StopRequested = 1;
+        if (quickEntries == 0 && !StopRequested())
+            SwitchToDeepScan();
+    }
+    void DeepScan() override { calls.push_back("DeepScan"); }
+    int scannerCode() const override { return kScannerNtfs; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
+
+    void criticalPhase()
+    {
+        BeginPhase(1, 3, 1, true, 50);
+        EndCriticalPhase();
+    }
+};
+
+class ScanEngineTest : public ::testing::Test {
+protected:
+    RecordingSink sink;
+    StubEngine engine;
+    void SetUp() override
+    {
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.Init();
+        engine.calls.clear();
+        GlobalAppInstance().scan.StopRequested = 0;
+    }
+    void TearDown() override { GlobalAppInstance().scan.StopRequested = 0; }
+};
+
+} // namespace
+
+TEST_F(ScanEngineTest, QuickScanThatFindsNothingSwitchesToDeepScan)
+{
+    QSignalSpy shown(&engine, &ScanEngine::ShowSwitchToDeepScanMode);
+    QSignalSpy closed(&engine, &ScanEngine::ShowSwitchToDeepScanModeClose);
+    engine.QuickScan();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(closed.count(), 1);
+    const std::vector<std::string> expected{"QuickScan", "Reset", "Init", "Attach", "DeepScan"};
+    EXPECT_EQ(engine.calls, expected);
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(s.SignatureSearchEnabled.load(), 1u);
+    EXPECT_EQ(s.QuickScanFlag.load(), 0);
+    EXPECT_EQ(s.DeepScanFlag.load(), 1);
+}
+
+TEST_F(ScanEngineTest, StopDuringTheNoticeCancelsTheSwitch)
+{
+    engine.setSwitchNoticeDelay(5000);
+    // The stop arrives while the notice is up; the wait ends early.
+    QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [] {
+        GlobalAppInstance().scan.StopRequested = 1;
+    });
+    QSignalSpy closed(&engine, &ScanEngine::ShowSwitchToDeepScanModeClose);
+    engine.QuickScan();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"QuickScan"});
+}
+
+TEST_F(ScanEngineTest, StoppedQuickScanDoesNotSwitch)
+{
+    GlobalAppInstance().scan.StopRequested = 1;
+    QSignalSpy shown(&engine, &ScanEngine::ShowSwitchToDeepScanMode);
+    engine.QuickScan();
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"QuickScan"});
+}
+
+TEST_F(ScanEngineTest, RootIsCreatedOnceBeforeTheFirstEntryAndCountsAsAFolder)
+{
+    engine.quickEntries = 5;
+    QSignalSpy maxSpy(&engine, &ScanEngine::SetMaxProgressValue);
+    QSignalSpy info(&engine, &ScanEngine::ProcessInfo);
+    QSignalSpy status(&engine, &ScanEngine::SetStatusMsg);
+    engine.QuickScan();
+    EXPECT_EQ(sink.roots, 1);
+    EXPECT_EQ(sink.entriesBeforeRoot, 0);
+    ASSERT_EQ(sink.entries.size(), 5u);
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(s.FoundEntryCount.load(), 6u);
+    EXPECT_EQ(s.FoundFolderCount.load(), 3u);   // root + 2
+    EXPECT_EQ(s.FoundFileCount.load(), 3u);
+    EXPECT_EQ(s.FoundBytes.load(), 30u);
+    EXPECT_EQ(s.ProgressPosition.load(), 6u);
+    ASSERT_EQ(maxSpy.count(), 1);
+    EXPECT_EQ(maxSpy.at(0).at(0).toULongLong(), 1000u);
+    EXPECT_EQ(status.count(), 6);
+    ASSERT_EQ(info.count(), 5);
+    EXPECT_EQ(info.last().at(0).toString(), QStringLiteral("6 Entries Found"));
+}
+
+TEST_F(ScanEngineTest, CriticalPhaseDisablesAndEnablesStop)
+{
+    QSignalSpy stop(&engine, &ScanEngine::StopProcess);
+    QSignalSpy start(&engine, &ScanEngine::PhaseMsgStart);
+    QSignalSpy end(&engine, &ScanEngine::PhaseMsgEnd);
+    QSignalSpy reset(&engine, &ScanEngine::ResetProgress);
+    engine.criticalPhase();
+    EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 1 of 3"));
+    EXPECT_EQ(GlobalAppInstance().ui.GraphMode, 1);
+    ASSERT_EQ(stop.count(), 2);
+    EXPECT_EQ(stop.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(stop.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(start.count(), 1);
+    EXPECT_EQ(end.count(), 1);
+    EXPECT_EQ(reset.count(), 1);
+}
+
+TEST_F(ScanEngineTest, RelayCoalescesPerEntrySignalsAndKeepsFinalValues)
+{
+    ScanSignalRelay relay(60 * 60 * 1000);   // nothing is due during the test
+    relay.attach(&engine);
+    QSignalSpy progress(&relay, &ScanSignalRelay::SetProgressValueForSearching);
+    QSignalSpy info(&relay, &ScanSignalRelay::ShowProcessInfo);
+    QSignalSpy status(&relay, &ScanSignalRelay::OnSetStatusMsg);
+    QSignalSpy max(&relay, &ScanSignalRelay::SetProgressMaxValueForFile);
+    engine.quickEntries = 100000;
+    engine.QuickScan();
+    relay.flush();
+    // The first report's maximum went through at once, after the pending
+    // values; everything else collapsed to the latest value.
+    EXPECT_EQ(max.count(), 1);
+    EXPECT_LE(progress.count(), 2);
+    EXPECT_LE(info.count(), 2);
+    EXPECT_LE(status.count(), 2);
+    EXPECT_EQ(progress.last().at(0).toULongLong(), 100001u);
+    EXPECT_EQ(info.last().at(0).toString(), QStringLiteral("100001 Entries Found"));
+}
+
+TEST_F(ScanEngineTest, RelayWithoutIntervalForwardsEverythingInOrder)
+{
+    ScanSignalRelay relay(0);
+    relay.attach(&engine);
+    std::vector<std::string> order;
+    QObject::connect(&relay, &ScanSignalRelay::OnResetProgress, [&] { order.push_back("reset"); });
+    QObject::connect(&relay, &ScanSignalRelay::OnStopProcess, [&](int v) { order.push_back("stop" + std::to_string(v)); });
+    QObject::connect(&relay, &ScanSignalRelay::ShowProcessInfo, [&](const QString&) { order.push_back("info"); });
+    QObject::connect(&relay, &ScanSignalRelay::PhaseMsgStart, [&](uint) { order.push_back("start"); });
+    QObject::connect(&relay, &ScanSignalRelay::PhaseMsgEnd, [&] { order.push_back("end"); });
+    engine.criticalPhase();
+    const std::vector<std::string> expected{"reset", "info", "stop0", "start", "stop1", "end"};
+    EXPECT_EQ(order, expected);
+}

@@ -1,0 +1,59 @@
+// Fuzzes the MFT record library, the run-list decoders and LZNT1. The input
+// is one 1024-byte record followed by free bytes: the record goes through
+// every record operation, its bytes at fuzzer-chosen positions through the
+// run-list decoders, and the rest through the LZNT1 decoder.
+#include "engines/ntfs/ntfs_engine.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::array<std::uint8_t, 1024> record{};
+    std::memcpy(record.data(), data, std::min<std::size_t>(size, record.size()));
+    const std::uint8_t* rest = size > 1024 ? data + 1024 : nullptr;
+    const std::size_t restSize = size > 1024 ? size - 1024 : 0;
+
+    auto copy = record;
+    ntfs::MftDataLocation loc;
+    bool list = false;
+    ntfs::LocateDataAttribute(copy.data(), loc, list);
+    ntfs::LocateIndexAttribute(copy.data(), loc, list);
+    ntfs::GetRecordFileName(copy.data());
+    ntfs::GetRecordLongFileName(copy.data());
+    ntfs::GetParentRecordNumber(copy.data());
+    ntfs::GetStandardTimes(copy.data());
+    ntfs::DataAttributeNote note;
+    ntfs::GetDataSize(copy.data(), true, ~0ull, &note);
+    ntfs::GetDataLength(copy.data(), ~0ull);
+    ntfs::GetAttributeListRecords(copy.data());
+
+    // Run lists from the located position and from one the input picks.
+    std::vector<std::uint16_t> positions{loc.offset, static_cast<std::uint16_t>(copy[1022] | (copy[1023] << 8))};
+    for (std::uint16_t at : positions) {
+        std::vector<DataRunEntry> runs;
+        std::uint16_t pos = at;
+        DecodeRunList(copy.data(), pos, runs, false, 8);
+        std::vector<CompressedRunEntry> packed;
+        pos = at;
+        DecodeCompressedRunList(copy.data(), pos, packed, false, 8);
+        std::uint32_t first = 0;
+        pos = at;
+        SumDataRuns(copy.data(), pos, first);
+        std::uint64_t second = 0;
+        for (std::uint32_t r : {0u, 1u, 7u, 100u, 0xFFFFFFFFu})
+            NTFileSys::RecordToSector(runs, 1, ~0ull, r, second);
+        std::vector<ClusterRange> ranges;
+        for (const ClusterExtent& e : resolveExtents(runs))
+            ranges.push_back({static_cast<std::uint32_t>(e.lcn), e.length});
+        BuildCarvedClusterList(first, 1 << 20, 8, ranges, 1 << 24);
+    }
+
+    if (rest) {
+        ntfs::ParseAttributeListData(rest, static_cast<std::uint32_t>(restSize));
+        static std::vector<std::uint8_t> out(64 * 1024);
+        DecodeLznt1(out.data(), static_cast<std::uint32_t>(out.size()), rest, static_cast<std::uint32_t>(restSize));
+    }
+    return 0;
+}

@@ -1,0 +1,174 @@
+// NTFileSys, the NTFS engine: volume access, boot-sector geometry, the $MFT
+// run list through which every record is found, and reading a found file's
+// data back (plain, sparse and compressed). This is the header other folders
+// include; the record library (ntfs_records.h), the run lists (ntfs_runs.h)
+// and LZNT1 (lznt1.h) come with it.
+//
+// Sector numbers are 512-byte sectors; "volume sector" counts from the
+// volume's first sector. Every read goes through the sector entry point
+// (core/sector_access.h) or, for an image source, through the block-device
+// layer's read-only file; a read is whole or failed. Failed reads of
+// records and boot sectors are counted in GlobalApp's BadSectorCount and the
+// engine goes on with the zero-filled buffer; failed reads of file data are
+// reported to the caller (FileDataStatus), never passed off as data.
+//
+// Work buffers are per call, so preview, saving and a running scan may read
+// through the same object at once once the geometry is set; the geometry
+// and the $MFT run list change only in Init/Reset/AttachSource/
+// LoadMftRunList, which run on the scan thread while no reader uses them.
+#pragma once
+
+#include "engines/common/scan_engine.h"
+#include "engines/ntfs/lznt1.h"
+#include "engines/ntfs/ntfs_records.h"
+#include "engines/ntfs/ntfs_runs.h"
+
+#include "core/sector_access.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One MFT record met by a deep scan (28 bytes in scan files).
+struct NtfsRecordLocation {
+    static constexpr std::size_t kSize = 28;
+    std::uint64_t sector = 0;          // volume sector of the record's first half
+    std::uint32_t id = 0;
+    std::uint32_t parentRecord = 0;
+    std::uint32_t ownRecord = 0;
+    std::uint32_t isFile = 0;
+    std::uint32_t done = 0;
+    bool operator==(const NtfsRecordLocation&) const = default;
+    QByteArray encode() const;
+    static NtfsRecordLocation decode(const std::uint8_t* bytes);
+};
+
+// The runs of one found entry's data.
+struct FileRunList {
+    bool found = false;
+    bool resident = false;
+    QByteArray residentData;            // the value of resident data
+    std::uint8_t dataFlags = 0;         // 1 compressed, 2 encrypted
+    std::vector<DataRunEntry> runs;     // plain form, always filled for run data
+    std::vector<CompressedRunEntry> compressedRuns;   // for compressed data
+    std::uint32_t clusterCount = 0;
+
+    bool compressed() const { return dataFlags == 1; }
+    // The array handed to readers: the compressed form for compressed data.
+    QByteArray arrayBytes() const;
+};
+
+class NTFileSys : public ScanEngine {
+    Q_OBJECT
+public:
+    NTFileSys();
+    ~NTFileSys() override;
+
+    void Reset() override;
+    void Init() override;
+    void AttachSource(bool imageSource) override;
+    // Lists every file and folder record of the MFT (in-use and deleted) in
+    // record order; switches to the deep scan when nothing can be read.
+    void QuickScan() override;
+    void DeepScan() override;
+    int scannerCode() const override { return kScannerNtfs; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
+
+    // Reader set-up for records found on another engine's volume. The
+    // caller sets VolumeStartSector, then fills ForeignRecordTable and sets
+    // ForeignRecordTableInUse: records are then found through the table
+    // (entry startLocation is the record's sector) instead of $MFT.
+    void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
+                       const QString& imagePath);
+
+    bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
+    bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
+    bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+                            std::uint16_t sectorCount, DeviceHandle handle = nullptr);
+    std::uint64_t ClusterToSector(std::uint32_t cluster) const
+    {
+        return static_cast<std::uint64_t>(cluster) * SectorsPerCluster;
+    }
+
+    bool ReadBootSector();
+    bool LoadMftRunList();
+
+    // Sector of a record's first half (0 when not found); secondHalf is the
+    // sector of its second half when that lies in another fragment, else 0.
+    std::uint64_t MftRecordToSector(std::uint32_t record, std::uint64_t& secondHalf) const;
+    static std::uint64_t RecordToSector(const std::vector<DataRunEntry>& runs, std::uint32_t sectorsPerCluster,
+                                        std::uint64_t volumeSectorCount, std::uint32_t record,
+                                        std::uint64_t& secondHalf);
+    // Reads record `record` (through the foreign table when one is set).
+    bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
+    bool FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const;
+    std::uint32_t MftRecordCount() const { return static_cast<std::uint32_t>(MftSectorCount / 2); }
+
+    // Record numbers of the extension records an attribute list names
+    // (resident or in runs).
+    std::vector<std::uint32_t> GetAttributeListRecords(std::uint8_t* record);
+    std::uint64_t GetRunListDataSize(std::uint8_t* record, std::uint16_t position);
+    // Allocated size summed over the extension records; `current` when the
+    // first one cannot be located.
+    std::uint64_t GetAttributeListDataSize(std::uint8_t* record, std::uint64_t current);
+
+    // The runs of a found entry's data (or index for folders); sets bits 1
+    // (compressed) and 3 (encrypted) of the entry's flags.
+    FileRunList GetFileRunList(FoundEntryRecord& entry);
+
+    // Streams the entry's data to `write` in file order, run by run in
+    // large reads; holes and failed reads give zeros (failed reads are
+    // counted). `write` returns false to stop.
+    FileDataStatus StreamFileData(FoundEntryRecord& entry, const DataWriter& write);
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
+    {
+        return StreamFileData(entry, write);
+    }
+    // The whole data in memory (for small files and previews). Returns 1
+    // when data was produced; check `status` for failed reads.
+    int ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,
+                     FileDataStatus* status = nullptr);
+
+    std::vector<std::uint32_t> BuildCarvedClusterList(std::uint32_t startCluster, std::uint64_t length) const;
+
+    // Calls `visit(number, record)` for every record of the MFT in order,
+    // reading the MFT in large blocks; stops when `visit` returns false or a
+    // stop is requested. The record is not fixed up yet.
+    void ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit);
+
+    // Geometry and state.
+    std::uint32_t ForeignRecordBase = 0;
+    std::uint64_t MftSectorCount = 0;
+    std::uint16_t SectorsPerCluster = 0;
+    QString SourceName;
+    std::uint8_t ImageSource = 0;
+    std::uint8_t FatSectorsPerCluster = 0;
+    std::vector<NtfsRecordLocation> ForeignRecordTable;
+    bool ForeignRecordTableInUse = false;
+    std::uint8_t DriveNumber = 0;
+    std::uint8_t RootRecord = 5;
+    std::uint8_t VolumeFsCode = 0;
+    std::vector<DataRunEntry> MftRunList;
+    std::vector<std::uint8_t> RecordMap;
+    std::uint32_t LostFoldersCreated = 0;
+    std::vector<ClusterRange> ClusterRanges;
+    std::uint64_t MftStartSector = 0;
+    std::uint64_t MirrorStartSector = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+
+private:
+    // Reads a record or boot sector; a failed device read is counted.
+    bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
+    bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
+    bool acceptBootSector(const std::uint8_t* sector);
+    bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
+                     std::uint64_t& sectors);
+    std::uint64_t recordSectorOfEntry(const FoundEntryRecord& entry, std::uint64_t& secondHalf) const;
+    bool locateForeign(std::uint32_t record, std::uint64_t& sector) const;
+};

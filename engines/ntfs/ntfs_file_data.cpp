@@ -1,0 +1,317 @@
+// Reading a found entry's data: its runs, then the data itself, streamed in
+// file order with holes, compressed units and failed reads accounted for.
+#include "engines/ntfs/ntfs_engine.h"
+
+#include "core/byte_order.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kUnitClusters = 16;
+constexpr std::uint32_t kReadChunk = 1024 * 1024;
+
+void setEntryFlags(FoundEntryRecord& entry, std::uint8_t dataFlags)
+{
+    if (dataFlags == 0)
+        entry.flags &= static_cast<std::uint8_t>(~kEntryFragmented);
+    else if (dataFlags == 1)
+        entry.flags |= kEntryFragmented;
+    else if (dataFlags == 2)
+        entry.flags |= 0x08;
+}
+
+} // namespace
+
+QByteArray FileRunList::arrayBytes() const
+{
+    return compressed() ? encodeRuns(compressedRuns) : encodeRuns(runs);
+}
+
+std::uint64_t NTFileSys::recordSectorOfEntry(const FoundEntryRecord& entry, std::uint64_t& secondHalf) const
+{
+    secondHalf = 0;
+    if (ForeignRecordTableInUse)
+        return entry.startLocation;
+    return MftRecordToSector(entry.id, secondHalf);
+}
+
+FileRunList NTFileSys::GetFileRunList(FoundEntryRecord& entry)
+{
+    FileRunList out;
+    std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+    std::uint64_t secondHalf = 0;
+    const std::uint64_t sector = recordSectorOfEntry(entry, secondHalf);
+    if (sector == 0)
+        return out;
+    readRecordAt(sector, secondHalf, rec.data());
+    if (!ntfs::IsFileRecord(rec.data()))
+        return out;
+    const bool directory = rec[22] != 0 && rec[22] != 1;
+    ntfs::MftDataLocation loc;
+    bool hasList = false;
+    const bool located = directory ? ntfs::LocateIndexAttribute(rec.data(), loc, hasList)
+                                   : ntfs::LocateDataAttribute(rec.data(), loc, hasList);
+    if (!located)
+        return out;
+    if (loc.inRecord()) {
+        out.found = true;
+        out.resident = true;
+        std::uint32_t from = loc.offset;
+        std::uint32_t length = ntfs::kRecordSize - from;
+        if (loc.kind == ntfs::MftDataLocation::kResidentData) {
+            const std::uint32_t valueOffset = bytes::le16(rec.data() + loc.offset + 20);
+            const std::uint32_t valueLength = bytes::le32(rec.data() + loc.offset + 16);
+            from = std::min<std::uint32_t>(loc.offset + valueOffset, ntfs::kRecordSize);
+            length = std::min<std::uint32_t>(valueLength, ntfs::kRecordSize - from);
+        }
+        out.residentData = QByteArray(reinterpret_cast<const char*>(rec.data() + from), length);
+        return out;
+    }
+
+    std::uint64_t sectors = 0;
+    auto decode = [&](std::uint8_t* record, std::uint16_t position, bool append) {
+        std::uint16_t plainPos = position;
+        sectors += DecodeRunList(record, plainPos, out.runs, append, SectorsPerCluster);
+        if (out.compressed()) {
+            std::uint16_t packedPos = position;
+            DecodeCompressedRunList(record, packedPos, out.compressedRuns, append, SectorsPerCluster);
+        }
+    };
+    if (!hasList) {
+        out.dataFlags = loc.dataFlags;
+        setEntryFlags(entry, loc.dataFlags);
+        decode(rec.data(), loc.offset, false);
+    } else {
+        bool first = true;
+        const std::vector<std::uint32_t> records = GetAttributeListRecords(rec.data());
+        for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
+            std::array<std::uint8_t, ntfs::kRecordSize> ext{};
+            if (!ReadMftRecord(records[i], ext.data()) && !ntfs::IsFileRecord(ext.data()))
+                break;
+            if (!ntfs::IsFileRecord(ext.data()))
+                break;
+            ntfs::MftDataLocation extLoc;
+            bool extList = false;
+            if (!ntfs::LocateDataAttribute(ext.data(), extLoc, extList) || extLoc.inRecord() || extLoc.offset == 0)
+                continue;
+            if (first) {
+                out.dataFlags = extLoc.dataFlags;
+                setEntryFlags(entry, extLoc.dataFlags);
+                first = false;
+            }
+            decode(ext.data(), extLoc.offset, true);
+        }
+    }
+    out.found = true;
+    out.clusterCount = SectorsPerCluster ? static_cast<std::uint32_t>(sectors / SectorsPerCluster) : 0;
+    return out;
+}
+
+namespace {
+
+// Hands out the clusters of a run list in order, a piece at a time.
+class ExtentCursor {
+public:
+    explicit ExtentCursor(std::vector<ClusterExtent> extents) : m_extents(std::move(extents)) {}
+    bool atEnd() const { return m_index >= m_extents.size(); }
+    // Takes up to `max` clusters from the current extent.
+    ClusterExtent take(std::uint64_t max)
+    {
+        while (!atEnd() && m_extents[m_index].length == m_used) {
+            ++m_index;
+            m_used = 0;
+        }
+        if (atEnd())
+            return {0, 0, true};
+        const ClusterExtent& e = m_extents[m_index];
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(max, e.length - m_used));
+        ClusterExtent piece{e.lcn + m_used, n, e.sparse};
+        m_used += n;
+        return piece;
+    }
+
+private:
+    std::vector<ClusterExtent> m_extents;
+    std::size_t m_index = 0;
+    std::uint32_t m_used = 0;
+};
+
+} // namespace
+
+FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWriter& write)
+{
+    FileDataStatus st;
+    const FileRunList runs = GetFileRunList(entry);
+    if (!runs.found)
+        return st;
+    st.found = true;
+    auto emit = [&](const std::uint8_t* data, std::size_t bytes) {
+        if (st.aborted || bytes == 0)
+            return !st.aborted;
+        if (!write(data, bytes)) {
+            st.aborted = true;
+            return false;
+        }
+        st.bytes += bytes;
+        return true;
+    };
+
+    if (runs.resident) {
+        const std::uint64_t n = entry.isFolder() ? static_cast<std::uint64_t>(runs.residentData.size())
+                                                 : std::min<std::uint64_t>(entry.size, runs.residentData.size());
+        if (!entry.isFolder() && entry.size > n)
+            st.missingRuns = true;   // the value is shorter than the file
+        emit(reinterpret_cast<const std::uint8_t*>(runs.residentData.constData()), static_cast<std::size_t>(n));
+        return st;
+    }
+
+    const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * 512;
+    if (clusterBytes == 0)
+        return st;
+    std::uint64_t remaining =
+        entry.isFolder() ? static_cast<std::uint64_t>(runs.clusterCount) * clusterBytes : entry.size;
+    std::vector<std::uint8_t> buffer;
+
+    auto emitZeros = [&](std::uint64_t bytes) {
+        std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kReadChunk)), 0);
+        while (bytes > 0 && !st.aborted) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, zeros.size()));
+            emit(zeros.data(), n);
+            bytes -= n;
+        }
+    };
+    // Reads `bytes` at a volume sector into `into` in large pieces. A piece
+    // that fails is read again cluster by cluster, so that one bad sector
+    // costs one cluster of zeros, not a whole piece; what still fails is
+    // counted.
+    auto readInto = [&](std::uint64_t sector, std::uint8_t* into, std::uint64_t bytes) {
+        while (bytes > 0) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
+            if (!ReadSectors(sector, into, n)) {
+                for (std::uint32_t done = 0; done < n;) {
+                    const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, clusterBytes));
+                    if (!ReadSectors(sector + done / 512, into + done, part)) {
+                        ++st.failedReads;
+                        st.failedBytes += part;
+                    }
+                    done += part;
+                }
+            }
+            sector += n / 512;
+            into += n;
+            bytes -= n;
+        }
+    };
+    auto emitRun = [&](std::uint64_t lcn, std::uint64_t bytes) {
+        std::uint64_t sector = lcn * SectorsPerCluster;
+        while (bytes > 0 && !st.aborted) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
+            // Whole sectors are read; the writer gets only the file's bytes.
+            const std::uint32_t whole = (n + 511) / 512 * 512;
+            buffer.resize(whole);
+            readInto(sector, buffer.data(), whole);
+            emit(buffer.data(), n);
+            sector += whole / 512;
+            bytes -= n;
+        }
+    };
+
+    ExtentCursor cursor(resolveExtents(runs.runs));
+    if (!runs.compressed()) {
+        while (remaining > 0 && !st.aborted && !cursor.atEnd()) {
+            const ClusterExtent piece = cursor.take(UINT32_MAX);
+            if (piece.length == 0)
+                break;
+            const std::uint64_t bytes = std::min<std::uint64_t>(piece.length * clusterBytes, remaining);
+            if (piece.sparse)
+                emitZeros(bytes);
+            else
+                emitRun(piece.lcn, bytes);
+            remaining -= bytes;
+        }
+    } else {
+        // Compression units of 16 clusters: a unit with no hole is stored
+        // plainly, one that is all hole is zeros, and one that ends in a
+        // hole holds LZNT1 data in its leading clusters. The decoded unit
+        // always fills its 16 clusters of the file, so a damaged unit never
+        // shifts the data after it.
+        const std::uint64_t unitBytes = kUnitClusters * clusterBytes;
+        std::vector<std::uint8_t> packed;
+        std::vector<std::uint8_t> unit(static_cast<std::size_t>(unitBytes));
+        while (remaining > 0 && !st.aborted && !cursor.atEnd()) {
+            std::vector<ClusterExtent> pieces;
+            std::uint32_t clusters = 0;
+            std::uint32_t holes = 0;
+            while (clusters < kUnitClusters) {
+                const ClusterExtent piece = cursor.take(kUnitClusters - clusters);
+                if (piece.length == 0)
+                    break;
+                clusters += piece.length;
+                if (piece.sparse)
+                    holes += piece.length;
+                else
+                    pieces.push_back(piece);
+            }
+            if (clusters == 0)
+                break;
+            const std::uint64_t bytes = std::min<std::uint64_t>(clusters * clusterBytes, remaining);
+            if (holes == 0) {
+                for (const ClusterExtent& p : pieces) {
+                    const std::uint64_t part = std::min<std::uint64_t>(p.length * clusterBytes, remaining);
+                    emitRun(p.lcn, part);
+                    remaining -= part;
+                }
+                continue;
+            }
+            if (pieces.empty()) {
+                emitZeros(bytes);
+                remaining -= bytes;
+                continue;
+            }
+            packed.resize(static_cast<std::size_t>((clusters - holes) * clusterBytes));
+            std::uint8_t* at = packed.data();
+            for (const ClusterExtent& p : pieces) {
+                readInto(p.lcn * SectorsPerCluster, at, p.length * clusterBytes);
+                at += p.length * clusterBytes;
+            }
+            std::fill(unit.begin(), unit.end(), 0);
+            const Lznt1Result r = DecodeLznt1(unit.data(), static_cast<std::uint32_t>(unitBytes), packed.data(),
+                                              static_cast<std::uint32_t>(packed.size()));
+            if (!r.ok)
+                ++st.badUnits;
+            emit(unit.data(), static_cast<std::size_t>(bytes));
+            remaining -= bytes;
+        }
+    }
+    // Runs that end before the file does mean damage: what exists was
+    // handed over, and the gap is reported instead of padded with zeros
+    // (a damaged size could ask for terabytes of them).
+    if (remaining > 0 && !st.aborted)
+        st.missingRuns = true;
+    return st;
+}
+
+int NTFileSys::ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,
+                            FileDataStatus* status)
+{
+    data.clear();
+    clusterCount = 0;
+    if (!entry.isFolder() && entry.size == 0) {
+        if (status)
+            *status = {};
+        return 0;
+    }
+    const FileDataStatus st = StreamFileData(entry, [&data](const std::uint8_t* bytes, std::size_t n) {
+        data.append(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+        return true;
+    });
+    const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * 512;
+    if (clusterBytes)
+        clusterCount = static_cast<std::uint32_t>((st.bytes + clusterBytes - 1) / clusterBytes);
+    if (status)
+        *status = st;
+    return st.bytes > 0 ? 1 : 0;
+}

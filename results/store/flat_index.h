@@ -1,0 +1,110 @@
+// A small open-addressing hash map from an integer key to a 32-bit value, used
+// by the found-entry store for its "key -> newest entry" heads.
+//
+// Keys and values sit in two flat arrays (no node per entry), linear probing,
+// at most 7/8 full. Value 0 means "no entry", so values are entry numbers
+// counted from 1. Nothing is ever erased; clear() drops everything.
+#pragma once
+
+#include "results/store/large_block.h"
+
+#include <cstdint>
+#include <type_traits>
+
+template <typename Key> class FlatIndex {
+    static_assert(std::is_unsigned_v<Key>);
+
+public:
+    FlatIndex() = default;
+
+    // The value under `key`, 0 when there is none.
+    std::uint32_t get(Key key) const
+    {
+        if (m_capacity == 0)
+            return 0;
+        std::size_t slot = hash(key) & (m_capacity - 1);
+        while (m_values[slot] != 0) {
+            if (m_keys[slot] == key)
+                return m_values[slot];
+            slot = (slot + 1) & (m_capacity - 1);
+        }
+        return 0;
+    }
+
+    // Sets `key` to `value` (not 0) and returns the value it had (0 for none).
+    std::uint32_t exchange(Key key, std::uint32_t value)
+    {
+        if ((m_size + 1) * 8 > m_capacity * 7)
+            grow();
+        std::size_t slot = hash(key) & (m_capacity - 1);
+        while (m_values[slot] != 0) {
+            if (m_keys[slot] == key) {
+                const std::uint32_t old = m_values[slot];
+                m_values[slot] = value;
+                return old;
+            }
+            slot = (slot + 1) & (m_capacity - 1);
+        }
+        m_keys[slot] = key;
+        m_values[slot] = value;
+        ++m_size;
+        return 0;
+    }
+
+    std::size_t size() const { return m_size; }
+    std::size_t bytes() const { return m_capacity * (sizeof(Key) + sizeof(std::uint32_t)); }
+
+    void clear()
+    {
+        m_keys.reset();
+        m_values.reset();
+        m_capacity = 0;
+        m_size = 0;
+    }
+
+    // Calls fn(key, value) for every key, in slot order.
+    template <typename Fn> void forEach(Fn&& fn) const
+    {
+        for (std::size_t i = 0; i < m_capacity; ++i)
+            if (m_values[i] != 0)
+                fn(m_keys[i], m_values[i]);
+    }
+
+private:
+    static std::size_t hash(Key key)
+    {
+        // Ids often come in runs. Sixteen consecutive keys keep neighbouring
+        // slots (one cache line of values), while the bits above are mixed,
+        // so that strides and runs of other blocks spread over the table.
+        const std::uint64_t x = static_cast<std::uint64_t>(key);
+        std::uint64_t high = x >> 4;
+        high ^= high >> 33;
+        high *= 0xff51afd7ed558ccdULL;
+        high ^= high >> 33;
+        return static_cast<std::size_t>((high << 4) | (x & 15));
+    }
+
+    void grow()
+    {
+        const std::size_t newCapacity = m_capacity ? m_capacity * 2 : 64;
+        auto keys = largeblock::allocate<Key>(newCapacity);
+        auto values = largeblock::allocate<std::uint32_t>(newCapacity);
+        for (std::size_t i = 0; i < m_capacity; ++i) {
+            if (m_values[i] == 0)
+                continue;
+            std::size_t slot = hash(m_keys[i]) & (newCapacity - 1);
+            while (values[slot] != 0)
+                slot = (slot + 1) & (newCapacity - 1);
+            keys[slot] = m_keys[i];
+            values[slot] = m_values[i];
+        }
+        m_keys = std::move(keys);
+        m_values = std::move(values);
+        m_capacity = newCapacity;
+    }
+
+    largeblock::Ptr<Key> m_keys;
+    largeblock::Ptr<std::uint32_t> m_values;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+};

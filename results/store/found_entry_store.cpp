@@ -1,0 +1,1062 @@
+#include "results/store/found_entry_store.h"
+
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "platform/settings_store.h"
+
+#include <QCoreApplication>
+#include <QTime>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Tree operations are handed over when this many are queued, or when the
+// oldest has waited this long (checked every few adds); the GUI then makes
+// the items a batch at a time instead of one event per folder.
+constexpr std::size_t kBatchOps = 512;
+constexpr auto kBatchAge = std::chrono::milliseconds(50);
+constexpr std::uint32_t kClockCheckEvery = 64;
+constexpr std::size_t kMaxNameUnits = 255;
+constexpr int kMsecsPerDay = 86'400'000;
+
+// Texts of the results window, translated in its context.
+QString resultsText(const char* text)
+{
+    return QCoreApplication::translate("ScanResults", text);
+}
+
+// The name as an engine hands it over: up to the first NUL, at most 255 units.
+QString cutName(const QString& name)
+{
+    qsizetype length = std::min<qsizetype>(name.size(), kMaxNameUnits);
+    const qsizetype nul = name.indexOf(QChar(u'\0'));
+    if (nul >= 0 && nul < length)
+        length = nul;
+    return length == name.size() ? name : name.left(length);
+}
+
+// Names of 1..255 units are kept whole; an empty name becomes the id.
+QString settleName(const QString& name, std::uint32_t id)
+{
+    QString settled = cutName(name);
+    return settled.isEmpty() ? QString::number(id) : settled;
+}
+
+EntryFields fieldsOf(const FoundEntryRecord& r)
+{
+    EntryFields f;
+    f.size = r.size;
+    f.startLocation = r.startLocation;
+    f.modifyTime = r.modifyTime;
+    f.createTime = r.createTime;
+    f.originRef = r.originRef;
+    f.parentId = r.parentId;
+    f.id = r.id;
+    f.typeFolderId = r.typeFolderId;
+    f.firstSectorOffset = r.firstSectorOffset;
+    f.attributes = r.attributes;
+    f.sectorsPerUnit = r.sectorsPerUnit;
+    f.flags = r.flags;
+    f.treeMark = r.treeMark;
+    f.typeMark = r.typeMark;
+    f.markedInView = r.markedInView;
+    f.viewKind = r.viewKind;
+    f.deletedListMark = r.deletedListMark;
+    f.inDeletedList = r.inDeletedList;
+    f.cameraCode = r.cameraCode;
+    f.kindBits = r.kindBits;
+    f.fsCode = r.fsCode;
+    f.extraKind = r.extraKind;
+    return f;
+}
+
+bool previewsScanner(int scannerCode)
+{
+    return scannerCode == kScannerFat || scannerCode == kScannerNtfs || scannerCode == kScannerExFat ||
+           scannerCode == kScannerExt || scannerCode == kScannerHfs;
+}
+
+} // namespace
+
+namespace {
+
+// The extension of a name as a cache key: up to eight Latin-1 units packed
+// into 64 bits, 0 when the name cannot be cached (no extension, blanks around
+// it that the catalogue would trim, a longer or non-Latin-1 extension).
+std::uint64_t extensionKey(const QString& name)
+{
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace())
+        return 0;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 > 8)
+        return 0;
+    std::uint64_t key = 0;
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c == 0 || c > 0xFF)
+            return 0;
+        key = (key << 8) | c;
+    }
+    // No unit is 0, so keys of different extensions differ; an empty
+    // extension gives 0 and is not cached.
+    return key;
+}
+
+} // namespace
+
+void CatalogueTypeFiling::beginScan(const GlobalApp& app)
+{
+    m_flags = typeFolderFlagsOf(app);
+    forget();
+}
+
+void CatalogueTypeFiling::forget()
+{
+    m_groups.clear();
+    for (auto& folders : m_folders)
+        folders.clear();
+}
+
+std::uint32_t CatalogueTypeFiling::typeGroup(const QString& name)
+{
+    const std::uint64_t key = extensionKey(name);
+    if (key == 0)
+        return GetTypeGroupCode(name);
+    auto it = m_groups.constFind(key);
+    if (it == m_groups.cend())
+        it = m_groups.insert(key, GetTypeGroupCode(name));
+    return *it;
+}
+
+std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
+{
+    return GetViewableImageGroupCode(name);
+}
+
+std::uint32_t CatalogueTypeFiling::typeFolder(const QString& name, int fsCode)
+{
+    const std::uint64_t key = extensionKey(name);
+    if (key == 0 || fsCode < 0 || fsCode >= static_cast<int>(m_folders.size()))
+        return m_numbering.GetTypeFolderId(name, fsCode, m_flags);
+    // The numbering gives an extension the same folder until its tables are
+    // reset, which forget() follows.
+    QHash<std::uint64_t, std::uint32_t>& folders = m_folders[static_cast<std::size_t>(fsCode)];
+    auto it = folders.constFind(key);
+    if (it == folders.cend())
+        it = folders.insert(key, m_numbering.GetTypeFolderId(name, fsCode, m_flags));
+    return *it;
+}
+
+FoundEntryStore::FoundEntryStore(GlobalApp& app, QObject* parent)
+    : QObject(parent), m_app(app), m_filing(std::make_shared<CatalogueTypeFiling>(m_typeFolders))
+{
+    qRegisterMetaType<FoundEntrySnapshot>("FoundEntrySnapshot");
+    m_clock = [] { return QTime::currentTime().msecsSinceStartOfDay(); };
+    reloadSettings();
+}
+
+FoundEntryStore::~FoundEntryStore() = default;
+
+std::shared_ptr<FoundEntryStore> FoundEntryStore::of(GlobalApp& app)
+{
+    if (!app.store.FoundEntries)
+        app.store.FoundEntries = std::make_shared<FoundEntryStore>(app);
+    return app.store.FoundEntries;
+}
+
+// ---------------------------------------------------------------------------
+// Settings, filing, clock
+
+void FoundEntryStore::beginScan()
+{
+    reloadSettings();
+    std::lock_guard lock(m_mutex);
+    if (m_filing)
+        m_filing->beginScan(m_app);
+}
+
+void FoundEntryStore::reloadSettings()
+{
+    platform::SettingsStore& settings = platform::settings();
+    ScanSettings s;
+    bool ok = false;
+    const auto expand = static_cast<std::uint32_t>(settings.productValue(QStringLiteral("TreeExpandCount")).toLongLong(&ok));
+    s.treeExpandCount = ok && expand != 0 ? expand : 512;
+    const auto preview = settings.productValue(QStringLiteral("PreviewCount")).toUInt(&ok);
+    s.previewCount = ok && preview != 0 ? preview : 10;
+    s.showPreviewDuringScanning = platform::settingAsBool(settings.userValue(QStringLiteral("ShowPreviewDuringScanning")));
+    setScanSettings(s);
+}
+
+void FoundEntryStore::setScanSettings(const ScanSettings& settings)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings = settings;
+    if (m_settings.treeExpandCount == 0)
+        m_settings.treeExpandCount = 512;
+    if (m_settings.previewCount == 0)
+        m_settings.previewCount = 10;
+}
+
+FoundEntryStore::ScanSettings FoundEntryStore::scanSettings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+void FoundEntryStore::setTypeFiling(std::shared_ptr<TypeFiling> filing)
+{
+    std::lock_guard lock(m_mutex);
+    m_filing = std::move(filing);
+}
+
+void FoundEntryStore::setClock(std::function<int()> msecsSinceStartOfDay)
+{
+    std::lock_guard lock(m_mutex);
+    m_clock = std::move(msecsSinceStartOfDay);
+}
+
+void FoundEntryStore::restartFirstFileTimer()
+{
+    m_firstFileTimerStart = m_clock();
+}
+
+int FoundEntryStore::elapsedFirstFileMs() const
+{
+    int elapsed = m_clock() - m_firstFileTimerStart;
+    if (elapsed < 0)
+        elapsed += kMsecsPerDay;
+    return elapsed;
+}
+
+// ---------------------------------------------------------------------------
+// Entries, names, indexes
+
+FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, const QString& name)
+{
+    if (m_count >= limits::kMaxFoundEntries)
+        return nullptr;
+    if ((m_count & (kChunkSize - 1)) == 0)
+        m_chunks.push_back(largeblock::allocate<FoundEntryHandle>(kChunkSize, false));
+    ++m_count;
+    FoundEntryHandle& h = *new (&at(m_count)) FoundEntryHandle;
+    h.record = fieldsOf(record);
+    h.m_number = m_count;
+    h.m_listTreeMark = record.treeMark;
+    h.m_listTypeMark = record.typeMark;
+    h.m_listMarkedInView = record.markedInView;
+    h.m_listDeletedListMark = record.deletedListMark;
+    h.m_listInDeletedList = record.inDeletedList;
+    if (record.hfsForkBlock || record.previewRegion) {
+        m_extras.push_back({record.hfsForkBlock, record.previewRegion});
+        h.m_extras = static_cast<std::uint32_t>(m_extras.size());
+    }
+    storeName(h, name);
+    return &h;
+}
+
+void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
+{
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(name.size()), kMaxNameUnits);
+    if (length == 0) {
+        handle.m_name = nullptr;
+        handle.m_nameLength = 0;
+        return;
+    }
+    if (m_nameUsed + length > kNameChunkUnits) {
+        m_nameChunks.push_back(largeblock::allocate<char16_t>(kNameChunkUnits, false));
+        m_nameUsed = 0;
+    }
+    char16_t* dest = m_nameChunks.back().get() + m_nameUsed;
+    std::memcpy(dest, name.utf16(), length * sizeof(char16_t));
+    m_nameUsed += length;
+    handle.m_name = dest;
+    handle.m_nameLength = static_cast<std::uint16_t>(length);
+}
+
+void FoundEntryStore::index(FoundEntryHandle& h, std::uint8_t bits)
+{
+    h.m_bits |= bits;
+    const std::uint32_t n = h.m_number;
+    if (bits & FoundEntryHandle::kInIds)
+        h.m_nextSameId = m_idHead.exchange(h.record.id, n);
+    if (bits & FoundEntryHandle::kInChildren)
+        h.m_nextSibling = m_childHead.exchange(h.record.parentId, n);
+    if (bits & FoundEntryHandle::kFiled)
+        h.m_nextInTypeFolder = m_typeFolderHead.exchange(h.record.typeFolderId, n);
+    if (bits & FoundEntryHandle::kInList)
+        ++m_listCount;
+}
+
+void FoundEntryStore::catchUpStartIndex() const
+{
+    // Entered in the order added, so each key's chain is newest first as if
+    // it had been kept all along.
+    for (std::uint32_t n = m_startIndexed + 1; n <= m_count; ++n) {
+        FoundEntryHandle& h = at(n);
+        if (h.m_bits & FoundEntryHandle::kInStartIndex)
+            h.m_nextSameStart = m_startHead.exchange(h.record.startLocation, n);
+    }
+    m_startIndexed = m_count;
+}
+
+void FoundEntryStore::releaseLocked()
+{
+    m_chunks.clear();
+    m_count = 0;
+    m_listCount = 0;
+    m_nameChunks.clear();
+    m_nameUsed = kNameChunkUnits;
+    m_extras.clear();
+    m_idHead.clear();
+    m_childHead.clear();
+    m_typeFolderHead.clear();
+    m_startHead.clear();
+    m_startIndexed = 0;
+    m_treeNodeById.clear();
+    m_typeFoldersInUse.clear();
+    m_typeFoldersByGroup.clear();
+    m_typeGroupsInUse.clear();
+    m_listParentOverride.clear();
+    m_listTimesOverride.clear();
+    m_typeFolders.clearTables();
+    if (m_filing)
+        m_filing->forget();
+    m_hasRoot = false;
+    m_resultRootNode = 0;
+    m_newTreeNode = 0;
+    m_lastFolderNode = 0;
+    TreeOp reset;
+    reset.kind = TreeOp::Reset;
+    pushOp(std::move(reset));
+}
+
+void FoundEntryStore::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        releaseLocked();
+    }
+    flushPending();
+}
+
+void FoundEntryStore::resetScanState()
+{
+    std::lock_guard lock(m_mutex);
+    m_folderEntryCounter = 0;
+    m_typeFolders.resetCounters();
+    if (m_filing)
+        m_filing->forget();
+}
+
+// ---------------------------------------------------------------------------
+// Batches of tree operations
+
+void FoundEntryStore::pushOp(TreeOp op)
+{
+    if (m_pending.ops.empty())
+        m_pending.since = std::chrono::steady_clock::now();
+    m_pending.ops.push_back(std::move(op));
+}
+
+bool FoundEntryStore::flushDue()
+{
+    if (m_pending.ops.empty())
+        return false;
+    if (m_pending.ops.size() >= kBatchOps)
+        return true;
+    if (++m_addsSinceClockCheck < kClockCheckEvery)
+        return false;
+    m_addsSinceClockCheck = 0;
+    return std::chrono::steady_clock::now() - m_pending.since >= kBatchAge;
+}
+
+void FoundEntryStore::flushPending()
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending.ops.empty())
+            return;
+        auto batch = std::make_shared<TreeBatch>();
+        batch->ops.swap(m_pending.ops);
+        m_addsSinceClockCheck = 0;
+        m_readyBatches.push_back(std::move(batch));
+        first = m_readyBatches.size() == 1;
+    }
+    // One notice while batches wait; the receiver takes them all.
+    if (first)
+        Q_EMIT treeBatchesReady();
+}
+
+std::vector<TreeBatchPtr> FoundEntryStore::takeTreeBatches()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<TreeBatchPtr> out;
+    out.swap(m_readyBatches);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Roots
+
+QString FoundEntryStore::rootCaption(const GlobalApp& app, bool forResultRoot)
+{
+    const QString none = forResultRoot ? resultsText(QT_TRANSLATE_NOOP("ScanResults", "Root")) : QString();
+    const DriveListNode* node = app.drives.CurrentDrive;
+    if (!node)
+        return none;
+    switch (node->kind) {
+    case kImageFixedDisk:
+    case kImageVolume:
+    case kImageOptical:
+    case kImageRemovableDisk:
+    case kImageInnerVolume:
+        return node->name;
+    case kVolume:
+    case kLostVolumeQuick:
+    case kLostVolumeDeep:
+    case kImageLostVolumeQuick:
+    case kImageLostVolumeDeep:
+    case kRaidVolume:
+    case kReaderVolume18:
+    case kReaderVolume19:
+    case kExtPartition:
+    case kMacVolume:
+        if (!node->volume)
+            return none;
+        return node->volume->label + QStringLiteral(" (") + QString(node->volume->rootPath).remove(u'\\') +
+               QStringLiteral(")");
+    case kFixedDisk: {
+        if (!node->disk || !node->disk->identity)
+            return none;
+        const DiskIdentityRecord& identity = *node->disk->identity;
+        auto text = [](const QByteArray& bytes) {
+            const qsizetype nul = bytes.indexOf('\0');
+            return QString::fromLatin1(nul >= 0 ? bytes.left(nul) : bytes);
+        };
+        const QString model = text(identity.model);
+        const QString serial = text(identity.serial);
+        return model + (model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (")) +
+               (serial.isEmpty() ? resultsText(QT_TRANSLATE_NOOP("ScanResults", "Untitled Disk")) : serial) + QStringLiteral(")");
+    }
+    default:
+        return none;
+    }
+}
+
+void FoundEntryStore::CreateResultRoot(int scannerCode)
+{
+    beginScan();
+    const QString caption = rootCaption(m_app, true);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_count != 0)
+            releaseLocked();   // a root starts the result afresh
+        FoundEntryRecord root;
+        switch (scannerCode) {
+        case kScannerFat: root.id = ReservedFolderId::kRootFat; root.fsCode = kEntryFat; break;
+        case kScannerNtfs: root.id = ReservedFolderId::kRootNtfs; root.fsCode = kEntryNtfs; break;
+        case kScannerExFat: root.id = ReservedFolderId::kRootFat; root.fsCode = kEntryExFat; break;
+        case kScannerExt: root.id = ReservedFolderId::kRootFat; root.fsCode = kEntryExt; break;
+        case kScannerHfs: root.id = ReservedFolderId::kRootHfs; root.fsCode = kEntryHfs; break;
+        default: break;
+        }
+        root.attributes = kAttrFolder;
+        root.treeMark = kMarked;
+        FoundEntryHandle* h = newEntry(root, caption);
+        index(*h, FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInChildren |
+                      FoundEntryHandle::kHasItem);
+        m_hasRoot = true;
+        m_resultRootNode = h->m_number;
+        m_treeNodeById.exchange(root.id, h->m_number);
+
+        const bool deep = m_app.scan.DeepScanFlag.load() != 0;
+        if (deep)
+            m_app.scan.ResultRootCreated = 1;
+        TreeOp op;
+        op.kind = TreeOp::ResultRoot;
+        op.node = h->m_number;
+        op.id = root.id;
+        op.parentId = 0;
+        op.fsCode = root.fsCode;
+        op.name = caption;
+        op.deepScanTexts = deep;
+        pushOp(std::move(op));
+    }
+    flushPending();
+}
+
+void FoundEntryStore::CreateRootRecord(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_count != 0)
+        releaseLocked();
+    FoundEntryRecord root;
+    root.id = id;
+    root.attributes = kAttrFolder;
+    root.treeMark = kMarked;
+    FoundEntryHandle* h = newEntry(root, QString());
+    index(*h, FoundEntryHandle::kInList);
+    m_hasRoot = true;
+}
+
+void FoundEntryStore::CreateRootItem()
+{
+    beginScan();
+    const QString caption = rootCaption(m_app, false);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_hasRoot)
+            return;
+        FoundEntryHandle& head = at(1);
+        storeName(head, caption);
+        // The head is in the list already; now it is also indexed.
+        index(head, FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds | FoundEntryHandle::kInChildren |
+                        FoundEntryHandle::kHasItem);
+        m_treeNodeById.exchange(head.record.id, head.m_number);
+        m_newTreeNode = head.m_number;
+        m_resultRootNode = head.m_number;
+
+        const bool deep = m_app.scan.DeepScanFlag.load() != 0;
+        if (deep)
+            m_app.scan.ResultRootCreated = 1;
+        TreeOp op;
+        op.kind = TreeOp::RootItem;
+        op.node = head.m_number;
+        op.id = head.record.id;
+        op.parentId = head.record.parentId;
+        op.fsCode = head.record.fsCode;
+        op.name = caption;
+        op.deepScanTexts = deep;
+        pushOp(std::move(op));
+    }
+    flushPending();
+}
+
+// ---------------------------------------------------------------------------
+// Adding entries
+
+void FoundEntryStore::makePlaceholderFolder(std::uint32_t id)
+{
+    if (m_resultRootNode == 0)
+        return;   // no tree yet
+    FoundEntryRecord folder;
+    folder.id = id;
+    folder.parentId = ReservedFolderId::kRootFat;
+    folder.startLocation = 1;
+    folder.attributes = kAttrFolder;
+    const QString name = resultsText(QT_TRANSLATE_NOOP("ScanResults", "Folder")) + u' ' + QString::number(id);
+    FoundEntryHandle* h = newEntry(folder, name);
+    if (!h)
+        return;
+    ++m_folderItemCounter;
+    index(*h, FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
+                  FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex | FoundEntryHandle::kHasItem);
+    m_treeNodeById.exchange(id, h->m_number);
+
+    TreeOp op;
+    op.kind = TreeOp::Placeholder;
+    op.node = h->m_number;
+    op.parentNode = m_resultRootNode;
+    op.id = id;
+    op.parentId = folder.parentId;
+    op.fsCode = 0;
+    op.name = name;
+    op.setHeaderWidth = true;
+    pushOp(std::move(op));
+}
+
+void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode)
+{
+    record.treeMark = kMarked;
+    std::optional<FoundEntrySnapshot> preview;
+    bool flush = false;
+    {
+        std::lock_guard lock(m_mutex);
+        switch (scannerCode) {
+        case kScannerFat:
+        case kScannerExFat:
+            if (record.parentId == 0)
+                record.parentId = 1;
+            else if (m_app.scan.FoundEntryCount.load() == 1 && record.parentId != 1)
+                makePlaceholderFolder(record.parentId);
+            break;
+        case kScannerNtfs:
+            if (record.parentId == 0)
+                record.parentId = 5;
+            break;
+        case kScannerExt:
+            if (record.parentId == 2)
+                record.parentId = 1;
+            break;
+        case kScannerHfs:
+            if (record.parentId == 0 || record.parentId == 1 || record.parentId == 5)
+                record.parentId = 2;
+            break;
+        default:
+            break;
+        }
+        if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
+            return;   // no root: nothing is stored
+
+        const QString entryName = settleName(name, record.id);
+        const bool folder = record.isFolder();
+        const std::uint32_t number = m_count + 1;
+
+        // A folder gets an item when its parent has one.
+        std::uint32_t parentNode = 0;
+        if (folder) {
+            parentNode = m_treeNodeById.get(record.parentId);
+            if (parentNode == kNullNode)
+                parentNode = 0;
+        }
+        if (parentNode != 0) {
+            ++m_folderItemCounter;
+            TreeOp op;
+            op.kind = TreeOp::Folder;
+            op.node = number;
+            op.parentNode = parentNode;
+            op.id = record.id;
+            op.parentId = record.parentId;
+            op.fsCode = record.fsCode;
+            op.deleted = record.isDeleted();
+            op.name = entryName;
+            op.setHeaderWidth = m_folderItemCounter < 10;
+            pushOp(std::move(op));
+            m_lastFolderNode = parentNode;
+            if (m_folderItemCounter % m_settings.treeExpandCount == 0 && m_app.drives.ImageSourceActive.load() == 0 &&
+                m_settings.showPreviewDuringScanning) {
+                TreeOp expand;
+                expand.kind = TreeOp::Expand;
+                expand.id = record.parentId;
+                pushOp(std::move(expand));
+            }
+        }
+
+        // The list copy. Its blocks are immutable and shared with the
+        // caller's record, so neither side can change or free them.
+        FoundEntryRecord copy = record;
+
+        std::uint32_t group = 0;
+        std::uint32_t typeFolder = 0;
+        bool filed = false;
+        if (!folder) {
+            if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
+                restartFirstFileTimer();
+            if (m_filing) {
+                group = m_filing->typeGroup(entryName);
+                typeFolder = m_filing->typeFolder(entryName, copy.fsCode);
+            }
+            if (group != 0 && typeFolder != 0) {
+                filed = true;
+                copy.viewKind = 3;
+                copy.typeFolderId = typeFolder;
+                copy.typeMark = kMarked;
+                if (!m_typeFoldersInUse.contains(typeFolder)) {
+                    m_typeFoldersInUse.append(typeFolder);
+                    m_typeFoldersByGroup[group].prepend(typeFolder);
+                }
+                if (!m_typeGroupsInUse.contains(group))
+                    m_typeGroupsInUse.append(group);
+            }
+        }
+
+        FoundEntryHandle* h = newEntry(copy, entryName);
+        std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
+                            FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex;
+        if (filed)
+            bits |= FoundEntryHandle::kFiled;
+        if (parentNode != 0)
+            bits |= FoundEntryHandle::kHasItem;
+        index(*h, bits);
+        if (folder)
+            m_treeNodeById.exchange(record.id, parentNode != 0 ? number : kNullNode);
+
+        // The running preview of small photos.
+        if (!folder && m_settings.showPreviewDuringScanning && group != 0 && copy.size <= kRunningPreviewMaxSize &&
+            m_filing && m_filing->viewableImageGroup(entryName) == kTypeGroupPhotos) {
+            const int seconds = elapsedFirstFileMs() / 1000;
+            if (seconds != 0) {
+                const int t = seconds % 3600;
+                const int minutes = t / 60;
+                const int r = t % 60;
+                if (static_cast<std::uint32_t>(r) % m_settings.previewCount == 0 && previewsScanner(scannerCode))
+                    preview = FoundEntrySnapshot{assemble(*h, false), entryName};
+                if (minutes == 30)
+                    restartFirstFileTimer();
+            }
+        }
+        flush = flushDue();
+    }
+    if (preview)
+        Q_EMIT previewRequested(*preview, scannerCode);
+    if (flush)
+        flushPending();
+}
+
+std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const
+{
+    std::uint32_t lostId = 0;
+    switch (fsCode) {
+    case kEntryFat: lostId = ReservedFolderId::kFatLostFolders; break;
+    case kEntryExFat: lostId = ReservedFolderId::kExFatLostFolders; break;
+    case kEntryNtfs: lostId = ReservedFolderId::kNtfsLostFolders; break;
+    case kEntryHfs: lostId = ReservedFolderId::kHfsFolders; break;
+    default: break;
+    }
+    if (lostId != 0) {
+        const std::uint32_t node = m_treeNodeById.get(lostId);
+        if (node != 0 && node != kNullNode)
+            return node;
+    }
+    return m_resultRootNode != 0 ? m_resultRootNode : m_newTreeNode;
+}
+
+bool FoundEntryStore::AddFolderEntry(FoundEntryRecord& record, const QString& name)
+{
+    if (m_app.scan.StopRequested.load())
+        return false;
+    record.treeMark = kMarked;
+    const std::uint32_t position = m_app.scan.ProgressPosition.fetch_add(1) + 1;
+    if (position % 1024 == 0) {
+        Q_EMIT statusMessage(true);
+        Q_EMIT searchFoldersProgress(position);
+    }
+    bool flush = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
+            return false;
+        m_app.scan.FoundEntryCount.fetch_add(1);
+        m_app.scan.FoundFolderCount.fetch_add(1);
+
+        // A parent without an item: the folder goes under the result's
+        // lost-folder node (or the root), never under an unrelated folder.
+        std::uint32_t parentNode = m_treeNodeById.get(record.parentId);
+        if (parentNode == 0 || parentNode == kNullNode)
+            parentNode = lostFolderNodeFor(record.fsCode);
+        m_newTreeNode = parentNode;
+
+        const QString entryName = settleName(name, record.id);
+        FoundEntryHandle* h = newEntry(record, entryName);
+        const std::uint32_t number = h->m_number;
+        std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
+                            FoundEntryHandle::kInChildren;
+        if (parentNode != 0)
+            bits |= FoundEntryHandle::kHasItem;
+        index(*h, bits);
+
+        if (parentNode != 0) {
+            TreeOp op;
+            op.kind = TreeOp::FolderEntry;
+            op.node = number;
+            op.parentNode = parentNode;
+            op.id = record.id;
+            op.parentId = record.parentId;
+            op.fsCode = record.fsCode;
+            op.name = entryName;
+            pushOp(std::move(op));
+            m_lastFolderNode = parentNode;
+            m_treeNodeById.exchange(record.parentId, parentNode);
+            if (record.isFolder())
+                m_treeNodeById.exchange(record.id, number);
+        }
+
+        ++m_folderEntryCounter;
+        if (m_settings.showPreviewDuringScanning) {
+            bool expand = false;
+            if (m_folderEntryCounter == 4096) {
+                m_folderEntryCounter = 0;
+                expand = true;
+            } else if (m_folderEntryCounter < 5) {
+                expand = true;
+            }
+            if (expand) {
+                TreeOp op;
+                op.kind = TreeOp::Expand;
+                op.id = record.parentId;
+                pushOp(std::move(op));
+            }
+        }
+        flush = flushDue();
+    }
+    if (flush)
+        flushPending();
+    return true;
+}
+
+void FoundEntryStore::ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name)
+{
+    const QString newName = cutName(name);
+    std::lock_guard lock(m_mutex);
+    catchUpStartIndex();
+    const std::uint32_t startHead = m_startHead.get(record.startLocation);
+    const std::uint32_t parentId = startHead ? at(startHead).record.parentId : 0;
+
+    // The children of that parent, newest first, as ChildrenByParentId
+    // holds them (tree children and files of a type folder with that id).
+    std::uint32_t a = m_childHead.get(parentId);
+    std::uint32_t b = m_typeFolderHead.get(parentId);
+    FoundEntryHandle* found = nullptr;
+    while (a || b) {
+        FoundEntryHandle* h;
+        if (a > b) {
+            h = &at(a);
+            a = h->m_nextSibling;
+        } else {
+            h = &at(b);
+            b = h->m_nextInTypeFolder;
+        }
+        if (h->record.startLocation == record.startLocation && h->record.isFolder()) {
+            found = h;
+            break;
+        }
+    }
+    if (!found)
+        return;
+
+    // Only the handle copy changes; the list copy keeps its times.
+    if (!m_listTimesOverride.contains(found->m_number))
+        m_listTimesOverride.insert(found->m_number, {found->record.modifyTime, found->record.createTime});
+    found->record.modifyTime = record.modifyTime;
+    found->record.createTime = record.createTime;
+    storeName(*found, newName);
+
+    // The item is the one of that very entry, found by its node, not by a
+    // search for its id (ids repeat across the file systems of a result).
+    if (found->hasTreeItem()) {
+        TreeOp op;
+        op.kind = TreeOp::Rename;
+        op.node = found->m_number;
+        op.id = found->record.id;
+        op.name = newName;
+        pushOp(std::move(op));
+    }
+}
+
+void FoundEntryStore::setListParentId(std::uint32_t number, std::uint32_t parentId)
+{
+    std::lock_guard lock(m_mutex);
+    if (number == 0 || number > m_count)
+        return;
+    m_listParentOverride.insert(number, parentId);
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+FoundEntryRecord FoundEntryStore::assemble(const FoundEntryHandle& h, bool listCopy) const
+{
+    const EntryFields& f = h.record;
+    FoundEntryRecord r;
+    r.size = f.size;
+    r.startLocation = f.startLocation;
+    r.parentId = f.parentId;
+    r.id = f.id;
+    r.attributes = f.attributes;
+    r.modifyTime = f.modifyTime;
+    r.createTime = f.createTime;
+    r.originRef = f.originRef;
+    r.sectorsPerUnit = f.sectorsPerUnit;
+    r.flags = f.flags;
+    r.treeMark = f.treeMark;
+    r.typeFolderId = f.typeFolderId;
+    r.typeMark = f.typeMark;
+    r.markedInView = f.markedInView;
+    r.viewKind = f.viewKind;
+    r.deletedListMark = f.deletedListMark;
+    r.inDeletedList = f.inDeletedList;
+    r.firstSectorOffset = f.firstSectorOffset;
+    r.cameraCode = f.cameraCode;
+    r.kindBits = f.kindBits;
+    r.fsCode = f.fsCode;
+    r.extraKind = f.extraKind;
+    if (h.m_extras) {
+        const Extras& e = m_extras[h.m_extras - 1];
+        r.hfsForkBlock = e.hfsForkBlock;
+        r.previewRegion = e.previewRegion;
+    }
+    if (listCopy) {
+        r.treeMark = h.m_listTreeMark;
+        r.typeMark = h.m_listTypeMark;
+        r.markedInView = h.m_listMarkedInView;
+        r.deletedListMark = h.m_listDeletedListMark;
+        r.inDeletedList = h.m_listInDeletedList;
+        if (auto it = m_listParentOverride.constFind(h.m_number); it != m_listParentOverride.cend())
+            r.parentId = *it;
+        if (auto it = m_listTimesOverride.constFind(h.m_number); it != m_listTimesOverride.cend()) {
+            r.modifyTime = it->first;
+            r.createTime = it->second;
+        }
+    }
+    return r;
+}
+
+std::size_t FoundEntryStore::size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+std::size_t FoundEntryStore::listSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_listCount;
+}
+
+FoundEntryHandle* FoundEntryStore::handle(std::uint32_t number) const
+{
+    std::lock_guard lock(m_mutex);
+    return number != 0 && number <= m_count ? &at(number) : nullptr;
+}
+
+QString FoundEntryStore::nameOf(const FoundEntryHandle* handle) const
+{
+    std::lock_guard lock(m_mutex);
+    return handle ? handle->name() : QString();
+}
+
+FoundEntryRecord FoundEntryStore::entryRecord(const FoundEntryHandle* handle) const
+{
+    std::lock_guard lock(m_mutex);
+    return handle ? assemble(*handle, false) : FoundEntryRecord{};
+}
+
+FoundEntryRecord FoundEntryStore::listRecord(const FoundEntryHandle* handle) const
+{
+    std::lock_guard lock(m_mutex);
+    return handle ? assemble(*handle, true) : FoundEntryRecord{};
+}
+
+void FoundEntryStore::forEachListEntry(
+    const std::function<void(const FoundEntryRecord& listCopy, FoundEntryHandle* handle)>& fn) const
+{
+    std::lock_guard lock(m_mutex);
+    for (std::uint32_t n = 1; n <= m_count; ++n) {
+        FoundEntryHandle& h = at(n);
+        if (h.m_bits & FoundEntryHandle::kInList)
+            fn(assemble(h, true), &h);
+    }
+}
+
+std::vector<FoundEntryHandle*> FoundEntryStore::entriesById(std::uint32_t id) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<FoundEntryHandle*> out;
+    for (std::uint32_t n = m_idHead.get(id); n; n = at(n).m_nextSameId)
+        out.push_back(&at(n));
+    return out;
+}
+
+FoundEntryHandle* FoundEntryStore::entryById(std::uint32_t id, int fsCode) const
+{
+    std::lock_guard lock(m_mutex);
+    for (std::uint32_t n = m_idHead.get(id); n; n = at(n).m_nextSameId)
+        if (at(n).record.fsCode == fsCode)
+            return &at(n);
+    return nullptr;
+}
+
+std::vector<FoundEntryHandle*> FoundEntryStore::childrenOf(std::uint32_t key) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<FoundEntryHandle*> out;
+    std::uint32_t a = m_childHead.get(key);
+    std::uint32_t b = m_typeFolderHead.get(key);
+    while (a || b) {
+        if (a > b) {
+            out.push_back(&at(a));
+            a = at(a).m_nextSibling;
+        } else {
+            out.push_back(&at(b));
+            b = at(b).m_nextInTypeFolder;
+        }
+    }
+    return out;
+}
+
+std::vector<FoundEntryHandle*> FoundEntryStore::filesInTypeFolder(std::uint32_t typeFolderId) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<FoundEntryHandle*> out;
+    for (std::uint32_t n = m_typeFolderHead.get(typeFolderId); n; n = at(n).m_nextInTypeFolder)
+        out.push_back(&at(n));
+    return out;
+}
+
+std::vector<std::uint32_t> FoundEntryStore::parentIdsById(std::uint32_t id) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t n = m_idHead.get(id); n; n = at(n).m_nextSameId) {
+        const FoundEntryHandle& h = at(n);
+        if (h.m_bits & FoundEntryHandle::kInParentIds)
+            out.push_back(h.record.parentId);
+        if (h.m_bits & FoundEntryHandle::kFiled)
+            out.push_back(h.record.typeFolderId);   // entered first, so it comes second
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> FoundEntryStore::parentIdsByStartLocation(std::uint64_t startLocation) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint32_t> out;
+    catchUpStartIndex();
+    for (std::uint32_t n = m_startHead.get(startLocation); n; n = at(n).m_nextSameStart)
+        out.push_back(at(n).record.parentId);
+    return out;
+}
+
+std::optional<std::uint32_t> FoundEntryStore::treeNodeById(std::uint32_t id) const
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t node = m_treeNodeById.get(id);
+    if (node == 0)
+        return std::nullopt;
+    return node == kNullNode ? 0 : node;
+}
+
+QList<std::uint32_t> FoundEntryStore::typeFoldersInUse() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_typeFoldersInUse;
+}
+
+QList<std::uint32_t> FoundEntryStore::typeFoldersByGroup(std::uint32_t group) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_typeFoldersByGroup.value(group);
+}
+
+QList<std::uint32_t> FoundEntryStore::typeGroupsInUse() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_typeGroupsInUse;
+}
+
+std::uint32_t FoundEntryStore::resultRootNode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_resultRootNode;
+}
+
+std::uint32_t FoundEntryStore::newTreeNode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_newTreeNode;
+}
+
+std::uint32_t FoundEntryStore::lastFolderNode() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastFolderNode;
+}
+
+std::uint32_t FoundEntryStore::folderItemCounter() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_folderItemCounter;
+}

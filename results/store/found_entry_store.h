@@ -1,0 +1,373 @@
+// The found-entry store: every file and folder of the current result, in the
+// order found, with the indexes the views, the search, the saving code and
+// the scanners ask.
+//
+// One FoundEntryHandle per entry holds the entry's fields (the handle copy),
+// its name and the links of the indexes; the entry list is the handles in the
+// order they were added, and keeps the few fields in which the list copy may
+// differ from the handle copy (the marks and times that the views and renames
+// change on the handle, the parent that the optical tree changes in the list).
+// The nine indexes are answered from per-key chains through the handles
+// (newest first for one key), so an entry costs one block, not one node per
+// index.
+//
+// Threads: the add operations run on the scan's worker thread; the readers
+// run on the GUI thread. Every public operation takes the store's mutex for
+// the few microseconds it needs (never across I/O or GUI work). Handles never
+// move or die before release(), so a handle pointer stays valid while the
+// result is shown; the fields that an add operation may change on an existing
+// handle (name and times of a renamed folder) are read with nameOf() /
+// entryRecord(). Tree items are never made here: folder, root and rename
+// operations are queued into batches; treeBatchesReady() tells the GUI
+// thread (queued) that batches wait, and takeTreeBatches() hands them over
+// in order, under the store's mutex, so that everything the worker wrote
+// into them is visible to the GUI thread.
+#pragma once
+
+#include "results/store/flat_index.h"
+#include "results/store/file_type_groups.h"
+#include "results/store/found_entry.h"
+#include "results/store/large_block.h"
+#include "results/store/type_folders.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class GlobalApp;
+
+// What the store needs of the file-type catalogue to file a file under its
+// type folder. Called on the worker thread, one scan at a time.
+class TypeFiling {
+public:
+    virtual ~TypeFiling() = default;
+    // A scan (or load) starts: the filing may read the scan's flags.
+    virtual void beginScan(const GlobalApp& app) {}
+    // The numbering was reset or released: forget what was learnt.
+    virtual void forget() {}
+    // The file's type group, 0 when the name has no extension.
+    virtual std::uint32_t typeGroup(const QString& name) = 0;
+    // The photos group when the preview shows the name's type directly, else 0.
+    virtual std::uint32_t viewableImageGroup(const QString& name) = 0;
+    // The file's type folder for an entry of `fsCode`; 0 for none.
+    virtual std::uint32_t typeFolder(const QString& name, int fsCode) = 0;
+};
+
+// The file-type catalogue's filing: GetTypeGroupCode,
+// GetViewableImageGroupCode and GetTypeFolderId of a result's numbering,
+// with the scan's flags taken at the start of the scan.
+class CatalogueTypeFiling : public TypeFiling {
+public:
+    explicit CatalogueTypeFiling(TypeFolderNumbering& numbering) : m_numbering(numbering) {}
+    void beginScan(const GlobalApp& app) override;
+    void forget() override;
+    std::uint32_t typeGroup(const QString& name) override;
+    std::uint32_t viewableImageGroup(const QString& name) override;
+    std::uint32_t typeFolder(const QString& name, int fsCode) override;
+
+private:
+    TypeFolderNumbering& m_numbering;
+    TypeFolderFlags m_flags;
+    // Answers by extension (most names share a few dozen), per EntryFsCode.
+    QHash<std::uint64_t, std::uint32_t> m_groups;
+    std::array<QHash<std::uint64_t, std::uint32_t>, 6> m_folders;
+};
+
+// Photos up to this size are previewed while a scan runs.
+inline constexpr std::uint64_t kRunningPreviewMaxSize = 0x200000;
+
+// The fields of an entry's record without its links.
+struct EntryFields {
+    std::uint64_t size = 0;
+    std::uint64_t startLocation = 0;
+    std::uint64_t modifyTime = 0;
+    std::uint64_t createTime = 0;
+    std::uint64_t originRef = 0;
+    std::uint32_t parentId = 0;
+    std::uint32_t id = 0;
+    std::uint32_t typeFolderId = 0;
+    std::uint16_t firstSectorOffset = 0;
+    std::uint8_t attributes = 0;
+    std::uint8_t sectorsPerUnit = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t treeMark = 0;
+    std::uint8_t typeMark = 0;
+    std::uint8_t markedInView = 0;
+    std::uint8_t viewKind = 0;
+    std::uint8_t deletedListMark = 0;
+    std::uint8_t inDeletedList = 0;
+    std::uint8_t cameraCode = 0;
+    std::uint8_t kindBits = 0;
+    std::uint8_t fsCode = 0;
+    std::uint8_t extraKind = 0;
+
+    bool isFolder() const { return attributes & kAttrFolder; }
+    bool isDeleted() const { return flags & kEntryDeleted; }
+};
+
+// One entry of the store. `record` is the handle copy: the views change its
+// marks, a rename its name and times.
+struct FoundEntryHandle {
+    EntryFields record;
+
+    // The entry's number in the store, counted from 1 in the order added.
+    std::uint32_t number() const { return m_number; }
+    bool hasTreeItem() const { return m_bits & kHasItem; }
+    // The name; while a scan runs, use FoundEntryStore::nameOf().
+    QString name() const { return QString(reinterpret_cast<const QChar*>(m_name), m_nameLength); }
+
+private:
+    friend class FoundEntryStore;
+    enum Bits : std::uint8_t {
+        kInList = 0x01,
+        kInParentIds = 0x02,
+        kInStartIndex = 0x04,
+        kFiled = 0x08,
+        kHasItem = 0x10,
+        kInChildren = 0x20,
+        kInIds = 0x40,
+    };
+    const char16_t* m_name = nullptr;
+    std::uint16_t m_nameLength = 0;
+    std::uint8_t m_bits = 0;
+    // The list copy's marks (the views change only the handle's).
+    std::uint8_t m_listTreeMark = 0;
+    std::uint8_t m_listTypeMark = 0;
+    std::uint8_t m_listMarkedInView = 0;
+    std::uint8_t m_listDeletedListMark = 0;
+    std::uint8_t m_listInDeletedList = 0;
+    std::uint32_t m_number = 0;
+    // Links to the previous entry (by number) under the same key of an index.
+    std::uint32_t m_nextSameId = 0;
+    std::uint32_t m_nextSibling = 0;
+    std::uint32_t m_nextInTypeFolder = 0;
+    std::uint32_t m_nextSameStart = 0;
+    std::uint32_t m_extras = 0;   // 1-based index of the entry's blocks, 0 for none
+};
+
+// A copy of an entry handed to another thread (the running preview): it
+// stays valid after the store is released.
+struct FoundEntrySnapshot {
+    FoundEntryRecord record;
+    QString name;
+};
+
+// One operation on the left tree, made on the GUI thread from a batch. Items
+// are named by the number of the entry they show ("node").
+struct TreeOp {
+    enum Kind : std::uint8_t {
+        ResultRoot,     // the root item of a disk scan (CreateResultRoot)
+        RootItem,       // the root item of a result whose root record exists (CreateRootItem)
+        Folder,         // a folder item of the add operation
+        Placeholder,    // the folder made up for a missing parent of the first entry
+        FolderEntry,    // a folder item of AddFolderEntry
+        Rename,         // new column-0 text of a node's item
+        Expand,         // expand the folder `id` (for the tree-expansion request)
+        Reset,          // the store was released: forget every node
+    };
+    Kind kind = Folder;
+    bool deleted = false;
+    bool setHeaderWidth = false;   // set the first header section to 700 scaled pixels
+    bool deepScanTexts = false;    // roots: show "Creating Tree" and the listing texts
+    std::uint8_t fsCode = 0;
+    std::uint32_t node = 0;
+    std::uint32_t parentNode = 0;  // 0 for a top-level item
+    std::uint32_t id = 0;
+    std::uint32_t parentId = 0;
+    QString name;
+};
+
+struct TreeBatch {
+    std::vector<TreeOp> ops;
+};
+using TreeBatchPtr = std::shared_ptr<const TreeBatch>;
+Q_DECLARE_METATYPE(FoundEntrySnapshot)
+
+class FoundEntryStore : public QObject, public FoundEntrySink {
+    Q_OBJECT
+public:
+    // The settings the add operations read, read once per scan.
+    struct ScanSettings {
+        std::uint32_t treeExpandCount = 512;   // "TreeExpandCount", 0 or absent: 512
+        std::uint32_t previewCount = 10;       // "PreviewCount", 0 or absent: 10
+        bool showPreviewDuringScanning = false;
+    };
+
+    explicit FoundEntryStore(GlobalApp& app, QObject* parent = nullptr);
+    ~FoundEntryStore() override;
+
+    // The store of `app`, made on first use (GUI thread).
+    static std::shared_ptr<FoundEntryStore> of(GlobalApp& app);
+
+    // --- Add operations (the scan's worker thread) ---
+    void CreateResultRoot(int scannerCode) override;
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode) override;
+    bool AddFolderEntry(FoundEntryRecord& record, const QString& name) override;
+    void ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name) override;
+    void FlushPending() override { flushPending(); }
+    // The root record of a result made by the HFS+ scanner or the loader,
+    // as the whole entry list; CreateRootItem then shows and indexes it.
+    void CreateRootRecord(std::uint32_t id);
+    void CreateRootItem();
+    // A new parent in the list copy of an entry (the optical tree).
+    void setListParentId(std::uint32_t number, std::uint32_t parentId);
+
+    // Makes a batch of the queued tree operations now (any thread).
+    void flushPending();
+    // The batches made since the last call, oldest first (GUI thread).
+    std::vector<TreeBatchPtr> takeTreeBatches();
+    // Frees every entry and empties every index; the tree gets a Reset.
+    void release();
+    // The per-scan reset of the results window: the AddFolderEntry counter
+    // and the counters of unlisted extensions.
+    void resetScanState();
+
+    // --- Settings, filing and clock ---
+    // What a scan reads once at its start: the three settings and the
+    // filing's scan flags. The root operations call it.
+    void beginScan();
+    void reloadSettings();
+    void setScanSettings(const ScanSettings& settings);
+    ScanSettings scanSettings() const;
+    // The filing used by AddFoundEntry; the catalogue's unless a test sets another.
+    void setTypeFiling(std::shared_ptr<TypeFiling> filing);
+    // The result's numbering of type folders (ids, captions and families for
+    // the views). Written by the add operations: read it when no scan runs.
+    TypeFolderNumbering& typeFolders() { return m_typeFolders; }
+    // Milliseconds since midnight; tests replace it.
+    void setClock(std::function<int()> msecsSinceStartOfDay);
+
+    // --- Readers (any thread; each call takes the mutex) ---
+    std::size_t size() const;                         // entries, pseudo-records included
+    std::size_t listSize() const;                     // entries in the list
+    FoundEntryHandle* handle(std::uint32_t number) const;
+    QString nameOf(const FoundEntryHandle* handle) const;
+    // The handle copy / list copy as a whole record (with its blocks).
+    FoundEntryRecord entryRecord(const FoundEntryHandle* handle) const;
+    FoundEntryRecord listRecord(const FoundEntryHandle* handle) const;
+    // The list from the head, in the order found.
+    void forEachListEntry(const std::function<void(const FoundEntryRecord& listCopy, FoundEntryHandle* handle)>& fn) const;
+
+    // EntriesById, newest first.
+    std::vector<FoundEntryHandle*> entriesById(std::uint32_t id) const;
+    // The entry with `id` of the file system `fsCode`, newest first.
+    FoundEntryHandle* entryById(std::uint32_t id, int fsCode) const;
+    // ChildrenByParentId: the entries under a parent id or type folder id.
+    std::vector<FoundEntryHandle*> childrenOf(std::uint32_t key) const;
+    // FilesByTypeFolder.
+    std::vector<FoundEntryHandle*> filesInTypeFolder(std::uint32_t typeFolderId) const;
+    // ParentIdsById: tree parent, and for a filed file then its type folder.
+    std::vector<std::uint32_t> parentIdsById(std::uint32_t id) const;
+    // ParentIdByStartLocation.
+    std::vector<std::uint32_t> parentIdsByStartLocation(std::uint64_t startLocation) const;
+    // TreeItemById as node numbers: nothing when the id was never entered,
+    // 0 when it was entered without an item.
+    std::optional<std::uint32_t> treeNodeById(std::uint32_t id) const;
+    QList<std::uint32_t> typeFoldersInUse() const;
+    QList<std::uint32_t> typeFoldersByGroup(std::uint32_t group) const;   // newest first
+    QList<std::uint32_t> typeGroupsInUse() const;                         // in order of first use
+    // Node numbers of the result's root item, of the folder the last
+    // AddFolderEntry filled (NewTreeItem) and of the parent of the folder
+    // item made last (LastFolderItem); 0 for none.
+    std::uint32_t resultRootNode() const;
+    std::uint32_t newTreeNode() const;
+    std::uint32_t lastFolderNode() const;
+    // Folder items made by the add operation over the life of the store.
+    std::uint32_t folderItemCounter() const;
+
+    // The translated captions used for the root and the made-up folders.
+    static QString rootCaption(const GlobalApp& app, bool forResultRoot);
+
+Q_SIGNALS:
+    // Batches of tree operations wait for takeTreeBatches(). Emitted on the
+    // thread that made the first of them; connect with Qt::QueuedConnection.
+    void treeBatchesReady();
+    // A photo to preview while the scan runs, with the scanner code as mode.
+    void previewRequested(const FoundEntrySnapshot& entry, int mode);
+    // AddFolderEntry's progress, every 1024 folders.
+    void statusMessage(bool busy);
+    void searchFoldersProgress(uint value);
+
+private:
+    static constexpr std::uint32_t kNullNode = 0xFFFFFFFFu;
+    static constexpr std::size_t kChunkShift = 14;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
+    static constexpr std::size_t kNameChunkUnits = 1024 * 1024;
+
+    struct Extras {
+        std::shared_ptr<const HfsForkBlock> hfsForkBlock;
+        std::shared_ptr<const PreviewRegion> previewRegion;
+    };
+    struct Pending {
+        std::vector<TreeOp> ops;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    FoundEntryHandle& at(std::uint32_t number) const
+    {
+        return m_chunks[(number - 1) >> kChunkShift][(number - 1) & (kChunkSize - 1)];
+    }
+    FoundEntryHandle* newEntry(const FoundEntryRecord& record, const QString& name);
+    void storeName(FoundEntryHandle& handle, const QString& name);
+    void index(FoundEntryHandle& handle, std::uint8_t bits);
+    void releaseLocked();
+    void catchUpStartIndex() const;
+    void pushOp(TreeOp op);
+    bool flushDue();
+    void makePlaceholderFolder(std::uint32_t id);
+    std::uint32_t lostFolderNodeFor(std::uint8_t fsCode) const;
+    void restartFirstFileTimer();
+    int elapsedFirstFileMs() const;
+    FoundEntryRecord assemble(const FoundEntryHandle& handle, bool listCopy) const;
+
+    GlobalApp& m_app;
+    mutable std::mutex m_mutex;
+
+    std::vector<largeblock::Ptr<FoundEntryHandle>> m_chunks;
+    std::uint32_t m_count = 0;
+    std::uint32_t m_listCount = 0;
+    std::vector<largeblock::Ptr<char16_t>> m_nameChunks;
+    std::size_t m_nameUsed = kNameChunkUnits;
+    std::vector<Extras> m_extras;
+
+    FlatIndex<std::uint32_t> m_idHead;
+    FlatIndex<std::uint32_t> m_childHead;
+    FlatIndex<std::uint32_t> m_typeFolderHead;
+    // ParentIdByStartLocation is read only by the FAT scanner's renames:
+    // it is brought up to date when read, not on every add.
+    mutable FlatIndex<std::uint64_t> m_startHead;
+    mutable std::uint32_t m_startIndexed = 0;
+    FlatIndex<std::uint32_t> m_treeNodeById;
+    QList<std::uint32_t> m_typeFoldersInUse;
+    QHash<std::uint32_t, QList<std::uint32_t>> m_typeFoldersByGroup;
+    QList<std::uint32_t> m_typeGroupsInUse;
+    QHash<std::uint32_t, std::uint32_t> m_listParentOverride;
+    QHash<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> m_listTimesOverride;
+
+    bool m_hasRoot = false;
+    std::uint32_t m_resultRootNode = 0;
+    std::uint32_t m_newTreeNode = 0;
+    std::uint32_t m_lastFolderNode = 0;
+    std::uint32_t m_folderItemCounter = 0;   // over the life of the store (the run)
+    std::uint32_t m_folderEntryCounter = 0;  // AddFolderEntry's, reset per scan
+
+    ScanSettings m_settings;
+    TypeFolderNumbering m_typeFolders;
+    std::shared_ptr<TypeFiling> m_filing;
+    std::function<int()> m_clock;
+    int m_firstFileTimerStart = 0;
+
+    Pending m_pending;
+    std::vector<TreeBatchPtr> m_readyBatches;
+    std::uint32_t m_addsSinceClockCheck = 0;
+};

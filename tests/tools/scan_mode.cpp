@@ -1,0 +1,244 @@
+#include "tests/tools/scan_mode.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace scanprobe {
+namespace {
+
+// The engines scanprobe can run, one row each: the first sector decides.
+// A new engine adds a row; two matching rows are reported, never guessed.
+struct EngineRow {
+    const char* name;
+    std::uint8_t fsCode;   // VolumeFsCode of the attached volume
+    bool (*probe)(const std::uint8_t* bootSector);
+    std::unique_ptr<ScanEngine> (*make)();
+};
+
+const EngineRow kEngines[] = {
+    {"NTFS", kFsNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
+     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<NTFileSys>(); }},
+};
+
+struct Found {
+    FoundEntryRecord record;
+    QString name;
+};
+
+class CollectingSink : public FoundEntrySink {
+public:
+    std::vector<Found> entries;
+    int roots = 0;
+    void CreateResultRoot(int) override { ++roots; }
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
+    {
+        entries.push_back({record, name});
+    }
+};
+
+// A name as one path component: "/" and NUL replaced, control characters
+// replaced, "." ".." and empty names become the entry's id.
+QString component(const Found& f)
+{
+    QString n = f.name;
+    for (QChar& c : n)
+        if (c == QLatin1Char('/') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
+        n = QString::number(f.record.id);
+    return n;
+}
+
+int usage()
+{
+    std::fputs("usage: scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
+    return 2;
+}
+
+bool setCategory(const QString& name)
+{
+    ScanState& s = GlobalAppInstance().scan;
+    static const struct {
+        const char* name;
+        std::uint8_t ScanState::*flag;
+    } categories[] = {
+        {"all", &ScanState::RecoverAllTypes},     {"documents", &ScanState::RecoverDocuments},
+        {"folders", &ScanState::RecoverFolders},  {"emails", &ScanState::RecoverEmails},
+        {"photos", &ScanState::RecoverPhotos},    {"video", &ScanState::RecoverVideos},
+        {"audio", &ScanState::RecoverAudio},
+    };
+    for (const auto& c : categories) {
+        if (name == QLatin1String(c.name)) {
+            s.*(c.flag) = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int scanMode(const QStringList& args)
+{
+    bool deep = false;
+    bool anyCategory = false;
+    QString extractDir;
+    QString image;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--deep")) {
+            deep = true;
+        } else if (a == QLatin1String("--category") && i + 1 < args.size()) {
+            if (!setCategory(args[++i]))
+                return usage();
+            anyCategory = true;
+        } else if (a == QLatin1String("--extract") && i + 1 < args.size()) {
+            extractDir = args[++i];
+        } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty()) {
+            return usage();
+        } else {
+            image = a;
+        }
+    }
+    if (image.isEmpty())
+        return usage();
+    if (!anyCategory)
+        GlobalAppInstance().scan.RecoverAllTypes = 1;
+
+    QFile file(image);
+    if (!QFileInfo(image).isFile() || !file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
+        return 1;
+    }
+    const QByteArray boot = file.read(512);
+    const std::uint64_t sectors = static_cast<std::uint64_t>(file.size()) / 512;
+    file.close();
+    if (boot.size() < 512 || sectors == 0) {
+        std::fprintf(stderr, "scanprobe: %s is too small for a volume\n", qPrintable(image));
+        return 1;
+    }
+    std::vector<const EngineRow*> matches;
+    for (const EngineRow& row : kEngines)
+        if (row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
+            matches.push_back(&row);
+    if (matches.size() != 1) {
+        QByteArray names;
+        for (const EngineRow* r : matches)
+            names += QByteArray(names.isEmpty() ? "" : " or ") + r->name;
+        std::fprintf(stderr, "scanprobe: %s\n",
+                     matches.empty() ? "no engine recognises the volume"
+                                     : ("the volume looks like " + names).constData());
+        return 1;
+    }
+    const EngineRow& row = *matches.front();
+
+    // The image becomes volume slot 0, read through the sector entry point.
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
+    platform::installBlockDeviceProvider(std::move(provider));
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord volume;
+    volume.diskId = 0;
+    volume.startSector = 0;
+    volume.sectorCount = sectors;
+    volume.endSector = sectors - 1;
+    volume.fsCode = row.fsCode;
+    node.volume = volume;
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.setCurrentDrive(list, &node);
+
+    std::unique_ptr<ScanEngine> engine = row.make();
+    CollectingSink sink;
+    engine->setSink(&sink);
+    engine->setSwitchNoticeDelay(0);
+    if (deep) {
+        app.scan.QuickScanFlag = 0;
+        app.scan.DeepScanFlag = 1;
+        engine->Reset();
+        engine->Init();
+        engine->AttachSource(false);
+        app.scan.SignatureSearchEnabled = 1;
+        engine->DeepScan();
+    } else {
+        app.scan.QuickScanFlag = 1;
+        app.scan.DeepScanFlag = 0;
+        engine->Init();
+        engine->AttachSource(false);
+        engine->QuickScan();
+    }
+
+    // Paths from the result root; a parent that was never reported stands
+    // as a folder named by its id.
+    QHash<std::uint32_t, const Found*> byId;
+    for (const Found& f : sink.entries)
+        if (f.record.isFolder())
+            byId.insert(f.record.id, &f);
+    const std::uint32_t root = engine->rootId();
+    auto pathOf = [&](const Found& f) {
+        QStringList parts{component(f)};
+        QSet<std::uint32_t> seen{f.record.id};
+        std::uint32_t parent = f.record.parentId;
+        while (parent != root && parent != 0) {
+            const Found* p = byId.value(parent);
+            if (!p || seen.contains(parent)) {
+                parts.prepend(QString::number(parent));
+                break;
+            }
+            seen.insert(parent);
+            parts.prepend(component(*p));
+            parent = p->record.parentId;
+        }
+        return parts.join(QLatin1Char('/'));
+    };
+
+    int rc = 0;
+    for (const Found& f : sink.entries) {
+        const QString path = pathOf(f);
+        const QString line = QStringLiteral("%1\t%2\t%3\t%4\n")
+                                 .arg(QLatin1Char(f.record.isFolder() ? 'D' : 'F'))
+                                 .arg(f.record.isDeleted() ? 1 : 0)
+                                 .arg(f.record.size)
+                                 .arg(path);
+        std::fputs(line.toUtf8().constData(), stdout);
+        if (extractDir.isEmpty() || f.record.isFolder())
+            continue;
+        const QString target = QDir(extractDir).filePath(path);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile out(target);
+        if (out.exists() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            std::fprintf(stderr, "scanprobe: cannot create %s\n", qPrintable(target));
+            rc = 1;
+            continue;
+        }
+        FoundEntryRecord entry = f.record;
+        bool writeFailed = false;
+        const FileDataStatus st = engine->StreamFoundFile(entry, [&](const std::uint8_t* data, std::size_t n) {
+            writeFailed = out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(n)) !=
+                          static_cast<qint64>(n);
+            return !writeFailed;
+        });
+        out.close();
+        if (!st.complete() || writeFailed) {
+            std::fprintf(stderr, "scanprobe: %s: %s (%u failed reads, %u bad units)\n", qPrintable(path),
+                         writeFailed ? "write failed" : "data not read completely", st.failedReads, st.badUnits);
+            rc = 1;
+        }
+    }
+    std::fflush(stdout);
+    return rc;
+}
+
+} // namespace scanprobe

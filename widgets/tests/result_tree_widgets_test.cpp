@@ -1,0 +1,176 @@
+#include "widgets/result_tree_widgets.h"
+
+#include "core/global_app.h"
+#include "tests/support/test_util.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+class FakeResults : public ResultViewActions {
+public:
+    void ShowSelectedFolderContents() override { ++shown; }
+    void ToggleSelectedFileMark() override { ++toggled; }
+    QList<QAction*> fileActions() const override { return actions; }
+    QTreeWidget* fileList() const override { return list; }
+
+    int shown = 0;
+    int toggled = 0;
+    QList<QAction*> actions;
+    QTreeWidget* list = nullptr;
+};
+
+class RecordingList : public MyRightTreeWidget {
+public:
+    int menusShown = 0;
+    int actionsInMenu = 0;
+
+protected:
+    void execMenu(QMenu& menu, const QPoint&) override
+    {
+        ++menusShown;
+        actionsInMenu = static_cast<int>(menu.actions().size());
+    }
+};
+
+void press(QWidget* w, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(w, &event);
+}
+
+struct BusyFlags {
+    ~BusyFlags()
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.ScanInProgress = 0;
+        app.scan.ListFillInProgress = 0;
+        app.scan.PreviewInProgress = 0;
+        app.scan.ListLoadInProgress = 0;
+    }
+};
+
+} // namespace
+
+TEST(MyRightTreeWidgetItem, SortOrder)
+{
+    MyRightTreeWidget list;
+    list.setColumnCount(17);
+    struct Row {
+        const char* name;
+        const char* size;
+        QDateTime modified;
+    };
+    const QDate day(2020, 1, 1);
+    const Row rows[] = {
+        {"Banana", "5368709120", QDateTime(day.addDays(3), QTime(1, 0))},
+        {"apple", "100", QDateTime(day.addDays(-400), QTime(23, 59))},
+        {"cherry", "", QDateTime(day, QTime(0, 0))},
+        {"Date", "abc", QDateTime(day.addDays(1), QTime(12, 0))},
+        {"elder", "3221225472", QDateTime(day.addYears(5), QTime(0, 0))},
+        {"fig", "18446744073709551615", QDateTime(day.addDays(2), QTime(0, 0))},
+    };
+    for (const Row& r : rows) {
+        auto* item = new MyRightTreeWidgetItem(&list);
+        item->setText(0, QString::fromLatin1(r.name));
+        item->setText(14, QString::fromLatin1(r.size));
+        item->setData(13, Qt::DisplayRole, r.modified);
+    }
+    auto order = [&] {
+        QStringList names;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            names << list.topLevelItem(i)->text(0);
+        return names.join(u' ');
+    };
+    list.sortItems(4, Qt::AscendingOrder);
+    const QString bySize = order();
+    EXPECT_TRUE(bySize == u"cherry Date apple elder Banana fig" || bySize == u"Date cherry apple elder Banana fig")
+        << bySize.toStdString();
+    list.sortItems(8, Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringLiteral("apple cherry Date fig Banana elder"));
+    list.sortItems(0, Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringLiteral("apple Banana cherry Date elder fig"));
+
+    // Names that differ only in case are equal: neither is less.
+    list.sortItems(0, Qt::AscendingOrder);
+    MyRightTreeWidgetItem* a = static_cast<MyRightTreeWidgetItem*>(list.topLevelItem(0));
+    auto* upper = new MyRightTreeWidgetItem(&list);
+    upper->setText(0, QStringLiteral("APPLE"));
+    EXPECT_FALSE(*a < *upper);
+    EXPECT_FALSE(*upper < *a);
+}
+
+TEST(ResultTrees, KeysRestWhileBusyAndSpaceActsOnTheSelection)
+{
+    BusyFlags restore;
+    GlobalApp& app = GlobalAppInstance();
+    FakeResults results;
+    MyLeftTreeWidget folders;
+    MyRightTreeWidget files;
+    folders.setResultActions(&results);
+    files.setResultActions(&results);
+    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(&folders), static_cast<QTreeWidget*>(&files)}) {
+        for (int i = 0; i < 3; ++i)
+            new QTreeWidgetItem(tree, QStringList{QString::number(i)});
+        tree->setCurrentItem(tree->topLevelItem(0));
+    }
+
+    U8Flag* flags[] = {&app.scan.ScanInProgress, &app.scan.ListFillInProgress, &app.scan.PreviewInProgress,
+                       &app.scan.ListLoadInProgress};
+    for (U8Flag* flag : flags) {
+        *flag = 1;
+        for (QTreeWidget* tree : {static_cast<QTreeWidget*>(&folders), static_cast<QTreeWidget*>(&files)}) {
+            press(tree, Qt::Key_Down);
+            press(tree, Qt::Key_Space);
+            EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+        }
+        EXPECT_EQ(results.shown, 0);
+        EXPECT_EQ(results.toggled, 0);
+        *flag = 0;
+    }
+
+    press(&folders, Qt::Key_Down);
+    EXPECT_EQ(folders.currentItem(), folders.topLevelItem(1));
+    press(&folders, Qt::Key_Space);
+    EXPECT_EQ(results.shown, 1);
+    EXPECT_EQ(results.toggled, 0);
+    press(&files, Qt::Key_Space);
+    EXPECT_EQ(results.toggled, 1);
+    EXPECT_EQ(results.shown, 1);
+}
+
+TEST(ResultTrees, ContextMenuOnlyOnASelectedRow)
+{
+    RecordingList files;
+    FakeResults results;
+    results.list = &files;
+    QAction save(QStringLiteral("Recover"));
+    QAction preview(QStringLiteral("Preview"));
+    results.actions = {&save, &preview};
+    files.setResultActions(&results);
+    files.resize(400, 300);
+    for (int i = 0; i < 2; ++i)
+        new MyRightTreeWidgetItem(&files);
+    files.topLevelItem(0)->setText(0, QStringLiteral("selected"));
+    files.topLevelItem(1)->setText(0, QStringLiteral("other"));
+    files.show();
+    QApplication::processEvents();
+    files.topLevelItem(0)->setSelected(true);
+
+    auto rightClick = [&](const QPoint& pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, files.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(files.viewport(), &event);
+    };
+    rightClick(files.visualItemRect(files.topLevelItem(1)).center());
+    EXPECT_EQ(files.menusShown, 0) << "unselected row";
+    rightClick(QPoint(200, 280));
+    EXPECT_EQ(files.menusShown, 0) << "empty space";
+    rightClick(files.visualItemRect(files.topLevelItem(0)).center());
+    EXPECT_EQ(files.menusShown, 1);
+    EXPECT_EQ(files.actionsInMenu, 2);
+}
