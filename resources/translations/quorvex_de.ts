@@ -373,7 +373,6 @@
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beim Schnellscan keine Daten gefunden!&lt;/p&gt;&lt;p&gt;Wechsel zum Tiefenscan, um Daten auf dem Laufwerk zu finden.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
-
 <context>
     <name>WaitDlg</name>
     <message>
