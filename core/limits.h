@@ -3,6 +3,7 @@
 // the same way and each cap has one crafted-input test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace limits {
@@ -36,4 +37,12 @@ namespace limits {
 // Entries of one result in the found-entry store (entries are numbered with
 // 32 bits); adds beyond it store nothing.
 constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
+} // namespace limits
+
+namespace limits {
+// exFAT: bytes of one folder read for its entry sets (the format's own
+// largest directory).
+constexpr std::size_t kMaxExFatDirectoryBytes = 256u * 1024 * 1024;
+// exFAT: folder levels one tree walk descends.
+constexpr std::size_t kMaxExFatFolderDepth = 4096;
 } // namespace limits

@@ -2,6 +2,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
 
@@ -30,6 +31,8 @@ struct EngineRow {
 const EngineRow kEngines[] = {
     {"NTFS", kFsNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<NTFileSys>(); }},
+    {"exFAT", kFsExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
+     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CexFAT>(); }},
 };
 
 struct Found {
