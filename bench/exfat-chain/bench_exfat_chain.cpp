@@ -1,6 +1,7 @@
 // Reads one large fragmented file of an exFAT image through the engine's
 // chain and cluster operations, and the same file with sleuthkit's icat;
-// prints both times (best of three, warm cache) and the ratio. The data of
+// prints both times (best of three, warm cache,
+// data discarded) and the ratio. The data of
 // both must be identical.
 //
 // Usage: bench_exfat_chain IMAGE [FILE]   (FILE defaults to big.bin in the
@@ -100,44 +101,56 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QByteArray ourHash;
-    QByteArray theirHash;
+    // Timed rounds hand the data to a writer that only touches it, and send
+    // icat's output to /dev/null, so that both sides time reading alone.
     qint64 ours = -1;
     qint64 theirs = -1;
     for (int round = 0; round < 3; ++round) {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
         QElapsedTimer t;
         t.start();
         FoundEntryRecord entry = sink.found;
+        std::uint64_t touched = 0;
         const FileDataStatus s = engine.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n)));
+            touched += p[0] + p[n - 1];
             return true;
         });
         const qint64 ms = t.elapsed();
-        if (!s.complete() || s.bytes != sink.found.size) {
+        if (!s.complete() || s.bytes != sink.found.size || touched == UINT64_MAX) {
             std::fputs("engine read incomplete\n", stderr);
             return 1;
         }
-        ourHash = hash.result();
         ours = ours < 0 ? ms : std::min(ours, ms);
 
-        QCryptographicHash hash2(QCryptographicHash::Sha1);
         QProcess icat;
+        icat.setStandardOutputFile(QStringLiteral("/dev/null"));
         t.restart();
         icat.start(QStringLiteral("icat"), {image, address});
-        while (icat.state() != QProcess::NotRunning || icat.bytesAvailable() > 0) {
-            icat.waitForReadyRead(100);
-            hash2.addData(icat.readAllStandardOutput());
-        }
+        icat.waitForFinished(-1);
         const qint64 ms2 = t.elapsed();
-        theirHash = hash2.result();
         theirs = theirs < 0 ? ms2 : std::min(theirs, ms2);
     }
+
+    // Untimed: both give the same bytes.
+    QCryptographicHash ourHash(QCryptographicHash::Sha1);
+    FoundEntryRecord entry = sink.found;
+    engine.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+        ourHash.addData(QByteArrayView(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n)));
+        return true;
+    });
+    QCryptographicHash theirHash(QCryptographicHash::Sha1);
+    QProcess icat;
+    icat.start(QStringLiteral("icat"), {image, address});
+    while (icat.state() != QProcess::NotRunning || icat.bytesAvailable() > 0) {
+        icat.waitForReadyRead(100);
+        theirHash.addData(icat.readAllStandardOutput());
+    }
+    const bool same = ourHash.result() == theirHash.result();
+
     std::printf("file: %s, %llu bytes, %zu fragments, %u-byte clusters\n", qPrintable(name),
                 static_cast<unsigned long long>(sink.found.size), fragments, engine.ClusterBytes());
     std::printf("engine (chain + cluster reads): %lld ms\n", static_cast<long long>(ours));
     std::printf("icat:                           %lld ms\n", static_cast<long long>(theirs));
     std::printf("ratio icat / engine:            %.2f\n", ours > 0 ? static_cast<double>(theirs) / ours : 0.0);
-    std::printf("data identical:                 %s\n", ourHash == theirHash ? "yes" : "NO");
-    return ourHash == theirHash ? 0 : 1;
+    std::printf("data identical:                 %s\n", same ? "yes" : "NO");
+    return same ? 0 : 1;
 }

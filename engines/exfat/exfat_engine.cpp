@@ -412,6 +412,25 @@ bool CexFAT::ReadBootSector()
     return AcceptBootSector(s.data());
 }
 
+bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
+{
+    const ExFatBootSector b = ExFatBootSector::parse(sector);
+    FsCode = kFsExFat;
+    VolumeSectorCount = b.volumeLength;
+    ClusterCount = b.clusterCount;
+    RootCluster = b.rootCluster;
+    FatLength = b.fatLength;
+    FatOffset = b.fatOffset;
+    ClusterHeapOffset = 0;   // derived from the FAT's place
+    if (b.volumeLength == 0 || b.clusterCount == 0)
+        return false;
+    SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
+    VolumeEndSector = VolumeStartSector + VolumeSectorCount;
+    NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
+    return FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
+           (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+}
+
 void CexFAT::UseFallbackGeometry()
 {
     SectorsPerCluster = 1;
@@ -1004,7 +1023,19 @@ void CexFAT::DeepScan()
     DeletedFolderPass = 0;
     Q_EMIT ProcessInfo(QString());
     GlobalAppInstance().scan.DeepScanStarted = 1;
-    if (ReadBootSector())
+    bool geometry = ReadBootSector();
+    if (!geometry) {
+        // A boot sector whose shift fields are damaged may still give the
+        // geometry through its lengths.
+        std::array<std::uint8_t, 512> s{};
+        for (std::uint64_t at : {0, 12}) {
+            s.fill(0);
+            readVolume(at, 1, s.data());
+            if ((geometry = AcceptDerivedGeometry(s.data())))
+                break;
+        }
+    }
+    if (geometry)
         PrepareFat();
     else
         UseFallbackGeometry();
@@ -1035,7 +1066,8 @@ FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter
         return status;
     status.found = true;
     const std::uint64_t clusterBytes = ClusterBytes();
-    const std::uint32_t perRead = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kDataBlockBytes / clusterBytes));
+    const std::uint32_t perRead = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(1, kDataBlockBytes / clusterBytes), clusters.size()));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(perRead * clusterBytes));
     std::uint64_t remaining = size;
     std::size_t i = 0;

@@ -104,7 +104,11 @@ public:
     bool AcceptBootSector(const std::uint8_t* sector);
     // Main boot sector, then the backup at volume sector 12.
     bool ReadBootSector();
-    // The geometry used when no boot sector passes.
+    // The deep scan's second try when no boot sector passes: sectors per
+    // cluster from VolumeLength / ClusterCount and the heap right after the
+    // FAT's aligned place; the shift and heap fields are not read.
+    bool AcceptDerivedGeometry(const std::uint8_t* sector);
+    // The geometry used when neither gives one.
     void UseFallbackGeometry();
 
     // ---- chains ----------------------------------------------------------------

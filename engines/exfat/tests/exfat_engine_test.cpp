@@ -300,3 +300,22 @@ TEST_F(ExFatEngine, WalkGuardsAgainstFoldersThatLeadBack)
     EXPECT_EQ(sink.e[4].first.parentId, sink.e[3].first.id);
     EXPECT_EQ(sink.e[3].first.parentId, sink.e[1].first.id);
 }
+
+TEST(ExFatBoot, DerivedGeometryIsOnlyTheDeepScanFallback)
+{
+    // A 16 MiB mkfs.exfat-like layout: heap at 4096, 3584 clusters of 4 KiB.
+    // Dividing the length by the cluster count gives 9 sectors, rejected;
+    // the shift fields give 8.
+    const auto s = bootSector({32768, 2048, 8, 4096, 3584, 4, 9, 3});
+    CexFAT engine;
+    EXPECT_FALSE(engine.AcceptDerivedGeometry(s.data()));
+    ASSERT_TRUE(engine.AcceptBootSector(s.data()));
+    EXPECT_EQ(engine.SectorsPerCluster, 8u);
+    EXPECT_EQ(engine.ClusterHeapStart(), 4096u);
+    // Damaged shift fields: only the derivation is left.
+    auto damaged = bootSector({2048, 24, 8, 32, 1000, 4, 0, 0});
+    EXPECT_FALSE(engine.AcceptBootSector(damaged.data()));
+    EXPECT_TRUE(engine.AcceptDerivedGeometry(damaged.data()));
+    EXPECT_EQ(engine.SectorsPerCluster, 2u);
+    EXPECT_EQ(engine.ClusterHeapStart(), 48u);
+}
