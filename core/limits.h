@@ -3,6 +3,7 @@
 // the same way and each cap has one crafted-input test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace limits {
@@ -47,4 +48,12 @@ constexpr std::uint64_t kMaxCarveWalkBytes = 1024ull * 1024 * 1024;
 // Largest read window a carve routine asks for in one transfer.
 constexpr std::uint32_t kMaxCarveWindowBytes = 1024 * 1024;
 
+} // namespace limits
+
+namespace limits {
+// exFAT: bytes of one folder read for its entry sets (the format's own
+// largest directory).
+constexpr std::size_t kMaxExFatDirectoryBytes = 256u * 1024 * 1024;
+// exFAT: folder levels one tree walk descends.
+constexpr std::size_t kMaxExFatFolderDepth = 4096;
 } // namespace limits

@@ -4,6 +4,7 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
 
@@ -38,6 +39,8 @@ const EngineRow kEngines[] = {
          return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 && s[511] == 0xAA;
      },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CDosPartition>(); }},
+    {"exFAT", kFsExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
+     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CexFAT>(); }},
 };
 
 struct Found {

@@ -101,3 +101,18 @@ TEST_F(ScanprobeScan, RefusesWhatItCannotScan)
     probe({QStringLiteral("--category"), QStringLiteral("nonsense"), zeros}, 2);
     probe({QStringLiteral("--deep")}, 2);
 }
+
+TEST_F(ScanprobeScan, RunsTheExFatEngineOnExFatVolumes)
+{
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    const QString image = dir.filePath(QStringLiteral("ex.img"));
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.resize(8 * 1024 * 1024);
+    f.close();
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {image}, &out), 0) << out.constData();
+    // An empty volume: the engine runs (no "no engine" refusal) and lists nothing.
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {image}, &out), 0) << out.constData();
+    EXPECT_FALSE(out.contains("no engine")) << out.constData();
+}

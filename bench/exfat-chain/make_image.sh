@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Makes the image of the exFAT chain benchmark: a sparse 2 GiB exFAT volume
+# (4 KiB clusters) holding one 1 GiB file "big.bin" written into the gaps of
+# deleted files, so that its chain has about a thousand fragments. Needs root,
+# /dev/fuse, a loop device and exfat-fuse (as the engine's test fixtures).
+#
+# Usage: make_image.sh IMAGE
+set -euo pipefail
+img=${1:?usage: make_image.sh IMAGE}
+rm -f "$img"
+truncate -s 2G "$img"
+mkfs.exfat -c 4K "$img" >/dev/null
+loop=$(losetup -f --show "$img")
+mnt=$(mktemp -d)
+cleanup() {
+  mountpoint -q "$mnt" && umount "$mnt"
+  losetup -d "$loop" 2>/dev/null || true
+  rmdir "$mnt" 2>/dev/null || true
+}
+trap cleanup EXIT
+mount.exfat-fuse "$loop" "$mnt" >/dev/null
+head -c $((256 * 1024)) /dev/urandom >"$mnt/.piece"
+for i in $(seq 1 2000); do cp "$mnt/.piece" "$mnt/f$i"; done
+for i in $(seq 1 2 2000); do rm "$mnt/f$i"; done
+rm "$mnt/.piece"
+head -c $((1024 * 1024 * 1024)) /dev/urandom >"$mnt/big.bin"

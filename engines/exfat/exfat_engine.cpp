@@ -1,0 +1,1098 @@
+#include "engines/exfat/exfat_engine.h"
+
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "core/recovery_extensions.h"
+#include "platform/block_device.h"
+#include "platform/process_launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t kEndOfChain = 0xFFFFFFFFu;
+// Sectors read per request while the FAT is verified and copied.
+constexpr std::uint32_t kFatBlockSectors = 2048;
+// Bytes read per request while file data is streamed.
+constexpr std::uint32_t kDataBlockBytes = 8u * 1024 * 1024;
+// Bytes of the FAT copy cached per chain walk.
+constexpr std::size_t kChainCacheBytes = 64 * 1024;
+
+bool preadAll(int fd, void* buffer, std::size_t bytes, std::uint64_t offset)
+{
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(fd, p + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::memset(p, 0, bytes);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const void* buffer, std::size_t bytes, std::uint64_t offset)
+{
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pwrite(fd, p + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The sysfs folder of a block device number ("" when unknown).
+QString sysfsOfDevice(dev_t dev)
+{
+    const QString link = QStringLiteral("/sys/dev/block/%1:%2").arg(major(dev)).arg(minor(dev));
+    return QFileInfo(link).canonicalFilePath();
+}
+
+// True when two block devices are the same, or one is a partition of the other.
+bool sameOrNestedDevice(dev_t a, dev_t b)
+{
+    if (a == b)
+        return true;
+    const QString sa = sysfsOfDevice(a);
+    const QString sb = sysfsOfDevice(b);
+    if (sa.isEmpty() || sb.isEmpty())
+        return false;
+    return sa.startsWith(sb + QLatin1Char('/')) || sb.startsWith(sa + QLatin1Char('/'));
+}
+
+// The file behind a loop device ("" when it is not one).
+QString loopBackingFile(dev_t dev)
+{
+    QFile f(sysfsOfDevice(dev) + QStringLiteral("/loop/backing_file"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// The mount source of the file system whose files carry device number `dev`.
+QString mountSourceOf(dev_t dev)
+{
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray wanted = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 10 || fields[2] != wanted)
+            continue;
+        const int dash = fields.indexOf("-");
+        if (dash < 0 || dash + 2 >= fields.size())
+            continue;
+        return QString::fromUtf8(fields[dash + 2]);
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- boot sector ---------------------------------------------------------------
+
+ExFatBootSector ExFatBootSector::parse(const std::uint8_t* s)
+{
+    ExFatBootSector b;
+    b.signature = std::memcmp(s + 3, "EXFAT   ", 8) == 0;
+    b.volumeLength = bytes::le64(s + 72);
+    b.fatOffset = bytes::le32(s + 80);
+    b.fatLength = bytes::le32(s + 84);
+    b.clusterHeapOffset = bytes::le32(s + 88);
+    b.clusterCount = bytes::le32(s + 92);
+    b.rootCluster = bytes::le32(s + 96);
+    b.bytesPerSectorShift = s[108];
+    b.sectorsPerClusterShift = s[109];
+    return b;
+}
+
+// ---- entry sets ----------------------------------------------------------------
+
+bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
+                        QString& name, ExFatEntrySet& set)
+{
+    record = FoundEntryRecord{};
+    name.clear();
+    set = ExFatEntrySet{};
+    if (offset + 32 > size)
+        return false;
+    const std::uint8_t* e = dir + offset;
+    const std::uint8_t type = e[0];
+    if (type != 0x85 && type != 0x05)
+        return false;
+    const bool deleted = type == 0x05;
+    std::uint32_t secondary = e[1];
+    record.attributes = e[4];
+    record.createTime = static_cast<std::uint64_t>(bytes::le32(e + 8)) << 32;
+    record.modifyTime = static_cast<std::uint64_t>(bytes::le32(e + 12)) << 32;
+    record.fsCode = kEntryExFat;
+    if (deleted)
+        record.flags |= kEntryDeleted;
+
+    std::u16string units;
+    int nameLength = 0;
+    int remaining = 0;
+    int parts = 0;
+    set.slots = 1;
+    std::size_t at = offset + 32;
+    while (secondary > 0 && at + 32 <= size) {
+        const std::uint8_t* s = dir + at;
+        const std::uint8_t t = s[0];
+        if (t == 0xC0 || t == 0x40) {
+            set.streamSeen = true;
+            set.secondaryFlags = s[1];
+            nameLength = s[3];
+            remaining = nameLength;
+            record.size = bytes::le64(s + 8);
+            record.startLocation = bytes::le32(s + 20);
+            set.dataLength = bytes::le64(s + 24);
+            // Bit 1 of the flags is NoFatChain: only then is the data contiguous.
+            if (!(set.secondaryFlags & 0x02))
+                record.flags |= kEntryFragmented;
+            if (nameLength == 0) {
+                set.emptyStreamName = true;
+                set.slots = static_cast<std::uint32_t>((at - offset) / 32) + 1;
+                return false;
+            }
+        } else if (t == 0xC1 || t == 0x41) {
+            if (remaining > 0 && parts < 17) {
+                const int take = std::min(remaining, 15);
+                for (int u = 0; u < take; ++u)
+                    units.push_back(static_cast<char16_t>(bytes::le16(s + 2 + 2 * u)));
+                remaining -= 15;
+                ++parts;
+            }
+        } else {
+            break;
+        }
+        ++set.slots;
+        --secondary;
+        at += 32;
+    }
+    if (units.size() < 2 ? (units.empty() || units[0] == 0) : (units[0] == 0 && units[1] == 0))
+        return false;
+    name = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    return true;
+}
+
+std::size_t GetPathNameLength(const char16_t* text)
+{
+    std::size_t n = 0;
+    while (n < 260 && text[n] != 0)
+        ++n;
+    return n;
+}
+
+// ---- object ----------------------------------------------------------------------
+
+struct CexFAT::WalkFrame {
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint32_t> clusters;
+    std::size_t offset = 0;
+    std::uint32_t parentId = 0;
+    bool rootWalk = false;
+    bool deletedContext = false;
+    bool pendingPushed = false;
+};
+
+CexFAT::CexFAT()
+{
+    SourceName.clear();
+    Init();
+}
+
+CexFAT::~CexFAT()
+{
+    Reset();
+}
+
+void CexFAT::Init()
+{
+    DriveNumber = 0;
+    ImageSource = 0;
+    AbsoluteSectors = 0;
+    VolumeStartSector = VolumeEndSector = VolumeSectorCount = 0;
+    FsCode = 0;
+    FatOffset = FatLength = 0;
+    ClusterHeapOffset = 0;
+    ClusterCount = RootCluster = SectorsPerCluster = 0;
+    BitmapCluster = 2;
+    MappedClusterCount = 0;
+    ChainMode = 0;
+    NextEntryId = 2;
+    DeepMode = 0;
+    DeletedFolderPass = 0;
+
+    ClearFoundCounters();
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.ScanFromScanInfo = 0;
+    scan.CarvedContainerKind.fill(0);
+    scan.NameHint.clear();
+}
+
+void CexFAT::Reset()
+{
+    KnownFolders.clear();
+    DeletedFolders.clear();
+    PendingFolders.clear();
+    closeWorkFiles();
+    std::lock_guard lock(m_imageMutex);
+    m_image.reset();
+    m_imagePath.clear();
+}
+
+void CexFAT::AttachSource(bool imageSourceFlag)
+{
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (!node)
+        return;
+    switch (node->kind) {
+    case kFixedDisk:
+    case kRemovableDisk:
+    case kOpticalDrive:
+    case kImageFixedDisk:
+    case kImageOptical:
+    case kImageRemovableDisk:
+    case kRaidDisk:
+    case kReaderDisk20:
+        return;
+    default:
+        break;
+    }
+    if (!node->volume)
+        return;
+    const VolumeRecord& v = *node->volume;
+    VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
+    VolumeSectorCount = v.sectorCount;
+    VolumeEndSector = v.endSector;
+    FsCode = v.fsCode;
+    DriveNumber = v.diskId;
+    SourceName = node->imagePath.left(260);
+    BitmapCluster = 2;
+    ImageSource = imageSourceFlag ? 1 : 0;
+    GlobalAppInstance().scan.EngineStarted = 1;
+}
+
+// ---- sectors -----------------------------------------------------------------------
+
+platform::BlockSourcePtr CexFAT::imageSource()
+{
+    std::lock_guard lock(m_imageMutex);
+    if (!m_image || m_imagePath != SourceName) {
+        m_image = platform::blockDevices().openPath(SourceName);
+        m_imagePath = SourceName;
+    }
+    return m_image;
+}
+
+bool CexFAT::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes || sector > UINT64_MAX / 512)
+        return false;
+    const platform::BlockSourcePtr source = imageSource();
+    if (!source) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    // A read that ends past the image fails (zero-filled).
+    return source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes));
+}
+
+bool CexFAT::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes)
+        return false;
+    const std::uint64_t absolute = AbsoluteSectors ? sector : sector + VolumeStartSector;
+    if (absolute < sector) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    if (ImageSource)
+        return ReadImageSectors(absolute, buffer, count);
+    return ::ReadSectors(DriveNumber, absolute, buffer, static_cast<std::uint32_t>(bytes), handle);
+}
+
+bool CexFAT::readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle)
+{
+    return ReadSectors(volumeSector, count, buffer, handle);
+}
+
+std::uint64_t CexFAT::ClusterHeapStart() const
+{
+    if (ClusterHeapOffset != 0)
+        return ClusterHeapOffset;
+    if (FatOffset == 0)
+        return 0;
+    const std::uint64_t fats = (static_cast<std::uint64_t>(FatLength) + FatOffset - 1) / FatOffset;
+    return (fats + 1) * FatOffset;
+}
+
+std::uint64_t CexFAT::ClusterToSector(std::uint32_t cluster) const
+{
+    return ClusterHeapStart() + static_cast<std::uint64_t>(static_cast<std::uint32_t>(cluster - 2)) * SectorsPerCluster;
+}
+
+bool CexFAT::ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+                                std::uint16_t count, DeviceHandle handle)
+{
+    return readVolume(ClusterToSector(cluster) + sectorInCluster, count, buffer, handle);
+}
+
+// ---- geometry ----------------------------------------------------------------------
+
+bool CexFAT::ParseBootSector(const std::uint8_t* sector)
+{
+    const ExFatBootSector b = ExFatBootSector::parse(sector);
+    FsCode = kFsExFat;
+    // The volume's own sector size, expressed in 512-byte units.
+    const bool shiftsValid = b.bytesPerSectorShift >= 9 && b.bytesPerSectorShift <= 12 &&
+                             b.bytesPerSectorShift + b.sectorsPerClusterShift <= 25;
+    const std::uint32_t unit = shiftsValid ? 1u << (b.bytesPerSectorShift - 9) : 1u;
+    VolumeSectorCount = b.volumeLength > UINT64_MAX / unit ? 0 : b.volumeLength * unit;
+    ClusterCount = b.clusterCount;
+    RootCluster = b.rootCluster;
+    FatLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(b.fatLength) * unit, UINT32_MAX));
+    FatOffset = static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(b.fatOffset) * unit, UINT32_MAX));
+    ClusterHeapOffset = static_cast<std::uint64_t>(b.clusterHeapOffset) * unit;
+    if (VolumeSectorCount == 0 || ClusterCount == 0)
+        return false;
+    if (!shiftsValid)
+        return false;
+    SectorsPerCluster = (1u << b.sectorsPerClusterShift) * unit;
+    VolumeEndSector = VolumeStartSector + VolumeSectorCount;
+    NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
+    return true;
+}
+
+bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
+{
+    if (!ParseBootSector(sector))
+        return false;
+    if (FatLength == 0 || FatLength >= VolumeSectorCount / 10)
+        return false;
+    if (SectorsPerCluster == 0 || (SectorsPerCluster != 1 && SectorsPerCluster % 2 != 0))
+        return false;
+    // The regions must lie in order inside the volume.
+    if (ClusterCount > 0xFFFFFFF5u - 2 || FatOffset == 0)
+        return false;
+    const std::uint64_t heapEnd = ClusterHeapOffset + static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster;
+    return ClusterHeapOffset >= static_cast<std::uint64_t>(FatOffset) + FatLength && heapEnd <= VolumeSectorCount;
+}
+
+bool CexFAT::ReadBootSector()
+{
+    std::array<std::uint8_t, 512> s{};
+    readVolume(0, 1, s.data());
+    if (AcceptBootSector(s.data()))
+        return true;
+    s.fill(0);
+    readVolume(12, 1, s.data());
+    return AcceptBootSector(s.data());
+}
+
+bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
+{
+    const ExFatBootSector b = ExFatBootSector::parse(sector);
+    FsCode = kFsExFat;
+    VolumeSectorCount = b.volumeLength;
+    ClusterCount = b.clusterCount;
+    RootCluster = b.rootCluster;
+    FatLength = b.fatLength;
+    FatOffset = b.fatOffset;
+    ClusterHeapOffset = 0;   // derived from the FAT's place
+    if (b.volumeLength == 0 || b.clusterCount == 0)
+        return false;
+    SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
+    VolumeEndSector = VolumeStartSector + VolumeSectorCount;
+    NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
+    return FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
+           (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+}
+
+void CexFAT::UseFallbackGeometry()
+{
+    SectorsPerCluster = 1;
+    FatLength = 1;
+    FatOffset = 0;
+    ClusterHeapOffset = 0;
+    ChainMode = 2;
+}
+
+// ---- chains -------------------------------------------------------------------------
+
+std::vector<std::uint32_t> CexFAT::GetClusterChain(std::uint32_t first) const
+{
+    std::vector<std::uint32_t> chain;
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    if (ChainMode == 2) {
+        if (first >= 2 && first <= lastCluster)
+            chain.push_back(first);
+        return chain;
+    }
+    std::vector<std::uint64_t> seen((lastCluster + 64) / 64, 0);
+    std::vector<std::uint8_t> cache(kChainCacheBytes);
+    std::uint64_t cacheStart = UINT64_MAX;
+    const std::uint64_t fatBytes = static_cast<std::uint64_t>(FatLength) * 512;
+    std::uint32_t c = first;
+    while (c >= 2 && c != kEndOfChain && c <= lastCluster) {
+        std::uint64_t& word = seen[c / 64];
+        const std::uint64_t bit = 1ull << (c % 64);
+        if (word & bit)
+            break;   // a loop: the chain ends before the repeat
+        word |= bit;
+        chain.push_back(c);
+        const std::uint64_t at = static_cast<std::uint64_t>(c) * 4;
+        if (at + 4 > fatBytes || FatWorkFile < 0)
+            break;
+        const std::uint64_t block = at - at % kChainCacheBytes;
+        if (block != cacheStart) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChainCacheBytes, fatBytes - block));
+            if (!preadAll(FatWorkFile, cache.data(), want, block))
+                break;
+            cacheStart = block;
+        }
+        c = bytes::le32(cache.data() + (at - block));
+    }
+    return chain;
+}
+
+std::vector<std::uint32_t> CexFAT::GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous) const
+{
+    if (!contiguous && ChainMode != 2)
+        return GetClusterChain(first);
+    std::vector<std::uint32_t> clusters;
+    if (SectorsPerCluster == 0 || first < 2)
+        return clusters;
+    const std::uint64_t sectors = (size + 511) / 512;
+    std::uint64_t count = (sectors + SectorsPerCluster - 1) / SectorsPerCluster;
+    // Never past the volume's last cluster.
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    if (first > lastCluster)
+        return clusters;
+    count = std::min<std::uint64_t>(count, lastCluster - first + 1);
+    clusters.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i)
+        clusters.push_back(static_cast<std::uint32_t>(first + i));
+    return clusters;
+}
+
+// ---- work files -------------------------------------------------------------------------
+
+QString CexFAT::FatWorkFilePath() const
+{
+    const QString folder = WorkFolder.isEmpty() ? platform::runTempDir() : WorkFolder;
+    return folder + QStringLiteral("/exFat");
+}
+
+QString CexFAT::ClusterMapFilePath() const
+{
+    const QString folder = WorkFolder.isEmpty() ? platform::runTempDir() : WorkFolder;
+    return folder + QStringLiteral("/ClusterMap");
+}
+
+bool CexFAT::WorkFolderOnSource(const QString& folder) const
+{
+    struct stat work {};
+    if (::stat(QFile::encodeName(folder).constData(), &work) != 0)
+        return true;   // a folder that cannot be checked is not used
+    QString sourcePath = SourceName;
+    if (!ImageSource) {
+        const platform::BlockSourcePtr handle = OpenDriveHandle(DriveNumber);
+        sourcePath = handle ? handle->path() : QString();
+    }
+    if (sourcePath.isEmpty())
+        return false;
+    struct stat source {};
+    if (::stat(QFile::encodeName(sourcePath).constData(), &source) != 0)
+        return false;
+    const QString sourceCanonical = QFileInfo(sourcePath).canonicalFilePath();
+    if (S_ISBLK(source.st_mode) && sameOrNestedDevice(work.st_dev, source.st_rdev))
+        return true;
+    // A file system mounted from the source (directly, through a loop
+    // device, or by a FUSE driver reading the device or the image file).
+    const QString mountSource = mountSourceOf(work.st_dev);
+    if (mountSource.isEmpty())
+        return false;
+    struct stat mounted {};
+    if (::stat(QFile::encodeName(mountSource).constData(), &mounted) != 0)
+        return false;
+    if (S_ISBLK(mounted.st_mode)) {
+        if (S_ISBLK(source.st_mode) && sameOrNestedDevice(mounted.st_rdev, source.st_rdev))
+            return true;
+        const QString backing = loopBackingFile(mounted.st_rdev);
+        return !backing.isEmpty() && QFileInfo(backing).canonicalFilePath() == sourceCanonical;
+    }
+    return QFileInfo(mountSource).canonicalFilePath() == sourceCanonical;
+}
+
+void CexFAT::closeWorkFiles()
+{
+    if (FatWorkFile >= 0)
+        ::close(FatWorkFile);
+    if (ClusterMapFile >= 0)
+        ::close(ClusterMapFile);
+    FatWorkFile = ClusterMapFile = -1;
+}
+
+int CexFAT::createWorkFile(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (WorkFolderOnSource(folder)) {
+        Q_EMIT ProcessInfo(trEngine("The work folder lies on the scanned volume"));
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    ::unlink(name.constData());   // always new
+    return ::open(name.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+bool CexFAT::reopenReadOnly(int& fd, const QString& path)
+{
+    ::close(fd);
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    return fd >= 0;
+}
+
+bool CexFAT::PrepareFat()
+{
+    std::array<std::uint8_t, 512> first{};
+    const bool read = readVolume(FatOffset, 1, first.data());
+    const bool usable = read && first[0] == 0xF8 && first[1] == 0xFF && first[2] == 0xFF;
+    const int phases = DeepMode ? 6 : 3;
+    Q_EMIT StopProcess(0);
+    if (usable) {
+        BeginPhase(1, phases, 1);
+        CheckFat();
+    }
+    Q_EMIT StopProcess(1);
+    BeginPhase(2, phases, DeepMode ? 3 : 5);
+    ChainMode = usable ? 0 : 2;
+    return LoadFat();
+}
+
+void CexFAT::CheckFat()
+{
+    Q_EMIT ProcessInfo(trEngine("Verify FAT"));
+    Q_EMIT StopProcess(0);
+    Q_EMIT SetMaxProgressValue(FatLength);
+    Q_EMIT SetProgressValue(1);
+    const std::uint64_t dataSectors =
+        VolumeSectorCount > static_cast<std::uint64_t>(FatOffset) + FatLength ? VolumeSectorCount - FatOffset - FatLength : 0;
+    const std::uint64_t limit = SectorsPerCluster ? dataSectors / SectorsPerCluster + 2 : 0;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
+    std::uint64_t outOfRange = 0;
+    std::uint32_t unreadable = 0;
+    for (std::uint32_t i = 0; i < FatLength && !StopRequested();) {
+        const std::uint32_t n = std::min(kFatBlockSectors, FatLength - i);
+        if (!readVolume(static_cast<std::uint64_t>(FatOffset) + i, n, block.data()))
+            ++unreadable;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(n) * 512; at += 4) {
+            const std::uint32_t e = bytes::le32(block.data() + at);
+            if (e != kEndOfChain && e > limit)
+                ++outOfRange;
+        }
+        i += n;
+        Q_EMIT SetProgressValue(i);
+    }
+    Q_EMIT StopProcess(1);
+}
+
+bool CexFAT::LoadFat()
+{
+    if (FatWorkFile >= 0) {
+        ::close(FatWorkFile);
+        FatWorkFile = -1;
+    }
+    const QString path = FatWorkFilePath();
+    int fd = createWorkFile(path);
+    if (fd < 0)
+        return false;
+    if (!GlobalAppInstance().scan.ScanFromScanInfo) {
+        Q_EMIT ProcessInfo(trEngine("Loading FAT"));
+        Q_EMIT SetMaxProgressValue(FatLength);
+        Q_EMIT SetProgressValue(1);
+    }
+    Q_EMIT StopProcess(0);
+    Q_EMIT PhaseMsgStart(2);
+    const std::uint64_t base = static_cast<std::uint64_t>(FatOffset) + (ChainMode == 1 ? FatLength : 0);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
+    bool written = true;
+    for (std::uint32_t i = 0; i < FatLength && !StopRequested() && written;) {
+        const std::uint32_t n = std::min(kFatBlockSectors, FatLength - i);
+        if (!readVolume(base + i, n, block.data())) {
+            // Sector by sector, so that one bad sector costs only itself.
+            for (std::uint32_t k = 0; k < n; ++k)
+                readVolume(base + i + k, 1, block.data() + static_cast<std::size_t>(k) * 512);
+        }
+        written = pwriteAll(fd, block.data(), static_cast<std::size_t>(n) * 512, static_cast<std::uint64_t>(i) * 512);
+        i += n;
+        Q_EMIT SetProgressValue(i);
+    }
+    FatWorkFile = fd;
+    const bool reopened = reopenReadOnly(FatWorkFile, path);
+    Q_EMIT StopProcess(1);
+    Q_EMIT PhaseMsgEnd();
+    return written && reopened;
+}
+
+bool CexFAT::BuildClusterMap()
+{
+    if (ClusterMapFile >= 0) {
+        ::close(ClusterMapFile);
+        ClusterMapFile = -1;
+    }
+    const QString path = ClusterMapFilePath();
+    int fd = createWorkFile(path);
+    if (fd < 0)
+        return false;
+    const std::uint64_t bitmapSectors = (static_cast<std::uint64_t>(ClusterCount) + 4095) / 4096;
+    const std::uint64_t spc = std::max<std::uint32_t>(SectorsPerCluster, 1);
+    Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>((bitmapSectors + spc - 1) / spc * spc));
+    Q_EMIT SetProgressValue(1);
+    Q_EMIT StopProcess(0);
+    MappedClusterCount = 0;
+    const std::uint64_t bitmapBytes = (static_cast<std::uint64_t>(ClusterCount) + 7) / 8;
+    const std::vector<std::uint32_t> chain = GetFileClusters(BitmapCluster, bitmapBytes, ChainMode == 2);
+    std::array<std::uint8_t, 512> sector{};
+    std::vector<std::uint8_t> block(4096);
+    // Bytes 0 and 1 stand for the two cluster numbers that do not exist.
+    const std::uint8_t zeros[2] = {0, 0};
+    bool ok = pwriteAll(fd, zeros, 2, 0);
+    std::uint64_t k = 0;   // bit index: cluster k + 2
+    std::uint64_t progress = 1;
+    bool done = false;
+    for (std::uint32_t cluster : chain) {
+        for (std::uint32_t s = 0; s < SectorsPerCluster && !done && ok && !StopRequested(); ++s) {
+            Q_EMIT SetProgressValue(static_cast<ulong>(++progress));
+            sector.fill(0);
+            ReadClusterSectors(cluster, static_cast<std::uint16_t>(s), sector.data(), 1);
+            const std::uint64_t blockStart = k;
+            for (std::size_t b = 0; b < 4096; ++b, ++k) {
+                const bool set = (sector[b / 8] >> (b % 8)) & 1;
+                if (k >= ClusterCount) {
+                    block[b] = 0;
+                    done = true;
+                    continue;
+                }
+                block[b] = set ? 1 : 0;
+                ++MappedClusterCount;
+            }
+            ok = pwriteAll(fd, block.data(), block.size(), blockStart + 2);
+        }
+        if (done || !ok || StopRequested())
+            break;
+    }
+    Q_EMIT StopProcess(1);
+    ClusterMapFile = fd;
+    return reopenReadOnly(ClusterMapFile, path) && ok;
+}
+
+// ---- walks ---------------------------------------------------------------------------------
+
+bool CexFAT::ParseEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
+                           QString& name, ExFatEntrySet& set)
+{
+    return ParseExFatEntrySet(dir, size, offset, record, name, set);
+}
+
+bool CexFAT::IsDeletedFolderQueued(std::uint64_t cluster) const
+{
+    for (const DeletedFolderNode& n : DeletedFolders)
+        if (n.firstCluster == cluster)
+            return true;
+    return false;
+}
+
+bool CexFAT::RemoveDeletedFolder(std::uint64_t cluster)
+{
+    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end(); ++it) {
+        if (it->firstCluster == cluster) {
+            DeletedFolders.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CexFAT::MarkDeletedFolderRevisit(std::uint64_t cluster)
+{
+    for (DeletedFolderNode& n : DeletedFolders) {
+        if (n.firstCluster == cluster) {
+            n.revisit = 1;
+            return;
+        }
+    }
+}
+
+void CexFAT::PushPendingFolder(const FoundEntryRecord& record, const QString& name)
+{
+    PendingFolders.push_back({record, name.left(260)});
+}
+
+void CexFAT::PopPendingFolder()
+{
+    if (!PendingFolders.empty())
+        PendingFolders.pop_back();
+}
+
+void CexFAT::FlushPendingFolders()
+{
+    std::vector<PendingFolder> folders;
+    folders.swap(PendingFolders);
+    for (PendingFolder& f : folders) {
+        f.record.fsCode = kEntryExFat;
+        reportFolder(f.record, f.name);
+    }
+}
+
+bool CexFAT::filtered() const
+{
+    return GlobalAppInstance().scan.RecoverAllTypes != 1;
+}
+
+bool CexFAT::fileWanted(const FoundEntryRecord& record, const QString& name, bool rootWalk) const
+{
+    const GlobalApp& app = GlobalAppInstance();
+    const ScanState& s = app.scan;
+    if (s.RecoverAllTypes == 1)
+        return rootWalk || record.size > 0;
+    const bool anyCategory = s.RecoverDocuments == 1 || s.RecoverEmails == 1 || s.RecoverPhotos == 1 ||
+                             s.RecoverVideos == 1 || s.RecoverAudio == 1;
+    if (!anyCategory)
+        return !rootWalk;
+    return HasRecoveryExtension(name, app.store.RecoveryExtensionList);
+}
+
+void CexFAT::reportFile(FoundEntryRecord& record, const QString& name)
+{
+    if (filtered())
+        FlushPendingFolders();
+    ReportEntry(record, name, ClusterCount);
+}
+
+void CexFAT::reportFolder(FoundEntryRecord& record, const QString& name)
+{
+    ReportEntry(record, name, ClusterCount);
+}
+
+std::vector<std::uint32_t> CexFAT::folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
+                                                  std::uint64_t dataLength) const
+{
+    if (contiguous || ChainMode == 2) {
+        // A folder in consecutive clusters is read over its whole length.
+        const std::uint64_t length = std::min<std::uint64_t>(dataLength == 0 ? ClusterBytes() : dataLength,
+                                                             limits::kMaxExFatDirectoryBytes);
+        return GetFileClusters(first, length, true);
+    }
+    if (deletedContext) {
+        // A deleted folder's chain is gone: only its first cluster is known.
+        return GetFileClusters(first, ClusterBytes(), true);
+    }
+    std::vector<std::uint32_t> chain = GetClusterChain(first);
+    const std::size_t cap = ClusterBytes() ? limits::kMaxExFatDirectoryBytes / ClusterBytes() : 0;
+    if (chain.size() > cap)
+        chain.resize(cap);
+    return chain;
+}
+
+std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters)
+{
+    const std::uint32_t clusterBytes = ClusterBytes();
+    std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(clusterBytes));
+    ScanState& scan = GlobalAppInstance().scan;
+    for (std::size_t i = 0; i < clusters.size(); ++i) {
+        ReadClusterSectors(clusters[i], 0, data.data() + i * clusterBytes, static_cast<std::uint16_t>(SectorsPerCluster));
+        Q_EMIT SetProgressValue(++scan.ProgressPosition);
+    }
+    return data;
+}
+
+void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
+                  bool deletedContext, std::uint64_t dataLength)
+{
+    if (SectorsPerCluster == 0 || SectorsPerCluster > 0xFFFF)
+        return;
+    const std::uint32_t clusterBytes = ClusterBytes();
+    std::vector<WalkFrame> stack;
+    auto enter = [&](std::uint32_t first, std::uint32_t parent, bool root, bool contig, bool deleted,
+                     std::uint64_t length, bool pending) {
+        WalkFrame f;
+        f.clusters = root ? GetClusterChain(first) : folderClusters(first, contig, deleted, length);
+        if (root && f.clusters.size() * static_cast<std::size_t>(clusterBytes) > limits::kMaxExFatDirectoryBytes)
+            f.clusters.resize(limits::kMaxExFatDirectoryBytes / clusterBytes);
+        f.data = readFolder(f.clusters);
+        f.parentId = parent;
+        f.rootWalk = root;
+        f.deletedContext = deleted;
+        f.pendingPushed = pending;
+        stack.push_back(std::move(f));
+    };
+    enter(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, false);
+
+    FoundEntryRecord record;
+    QString name;
+    ExFatEntrySet set;
+    while (!stack.empty() && !StopRequested()) {
+        WalkFrame& f = stack.back();
+        if (f.offset >= f.data.size()) {
+            if (f.pendingPushed)
+                PopPendingFolder();
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t at = f.offset;
+        const std::uint8_t type = f.data[at];
+        if (type == 0x81 || type == 0x82 || type == 0x83) {
+            f.offset += 32;
+            continue;
+        }
+        if (type != 0x85 && type != 0x05) {
+            f.offset += 16;
+            continue;
+        }
+        if (!ParseEntrySet(f.data.data(), f.data.size(), at, record, name, set)) {
+            f.offset += 16;
+            continue;
+        }
+        f.offset += static_cast<std::size_t>(set.slots) * 32;
+        record.id = NextEntryId++;
+        record.parentId = f.parentId;
+        if (f.deletedContext)
+            record.flags |= kEntryDeleted;
+        const bool deletedSet = type == 0x05;
+        const bool inDeletedContext = f.deletedContext;
+        const std::uint32_t parent = f.parentId;
+        const bool root = f.rootWalk;
+
+        if (!record.isFolder()) {
+            if (fileWanted(record, name, root))
+                reportFile(record, name);
+            continue;
+        }
+        const std::uint64_t first = record.startLocation;
+        if (deletedSet && (root || !DeletedFolderPass)) {
+            if (!IsKnownFolder(first) && !IsDeletedFolderQueued(first)) {
+                DeletedFolderNode node;
+                node.firstCluster = first;
+                node.parentId = root ? 0 : parent;
+                node.id = record.id;
+                const std::size_t index = at / clusterBytes;
+                node.entryOffset = static_cast<std::uint32_t>(at % clusterBytes);
+                node.directoryCluster = f.clusters[index];
+                node.nextDirectoryCluster = index + 1 < f.clusters.size() ? f.clusters[index + 1] : 0;
+                DeletedFolders.push_back(node);
+            }
+            continue;
+        }
+        // A folder already walked (a damaged tree leading back to it) is
+        // listed but not walked again.
+        if (IsKnownFolder(first) || stack.size() >= limits::kMaxExFatFolderDepth) {
+            if (!filtered())
+                reportFolder(record, name);
+            continue;
+        }
+        KnownFolders.insert(first, record.id);
+        RemoveDeletedFolder(first);
+        if (filtered())
+            PushPendingFolder(record, name);
+        else
+            reportFolder(record, name);
+        enter(static_cast<std::uint32_t>(first), record.id, false, set.contiguous(), inDeletedContext,
+              set.dataLength, filtered());
+    }
+    // A stop leaves the pending folders of the abandoned frames.
+    for (const WalkFrame& f : stack)
+        if (f.pendingPushed)
+            PopPendingFolder();
+}
+
+void CexFAT::WalkRootDirectory(std::uint32_t firstCluster, std::uint32_t parentId)
+{
+    walk(firstCluster, parentId, true, false, false, 0);
+}
+
+void CexFAT::WalkDirectory(bool contiguous, std::uint32_t parentId, std::uint32_t firstCluster, bool deletedContext,
+                           std::uint64_t dataLength)
+{
+    walk(firstCluster, parentId, false, contiguous, deletedContext, dataLength);
+}
+
+void CexFAT::VisitDeletedFolders(bool)
+{
+    DeletedFolderPass = 1;
+    const std::uint32_t clusterBytes = ClusterBytes();
+    if (clusterBytes == 0)
+        return;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(clusterBytes) * 2);
+    FoundEntryRecord record;
+    QString name;
+    ExFatEntrySet set;
+    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested(); ++it) {
+        const DeletedFolderNode node = *it;
+        if (node.directoryCluster == 0)
+            break;
+        std::fill(buffer.begin(), buffer.end(), 0);
+        ReadClusterSectors(node.directoryCluster, 0, buffer.data(), static_cast<std::uint16_t>(SectorsPerCluster));
+        std::size_t size = clusterBytes;
+        if (node.nextDirectoryCluster != 0) {
+            ReadClusterSectors(node.nextDirectoryCluster, 0, buffer.data() + clusterBytes,
+                               static_cast<std::uint16_t>(SectorsPerCluster));
+            size = buffer.size();
+        }
+        if (!ParseEntrySet(buffer.data(), size, node.entryOffset, record, name, set) || !record.isFolder())
+            continue;
+        if (IsKnownFolder(record.startLocation))
+            continue;
+        record.flags |= kEntryDeleted;
+        record.id = NextEntryId++;
+        record.parentId = static_cast<std::uint32_t>(node.parentId);
+        KnownFolders.insert(record.startLocation, record.id);
+        const bool pending = filtered();
+        if (pending)
+            PushPendingFolder(record, name);
+        else
+            reportFolder(record, name);
+        walk(static_cast<std::uint32_t>(record.startLocation), record.id, false, set.contiguous(), true, set.dataLength);
+        if (pending)
+            PopPendingFolder();
+    }
+}
+
+void CexFAT::ScanVolumeTree()
+{
+    if (FsCode == kFsExFat && (RootCluster < 4 || static_cast<std::uint64_t>(RootCluster) > static_cast<std::uint64_t>(ClusterCount) + 1))
+        RootCluster = 4;
+    WalkRootDirectory(RootCluster, 0);
+    if (!StopRequested())
+        VisitDeletedFolders(true);
+    DeletedFolders.clear();
+}
+
+// ---- scans ----------------------------------------------------------------------------------
+
+void CexFAT::QuickScan()
+{
+    DeepMode = 0;
+    DeletedFolderPass = 0;
+    KnownFolders.clear();
+    DeletedFolders.clear();
+    if (!ReadBootSector()) {
+        if (!StopRequested())
+            SwitchToDeepScan();
+        return;
+    }
+    PrepareFat();
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    const bool lostVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+    if (!lostVolume && !StopRequested()) {
+        BeginPhase(3, 3, 2);
+        ScanVolumeTree();
+    }
+    if (sink())
+        sink()->FlushPending();
+    if (GlobalAppInstance().scan.FoundEntryCount.load() == 0 && !StopRequested())
+        SwitchToDeepScan();
+}
+
+void CexFAT::DeepScan()
+{
+    DeepMode = 1;
+    DeletedFolderPass = 0;
+    Q_EMIT ProcessInfo(QString());
+    GlobalAppInstance().scan.DeepScanStarted = 1;
+    bool geometry = ReadBootSector();
+    if (!geometry) {
+        // A boot sector whose shift fields are damaged may still give the
+        // geometry through its lengths.
+        std::array<std::uint8_t, 512> s{};
+        for (std::uint64_t at : {0, 12}) {
+            s.fill(0);
+            readVolume(at, 1, s.data());
+            if ((geometry = AcceptDerivedGeometry(s.data())))
+                break;
+        }
+    }
+    if (geometry)
+        PrepareFat();
+    else
+        UseFallbackGeometry();
+    if (StopRequested())
+        return;
+    BeginPhase(3, 6, 4);
+    BuildClusterMap();
+}
+
+// ---- file data --------------------------------------------------------------------------------
+
+FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
+{
+    FileDataStatus status;
+    if (entry.isFolder() || SectorsPerCluster == 0)
+        return status;
+    const std::uint64_t size = entry.size;
+    if (size == 0) {
+        status.found = true;
+        return status;
+    }
+    if (entry.startLocation < 2 || entry.startLocation > static_cast<std::uint64_t>(ClusterCount) + 1)
+        return status;
+    const bool contiguous = !(entry.flags & kEntryFragmented);
+    const std::vector<std::uint32_t> clusters =
+        GetFileClusters(static_cast<std::uint32_t>(entry.startLocation), size, contiguous);
+    if (clusters.empty())
+        return status;
+    status.found = true;
+    const std::uint64_t clusterBytes = ClusterBytes();
+    const std::uint32_t perRead = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(1, kDataBlockBytes / clusterBytes), clusters.size()));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(perRead * clusterBytes));
+    std::uint64_t remaining = size;
+    std::size_t i = 0;
+    while (i < clusters.size() && remaining > 0) {
+        // A run of consecutive clusters, read in one request.
+        std::size_t n = 1;
+        while (i + n < clusters.size() && n < perRead && clusters[i + n] == clusters[i] + n &&
+               n * clusterBytes < remaining)
+            ++n;
+        const std::uint64_t runBytes = n * clusterBytes;
+        const std::size_t want = static_cast<std::size_t>(std::min(runBytes, remaining));
+        const std::uint32_t sectors = static_cast<std::uint32_t>((want + 511) / 512);
+        if (!readVolume(ClusterToSector(clusters[i]), sectors, buffer.data())) {
+            ++status.failedReads;
+            status.failedBytes += want;
+        }
+        if (!write(buffer.data(), want)) {
+            status.aborted = true;
+            status.bytes += want;
+            return status;
+        }
+        status.bytes += want;
+        remaining -= want;
+        i += n;
+    }
+    status.missingRuns = remaining > 0;
+    return status;
+}

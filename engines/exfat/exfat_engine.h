@@ -1,0 +1,223 @@
+// CexFAT, the exFAT engine: boot-sector geometry, the FAT copy and cluster
+// map work files, cluster chains, entry sets and the folder-tree walks of the
+// quick scan, and reading a found file's data back.
+//
+// Sector numbers are 512-byte sectors; "volume sector" counts from the
+// volume's first sector. A volume formatted with larger sectors is described
+// in 512-byte units (its offsets and lengths are multiplied out when the boot
+// sector is read), so every other operation works in one unit. All sector
+// arithmetic is 64-bit.
+//
+// The two work files keep their stored formats: "exFat" holds the FAT byte
+// for byte (the entry of cluster c at byte c x 4) and "ClusterMap" one byte
+// per cluster (1 allocated), written in blocks of 4096 bytes. They live in
+// the run's private folder and never on the scanned volume.
+//
+// Preview and saving read through the same object once a scan has set the
+// geometry: the chain and data readers keep their buffers per call and read
+// the work files with positioned reads.
+#pragma once
+
+#include "engines/common/scan_engine.h"
+
+#include "core/sector_access.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The fields of an exFAT main (or backup) boot sector.
+struct ExFatBootSector {
+    static constexpr std::size_t kSize = 512;
+    bool signature = false;                  // "EXFAT   " at 3
+    std::uint64_t volumeLength = 0;          // 72, in the volume's sectors
+    std::uint32_t fatOffset = 0;             // 80
+    std::uint32_t fatLength = 0;             // 84
+    std::uint32_t clusterHeapOffset = 0;     // 88
+    std::uint32_t clusterCount = 0;          // 92
+    std::uint32_t rootCluster = 0;           // 96
+    std::uint8_t bytesPerSectorShift = 0;    // 108
+    std::uint8_t sectorsPerClusterShift = 0; // 109
+    static ExFatBootSector parse(const std::uint8_t* sector);
+};
+
+// What one entry set gave besides the record and the name.
+struct ExFatEntrySet {
+    std::uint32_t slots = 0;          // slots of the set, the file entry included
+    std::uint64_t dataLength = 0;     // stream extension +24
+    std::uint8_t secondaryFlags = 0;  // stream extension +1
+    bool streamSeen = false;
+    bool emptyStreamName = false;     // a stream extension with NameLength 0
+    // Bit 1 (NoFatChain) set: the data lies in consecutive clusters.
+    bool contiguous() const { return (secondaryFlags & 0x02) != 0; }
+};
+
+// Parses the entry set that starts at `offset` of `dir` (`size` bytes).
+// False when the slot is not a file entry (0x85 or 0x05), when a stream
+// extension has NameLength 0, or when the name is empty. The record is
+// zeroed first; id and parent are left 0 for the caller.
+bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
+                        QString& name, ExFatEntrySet& set);
+
+// Units of a NUL-terminated UTF-16 text, counting at most 260.
+std::size_t GetPathNameLength(const char16_t* text);
+
+class CexFAT : public ScanEngine {
+    Q_OBJECT
+public:
+    CexFAT();
+    ~CexFAT() override;
+
+    void Reset() override;
+    void Init() override;
+    void AttachSource(bool imageSource) override;
+    // Boot sector (main, then backup), FAT verify and copy, then the folder
+    // tree; switches to the deep scan when nothing is usable or found.
+    void QuickScan() override;
+    // Geometry (or the fallback), FAT copy and the cluster map.
+    void DeepScan() override;
+    int scannerCode() const override { return kScannerExFat; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
+
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+
+    // ---- sectors and clusters -------------------------------------------------
+    bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
+    // Volume sector of the cluster heap.
+    std::uint64_t ClusterHeapStart() const;
+    std::uint64_t ClusterToSector(std::uint32_t cluster) const;
+    bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+                            std::uint16_t count, DeviceHandle handle = nullptr);
+    std::uint32_t ClusterBytes() const { return SectorsPerCluster * 512; }
+
+    // ---- geometry --------------------------------------------------------------
+    // Takes the geometry of a boot sector; false when it cannot describe a
+    // volume (no length or no clusters). Members are overwritten even then.
+    bool ParseBootSector(const std::uint8_t* sector);
+    // ParseBootSector plus the acceptance tests.
+    bool AcceptBootSector(const std::uint8_t* sector);
+    // Main boot sector, then the backup at volume sector 12.
+    bool ReadBootSector();
+    // The deep scan's second try when no boot sector passes: sectors per
+    // cluster from VolumeLength / ClusterCount and the heap right after the
+    // FAT's aligned place; the shift and heap fields are not read.
+    bool AcceptDerivedGeometry(const std::uint8_t* sector);
+    // The geometry used when neither gives one.
+    void UseFallbackGeometry();
+
+    // ---- chains ----------------------------------------------------------------
+    // The chain of `first` through the FAT copy; ends at the end mark, a
+    // cluster out of range, a repeat, or the end of the copy.
+    std::vector<std::uint32_t> GetClusterChain(std::uint32_t first) const;
+    // The chain, or for contiguous data (or ChainMode 2) the clusters that
+    // `size` bytes take from `first`.
+    std::vector<std::uint32_t> GetFileClusters(std::uint32_t first, std::uint64_t size, bool contiguous) const;
+
+    // ---- work files --------------------------------------------------------------
+    // The folder the work files are made in (default: the run's private
+    // folder). A folder on the scanned volume is refused when the files are
+    // made.
+    void setWorkFolder(const QString& folder) { WorkFolder = folder; }
+    QString FatWorkFilePath() const;
+    QString ClusterMapFilePath() const;
+    // True when `folder` lies on the device or image being scanned.
+    bool WorkFolderOnSource(const QString& folder) const;
+
+    bool PrepareFat();
+    void CheckFat();
+    bool LoadFat();
+    bool BuildClusterMap();
+
+    // ---- entry sets and walks -----------------------------------------------------
+    bool ParseEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
+                       QString& name, ExFatEntrySet& set);
+    void WalkRootDirectory(std::uint32_t firstCluster, std::uint32_t parentId);
+    void WalkDirectory(bool contiguous, std::uint32_t parentId, std::uint32_t firstCluster, bool deletedContext,
+                       std::uint64_t dataLength = 0);
+    void VisitDeletedFolders(bool flag);
+    void ScanVolumeTree();
+
+    bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }
+    bool IsDeletedFolderQueued(std::uint64_t cluster) const;
+    bool RemoveDeletedFolder(std::uint64_t cluster);
+    void MarkDeletedFolderRevisit(std::uint64_t cluster);
+
+    void PushPendingFolder(const FoundEntryRecord& record, const QString& name);
+    void PopPendingFolder();
+    void FlushPendingFolders();
+
+    // ---- members ---------------------------------------------------------------
+    std::uint8_t DriveNumber = 0;
+    std::uint8_t ImageSource = 0;
+    QString SourceName;
+    std::uint8_t AbsoluteSectors = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::uint8_t FsCode = 0;
+    // In 512-byte sectors.
+    std::uint32_t FatOffset = 0;
+    std::uint32_t FatLength = 0;
+    // Volume sector of the cluster heap as the boot sector gives it; 0 when
+    // unknown (the heap is then derived from the FAT's place).
+    std::uint64_t ClusterHeapOffset = 0;
+    std::uint32_t ClusterCount = 0;
+    std::uint32_t RootCluster = 0;
+    std::uint32_t SectorsPerCluster = 0;
+    std::uint32_t BitmapCluster = 2;
+    std::uint32_t MappedClusterCount = 0;
+    std::uint8_t ChainMode = 0;   // 0 FAT copy, 1 copy of the second FAT, 2 no chains
+
+    std::uint32_t NextEntryId = 2;
+    std::uint8_t DeepMode = 0;
+    std::uint8_t DeletedFolderPass = 0;
+
+    struct DeletedFolderNode {
+        std::uint64_t firstCluster = 0;
+        std::uint64_t parentId = 0;
+        std::uint64_t id = 0;
+        std::uint32_t entryOffset = 0;        // of the set inside its directory cluster
+        std::uint32_t directoryCluster = 0;
+        std::uint8_t revisit = 0;
+        std::uint32_t nextDirectoryCluster = 0;   // the cluster after it in the parent (a set may cross)
+    };
+    QHash<std::uint64_t, std::uint32_t> KnownFolders;   // first cluster -> id
+    std::list<DeletedFolderNode> DeletedFolders;
+
+private:
+    struct PendingFolder {
+        FoundEntryRecord record;
+        QString name;
+    };
+    struct WalkFrame;
+
+    platform::BlockSourcePtr imageSource();
+    bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    void closeWorkFiles();
+    int createWorkFile(const QString& path);
+    bool reopenReadOnly(int& fd, const QString& path);
+    // Reads a folder's content: its chain, or `clusters` consecutive ones.
+    std::vector<std::uint8_t> readFolder(const std::vector<std::uint32_t>& clusters);
+    std::vector<std::uint32_t> folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
+                                              std::uint64_t dataLength) const;
+    bool fileWanted(const FoundEntryRecord& record, const QString& name, bool rootWalk) const;
+    bool filtered() const;
+    void reportFile(FoundEntryRecord& record, const QString& name);
+    void reportFolder(FoundEntryRecord& record, const QString& name);
+    void walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
+              bool deletedContext, std::uint64_t dataLength);
+
+    QString WorkFolder;
+    int FatWorkFile = -1;
+    int ClusterMapFile = -1;
+    std::vector<PendingFolder> PendingFolders;
+    std::mutex m_imageMutex;
+    platform::BlockSourcePtr m_image;
+    QString m_imagePath;
+};

@@ -1,0 +1,349 @@
+// The engine on volumes made by mkfs.exfat and filled through exfat-fuse
+// (tests/fixtures/make_exfat_images.sh); dump.exfat and sleuthkit's fls are
+// the independent readers. Skips where the fixtures cannot be made (no root,
+// no /dev/fuse or no loop device).
+#include "engines/exfat/exfat_engine.h"
+
+#include "core/global_app.h"
+#include "platform/block_device_providers.h"
+#include "platform/process_launcher.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class RecordingSink : public FoundEntrySink {
+public:
+    int roots = 0;
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    void CreateResultRoot(int) override { ++roots; }
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
+};
+
+struct Listed {
+    bool folder = false;
+    bool deleted = false;
+    std::uint64_t size = 0;
+    FoundEntryRecord record;
+};
+
+const char* const kImages[] = {"e64", "e8", "e16", "e4g4k", "e4g128k"};
+
+class ExFatImages : public ::testing::Test {
+protected:
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline bool s_ready = false;
+    static inline QString s_skip;
+
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
+                                     {s_dir->path(), QStringLiteral("e64"), QStringLiteral("64M"), QStringLiteral("-"),
+                                      QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-"),
+                                      QStringLiteral("e16"), QStringLiteral("16M"), QStringLiteral("-"),
+                                      QStringLiteral("e4g4k"), QStringLiteral("4G"), QStringLiteral("4K"),
+                                      QStringLiteral("e4g128k"), QStringLiteral("4G"), QStringLiteral("128K")},
+                                     &out);
+        if (rc == 77)
+            s_skip = QString::fromUtf8(out);
+        else
+            ASSERT_EQ(rc, 0) << out.constData();
+        s_ready = rc == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    platform::ImageBlockDeviceProvider* provider = nullptr;
+    std::unique_ptr<platform::BlockDeviceProvider> previous;
+    std::shared_ptr<DriveList> list = std::make_shared<DriveList>();
+
+    void SetUp() override
+    {
+        if (!s_ready)
+            GTEST_SKIP() << "exFAT fixtures not made here: " << s_skip.toStdString();
+        auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider = p.get();
+        previous = platform::installBlockDeviceProvider(std::move(p));
+        ScanState& scan = GlobalAppInstance().scan;
+        scan.StopRequested = 0;
+        scan.RecoverAllTypes = 1;
+    }
+    void TearDown() override
+    {
+        if (!previous)
+            return;
+        GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+        platform::installBlockDeviceProvider(std::move(previous));
+    }
+
+    static QString image(const char* name) { return s_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".img")); }
+
+    // The image as volume slot 3, read through the sector entry point.
+    void attach(CexFAT& engine, const QString& path)
+    {
+        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(path).size()) / 512;
+        provider->bindVolumeSlot(3, path);
+        provider->invalidate();
+        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+        VolumeRecord v;
+        v.diskId = 3;
+        v.sectorCount = sectors;
+        v.endSector = sectors - 1;
+        v.fsCode = kFsExFat;
+        node.volume = v;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+        engine.Reset();
+        engine.Init();
+        engine.AttachSource(false);
+    }
+
+    // Path -> entry of a quick scan.
+    std::map<QString, Listed> quickScan(CexFAT& engine)
+    {
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.QuickScan();
+        engine.setSink(nullptr);
+        EXPECT_EQ(sink.roots, 1);
+        std::map<std::uint32_t, std::pair<std::uint32_t, QString>> byId;
+        for (const auto& [r, name] : sink.entries)
+            byId[r.id] = {r.parentId, name};
+        std::map<QString, Listed> out;
+        for (const auto& [r, name] : sink.entries) {
+            QString path = name;
+            std::uint32_t parent = r.parentId;
+            for (int depth = 0; parent > 1 && depth < 64; ++depth) {
+                const auto it = byId.find(parent);
+                if (it == byId.end())
+                    break;
+                path = it->second.second + QLatin1Char('/') + path;
+                parent = it->second.first;
+            }
+            EXPECT_FALSE(out.contains(path)) << path.toStdString();
+            out[path] = {r.isFolder(), r.isDeleted(), r.size, r};
+        }
+        return out;
+    }
+
+    // fls -r -p -l: path -> entry (the file system's own metadata files left out).
+    static std::map<QString, Listed> flsListing(const QString& path)
+    {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-l"), path}, &out), 0);
+        std::map<QString, Listed> listed;
+        for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() < 7)
+                continue;
+            const QString kind = f[0];
+            if (!kind.startsWith(QLatin1String("r/")) && !kind.startsWith(QLatin1String("d/")))
+                continue;
+            if (f[1].startsWith(QLatin1Char('$')))
+                continue;
+            Listed l;
+            l.folder = kind.startsWith(QLatin1String("d/"));
+            l.deleted = kind.contains(QLatin1Char('*'));
+            l.size = f[6].toULongLong();
+            listed[f[1]] = l;
+        }
+        return listed;
+    }
+
+    static QByteArray streamed(CexFAT& engine, FoundEntryRecord record, FileDataStatus* status = nullptr)
+    {
+        QByteArray data;
+        const FileDataStatus s = engine.StreamFoundFile(record, [&](const std::uint8_t* p, std::size_t n) {
+            data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+            return true;
+        });
+        if (status)
+            *status = s;
+        return data;
+    }
+};
+
+std::map<QString, QString> dumpExfat(const QString& path)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("dump.exfat"), {path}, &out), 0);
+    std::map<QString, QString> fields;
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            fields[line.left(colon).trimmed()] = line.mid(colon + 1).trimmed();
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST_F(ExFatImages, GeometryEqualsDumpExfat)
+{
+    QDR_REQUIRE_TOOL("dump.exfat");
+    for (const char* name : kImages) {
+        SCOPED_TRACE(name);
+        const auto d = dumpExfat(image(name));
+        CexFAT engine;
+        attach(engine, image(name));
+        ASSERT_TRUE(engine.ReadBootSector());
+        EXPECT_EQ(engine.VolumeSectorCount, d.at(QStringLiteral("Volume Length(sectors)")).toULongLong());
+        EXPECT_EQ(engine.FatOffset, d.at(QStringLiteral("FAT Offset(sector offset)")).toUInt());
+        EXPECT_EQ(engine.FatLength, d.at(QStringLiteral("FAT Length(sectors)")).toUInt());
+        EXPECT_EQ(engine.ClusterHeapStart(), d.at(QStringLiteral("Cluster Heap Offset (sector offset)")).toULongLong());
+        EXPECT_EQ(engine.ClusterCount, d.at(QStringLiteral("Cluster Count")).toUInt());
+        EXPECT_EQ(engine.RootCluster, d.at(QStringLiteral("Root Cluster (cluster offset)")).toUInt());
+        EXPECT_EQ(d.at(QStringLiteral("Sector Size Bits")), QStringLiteral("9"));
+        EXPECT_EQ(engine.SectorsPerCluster, 1u << d.at(QStringLiteral("Sector per Cluster bits")).toUInt());
+    }
+}
+
+TEST_F(ExFatImages, TreeWalkListsWhatFlsLists)
+{
+    QDR_REQUIRE_TOOL("fls");
+    for (const char* name : kImages) {
+        SCOPED_TRACE(name);
+        CexFAT engine;
+        attach(engine, image(name));
+        const auto ours = quickScan(engine);
+        const auto theirs = flsListing(image(name));
+        for (const auto& [path, l] : theirs) {
+            SCOPED_TRACE(path.toStdString());
+            const auto it = ours.find(path);
+            ASSERT_NE(it, ours.end());
+            EXPECT_EQ(it->second.folder, l.folder);
+            EXPECT_EQ(it->second.deleted, l.deleted);
+            if (!l.folder) {
+                EXPECT_EQ(it->second.size, l.size);
+            }
+        }
+        for (const auto& [path, l] : ours)
+            EXPECT_TRUE(theirs.contains(path)) << "not listed by fls: " << path.toStdString();
+        // The folder with more than one cluster of entries lists all of them.
+        const auto many = std::count_if(ours.begin(), ours.end(),
+                                        [](const auto& e) { return e.first.startsWith(QLatin1String("many/")); });
+        EXPECT_EQ(static_cast<std::size_t>(many),
+                  QDir(s_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".live/many"))).entryList(QDir::Files).size());
+        EXPECT_GT(static_cast<std::uint64_t>(many) * 15 * 32, engine.ClusterBytes());
+    }
+}
+
+TEST_F(ExFatImages, FileDataReadsBackByteIdentical)
+{
+    for (const char* name : kImages) {
+        SCOPED_TRACE(name);
+        CexFAT engine;
+        attach(engine, image(name));
+        const auto ours = quickScan(engine);
+        for (const char* kind : {".live", ".deleted"}) {
+            const QString root = s_dir->filePath(QString::fromLatin1(name) + QString::fromLatin1(kind));
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            int files = 0;
+            while (it.hasNext()) {
+                const QString source = it.next();
+                const QString rel = QDir(root).relativeFilePath(source);
+                SCOPED_TRACE(rel.toStdString());
+                const auto e = ours.find(rel);
+                ASSERT_NE(e, ours.end());
+                EXPECT_EQ(e->second.deleted, QLatin1String(kind) == QLatin1String(".deleted"));
+                FileDataStatus status;
+                const QByteArray data = streamed(engine, e->second.record, &status);
+                EXPECT_TRUE(status.complete());
+                EXPECT_TRUE(data == testutil::readFile(source));
+                ++files;
+            }
+            EXPECT_GT(files, 2);
+        }
+        // The file written into the gaps really is fragmented.
+        const FoundEntryRecord frag = ours.at(QStringLiteral("fragmented.bin")).record;
+        ASSERT_TRUE(frag.flags & kEntryFragmented);
+        const auto clusters = engine.GetFileClusters(static_cast<std::uint32_t>(frag.startLocation), frag.size, false);
+        bool jumps = false;
+        for (std::size_t i = 1; i < clusters.size(); ++i)
+            jumps |= clusters[i] != clusters[i - 1] + 1;
+        EXPECT_TRUE(jumps);
+    }
+}
+
+TEST_F(ExFatImages, WorkFilesHoldTheFatAndTheBitmap)
+{
+    for (const char* name : {"e8", "e4g4k"}) {
+        SCOPED_TRACE(name);
+        CexFAT engine;
+        attach(engine, image(name));
+        engine.setSwitchNoticeDelay(0);
+        engine.DeepScan();
+        const QString folder = platform::runTempDir();
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_EQ(QFileInfo(engine.FatWorkFilePath()).absolutePath(), folder);
+        EXPECT_EQ(QFileInfo(engine.ClusterMapFilePath()).absolutePath(), folder);
+        EXPECT_EQ(QFile(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+
+        QFile img(image(name));
+        ASSERT_TRUE(img.open(QIODevice::ReadOnly));
+        img.seek(static_cast<qint64>(engine.FatOffset) * 512);
+        const QByteArray fat = img.read(static_cast<qint64>(engine.FatLength) * 512);
+        EXPECT_TRUE(testutil::readFile(engine.FatWorkFilePath()) == fat);
+
+        // The bitmap lies at cluster 2 in consecutive clusters (mkfs.exfat).
+        img.seek(static_cast<qint64>(engine.ClusterToSector(2)) * 512);
+        const QByteArray bitmap = img.read((engine.ClusterCount + 7) / 8);
+        const QByteArray map = testutil::readFile(engine.ClusterMapFilePath());
+        ASSERT_GE(static_cast<std::uint64_t>(map.size()), engine.ClusterCount + 2ull);
+        EXPECT_EQ(map.size() % 4096, 2);
+        EXPECT_EQ(map[0], 0);
+        EXPECT_EQ(map[1], 0);
+        for (std::uint64_t k = 0; k < static_cast<std::uint64_t>(map.size()) - 2; ++k) {
+            const int expected = k < engine.ClusterCount ? (bitmap[static_cast<qsizetype>(k / 8)] >> (k % 8)) & 1 : 0;
+            ASSERT_EQ(map[static_cast<qsizetype>(k + 2)], expected) << "cluster " << k + 2;
+        }
+        EXPECT_EQ(engine.MappedClusterCount, engine.ClusterCount);
+    }
+}
+
+TEST_F(ExFatImages, WorkFolderOnTheScannedVolumeIsRefused)
+{
+    QDR_REQUIRE_TOOL("losetup");
+    // A copy, so that mounting it leaves the shared fixture alone.
+    const QString copy = s_dir->filePath(QStringLiteral("mounted.img"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(image("e8"), copy));
+    QByteArray loop;
+    ASSERT_EQ(testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), copy}, &loop), 0);
+    const QString device = QString::fromUtf8(loop).trimmed();
+    QTemporaryDir mountPoint;
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral("mount.exfat-fuse"), {device, mountPoint.path()}, &out);
+    if (rc == 0) {
+        const QString inside = mountPoint.filePath(QStringLiteral("work"));
+        QDir().mkpath(inside);
+        CexFAT engine;
+        attach(engine, copy);
+        ASSERT_TRUE(engine.ReadBootSector());
+        engine.setWorkFolder(inside);
+        EXPECT_TRUE(engine.WorkFolderOnSource(inside));
+        EXPECT_FALSE(engine.LoadFat());
+        EXPECT_FALSE(QFile::exists(inside + QStringLiteral("/exFat")));
+        // The run's private folder is accepted.
+        EXPECT_FALSE(engine.WorkFolderOnSource(platform::runTempDir()));
+        testutil::run(QStringLiteral("umount"), {mountPoint.path()}, &out);
+    }
+    testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), device}, &out);
+    ASSERT_EQ(rc, 0) << out.constData();
+}
