@@ -23,6 +23,7 @@
 #include "engines/ntfs/ntfs_records.h"
 #include "engines/ntfs/ntfs_runs.h"
 
+#include "core/drive_records.h"
 #include "core/sector_access.h"
 
 #include <QByteArray>
@@ -60,6 +61,28 @@ struct FileRunList {
     bool compressed() const { return dataFlags == 1; }
     // The array handed to readers: the compressed form for compressed data.
     QByteArray arrayBytes() const;
+};
+
+// What a saved NTFS scan tells of its source (the fields of the saved
+// scan-information header this engine restores).
+struct NtfsSavedSource {
+    std::uint8_t driveNumber = 0;
+    std::uint8_t fatSectorsPerCluster = 0;
+    std::uint16_t sectorsPerCluster = 0;
+    std::uint8_t imageSource = 0;
+    std::uint64_t mftStartSector = 0;
+    std::uint64_t mirrorStartSector = 0;
+    std::uint32_t foreignRecordCount = 0;
+    std::uint32_t foreignRecordBase = 0;
+    std::uint64_t volumeStartSector = 0;
+    std::uint64_t volumeEndSector = 0;
+    std::uint64_t volumeSectorCount = 0;
+    QString imagePath;
+    QByteArray model;
+    QByteArray serial;
+    QByteArray firmware;
+    std::uint8_t nodeKind = 0;
+    bool present = false;   // the loader already knows the source is there
 };
 
 class NTFileSys : public ScanEngine {
@@ -164,6 +187,15 @@ public:
     std::uint64_t VolumeStartSector = 0;
     std::uint64_t VolumeEndSector = 0;
     std::uint64_t VolumeSectorCount = 0;
+
+    // Takes the geometry of a saved scan and looks for its source: an image
+    // file must exist; a disk must be present with the same model and
+    // serial number, and the engine then reads that disk under the number it
+    // has now, not the one saved. Returns false, with `hint` naming the
+    // missing source, when it is not there. `identityOf` reads a present
+    // disk's identity (GetDiskIdentity; tests inject their own).
+    bool RestoreScanSource(const NtfsSavedSource& saved, QString* hint = nullptr,
+                           const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf = {});
 
     // One record already read (1024 bytes) to one entry: the caller sets
     // id, parentId and startLocation of `entry`; returns true when an entry

@@ -11,7 +11,10 @@
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/disk_identity.h"
 #include "core/recovery_extensions.h"
+
+#include <QFileInfo>
 
 #include <unordered_map>
 
@@ -316,4 +319,64 @@ void NTFileSys::DeepScan()
     // reports the result root only, so that the result is well formed.
     BeginPhase(1, 1, 1);
     ReportRootIfFirst(100000);
+}
+
+bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
+                                  const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf)
+{
+    GlobalApp& app = GlobalAppInstance();
+    DriveNumber = saved.driveNumber;
+    SectorsPerCluster = saved.sectorsPerCluster;
+    FatSectorsPerCluster = saved.fatSectorsPerCluster;
+    ImageSource = saved.imageSource;
+    VolumeStartSector = saved.volumeStartSector;
+    VolumeEndSector = saved.volumeEndSector;
+    VolumeSectorCount = saved.volumeSectorCount;
+    MftStartSector = saved.mftStartSector;
+    MirrorStartSector = saved.mirrorStartSector;
+    ForeignRecordBase = saved.foreignRecordBase;
+    SourceName = saved.imagePath.left(255);
+    VolumeFsCode = 7;
+    ClearFoundCounters();
+
+    if (saved.nodeKind == kOpticalDrive) {
+        app.scan.EngineStarted = 1;
+        return true;
+    }
+    if (saved.nodeKind >= kImageFixedDisk && saved.nodeKind <= kImageInnerVolume) {
+        if (QFileInfo(SourceName).isFile()) {
+            app.scan.EngineStarted = 1;
+            return true;
+        }
+        if (hint)
+            *hint = SourceName;
+        return false;
+    }
+    bool found = saved.present;
+    if (!found) {
+        DiskIdentityRecord savedIdentity;
+        savedIdentity.model = saved.model;
+        savedIdentity.serial = saved.serial;
+        savedIdentity.firmware = saved.firmware;
+        const auto read = identityOf ? identityOf : [](std::uint8_t id, DiskIdentityRecord& r) {
+            return GetDiskIdentity(id, r);
+        };
+        // Disks are numbered 0x80 + n; the saved disk may now have another number.
+        for (std::uint32_t n = 0; n < 24 && !found; ++n) {
+            DiskIdentityRecord live;
+            const auto id = static_cast<std::uint8_t>(0x80 + n);
+            if (read(id, live) && SameDiskIdentity(savedIdentity, live)) {
+                DriveNumber = id;
+                found = true;
+            }
+        }
+        if (!found && hint) {
+            const QString model = QString::fromLatin1(saved.model);
+            const QString serial =
+                saved.serial.isEmpty() ? trEngine("Untitled Disk") : QString::fromLatin1(saved.serial);
+            *hint = model.isEmpty() ? QStringLiteral("(%1)").arg(serial) : QStringLiteral("%1 (%2)").arg(model, serial);
+        }
+    }
+    app.scan.EngineStarted = 1;
+    return found;
 }

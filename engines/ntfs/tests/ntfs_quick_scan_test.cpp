@@ -246,3 +246,58 @@ TEST_F(NtfsQuickScan, StoppedScanReportsNothingMoreAndDoesNotSwitch)
     s.StopRequested = 0;
     EXPECT_EQ(sink.entries.size(), 5u);
 }
+
+TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
+{
+    // Two disks present: 0x80 another disk, 0x81 the scanned one (saved as 0x80).
+    auto identities = [](std::uint8_t id, DiskIdentityRecord& r) {
+        if (id == 0x80) {
+            r.model = "Disk A";
+            r.serial = "S-1";
+            return true;
+        }
+        if (id == 0x81) {
+            r.model = "Disk B";
+            r.serial = "S-2";
+            r.firmware = "1.0";
+            return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        QByteArray model, serial;
+        QString path;
+        bool found;
+        std::uint8_t drive;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"image present", kImageVolume, {}, {}, image, true, 0x80, {}},
+        {"image moved", kImageVolume, {}, {}, image + QStringLiteral(".moved"), false, 0x80, image + QStringLiteral(".moved")},
+        {"disk renumbered", kFixedDisk, "Disk B", "S-2", {}, true, 0x81, {}},
+        {"same model, other serial", kFixedDisk, "Disk B", "S-9", {}, false, 0x80, QStringLiteral("Disk B (S-9)")},
+        {"no model, no serial", kFixedDisk, {}, {}, {}, false, 0x80, QStringLiteral("(Untitled Disk)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NtfsSavedSource saved;
+        saved.driveNumber = 0x80;
+        saved.sectorsPerCluster = 8;
+        saved.volumeSectorCount = 32768;
+        saved.nodeKind = c.kind;
+        saved.model = c.model;
+        saved.serial = c.serial;
+        saved.imagePath = c.path;
+        GlobalAppInstance().scan.EngineStarted = 0;
+        NTFileSys engine;
+        QString hint;
+        EXPECT_EQ(engine.RestoreScanSource(saved, &hint, identities), c.found);
+        EXPECT_EQ(engine.DriveNumber, c.drive);
+        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(hint, c.hint);
+        // A missing image file leaves the engine unstarted.
+        EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.path.isEmpty() || c.found ? 1 : 0);
+    }
+}
