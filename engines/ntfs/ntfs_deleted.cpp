@@ -13,12 +13,19 @@
 
 namespace {
 
+// A record no index named, described in phase 2 from the bytes read there
+// (kept small: there is one per record on a volume whose names the walk
+// cannot see).
 struct Candidate {
     std::uint32_t record = 0;
     std::uint32_t parent = 0;
+    std::uint64_t size = 0;
+    std::uint64_t modified = 0;
+    std::uint64_t created = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t attributes = 0;
     bool reported = false;
     bool usable = false;       // the record gives an entry
-    FoundEntryRecord entry;    // described in phase 2 from the same bytes
     QString name;
 };
 
@@ -42,6 +49,12 @@ void NTFileSys::SearchDeletedEntries()
 
     std::vector<Candidate> folders;
     std::vector<Candidate> files;
+    // Room for every record the walk left: growing the list by copying
+    // would cost more than the pass itself on large tables.
+    std::size_t unmarked = 0;
+    for (std::uint8_t m : RecordMap)
+        unmarked += m == 0;
+    files.reserve(unmarked);
     bool stopped = false;
     ForEachMftRecord([&](std::uint32_t i, std::uint8_t* rec) {
         if (StopRequested()) {
@@ -66,7 +79,13 @@ void NTFileSys::SearchDeletedEntries()
         Candidate c;
         c.record = i;
         c.parent = parent;
-        c.usable = DescribeRecord(rec, c.entry, c.name);
+        FoundEntryRecord described;
+        c.usable = DescribeRecord(rec, described, c.name);
+        c.size = described.size;
+        c.modified = described.modifyTime;
+        c.created = described.createTime;
+        c.flags = described.flags;
+        c.attributes = described.attributes;
         (recordFlags >= 2 ? folders : files).push_back(std::move(c));
         return true;
     });
@@ -93,9 +112,15 @@ void NTFileSys::SearchDeletedEntries()
             return;
         if (parent != RootRecord && !IsReportedFolder(parent))
             lostParent(parent);
-        if (c.entry.isFolder())
+        if (c.attributes & kAttrFolder)
             m_reportedFolders.insert(c.record);
-        FoundEntryRecord e = c.entry;
+        FoundEntryRecord e;
+        e.size = c.size;
+        e.modifyTime = c.modified;
+        e.createTime = c.created;
+        e.flags = c.flags;
+        e.attributes = c.attributes;
+        e.fsCode = kEntryNtfs;
         e.id = c.record;
         e.startLocation = c.record;
         e.parentId = parent;
