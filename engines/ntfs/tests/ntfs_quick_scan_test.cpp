@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <array>
 #include <map>
 
 namespace {
@@ -129,9 +130,59 @@ protected:
         ASSERT_TRUE(f.seek(static_cast<qint64>(sector) * 512));
         ASSERT_EQ(f.write(QByteArray(1024, '\0')), 1024);
     }
+
+    // Points the first name of record `record` at parent `parent`.
+    void setParent(std::uint32_t record, std::uint32_t parent)
+    {
+        attach();
+        NTFileSys fs;
+        fs.Init();
+        fs.AttachSource(false);
+        ASSERT_TRUE(fs.ReadBootSector());
+        ASSERT_TRUE(fs.LoadMftRunList());
+        std::uint64_t second = 0;
+        const std::uint64_t sector = fs.MftRecordToSector(record, second);
+        std::array<std::uint8_t, 1024> rec{};
+        ASSERT_TRUE(fs.ReadMftRecord(record, rec.data()));
+        ASSERT_TRUE(ntfs::ApplyFixup(rec.data()));
+        const auto attr = ntfs::FindAttribute(rec.data(), ntfs::kFileName);
+        ASSERT_TRUE(attr.has_value());
+        const std::uint32_t at = *attr + rec[*attr + 20] + 256u * rec[*attr + 21];
+        ASSERT_LT(at % 512, 506u);   // clear of the sector's fix-up bytes
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(sector) * 512 + at));
+        const char bytes[4] = {char(parent & 0xFF), char((parent >> 8) & 0xFF), char((parent >> 16) & 0xFF),
+                               char(parent >> 24)};
+        ASSERT_EQ(f.write(bytes, 4), 4);
+    }
 };
 
 } // namespace
+
+TEST_F(NtfsQuickScan, FoldersWhoseParentsFormALoopEndUnderLostFolders)
+{
+    const std::vector<Found> beforeEntries = scan({});
+    const auto before = paths(beforeEntries);
+    const std::uint32_t sub = before.at(QStringLiteral("photos/sub1"))->record.id;
+    const std::uint32_t deep = before.at(QStringLiteral("photos/sub1/deep0"))->record.id;
+    setParent(sub, deep);   // sub1 and deep0 now name each other as parent
+
+    const std::vector<Found> entries = scan({&ScanState::RecoverPhotos});
+    const auto after = paths(entries);
+    int inLoop = 0;
+    for (const auto& [path, f] : before) {
+        if (!path.startsWith(QLatin1String("photos/sub1/")) || f->record.isFolder() ||
+            !(path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".png"))))
+            continue;
+        ++inLoop;
+        bool listed = false;
+        for (const auto& [p, g] : after)
+            listed = listed || (g->record.id == f->record.id && p.startsWith(QLatin1String("Lost Folders/")));
+        EXPECT_TRUE(listed) << path.toStdString();
+    }
+    EXPECT_GT(inLoop, 0);
+}
 
 TEST_F(NtfsQuickScan, PhotosListOnlyPicturesWithTheirFolders)
 {
