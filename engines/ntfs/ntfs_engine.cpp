@@ -67,6 +67,9 @@ void NTFileSys::Reset()
     ForeignRecordTableInUse = false;
     RecordMap = {};
     ClusterRanges = {};
+    m_folderNodes = {};
+    m_fileNodes = {};
+    m_reportedFolders = {};
 }
 
 void NTFileSys::AttachSource(bool imageSource)

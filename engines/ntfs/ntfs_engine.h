@@ -23,6 +23,7 @@
 #include "engines/ntfs/ntfs_records.h"
 #include "engines/ntfs/ntfs_runs.h"
 
+#include "core/drive_records.h"
 #include "core/sector_access.h"
 
 #include <QByteArray>
@@ -30,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 // One MFT record met by a deep scan (28 bytes in scan files).
@@ -61,6 +63,28 @@ struct FileRunList {
     QByteArray arrayBytes() const;
 };
 
+// What a saved NTFS scan tells of its source (the fields of the saved
+// scan-information header this engine restores).
+struct NtfsSavedSource {
+    std::uint8_t driveNumber = 0;
+    std::uint8_t fatSectorsPerCluster = 0;
+    std::uint16_t sectorsPerCluster = 0;
+    std::uint8_t imageSource = 0;
+    std::uint64_t mftStartSector = 0;
+    std::uint64_t mirrorStartSector = 0;
+    std::uint32_t foreignRecordCount = 0;
+    std::uint32_t foreignRecordBase = 0;
+    std::uint64_t volumeStartSector = 0;
+    std::uint64_t volumeEndSector = 0;
+    std::uint64_t volumeSectorCount = 0;
+    QString imagePath;
+    QByteArray model;
+    QByteArray serial;
+    QByteArray firmware;
+    std::uint8_t nodeKind = 0;
+    bool present = false;   // the loader already knows the source is there
+};
+
 class NTFileSys : public ScanEngine {
     Q_OBJECT
 public:
@@ -70,8 +94,11 @@ public:
     void Reset() override;
     void Init() override;
     void AttachSource(bool imageSource) override;
-    // Lists every file and folder record of the MFT (in-use and deleted) in
-    // record order; switches to the deep scan when nothing can be read.
+    // The quick scan: with "All Data" the directory-index walk from the root
+    // followed by the search for records no index named (deleted entries and
+    // orphans); with chosen categories the record listing filtered by
+    // extension, each file under the chain of its folders. Switches to the
+    // deep scan when nothing was found and the user did not stop.
     void QuickScan() override;
     void DeepScan() override;
     int scannerCode() const override { return kScannerNtfs; }
@@ -161,7 +188,63 @@ public:
     std::uint64_t VolumeEndSector = 0;
     std::uint64_t VolumeSectorCount = 0;
 
+    // Takes the geometry of a saved scan and looks for its source: an image
+    // file must exist; a disk must be present with the same model and
+    // serial number, and the engine then reads that disk under the number it
+    // has now, not the one saved. Returns false, with `hint` naming the
+    // missing source, when it is not there. `identityOf` reads a present
+    // disk's identity (GetDiskIdentity; tests inject their own).
+    bool RestoreScanSource(const NtfsSavedSource& saved, QString* hint = nullptr,
+                           const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf = {});
+
+    // One record already read (1024 bytes) to one entry: the caller sets
+    // id, parentId and startLocation of `entry`; returns true when an entry
+    // was reported.
+    bool AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate);
+    // Fills `entry` (all but id, parent and start) and `name` from a record;
+    // false for a record that gives no entry.
+    bool DescribeRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name);
+
+    // Ids of the synthetic folders of the quick scans.
+    static constexpr std::uint32_t kCategoryLostFolders = 0x0FFFFFFF;
+
 private:
+    // Quick-scan passes (ntfs_scan.cpp, ntfs_index_walk.cpp, ntfs_deleted.cpp).
+    struct FolderNode {
+        std::uint32_t parent = 0;
+        std::uint32_t record = 0;
+        QString name;
+        std::uint64_t modified = 0;
+        std::uint64_t created = 0;
+        std::uint8_t flags = 0;
+    };
+    struct FileNode {
+        std::uint64_t size = 0;
+        std::uint32_t parent = 0;
+        std::uint32_t record = 0;
+        QString name;
+        std::uint64_t modified = 0;
+        std::uint64_t created = 0;
+        std::uint8_t flags = 0;
+        std::uint8_t kind = 0;
+    };
+    void CollectRecords();
+    void BuildResultTree();
+    void AddFolderChain(const FileNode& file);
+    void ReportFolderNode(const FolderNode& node, std::uint32_t parent, ulong estimate);
+    void ReportLostParent(std::uint32_t lostId, std::uint32_t missing, ulong estimate);
+    void ScanDirectoryTree();
+    void WalkDirectories(std::uint32_t start);
+    void FindRootFolders();
+    void SearchDeletedEntries();
+    bool IsReportedFolder(std::uint32_t id) const;
+    void MarkRecord(std::uint32_t record);
+
+    std::vector<FolderNode> m_folderNodes;
+    std::vector<FileNode> m_fileNodes;
+    // Folder ids reported in this scan (the result's folder keys).
+    std::unordered_set<std::uint32_t> m_reportedFolders;
+
     // Reads a record or boot sector; a failed device read is counted.
     bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
     bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);

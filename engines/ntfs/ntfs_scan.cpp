@@ -1,64 +1,316 @@
-// The NTFS record listing scan: every file and folder record of the MFT
-// becomes one entry, with its record number as id and its parent's record
-// number as parent.
+// The NTFS quick scan. With "All Data" the tree comes from the directory
+// indexes (ntfs_index_walk.cpp) and the records no index named are searched
+// afterwards (ntfs_deleted.cpp). With chosen categories every record of the
+// MFT is read once in record order (phase 1) and the files that pass the
+// filter are reported under the chain of their folders (phase 2).
+//
+// Ids are record numbers and parents are parents' record numbers. Folder and
+// report lookups go through hash tables keyed by record number, so the scan
+// grows linearly with the number of records.
 #include "engines/ntfs/ntfs_engine.h"
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/disk_identity.h"
+#include "core/recovery_extensions.h"
+
+#include <QFileInfo>
+
+#include <unordered_map>
 
 namespace {
 
-// Records 0..15 are the file system's own ($MFT .. reserved); 11 is
-// $Extend, whose children are the file system's too.
-constexpr std::uint32_t kFirstUserRecord = 16;
-constexpr std::uint32_t kExtendRecord = 11;
+constexpr std::uint8_t kNodeDeleted = 0x01;
+constexpr std::uint8_t kNodeCompressed = 0x02;
+constexpr std::uint8_t kNodeEncrypted = 0x08;
+
+bool validSectorsPerCluster(std::uint32_t spc)
+{
+    return spc >= 1 && spc <= 512 && (spc & (spc - 1)) == 0;
+}
 
 } // namespace
 
 void NTFileSys::QuickScan()
 {
-    if (!ReadBootSector() || !LoadMftRunList()) {
-        if (!StopRequested())
-            SwitchToDeepScan();
-        return;
-    }
-    BeginPhase(1, 1, 1);
-    const ulong estimate = MftRecordCount();
-    const std::uint32_t foundBefore = GlobalAppInstance().scan.FoundEntryCount;
-    ForEachMftRecord([&](std::uint32_t number, std::uint8_t* rec) {
-        if (number < kFirstUserRecord || !ntfs::ApplyFixup(rec))
-            return !StopRequested();
-        // Extension records carry attributes of a base record, not a file.
-        if (bytes::le64(rec + 32) != 0)
-            return !StopRequested();
-        const auto name = ntfs::GetRecordLongFileName(rec);
-        const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
-        if (!name || parent == kExtendRecord)
-            return !StopRequested();
-        const std::uint8_t recordFlags = rec[22];
-        FoundEntryRecord entry;
-        entry.id = number;
-        entry.parentId = parent;
-        entry.startLocation = number;
-        entry.attributes = (recordFlags & ntfs::kRecordDirectory) ? kAttrFolder : kAttrFile;
-        if (!(recordFlags & ntfs::kRecordInUse))
-            entry.flags |= kEntryDeleted;
-        if (!entry.isFolder()) {
-            entry.size = ntfs::GetDataLength(rec, VolumeSectorCount);
-            ntfs::MftDataLocation loc;
-            bool list = false;
-            if (ntfs::LocateDataAttribute(rec, loc, list))
-                entry.flags |= loc.dataFlags == 1 ? kEntryFragmented : loc.dataFlags == 2 ? 0x08 : 0;
+    GlobalApp& app = GlobalAppInstance();
+    ScanState& scan = app.scan;
+    if (!validSectorsPerCluster(SectorsPerCluster) || MftStartSector == 0) {
+        if (!ReadBootSector()) {
+            if (!StopRequested())
+                SwitchToDeepScan();
+            return;
         }
-        const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
-        entry.createTime = times.creation;
-        entry.modifyTime = times.modification;
-        entry.fsCode = kEntryNtfs;
-        ReportEntry(entry, *name, estimate);
-        return !StopRequested();
-    });
-    if (GlobalAppInstance().scan.FoundEntryCount == foundBefore && !StopRequested())
+    }
+    m_reportedFolders.clear();
+    LostFoldersCreated = 0;
+    if (scan.RecoverAllTypes == 1) {
+        BeginPhase(1, 3, 1);
+        if (LoadMftRunList())
+            ScanDirectoryTree();
+        else
+            DeepScan();
+    } else if (LoadMftRunList()) {
+        BeginPhase(1, 2, 1);
+        CollectRecords();
+        BeginPhase(2, 2, 2);
+        BuildResultTree();
+        Q_EMIT ResetProgress();
+    }
+    if (sink())
+        sink()->FlushPending();
+    if (scan.FoundEntryCount.load() == 0 && !StopRequested())
         SwitchToDeepScan();
+}
+
+bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QString& name)
+{
+    if (!ntfs::ApplyFixup(rec))
+        return false;
+    const std::uint8_t recordFlags = rec[22];
+    const bool folder = recordFlags == 2 || recordFlags == 3;
+    if (!folder && recordFlags > 1)
+        return false;
+    ntfs::MftDataLocation loc;
+    bool hasList = false;
+    if (!(folder ? ntfs::LocateIndexAttribute(rec, loc, hasList) : ntfs::LocateDataAttribute(rec, loc, hasList)))
+        return false;
+    std::optional<QString> n = ntfs::GetRecordLongFileName(rec);
+    if (!n)
+        n = ntfs::GetRecordFileName(rec);
+    if (!n || n->isEmpty() || *n == QLatin1String("."))
+        return false;
+    name = std::move(*n);
+    const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
+    entry.modifyTime = times.modification;
+    entry.createTime = times.creation;
+    entry.flags = 0;
+    if (loc.dataFlags == 1)
+        entry.flags |= kNodeCompressed;
+    else if (loc.dataFlags == 2)
+        entry.flags |= kNodeEncrypted;
+    if (!(recordFlags & ntfs::kRecordInUse))
+        entry.flags |= kNodeDeleted;
+    entry.fsCode = kEntryNtfs;
+    entry.treeMark = 0;
+    if (folder) {
+        entry.attributes = kAttrFolder;
+        entry.size = 0;
+        return true;
+    }
+    entry.attributes = kAttrFile;
+    // The file's length (end of file); the allocation totals stand in when
+    // the record does not say it.
+    std::uint64_t size = ntfs::GetDataLength(rec, VolumeSectorCount);
+    if (size == 0 && !loc.inRecord()) {
+        ntfs::DataAttributeNote note;
+        size = ntfs::GetDataSize(rec, false, VolumeSectorCount, &note);
+        if (size == 0 && hasList)
+            size = GetAttributeListDataSize(rec, 0);
+        else if (size == 0 && note.runListOffset != 0)
+            size = GetRunListDataSize(rec, static_cast<std::uint16_t>(note.attributeOffset + note.runListOffset));
+    }
+    if (size >= VolumeSectorCount * 512)
+        return false;
+    entry.size = size;
+    return true;
+}
+
+bool NTFileSys::AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate)
+{
+    QString name;
+    if (!DescribeRecord(record, entry, name))
+        return false;
+    ReportEntry(entry, name, estimate);
+    return true;
+}
+
+bool NTFileSys::IsReportedFolder(std::uint32_t id) const
+{
+    return m_reportedFolders.count(id) != 0;
+}
+
+void NTFileSys::CollectRecords()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanState& scan = app.scan;
+    m_folderNodes.clear();
+    m_fileNodes.clear();
+    Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
+    Q_EMIT SetMaxProgressValue(MftRecordCount());
+    scan.ProgressPosition = 1;
+    Q_EMIT StopProcess(0);
+    Q_EMIT PhaseMsgStart(1);
+
+    const bool extensionFilter = scan.RecoverDocuments == 1 || scan.RecoverEmails == 1 || scan.RecoverPhotos == 1 ||
+                                 scan.RecoverVideos == 1 || scan.RecoverAudio == 1;
+    const RecoveryExtensionSet& extensions = app.store.RecoveryExtensionList;
+    std::uint32_t sinceSignal = 0;
+    ForEachMftRecord([&](std::uint32_t number, std::uint8_t* rec) {
+        ++scan.ProgressPosition;
+        if (++sinceSignal == 1024) {
+            sinceSignal = 0;
+            Q_EMIT SetProgressValue(scan.ProgressPosition);
+        }
+        if (!ntfs::ApplyFixup(rec))
+            return true;
+        if (number == 0 || number == 1 || number == RootRecord)
+            return true;
+        const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
+        if (parent == 0)
+            return true;
+        std::optional<QString> name = ntfs::GetRecordLongFileName(rec);
+        if (!name)
+            return true;
+        const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
+        const std::uint8_t recordFlags = rec[22];
+        if (recordFlags == 2 || recordFlags == 3) {
+            FolderNode node{parent, number, std::move(*name), times.modification, times.creation,
+                            static_cast<std::uint8_t>(recordFlags == 2 ? kNodeDeleted : 0)};
+            m_folderNodes.push_back(std::move(node));
+            if (recordFlags == 2)
+                ++scan.FoundFolderCount;
+            return true;
+        }
+        if (recordFlags > 1)
+            return true;
+        if (scan.RecoverAllTypes != 1) {
+            if (extensionFilter) {
+                if (!HasRecoveryExtension(*name, extensions))
+                    return true;
+            } else if (parent == RootRecord) {
+                return true;
+            }
+        }
+        FoundEntryRecord described;
+        QString ignored;
+        if (!DescribeRecord(rec, described, ignored))
+            return true;
+        FileNode node{described.size, parent,          number,          std::move(*name), times.modification,
+                      times.creation, described.flags, 0};
+        m_fileNodes.push_back(std::move(node));
+        ++scan.FoundFileCount;
+        return true;
+    });
+    Q_EMIT SetProgressValue(scan.ProgressPosition);
+    Q_EMIT StopProcess(1);
+    Q_EMIT PhaseMsgEnd();
+}
+
+void NTFileSys::ReportFolderNode(const FolderNode& node, std::uint32_t parent, ulong estimate)
+{
+    FoundEntryRecord e;
+    e.attributes = kAttrFolder;
+    e.id = node.record;
+    e.startLocation = node.record;
+    e.parentId = parent;
+    e.flags = node.flags;
+    e.modifyTime = node.modified;
+    e.createTime = node.created;
+    e.fsCode = kEntryNtfs;
+    ReportEntry(e, node.name.left(260), estimate);
+    m_reportedFolders.insert(node.record);
+}
+
+// Files whose parent record is not a folder of this volume go under "Lost
+// Folders", inside a folder named after the missing parent's record number.
+void NTFileSys::ReportLostParent(std::uint32_t lostId, std::uint32_t missing, ulong estimate)
+{
+    if (!LostFoldersCreated) {
+        LostFoldersCreated = 1;
+        FoundEntryRecord lost;
+        lost.attributes = kAttrFolder;
+        lost.id = lostId;
+        lost.startLocation = lostId;
+        lost.parentId = RootRecord;
+        lost.fsCode = kEntryNtfs;
+        ReportEntry(lost, trEngine("Lost Folders"), estimate);
+        m_reportedFolders.insert(lostId);
+    }
+    if (IsReportedFolder(missing))
+        return;
+    FoundEntryRecord folder;
+    folder.attributes = kAttrFolder;
+    folder.id = missing;
+    folder.startLocation = missing;
+    folder.parentId = lostId;
+    folder.fsCode = kEntryNtfs;
+    ReportEntry(folder, trEngine("Folder") + QLatin1Char(' ') + QString::number(missing), estimate);
+    m_reportedFolders.insert(missing);
+}
+
+void NTFileSys::BuildResultTree()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.FoundFolderCount = 0;
+    scan.FoundFileCount = 0;
+    const ulong estimate = MftRecordCount();
+    ReportRootIfFirst(estimate);
+
+    std::unordered_map<std::uint32_t, std::size_t> folderByRecord;
+    folderByRecord.reserve(m_folderNodes.size());
+    for (std::size_t i = 0; i < m_folderNodes.size(); ++i)
+        folderByRecord.emplace(m_folderNodes[i].record, i);   // the first node of a record wins
+
+    const std::uint64_t volumeBytes = VolumeSectorCount * 512;
+    for (const FileNode& f : m_fileNodes) {
+        if (StopRequested())
+            break;
+        if (f.parent != RootRecord && !IsReportedFolder(f.parent)) {
+            // Folders between the file and the root, or the first reported
+            // one, nearest first; a chain that meets itself is cut there.
+            std::vector<std::size_t> chain;
+            std::unordered_set<std::uint32_t> seen;
+            std::uint32_t a = f.parent;
+            bool lost = false;
+            bool cycle = false;
+            while (a != RootRecord && !IsReportedFolder(a)) {
+                const auto it = folderByRecord.find(a);
+                if (it == folderByRecord.end()) {
+                    lost = true;
+                    break;
+                }
+                if (!seen.insert(a).second) {
+                    cycle = true;
+                    break;
+                }
+                chain.push_back(it->second);
+                a = m_folderNodes[it->second].parent;
+            }
+            std::uint32_t top = a;
+            if (lost || cycle) {
+                if (cycle) {
+                    // A loop of folders: the outermost one goes under "Lost
+                    // Folders" directly.
+                    ReportLostParent(kCategoryLostFolders, kCategoryLostFolders, estimate);
+                    top = kCategoryLostFolders;
+                } else {
+                    ReportLostParent(kCategoryLostFolders, a, estimate);
+                }
+            }
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                const FolderNode& node = m_folderNodes[*it];
+                ReportFolderNode(node, it == chain.rbegin() ? top : node.parent, estimate);
+            }
+        }
+        if (f.size > 0 && f.size < volumeBytes) {
+            FoundEntryRecord e;
+            e.attributes = kAttrFile;
+            e.flags = f.flags;
+            e.modifyTime = f.modified;
+            e.createTime = f.created;
+            e.id = f.record;
+            e.startLocation = f.record;
+            e.parentId = f.parent;
+            e.size = f.size;
+            e.kindBits = static_cast<std::uint8_t>((f.kind & 1) << 7);
+            e.fsCode = kEntryNtfs;
+            ReportEntry(e, f.name.left(260), estimate);
+        }
+    }
+    m_fileNodes = {};
+    m_folderNodes = {};
+    m_reportedFolders = {};
 }
 
 void NTFileSys::DeepScan()
@@ -67,4 +319,64 @@ void NTFileSys::DeepScan()
     // reports the result root only, so that the result is well formed.
     BeginPhase(1, 1, 1);
     ReportRootIfFirst(100000);
+}
+
+bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
+                                  const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf)
+{
+    GlobalApp& app = GlobalAppInstance();
+    DriveNumber = saved.driveNumber;
+    SectorsPerCluster = saved.sectorsPerCluster;
+    FatSectorsPerCluster = saved.fatSectorsPerCluster;
+    ImageSource = saved.imageSource;
+    VolumeStartSector = saved.volumeStartSector;
+    VolumeEndSector = saved.volumeEndSector;
+    VolumeSectorCount = saved.volumeSectorCount;
+    MftStartSector = saved.mftStartSector;
+    MirrorStartSector = saved.mirrorStartSector;
+    ForeignRecordBase = saved.foreignRecordBase;
+    SourceName = saved.imagePath.left(255);
+    VolumeFsCode = 7;
+    ClearFoundCounters();
+
+    if (saved.nodeKind == kOpticalDrive) {
+        app.scan.EngineStarted = 1;
+        return true;
+    }
+    if (saved.nodeKind >= kImageFixedDisk && saved.nodeKind <= kImageInnerVolume) {
+        if (QFileInfo(SourceName).isFile()) {
+            app.scan.EngineStarted = 1;
+            return true;
+        }
+        if (hint)
+            *hint = SourceName;
+        return false;
+    }
+    bool found = saved.present;
+    if (!found) {
+        DiskIdentityRecord savedIdentity;
+        savedIdentity.model = saved.model;
+        savedIdentity.serial = saved.serial;
+        savedIdentity.firmware = saved.firmware;
+        const auto read = identityOf ? identityOf : [](std::uint8_t id, DiskIdentityRecord& r) {
+            return GetDiskIdentity(id, r);
+        };
+        // Disks are numbered 0x80 + n; the saved disk may now have another number.
+        for (std::uint32_t n = 0; n < 24 && !found; ++n) {
+            DiskIdentityRecord live;
+            const auto id = static_cast<std::uint8_t>(0x80 + n);
+            if (read(id, live) && SameDiskIdentity(savedIdentity, live)) {
+                DriveNumber = id;
+                found = true;
+            }
+        }
+        if (!found && hint) {
+            const QString model = QString::fromLatin1(saved.model);
+            const QString serial =
+                saved.serial.isEmpty() ? trEngine("Untitled Disk") : QString::fromLatin1(saved.serial);
+            *hint = model.isEmpty() ? QStringLiteral("(%1)").arg(serial) : QStringLiteral("%1 (%2)").arg(model, serial);
+        }
+    }
+    app.scan.EngineStarted = 1;
+    return found;
 }

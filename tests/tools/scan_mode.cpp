@@ -5,7 +5,9 @@
 #include "core/sector_access.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/exfat/exfat_engine.h"
+#include "core/recovery_extensions.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "results/store/file_type_groups.h"
 #include "platform/block_device_providers.h"
 
 #include <QDir>
@@ -127,6 +129,10 @@ int scanMode(const QStringList& args)
         return usage();
     if (!anyCategory)
         GlobalAppInstance().scan.RecoverAllTypes = 1;
+    // The scanners test file names against the list the chosen categories
+    // give, as they do after the home page's choice.
+    BuildRecoveryExtensionList(GlobalAppInstance().store.RecoveryExtensionList,
+                               recoveryCategoriesOf(GlobalAppInstance().scan), recoveryCategoryLists());
 
     QFile file(image);
     if (!QFileInfo(image).isFile() || !file.open(QIODevice::ReadOnly)) {

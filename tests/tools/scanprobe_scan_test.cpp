@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,6 +22,13 @@ protected:
         lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("scanprobe:")); });
         return lines;
     }
+    // The listing without the file system's own files ($MFT, $Extend, ...).
+    QStringList userEntries(const QStringList& args)
+    {
+        QStringList lines = probe(args);
+        lines.removeIf([](const QString& l) { return l.section(QLatin1Char('\t'), 3).startsWith(QLatin1Char('$')); });
+        return lines;
+    }
     QString packedVolume()
     {
         const QString image = dir.filePath(QStringLiteral("packed.img"));
@@ -33,8 +41,9 @@ protected:
 
 TEST_F(ScanprobeScan, PrintsEveryEntryWithItsPath)
 {
-    const QStringList lines = probe({packedVolume()});
-    const QStringList expected = {
+    QStringList lines = userEntries({packedVolume()});
+    lines.sort();
+    QStringList expected = {
         QStringLiteral("F\t0\t400000\tsparse.bin"),
         QStringLiteral("D\t0\t0\tpacked"),
         QStringLiteral("F\t0\t150000\tpacked/text.bin"),
@@ -43,6 +52,7 @@ TEST_F(ScanprobeScan, PrintsEveryEntryWithItsPath)
         QStringLiteral("D\t0\t0\tpacked/dir"),
         QStringLiteral("F\t0\t38\tpacked/dir/nested.txt"),
     };
+    expected.sort();
     EXPECT_EQ(lines, expected);
 }
 
@@ -77,7 +87,7 @@ TEST_F(ScanprobeScan, ListsWhatFlsListsOnAFreshVolume)
     testutil::writeFile(src, QByteArray(12345, 'n'));
     for (const char* name : {"one.txt", "two words.bin"})
         ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {image, src, QString::fromLatin1(name)}), 0);
-    const QStringList lines = probe({image});
+    const QStringList lines = userEntries({image});
     QByteArray fls;
     ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), image}, &fls), 0);
     QStringList expected;
@@ -90,6 +100,74 @@ TEST_F(ScanprobeScan, ListsWhatFlsListsOnAFreshVolume)
     sorted.sort();
     expected.sort();
     EXPECT_EQ(sorted, expected);
+}
+
+// A folder tree with deleted files and folders (engines/ntfs/tests/fixtures/
+// make_tree_image.sh): the quick scan lists what fls lists, live and deleted,
+// leaving out the file system's own files, and reads every live file back
+// as it was written.
+TEST_F(ScanprobeScan, TreeWithDeletedEntriesMatchesFlsAndReadsBack)
+{
+    QDR_REQUIRE_TOOL("fls");
+    const QString image = dir.filePath(QStringLiteral("tree.img"));
+    testutil::writeFile(image, qUncompress(testutil::readFile(QStringLiteral(QDR_NTFS_FIXTURES "/tree.img.qz"))));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QStringList ours;
+    for (const QString& line : probe({QStringLiteral("--extract"), out, image})) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        if (!f[3].startsWith(QLatin1Char('$')))
+            ours << f[0] + QLatin1Char(' ') + f[1] + QLatin1Char(' ') + f[3];
+    }
+    QByteArray fls;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), image}, &fls), 0);
+    QStringList expected;
+    for (const QString& line : QString::fromUtf8(fls).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // "d/d 64-144-2:<tab>path" or "-/r * 89-128-2:<tab>path" for a deleted entry.
+        const QString head = line.section(QLatin1Char('\t'), 0, 0);
+        const QString path = line.section(QLatin1Char('\t'), 1);
+        if (path.startsWith(QLatin1Char('$')))
+            continue;
+        const bool folder = head.section(QLatin1Char(' '), 0, 0).endsWith(QLatin1Char('d'));
+        const bool deleted = head.contains(QLatin1String(" * "));
+        expected << QStringLiteral("%1 %2 %3").arg(QLatin1Char(folder ? 'D' : 'F')).arg(deleted ? 1 : 0).arg(path);
+    }
+    ours.sort();
+    expected.sort();
+    EXPECT_EQ(ours, expected);
+    EXPECT_GT(ours.filter(QRegularExpression(QStringLiteral("^F 1 "))).size(), 20);
+    EXPECT_GT(ours.filter(QRegularExpression(QStringLiteral("^D 1 "))).size(), 0);
+
+    const QString manifest = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_NTFS_FIXTURES "/tree.manifest")));
+    int files = 0;
+    for (const QString& line : manifest.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString path = line.section(QLatin1Char(' '), 0, -3);
+        const QByteArray data = testutil::readFile(QDir(out).filePath(path));
+        EXPECT_EQ(data.size(), line.section(QLatin1Char(' '), -2, -2).toLongLong()) << path.toStdString();
+        EXPECT_EQ(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex(),
+                  line.section(QLatin1Char(' '), -1).toLatin1())
+            << path.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 300);
+}
+
+// With Photos chosen only pictures are listed, each under its folders.
+TEST_F(ScanprobeScan, PhotosCategoryListsPicturesOnly)
+{
+    const QString image = dir.filePath(QStringLiteral("tree.img"));
+    testutil::writeFile(image, qUncompress(testutil::readFile(QStringLiteral(QDR_NTFS_FIXTURES "/tree.img.qz"))));
+    int pictures = 0;
+    for (const QString& line : probe({QStringLiteral("--category"), QStringLiteral("photos"), image})) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 4);
+        if (f[0] == QLatin1String("D"))
+            continue;
+        EXPECT_TRUE(f[3].endsWith(QLatin1String(".jpg")) || f[3].endsWith(QLatin1String(".png"))) << line.toStdString();
+        EXPECT_TRUE(f[3].contains(QLatin1Char('/')) || f[3].startsWith(QLatin1String("root"))) << line.toStdString();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 100);
 }
 
 TEST_F(ScanprobeScan, RefusesWhatItCannotScan)

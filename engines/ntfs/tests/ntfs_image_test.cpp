@@ -208,6 +208,7 @@ protected:
         RecordingSink sink;
         engine.setSink(&sink);
         engine.setSwitchNoticeDelay(0);
+        GlobalAppInstance().scan.RecoverAllTypes = 1;   // every file, also those in the root
         engine.QuickScan();
         engine.setSink(nullptr);
         EXPECT_EQ(sink.roots, 1);

@@ -1,0 +1,163 @@
+// The NTFS quick scan ("All Data": directory-index walk and deleted-entry
+// search) into the real found-entry store, against sleuthkit's `fls -r -p`
+// listing the same image, at 10,000 and 100,000 files. Prints both wall
+// times and their ratio at each size, and how the scan's time grows from the
+// small image to the large one (aim: below 12 for ten times the files).
+//
+// The images hold folders of 100 files each, written through the ntfs-3g
+// driver (a FUSE mount: needs root and /dev/fuse); they are made once in the
+// work folder and kept for later runs.
+//
+//   bench_ntfs_quick [work-folder] [--sizes N,M,...]
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+#include "results/store/found_entry_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// An NTFS image with `files` files in folders of 100, made through a mount.
+bool makeImage(const QString& image, int files)
+{
+    if (QFileInfo::exists(image))
+        return true;
+    const QString partial = image + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        QFile f(partial);
+        // About 4 KiB of record and index per file, and room to spare.
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(64ll * 1024 * 1024 + static_cast<qint64>(files) * 8192))
+            return false;
+    }
+    if (!run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), partial}))
+        return false;
+    const QString mount = image + QStringLiteral(".mnt");
+    QDir().mkpath(mount);
+    if (!run(QStringLiteral("ntfs-3g"), {partial, mount}))
+        return false;
+    bool ok = true;
+    const QByteArray body(200, 'x');
+    for (int i = 0; i < files && ok; ++i) {
+        const QString folder = QStringLiteral("%1/d%2").arg(mount).arg(i / 100);
+        if (i % 100 == 0)
+            ok = QDir().mkpath(folder);
+        QFile f(QStringLiteral("%1/file%2.txt").arg(folder).arg(i));
+        ok = ok && f.open(QIODevice::WriteOnly) && f.write(body) == body.size();
+    }
+    ok = run(QStringLiteral("umount"), {mount}) && ok;
+    QDir().rmdir(mount);
+    return ok && QFile::rename(partial, image);
+}
+
+// One quick scan of the image as volume slot 0; returns the entries found.
+std::size_t quickScan(const QString& image, double& seconds)
+{
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
+    platform::installBlockDeviceProvider(std::move(provider));
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord volume;
+    volume.startSector = 0;
+    volume.sectorCount = sectors;
+    volume.endSector = sectors - 1;
+    volume.fsCode = kFsNtfs;
+    node.volume = volume;
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.setCurrentDrive(list, &node);
+    app.scan.RecoverAllTypes = 1;
+    app.scan.QuickScanFlag = 1;
+    app.scan.DeepScanFlag = 0;
+
+    FoundEntryStore store(app);
+    QObject::connect(&store, &FoundEntryStore::treeBatchesReady, &store, [&] { store.takeTreeBatches(); },
+                     Qt::DirectConnection);
+    NTFileSys engine;
+    engine.setSink(&store);
+    engine.setSwitchNoticeDelay(0);
+    QElapsedTimer t;
+    t.start();
+    engine.Init();
+    engine.AttachSource(false);
+    engine.QuickScan();
+    store.flushPending();
+    seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    return store.size();
+}
+
+double flsSeconds(const QString& image)
+{
+    QElapsedTimer t;
+    t.start();
+    if (!run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), image}))
+        return -1;
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication qapp(argc, argv);
+    QStringList args = qapp.arguments().mid(1);
+    QList<int> sizes{10000, 100000};
+    QString work = QDir::temp().filePath(QStringLiteral("bench-ntfs-quick"));
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString& s : args[++i].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        } else {
+            work = args[i];
+        }
+    }
+    QDir().mkpath(work);
+    double previous = 0;
+    int previousSize = 0;
+    for (int n : sizes) {
+        const QString image = QDir(work).filePath(QStringLiteral("ntfs-%1.img").arg(n));
+        if (!makeImage(image, n)) {
+            std::fprintf(stderr, "bench_ntfs_quick: cannot make %s (needs root, /dev/fuse, ntfs-3g)\n",
+                         qPrintable(image));
+            return 1;
+        }
+        // One untimed pass of each fills the page cache, then the best of three.
+        double scan = 1e9;
+        double fls = 1e9;
+        std::size_t entries = 0;
+        double s = 0;
+        quickScan(image, s);
+        flsSeconds(image);
+        for (int r = 0; r < 3; ++r) {
+            entries = quickScan(image, s);
+            scan = std::min(scan, s);
+            fls = std::min(fls, flsSeconds(image));
+        }
+        std::printf("%7d files: quick scan %.3f s (%zu entries), fls -r -p %.3f s, scan/fls %.2f\n", n, scan,
+                    entries, fls, scan / fls);
+        if (previous > 0)
+            std::printf("         %dx the files: %.2fx the scan time\n", n / previousSize, scan / previous);
+        previous = scan;
+        previousSize = n;
+    }
+    return 0;
+}

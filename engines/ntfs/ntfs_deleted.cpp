@@ -1,0 +1,173 @@
+// The deleted-entry search of the "All Data" quick scan: every MFT record
+// that no directory index reached is a candidate (a deleted entry, or an
+// orphan whose name no index holds). Phase 2 collects the candidates in one
+// sequential pass over the MFT; phase 3 reports the folders first, each once
+// its parent is known, and then the files. An entry whose parent folder is
+// gone goes under "Lost Folders", in a folder named after the parent's
+// record number.
+#include "engines/ntfs/ntfs_engine.h"
+
+#include "core/global_app.h"
+
+#include <unordered_map>
+
+namespace {
+
+// A record no index named, described in phase 2 from the bytes read there
+// (kept small: there is one per record on a volume whose names the walk
+// cannot see).
+struct Candidate {
+    std::uint32_t record = 0;
+    std::uint32_t parent = 0;
+    std::uint64_t size = 0;
+    std::uint64_t modified = 0;
+    std::uint64_t created = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t attributes = 0;
+    bool reported = false;
+    bool usable = false;       // the record gives an entry
+    QString name;
+};
+
+} // namespace
+
+void NTFileSys::SearchDeletedEntries()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanState& scan = app.scan;
+    Q_EMIT ResetProgress();
+    scan.PhaseText = trEngine("Phase %1 of %2").arg(2).arg(3);
+    app.ui.GraphMode = 5;
+    Q_EMIT ResetProgress();
+    Q_EMIT ProcessInfo(trEngine("Searching deleted entries"));
+    const std::uint32_t count = MftRecordCount();
+    const ulong estimate = count;
+    Q_EMIT SetMaxProgressValue(estimate);
+    if (RecordMap.empty())
+        return;
+    LostFoldersCreated = 0;
+
+    std::vector<Candidate> folders;
+    std::vector<Candidate> files;
+    // Room for every record the walk left: growing the list by copying
+    // would cost more than the pass itself on large tables.
+    std::size_t unmarked = 0;
+    for (std::uint8_t m : RecordMap)
+        unmarked += m == 0;
+    files.reserve(unmarked);
+    bool stopped = false;
+    ForEachMftRecord([&](std::uint32_t i, std::uint8_t* rec) {
+        if (StopRequested()) {
+            stopped = true;
+            return false;
+        }
+        if (i < 16)
+            return true;
+        if (i % 1024 == 0)
+            Q_EMIT SetProgressValue(i);
+        if (i >= RecordMap.size() || RecordMap[i])
+            return true;
+        RecordMap[i] = 1;
+        if (!ntfs::ApplyFixup(rec))
+            return true;
+        const std::uint32_t parent = ntfs::GetParentRecordNumber(rec);
+        if (parent == 0)
+            return true;
+        const std::uint8_t recordFlags = rec[22];
+        if (recordFlags > 3)
+            return true;
+        Candidate c;
+        c.record = i;
+        c.parent = parent;
+        FoundEntryRecord described;
+        c.usable = DescribeRecord(rec, described, c.name);
+        c.size = described.size;
+        c.modified = described.modifyTime;
+        c.created = described.createTime;
+        c.flags = described.flags;
+        c.attributes = described.attributes;
+        (recordFlags >= 2 ? folders : files).push_back(std::move(c));
+        return true;
+    });
+    if (stopped || StopRequested()) {
+        RecordMap = {};
+        return;
+    }
+
+    Q_EMIT ResetProgress();
+    scan.PhaseText = trEngine("Phase %1 of %2").arg(3).arg(3);
+    app.ui.GraphMode = 2;
+    scan.ProgressPosition = 0;
+    Q_EMIT ResetProgress();
+    Q_EMIT SetMaxProgressValue(count > scan.FoundEntryCount.load() ? count - scan.FoundEntryCount.load() : 1);
+
+    auto lostParent = [&](std::uint32_t p) {
+        ReportLostParent(ReservedFolderId::kNtfsLostFolders, p, estimate);
+    };
+    // A candidate whose record gives no entry leaves no folder: its children
+    // go to "Lost Folders" like those of a vanished folder.
+    auto report = [&](Candidate& c, std::uint32_t parent) {
+        c.reported = true;
+        if (!c.usable)
+            return;
+        if (parent != RootRecord && !IsReportedFolder(parent))
+            lostParent(parent);
+        if (c.attributes & kAttrFolder)
+            m_reportedFolders.insert(c.record);
+        FoundEntryRecord e;
+        e.size = c.size;
+        e.modifyTime = c.modified;
+        e.createTime = c.created;
+        e.flags = c.flags;
+        e.attributes = c.attributes;
+        e.fsCode = kEntryNtfs;
+        e.id = c.record;
+        e.startLocation = c.record;
+        e.parentId = parent;
+        ReportEntry(e, c.name, estimate);
+    };
+    // Folders: the candidates indexed by record number, so that the passes
+    // that wait for a parent do not search the list.
+    std::unordered_map<std::uint32_t, std::size_t> folderIndex;
+    folderIndex.reserve(folders.size());
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        folderIndex.emplace(folders[i].record, i);
+    std::size_t visited = 0;
+    for (Candidate& c : folders) {
+        if (StopRequested())
+            break;
+        ++visited;
+        if (c.parent != RootRecord && !IsReportedFolder(c.parent) && folderIndex.count(c.parent))
+            continue;   // its parent is a candidate too: a later pass
+        report(c, c.parent);
+    }
+    // Each later pass reports the folders whose parent was reported in an
+    // earlier one; folders whose parents form a loop are never reported,
+    // and the passes end when one changes nothing.
+    for (std::size_t pass = 1; pass < visited && !StopRequested(); ++pass) {
+        bool left = false;
+        bool added = false;
+        for (Candidate& c : folders) {
+            if (StopRequested())
+                break;
+            if (c.reported)
+                continue;
+            const auto it = folderIndex.find(c.parent);
+            if (it != folderIndex.end() && !folders[it->second].reported) {
+                left = true;
+                continue;
+            }
+            report(c, c.parent);
+            added = true;
+        }
+        if (!left || !added)
+            break;
+    }
+
+    for (Candidate& c : files) {
+        if (StopRequested())
+            break;
+        report(c, c.parent);
+    }
+    RecordMap = {};
+}

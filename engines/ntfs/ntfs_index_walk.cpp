@@ -1,0 +1,314 @@
+// The directory-index walk of the "All Data" quick scan: from the root
+// folder (record 5) every directory's INDEX_ALLOCATION records ("INDX") and
+// then its INDEX_ROOT entries are read, each Win32 (or Win32-and-DOS) name is
+// reported and sub-directories are walked depth first.
+//
+// The walk keeps an explicit stack of directories, one frame per directory
+// being listed, so that deep trees cannot exhaust the thread's stack, and
+// walks each directory at most once, so that a damaged index that names an
+// ancestor cannot loop. Every record an index names is marked in RecordMap;
+// the deleted-entry search looks at the records left unmarked.
+#include "engines/ntfs/ntfs_engine.h"
+
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kMapReached = 0x01;
+constexpr std::uint8_t kMapWalked = 0x02;
+
+// One name of a directory index.
+struct IndexEntry {
+    std::uint32_t record = 0;
+    std::uint32_t parent = 0;
+    std::uint64_t created = 0;
+    std::uint64_t modified = 0;
+    std::uint64_t size = 0;
+    bool folder = false;
+    std::uint8_t flags = 0;
+    QString name;
+};
+
+// Appends the Win32 names of the entries from `offset` to `limit` of an
+// index node. The root's entry for $MFT has reference 0; it does not end the
+// node.
+void parseIndexEntries(const std::uint8_t* buf, std::uint32_t offset, std::uint32_t limit,
+                       std::vector<IndexEntry>& out)
+{
+    while (offset + 16 <= limit) {
+        const std::uint8_t* e = buf + offset;
+        std::uint32_t ref = bytes::le32(e);
+        const std::uint16_t length = bytes::le16(e + 8);
+        const std::uint16_t entryFlags = bytes::le16(e + 12);
+        if (length < 16 || offset + length > limit || (entryFlags & 0x02))
+            break;
+        const bool hasName = length >= 0x52 && bytes::le16(e + 10) >= 0x42;
+        const std::uint8_t nameLength = hasName ? e[0x50] : 0;
+        const bool nameFits = hasName && 0x52u + 2u * nameLength <= length;
+        if (ref == 0) {
+            if (!(nameFits && nameLength >= 2 && bytes::le16(e + 0x52) == '$' && bytes::le16(e + 0x54) == 'M'))
+                break;
+            ref = 1;
+        }
+        const std::uint8_t nameSpace = hasName ? e[0x51] : 0;
+        if (nameFits && (nameSpace == 1 || nameSpace == 3)) {
+            IndexEntry entry;
+            entry.record = ref;
+            entry.parent = bytes::le32(e + 0x10);
+            entry.created = bytes::le64(e + 0x18);
+            entry.modified = bytes::le64(e + 0x20);
+            entry.size = bytes::le64(e + 0x40);
+            entry.folder = (bytes::le32(e + 0x4B) & 0xFFF) != 0;
+            if (e[0x49] == 0x08)
+                entry.flags |= 0x02;
+            else if (e[0x49] == 0x40)
+                entry.flags |= 0x08;
+            QString name(nameLength, Qt::Uninitialized);
+            for (std::uint32_t i = 0; i < nameLength; ++i)
+                name[i] = QChar(bytes::le16(e + 0x52 + 2 * i));
+            entry.name = std::move(name);
+            out.push_back(std::move(entry));
+        }
+        offset += length;
+    }
+}
+
+// Restores the sector ends of an index record from its update sequence.
+void applyIndexFixup(std::uint8_t* buf, std::uint32_t sectors)
+{
+    const std::uint32_t size = sectors * 512;
+    const std::uint16_t usaOffset = bytes::le16(buf + 4);
+    const std::uint16_t usaCount = bytes::le16(buf + 6);
+    for (std::uint32_t k = 0; k + 1 < usaCount && k < sectors; ++k) {
+        const std::uint32_t from = usaOffset + 2u * (k + 1);
+        if (from + 2 > size || from + 2 > 512)
+            break;
+        std::memcpy(buf + k * 512 + 510, buf + from, 2);
+    }
+}
+
+} // namespace
+
+void NTFileSys::MarkRecord(std::uint32_t record)
+{
+    if (record < RecordMap.size())
+        RecordMap[record] |= kMapReached;
+}
+
+void NTFileSys::ScanDirectoryTree()
+{
+    RecordMap.assign(MftRecordCount(), 0);
+    MarkRecord(RootRecord);
+    WalkDirectories(RootRecord);
+    if (StopRequested())
+        return;
+    if (GlobalAppInstance().scan.FoundEntryCount.load() == 0)
+        FindRootFolders();
+    if (StopRequested())
+        return;
+    SearchDeletedEntries();
+}
+
+namespace {
+
+struct DirectoryFrame {
+    std::vector<IndexEntry> entries;
+    std::size_t next = 0;
+    std::uint32_t currentParent = 0;
+};
+
+} // namespace
+
+// The names of one directory: its INDEX_ALLOCATION records first, then the
+// entries of its INDEX_ROOT.
+static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record)
+{
+    std::vector<IndexEntry> out;
+    std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+    fs.ReadMftRecord(record, rec.data());
+    if (!ntfs::ApplyFixup(rec.data()))
+        return out;
+    ntfs::MftDataLocation loc;
+    bool hasList = false;
+    if (!ntfs::LocateIndexAttribute(rec.data(), loc, hasList) || !(loc.kind & 0x1000))
+        return out;
+    if (loc.kind == ntfs::MftDataLocation::kIndexRootOnly) {
+        if (loc.offset < ntfs::kRecordSize)
+            parseIndexEntries(rec.data(), loc.offset, ntfs::kRecordSize, out);
+        return out;
+    }
+
+    std::vector<DataRunEntry> runs;
+    if (hasList) {
+        const std::vector<std::uint32_t> extensions = fs.GetAttributeListRecords(rec.data());
+        for (std::size_t i = 0; i < extensions.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
+            std::array<std::uint8_t, ntfs::kRecordSize> ext{};
+            fs.ReadMftRecord(extensions[i], ext.data());
+            ntfs::MftDataLocation extLoc;
+            bool extList = false;
+            if (!ntfs::LocateIndexAttribute(ext.data(), extLoc, extList))
+                break;
+            if (extLoc.kind != ntfs::MftDataLocation::kIndexRuns)
+                continue;
+            std::uint16_t pos = extLoc.offset;
+            DecodeRunList(ext.data(), pos, runs, true, fs.SectorsPerCluster);
+        }
+    } else {
+        std::uint16_t pos = loc.offset;
+        DecodeRunList(rec.data(), pos, runs, false, fs.SectorsPerCluster);
+    }
+
+    if (!runs.empty()) {
+        // Index record size: the INDEX_ROOT says it; 4096 bytes when it does not.
+        std::uint32_t recordBytes = 4096;
+        if (const auto root = ntfs::FindAttribute(rec.data(), ntfs::kIndexRoot); root && *root + 24 <= 1024) {
+            const std::uint32_t value = *root + bytes::le16(rec.data() + *root + 20);
+            if (value + 12 <= ntfs::kRecordSize) {
+                const std::uint32_t size = bytes::le32(rec.data() + value + 8);
+                if (size >= 512 && size <= 65536 && (size & (size - 1)) == 0)
+                    recordBytes = size;
+            }
+        }
+        const std::uint32_t recordSectors = recordBytes / 512;
+        const std::uint32_t spc = fs.SectorsPerCluster;
+        constexpr std::uint64_t kChunkSectors = 2048;   // 1 MiB per read
+        std::vector<std::uint8_t> chunk(kChunkSectors * 512);
+        std::vector<std::uint8_t> indexRecord(recordBytes);
+        std::uint32_t filled = 0;
+        bool stop = false;
+        for (const ClusterExtent& e : resolveExtents(runs)) {
+            if (stop || fs.StopRequested())
+                break;
+            std::uint64_t sector = e.lcn * spc;
+            std::uint64_t left = static_cast<std::uint64_t>(e.length) * spc;
+            if (e.sparse || sector + left > fs.VolumeSectorCount)
+                break;   // an index never lies in a hole or beyond the volume
+            while (left > 0 && !stop) {
+                const std::uint64_t n = std::min(left, kChunkSectors);
+                fs.ReadSectors(sector, chunk.data(), static_cast<std::uint32_t>(n * 512));
+                for (std::uint64_t s = 0; s < n; ++s) {
+                    std::memcpy(indexRecord.data() + filled, chunk.data() + s * 512, 512);
+                    filled += 512;
+                    if (filled < recordBytes)
+                        continue;
+                    filled = 0;
+                    // A record without its signature ends this allocation.
+                    if (std::memcmp(indexRecord.data(), "INDX", 4) != 0) {
+                        stop = true;
+                        break;
+                    }
+                    applyIndexFixup(indexRecord.data(), recordSectors);
+                    const std::uint32_t first = 0x18 + bytes::le32(indexRecord.data() + 0x18);
+                    if (first < recordBytes)
+                        parseIndexEntries(indexRecord.data(), first, recordBytes, out);
+                }
+                sector += n;
+                left -= n;
+            }
+        }
+    }
+    if (loc.indexEntryOffset != 0 && loc.indexEntryOffset < ntfs::kRecordSize)
+        parseIndexEntries(rec.data(), loc.indexEntryOffset, ntfs::kRecordSize, out);
+    return out;
+}
+
+void NTFileSys::WalkDirectories(std::uint32_t start)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const ulong estimate = MftRecordCount();
+    const std::uint64_t volumeBytes = VolumeSectorCount * 512;
+    if (start < RecordMap.size())
+        RecordMap[start] |= kMapWalked | kMapReached;
+    std::vector<DirectoryFrame> stack;
+    stack.push_back({readDirectory(*this, start), 0, start});
+    while (!stack.empty()) {
+        if (StopRequested())
+            return;
+        DirectoryFrame& frame = stack.back();
+        if (frame.next >= frame.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        IndexEntry& entry = frame.entries[frame.next++];
+        MarkRecord(entry.record);
+        if (entry.record == 0 || entry.record == 1 || entry.record == RootRecord || entry.parent == 0 ||
+            entry.size >= volumeBytes)
+            continue;
+        if (entry.parent != frame.currentParent && !IsReportedFolder(entry.parent)) {
+            FoundEntryRecord ref;
+            ref.attributes = kAttrFolder;
+            ref.id = entry.parent;
+            ref.startLocation = 0;
+            ref.parentId = RootRecord;
+            ref.fsCode = kEntryNtfs;
+            ReportEntry(ref, QStringLiteral("REF-") + QString::number(entry.parent), estimate);
+            m_reportedFolders.insert(entry.parent);
+            frame.currentParent = entry.parent;
+        }
+        FoundEntryRecord e;
+        e.attributes = entry.folder ? kAttrFolder : kAttrFile;
+        e.size = entry.folder ? 0 : entry.size;
+        e.id = entry.record;
+        e.startLocation = entry.record;
+        e.parentId = entry.parent;
+        e.modifyTime = entry.modified;
+        e.createTime = entry.created;
+        e.flags = entry.flags;
+        e.fsCode = kEntryNtfs;
+        ReportEntry(e, entry.name, estimate);
+        if (!entry.folder)
+            continue;
+        m_reportedFolders.insert(entry.record);
+        // Each directory is listed once: a name that leads back to a
+        // directory already walked (a damaged index) is not followed.
+        if (entry.record < RecordMap.size() && !(RecordMap[entry.record] & kMapWalked)) {
+            RecordMap[entry.record] |= kMapWalked;
+            const std::uint32_t dir = entry.record;
+            DirectoryFrame child{readDirectory(*this, dir), 0, dir};
+            stack.push_back(std::move(child));   // `frame` is not used past this point
+        }
+    }
+    (void)scan;
+}
+
+void NTFileSys::FindRootFolders()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const ulong estimate = MftRecordCount();
+    if (scan.FoundEntryCount.load() == 0)
+        ReportRootIfFirst(estimate);
+    if (RecordMap.empty())
+        return;
+    std::vector<std::uint32_t> folders;
+    ForEachMftRecord([&](std::uint32_t i, std::uint8_t* rec) {
+        if (i < 16)
+            return true;
+        if (i % 8 == 0)
+            Q_EMIT SetProgressValue(++scan.ProgressPosition);
+        if (StopRequested())
+            return false;
+        if (RecordMap[i] || !ntfs::ApplyFixup(rec) || ntfs::GetParentRecordNumber(rec) != RootRecord)
+            return true;
+        FoundEntryRecord e;
+        e.parentId = RootRecord;
+        e.id = i;
+        e.startLocation = i;
+        if (AddRecordEntry(rec, e, estimate) && e.isFolder()) {
+            m_reportedFolders.insert(i);
+            MarkRecord(i);
+            folders.push_back(i);
+        }
+        return true;
+    });
+    // The folders found are walked after the pass, in record order.
+    for (std::uint32_t f : folders) {
+        if (StopRequested())
+            return;
+        if (!(RecordMap[f] & kMapWalked))
+            WalkDirectories(f);
+    }
+}

@@ -1,0 +1,354 @@
+// The NTFS quick scan on a volume with a folder tree and deleted files
+// (fixtures/make_tree_image.sh): category filtering, "Lost Folders" for
+// files whose folder record is destroyed, and the stop flag.
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/recovery_extensions.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+#include "results/store/file_type_groups.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <array>
+#include <map>
+
+namespace {
+
+struct Found {
+    FoundEntryRecord record;
+    QString name;
+};
+
+class RecordingSink : public FoundEntrySink {
+public:
+    std::vector<Found> entries;
+    int roots = 0;
+    void CreateResultRoot(int) override { ++roots; }
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
+    {
+        entries.push_back({record, name});
+    }
+};
+
+class NtfsQuickScan : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString image;
+
+    void SetUp() override
+    {
+        image = dir.filePath(QStringLiteral("tree.img"));
+        testutil::writeFile(image, qUncompress(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.img.qz"))));
+        ASSERT_GT(QFileInfo(image).size(), 0);
+    }
+
+    void attach()
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->bindVolumeSlot(0, image);
+        platform::installBlockDeviceProvider(std::move(provider));
+        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+        VolumeRecord volume;
+        volume.sectorCount = sectors;
+        volume.endSector = sectors - 1;
+        volume.fsCode = kFsNtfs;
+        node.volume = volume;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    }
+
+    // One quick scan with the given category flags ("all" when none).
+    std::vector<Found> scan(std::initializer_list<std::uint8_t ScanState::*> categories)
+    {
+        ScanState& s = GlobalAppInstance().scan;
+        s.RecoverAllTypes = s.RecoverDocuments = s.RecoverFolders = s.RecoverEmails = s.RecoverPhotos =
+            s.RecoverVideos = s.RecoverAudio = 0;
+        for (auto flag : categories)
+            s.*flag = 1;
+        if (categories.size() == 0)
+            s.RecoverAllTypes = 1;
+        BuildRecoveryExtensionList(GlobalAppInstance().store.RecoveryExtensionList, recoveryCategoriesOf(s),
+                                   recoveryCategoryLists());
+        attach();
+        NTFileSys engine;
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.Init();
+        engine.AttachSource(false);
+        engine.QuickScan();
+        EXPECT_EQ(sink.roots, 1);
+        return sink.entries;
+    }
+
+    // Path of every entry from the root (record 5), by id.
+    static std::map<QString, const Found*> paths(const std::vector<Found>& entries)
+    {
+        QHash<std::uint32_t, const Found*> folders;
+        for (const Found& f : entries)
+            if (f.record.isFolder())
+                folders.insert(f.record.id, &f);
+        std::map<QString, const Found*> out;
+        for (const Found& f : entries) {
+            QString path = f.name;
+            std::uint32_t p = f.record.parentId;
+            for (int depth = 0; p != 5 && depth < 64; ++depth) {
+                const Found* parent = folders.value(p);
+                if (!parent) {
+                    path.prepend(QStringLiteral("?%1/").arg(p));
+                    break;
+                }
+                path.prepend(parent->name + QLatin1Char('/'));
+                p = parent->record.parentId;
+            }
+            out[path] = &f;
+        }
+        return out;
+    }
+
+    // Overwrites MFT record `record` of the image with zeros.
+    void destroyRecord(std::uint32_t record)
+    {
+        attach();
+        NTFileSys fs;
+        fs.Init();
+        fs.AttachSource(false);
+        ASSERT_TRUE(fs.ReadBootSector());
+        ASSERT_TRUE(fs.LoadMftRunList());
+        std::uint64_t second = 0;
+        const std::uint64_t sector = fs.MftRecordToSector(record, second);
+        ASSERT_NE(sector, 0u);
+        ASSERT_EQ(second, 0u);
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(sector) * 512));
+        ASSERT_EQ(f.write(QByteArray(1024, '\0')), 1024);
+    }
+
+    // Points the first name of record `record` at parent `parent`.
+    void setParent(std::uint32_t record, std::uint32_t parent)
+    {
+        attach();
+        NTFileSys fs;
+        fs.Init();
+        fs.AttachSource(false);
+        ASSERT_TRUE(fs.ReadBootSector());
+        ASSERT_TRUE(fs.LoadMftRunList());
+        std::uint64_t second = 0;
+        const std::uint64_t sector = fs.MftRecordToSector(record, second);
+        std::array<std::uint8_t, 1024> rec{};
+        ASSERT_TRUE(fs.ReadMftRecord(record, rec.data()));
+        ASSERT_TRUE(ntfs::ApplyFixup(rec.data()));
+        const auto attr = ntfs::FindAttribute(rec.data(), ntfs::kFileName);
+        ASSERT_TRUE(attr.has_value());
+        const std::uint32_t at = *attr + rec[*attr + 20] + 256u * rec[*attr + 21];
+        ASSERT_LT(at % 512, 506u);   // clear of the sector's fix-up bytes
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(sector) * 512 + at));
+        const char bytes[4] = {char(parent & 0xFF), char((parent >> 8) & 0xFF), char((parent >> 16) & 0xFF),
+                               char(parent >> 24)};
+        ASSERT_EQ(f.write(bytes, 4), 4);
+    }
+};
+
+} // namespace
+
+TEST_F(NtfsQuickScan, FoldersWhoseParentsFormALoopEndUnderLostFolders)
+{
+    const std::vector<Found> beforeEntries = scan({});
+    const auto before = paths(beforeEntries);
+    const std::uint32_t sub = before.at(QStringLiteral("photos/sub1"))->record.id;
+    const std::uint32_t deep = before.at(QStringLiteral("photos/sub1/deep0"))->record.id;
+    setParent(sub, deep);   // sub1 and deep0 now name each other as parent
+
+    const std::vector<Found> entries = scan({&ScanState::RecoverPhotos});
+    const auto after = paths(entries);
+    int inLoop = 0;
+    for (const auto& [path, f] : before) {
+        if (!path.startsWith(QLatin1String("photos/sub1/")) || f->record.isFolder() ||
+            !(path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".png"))))
+            continue;
+        ++inLoop;
+        bool listed = false;
+        for (const auto& [p, g] : after)
+            listed = listed || (g->record.id == f->record.id && p.startsWith(QLatin1String("Lost Folders/")));
+        EXPECT_TRUE(listed) << path.toStdString();
+    }
+    EXPECT_GT(inLoop, 0);
+}
+
+TEST_F(NtfsQuickScan, PhotosListOnlyPicturesWithTheirFolders)
+{
+    const std::vector<Found> entries = scan({&ScanState::RecoverPhotos});
+    const auto found = paths(entries);
+    ASSERT_FALSE(found.empty());
+    int pictures = 0;
+    for (const auto& [path, f] : found) {
+        if (f->record.isFolder())
+            continue;
+        EXPECT_TRUE(path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".png")))
+            << path.toStdString();
+        EXPECT_FALSE(path.startsWith(QLatin1Char('?'))) << path.toStdString();
+        ++pictures;
+    }
+    // Every live picture of the manifest is there, deleted ones too.
+    const QString manifest = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.manifest")));
+    int expected = 0;
+    for (const QString& line : manifest.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString path = line.section(QLatin1Char(' '), 0, -3);
+        if (!path.endsWith(QLatin1String(".jpg")) && !path.endsWith(QLatin1String(".png")))
+            continue;
+        ++expected;
+        ASSERT_TRUE(found.count(path)) << path.toStdString();
+        EXPECT_FALSE(found.at(path)->record.isDeleted());
+        EXPECT_EQ(found.at(path)->record.size, line.section(QLatin1Char(' '), -2, -2).toULongLong());
+    }
+    const QString deleted = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.deleted")));
+    for (const QString& path : deleted.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!path.endsWith(QLatin1String(".jpg")) && !path.endsWith(QLatin1String(".png")))
+            continue;
+        ++expected;
+        ASSERT_TRUE(found.count(path)) << path.toStdString();
+        EXPECT_TRUE(found.at(path)->record.isDeleted());
+    }
+    EXPECT_EQ(pictures, expected);
+}
+
+TEST_F(NtfsQuickScan, FilesOfADestroyedFolderGoUnderLostFolders)
+{
+    const std::vector<Found> beforeEntries = scan({});
+    const auto before = paths(beforeEntries);
+    const std::uint32_t photosSub1 = before.at(QStringLiteral("photos/sub1"))->record.id;
+    const std::uint32_t docsSub0 = before.at(QStringLiteral("Docs/sub0"))->record.id;
+    destroyRecord(photosSub1);
+    destroyRecord(docsSub0);
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t ScanState::*> categories;
+        std::uint32_t lostId;
+    };
+    const Case cases[] = {
+        {"all data", {}, ReservedFolderId::kNtfsLostFolders},
+        {"photos", {&ScanState::RecoverPhotos}, NTFileSys::kCategoryLostFolders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Found> entries;
+        if (c.categories.empty())
+            entries = scan({});
+        else
+            entries = scan({&ScanState::RecoverPhotos});
+        const auto after = paths(entries);
+        int lostRoots = 0;
+        for (const Found& f : entries)
+            lostRoots += f.record.id == c.lostId;
+        EXPECT_EQ(lostRoots, 1);
+        const QString lost = QStringLiteral("Lost Folders/Folder %1/").arg(photosSub1);
+        int under = 0;
+        for (const auto& [path, f] : before) {
+            if (!path.startsWith(QLatin1String("photos/sub1/")) || f->record.isFolder())
+                continue;
+            if (!c.categories.empty() && !path.endsWith(QLatin1String(".jpg")) && !path.endsWith(QLatin1String(".png")))
+                continue;
+            const QString moved = lost + path.mid(12);
+            EXPECT_TRUE(after.count(moved)) << moved.toStdString();
+            ++under;
+        }
+        EXPECT_GT(under, 0);
+        EXPECT_EQ(after.count(QStringLiteral("photos/sub1")), 0u);
+        // Docs/sub0 has a Win32 name: its parent's index still names it, so
+        // the index walk keeps its place while the record listing cannot.
+        if (c.categories.empty()) {
+            EXPECT_TRUE(after.count(QStringLiteral("Docs/sub0/deep0/file8.jpg")));
+        } else {
+            EXPECT_TRUE(after.count(QStringLiteral("Lost Folders/Folder %1/deep0/file8.jpg").arg(docsSub0)));
+        }
+    }
+}
+
+TEST_F(NtfsQuickScan, StoppedScanReportsNothingMoreAndDoesNotSwitch)
+{
+    struct StopAfter : RecordingSink {
+        void AddFoundEntry(FoundEntryRecord& record, const QString& name, int code) override
+        {
+            RecordingSink::AddFoundEntry(record, name, code);
+            if (entries.size() == 5)
+                GlobalAppInstance().scan.StopRequested = 1;
+        }
+    };
+    ScanState& s = GlobalAppInstance().scan;
+    s.RecoverAllTypes = 1;
+    attach();
+    NTFileSys engine;
+    StopAfter sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.Init();
+    engine.AttachSource(false);
+    engine.QuickScan();
+    s.StopRequested = 0;
+    EXPECT_EQ(sink.entries.size(), 5u);
+}
+
+TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
+{
+    // Two disks present: 0x80 another disk, 0x81 the scanned one (saved as 0x80).
+    auto identities = [](std::uint8_t id, DiskIdentityRecord& r) {
+        if (id == 0x80) {
+            r.model = "Disk A";
+            r.serial = "S-1";
+            return true;
+        }
+        if (id == 0x81) {
+            r.model = "Disk B";
+            r.serial = "S-2";
+            r.firmware = "1.0";
+            return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        QByteArray model, serial;
+        QString path;
+        bool found;
+        std::uint8_t drive;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"image present", kImageVolume, {}, {}, image, true, 0x80, {}},
+        {"image moved", kImageVolume, {}, {}, image + QStringLiteral(".moved"), false, 0x80, image + QStringLiteral(".moved")},
+        {"disk renumbered", kFixedDisk, "Disk B", "S-2", {}, true, 0x81, {}},
+        {"same model, other serial", kFixedDisk, "Disk B", "S-9", {}, false, 0x80, QStringLiteral("Disk B (S-9)")},
+        {"no model, no serial", kFixedDisk, {}, {}, {}, false, 0x80, QStringLiteral("(Untitled Disk)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NtfsSavedSource saved;
+        saved.driveNumber = 0x80;
+        saved.sectorsPerCluster = 8;
+        saved.volumeSectorCount = 32768;
+        saved.nodeKind = c.kind;
+        saved.model = c.model;
+        saved.serial = c.serial;
+        saved.imagePath = c.path;
+        GlobalAppInstance().scan.EngineStarted = 0;
+        NTFileSys engine;
+        QString hint;
+        EXPECT_EQ(engine.RestoreScanSource(saved, &hint, identities), c.found);
+        EXPECT_EQ(engine.DriveNumber, c.drive);
+        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(hint, c.hint);
+        // A missing image file leaves the engine unstarted.
+        EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.path.isEmpty() || c.found ? 1 : 0);
+    }
+}
