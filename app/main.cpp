@@ -1,12 +1,86 @@
-// Program entry.
+// Program entry: language, single instance, splash, event loop.
+//
+// Test settings. Only the test programs set these environment variables;
+// they change nothing for users, who never set them:
+//   QDR_TEST_IMAGE_DISKS       image files, separated by ':', listed as the
+//                              physical disks 0, 1, ... instead of the
+//                              machine's block devices
+//   QDR_TEST_TRACE=1           start-up milestones go to standard error
+//   QDR_TEST_DISMISS_MESSAGES=1  the second-start message closes itself
+//                              after a moment (its text goes to standard error)
+//   QDR_TEST_QUIT_AFTER_MS=n   quit n ms after the main window is shown
+//   QDR_TEST_FAST_SPLASH=1     the splash ticks every 5 ms and loads at once
 #include "core/global_app.h"
-#include "core/sector_access.h"
-#include "platform/block_device.h"
+#include "core/single_instance.h"
+#include "core/startup_language.h"
+#include "platform/block_device_providers.h"
+#include "platform/device_watcher.h"
+#include "startup/main_window_factory.h"
+#include "startup/wait_class.h"
 #include "widgets/screen_setup.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+bool testFlag(const char* name)
+{
+    return qEnvironmentVariableIntValue(name) == 1;
+}
+
+void traceLine(const QString& text)
+{
+    std::fprintf(stderr, "startup: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+void applyTestSettings()
+{
+    const QString images = qEnvironmentVariable("QDR_TEST_IMAGE_DISKS");
+    if (!images.isEmpty()) {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        int number = 0;
+        for (const QString& path : images.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            provider->setPhysicalDisk(number++, path);
+        platform::installBlockDeviceProvider(std::move(provider));
+    }
+    QWaitClass::Options& opts = QWaitClass::options();
+    if (testFlag("QDR_TEST_TRACE"))
+        opts.trace = &traceLine;
+    if (testFlag("QDR_TEST_FAST_SPLASH")) {
+        opts.tickMs = 5;
+        opts.loadDelayMs = 0;
+    }
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("QDR_TEST_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter >= 0) {
+        MainWindowHooks& hooks = mainWindowHooks();
+        hooks.afterShow = [quitAfter, next = hooks.afterShow](QWidget* window) {
+            if (next)
+                next(window);
+            QTimer::singleShot(quitAfter, qApp, &QCoreApplication::quit);
+        };
+    }
+}
+
+// The first copy runs: say so and leave.
+void showAlreadyRunning()
+{
+    const QString text = QCoreApplication::translate(
+        "QObject", "Quorvex Data Recovery already running. Cannot start more than one instance of the application.");
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    if (testFlag("QDR_TEST_DISMISS_MESSAGES")) {
+        traceLine(QStringLiteral("message: ") + text);
+        QTimer::singleShot(300, &box, &QMessageBox::accept);
+    }
+    box.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,21 +89,34 @@ int main(int argc, char** argv)
     GlobalApp& app = GlobalAppInstance();
     QApplication qapp(argc, argv);
     ui::installFontSubstitutions();
-    ui::applyScreenScale();
-    app.product.AppDirPath = QCoreApplication::applicationDirPath();
-    app.product.SignatureFilePath = QDir(app.product.AppDirPath).filePath(QStringLiteral("FileSignatures.cfg"));
 
-    // The window set is not built yet: list the physical disks that the
-    // sector layer sees.
-    std::uint8_t fixed = 0, removable = 0;
-    CountDrivesByMediaType(fixed, removable);
-    std::printf("Fixed disks: %u, removable disks: %u\n", unsigned(fixed), unsigned(removable));
-    for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
-        std::uint64_t sectors = 0;
-        GetDriveSectorCount(static_cast<DriveId>(0x80 + disk.number), sectors);
-        std::printf("  disk %d  %s  %llu sectors%s\n", disk.number, qPrintable(disk.devicePath),
-                    static_cast<unsigned long long>(sectors ? sectors : disk.sizeBytes / 512),
-                    disk.media == platform::MediaType::Removable ? "  removable" : "");
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const int languageType = readLanguageType();
+    applyStartupConstants(app, appDir, languageType);
+    // Installed before the single-instance check, so that its message is in
+    // the chosen language.
+    loadStartupTranslations(app.ui, appDir, languageType);
+    applyTestSettings();
+
+    SingleInstanceGuard instance;
+    if (!instance.tryAcquire()) {
+        showAlreadyRunning();
+        return 0;
     }
-    return 0;
+
+    // The splash lives for the whole run: hidden after start-up, it turns
+    // device changes into refresh signals for the visible pages.
+    auto* splash = new QWaitClass(nullptr);
+    platform::DeviceWatcher watcher(std::make_unique<platform::UdevDeviceEventSource>());
+    QObject::connect(&watcher, &platform::DeviceWatcher::devicesChanged, splash, &QWaitClass::OnDeviceChange);
+    splash->show();
+    if (QWaitClass::options().trace)
+        QWaitClass::options().trace(QStringLiteral("splash shown"));
+
+    const int rc = qapp.exec();
+    // The home page, unless its own close handling released it already;
+    // then the splash, which waits for a device load that may still run.
+    delete splash->createdMainWindow();
+    delete splash;
+    return rc;
 }

@@ -3,13 +3,14 @@
 //   render_artwork <manifest> <svg folder> <output folder>
 //
 // Each manifest line names one picture:
-//   <area> <file name> <svg file> <width> <height> [<frames> <delay in 1/100 s>]
+//   <area> <file name> <svg file> <width> <height> [<frames> <delay in 1/100 s> [slide]]
 // sizes in 96-DPI pixels. A picture of an area is written to
 // <output>/<area>/96-DPI/, 120-DPI/ and 144-DPI/ at the size times 1, 1.25 and
 // 1.5 (truncated, as the windows scale their tables). The area "." writes one
 // picture at the 96-DPI size straight into <output>. A ".gif" picture is an
 // animation of <frames> frames, the drawing turned a further 360/<frames>
-// degrees around its centre in each frame.
+// degrees around its centre in each frame, or with "slide" moved a further
+// 1/<frames> of the width to the right, wrapping around.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,13 @@ struct Entry {
     int height = 0;
     int frames = 0;
     int delay = 8;
+    bool slide = false;
 };
 
 constexpr QRgb kGifBackground = qRgb(245, 245, 245);   // the wait dialogs' body colour
 
-QImage render(QSvgRenderer& svg, int w, int h, double angle, bool opaque)
+// `shift`: pixels the drawing moves right, wrapping around (slide frames).
+QImage render(QSvgRenderer& svg, int w, int h, double angle, bool opaque, double shift = 0.0)
 {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(opaque ? QColor(kGifBackground) : QColor(Qt::transparent));
@@ -49,7 +52,9 @@ QImage render(QSvgRenderer& svg, int w, int h, double angle, bool opaque)
         p.rotate(angle);
         p.translate(-w / 2.0, -h / 2.0);
     }
-    svg.render(&p, QRectF(0, 0, w, h));
+    svg.render(&p, QRectF(shift, 0, w, h));
+    if (shift != 0.0)
+        svg.render(&p, QRectF(shift - w, 0, w, h));
     p.end();
     return img.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
@@ -219,8 +224,12 @@ bool renderEntry(const Entry& e, const QString& svgDir, const QString& outDir)
         bool ok = false;
         if (e.fileName.endsWith(QLatin1String(".gif"))) {
             std::vector<QImage> frames;
-            for (int i = 0; i < e.frames; ++i)
-                frames.push_back(render(svg, w, h, 360.0 * i / e.frames, true));
+            for (int i = 0; i < e.frames; ++i) {
+                if (e.slide)
+                    frames.push_back(render(svg, w, h, 0.0, true, double(w) * i / e.frames));
+                else
+                    frames.push_back(render(svg, w, h, 360.0 * i / e.frames, true));
+            }
             ok = writeFile(path, encodeGif(frames, e.delay));
         } else {
             QDir().mkpath(QFileInfo(path).path());
@@ -267,6 +276,7 @@ int main(int argc, char** argv)
             if (f.size() >= 7) {
                 e.frames = f[5].toInt();
                 e.delay = f[6].toInt();
+                e.slide = f.size() >= 8 && f[7] == QLatin1String("slide");
             }
         }
         const bool gif = e.fileName.endsWith(QLatin1String(".gif"));

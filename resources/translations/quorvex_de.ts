@@ -228,6 +228,13 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
     <name>MaskDlg</name>
     <message>
         <source>Quorvex Data Recovery </source>
@@ -313,6 +320,13 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Quorvex Data Recovery already running. Cannot start more than one instance of the application.</source>
+        <translation>Quorvex Data Recovery läuft bereits. Es kann nur eine Instanz der Anwendung gestartet werden.</translation>
+    </message>
+</context>
+<context>
     <name>QScanningGraph</name>
     <message>
         <source>Completed</source>
@@ -335,6 +349,13 @@
     </message>
 </context>
 <context>
+    <name>QWaitClass</name>
+    <message>
+        <source>Initializing...</source>
+        <translation>Initialisierung...</translation>
+    </message>
+</context>
+<context>
     <name>SwitchToDeepScanDialog</name>
     <message>
         <source>Quorvex Data Recovery</source>
@@ -350,6 +371,13 @@
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beim Schnellscan keine Daten gefunden!&lt;/p&gt;&lt;p&gt;Wechsel zum Tiefenscan, um Daten auf dem Laufwerk zu finden.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>WaitDlg</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -22,6 +25,26 @@ bool writeFile(const QString& path, const QByteArray& data);
 // In CI every tool is installed by .ci/run, so a missing one fails the test;
 // elsewhere the test is skipped with the tool's name.
 bool toolMissingIsFailure();
+
+// Runs the event loop until `done()` holds or `timeoutMs` have passed;
+// returns whether it holds. Tests of timers and queued signals wait for what
+// they expect rather than for a fixed time, which a busy machine may exceed.
+template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// Runs the event loop for `ms` (to let whatever else is due happen).
+inline void spinFor(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
 
 } // namespace testutil
 

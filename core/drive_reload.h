@@ -1,0 +1,36 @@
+// Reloading the drive list, shared by the start-up load and every page's
+// refresh: the worker builds a complete new list (disks, volumes, then the
+// volumes of Mac-formatted disks) without touching the current one; the GUI
+// thread then swaps it in as a whole. Readers that still hold the old list
+// keep it alive until they let go.
+#pragma once
+
+#include "core/drive_list_builder.h"
+
+#include <functional>
+
+class GlobalApp;
+
+struct DriveReloadHooks {
+    // Builds the list from the devices (CCreateDiskDriveList by default).
+    std::function<DriveListBuild()> build;
+    // Appends the volumes of Mac-formatted disks to a new list
+    // (GetVol::AppendMacVolumes by default).
+    std::function<void(DriveList&)> appendMacVolumes;
+    // Renews the optical-drive collector on the GUI thread when a new list is
+    // installed; nothing by default.
+    std::function<void(GlobalApp&)> renewOpticalDrives;
+};
+
+// The process's hooks; set once at start-up (tests replace them).
+DriveReloadHooks& driveReloadHooks();
+
+// Any thread: switches the sector entry point back to the real devices
+// (no RAID, no image file) and builds a complete new list. Builds are
+// serialised across threads, since they bind the provider's volume slots.
+DriveListBuild BuildReloadedDriveList();
+
+// GUI thread: installs the new list. Nodes of the old list do not carry over:
+// unless a scan is running (it keeps its own list alive), the current drive
+// and the optical source are cleared. Then the optical drives are renewed.
+void InstallReloadedDriveList(GlobalApp& app, DriveListBuild build);

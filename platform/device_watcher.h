@@ -1,0 +1,86 @@
+// Block-device arrivals and removals.
+//
+// A DeviceEventSource reports single events; the udev one listens to the
+// kernel's block subsystem through libudev, tests inject their own. The
+// DeviceWatcher coalesces a burst of events (one stick brings its disk and
+// every partition, a card reader a media change) into one notification,
+// delivered on the thread the watcher lives in (the GUI thread).
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class QSocketNotifier;
+struct udev;
+struct udev_monitor;
+
+namespace platform {
+
+enum class DeviceChange { Arrival, Removal };
+
+class DeviceEventSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void deviceEvent(platform::DeviceChange change);
+};
+
+// How a udev event of subsystem "block" counts: "add" is an arrival,
+// "remove" a removal, "change" with DISK_MEDIA_CHANGE=1 (a medium put into
+// or taken out of a reader) an arrival; anything else is ignored (false).
+bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change);
+
+// The libudev monitor on subsystem "block", read through a QSocketNotifier on
+// the thread the source lives in. When the monitor cannot be set up (no
+// netlink socket in a container, for example) the source reports nothing.
+class UdevDeviceEventSource final : public DeviceEventSource {
+    Q_OBJECT
+public:
+    explicit UdevDeviceEventSource(QObject* parent = nullptr);
+    ~UdevDeviceEventSource() override;
+
+    bool isActive() const { return m_monitor != nullptr; }
+
+private:
+    void readEvents();
+
+    udev* m_udev = nullptr;
+    udev_monitor* m_monitor = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+class DeviceWatcher final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultCoalesceMs = 300;
+
+    // Takes the source over; `coalesceMs` is the quiet time after the last
+    // event of a burst before the notification goes out.
+    explicit DeviceWatcher(std::unique_ptr<DeviceEventSource> source, int coalesceMs = kDefaultCoalesceMs,
+                           QObject* parent = nullptr);
+    ~DeviceWatcher() override;
+
+    DeviceEventSource* source() const { return m_source.get(); }
+
+Q_SIGNALS:
+    // One per burst; a burst counts as the kind of its last event (the state
+    // the devices were left in).
+    void devicesChanged(platform::DeviceChange change);
+
+private:
+    void onEvent(DeviceChange change);
+    void flush();
+
+    std::unique_ptr<DeviceEventSource> m_source;
+    QTimer m_timer;
+    QElapsedTimer m_burst;
+    bool m_inBurst = false;
+    DeviceChange m_last = DeviceChange::Arrival;
+};
+
+} // namespace platform

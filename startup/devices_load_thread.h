@@ -1,0 +1,42 @@
+// QThreadDevicesLoad: the splash's device load. After a pause (the splash's
+// animation runs meanwhile) it builds the drive list with the Mac volumes; the
+// splash installs it on the GUI thread when OnLoadingDevices() arrives.
+#pragma once
+
+#include "core/drive_list_builder.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+class QThreadDevicesLoad : public QThread {
+    Q_OBJECT
+public:
+    explicit QThreadDevicesLoad(QObject* parent = nullptr);
+    // Wakes a waiter and waits for the load to end.
+    ~QThreadDevicesLoad() override;
+
+    // Pause before the build, 2000 ms by default.
+    void setLoadDelayMs(int ms) { m_loadDelayMs = ms; }
+
+    // GUI thread, after OnLoadingDevices(): the list built by the last run
+    // (empty when none is waiting).
+    DriveListBuild takeBuiltList();
+
+    QMutex Mutex;               // held for the whole of run()
+    QWaitCondition WaitCondition;
+
+Q_SIGNALS:
+    void OnLoadingDevices();
+
+public Q_SLOTS:
+    void OnDriveLoad();
+
+protected:
+    void run() override;
+
+private:
+    int m_loadDelayMs = 2000;
+    QMutex m_resultMutex;
+    DriveListBuild m_built;
+};

@@ -1,0 +1,144 @@
+// The real program on the offscreen platform with image files as its disks:
+// it shows the splash, builds the drive list and opens the main window once;
+// a second start gives way with exit code 0 after its message (in the chosen
+// language); after the first copy is killed with SIGKILL a new start succeeds.
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        for (const char* sub : {"run", "home", "config"})
+            ASSERT_TRUE(QDir().mkpath(tmp.filePath(QLatin1String(sub))));
+        QFile::setPermissions(tmp.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcessEnvironment environment(const QString& disks, int languageType) const
+    {
+        const QString product = tmp.filePath(QStringLiteral("product.conf"));
+        testutil::writeFile(product, QStringLiteral("[General]\nLanguageType=%1\n").arg(languageType).toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("HOME"), tmp.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QDR_PRODUCT_SETTINGS"), product);
+        env.insert(QStringLiteral("QDR_TEST_IMAGE_DISKS"), disks);
+        env.insert(QStringLiteral("QDR_TEST_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QDR_TEST_FAST_SPLASH"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QDR_TEST_DISMISS_MESSAGES"), QStringLiteral("1"));
+        return env;
+    }
+
+    // A small FAT image: one disk with one volume.
+    QString makeDisk()
+    {
+        const QString path = tmp.filePath(QStringLiteral("disk.img"));
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                                {QStringLiteral("-C"), QStringLiteral("-n"), QStringLiteral("TESTVOL"), path,
+                                 QStringLiteral("8192")},
+                                &out),
+                  0)
+            << out.constData();
+        return path;
+    }
+
+    static bool waitForOutput(QProcess& p, QByteArray& err, const QByteArray& what, int timeoutMs = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!err.contains(what) && t.elapsed() < timeoutMs && p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError();
+        }
+        err += p.readAllStandardError();
+        return err.contains(what);
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(ProgramTest, StartsOnceGivesWayToTheFirstCopyAndTakesOverAfterAKill)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString disk = makeDisk();
+
+    QProcess first;
+    first.setProcessEnvironment(environment(disk, 0));
+    first.start(QStringLiteral(QDR_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(first, err, "startup: main window created")) << err.constData();
+    EXPECT_TRUE(err.contains("startup: splash shown"));
+    const QRegularExpression nodes(QStringLiteral("drive list installed: (\\d+) nodes"));
+    const auto m = nodes.match(QString::fromUtf8(err));
+    ASSERT_TRUE(m.hasMatch()) << err.constData();
+    EXPECT_GE(m.captured(1).toInt(), 2);   // the image disk and its volume
+    EXPECT_LT(err.indexOf("splash shown"), err.indexOf("drive list installed"));
+    EXPECT_LT(err.indexOf("drive list installed"), err.indexOf("main window created"));
+
+    // A second start, in German: the message, exit code 0, no splash.
+    QProcess second;
+    second.setProcessEnvironment(environment(disk, 1));
+    second.start(QStringLiteral(QDR_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QByteArray secondErr = second.readAllStandardError();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(secondErr.contains("message: Quorvex Data Recovery l\xc3\xa4uft bereits.")) << secondErr.constData();
+    EXPECT_FALSE(secondErr.contains("splash shown"));
+
+    // The first copy is killed; its lock is left behind and taken over.
+    QThread::msleep(300);
+    err += first.readAllStandardError();
+    EXPECT_EQ(err.count("main window created"), 1);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("run/quorvex-data-recovery.lock"))));
+
+    QProcessEnvironment env = environment(disk, 0);
+    env.insert(QStringLiteral("QDR_TEST_QUIT_AFTER_MS"), QStringLiteral("100"));
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(QStringLiteral(QDR_PROGRAM), {});
+    ASSERT_TRUE(third.waitForFinished(60000));
+    const QByteArray thirdErr = third.readAllStandardError();
+    EXPECT_EQ(third.exitCode(), 0) << thirdErr.constData();
+    EXPECT_EQ(thirdErr.count("main window created"), 1) << thirdErr.constData();
+    EXPECT_FALSE(thirdErr.contains("message:"));
+}
+
+TEST_F(ProgramTest, MissingTranslationsStillStart)
+{
+    // A copy of the program without its Translation folder, LanguageType German.
+    const QString copy = tmp.filePath(QStringLiteral("bin/quorvex-data-recovery"));
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("bin"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QDR_PROGRAM), copy));
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QProcessEnvironment env = environment(makeDisk(), 1);
+    env.insert(QStringLiteral("QDR_TEST_QUIT_AFTER_MS"), QStringLiteral("50"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(copy, {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(err.contains("drive list installed: ")) << err.constData();
+    EXPECT_EQ(err.count("main window created"), 1);
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "widgets/thread_load.h"
+
+#include "core/drive_reload.h"
+#include "core/global_app.h"
+
+QThreadLoad::QThreadLoad(QObject* parent)
+    : QThread(parent)
+{
+    connect(this, &QThread::finished, this, &QThreadLoad::onFinished, Qt::QueuedConnection);
+}
+
+QThreadLoad::~QThreadLoad()
+{
+    m_waitCondition.wakeOne();
+    wait();
+}
+
+void QThreadLoad::Refresh()
+{
+    if (isRunning()) {
+        m_pending = true;
+        return;
+    }
+    start();
+}
+
+void QThreadLoad::run()
+{
+    QMutexLocker lock(&m_mutex);
+    Q_EMIT OnRefreshing();
+    DriveListBuild build = BuildReloadedDriveList();
+    // The list travels with the call to the GUI thread (this object lives
+    // there), after the OnRefreshing() sent above; each run installs its own.
+    QMetaObject::invokeMethod(
+        this, [this, build = std::move(build)]() mutable { installBuiltList(std::move(build)); },
+        Qt::QueuedConnection);
+}
+
+void QThreadLoad::installBuiltList(DriveListBuild build)
+{
+    InstallReloadedDriveList(GlobalAppInstance(), std::move(build));
+    Q_EMIT OnLoading();
+}
+
+void QThreadLoad::onFinished()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    wait();   // finished() comes just before the thread ends
+    start();
+}

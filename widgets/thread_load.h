@@ -1,0 +1,44 @@
+// QThreadLoad: a page's drive-list reload. The worker builds a complete new
+// list (disks, volumes, Mac volumes) beside the current one; the new list is
+// swapped in on the GUI thread before the owner hears OnLoading(), so nothing
+// the GUI can reach is ever freed under it.
+//
+// Owner protocol: connect OnRefreshing() (a reload starts) and OnLoading()
+// (the new list is installed) once, then call Refresh() for every refresh.
+// A Refresh() while a reload runs is remembered and runs one more reload
+// when this one ends, so a device that changed meanwhile is not missed.
+#pragma once
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+#include "core/drive_list_builder.h"
+
+class QThreadLoad : public QThread {
+    Q_OBJECT
+public:
+    explicit QThreadLoad(QObject* parent = nullptr);
+    // Waits for a running reload to end.
+    ~QThreadLoad() override;
+
+    // GUI thread: starts a reload, or queues one more when one runs.
+    void Refresh();
+    bool refreshPending() const { return m_pending; }
+
+Q_SIGNALS:
+    void OnLoading();
+    void OnRefreshing();
+
+protected:
+    void run() override;
+
+private:
+    void installBuiltList(DriveListBuild build);
+    void onFinished();
+
+    QMutex m_mutex;           // held for the whole of run()
+    QWaitCondition m_waitCondition;
+    bool m_pending = false;   // GUI thread only
+};
