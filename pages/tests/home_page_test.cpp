@@ -2,9 +2,12 @@
 // six single categories, the recovery-category flags Next stores, the page
 // singletons and re-translation.
 #include "page_fixture.h"
+#include "pages/home_page_hook.h"
+#include "startup/main_window_factory.h"
 #include "widgets/custom_buttons.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -168,6 +171,32 @@ TEST_F(HomePageTest, LaboratoryToolTipComesFromTheSettings)
     setLanguage(ui::Language::German);
     EXPECT_EQ(home.LabServicesButton->toolTip(), QStringLiteral("Laborservice Nord"));
     setLanguage(ui::Language::English);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomePageTest, StartUpOpensTheHomePageWithEveryCategoryAndItsStripSliding)
+{
+    MainWindowHooks saved = mainWindowHooks();
+    pages::installHomePageHooks();
+    const MainWindowHooks& hooks = mainWindowHooks();
+    std::unique_ptr<QWidget> window(hooks.create());
+    auto* home = qobject_cast<MainWindow*>(window.get());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(GlobalAppInstance().pages.MainWindowInstance, home);
+    for (CustomButton* t : {home->AllDataButton, home->OfficeDocumentsButton, home->FoldersButton, home->EmailsButton,
+                            home->PhotosButton, home->AudiosButton, home->VideosButton})
+        EXPECT_TRUE(t->isChecked());
+    EXPECT_TRUE(home->NextButton->isEnabled());
+    EXPECT_EQ(home->AnimationTimer, nullptr);
+    window->show();
+    hooks.afterShow(window.get());
+    EXPECT_TRUE(home->FlatMenuButton->isChecked());
+    ASSERT_NE(home->AnimationTimer, nullptr);
+    EXPECT_TRUE(home->AnimationTimer->isActive());
+    mainWindowHooks() = saved;
 }
 
 } // namespace

@@ -87,9 +87,9 @@ def tile(icon, state):
 TOOLS = {
     'menu': lambda c: '<path d="M4 6 H16 M4 10 H16 M4 14 H16" stroke="%s" stroke-width="2" stroke-linecap="round"/>' % c,
     'settings': lambda c: (
-        '<circle cx="10" cy="10" r="3" fill="none" stroke="%s" stroke-width="1.8"/>'
-        '<path d="M10 2.5 V5 M10 15 V17.5 M2.5 10 H5 M15 10 H17.5 M4.7 4.7 L6.5 6.5 M13.5 13.5 L15.3 15.3 '
-        'M4.7 15.3 L6.5 13.5 M13.5 6.5 L15.3 4.7" stroke="%s" stroke-width="2" stroke-linecap="round"/>' % (c, c)),
+        '<circle cx="10" cy="10" r="6.6" fill="none" stroke="%s" stroke-width="3.2" stroke-dasharray="2.6 2.58"/>'
+        '<circle cx="10" cy="10" r="4.9" fill="none" stroke="%s" stroke-width="1.8"/>'
+        '<circle cx="10" cy="10" r="1.7" fill="%s"/>' % (c, c, c)),
     'about': lambda c: (
         '<circle cx="10" cy="10" r="7.5" fill="none" stroke="%s" stroke-width="1.8"/>'
         '<path d="M10 9 V14.5" stroke="%s" stroke-width="2" stroke-linecap="round"/>'
