@@ -3,6 +3,7 @@
 #include "pages/help.h"
 #include "page_fixture.h"
 #include "tests/support/test_util.h"
+#include "widgets/about_dialog.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/tests/url_capture.h"
@@ -397,6 +398,40 @@ TEST(HelpPages, EveryPageTopicHasItsInstalledPage)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
         EXPECT_TRUE(f.readAll().contains("id=\"topic-5\"")) << qPrintable(path);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageFrameTest, AboutAndLaboratoryServicesRunModallyOverThePage)
+{
+    ScopedSettings settings("[EN]\nLabTitle=Partner Lab\n");
+    MainWindow home;
+    home.show();
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = home.findChild<AboutDlg*>();
+        ASSERT_NE(d, nullptr);
+        aboutShown = d->isVisible() && d->isModal();
+        d->reject();
+    });
+    home.AboutButton->click();
+    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(home.findChild<AboutDlg*>(), nullptr) << "the dialog is gone once it ends";
+
+    ASSERT_NE(home.LabServicesButton, nullptr);
+    EXPECT_EQ(home.LabServicesButton->toolTip(), QStringLiteral("Partner Lab"));
+    bool labShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = home.findChild<LabServiceDlg*>();
+        ASSERT_NE(d, nullptr);
+        labShown = d->isVisible();
+        d->reject();
+    });
+    home.LabServicesButton->click();
+    EXPECT_TRUE(labShown);
+    EXPECT_EQ(home.findChild<LabServiceDlg*>(), nullptr);
 }
 
 } // namespace
