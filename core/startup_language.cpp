@@ -69,7 +69,8 @@ int loadStartupTranslations(UiState& ui, const QString& appDir, int languageType
     auto& tr = ui.Translators;
 
     loadInto(tr[1], langs[0].programFile, translationFolder(appDir, langs[0]));
-    // The other languages, French before German as the language menu lists them.
+    // The other languages, in the order French, German, Italian, Spanish,
+    // Japanese, Chinese.
     for (int p : {2, 1, 3, 4, 5, 6}) {
         if (p == chosen)
             continue;
