@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <functional>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -432,6 +433,39 @@ TEST_F(PageFrameTest, AboutAndLaboratoryServicesRunModallyOverThePage)
     home.LabServicesButton->click();
     EXPECT_TRUE(labShown);
     EXPECT_EQ(home.findChild<LabServiceDlg*>(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageFrameTest, OnlyThePressOnTheTitleBarDragsThePage)
+{
+    setScale(1.25f);
+    MainWindow home;
+    home.show();
+    const struct {
+        QPoint at;
+        Qt::MouseButton button;
+        bool drags;
+    } cases[] = {
+        {{5, 5}, Qt::LeftButton, true},
+        {{999, 36}, Qt::LeftButton, true},      // 800 x 30 scaled: up to (999, 36)
+        {{1000, 10}, Qt::LeftButton, false},
+        {{100, 37}, Qt::LeftButton, false},     // the tool bar row
+        {{5, 5}, Qt::RightButton, false},
+    };
+    for (const auto& c : cases) {
+        ui::DialogDragActive = false;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.at), home.mapToGlobal(QPointF(c.at)), c.button, c.button,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&home, &press);
+        EXPECT_EQ(ui::DialogDragActive, c.drags) << c.at.x() << "," << c.at.y();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.at), home.mapToGlobal(QPointF(c.at)), c.button,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&home, &release);
+        EXPECT_FALSE(ui::DialogDragActive);
+    }
 }
 
 } // namespace

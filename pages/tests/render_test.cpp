@@ -103,6 +103,9 @@ TEST_F(HomeRenderTest, HomePageInEveryOfferedLanguage)
         ASSERT_TRUE(home.grab().save(file));
         checkPage(home);
         EXPECT_EQ(home.size(), QSize(ui::scaled(880), ui::scaled(620)));
+        // Centred on the 1920 x 1080 screen, 25 pixels above the middle:
+        // (520, 205) at 96 DPI.
+        EXPECT_EQ(home.pos(), QPoint((1920 - home.width()) / 2, (1080 - home.height()) / 2 - 25));
     }
     setLanguage(ui::Language::English);
     GlobalAppInstance().ui.CompanyLogoEnabled = 0;
