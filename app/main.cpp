@@ -13,6 +13,7 @@
 #include "core/global_app.h"
 #include "core/single_instance.h"
 #include "core/startup_language.h"
+#include "pages/home_page_hook.h"
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
 #include "startup/main_window_factory.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     // Installed before the single-instance check, so that its message is in
     // the chosen language.
     loadStartupTranslations(app.ui, appDir, languageType);
+    pages::installHomePageHooks();
     applyTestSettings();
 
     SingleInstanceGuard instance;

@@ -233,6 +233,86 @@
         <source>Quorvex Data Recovery</source>
         <translation>Quorvex Data Recovery</translation>
     </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+    <message>
+        <source>Select What To Recover</source>
+        <translation>Wählen Sie, was wiederhergestellt werden soll</translation>
+    </message>
+    <message>
+        <source>Everything</source>
+        <translation>Alles</translation>
+    </message>
+    <message>
+        <source>Documents, Folders &amp; Emails</source>
+        <translation>Dokumente, Ordner &amp; E-Mails</translation>
+    </message>
+    <message>
+        <source>Multimedia Files</source>
+        <translation>Multimediadateien</translation>
+    </message>
+    <message>
+        <source>All Data</source>
+        <translation>Alle Daten</translation>
+    </message>
+    <message>
+        <source>All Files and Folders</source>
+        <translation>Alle Dateien und Ordner</translation>
+    </message>
+    <message>
+        <source>Office Documents</source>
+        <translation>Office-Dokumente</translation>
+    </message>
+    <message>
+        <source>Word, Excel, PPT etc</source>
+        <translation>Word, Excel, PPT usw.</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>All Content within Folders</source>
+        <translation>Alle Inhalte in Ordnern</translation>
+    </message>
+    <message>
+        <source>Emails</source>
+        <translation>E-Mails</translation>
+    </message>
+    <message>
+        <source>MS Outlook Emails etc</source>
+        <translation>MS-Outlook-E-Mails usw.</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>JPG, PNG, BMP etc</source>
+        <translation>JPG, PNG, BMP usw.</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>MP3, WMA, WAV etc</source>
+        <translation>MP3, WMA, WAV usw.</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>MPEG, MOV, FLV etc</source>
+        <translation>MPEG, MOV, FLV usw.</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
 </context>
 <context>
     <name>MaskDlg</name>
@@ -277,6 +357,45 @@
     <message>
         <source>of Data Recoverable.</source>
         <translation>wiederherstellbar.</translation>
+    </message>
+</context>
+<context>
+    <name>PageFrame</name>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Advanced Settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Resume Recovery</source>
+        <translation>Wiederherstellung fortsetzen</translation>
+    </message>
+    <message>
+        <source>Save Scan</source>
+        <translation>Scan speichern</translation>
+    </message>
+    <message>
+        <source>Resume Scan</source>
+        <translation>Scan fortsetzen</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Startseite</translation>
+    </message>
+    <message>
+        <source>Quorvex Laboratory Services</source>
+        <translation>Quorvex Laborleistungen</translation>
     </message>
 </context>
 <context>
