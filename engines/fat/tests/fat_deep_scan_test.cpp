@@ -186,3 +186,48 @@ TEST(FatDeepScan, QuickFormatLeavesFoldersAndPicturesToRecover)
     EXPECT_TRUE(jpegFound) << Describe(listing);
     EXPECT_TRUE(pngFound) << Describe(listing);
 }
+
+TEST(FatDeepScan, FolderWhoseParentIsGoneIsListedUnderLostFolders)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer/Day one"}));
+    const QByteArray notes = Bytes(5000, 9);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("n.bin"), notes));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("n.bin"), "::/ALBUM/Summer/Day one/notes.bin"}));
+    const QByteArray boot = testutil::readFile(image).left(512);
+    const std::uint64_t dataStart = U16At(boot, 14) + 2ull * U32At(boot, 36);
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", image}));
+    // ALBUM (cluster 3, right after the root) is overwritten as well.
+    ZeroSectors(image, dataStart + 1, 1);
+
+    DeepScanImage source(image, false);
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    const Listed* lost = Find(listing, "Lost Folders/Folder3/Folder4/Day one/notes.bin");
+    ASSERT_NE(lost, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, lost->record), notes);
+}
+
+TEST(FatDeepScan, ClusterSizeVoteAndDataStartCandidates)
+{
+    CDosPartition engine;
+    // Sub-folders at clusters 3 and 5 whose "." entries lie at sectors 500
+    // and 516: 8 sectors per cluster.
+    engine.DirClusterSamples = {{500, 3, 0}, {516, 5, 0}};
+    EXPECT_EQ(engine.VoteClusterSize(), 8u);
+    EXPECT_EQ(engine.DirClusterSamples[0].vote, 8u);
+    // A data start of 600 with 4 sectors per cluster is no candidate.
+    engine.DirClusterSamples = {{608, 4, 0}, {616, 6, 0}};
+    EXPECT_FALSE(engine.DeriveGeometryFromSamples());
+    EXPECT_EQ(engine.SectorsPerFat, 0u);
+    // Steps that are no power of two, or clusters that go down, vote nothing.
+    engine.DirClusterSamples = {{500, 3, 0}, {503, 4, 0}, {400, 9, 0}};
+    EXPECT_EQ(engine.VoteClusterSize(), 0u);
+}
