@@ -181,6 +181,8 @@ private:
 
     bool BootSectorPlausible(std::uint64_t sector);
     bool RunFoundVolumeGeometry();
+    // The FAT32 root chain (root cluster clamped to 2) or the fixed root region.
+    void WalkRootDirectory();
     void WalkRootQuick();
     void WalkFixedRoot();
     void WalkRootChain(std::uint32_t first);

@@ -141,13 +141,7 @@ void CDosPartition::DeepPass()
 
 void CDosPartition::WalkRootDeep()
 {
-    if (FatType == fat::kFat32) {
-        if (RootCluster < 2 || RootCluster > geometry().dataClusters() + 2)
-            RootCluster = 2;
-        WalkRootChain(RootCluster);
-    } else {
-        WalkFixedRoot();
-    }
+    WalkRootDirectory();
     BeginPhase(6, 7, 5);
     if (!StopRequested())
         VisitDeletedFolders(true);

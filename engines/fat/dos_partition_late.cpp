@@ -17,6 +17,12 @@ bool AllZeroEntryHead(const std::uint8_t* e)
     return e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0;
 }
 
+std::uint32_t EntrySize(const std::uint8_t* e)
+{
+    return static_cast<std::uint32_t>(e[28]) | (static_cast<std::uint32_t>(e[29]) << 8) |
+           (static_cast<std::uint32_t>(e[30]) << 16) | (static_cast<std::uint32_t>(e[31]) << 24);
+}
+
 std::uint32_t LowClusterWord(const std::uint8_t* e)
 {
     return static_cast<std::uint32_t>(e[26]) | (static_cast<std::uint32_t>(e[27]) << 8);
@@ -133,8 +139,7 @@ bool CDosPartition::LooksLikeRootDirectory(std::uint32_t c)
             break;
         if (answer == 2)
             continue;
-        const std::uint32_t size = static_cast<std::uint32_t>(e[28]) | (static_cast<std::uint32_t>(e[29]) << 8) |
-                                   (static_cast<std::uint32_t>(e[30]) << 16) | (static_cast<std::uint32_t>(e[31]) << 24);
+        const std::uint32_t size = EntrySize(e);
         if (size == 0 || size > 9)
             ++counted;
     }
@@ -168,8 +173,7 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
         }
         if (answer == 2)
             continue;
-        const std::uint32_t size = static_cast<std::uint32_t>(e[28]) | (static_cast<std::uint32_t>(e[29]) << 8) |
-                                   (static_cast<std::uint32_t>(e[30]) << 16) | (static_cast<std::uint32_t>(e[31]) << 24);
+        const std::uint32_t size = EntrySize(e);
         const std::uint32_t low = LowClusterWord(e);
         if ((size == 0 || size > 9) && low >= 1 && low <= ClusterCount)
             ++counted;

@@ -76,6 +76,16 @@ private:
     bool m_carve = false;
 };
 
+// A FAT32 volume (1 sector per cluster, FAT above 1024 sectors) holding
+// ALBUM/Summer/Day one, made in that order (clusters 3, 4 and 5).
+void MakeAlbumImage(const QString& image)
+{
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer/Day one"}));
+}
+
 const Listed* Find(const std::vector<Listed>& listing, const QString& suffix)
 {
     for (const Listed& l : listing)
@@ -141,10 +151,7 @@ TEST(FatDeepScan, QuickFormatLeavesFoldersAndPicturesToRecover)
     QDR_REQUIRE_TOOL("convert");
     QTemporaryDir dir;
     const QString image = dir.filePath("fat32.img");
-    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer/Day one"}));
+    MakeAlbumImage(image);
     const QString jpeg = dir.filePath("sea.jpg");
     const QString png = dir.filePath("sky.png");
     ASSERT_TRUE(Tool("convert", {"-size", "300x200", "plasma:fractal", "-seed", "7", jpeg}));
@@ -193,10 +200,7 @@ TEST(FatDeepScan, FolderWhoseParentIsGoneIsListedUnderLostFolders)
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     const QString image = dir.filePath("fat32.img");
-    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer"}));
-    ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer/Day one"}));
+    MakeAlbumImage(image);
     const QByteArray notes = Bytes(5000, 9);
     ASSERT_TRUE(testutil::writeFile(dir.filePath("n.bin"), notes));
     ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("n.bin"), "::/ALBUM/Summer/Day one/notes.bin"}));
