@@ -76,6 +76,11 @@ void CDosPartition::Reset()
     m_pending.clear();
     FatBuffer.clear();
     FatBuffer.shrink_to_fit();
+    NtfsRecordTable.clear();
+    NtfsRecordTable.shrink_to_fit();
+    NtfsDirectories.clear();
+    FoundFolderClusters.clear();
+    CarvedFiles.clear();
 }
 
 void CDosPartition::AttachSource(bool imageSource)

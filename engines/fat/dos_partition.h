@@ -16,6 +16,7 @@
 #include "carving/raw_data_report.h"
 #include "core/sector_access.h"
 #include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_engine.h"
 #include "engines/fat/fat_format.h"
 
 #include <QByteArray>
@@ -118,6 +119,20 @@ public:
     bool LooksLikeRootDirectory(std::uint32_t cluster);
     // Folders found by the cluster loop whose parent no walk reached.
     void AddLostFolders();
+
+    // NTFS file records left in free clusters by an earlier NTFS volume.
+    // Returns the sectors to pass over (2 for a counted record, else 0).
+    int CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* firstHalf);
+    // Lists the collected records under "NTFS Folders".
+    void AddNtfsFolders();
+    struct NtfsDirectoryNode {
+        std::uint32_t parentRecord = 0;
+        std::uint64_t sector = 0;
+        bool done = false;
+        std::uint32_t ownRecord = 0;
+    };
+    std::vector<NtfsRecordLocation> NtfsRecordTable;
+    std::vector<NtfsDirectoryNode> NtfsDirectories;
 
     // One "."/".." sector met by the geometry search.
     struct DirClusterSample {

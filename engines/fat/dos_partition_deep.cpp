@@ -106,6 +106,8 @@ void CDosPartition::DeepPass()
 {
     GlobalApp& app = GlobalAppInstance();
     app.scan.DeepScanStarted = 1;
+    NtfsRecordTable.clear();
+    NtfsDirectories.clear();
     if (ChainMode != 2 && DeepMode) {
         WalkRootDeep();
     } else {
@@ -120,6 +122,8 @@ void CDosPartition::DeepPass()
         VisitDeletedFolders(false);
     }
     BeginPhase(7, 7, 2);
+    if (!StopRequested())
+        AddNtfsFolders();
     if (!StopRequested() && sink() && !CarvedFiles.empty()) {
         RawDataReporter reporter(CarvingEngine::Fat, *sink(), "CDosPartition");
         connect(&reporter, &RawDataReporter::SetMaxProgressValue, this, &ScanEngine::SetMaxProgressValue);
@@ -135,6 +139,7 @@ void CDosPartition::DeepPass()
     m_queuedFolders.clear();
     FoundFolderClusters.clear();
     CarvedFiles.clear();
+    NtfsDirectories.clear();
     if (app.scan.FoundEntryCount.load() != 0 && !StopRequested())
         WalkRootLate();
 }
@@ -237,6 +242,14 @@ void CDosPartition::ScanClusters()
             }
             if (!mapFree)
                 continue;
+            // Records of an earlier NTFS volume (two sectors each).
+            for (std::uint32_t k = 0; k < spc; ++k) {
+                if (data[k * fat::kSector] != 'F')
+                    continue;
+                const int skipSectors = CollectNtfsRecord(ClusterToSector(c) + k, data + k * fat::kSector);
+                if (skipSectors)
+                    k += static_cast<std::uint32_t>(skipSectors) - 1;
+            }
             if (!carving || app.scan.SignatureSearchSuspended.load())
                 continue;
             if (!matcher.MayMatch(data, clusterBytes))

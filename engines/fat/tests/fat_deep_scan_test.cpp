@@ -235,3 +235,48 @@ TEST(FatDeepScan, ClusterSizeVoteAndDataStartCandidates)
     engine.DirClusterSamples = {{500, 3, 0}, {503, 4, 0}, {400, 9, 0}};
     EXPECT_EQ(engine.VoteClusterSize(), 0u);
 }
+
+TEST(FatDeepScan, RecordsOfAnEarlierNtfsVolumeAreListedUnderNtfsFolders)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const QString ntfsImage = dir.filePath("ntfs.img");
+    {
+        QFile f(ntfsImage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(16 * 1024 * 1024));
+    }
+    ASSERT_TRUE(Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", ntfsImage}));
+    const QByteArray letter = Bytes(20000, 5);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("letter.bin"), letter));
+    ASSERT_TRUE(Tool("ntfscp", {"-q", ntfsImage, dir.filePath("letter.bin"), "/letter to anna.bin"}));
+    const QByteArray ntfs = testutil::readFile(ntfsImage);
+    const std::uint64_t clusterBytes = U16At(ntfs, 11) * static_cast<std::uint8_t>(ntfs[13]);
+    const std::uint64_t mftOffset = (U32At(ntfs, 48) | (static_cast<std::uint64_t>(U32At(ntfs, 52)) << 32)) * clusterBytes;
+    const QByteArray mft = ntfs.mid(static_cast<int>(mftOffset), 128 * 1024);
+    ASSERT_EQ(mft.size(), 128 * 1024);   // user files start at record 64
+
+    // The records end up in free clusters of a FAT volume made later.
+    const QString image = dir.filePath("fat32.img");
+    MakeAlbumImage(image);
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(40ll * 1024 * 1024));
+        ASSERT_EQ(f.write(mft), mft.size());
+    }
+
+    DeepScanImage source(image, false);
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    const Listed* file = Find(listing, "NTFS Folders/letter to anna.bin");
+    ASSERT_NE(file, nullptr) << Describe(listing);
+    EXPECT_EQ(file->size, static_cast<std::uint64_t>(letter.size()));
+    EXPECT_NE(Find(listing, "NTFS Folders/$Extend"), nullptr) << Describe(listing);
+    EXPECT_FALSE(engine.NtfsRecordTable.empty());
+    // The album's folders are still found next to them.
+    EXPECT_NE(Find(listing, "/Summer/Day one"), nullptr) << Describe(listing);
+}
