@@ -27,6 +27,12 @@ constexpr std::uint32_t kMaxFat32SectorsPerFat = 2u * 1024 * 1024;
 // FAT: nesting of folders walked below the root; deeper folders are listed
 // but not entered.
 constexpr int kMaxFatFolderDepth = 1024;
+// FAT deep scan: folder starts kept whose parent is not the root.
+constexpr std::uint32_t kMaxFatLostFolders = 1u << 20;
+// FAT deep scan: NTFS records kept from free clusters.
+constexpr std::uint32_t kMaxForeignNtfsRecords = 1u << 22;
+// Deep scans: carved files queued for reporting.
+constexpr std::uint32_t kMaxCarvedFiles = 1u << 22;
 
 // NTFS: runs kept for one attribute (the 8 MiB run table of 14-byte entries).
 constexpr std::uint32_t kMaxNtfsRunEntries = 8u * 1024 * 1024 / 14;

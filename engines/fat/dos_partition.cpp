@@ -76,6 +76,11 @@ void CDosPartition::Reset()
     m_pending.clear();
     FatBuffer.clear();
     FatBuffer.shrink_to_fit();
+    NtfsRecordTable.clear();
+    NtfsRecordTable.shrink_to_fit();
+    NtfsDirectories.clear();
+    FoundFolderClusters.clear();
+    CarvedFiles.clear();
 }
 
 void CDosPartition::AttachSource(bool imageSource)
@@ -396,7 +401,8 @@ FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const Da
     if (remaining == 0)
         return status;
     const std::vector<std::uint32_t> clusters =
-        GetFileClusters(static_cast<std::uint32_t>(record.startLocation), record.size, record.isDeleted());
+        GetFileClusters(static_cast<std::uint32_t>(record.startLocation), record.size,
+                        record.isDeleted() || (record.flags & kEntryCarved));
     const std::uint32_t clusterBytes = static_cast<std::uint32_t>(SectorsPerCluster) * fat::kSector;
     const std::uint64_t fileClusters = (remaining + clusterBytes - 1) / clusterBytes;
     const std::size_t chunkClusters = static_cast<std::size_t>(
@@ -521,13 +527,4 @@ void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, 
     }
     if (large)
         Q_EMIT StopProcess(1);
-}
-
-void CDosPartition::DeepScan()
-{
-    // The whole-volume pass (directory clusters, lost folders, carving) is
-    // not built yet: a deep scan sets its flags and finds nothing.
-    DeepMode = 1;
-    DeletedFolderPass = 0;
-    GlobalAppInstance().scan.NextSyntheticFolderId = -16;
 }

@@ -13,8 +13,10 @@
 // limits::kMaxFatFolderDepth; every name and size is checked before use.
 #pragma once
 
+#include "carving/raw_data_report.h"
 #include "core/sector_access.h"
 #include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_engine.h"
 #include "engines/fat/fat_format.h"
 
 #include <QByteArray>
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CDosPartition : public ScanEngine {
@@ -39,7 +42,7 @@ public:
     void DeepScan() override;
     int scannerCode() const override { return kScannerFat; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
-    // Reads a found file's data in order. Deleted files are read as
+    // Reads a found file's data in order. Deleted and carved files are read as
     // consecutive clusters (the FAT no longer holds their chain); a failed
     // read hands zeros on and is counted; a chain that ends before the size
     // is a missing extent.
@@ -92,6 +95,57 @@ public:
     // both become the matched drive's id.
     bool RestoreScanSource(QByteArray& header);
 
+    // --- Deep scan ----------------------------------------------------------------
+    // Geometry choice, then the passes: root walk, cluster loop, lost folders,
+    // carved files, unclaimed chains.
+    void RunDeepScan();
+    void RunDeepPass();
+    void DeepPass();
+    void WalkRootDeep();
+    void ScanClusters();
+    // Geometry from the "."/".." sectors of sub-folders; true when a geometry
+    // was set (and a FAT copy chosen).
+    bool SearchDirectoryClusters();
+    // The sectors per cluster most pairs of samples agree on (0 = none).
+    std::uint32_t VoteClusterSize();
+    bool DeriveGeometryFromSamples();
+    // Late passes over what nothing claimed.
+    void WalkRootLate();
+    void ListOrphanChains();
+    void ScanBrokenEntries();
+    void WalkFixedRootDeep();
+    bool AddClusterAsFolder(std::uint32_t cluster, std::uint32_t limit, bool broken, bool deleted);
+    void AddRootChainFolder(std::uint32_t cluster, bool deleted);
+    bool LooksLikeRootDirectory(std::uint32_t cluster);
+    // Folders found by the cluster loop whose parent no walk reached.
+    void AddLostFolders();
+
+    // NTFS file records left in free clusters by an earlier NTFS volume.
+    // Returns the sectors to pass over (2 for a counted record, else 0).
+    int CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* firstHalf);
+    // Lists the collected records under "NTFS Folders".
+    void AddNtfsFolders();
+    struct NtfsDirectoryNode {
+        std::uint32_t parentRecord = 0;
+        std::uint64_t sector = 0;
+        bool done = false;
+        std::uint32_t ownRecord = 0;
+    };
+    std::vector<NtfsRecordLocation> NtfsRecordTable;
+    std::vector<NtfsDirectoryNode> NtfsDirectories;
+
+    // One "."/".." sector met by the geometry search.
+    struct DirClusterSample {
+        std::uint32_t sector = 0;    // volume-relative sector of the "." entry
+        std::uint32_t cluster = 0;   // the cluster the "." entry names
+        std::uint32_t vote = 0;      // the sectors per cluster its pairs voted
+    };
+    std::vector<DirClusterSample> DirClusterSamples;
+    // (cluster, parent cluster) of folder starts whose parent is not the root.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FoundFolderClusters;
+    std::vector<CarvedFileNode> CarvedFiles;
+    bool DummyGeometry = false;
+
     // Upper-case extensions of the chosen recovery categories (empty = none).
     bool HasRecoveryExtension(const QString& name) const;
 
@@ -142,6 +196,8 @@ private:
 
     bool BootSectorPlausible(std::uint64_t sector);
     bool RunFoundVolumeGeometry();
+    // The FAT32 root chain (root cluster clamped to 2) or the fixed root region.
+    void WalkRootDirectory();
     void WalkRootQuick();
     void WalkFixedRoot();
     void WalkRootChain(std::uint32_t first);

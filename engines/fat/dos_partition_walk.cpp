@@ -560,9 +560,8 @@ void CDosPartition::WalkRootChain(std::uint32_t first)
     }
 }
 
-void CDosPartition::WalkRootQuick()
+void CDosPartition::WalkRootDirectory()
 {
-    BeginPhase(5, 5, 2);
     if (FatType == fat::kFat32) {
         if (RootCluster < 2 || RootCluster > geometry().dataClusters() + 2)
             RootCluster = 2;
@@ -570,6 +569,12 @@ void CDosPartition::WalkRootQuick()
     } else {
         WalkFixedRoot();
     }
+}
+
+void CDosPartition::WalkRootQuick()
+{
+    BeginPhase(5, 5, 2);
+    WalkRootDirectory();
     if (!StopRequested())
         VisitDeletedFolders(true);
     m_deletedFolders.clear();

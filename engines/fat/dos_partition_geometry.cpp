@@ -1,0 +1,260 @@
+// The FAT layout learnt from directory clusters: every sub-folder starts
+// with a "." entry naming its own cluster, so (sector, cluster) pairs give
+// the cluster size and the data start without the boot sector.
+#include "engines/fat/dos_partition.h"
+
+#include "core/global_app.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kSearchBlockSectors = 16384;
+constexpr std::size_t kMaxSamples = 50;
+
+struct TallyEntry {
+    std::uint32_t value = 0;
+    std::uint32_t count = 0;
+    std::uint32_t tag = 0;
+};
+
+void TallyPair(std::vector<TallyEntry>& tally, std::uint32_t value, std::uint32_t tag)
+{
+    for (TallyEntry& t : tally) {
+        if (t.value == value && t.tag == tag) {
+            ++t.count;
+            return;
+        }
+    }
+    tally.push_back({value, 1, tag});
+}
+
+void SortTallyByCount(std::vector<TallyEntry>& tally)
+{
+    std::stable_sort(tally.begin(), tally.end(), [](const TallyEntry& a, const TallyEntry& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        return a.tag > b.tag;
+    });
+}
+
+bool StartsWithMedia(const std::uint8_t* s)
+{
+    return s[0] == 0xF8 && s[1] == 0xFF && s[2] == 0xFF;
+}
+
+} // namespace
+
+bool CDosPartition::SearchDirectoryClusters()
+{
+    DirClusterSamples.clear();
+    Q_EMIT StopProcess(0);
+    Q_EMIT PhaseMsgStart(1);
+    if (DeepMode)
+        BeginPhase(1, 7, 1);
+    Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(VolumeSectorCount));
+    const std::uint64_t quarter = VolumeSectorCount / 4;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(kSearchBlockSectors) * fat::kSector);
+    bool done = false;
+    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += kSearchBlockSectors) {
+        const std::uint64_t count = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount - first);
+        Q_EMIT ProcessInfo(QStringLiteral("Reading sector ") + QString::number(VolumeStartSector + first) +
+                           QStringLiteral(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
+        ReadSectors(first, static_cast<int>(count), block.data());
+        Q_EMIT SetProgressValue(static_cast<ulong>(first));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint8_t* s = block.data() + i * fat::kSector;
+            if (std::memcmp(s, ".       ", 8) != 0 || std::memcmp(s + 32, "..      ", 8) != 0)
+                continue;
+            if (first + i > 0xFFFFFFFFull)
+                break;
+            DirClusterSample sample;
+            sample.sector = static_cast<std::uint32_t>(first + i);
+            sample.cluster = (static_cast<std::uint32_t>(s[20]) << 16) | (static_cast<std::uint32_t>(s[21]) << 24) |
+                             s[26] | (static_cast<std::uint32_t>(s[27]) << 8);
+            DirClusterSamples.push_back(sample);
+            if (DirClusterSamples.size() >= kMaxSamples || (first >= quarter && DirClusterSamples.size() >= 2)) {
+                done = true;
+                break;
+            }
+        }
+    }
+    bool ok = false;
+    if (!DirClusterSamples.empty()) {
+        if (DriveNumber == 0 || DriveNumber == 1) {
+            SectorsPerFat = 9;
+            ReservedSectors = 1;
+            RootDirSectors = 14;
+            SectorsPerCluster = 1;
+            FatType = fat::kFat12;
+            ChooseFatCopy();
+            ok = true;
+        } else if (DeriveGeometryFromSamples()) {
+            ChooseFatCopy();
+            ok = true;
+        }
+    } else {
+        SectorsPerCluster = 0;
+        SectorsPerFat = 0;
+    }
+    DirClusterSamples.clear();
+    Q_EMIT ProcessInfo(trEngine("Entries Found"));
+    Q_EMIT StopProcess(1);
+    Q_EMIT PhaseMsgEnd();
+    return ok;
+}
+
+std::uint32_t CDosPartition::VoteClusterSize()
+{
+    const std::size_t n = DirClusterSamples.size();
+    // The power of two a pair of samples votes for (0: none).
+    auto pairVote = [&](std::size_t i, std::size_t j) -> std::uint32_t {
+        const DirClusterSample& a = DirClusterSamples[i];
+        const DirClusterSample& b = DirClusterSamples[j];
+        if (b.cluster <= a.cluster || b.sector <= a.sector)
+            return 0;
+        const std::uint32_t q = (b.sector - a.sector) / (b.cluster - a.cluster);
+        return (q != 0 && q <= 128 && (q & (q - 1)) == 0) ? q : 0;
+    };
+    auto best = [](const std::array<std::uint32_t, 8>& votes) -> std::uint32_t {
+        std::uint32_t answer = 0;
+        std::uint32_t most = 0;
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            if (votes[k] > most) {
+                most = votes[k];
+                answer = 1u << k;
+            }
+        }
+        return answer;
+    };
+    auto powerIndex = [](std::uint32_t q) {
+        std::uint32_t k = 0;
+        while ((1u << k) != q)
+            ++k;
+        return k;
+    };
+    std::array<std::uint32_t, 8> all{};
+    std::vector<std::array<std::uint32_t, 8>> perSample(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const std::uint32_t q = pairVote(i, j);
+            if (!q)
+                continue;
+            const std::uint32_t k = powerIndex(q);
+            ++all[k];
+            ++perSample[i][k];
+            ++perSample[j][k];
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        DirClusterSamples[i].vote = best(perSample[i]);
+    return best(all);
+}
+
+bool CDosPartition::DeriveGeometryFromSamples()
+{
+    SectorsPerCluster = static_cast<std::uint8_t>(VoteClusterSize());
+    std::vector<TallyEntry> tally;
+    for (const DirClusterSample& s : DirClusterSamples) {
+        const std::uint32_t v = s.vote;
+        if (v < 1 || s.cluster < 2)
+            continue;
+        const std::uint32_t d = s.sector - v * (s.cluster - 2);
+        if (d > 0 && d < 100000 && (d <= 555 || v >= 8))
+            TallyPair(tally, d, v);
+    }
+    SortTallyByCount(tally);
+
+    FatType = fat::kFat16;
+    ReservedSectors = 1;
+    RootDirSectors = 32;
+    SectorsPerFat = 0;
+    std::uint8_t sector[fat::kSector];
+    for (const TallyEntry& t : tally) {
+        if (t.count != tally.front().count)
+            break;
+        const std::uint32_t d = t.value;
+        const std::uint32_t s = t.tag;
+        if (d < ReservedSectors + RootDirSectors)
+            continue;
+        const std::uint32_t f = (d - ReservedSectors - RootDirSectors) / 2;
+        SectorsPerFat = f;
+        if (f > 266 && f < 1024)
+            continue;
+        if (f >= 1024) {
+            FatType = fat::kFat32;
+            ReservedSectors = 32;
+            bool found = false;
+            for (std::uint32_t x = 32; x <= 62 && x < d; ++x) {
+                ReadSectors(x, 1, sector);
+                if (StartsWithMedia(sector)) {
+                    ReservedSectors = x;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                // The second copy: its offset x gives reserved = 2x - d.
+                for (std::uint32_t x = d > 63 ? (d - 63) / 2 + 32 : 32; x < d; ++x) {
+                    ReadSectors(x, 1, sector);
+                    if (StartsWithMedia(sector) && 2ull * x >= d + 32ull) {
+                        ReservedSectors = 2 * x - d;
+                        break;
+                    }
+                }
+            }
+            if (ReservedSectors >= d)
+                continue;
+            SectorsPerFat = (d - ReservedSectors) / 2;
+            RootDirSectors = 0;
+        } else if (f >= 19) {
+            FatType = fat::kFat16;
+            ReservedSectors = 13;
+            bool found = false;
+            for (std::uint32_t x = 0; x <= 13; ++x) {
+                ReadSectors(x, 1, sector);
+                if (StartsWithMedia(sector)) {
+                    ReservedSectors = x;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && d > 32) {
+                // The second copy starts at reserved + F, with d = reserved + 2F + 32.
+                for (std::uint32_t x = (d - 32) / 2; x < d - 32; ++x) {
+                    ReadSectors(x, 1, sector);
+                    if (StartsWithMedia(sector) && 2ull * x + 32 >= d && 2ull * x + 32 - d <= 13) {
+                        ReservedSectors = 2 * x + 32 - d;
+                        break;
+                    }
+                }
+            }
+            RootDirSectors = 32;
+            if (d < ReservedSectors + 32)
+                continue;
+            SectorsPerFat = (d - ReservedSectors - 32) / 2;
+        } else {
+            FatType = fat::kFat12;
+        }
+        std::uint64_t capacity = static_cast<std::uint64_t>(SectorsPerFat) *
+                                 (FatType == fat::kFat32 ? 128 : FatType == fat::kFat16 ? 256 : 768);
+        if (FatType == fat::kFat12)
+            capacity = static_cast<std::uint64_t>(SectorsPerFat) * 512 * 2 / 3;
+        if (VolumeSectorCount == 0)
+            VolumeSectorCount = capacity * s;
+        const bool fits = VolumeSectorCount >= d && (VolumeSectorCount - d) / s < capacity;
+        const bool shape = (FatType == fat::kFat32 && ReservedSectors >= 32 && SectorsPerFat > 266) ||
+                           (FatType == fat::kFat16 && ReservedSectors <= 20 && SectorsPerFat <= 266) ||
+                           (FatType == fat::kFat12 && ReservedSectors == 1 && SectorsPerFat <= 19);
+        if ((d - ReservedSectors - RootDirSectors) % 2 != 0)
+            ++ReservedSectors;
+        if (fits && shape) {
+            SectorsPerCluster = static_cast<std::uint8_t>(s);
+            break;
+        }
+    }
+    return SectorsPerFat != 0 && SectorsPerCluster != 0;
+}

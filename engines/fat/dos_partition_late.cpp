@@ -1,0 +1,353 @@
+// The deep scan's passes over folders the tree no longer reaches.
+#include "engines/fat/dos_partition.h"
+
+#include "core/global_app.h"
+
+#include <unordered_set>
+
+namespace {
+
+bool StartsWithDot(const std::vector<std::uint8_t>& b)
+{
+    return !b.empty() && b[0] == '.';
+}
+
+bool AllZeroEntryHead(const std::uint8_t* e)
+{
+    return e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0;
+}
+
+std::uint32_t EntrySize(const std::uint8_t* e)
+{
+    return static_cast<std::uint32_t>(e[28]) | (static_cast<std::uint32_t>(e[29]) << 8) |
+           (static_cast<std::uint32_t>(e[30]) << 16) | (static_cast<std::uint32_t>(e[31]) << 24);
+}
+
+std::uint32_t LowClusterWord(const std::uint8_t* e)
+{
+    return static_cast<std::uint32_t>(e[26]) | (static_cast<std::uint32_t>(e[27]) << 8);
+}
+
+} // namespace
+
+void CDosPartition::WalkRootLate()
+{
+    if (FatType == fat::kFat32)
+        ListOrphanChains();
+    else
+        WalkFixedRootDeep();
+    if (!StopRequested() && !DummyGeometry)
+        ScanBrokenEntries();
+}
+
+void CDosPartition::ListOrphanChains()
+{
+    if (ClusterMap.empty()) {
+        AddRootChainFolder(2, true);
+        return;
+    }
+    Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
+    std::uint32_t marks = 0;
+    for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
+         ++c) {
+        if (c % 32 == 0 && marks++ % 100 == 0) {
+            Q_EMIT SetProgressValue(c);
+            Q_EMIT ProcessInfo(QStringLiteral("Reading Cluster ") + QString::number(c) + QStringLiteral(" of ") +
+                               QString::number(ClusterCount));
+        }
+        if (ClusterMap[c] != 1)
+            continue;
+        if (ChainMode == 2) {
+            AddClusterAsFolder(c, ClusterCount, false, true);
+            continue;
+        }
+        std::uint32_t v = 0;
+        fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v);
+        ClaimChain(c, nullptr, false);
+        AddRootChainFolder(c, v == 0);
+    }
+}
+
+void CDosPartition::ScanBrokenEntries()
+{
+    if (ChainMode == 2 || ClusterMap.empty())
+        return;
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+    Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
+    std::uint32_t marks = 0;
+    for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
+         ++c) {
+        if (c % 32 == 0 && marks++ % 1023 == 0) {
+            Q_EMIT ProcessInfo(QStringLiteral("Reading Cluster  ") + QString::number(c) + QStringLiteral(" of  ") +
+                               QString::number(ClusterCount) + QStringLiteral(" for Broken Entries "));
+            Q_EMIT SetProgressValue(c);
+        }
+        if (ClusterMap[c] != 0)
+            continue;
+        std::uint32_t v = 0;
+        fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v);
+        if (AddClusterAsFolder(c, ClusterCount, true, v == 0) || v != 0 || !foundVolume)
+            continue;
+        // Found volumes carve their free clusters here (the cluster loop
+        // does not run for them).
+    }
+}
+
+void CDosPartition::WalkFixedRootDeep()
+{
+    const fat::Geometry g = geometry();
+    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+    if (region.empty())
+        return;
+    ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), region.data());
+    for (std::size_t off = 0; off + fat::kEntryBytes <= region.size() && !StopRequested(); off += fat::kEntryBytes) {
+        if (region[off] == 0)
+            break;
+        FoundEntryRecord r;
+        QString name;
+        if (CheckDirEntry(region.data() + off, ClusterCount, nullptr) != 1)
+            continue;
+        if (!ParseDirEntry(region.data(), region.size(), off, r, -1, name, 0, false))
+            continue;
+        if (r.isFolder()) {
+            if (IsKnownFolder(r.startLocation) && sink())
+                sink()->ReplaceFoundDirName(r, name);
+            continue;
+        }
+        ReportFile(r, name);
+    }
+}
+
+bool CDosPartition::LooksLikeRootDirectory(std::uint32_t c)
+{
+    std::vector<std::uint8_t> b;
+    ReadDirectoryBuffer(c, b);
+    if (b.empty() || b[0] == '.')
+        return false;
+    int counted = 0;
+    bool endedAtZero = false;
+    std::size_t off = 0;
+    for (; off + fat::kEntryBytes <= b.size(); off += fat::kEntryBytes) {
+        const std::uint8_t* e = b.data() + off;
+        if (e[0] == 0) {
+            endedAtZero = AllZeroEntryHead(e);
+            break;
+        }
+        const int answer = CheckDirEntry(e, ClusterCount, nullptr);
+        if (answer == 0)
+            break;
+        if (answer == 2)
+            continue;
+        const std::uint32_t size = EntrySize(e);
+        if (size == 0 || size > 9)
+            ++counted;
+    }
+    return counted >= 2 || (counted == 1 && (endedAtZero || off == 0));
+}
+
+bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, bool broken, bool deleted)
+{
+    MarkClusterClaimed(c);
+    std::vector<std::uint8_t> b;
+    ReadDirectoryBuffer(c, b);
+    if (b.empty() || (broken && StartsWithDot(b)))
+        return false;
+    const std::size_t lastSectorStart = b.size() - fat::kSector;
+    int counted = 0;
+    bool endedAtZero = false;
+    std::size_t off = 0;
+    for (; off + fat::kEntryBytes <= b.size(); off += fat::kEntryBytes) {
+        if (StopRequested())
+            return false;
+        const std::uint8_t* e = b.data() + off;
+        if (e[0] == 0) {
+            endedAtZero = AllZeroEntryHead(e);
+            break;
+        }
+        const int answer = CheckDirEntry(e, limit, nullptr);
+        if (answer == 0) {
+            if (off < lastSectorStart)
+                return false;
+            break;
+        }
+        if (answer == 2)
+            continue;
+        const std::uint32_t size = EntrySize(e);
+        const std::uint32_t low = LowClusterWord(e);
+        if ((size == 0 || size > 9) && low >= 1 && low <= ClusterCount)
+            ++counted;
+    }
+    if (counted == 0)
+        return false;
+    if (counted == 1 && off > 0 && !endedAtZero)
+        return false;
+    if (counted <= 2) {
+        for (std::size_t o = 0; o < std::min<std::size_t>(2, b.size() / fat::kEntryBytes); ++o) {
+            if (b[o * fat::kEntryBytes] == 0)
+                break;
+            FoundEntryRecord probe;
+            QString probeName;
+            if (!ParseDirEntry(b.data(), b.size(), o * fat::kEntryBytes, probe, -1, probeName, 0, true))
+                return false;
+        }
+    }
+    FoundEntryRecord folder;
+    folder.id = NextEntryId++;
+    folder.startLocation = c;
+    folder.attributes = fat::kAttrDirectory;
+    if (deleted)
+        folder.flags |= kEntryDeleted;
+    ReportFolder(folder, (broken ? QStringLiteral("Broken") : QStringLiteral("Root")) + QString::number(c));
+    AddKnownFolder(c, folder.id);
+    for (std::size_t o = 0; o + fat::kEntryBytes <= b.size() && !StopRequested(); o += fat::kEntryBytes) {
+        if (b[o] == 0)
+            break;
+        std::uint32_t corrected = 0;
+        if (CheckDirEntry(b.data() + o, limit, &corrected) == 0)
+            continue;
+        FoundEntryRecord r;
+        QString name;
+        r.flags = deleted ? kEntryDeleted : 0;
+        if (!ParseDirEntry(b.data(), b.size(), o, r, -1, name, 0, true))
+            continue;
+        r.parentId = folder.id;
+        if (deleted)
+            r.flags |= kEntryDeleted;
+        if (r.isFolder()) {
+            if (corrected > 2)
+                r.startLocation = corrected;
+            if (!broken && IsKnownFolder(r.startLocation) && sink())
+                sink()->ReplaceFoundDirName(r, name);
+            continue;
+        }
+        MarkClusterClaimed(static_cast<std::uint32_t>(r.startLocation));
+        ReportFile(r, name);
+    }
+    return true;
+}
+
+void CDosPartition::AddRootChainFolder(std::uint32_t c, bool deleted)
+{
+    if (!LooksLikeRootDirectory(c))
+        return;
+    const std::vector<std::uint32_t> chain = GetClusterChain(c);
+    std::uint32_t holderId = 0;
+    std::int64_t preceding = -1;
+    std::vector<std::uint8_t> b;
+    for (std::size_t k = 0; k < chain.size() && !StopRequested(); ++k) {
+        ReadDirectoryBuffer(chain[k], b);
+        if (b.empty() || b[0] == '.')
+            break;
+        std::uint32_t files = 0;
+        for (std::size_t o = 0; o + fat::kEntryBytes <= b.size() && !StopRequested(); o += fat::kEntryBytes) {
+            if (b[o] == 0)
+                break;
+            std::uint32_t corrected = 0;
+            if (CheckDirEntry(b.data() + o, ClusterCount, &corrected) == 0)
+                continue;
+            FoundEntryRecord r;
+            QString name;
+            r.flags = deleted ? kEntryDeleted : 0;
+            if (!ParseDirEntry(b.data(), b.size(), o, r, preceding, name, chain[k], false))
+                continue;
+            if (deleted)
+                r.flags |= kEntryDeleted;
+            if (r.isFolder()) {
+                if (corrected > 2)
+                    r.startLocation = corrected;
+                if (IsKnownFolder(r.startLocation) && sink())
+                    sink()->ReplaceFoundDirName(r, name);
+                continue;
+            }
+            ClaimChain(static_cast<std::uint32_t>(r.startLocation), &r, false);
+            ++files;
+            if (c != 2) {
+                if (!holderId) {
+                    FoundEntryRecord holder;
+                    holder.id = NextEntryId++;
+                    holder.startLocation = c;
+                    holder.attributes = fat::kAttrDirectory;
+                    ReportFolder(holder, QStringLiteral("$Root") + QString::number(c));
+                    AddKnownFolder(c, holder.id);
+                    holderId = holder.id;
+                }
+                r.parentId = holderId;
+            } else {
+                r.parentId = 0;
+            }
+            ReportFile(r, name);
+        }
+        if (k == 0 && files == 0)
+            break;
+        preceding = chain[k];
+    }
+}
+
+void CDosPartition::AddLostFolders()
+{
+    DeletedFolderPass = 1;
+    bool lostRootMade = IsKnownFolder(1);
+    while (!FoundFolderClusters.empty() && !StopRequested()) {
+        std::unordered_set<std::uint32_t> own;
+        own.reserve(FoundFolderClusters.size());
+        for (const auto& node : FoundFolderClusters)
+            own.insert(node.first);
+        // A folder whose parent is itself a found folder is listed by that
+        // parent's walk (or later, once the parent is listed). When every
+        // node waits on another (a cycle), the first one is listed anyway.
+        std::size_t pick = FoundFolderClusters.size();
+        for (std::size_t i = 0; i < FoundFolderClusters.size(); ++i) {
+            const auto& node = FoundFolderClusters[i];
+            if (IsKnownFolder(node.first) || node.second == node.first || !own.count(node.second)) {
+                pick = i;
+                break;
+            }
+        }
+        if (pick == FoundFolderClusters.size())
+            pick = 0;
+        const auto [cluster, parentCluster] = FoundFolderClusters[pick];
+        FoundFolderClusters.erase(FoundFolderClusters.begin() + static_cast<std::ptrdiff_t>(pick));
+        if (IsKnownFolder(cluster))
+            continue;   // a walk listed it already
+
+        std::uint32_t parentId = 0;
+        if (IsKnownFolder(parentCluster) && parentCluster != cluster) {
+            parentId = m_knownFolders.at(parentCluster);
+        } else {
+            if (!lostRootMade) {
+                FoundEntryRecord lost;
+                lost.id = ReservedFolderId::kFatLostFolders;
+                lost.startLocation = 1;
+                lost.attributes = fat::kAttrDirectory;
+                ReportFolder(lost, trEngine("Lost Folders"));
+                AddKnownFolder(1, lost.id);
+                lostRootMade = true;
+            }
+            FoundEntryRecord holder;
+            holder.id = NextEntryId++;
+            holder.parentId = ReservedFolderId::kFatLostFolders;
+            holder.startLocation = parentCluster;
+            holder.attributes = fat::kAttrDirectory;
+            ReportFolder(holder, trEngine("Folder") + QString::number(parentCluster));
+            if (parentCluster != cluster)
+                AddKnownFolder(parentCluster, holder.id);
+            parentId = holder.id;
+        }
+        std::uint32_t v = 0;
+        const bool usable = ChainMode != 2 && fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, cluster, v);
+        const bool deleted = !usable || (v & 0x0FFFFFFF) == 0;
+        FoundEntryRecord folder;
+        folder.id = NextEntryId++;
+        folder.parentId = parentId;
+        folder.startLocation = cluster;
+        folder.attributes = fat::kAttrDirectory;
+        if (deleted)
+            folder.flags |= kEntryDeleted;
+        ReportFolder(folder, trEngine("Folder") + QString::number(cluster));
+        AddKnownFolder(cluster, folder.id);
+        ClaimChain(cluster, nullptr, false);
+        WalkDirectory(folder.id, cluster, deleted, false, false, 0);
+    }
+    DeletedFolderPass = 0;
+}
