@@ -19,9 +19,9 @@
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
 #include "core/drive_list_builder.h"
+#include "core/drive_reload.h"
 #include "core/drive_records.h"
 #include "core/image_volume_list.h"
-#include "core/mac_volumes.h"
 #include "tests/tools/scan_mode.h"
 #include "platform/block_device_providers.h"
 
@@ -87,7 +87,7 @@ int systemDrivesMode(QStringList args)
     QHash<int, QString> diskNames;
     for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
         diskNames.insert(d.number, d.name);
-    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    const DriveListBuild build = BuildReloadedDriveList();
     build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
     return 0;
 }
@@ -119,8 +119,7 @@ int drivesMode(QStringList args)
         return usage();
     platform::installBlockDeviceProvider(std::move(provider));
 
-    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
-    GetVol().AppendMacVolumes(*build.list);
+    const DriveListBuild build = BuildReloadedDriveList();
     build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
     return 0;
 }
