@@ -3,7 +3,9 @@
 #include "core/global_app.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QThread>
 
 ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
@@ -112,4 +114,30 @@ void ScanEngine::SwitchToDeepScan()
     AttachSource(false);
     scan.SignatureSearchEnabled = 1;
     DeepScan();
+}
+
+std::optional<LocationFolder> ResolveLocationFolder(std::uint8_t mode, const QString& chosenPath)
+{
+    QString path = chosenPath;
+    if (mode == 2)
+        path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    else if (mode == 1)
+        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (!node || !node->volume || node->volume->rootPath.isEmpty() || path.isEmpty())
+        return std::nullopt;
+    const QString root = QDir::cleanPath(node->volume->rootPath);
+    LocationFolder out;
+    out.path = QDir::cleanPath(path);
+    QString relative;
+    if (out.path == root)
+        relative.clear();
+    else if (root == QLatin1String("/") && out.path.startsWith(u'/'))
+        relative = out.path.mid(1);
+    else if (out.path.startsWith(root + u'/'))
+        relative = out.path.mid(root.size() + 1);
+    else
+        return std::nullopt;
+    out.components = relative.split(u'/', Qt::SkipEmptyParts);
+    return out;
 }

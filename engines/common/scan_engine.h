@@ -28,8 +28,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // What reading a found file's data back gave.
 struct FileDataStatus {
@@ -122,3 +124,14 @@ private:
     FoundEntrySink* m_sink = nullptr;
     int m_switchNoticeMs = 2000;
 };
+
+// The folder a location scan lists (mode 1 My Documents, 2 Desktop, 3 the
+// chosen path) and its path components below the current drive's mount
+// point. Engines find the folder by walking the volume's own directories
+// from its root along `components`; nullopt when the folder does not lie on
+// the current drive or the drive has no mount point.
+struct LocationFolder {
+    QString path;              // cleaned absolute path of the folder
+    QStringList components;    // empty for the volume's root
+};
+std::optional<LocationFolder> ResolveLocationFolder(std::uint8_t mode, const QString& chosenPath);

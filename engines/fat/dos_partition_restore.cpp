@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -222,27 +221,14 @@ bool CDosPartition::ListFolderChain(const QStringList& components)
 
 bool CDosPartition::LocateFolderClusters(std::uint8_t mode, const QString& chosenPath)
 {
-    QString path = chosenPath;
-    if (mode == 2)
-        path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    else if (mode == 1)
-        path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_locationScan = true;
 
     // The folder is found by walking this volume's own directories from the
     // root along the path below the volume's mount point.
-    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
-    if (!node || !node->volume || node->volume->rootPath.isEmpty())
+    const std::optional<LocationFolder> location = ResolveLocationFolder(mode, chosenPath);
+    if (!location)
         return false;
-    const QString root = QDir::cleanPath(node->volume->rootPath);
-    const QString folder = QDir::cleanPath(path);
-    QString relative;
-    if (folder == root)
-        relative.clear();
-    else if (folder.startsWith(root + u'/') || root == QLatin1String("/"))
-        relative = folder.mid(root == QLatin1String("/") ? 1 : root.size() + 1);
-    else
-        return false;
+    const QString& folder = location->path;
 
     FolderFileCount = 0;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -254,7 +240,7 @@ bool CDosPartition::LocateFolderClusters(std::uint8_t mode, const QString& chose
             ++FolderFileCount;
     }
 
-    const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
+    const QStringList& components = location->components;
     if (components.isEmpty()) {
         WalkRootQuick();
         return true;

@@ -110,6 +110,10 @@ void NTFileSys::SearchDeletedEntries()
         c.reported = true;
         if (!c.usable)
             return;
+        // A folder-location scan keeps only what lies below the chosen folder.
+        if (m_locationOnly && (!InLocation(parent) ||
+                               (!(c.attributes & kAttrFolder) && !PassesCategoryFilter(c.name))))
+            return;
         if (parent != RootRecord && !IsReportedFolder(parent))
             lostParent(parent);
         if (c.attributes & kAttrFolder)

@@ -208,6 +208,14 @@ public:
     // Ids of the synthetic folders of the quick scans.
     static constexpr std::uint32_t kCategoryLostFolders = 0x0FFFFFFF;
 
+    // Folder-location scan: finds the folder (mode 1 My Documents, 2 Desktop,
+    // 3 `chosenPath`) by walking the directory indexes from the root, reports
+    // the chain of its ancestors and everything below it. False when the
+    // folder is not on this volume or a path component is missing.
+    bool LocateFolderClusters(std::uint8_t mode, const QString& chosenPath);
+    std::uint32_t FolderEntryCount = 0;   // progress estimate for the folder
+    std::uint32_t FolderRecord = 0;       // the chosen folder's record
+
 private:
     // Quick-scan passes (ntfs_scan.cpp, ntfs_index_walk.cpp, ntfs_deleted.cpp).
     struct FolderNode {
@@ -239,11 +247,18 @@ private:
     void SearchDeletedEntries();
     bool IsReportedFolder(std::uint32_t id) const;
     void MarkRecord(std::uint32_t record);
+    void ScanFolderLocation();
+    bool InLocation(std::uint32_t parent) const;
+    bool PassesCategoryFilter(const QString& name) const;
 
     std::vector<FolderNode> m_folderNodes;
     std::vector<FileNode> m_fileNodes;
     // Folder ids reported in this scan (the result's folder keys).
     std::unordered_set<std::uint32_t> m_reportedFolders;
+    // Folder-location scan: the chosen folder's ancestors (listed, but not
+    // searched for deleted entries) and whether the scan is limited.
+    std::unordered_set<std::uint32_t> m_locationAncestors;
+    bool m_locationOnly = false;
 
     // Reads a record or boot sector; a failed device read is counted.
     bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);

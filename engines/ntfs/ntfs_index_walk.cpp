@@ -14,6 +14,9 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -33,11 +36,11 @@ struct IndexEntry {
     QString name;
 };
 
-// Appends the Win32 names of the entries from `offset` to `limit` of an
-// index node. The root's entry for $MFT has reference 0; it does not end the
-// node.
+// Appends the Win32 names (and with `posixNames` the POSIX names) of the
+// entries from `offset` to `limit` of an index node. The root's entry for
+// $MFT has reference 0; it does not end the node.
 void parseIndexEntries(const std::uint8_t* buf, std::uint32_t offset, std::uint32_t limit,
-                       std::vector<IndexEntry>& out)
+                       std::vector<IndexEntry>& out, bool posixNames)
 {
     while (offset + 16 <= limit) {
         const std::uint8_t* e = buf + offset;
@@ -55,7 +58,7 @@ void parseIndexEntries(const std::uint8_t* buf, std::uint32_t offset, std::uint3
             ref = 1;
         }
         const std::uint8_t nameSpace = hasName ? e[0x51] : 0;
-        if (nameFits && (nameSpace == 1 || nameSpace == 3)) {
+        if (nameFits && (nameSpace == 1 || nameSpace == 3 || (posixNames && nameSpace == 0))) {
             IndexEntry entry;
             entry.record = ref;
             entry.parent = bytes::le32(e + 0x10);
@@ -125,7 +128,7 @@ struct DirectoryFrame {
 
 // The names of one directory: its INDEX_ALLOCATION records first, then the
 // entries of its INDEX_ROOT.
-static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record)
+static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record, bool posixNames)
 {
     std::vector<IndexEntry> out;
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
@@ -138,7 +141,7 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
         return out;
     if (loc.kind == ntfs::MftDataLocation::kIndexRootOnly) {
         if (loc.offset < ntfs::kRecordSize)
-            parseIndexEntries(rec.data(), loc.offset, ntfs::kRecordSize, out);
+            parseIndexEntries(rec.data(), loc.offset, ntfs::kRecordSize, out, posixNames);
         return out;
     }
 
@@ -204,7 +207,7 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                     applyIndexFixup(indexRecord.data(), recordSectors);
                     const std::uint32_t first = 0x18 + bytes::le32(indexRecord.data() + 0x18);
                     if (first < recordBytes)
-                        parseIndexEntries(indexRecord.data(), first, recordBytes, out);
+                        parseIndexEntries(indexRecord.data(), first, recordBytes, out, posixNames);
                 }
                 sector += n;
                 left -= n;
@@ -212,7 +215,7 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
         }
     }
     if (loc.indexEntryOffset != 0 && loc.indexEntryOffset < ntfs::kRecordSize)
-        parseIndexEntries(rec.data(), loc.indexEntryOffset, ntfs::kRecordSize, out);
+        parseIndexEntries(rec.data(), loc.indexEntryOffset, ntfs::kRecordSize, out, posixNames);
     return out;
 }
 
@@ -224,7 +227,7 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
     if (start < RecordMap.size())
         RecordMap[start] |= kMapWalked | kMapReached;
     std::vector<DirectoryFrame> stack;
-    stack.push_back({readDirectory(*this, start), 0, start});
+    stack.push_back({readDirectory(*this, start, m_locationOnly), 0, start});
     while (!stack.empty()) {
         if (StopRequested())
             return;
@@ -249,6 +252,8 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
             m_reportedFolders.insert(entry.parent);
             frame.currentParent = entry.parent;
         }
+        if (!entry.folder && !PassesCategoryFilter(entry.name))
+            continue;
         FoundEntryRecord e;
         e.attributes = entry.folder ? kAttrFolder : kAttrFile;
         e.size = entry.folder ? 0 : entry.size;
@@ -268,7 +273,7 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
         if (entry.record < RecordMap.size() && !(RecordMap[entry.record] & kMapWalked)) {
             RecordMap[entry.record] |= kMapWalked;
             const std::uint32_t dir = entry.record;
-            DirectoryFrame child{readDirectory(*this, dir), 0, dir};
+            DirectoryFrame child{readDirectory(*this, dir, m_locationOnly), 0, dir};
             stack.push_back(std::move(child));   // `frame` is not used past this point
         }
     }
@@ -311,4 +316,92 @@ void NTFileSys::FindRootFolders()
         if (!(RecordMap[f] & kMapWalked))
             WalkDirectories(f);
     }
+}
+
+bool NTFileSys::InLocation(std::uint32_t parent) const
+{
+    return parent == FolderRecord || (IsReportedFolder(parent) && !m_locationAncestors.count(parent));
+}
+
+void NTFileSys::ScanFolderLocation()
+{
+    const ScanState& scan = GlobalAppInstance().scan;
+    BeginPhase(1, 3, 1);
+    RecordMap.assign(MftRecordCount(), 0);
+    MarkRecord(RootRecord);
+    m_locationAncestors.clear();
+    // The folder scan lists the POSIX names that Linux drivers write as well.
+    m_locationOnly = true;
+    if (LocateFolderClusters(scan.LocationMode, scan.ChosenFolderPath) && !StopRequested())
+        SearchDeletedEntries();
+    m_locationOnly = false;
+    RecordMap = {};
+}
+
+bool NTFileSys::LocateFolderClusters(std::uint8_t mode, const QString& chosenPath)
+{
+    FolderRecord = 0;
+    FolderEntryCount = 0;
+    const std::optional<LocationFolder> location = ResolveLocationFolder(mode, chosenPath);
+    if (!location)
+        return false;
+    // Progress estimate: the entries below the folder as the mounted volume
+    // shows them; the whole table for the root or when nothing is mounted.
+    if (!location->components.isEmpty()) {
+        QDirIterator it(location->path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isDir() || PassesCategoryFilter(info.fileName()))
+                ++FolderEntryCount;
+        }
+    }
+    if (FolderEntryCount == 0)
+        FolderEntryCount = MftRecordCount();
+    const ulong estimate = FolderEntryCount + 100;
+
+    // The chain from the root to the folder, one index lookup per component
+    // (names compared without regard to case, as the volume does).
+    std::vector<IndexEntry> chain;
+    std::uint32_t dir = RootRecord;
+    for (const QString& component : location->components) {
+        if (StopRequested())
+            return false;
+        std::vector<IndexEntry> entries = readDirectory(*this, dir, m_locationOnly);
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) {
+            return e.folder && e.record != RootRecord && e.record < RecordMap.size() &&
+                   e.name.compare(component, Qt::CaseInsensitive) == 0;
+        });
+        if (it == entries.end())
+            return false;
+        it->parent = dir;
+        dir = it->record;
+        chain.push_back(std::move(*it));
+    }
+
+    ReportRootIfFirst(estimate);
+    for (const IndexEntry& step : chain) {
+        MarkRecord(step.record);
+        FoundEntryRecord e;
+        e.attributes = kAttrFolder;
+        e.id = step.record;
+        e.startLocation = step.record;
+        e.parentId = step.parent;
+        e.modifyTime = step.modified;
+        e.createTime = step.created;
+        e.flags = step.flags;
+        e.fsCode = kEntryNtfs;
+        ReportEntry(e, step.name, estimate);
+        m_reportedFolders.insert(step.record);
+        // Ancestors are not listed again when a damaged index below the
+        // folder names one of them.
+        if (step.record != dir) {
+            m_locationAncestors.insert(step.record);
+            RecordMap[step.record] |= kMapWalked;
+        }
+    }
+    FolderRecord = dir;
+    WalkDirectories(dir);
+    return true;
 }

@@ -44,7 +44,10 @@ void NTFileSys::QuickScan()
     }
     m_reportedFolders.clear();
     LostFoldersCreated = 0;
-    if (scan.RecoverAllTypes == 1) {
+    if (scan.LocationMode >= 1 && scan.LocationMode <= 3) {
+        if (LoadMftRunList())
+            ScanFolderLocation();
+    } else if (scan.RecoverAllTypes == 1) {
         BeginPhase(1, 3, 1);
         if (LoadMftRunList())
             ScanDirectoryTree();
@@ -128,6 +131,16 @@ bool NTFileSys::AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ul
 bool NTFileSys::IsReportedFolder(std::uint32_t id) const
 {
     return m_reportedFolders.count(id) != 0;
+}
+
+bool NTFileSys::PassesCategoryFilter(const QString& name) const
+{
+    const ScanState& scan = GlobalAppInstance().scan;
+    if (scan.RecoverAllTypes == 1)
+        return true;
+    const bool extensionFilter = scan.RecoverDocuments == 1 || scan.RecoverEmails == 1 || scan.RecoverPhotos == 1 ||
+                                 scan.RecoverVideos == 1 || scan.RecoverAudio == 1;
+    return !extensionFilter || HasRecoveryExtension(name, GlobalAppInstance().store.RecoveryExtensionList);
 }
 
 void NTFileSys::CollectRecords()

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -39,6 +40,13 @@ class NtfsQuickScan : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString image;
+    QString mountPoint;   // the volume's mount point, for folder-location scans
+
+    void TearDown() override
+    {
+        GlobalAppInstance().scan.LocationMode = 0;
+        GlobalAppInstance().scan.ChosenFolderPath.clear();
+    }
 
     void SetUp() override
     {
@@ -59,6 +67,7 @@ protected:
         volume.sectorCount = sectors;
         volume.endSector = sectors - 1;
         volume.fsCode = kFsNtfs;
+        volume.rootPath = mountPoint;
         node.volume = volume;
         GlobalAppInstance().drives.setCurrentDrive(list, &node);
     }
@@ -350,5 +359,62 @@ TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
         EXPECT_EQ(hint, c.hint);
         // A missing image file leaves the engine unstarted.
         EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.path.isEmpty() || c.found ? 1 : 0);
+    }
+}
+
+// A chosen folder is found through the volume's own indexes along the path
+// below the mount point (in any letter case) and only it, its ancestors and
+// what lies below it are listed, deleted entries included.
+TEST_F(NtfsQuickScan, ChosenFolderListsOnlyItsSubtree)
+{
+    const QString manifest = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.manifest")));
+    const QString deleted = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.deleted")));
+    struct Case {
+        const char* chosen;
+        const char* prefix;   // the folder's path on the volume
+        bool found;
+    };
+    const Case cases[] = {
+        {"/mnt/tree/Docs/sub1", "Docs/sub1/", true},
+        {"/mnt/tree/docs/SUB1", "Docs/sub1/", true},
+        {"/mnt/tree/Music Library/sub2/", "Music Library/sub2/", true},
+        {"/mnt/tree/Docs/nosuch", "", false},
+        {"/mnt/other/Docs", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        mountPoint = QStringLiteral("/mnt/tree");
+        GlobalAppInstance().scan.LocationMode = 3;
+        GlobalAppInstance().scan.ChosenFolderPath = QString::fromUtf8(c.chosen);
+        const std::vector<Found> entries = scan({});
+        const auto found = paths(entries);
+        if (!c.found) {
+            // Nothing of the volume is listed (the deep scan may follow).
+            for (const auto& [path, f] : found)
+                EXPECT_FALSE(path.startsWith(QLatin1String("Docs"))) << path.toStdString();
+            continue;
+        }
+        const QString prefix = QString::fromUtf8(c.prefix);
+        std::set<std::string> expected;
+        for (const QString& line : manifest.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString path = line.section(QLatin1Char(' '), 0, -3);
+            if (path.startsWith(prefix))
+                expected.insert(path.toStdString());
+        }
+        for (const QString& path : deleted.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (path.startsWith(prefix))
+                expected.insert(path.toStdString());
+        ASSERT_FALSE(expected.empty());
+        std::set<std::string> files;
+        for (const auto& [path, f] : found) {
+            if (f->record.isFolder()) {
+                // Folders: the ancestors, the folder and those below it.
+                EXPECT_TRUE(prefix.startsWith(path + QLatin1Char('/')) || path.startsWith(prefix))
+                    << path.toStdString();
+            } else {
+                files.insert(path.toStdString());
+            }
+        }
+        EXPECT_EQ(files, expected);
     }
 }
