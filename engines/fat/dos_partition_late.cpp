@@ -2,6 +2,9 @@
 #include "engines/fat/dos_partition.h"
 
 #include "core/global_app.h"
+#include "engines/fat/fat_cluster_carver.h"
+
+#include <optional>
 
 #include <unordered_set>
 
@@ -74,6 +77,12 @@ void CDosPartition::ScanBrokenEntries()
         return;
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+    // Found volumes carve their free clusters here (the cluster loop does
+    // not run for them).
+    std::optional<FatClusterCarver> carver;
+    if (foundVolume)
+        carver.emplace(*this);
+    std::vector<std::uint8_t> data;
     Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
     std::uint32_t marks = 0;
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
@@ -87,10 +96,18 @@ void CDosPartition::ScanBrokenEntries()
             continue;
         std::uint32_t v = 0;
         fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v);
-        if (AddClusterAsFolder(c, ClusterCount, true, v == 0) || v != 0 || !foundVolume)
+        if (AddClusterAsFolder(c, ClusterCount, true, v == 0) || v != 0 || !carver || !carver->enabled())
             continue;
-        // Found volumes carve their free clusters here (the cluster loop
-        // does not run for them).
+        GlobalAppInstance().scan.SignatureSearchSuspended = 0;
+        ReadDirectoryBuffer(c, data);
+        const std::uint64_t covered = carver->carve(data.data(), c);
+        if (covered == 0)
+            continue;
+        // Past the carved file's last cluster.
+        const std::uint64_t after = static_cast<std::uint64_t>(c) + covered;
+        if (after >= ClusterCount)
+            break;
+        c = static_cast<std::uint32_t>(after) - 1;
     }
 }
 
