@@ -228,6 +228,8 @@ private:
     void WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, int depth);
     void VisitDeletedFolders(bool quick);
     void ResolveZeroAttribute(FoundEntryRecord& record);
+    // A folder found by the deep scan at `cluster`, with the next entry id.
+    FoundEntryRecord NewFolderRecord(std::uint64_t cluster, bool deleted);
     bool ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::uint8_t>& buffer);
     std::uint32_t ProbeFirstCluster(const std::uint8_t* entry, std::uint32_t c, std::uint32_t parentCluster,
                                     int probeType, bool folder, bool* confirmed);

@@ -245,7 +245,7 @@ void CDosPartition::ReportCarvedFiles()
     CarvedFiles.clear();
 }
 
-void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted)
+FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool deleted)
 {
     FoundEntryRecord record;
     record.id = NextEntryId++;
@@ -253,6 +253,12 @@ void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& na
     record.attributes = fat::kAttrDirectory;
     if (deleted)
         record.flags |= kEntryDeleted;
+    return record;
+}
+
+void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted)
+{
+    FoundEntryRecord record = NewFolderRecord(cluster, deleted);
     ReportFolder(record, name);
     AddKnownFolder(cluster, record.id);
     ClaimChain(cluster, nullptr, false);

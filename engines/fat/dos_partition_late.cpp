@@ -209,12 +209,7 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
                 return false;
         }
     }
-    FoundEntryRecord folder;
-    folder.id = NextEntryId++;
-    folder.startLocation = c;
-    folder.attributes = fat::kAttrDirectory;
-    if (deleted)
-        folder.flags |= kEntryDeleted;
+    FoundEntryRecord folder = NewFolderRecord(c, deleted);
     ReportFolder(folder, (broken ? QStringLiteral("Broken") : QStringLiteral("Root")) + QString::number(c));
     AddKnownFolder(c, folder.id);
     for (std::size_t o = 0; o + fat::kEntryBytes <= b.size() && !StopRequested(); o += fat::kEntryBytes) {
@@ -354,13 +349,8 @@ void CDosPartition::AddLostFolders()
         std::uint32_t v = 0;
         const bool usable = ChainMode != 2 && fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, cluster, v);
         const bool deleted = !usable || (v & 0x0FFFFFFF) == 0;
-        FoundEntryRecord folder;
-        folder.id = NextEntryId++;
+        FoundEntryRecord folder = NewFolderRecord(cluster, deleted);
         folder.parentId = parentId;
-        folder.startLocation = cluster;
-        folder.attributes = fat::kAttrDirectory;
-        if (deleted)
-            folder.flags |= kEntryDeleted;
         ReportFolder(folder, trEngine("Folder") + QString::number(cluster));
         AddKnownFolder(cluster, folder.id);
         ClaimChain(cluster, nullptr, false);

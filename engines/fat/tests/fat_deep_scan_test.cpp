@@ -96,6 +96,26 @@ const Listed* Find(const std::vector<Listed>& listing, const QString& suffix)
     return nullptr;
 }
 
+// A fresh NTFS volume of `bytes` (4 KiB clusters) in a sparse file.
+void MakeNtfsVolume(const QString& image, qint64 bytes)
+{
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes));
+    }
+    ASSERT_TRUE(Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", image}));
+}
+
+// The first 128 records of the volume's MFT (user files start at record 64).
+QByteArray MftHead(const QString& image)
+{
+    const QByteArray ntfs = testutil::readFile(image);
+    const std::uint64_t clusterBytes = U16At(ntfs, 11) * static_cast<std::uint8_t>(ntfs[13]);
+    const std::uint64_t mftOffset = (U32At(ntfs, 48) | (static_cast<std::uint64_t>(U32At(ntfs, 52)) << 32)) * clusterBytes;
+    return ntfs.mid(static_cast<int>(mftOffset), 128 * 1024);
+}
+
 const Listed* FindPath(const std::vector<Listed>& listing, const QString& path)
 {
     for (const Listed& l : listing)
@@ -253,19 +273,11 @@ TEST(FatDeepScan, RecordsOfAnEarlierNtfsVolumeAreListedUnderNtfsFolders)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QTemporaryDir dir;
     const QString ntfsImage = dir.filePath("ntfs.img");
-    {
-        QFile f(ntfsImage);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(16 * 1024 * 1024));
-    }
-    ASSERT_TRUE(Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", ntfsImage}));
+    ASSERT_NO_FATAL_FAILURE(MakeNtfsVolume(ntfsImage, 16 * 1024 * 1024));
     const QByteArray letter = Bytes(20000, 5);
     ASSERT_TRUE(testutil::writeFile(dir.filePath("letter.bin"), letter));
     ASSERT_TRUE(Tool("ntfscp", {"-q", ntfsImage, dir.filePath("letter.bin"), "/letter to anna.bin"}));
-    const QByteArray ntfs = testutil::readFile(ntfsImage);
-    const std::uint64_t clusterBytes = U16At(ntfs, 11) * static_cast<std::uint8_t>(ntfs[13]);
-    const std::uint64_t mftOffset = (U32At(ntfs, 48) | (static_cast<std::uint64_t>(U32At(ntfs, 52)) << 32)) * clusterBytes;
-    const QByteArray mft = ntfs.mid(static_cast<int>(mftOffset), 128 * 1024);
+    const QByteArray mft = MftHead(ntfsImage);
     ASSERT_EQ(mft.size(), 128 * 1024);   // user files start at record 64
 
     // The records end up in free clusters of a FAT volume made later.
@@ -511,21 +523,17 @@ TEST(FatDeepScan, NtfsRecordsUnderANewFatVolumeReadBackWithTheVotedClusterSize)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QTemporaryDir dir;
     const QString image = dir.filePath("disk.img");
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(64 * 1024 * 1024));
-    }
-    ASSERT_TRUE(Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", image}));
+    ASSERT_NO_FATAL_FAILURE(MakeNtfsVolume(image, 64 * 1024 * 1024));
     const QByteArray letter = Bytes(300000, 51), small = Bytes(600, 52);
     ASSERT_TRUE(testutil::writeFile(dir.filePath("letter.bin"), letter));
     ASSERT_TRUE(testutil::writeFile(dir.filePath("small.bin"), small));
     ASSERT_TRUE(Tool("ntfscp", {"-q", image, dir.filePath("letter.bin"), "/letter to anna.bin"}));
     ASSERT_TRUE(Tool("ntfscp", {"-q", image, dir.filePath("small.bin"), "/note.bin"}));
-    const QByteArray ntfs = testutil::readFile(image).left(512);
-    const std::uint64_t mftOffset = (U32At(ntfs, 48) | (static_cast<std::uint64_t>(U32At(ntfs, 52)) << 32)) * 4096;
-    const QByteArray mft = testutil::readFile(image).mid(static_cast<int>(mftOffset), 128 * 1024);
+    QByteArray mft = MftHead(image);
     ASSERT_EQ(mft.size(), 128 * 1024);
+    // The record of $Extend (11) is lost: its children share one folder
+    // named after it.
+    mft.replace(11 * 1024, 1024, QByteArray(1024, '\0'));
     // A quick format to FAT32 over the NTFS volume. Its tables cover the
     // start of the volume, where this small volume kept its MFT; a copy of
     // the records lies further on, as a larger volume's would.
@@ -543,6 +551,13 @@ TEST(FatDeepScan, NtfsRecordsUnderANewFatVolumeReadBackWithTheVotedClusterSize)
     ASSERT_NE(note, nullptr) << Describe(listing);
     EXPECT_EQ(ReadBack(engine, big->record), letter);
     EXPECT_EQ(ReadBack(engine, note->record), small);
+    int holders = 0, children = 0;
+    for (const Listed& e : listing) {
+        holders += e.path == QStringLiteral("NTFS Folders/Folder 11");
+        children += e.path.startsWith(QStringLiteral("NTFS Folders/Folder 11/"));
+    }
+    EXPECT_EQ(holders, 1) << Describe(listing);
+    EXPECT_GE(children, 2) << Describe(listing);
 }
 
 TEST(FatDeepScan, NtfsRecordDataSizeAndClusterVoteFromRecords)
