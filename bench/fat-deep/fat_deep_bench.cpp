@@ -245,6 +245,9 @@ int main(int argc, char** argv)
     g.scan.SignatureSearchEnabled = 1;
     engine.DeepScan();
     const double scanSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("ours  geometry: %u sectors per cluster, %u reserved, %u per FAT, %u clusters%s\n",
+                engine.SectorsPerCluster, engine.ReservedSectors, engine.SectorsPerFat, engine.ClusterCount,
+                engine.DummyGeometry ? " (sector by sector)" : "");
     QSet<QByteArray> ours;
     std::uint64_t readBytes = 0;
     for (FoundEntryRecord& r : sink.files) {

@@ -5,7 +5,6 @@
 #include "engines/fat/fat_cluster_carver.h"
 
 #include <optional>
-
 #include <unordered_set>
 
 namespace {

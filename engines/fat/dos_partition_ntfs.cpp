@@ -10,6 +10,7 @@
 #include <array>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -245,28 +246,53 @@ void CDosPartition::AddNtfsFolders()
         known.emplace(parentRecord, holder.id);
         return holder.id;
     };
-    // Top-level folders, then the others (under a placeholder when their
-    // parent was not met). Each folder is listed once.
-    for (int pass = 0; pass < 2 && !StopRequested(); ++pass) {
-        for (NtfsDirectoryNode& node : NtfsDirectories) {
-            if (StopRequested())
-                break;
-            if (node.done || (pass == 0 && node.parentRecord != kNtfsRootRecord))
+    // A folder and the folders below it, each listed under its parent as
+    // soon as the parent is listed (an explicit stack; done flags keep a
+    // folder from being listed twice, whatever the records claim).
+    std::unordered_multimap<std::uint32_t, std::size_t> childFolders;   // parent record -> node index
+    for (std::size_t i = 0; i < NtfsDirectories.size(); ++i)
+        childFolders.emplace(NtfsDirectories[i].parentRecord, i);
+    auto listTree = [&](std::size_t first, std::uint32_t parentId) {
+        std::vector<std::pair<std::size_t, std::uint32_t>> stack{{first, parentId}};
+        while (!stack.empty() && !StopRequested()) {
+            const auto [index, parent] = stack.back();
+            stack.pop_back();
+            NtfsDirectoryNode& node = NtfsDirectories[index];
+            if (node.done)
                 continue;
             node.done = true;
-            std::uint32_t parentId = ReservedFolderId::kOtherFamilyFolders;
-            if (pass == 1) {
-                auto it = known.find(node.parentRecord);
-                if (it != known.end()) {
-                    parentId = it->second;
-                } else {
-                    parentId = placeholder(node.parentRecord);
-                }
-            }
             std::uint32_t id = 0;
-            if (listRecord(node.sector, parentId, &id))
-                known.emplace(node.ownRecord, id);
+            if (!listRecord(node.sector, parent, &id) || !known.emplace(node.ownRecord, id).second)
+                continue;
+            const auto children = childFolders.equal_range(node.ownRecord);
+            for (auto it = children.first; it != children.second; ++it)
+                if (!NtfsDirectories[it->second].done)
+                    stack.emplace_back(it->second, id);
         }
+    };
+    // Top-level folders with what lies below them, then the others (under a
+    // placeholder when their parent was not met).
+    for (std::size_t i = 0; i < NtfsDirectories.size() && !StopRequested(); ++i)
+        if (!NtfsDirectories[i].done && NtfsDirectories[i].parentRecord == kNtfsRootRecord)
+            listTree(i, ReservedFolderId::kOtherFamilyFolders);
+    std::unordered_map<std::uint32_t, std::size_t> folderByRecord;   // own record -> node index
+    for (std::size_t i = 0; i < NtfsDirectories.size(); ++i)
+        folderByRecord.emplace(NtfsDirectories[i].ownRecord, i);
+    for (std::size_t i = 0; i < NtfsDirectories.size() && !StopRequested(); ++i) {
+        if (NtfsDirectories[i].done)
+            continue;
+        // Start from the highest folder above it that is still to be listed,
+        // so that each folder ends under its own parent.
+        std::size_t top = i;
+        std::unordered_set<std::size_t> climbed{top};
+        for (;;) {
+            auto up = folderByRecord.find(NtfsDirectories[top].parentRecord);
+            if (up == folderByRecord.end() || NtfsDirectories[up->second].done || !climbed.insert(up->second).second)
+                break;
+            top = up->second;
+        }
+        auto it = known.find(NtfsDirectories[top].parentRecord);
+        listTree(top, it != known.end() ? it->second : placeholder(NtfsDirectories[top].parentRecord));
     }
     // Files under their folders. The NTFS root's files go into "NTFS
     // Folders" itself, like its folders; those whose folder was never met

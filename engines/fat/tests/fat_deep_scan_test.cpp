@@ -44,14 +44,17 @@ std::uint32_t U32At(const QByteArray& b, int o)
 // so that the carve routines read the same bytes as the engine.
 class DeepScanImage {
 public:
-    explicit DeepScanImage(const QString& image, bool carve)
+    // `imageFile`: the volume is read as a disk-image file (its node keeps
+    // drive id 0, as image volumes get it) instead of as disk 0.
+    explicit DeepScanImage(const QString& image, bool carve, bool imageFile = false) : m_imageFile(imageFile)
     {
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->setPhysicalDisk(0, image);
         m_previous = platform::installBlockDeviceProvider(std::move(provider));
         SelectImageVolume(image);
         DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
-        node.volume->diskId = 0x80;
+        if (!imageFile)
+            node.volume->diskId = 0x80;
         GlobalApp& app = GlobalAppInstance();
         m_carve = carve;
         if (carve) {
@@ -66,7 +69,7 @@ public:
         engine.setSink(&sink);
         engine.setSwitchNoticeDelay(0);
         engine.Reset();
-        engine.AttachSource(false);
+        engine.AttachSource(m_imageFile);
         // The scan thread enables carving before a deep scan.
         GlobalAppInstance().scan.SignatureSearchEnabled = m_carve ? 1 : 0;
         engine.DeepScan();
@@ -76,6 +79,7 @@ public:
 private:
     std::unique_ptr<platform::BlockDeviceProvider> m_previous;
     bool m_carve = false;
+    bool m_imageFile = false;
 };
 
 // A FAT32 volume (1 sector per cluster, FAT above 1024 sectors) holding
@@ -152,26 +156,30 @@ TEST(FatDeepScan, FoldersAndFilesSurviveLostBootSectorAndTables)
     ZeroSectors(image, 6, 1);
     ZeroSectors(image, reserved, 2ull * perFat);
 
-    DeepScanImage source(image, false);
-    CDosPartition engine;
-    RecordingSink sink;
-    const std::vector<Listed> listing = source.run(engine, sink);
-    EXPECT_EQ(engine.SectorsPerCluster, 8);
-    EXPECT_EQ(engine.ReservedSectors, reserved);
-    EXPECT_EQ(engine.SectorsPerFat, perFat);
+    // Read as disk 0 and as an image file of drive id 0 (never a floppy).
+    for (const bool imageFile : {false, true}) {
+        DeepScanImage source(image, false, imageFile);
+        CDosPartition engine;
+        RecordingSink sink;
+        const std::vector<Listed> listing = source.run(engine, sink);
+        SCOPED_TRACE(imageFile ? "image file" : "disk");
+        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(engine.ReservedSectors, reserved);
+        EXPECT_EQ(engine.SectorsPerFat, perFat);
 
-    struct Want {
-        const char* suffix;
-        QByteArray data;
-    } wants[] = {{"/Holiday 2024/Beach picture.bin", a}, {"/notes.bin", b}, {"/report.bin", c}};
-    for (const Want& w : wants) {
-        const Listed* found = Find(listing, QString::fromLatin1(w.suffix));
-        ASSERT_NE(found, nullptr) << w.suffix << "\n" << Describe(listing);
-        bool ok = false;
-        EXPECT_EQ(ReadBack(engine, found->record, &ok), w.data) << w.suffix;
-        EXPECT_TRUE(ok);
+        struct Want {
+            const char* suffix;
+            QByteArray data;
+        } wants[] = {{"/Holiday 2024/Beach picture.bin", a}, {"/notes.bin", b}, {"/report.bin", c}};
+        for (const Want& w : wants) {
+            const Listed* found = Find(listing, QString::fromLatin1(w.suffix));
+            ASSERT_NE(found, nullptr) << w.suffix << "\n" << Describe(listing);
+            bool ok = false;
+            EXPECT_EQ(ReadBack(engine, found->record, &ok), w.data) << w.suffix;
+            EXPECT_TRUE(ok);
+        }
+        EXPECT_NE(Find(listing, "/Holiday 2024"), nullptr) << Describe(listing);
     }
-    EXPECT_NE(Find(listing, "/Holiday 2024"), nullptr) << Describe(listing);
 }
 
 TEST(FatDeepScan, QuickFormatLeavesFoldersAndPicturesToRecover)
