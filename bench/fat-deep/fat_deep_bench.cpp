@@ -12,7 +12,7 @@
 //
 // Ours: the deep scan (folders from their directory clusters, lost folders,
 // carving of free clusters), then every listed file read back through the
-// engine and hashed. Peer: `photorec /cmd IMAGE wholespace,search`, which
+// engine to /dev/null (hashing them afterwards is not timed). Peer: `photorec /cmd IMAGE wholespace,search`, which
 // writes what it carves to WORKDIR/recup.N. A file counts for a side when
 // one of its outputs has the original's SHA-1. Times are one run each after
 // a warm-up read of the image.
@@ -24,6 +24,7 @@
 #include "engines/fat/dos_partition.h"
 #include "engines/fat/image_volume.h"
 #include "platform/block_device.h"
+#include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -228,8 +229,13 @@ int main(int argc, char** argv)
 
     // Ours.
     GlobalApp& g = GlobalAppInstance();
-    platform::blockDevices().invalidate();
-    SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
+    // The image is disk 0 (drive 0x80) and the volume on it, so that the
+    // carving routines read the same bytes as the engine.
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, image);
+    platform::installBlockDeviceProvider(std::move(provider));
+    DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
+    node.volume->diskId = 0x80;
     g.scan.RecoverAllTypes = 1;
     g.scan.StopRequested = 0;
     const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
@@ -241,25 +247,34 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     engine.Reset();
-    engine.AttachSource(true);
+    engine.AttachSource(false);
     g.scan.SignatureSearchEnabled = 1;
     engine.DeepScan();
     const double scanSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("ours  geometry: %u sectors per cluster, %u reserved, %u per FAT, %u clusters%s\n",
                 engine.SectorsPerCluster, engine.ReservedSectors, engine.SectorsPerFat, engine.ClusterCount,
                 engine.DummyGeometry ? " (sector by sector)" : "");
-    QSet<QByteArray> ours;
+    // Reading back, as saving does, to the null device.
     std::uint64_t readBytes = 0;
+    std::FILE* devnull = std::fopen("/dev/null", "w");
+    for (FoundEntryRecord& r : sink.files) {
+        engine.StreamFoundFile(r, [&](const std::uint8_t* p, std::size_t n) {
+            readBytes += n;
+            return std::fwrite(p, 1, n, devnull) == n;
+        });
+    }
+    std::fclose(devnull);
+    const double oursSeconds = timer.nsecsElapsed() / 1e9;
+    // The comparison with the originals is not timed.
+    QSet<QByteArray> ours;
     for (FoundEntryRecord& r : sink.files) {
         QCryptographicHash h(QCryptographicHash::Sha1);
         engine.StreamFoundFile(r, [&](const std::uint8_t* p, std::size_t n) {
             h.addData(QByteArrayView(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n)));
-            readBytes += n;
             return true;
         });
         ours.insert(h.result());
     }
-    const double oursSeconds = timer.nsecsElapsed() / 1e9;
 
     // Peer.
     for (const QFileInfo& e : QDir(dir).entryInfoList({QStringLiteral("recup.*")}, QDir::Dirs))

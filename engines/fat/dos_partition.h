@@ -123,7 +123,9 @@ public:
     void ListOrphanChains();
     void ScanBrokenEntries();
     void WalkFixedRootDeep();
-    bool AddClusterAsFolder(std::uint32_t cluster, std::uint32_t limit, bool broken, bool deleted);
+    // `data`: the cluster's bytes when the caller has read them already.
+    bool AddClusterAsFolder(std::uint32_t cluster, std::uint32_t limit, bool broken, bool deleted,
+                            const std::uint8_t* data = nullptr);
     void AddRootChainFolder(std::uint32_t cluster, bool deleted);
     bool LooksLikeRootDirectory(std::uint32_t cluster);
     // Folders found by the cluster loop whose parent no walk reached.
