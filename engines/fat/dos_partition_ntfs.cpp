@@ -218,6 +218,9 @@ void CDosPartition::AddNtfsFolders()
         } else {
             r.attributes = fat::kAttrArchive;
             r.size = ntfs::GetDataLength(record, VolumeSectorCount);
+            // A size larger than the volume tells a damaged record.
+            if (r.size == 0 && ntfs::GetDataLength(record, ~0ull >> 9) != 0)
+                return false;
         }
         ensureRoot();
         r.fsCode = kEntryNtfs;
