@@ -319,14 +319,8 @@ void CDosPartition::DeepScanFoundVolume()
     // The root and the free clusters are examined even when no listed folder
     // start held up: they are the only passes that reach the root's files
     // and the pictures in free clusters of such a volume.
-    if (!StopRequested()) {
-        if (FatType == fat::kFat32)
-            ListOrphanChains();
-        else
-            WalkFixedRootDeep();
-        if (!StopRequested() && !DummyGeometry)
-            ScanBrokenEntries();
-    }
+    if (!StopRequested())
+        WalkRootLate();
     if (!StopRequested())
         ReportCarvedFiles();
     CarvedFiles.clear();
