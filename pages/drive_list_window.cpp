@@ -109,6 +109,13 @@ bool deepScanOffered()
     return platform::settingAsBool(platform::settings().productValue(QStringLiteral("DeepScanSlider")));
 }
 
+// The drive list shows one row of volume buttons (each with the 25 pixels
+// below it); further rows scroll into view, none shows a cut-off part.
+int driveRowHeight()
+{
+    return static_cast<int>(58 * static_cast<double>(ui::dpiScale()) + 25);
+}
+
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
@@ -356,7 +363,7 @@ void DriveListWindow::CreateConnectedDrives()
     // The buttons are placed again when the list gets its real width.
     ConnectedDriveList->setResizeMode(QListView::Adjust);
     ConnectedDriveList->setStyleSheet(GlobalAppInstance().ui.FlatScrollBarStyleSheet);
-    ConnectedDriveList->setFixedHeight(ui::scaled(80));
+    ConnectedDriveList->setFixedHeight(driveRowHeight());
 
     auto* listGrid = zeroGrid();
     listGrid->addWidget(ConnectedDriveList, 0, 0);
@@ -544,7 +551,7 @@ void DriveListWindow::BuildDriveButtons()
                                              QStringLiteral("img_DriveLayoutChecked.png"));
     const QFont nameFont = ui::uiFont(QStringLiteral("Segoe UI Semibold"), 10);
     const QFont sizeFont = ui::uiFont(QStringLiteral("Segoe UI"), 9);
-    ConnectedDriveList->setFixedHeight(ui::scaled(80));
+    ConnectedDriveList->setFixedHeight(driveRowHeight());
     const double s = ui::dpiScale();
 
     auto addButton = [&](int extraHeight) {
