@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "pages/drive_list_window.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/frameless.h"
 #include "widgets/scaling.h"
@@ -88,9 +89,11 @@ QString MainWindow::pageWindowTitle() const
 void MainWindow::CreatePageSingletons()
 {
     GlobalApp& app = GlobalAppInstance();
-    // The location page, the FAT, exFAT, ext and HFS+ engines, the first
-    // results window, the lost-partition page, the imaging page and the
-    // preferences window join here as they are built.
+    if (!app.pages.DriveListPage)
+        new DriveListWindow;   // publishes itself; lives for the run
+    // The FAT, exFAT, ext and HFS+ engines, the first results window, the
+    // lost-partition page, the imaging page and the preferences window join
+    // here as they are built.
     if (!app.pages.NtfsScanner)
         app.pages.NtfsScanner.set(new NTFileSys);
     app.LoadSignatureFile();
@@ -387,10 +390,19 @@ void MainWindow::OnNextButonClicked()
 {
     if (!StoreRecoveryCategories())
         return;
-    // The location page takes over from here once it is part of the build:
-    // it is prepared (its deep-scan switch reset where the page has one),
-    // shown with freshly built drive buttons, and its strip slides open.
-    // Until then the home page stays.
+    DriveListWindow* location = GlobalAppInstance().pages.DriveListInstance;
+    if (!location)
+        return;
+    // The location page opens with its deep-scan switch off and hidden and
+    // with freshly built, unchecked drive buttons; its location buttons keep
+    // the last visit's choice.
+    if (location->DeepScanArea) {
+        location->OnSetSliderInit();
+        location->OnSetSliderImage();
+        location->HideDeepScanFrame();
+    }
+    location->OnDriveRefreshingEnd();
+    handOverTo(location);
 }
 
 void MainWindow::OnThisPage()

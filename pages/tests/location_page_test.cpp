@@ -570,3 +570,94 @@ TEST_F(DriveListPageTest, UsageBarIsDrawnAgainstItsLaidOutWidth)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LocationPageTest, HomePageNextOpensTheLocationPageAndBackReturns)
+{
+    offerDeepScan();
+    reloadDriveList();
+    GlobalApp& app = GlobalAppInstance();
+    {
+        MainWindow home;
+        DriveListWindow* location = app.pages.DriveListInstance;
+        ASSERT_NE(location, nullptr);
+        ASSERT_NE(location->DeepScanArea, nullptr);
+        home.show();
+        home.SelectAllCategories();
+        // A switch left on and a drive chosen on the last visit.
+        location->DeepScanToggle->setValue(100);
+        location->OnSetSliderImage();
+        location->DesktopButton->setChecked(true);
+
+        home.NextButton->click();
+        EXPECT_FALSE(home.isVisible());
+        EXPECT_TRUE(location->isVisible());
+        EXPECT_EQ(app.ui.DeepScanSwitchOn, 0);
+        EXPECT_EQ(location->DeepScanToggle->value(), 0);
+        EXPECT_FALSE(location->DeepScanArea->isVisible());
+        EXPECT_EQ(location->driveButtons().size(), 3u);
+        EXPECT_TRUE(location->DesktopButton->isChecked());   // location buttons keep their state
+
+        location->BackButton->click();
+        EXPECT_FALSE(location->isVisible());
+        EXPECT_TRUE(home.isVisible());
+        delete location;   // the page of the run; the next test makes its own
+    }
+    EXPECT_EQ(app.pages.DriveListInstance, nullptr);
+}
+
+TEST_F(DriveListPageTest, GeometryStripAndLanguage)
+{
+    GlobalApp& app = GlobalAppInstance();
+    setScale(1.25f);
+    {
+        DriveListWindow page;
+        EXPECT_EQ(page.size(), QSize(1100, 775));
+        EXPECT_EQ(page.DesktopButton->size(), QSize(323, 72));
+        EXPECT_EQ(page.RaidRecoveryButton->size(), QSize(323, 72));
+        EXPECT_EQ(page.ScanButton->size(), QSize(146, 40));
+        EXPECT_GE(page.ConnectedDriveList->parentWidget()->width(), 0);
+        page.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(page.ConnectedDriveList->width(), 1011);
+        EXPECT_EQ(page.DeepScanArea, nullptr);
+    }
+    setScale(1.0f);
+
+    // The tool strip: with laboratory services the first separator goes with
+    // Back on the way shut, before the progress reaches 1.
+    app.ui.LabServiceEnabled = 1;
+    DriveListWindow page;
+    const auto& table = page.stripTimetable();
+    ASSERT_EQ(table.size(), 11u);
+    EXPECT_EQ(table.front().item, page.Separator1);
+    EXPECT_EQ(table.front().openAt, 1);
+    EXPECT_EQ(table.front().closeAt, 12);
+    EXPECT_EQ(table[1].item, page.BackButton);
+    EXPECT_EQ(table[1].closeAt, 12);
+    EXPECT_EQ(table.back().openAt, 11);
+    EXPECT_EQ(table.back().closeAt, 3);
+    page.show();
+    page.ResetFlatMenu();
+    for (int tick = 0; tick < 25; ++tick)
+        page.OnToolBarTimerSlot();
+    EXPECT_TRUE(page.Separator4->isVisible());
+    page.FlatMenuButton->setChecked(false);
+    page.OnFlatMenuClicked();
+    for (int tick = 0; tick < 25; ++tick)
+        page.OnToolBarTimerSlot();
+    for (const auto& e : table)
+        EXPECT_FALSE(e.item->isVisible());
+
+    // A language change: texts, heading and drive buttons in German.
+    setLanguage(ui::Language::German);
+    EXPECT_EQ(page.ScanButton->text(), QStringLiteral("Scannen"));
+    EXPECT_EQ(page.ConnectedDrivesLabel->text(), QStringLiteral("Angeschlossene Laufwerke"));
+    EXPECT_EQ(page.DesktopButton->DescriptionLabel->text(), QStringLiteral("Daten vom Desktop wiederherstellen"));
+    EXPECT_TRUE(page.PageHeading->text().contains(QStringLiteral("Speicherort auswählen")));
+    setLanguage(ui::Language::English);
+    EXPECT_EQ(page.ScanButton->text(), QStringLiteral("Scan"));
+}
+
+} // namespace
