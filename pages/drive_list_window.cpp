@@ -25,9 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -43,39 +41,22 @@ const pages::PageSpec kLocationSpec{
     "topic-12",
 };
 
-void setStandardLabelPalette(QLabel* label)
-{
-    QPalette pal = label->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-        pal.setColor(g, QPalette::WindowText, QColor(0, 0, 0));
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
-    label->setPalette(pal);
-}
-
-QGridLayout* zeroGrid()
-{
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
-
 QLabel* sectionHeading()
 {
     auto* label = new QLabel;
     label->setFixedHeight(ui::scaled(30));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 13));
-    setStandardLabelPalette(label);
+    pages::setStandardLabelPalette(label);
     return label;
 }
 
 // A section: its heading, left-aligned, above the row of buttons.
 QGridLayout* section(QLabel* heading, QGridLayout* buttons)
 {
-    auto* headingGrid = zeroGrid();
+    auto* headingGrid = pages::zeroGrid();
     headingGrid->addWidget(heading, 0, 0, Qt::AlignLeft);
-    auto* grid = zeroGrid();
+    auto* grid = pages::zeroGrid();
     grid->addLayout(headingGrid, 0, 0);
     grid->addLayout(buttons, 1, 0);
     return grid;
@@ -241,7 +222,7 @@ void DriveListWindow::CreateDeepScanArea()
     DeepScanLabel = new QLabel(this);
     DeepScanLabel->setText(tr("Deep Scan"));
     DeepScanLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
-    setStandardLabelPalette(DeepScanLabel);
+    pages::setStandardLabelPalette(DeepScanLabel);
     setDeepScanLabelSize();
     DeepScanLabel->setAlignment(Qt::AlignVCenter);
 
@@ -257,7 +238,7 @@ void DriveListWindow::CreateDeepScanArea()
     DeepScanArea->setFixedHeight(ui::scaled(20));
     DeepScanArea->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
 
-    DeepScanLayout = zeroGrid();
+    DeepScanLayout = pages::zeroGrid();
     DeepScanLayout->setColumnMinimumWidth(0, ui::scaled(15));
     DeepScanLayout->setColumnStretch(0, 1);
     DeepScanLayout->addWidget(DeepScanPicture, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -286,13 +267,7 @@ void DriveListWindow::setDeepScanLabelSize()
 
 void DriveListWindow::CreateScanRow()
 {
-    auto* line = new QLabel;
-    line->setFixedHeight(1);
-    line->setScaledContents(true);
-    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
-    auto* lineGrid = zeroGrid();
-    lineGrid->addWidget(line, 0, 0);
+    QGridLayout* lineGrid = pages::makeLineRow();
 
     ScanButton = new QPushButton;
     ScanButton->setFixedSize(ui::scaled(117), ui::scaled(32));
@@ -301,7 +276,7 @@ void DriveListWindow::CreateScanRow()
     ScanButton->setStyleSheet(scanStyleSheet());
     ScanButton->setFocusPolicy(Qt::NoFocus);
 
-    auto* buttons = zeroGrid();
+    auto* buttons = pages::zeroGrid();
     if (DeepScanArea) {
         buttons->setColumnMinimumWidth(0, ui::scaled(33));
         buttons->setColumnStretch(0, 0);
@@ -317,7 +292,7 @@ void DriveListWindow::CreateScanRow()
         buttons->setColumnStretch(2, 0);
     }
 
-    ScanRowLayout = zeroGrid();
+    ScanRowLayout = pages::zeroGrid();
     ScanRowLayout->addLayout(lineGrid, 0, 0);
     ScanRowLayout->setRowMinimumHeight(0, 1);
     ScanRowLayout->setRowStretch(0, 0);
@@ -333,7 +308,7 @@ void DriveListWindow::CreateCommonLocations()
     DesktopButton = locationTile<CustomTopButton>(area, QStringLiteral("img_Desktop"));
     MyDocumentsButton = locationTile<CustomTopButton>(area, QStringLiteral("img_MyDocuments"));
     ChooseLocationButton = locationTile<CustomTopButton>(area, QStringLiteral("img_ChooseLocation"));
-    auto* buttons = zeroGrid();
+    auto* buttons = pages::zeroGrid();
     buttons->addWidget(DesktopButton, 0, 0);
     buttons->setColumnMinimumWidth(1, 5);
     buttons->setColumnStretch(1, 0);
@@ -347,7 +322,7 @@ void DriveListWindow::CreateCommonLocations()
 void DriveListWindow::CreateConnectedDrives()
 {
     ConnectedDrivesLabel = sectionHeading();
-    auto* headingGrid = zeroGrid();
+    auto* headingGrid = pages::zeroGrid();
     headingGrid->addWidget(ConnectedDrivesLabel, 0, 0, Qt::AlignLeft);
 
     ConnectedDriveList = new QListWidget(this);
@@ -365,20 +340,20 @@ void DriveListWindow::CreateConnectedDrives()
     ConnectedDriveList->setStyleSheet(GlobalAppInstance().ui.FlatScrollBarStyleSheet);
     ConnectedDriveList->setFixedHeight(driveRowHeight());
 
-    auto* listGrid = zeroGrid();
+    auto* listGrid = pages::zeroGrid();
     listGrid->addWidget(ConnectedDriveList, 0, 0);
     // Room for three drive buttons and two 20-pixel gaps.
     listGrid->setColumnMinimumWidth(0, static_cast<int>(3 * (259 * static_cast<double>(ui::dpiScale())) + 40));
     listGrid->setColumnStretch(0, 1);
     listGrid->setRowStretch(0, 1);
 
-    auto* inner = zeroGrid();
+    auto* inner = pages::zeroGrid();
     inner->addLayout(headingGrid, 0, 0, Qt::AlignLeft);
     inner->addLayout(listGrid, 1, 0, Qt::AlignLeft);
     inner->setColumnStretch(0, 1);
     inner->setRowStretch(1, 1);
 
-    ConnectedDrivesLayout = zeroGrid();
+    ConnectedDrivesLayout = pages::zeroGrid();
     ConnectedDrivesLayout->setColumnStretch(0, 1);
     ConnectedDrivesLayout->setColumnMinimumWidth(1, 30);
     ConnectedDrivesLayout->setColumnStretch(1, 0);
@@ -393,7 +368,7 @@ void DriveListWindow::CreateOtherLocations()
     CannotFindDriveButton = locationTile<CustomOptionButton>(area, QStringLiteral("img_CantFindDrive"));
     DiskImageButton = locationTile<CustomOptionButton>(area, QStringLiteral("img_RecoverFromDiskImages"));
     RaidRecoveryButton = locationTile<CustomOptionButton>(QStringLiteral("Raid"), QStringLiteral("img_RaidRecovery"));
-    auto* buttons = zeroGrid();
+    auto* buttons = pages::zeroGrid();
     buttons->addWidget(CannotFindDriveButton, 0, 0);
     buttons->setColumnMinimumWidth(1, 5);
     buttons->setColumnStretch(1, 0);
@@ -410,12 +385,8 @@ void DriveListWindow::CreateOtherLocations()
 
 void DriveListWindow::ApplyPageStyles()
 {
-    PageHeading = new QLabel;
-    PageHeading->setFixedHeight(ui::scaled(56));
-    PageHeading->setAlignment(Qt::AlignCenter);
-    PageHeading->setTextFormat(Qt::RichText);
-    setStandardLabelPalette(PageHeading);
-    auto* headingGrid = zeroGrid();
+    PageHeading = pages::makePageHeading();
+    auto* headingGrid = pages::zeroGrid();
     headingGrid->addWidget(PageHeading, 0, 0);
 
     QGridLayout* outer = outerLayout();
@@ -442,12 +413,7 @@ void DriveListWindow::ApplyPageStyles()
 
 void DriveListWindow::setHeadingText()
 {
-    PageHeading->setText(
-        QStringLiteral("<html><head/><body style=\" font-family:'Segoe UI'; font-size:18pt; font-weight:400; "
-                       "font-style:normal;\"><p align=\"center\" style=\" margin:0px;\">%1</p>"
-                       "<p align=\"center\" style=\" margin:0px; -qt-block-indent:0; text-indent:0px;\">"
-                       "<span style=\" font-size:12pt;\"></span></p></body></html>")
-            .arg(tr("Select Location").toHtmlEscaped()));
+    pages::setPageHeadingText(PageHeading, tr("Select Location"));
 }
 
 void DriveListWindow::retranslatePage()
@@ -484,8 +450,8 @@ void DriveListWindow::retranslatePage()
 void DriveListWindow::fitToTexts()
 {
     // The tables were made for a font with a lower line than the fonts the
-    // program draws with: the tile titles, the deep-scan label and the
-    // heading grow where a line needs more room than the table gives it.
+    // program draws with: the tile titles and the deep-scan label grow where
+    // a line needs more room than the table gives it.
     const int textWidth = ui::scaled(259) - ui::scaled(72) - 2 * ui::scaled(2);
     for (PictureTileButton* t : locationButtons()) {
         const int tableHeight = ui::scaled(qobject_cast<CustomTopButton*>(t) ? 19 : 18);
@@ -502,11 +468,6 @@ void DriveListWindow::fitToTexts()
     }
     if (DeepScanLabel)
         DeepScanLabel->setFixedHeight(std::max(DeepScanLabel->height(), DeepScanLabel->fontMetrics().height()));
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(PageHeading->font());
-    doc.setHtml(PageHeading->text());
-    PageHeading->setFixedHeight(std::max(ui::scaled(56), static_cast<int>(std::ceil(doc.size().height()))));
 }
 
 void DriveListWindow::connectPageSignals()
