@@ -1,7 +1,9 @@
 #include "pages/main_window.h"
 
 #include "core/global_app.h"
+#include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/frameless.h"
 #include "widgets/scaling.h"
@@ -88,11 +90,16 @@ QString MainWindow::pageWindowTitle() const
 void MainWindow::CreatePageSingletons()
 {
     GlobalApp& app = GlobalAppInstance();
-    // The location page, the FAT, exFAT, ext and HFS+ engines, the first
-    // results window, the lost-partition page, the imaging page and the
-    // preferences window join here as they are built.
+    // The location page, the exFAT, ext and HFS+ engines, the lost-partition
+    // page, the imaging page and the preferences window join here as they are
+    // built.
     if (!app.pages.NtfsScanner)
         app.pages.NtfsScanner.set(new NTFileSys);
+    if (!app.pages.FatScanner)
+        app.pages.FatScanner.set(new CDosPartition);
+    // The first results window: every scan start replaces the current one.
+    if (!app.pages.ResultWindow)
+        app.pages.ResultWindow.set(new ScanResults);
     app.LoadSignatureFile();
     AnimationTimer = nullptr;
 }

@@ -1,0 +1,151 @@
+#include "results/scan_workers.h"
+
+#include "core/global_app.h"
+#include "core/size_text.h"
+#include "engines/common/scan_engine.h"
+#include "engines/common/scan_signal_relay.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "results/store/found_entry_store.h"
+
+ScanWorkerThread::ScanWorkerThread(QObject* parent) : QThread(parent) {}
+
+ScanWorkerThread::~ScanWorkerThread()
+{
+    wait();
+}
+
+bool ScanWorkerThread::StartScan(std::uint8_t deep)
+{
+    if (isRunning() || !engine())
+        return false;
+    m_deepMode = deep;
+    start(QThread::LowPriority);
+    return true;
+}
+
+void ScanWorkerThread::PrepareDeepScan(ScanEngine& engine, bool image)
+{
+    engine.Reset();
+    engine.Init();
+    engine.AttachSource(image);
+    GlobalAppInstance().scan.SignatureSearchEnabled = 1;
+}
+
+void ScanWorkerThread::run()
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.ScanInProgress = 1;
+    std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
+    ScanEngine* scanner = engine();
+    if (!app.scan.StopRequested && scanner && store) {
+        // The relay lives on this thread for the run; its signals cross to
+        // this object (GUI thread) queued, in the order the engine emitted.
+        ScanSignalRelay relay(m_relayIntervalMs);
+        const auto queued = Qt::QueuedConnection;
+        connect(&relay, &ScanSignalRelay::SetProgressMaxValueForFile, this,
+                &ScanWorkerThread::SetProgressMaxValueForFile, queued);
+        connect(&relay, &ScanSignalRelay::SetProgressValueForSearching, this,
+                &ScanWorkerThread::SetProgressValueForSearching, queued);
+        connect(&relay, &ScanSignalRelay::ShowProcessInfo, this, &ScanWorkerThread::ShowProcessInfo, queued);
+        connect(&relay, &ScanSignalRelay::OnStopProcess, this, &ScanWorkerThread::OnStopProcess, queued);
+        connect(&relay, &ScanSignalRelay::OnSetStatusMsg, this, &ScanWorkerThread::OnSetStatusMsg, queued);
+        connect(&relay, &ScanSignalRelay::OnResetProgress, this, &ScanWorkerThread::OnResetProgress, queued);
+        connect(&relay, &ScanSignalRelay::PhaseMsgStart, this, &ScanWorkerThread::PhaseMsgStart, queued);
+        connect(&relay, &ScanSignalRelay::PhaseMsgEnd, this, &ScanWorkerThread::PhaseMsgEnd, queued);
+        connect(&relay, &ScanSignalRelay::ShowSwitchToDeepScanMode, this,
+                &ScanWorkerThread::ShowSwitchToDeepScanMode, queued);
+        connect(&relay, &ScanSignalRelay::ShowSwitchToDeepScanModeClose, this,
+                &ScanWorkerThread::ShowSwitchToDeepScanModeClose, queued);
+        relay.attach(scanner);
+        scanner->setSink(store.get());
+        const bool image = app.drives.ImageSourceActive != 0;
+        RunEngine(*scanner, image, m_deepMode != 0);
+        relay.flush();
+        relay.detach();
+    }
+    // The tree operations still queued go out before the end report, so
+    // the tree is complete when the window shows the result.
+    if (store)
+        store->flushPending();
+    const QString summary = FormatFoundSummary(app.scan.FoundBytes, app.scan.FoundFileCount, app.scan.FoundFolderCount);
+    Q_EMIT HideMacFileSysWidget(summary);
+    Q_EMIT SetExpandedTree();
+    Q_EMIT ShowRootChildItems(app.scan.StopRequested == 0);
+    // Stop first: a Stop answered now finds no scan in progress.
+    app.scan.ScanInProgress = 0;
+    app.scan.StopRequested = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(parent)
+{
+    GlobalAppInstance().scan.StopRequested = 0;
+}
+
+ScanEngine* QNTFSThread::engine() const
+{
+    return GlobalAppInstance().pages.NtfsScanner.get();
+}
+
+void QNTFSThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+{
+    if (deep) {
+        PrepareDeepScan(engine, image);
+        Q_EMIT OnStopProcess(1);
+        engine.DeepScan();
+        return;
+    }
+    engine.Init();
+    engine.AttachSource(image);
+    Q_EMIT OnStopProcess(1);
+    engine.QuickScan();
+}
+
+QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(parent) {}
+
+ScanEngine* QFileSysThread::engine() const
+{
+    return GlobalAppInstance().pages.FatScanner.get();
+}
+
+void QFileSysThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+{
+    if (deep) {
+        PrepareDeepScan(engine, image);
+        Q_EMIT OnStopProcess(1);
+        engine.DeepScan();
+        return;
+    }
+    Q_EMIT OnStopProcess(1);
+    engine.AttachSource(image);
+    engine.QuickScan();
+}
+
+QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(parent)
+{
+    GlobalAppInstance().scan.StopRequested = 0;
+}
+
+ScanEngine* QExFatThread::engine() const
+{
+    // Not connected yet: the exFAT scan joins the results window together
+    // with the exFAT engine's work-file handling. Until then this worker has
+    // no engine, so an exFAT start is refused and reported, never shown as
+    // an empty result.
+    return nullptr;
+}
+
+void QExFatThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+{
+    if (deep) {
+        PrepareDeepScan(engine, image);
+        Q_EMIT OnStopProcess(1);
+        engine.DeepScan();
+        return;
+    }
+    engine.AttachSource(image);
+    Q_EMIT OnStopProcess(1);
+    engine.QuickScan();
+}

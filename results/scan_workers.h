@@ -1,0 +1,109 @@
+// The scan worker threads of the results window: one per engine family, all
+// built on one pattern (ScanWorkerThread).
+//
+// A worker runs its engine's quick or deep scan on its own thread at low
+// priority. The engine is a process-wide object (GlobalApp::pages); for the
+// length of a run it reports found entries into the found-entry store and
+// its progress through a ScanSignalRelay, whose signals the worker re-emits
+// on the GUI thread under the worker's own names. When the engine returns
+// the worker emits, in this order: HideMacFileSysWidget(summary),
+// SetExpandedTree() and ShowRootChildItems(ended by itself), then clears the
+// process flags ScanInProgress and StopRequested.
+//
+// Threads: StartScan and the destructor run on the GUI thread; run() and the
+// engine on the worker's thread. StartScan never waits for a running worker:
+// a request made while a run is under way is refused. The relay is made
+// anew for every run and detached when the engine returns, so a deep scan
+// after a quick one in the same window relays every signal once.
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+
+class ScanEngine;
+
+class ScanWorkerThread : public QThread {
+    Q_OBJECT
+public:
+    explicit ScanWorkerThread(QObject* parent = nullptr);
+    // Waits for a run under way to end (the engine returns at its next poll
+    // of the stop flag once someone sets it).
+    ~ScanWorkerThread() override;
+
+    // Stores the mode (0 quick, 1 deep) and starts the thread at low
+    // priority. Returns false, starting nothing, while a run is under way or
+    // when this family has no engine in the process.
+    bool StartScan(std::uint8_t deep);
+    std::uint8_t ScanThreadDeepMode() const { return m_deepMode.load(); }
+
+    // The engine this worker drives (null when the process has none).
+    virtual ScanEngine* engine() const = 0;
+
+    // How often the per-entry signals may reach the GUI (milliseconds).
+    void setRelayInterval(int ms) { m_relayIntervalMs = ms; }
+
+Q_SIGNALS:
+    void SetProgressMaxValueForFile(ulong);
+    void SetProgressValueForSearching(ulong);
+    void ShowProcessInfo(QString);
+    void OnStopProcess(int);
+    void OnSetStatusMsg(bool);
+    void OnResetProgress();
+    void PhaseMsgStart(uint);
+    void PhaseMsgEnd();
+    void ShowSwitchToDeepScanMode();
+    void ShowSwitchToDeepScanModeClose();
+    void HideMacFileSysWidget(QString);
+    void SetExpandedTree();
+    void ShowRootChildItems(bool);
+
+protected:
+    void run() override;
+    // Calls the engine in this worker's order for the mode. `image` is
+    // GlobalApp's ImageSourceActive, read once for the run.
+    virtual void RunEngine(ScanEngine& engine, bool image, bool deep) = 0;
+    // The deep-scan preamble every worker shares: Reset, Init, AttachSource,
+    // signature search on.
+    static void PrepareDeepScan(ScanEngine& engine, bool image);
+
+private:
+    std::atomic<std::uint8_t> m_deepMode{0};
+    int m_relayIntervalMs = 100;
+};
+
+// NTFS: Init, AttachSource, Stop enabled, QuickScan (or the deep preamble,
+// Stop enabled, DeepScan).
+class QNTFSThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QNTFSThread(QObject* parent = nullptr);
+    ScanEngine* engine() const override;
+
+protected:
+    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+};
+
+// FAT12/16/32 (and volumes without a recognised file system): Stop enabled
+// before the source is attached.
+class QFileSysThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QFileSysThread(QObject* parent = nullptr);
+    ScanEngine* engine() const override;
+
+protected:
+    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+};
+
+// exFAT: AttachSource, Stop enabled, QuickScan.
+class QExFatThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QExFatThread(QObject* parent = nullptr);
+    ScanEngine* engine() const override;
+
+protected:
+    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+};
