@@ -15,6 +15,11 @@ ScanWorkerThread::~ScanWorkerThread()
     wait();
 }
 
+ScanEngine* ScanWorkerThread::engine() const
+{
+    return m_engine ? m_engine : processEngine();
+}
+
 bool ScanWorkerThread::StartScan(std::uint8_t deep)
 {
     if (isRunning() || !engine())
@@ -24,12 +29,14 @@ bool ScanWorkerThread::StartScan(std::uint8_t deep)
     return true;
 }
 
-void ScanWorkerThread::PrepareDeepScan(ScanEngine& engine, bool image)
+void ScanWorkerThread::RunDeepScan(ScanEngine& engine, bool image)
 {
     engine.Reset();
     engine.Init();
     engine.AttachSource(image);
     GlobalAppInstance().scan.SignatureSearchEnabled = 1;
+    Q_EMIT OnStopProcess(1);
+    engine.DeepScan();
 }
 
 void ScanWorkerThread::run()
@@ -60,7 +67,10 @@ void ScanWorkerThread::run()
         relay.attach(scanner);
         scanner->setSink(store.get());
         const bool image = app.drives.ImageSourceActive != 0;
-        RunEngine(*scanner, image, m_deepMode != 0);
+        if (m_deepMode)
+            RunDeepScan(*scanner, image);
+        else
+            RunQuickScan(*scanner, image);
         relay.flush();
         relay.detach();
     }
@@ -84,19 +94,13 @@ QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(parent)
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-ScanEngine* QNTFSThread::engine() const
+ScanEngine* QNTFSThread::processEngine() const
 {
     return GlobalAppInstance().pages.NtfsScanner.get();
 }
 
-void QNTFSThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+void QNTFSThread::RunQuickScan(ScanEngine& engine, bool image)
 {
-    if (deep) {
-        PrepareDeepScan(engine, image);
-        Q_EMIT OnStopProcess(1);
-        engine.DeepScan();
-        return;
-    }
     engine.Init();
     engine.AttachSource(image);
     Q_EMIT OnStopProcess(1);
@@ -105,19 +109,13 @@ void QNTFSThread::RunEngine(ScanEngine& engine, bool image, bool deep)
 
 QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(parent) {}
 
-ScanEngine* QFileSysThread::engine() const
+ScanEngine* QFileSysThread::processEngine() const
 {
     return GlobalAppInstance().pages.FatScanner.get();
 }
 
-void QFileSysThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+void QFileSysThread::RunQuickScan(ScanEngine& engine, bool image)
 {
-    if (deep) {
-        PrepareDeepScan(engine, image);
-        Q_EMIT OnStopProcess(1);
-        engine.DeepScan();
-        return;
-    }
     Q_EMIT OnStopProcess(1);
     engine.AttachSource(image);
     engine.QuickScan();
@@ -128,7 +126,7 @@ QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(parent)
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-ScanEngine* QExFatThread::engine() const
+ScanEngine* QExFatThread::processEngine() const
 {
     // Not connected yet: the exFAT scan joins the results window together
     // with the exFAT engine's work-file handling. Until then this worker has
@@ -137,14 +135,8 @@ ScanEngine* QExFatThread::engine() const
     return nullptr;
 }
 
-void QExFatThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+void QExFatThread::RunQuickScan(ScanEngine& engine, bool image)
 {
-    if (deep) {
-        PrepareDeepScan(engine, image);
-        Q_EMIT OnStopProcess(1);
-        engine.DeepScan();
-        return;
-    }
     engine.AttachSource(image);
     Q_EMIT OnStopProcess(1);
     engine.QuickScan();

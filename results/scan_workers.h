@@ -38,8 +38,11 @@ public:
     bool StartScan(std::uint8_t deep);
     std::uint8_t ScanThreadDeepMode() const { return m_deepMode.load(); }
 
-    // The engine this worker drives (null when the process has none).
-    virtual ScanEngine* engine() const = 0;
+    // The engine this worker drives: the one set with setEngine(), else the
+    // family's process-wide engine (null when the process has none).
+    ScanEngine* engine() const;
+    // Drives `engine` instead of the process-wide one (null: back to it).
+    void setEngine(ScanEngine* engine) { m_engine = engine; }
 
     // How often the per-entry signals may reach the GUI (milliseconds).
     void setRelayInterval(int ms) { m_relayIntervalMs = ms; }
@@ -60,29 +63,29 @@ Q_SIGNALS:
     void ShowRootChildItems(bool);
 
 protected:
+    virtual ScanEngine* processEngine() const = 0;
     void run() override;
-    // Calls the engine in this worker's order for the mode. `image` is
+    // Calls the engine for a quick scan in this worker's order. `image` is
     // GlobalApp's ImageSourceActive, read once for the run.
-    virtual void RunEngine(ScanEngine& engine, bool image, bool deep) = 0;
-    // The deep-scan preamble every worker shares: Reset, Init, AttachSource,
-    // signature search on.
-    static void PrepareDeepScan(ScanEngine& engine, bool image);
+    virtual void RunQuickScan(ScanEngine& engine, bool image) = 0;
+    // The deep scan, the same for every disk worker: Reset, Init,
+    // AttachSource, signature search on, Stop enabled, DeepScan.
+    void RunDeepScan(ScanEngine& engine, bool image);
 
 private:
     std::atomic<std::uint8_t> m_deepMode{0};
+    ScanEngine* m_engine = nullptr;
     int m_relayIntervalMs = 100;
 };
 
-// NTFS: Init, AttachSource, Stop enabled, QuickScan (or the deep preamble,
-// Stop enabled, DeepScan).
+// NTFS: Init, AttachSource, Stop enabled, QuickScan.
 class QNTFSThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QNTFSThread(QObject* parent = nullptr);
-    ScanEngine* engine() const override;
-
 protected:
-    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
 
 // FAT12/16/32 (and volumes without a recognised file system): Stop enabled
@@ -91,10 +94,9 @@ class QFileSysThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QFileSysThread(QObject* parent = nullptr);
-    ScanEngine* engine() const override;
-
 protected:
-    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
 
 // exFAT: AttachSource, Stop enabled, QuickScan.
@@ -102,8 +104,7 @@ class QExFatThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QExFatThread(QObject* parent = nullptr);
-    ScanEngine* engine() const override;
-
 protected:
-    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
