@@ -125,7 +125,7 @@ void ScanResults::setRelayInterval(int ms)
 
 bool ScanResults::scanRunning() const
 {
-    return ntfsScanThread.isRunning() || fatScanThread.isRunning() || exFatScanThread.isRunning();
+    return ntfsScanThread.busy() || fatScanThread.busy() || exFatScanThread.busy();
 }
 
 void ScanResults::StopAndWaitForScan()
@@ -133,9 +133,9 @@ void ScanResults::StopAndWaitForScan()
     if (!scanRunning())
         return;
     GlobalAppInstance().scan.StopRequested = 1;
-    ntfsScanThread.wait();
-    fatScanThread.wait();
-    exFatScanThread.wait();
+    ntfsScanThread.waitForRun();
+    fatScanThread.waitForRun();
+    exFatScanThread.waitForRun();
 }
 
 // ---------------------------------------------------------------------------

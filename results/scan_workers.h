@@ -12,17 +12,17 @@
 //
 // Threads: StartScan and the destructor run on the GUI thread; run() and the
 // engine on the worker's thread. StartScan never waits for a running worker:
-// a request made while a run is under way is refused. The relay is made
-// anew for every run and detached when the engine returns, so a deep scan
-// after a quick one in the same window relays every signal once.
+// a request made while a run is under way is refused.
 #pragma once
 
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class ScanEngine;
+class ScanSignalRelay;
 
 class ScanWorkerThread : public QThread {
     Q_OBJECT
@@ -36,6 +36,11 @@ public:
     // priority. Returns false, starting nothing, while a run is under way or
     // when this family has no engine in the process.
     bool StartScan(std::uint8_t deep);
+    // True from StartScan until run() has done its last step. Reading it
+    // also makes everything the finished run wrote visible to the caller.
+    bool busy() const { return m_busy.load(std::memory_order_acquire); }
+    // Waits until the thread has finished (busy() false).
+    void waitForRun();
     std::uint8_t ScanThreadDeepMode() const { return m_deepMode.load(); }
 
     // The engine this worker drives: the one set with setEngine(), else the
@@ -45,7 +50,8 @@ public:
     void setEngine(ScanEngine* engine) { m_engine = engine; }
 
     // How often the per-entry signals may reach the GUI (milliseconds).
-    void setRelayInterval(int ms) { m_relayIntervalMs = ms; }
+    // Takes effect for the next run (not while one is under way).
+    void setRelayInterval(int ms);
 
 Q_SIGNALS:
     void SetProgressMaxValueForFile(ulong);
@@ -74,8 +80,12 @@ protected:
 
 private:
     std::atomic<std::uint8_t> m_deepMode{0};
+    std::atomic<bool> m_busy{false};
     ScanEngine* m_engine = nullptr;
-    int m_relayIntervalMs = 100;
+    void makeRelay(int intervalMs);
+    // Attached to the engine for the length of a run and detached after it,
+    // so a deep scan after a quick one relays every signal once.
+    std::unique_ptr<ScanSignalRelay> m_relay;
 };
 
 // NTFS: Init, AttachSource, Stop enabled, QuickScan.

@@ -109,7 +109,7 @@ protected:
     {
         ended = false;
         ASSERT_TRUE(worker.StartScan(deep));
-        ASSERT_TRUE(waitFor([&] { return ended && !worker.isRunning(); }));
+        ASSERT_TRUE(waitFor([&] { return ended && !worker.busy(); }));
     }
 
     QStringList received;
@@ -180,7 +180,7 @@ TEST_F(ScanWorkerTest, AStoppedRunEndsWithFalseAndClearsBothFlags)
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 1);
     EXPECT_FALSE(worker.StartScan(0)) << "a start while a run is under way is refused, without waiting";
     GlobalAppInstance().scan.StopRequested = 1;
-    ASSERT_TRUE(waitFor([&] { return ended && !worker.isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return ended && !worker.busy(); }));
     EXPECT_EQ(received.last(), QStringLiteral("root 0"));
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
@@ -218,5 +218,5 @@ TEST_F(ScanWorkerTest, AWorkerWithoutAnEngineRefusesToStart)
     QExFatThread worker;   // the exFAT scan is not connected to this window yet
     EXPECT_EQ(worker.engine(), nullptr);
     EXPECT_FALSE(worker.StartScan(0));
-    EXPECT_FALSE(worker.isRunning());
+    EXPECT_FALSE(worker.busy());
 }
