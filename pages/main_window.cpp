@@ -1,8 +1,11 @@
 #include "pages/main_window.h"
 
 #include "core/global_app.h"
+#include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "pages/drive_list_window.h"
+#include "pages/scan_start.h"
+#include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/frameless.h"
 #include "widgets/scaling.h"
@@ -72,11 +75,30 @@ void MainWindow::CreatePageSingletons()
     GlobalApp& app = GlobalAppInstance();
     if (!app.pages.DriveListPage)
         new DriveListWindow;   // publishes itself; lives for the run
-    // The FAT, exFAT, ext and HFS+ engines, the first results window, the
-    // lost-partition page, the imaging page and the preferences window join
-    // here as they are built.
+    // The exFAT, ext and HFS+ engines, the lost-partition page, the imaging
+    // page and the preferences window join here as they are built.
     if (!app.pages.NtfsScanner)
         app.pages.NtfsScanner.set(new NTFileSys);
+    if (!app.pages.FatScanner)
+        app.pages.FatScanner.set(new CDosPartition);
+    // The first results window: every scan start replaces the current one.
+    if (!app.pages.ResultWindow)
+        app.pages.ResultWindow.set(new ScanResults);
+    // The location page's Scan: a fresh results window whose way back leads
+    // to the calling page, the quick or deep scan started on it, then shown.
+    if (!pages::scanStarter()) {
+        pages::setScanStarter([](QObject* page, bool deep) {
+            RecreateScanResultsPage(page);
+            ScanResults* window = GlobalAppInstance().pages.ResultWindow.get();
+            if (!window)
+                return;
+            if (deep)
+                window->StartSourceDeepScan();
+            else
+                window->StartSourceScan();
+            window->show();
+        });
+    }
     app.LoadSignatureFile();
     AnimationTimer = nullptr;
 }

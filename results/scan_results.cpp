@@ -1,0 +1,959 @@
+#include "results/scan_results.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/size_text.h"
+#include "engines/common/scan_engine.h"
+#include "engines/exfat/exfat_engine.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/settings_store.h"
+#include "results/store/found_entry_store.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/round_graphs.h"
+#include "widgets/scaling.h"
+#include "widgets/slide_switch.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QMovie>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTime>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// Ids of file-type folders for extensions outside the built-in list: above
+// the floor, counted down from each family's seed (common and HFS+, FAT,
+// exFAT, NTFS, ext).
+constexpr std::uint32_t kUnlistedFloor = 2000000000u;
+constexpr std::array<std::uint32_t, 5> kUnlistedSeeds{2100000000u, 2200000000u, 2300000000u, 2400000000u,
+                                                      2500000000u};
+
+// Volume kinds whose record decides the engine by its family.
+bool isScannableVolumeKind(std::uint8_t kind)
+{
+    switch (kind) {
+    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageVolume: case kImageInnerVolume:
+    case kImageLostVolumeQuick: case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18:
+    case kReaderVolume19: case kExtPartition: case kMacVolume:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 msecsSince(const QTime& start)
+{
+    if (!start.isValid())
+        return 0;
+    qint64 ms = start.msecsTo(QTime::currentTime());
+    if (ms < 0)
+        ms += 24LL * 3600 * 1000;   // the scan went past midnight
+    return ms;
+}
+
+struct PhaseColour {
+    int r, g, b;
+    const char* picture;
+};
+constexpr PhaseColour kPhaseColours[6] = {
+    {255, 96, 0, "img_Orange.png"},  {35, 199, 104, "img_Green.png"}, {241, 95, 116, "img_Pink.png"},
+    {0, 255, 210, "img_Aqua.png"},   {247, 216, 66, "img_Yellow.png"}, {96, 138, 232, "img_Blue.png"},
+};
+
+} // namespace
+
+ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
+{
+    GlobalApp& app = GlobalAppInstance();
+    switchToDeepScanDialog = std::make_unique<SwitchToDeepScanDialog>();
+    if (!app.store.FoundEntries)
+        app.store.FoundEntries = FoundEntryStore::of(app);
+    m_store = app.store.FoundEntries;
+    app.pages.ResultWindowInstance = this;
+    app.scan.DocumentPreviewBusy = 0;
+
+    showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
+    runQuestion = [](ExtendedMessageDlg* dlg) { return dlg->exec() == QDialog::Accepted; };
+    elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
+
+    setFixedSize(ui::scaled(880), ui::scaled(620));
+    ResetScanState();
+    BuildInterface();
+    m_filler = std::make_unique<ResultTreeFiller>(m_store, *this, app.ui.DpiScale);
+    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, [this](ulong id) {
+        if (QTreeWidgetItem* item = m_filler->itemForFolderId(static_cast<std::uint32_t>(id)))
+            item->setExpanded(true);
+    });
+    ConnectSignals();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(tr("Quorvex Data Recovery"));
+    app.ui.ResultWindowGeometry = geometry();
+}
+
+ScanResults::~ScanResults()
+{
+    // The engines are shared by the process: a worker still running must
+    // have returned before the window (and its workers) go.
+    StopAndWaitForScan();
+    GlobalApp& app = GlobalAppInstance();
+    if (app.pages.ResultWindowInstance == this)
+        app.pages.ResultWindowInstance = nullptr;
+    if (app.pages.ResultWindow.get() == this)
+        app.pages.ResultWindow.reset();
+    m_filler.reset();
+}
+
+void ScanResults::setRelayInterval(int ms)
+{
+    m_relayIntervalMs = ms;
+    for (ScanWorkerThread* w : {static_cast<ScanWorkerThread*>(&ntfsScanThread),
+                                static_cast<ScanWorkerThread*>(&fatScanThread),
+                                static_cast<ScanWorkerThread*>(&exFatScanThread)})
+        w->setRelayInterval(ms);
+}
+
+bool ScanResults::scanRunning() const
+{
+    return ntfsScanThread.busy() || fatScanThread.busy() || exFatScanThread.busy();
+}
+
+void ScanResults::StopAndWaitForScan()
+{
+    if (!scanRunning())
+        return;
+    GlobalAppInstance().scan.StopRequested = 1;
+    ntfsScanThread.waitForRun();
+    fatScanThread.waitForRun();
+    exFatScanThread.waitForRun();
+}
+
+// ---------------------------------------------------------------------------
+// Per-scan housekeeping
+
+void ScanResults::ResetScanState()
+{
+    GlobalApp& app = GlobalAppInstance();
+    unlistedTypeIdFloor = kUnlistedFloor;
+    unlistedTypeNextId = kUnlistedSeeds;
+    unlistedTypeIdCeiling = kUnlistedSeeds;
+    app.scan.FoundBytes = 0;
+    app.scan.FoundFileCount = 0;
+    app.scan.FoundFolderCount = 0;
+    app.scan.FoundEntryCount = 0;
+    app.scan.TreeFileCount = 0;
+    folderEntryTick = 0;
+    if (!scanRunning()) {
+        app.scan.ScanInProgress = 0;
+        app.scan.StopRequested = 0;
+    }
+    app.scan.PreviewInProgress = 0;
+    app.scan.ListLoadInProgress = 0;
+    app.scan.ListFillInProgress = 0;
+    app.scan.ResultRootCreated = 0;
+    app.ui.ResultViewMode = 1;
+    countedMarkedFolders = countedMarkedFiles = 0;
+    countedMarkedBytes = treeMarkedBytes = 0;
+    progressMaximum = 0;
+    elapsedText.clear();
+    remainingText.clear();
+    typeMarkedBytes = deletedMarkedBytes = 0;
+    typeMarkedFiles = typeMarkedFolders = deletedMarkedFiles = treeMarkedFiles = treeMarkedFolders = 0;
+    app.scan.SaveScanState = 0;
+    if (m_store && !scanRunning())
+        m_store->resetScanState();
+}
+
+void ScanResults::ClearViewsForScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (!scanRunning()) {
+        app.scan.ScanInProgress = 0;
+        app.scan.StopRequested = 0;
+    }
+    app.scan.ScanFromScanInfo = 0;
+    // The left tree's items belong to the filler: it forgets them as it
+    // clears the tree.
+    ForgetTreeItems();
+    for (QTreeWidget* t : {static_cast<QTreeWidget*>(fileList), storedTypeView, storedDeletedView})
+        if (t)
+            t->clear();
+    if (statusLabel)
+        statusLabel->clear();
+    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton}) {
+        if (b) {
+            b->setEnabled(false);
+            b->setChecked(false);
+        }
+    }
+    for (QPushButton* b : {aboutButton, preferencesButton, resumeRecoveryButton, backButton, homeButton, RecoverButton})
+        if (b)
+            b->setEnabled(false);
+    if (labServicesButton && app.ui.LabServiceEnabled)
+        labServicesButton->setEnabled(false);
+    if (leftTree)
+        leftTree->setFocusPolicy(Qt::NoFocus);
+    if (fileList)
+        fileList->setFocusPolicy(Qt::NoFocus);
+}
+
+void ScanResults::ForgetTreeItems()
+{
+    if (!m_filler)
+        return;
+    TreeBatch batch;
+    TreeOp reset;
+    reset.kind = TreeOp::Reset;
+    batch.ops.push_back(reset);
+    m_filler->applyBatch(batch);
+}
+
+void ScanResults::ReleaseStore()
+{
+    // Nothing that shows an entry may outlive it: the views go first, then
+    // the store is released in one step, with no event processed between.
+    if (fileList)
+        fileList->clear();
+    ForgetTreeItems();
+    m_store->release();
+    m_store->flushPending();
+    // Batches made before the release (and its own Reset) are dropped now,
+    // while no worker runs, so none reaches the next scan's tree.
+    for (const TreeBatchPtr& b : m_store->takeTreeBatches())
+        if (m_filler)
+            m_filler->applyBatch(*b);
+}
+
+void ScanResults::ShowScanningState()
+{
+    GlobalApp& app = GlobalAppInstance();
+    stopButton->show();
+    stopButton->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton),
+                       static_cast<QWidget*>(deepScanHintImage), static_cast<QWidget*>(deepScanHintLabel), searchBox})
+        w->hide();
+    app.ui.GraphMode = 2;
+    app.scan.PhaseText = tr("Phase 1 of 1");
+    phaseLabel->setText(app.scan.PhaseText);
+    scanAnimationLabel->setAlignment(Qt::AlignCenter);
+    scanAnimationLabel->setMovie(scanMovie);
+    scanMovie->start();
+    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
+        g->setMaximum(100);
+        g->setValue(0);
+    }
+    fileList->hide();
+}
+
+void ScanResults::ShowScanningTexts()
+{
+    previewLabel->setAlignment(Qt::AlignCenter);
+    previewLabel->setText(tr("Scanning in Progress..."));
+    previewLabel->setFont(QFont(QStringLiteral("Segoe UI"), 18));
+    SetElidedText(scanningStatusValue, tr("Scanning under progress, please wait..."));
+    SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
+    timeElapsedValue->setText(tr("Calculating..."));
+    timeLeftValue->setText(tr("Calculating..."));
+}
+
+bool ScanResults::PreviewDuringScanning()
+{
+    return platform::settingAsBool(platform::settings().userValue(QStringLiteral("ShowPreviewDuringScanning")));
+}
+
+void ScanResults::PrepareScanView()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ResetScanState();
+    // A fresh window starts from an empty store and engines without the
+    // tables of the previous scan (also one that was stopped or abandoned):
+    // they are released here, while no worker runs.
+    ReleaseEngines(CleanUpReport::Silent);
+    ClearViewsForScan();
+    qDeleteAll(app.store.IconCache);
+    app.store.IconCache.clear();
+    ShowScanningState();
+    for (QTreeWidget* t : {storedTreeView, storedTypeView, storedDeletedView})
+        t->clear();
+    statusLabel->clear();
+    ShowScanningTexts();
+    ApplyScanLayout(PreviewDuringScanning());
+    lookingInValue->clear();
+}
+
+void ScanResults::PrepareDeepScanView()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ResetScanState();
+    Q_EMIT CleanListProgress(4);
+    ClearViewsForScan();
+    qDeleteAll(app.store.IconCache);
+    app.store.IconCache.clear();
+    Q_EMIT CleanListProgress(5);
+    ShowScanningState();
+    ShowScanningTexts();
+    lookingInValue->clear();
+    SetScanInfoText(tr("Software is looking for your recoverable files."),
+                    tr("This may take some time depending on the size and condition of your storage media."));
+    scanInfoLabel->show();
+    rightPaneLayout->setRowStretch(4, 1);
+    rightPaneLayout->setRowStretch(7, 1);
+    ApplyScanLayout(PreviewDuringScanning());
+    app.scan.ScanTimer = QTime::currentTime();
+}
+
+void ScanResults::DeleteChildWidgets()
+{
+    // What the workers and the filler still send must find no widget.
+    for (ScanWorkerThread* w : {static_cast<ScanWorkerThread*>(&ntfsScanThread),
+                                static_cast<ScanWorkerThread*>(&fatScanThread),
+                                static_cast<ScanWorkerThread*>(&exFatScanThread)})
+        disconnect(w, nullptr, this, nullptr);
+    m_filler.reset();
+    QObject** owned[] = {
+        reinterpret_cast<QObject**>(&leftTree), reinterpret_cast<QObject**>(&fileList),
+        reinterpret_cast<QObject**>(&aboutButton), reinterpret_cast<QObject**>(&preferencesButton),
+        reinterpret_cast<QObject**>(&resumeRecoveryButton), reinterpret_cast<QObject**>(&statusLabel),
+        reinterpret_cast<QObject**>(&lookingForHeading), reinterpret_cast<QObject**>(&scanningGraph),
+        reinterpret_cast<QObject**>(&scanningSmallGraph), reinterpret_cast<QObject**>(&searchBox),
+        reinterpret_cast<QObject**>(&resumeNotPossibleDialog), reinterpret_cast<QObject**>(&applicationRunningDialog),
+        reinterpret_cast<QObject**>(&storedTreeView), reinterpret_cast<QObject**>(&storedTypeView),
+        reinterpret_cast<QObject**>(&storedDeletedView), reinterpret_cast<QObject**>(&treeViewButton),
+        reinterpret_cast<QObject**>(&fileTypeButton), reinterpret_cast<QObject**>(&deletedListButton),
+        reinterpret_cast<QObject**>(&stopButton), reinterpret_cast<QObject**>(&viewButtonFrame),
+        reinterpret_cast<QObject**>(&scanningStatusLabel), reinterpret_cast<QObject**>(&scanningStatusValue),
+        reinterpret_cast<QObject**>(&filesFoundLabel), reinterpret_cast<QObject**>(&filesFoundValue),
+        reinterpret_cast<QObject**>(&timeElapsedLabel), reinterpret_cast<QObject**>(&timeElapsedValue),
+        reinterpret_cast<QObject**>(&timeLeftLabel), reinterpret_cast<QObject**>(&timeLeftValue),
+        reinterpret_cast<QObject**>(&scanMovie), reinterpret_cast<QObject**>(&previewSwitch),
+        reinterpret_cast<QObject**>(&deepScanHintLabel), reinterpret_cast<QObject**>(&deepScanHintImage),
+        reinterpret_cast<QObject**>(&previewSwitchImage), reinterpret_cast<QObject**>(&previewSwitchLabel),
+        reinterpret_cast<QObject**>(&previewBar), reinterpret_cast<QObject**>(&progressPanel),
+        reinterpret_cast<QObject**>(&panelLineLabel), reinterpret_cast<QObject**>(&scanGraphFrame),
+        reinterpret_cast<QObject**>(&scanStageLabel), reinterpret_cast<QObject**>(&scanAnimationLabel),
+        reinterpret_cast<QObject**>(&phaseLabel), reinterpret_cast<QObject**>(&smallGraphFrame),
+        reinterpret_cast<QObject**>(&previewLabel), reinterpret_cast<QObject**>(&scanStatusFrame),
+        reinterpret_cast<QObject**>(&leftPane),
+    };
+    for (QObject** p : owned) {
+        if (*p)
+            (*p)->deleteLater();
+        *p = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Starting a scan
+
+QString ScanResults::SourceCaptionOf(const DriveListNode& node)
+{
+    switch (node.kind) {
+    case kImageFixedDisk:
+    case kImageVolume:
+    case kImageRemovableDisk:
+        return node.imagePath;
+    case kImageInnerVolume:
+        return node.name;
+    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageLostVolumeQuick:
+    case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18: case kReaderVolume19:
+    case kExtPartition: case kMacVolume:
+        if (!node.volume)
+            return QString();
+        return node.volume->label + QStringLiteral(" (") + QString(node.volume->rootPath).remove(u'\\') +
+               QStringLiteral(")");
+    default:
+        return QString();
+    }
+}
+
+ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
+{
+    if (!node.volume)
+        return nullptr;
+    std::uint8_t family = 0;
+    if (isScannableVolumeKind(node.kind))
+        family = node.volume->fsCode == kFsRaw ? std::uint8_t{kFamilyFat} : node.volume->fsFamily;
+    else if (node.volume->fsCode == kFsRaw)
+        family = kFamilyFat;   // a volume without a recognised file system, quick or deep
+    switch (family) {
+    case kFamilyFat: return &fatScanThread;
+    case kFamilyExFat: return &exFatScanThread;
+    case kFamilyNtfs: return &ntfsScanThread;
+    default: return nullptr;   // ext, HFS+ and HFS have no engine in this build
+    }
+}
+
+void ScanResults::ShowCaption(const QString& caption)
+{
+    sourceCaption = caption;
+    SetElidedText(lookingInValue, caption);
+}
+
+void ScanResults::StartWorker(ScanWorkerThread* worker, bool deep)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (!worker || scanRunning() || app.scan.ScanInProgress) {
+        ReportNotScannable();
+        return;
+    }
+    app.scan.ScanTimer = QTime::currentTime();
+    app.scan.QuickScanFlag = deep ? 0 : 1;
+    app.scan.DeepScanFlag = deep ? 1 : 0;
+    if (!worker->StartScan(deep ? 1 : 0))
+        ReportNotScannable();
+}
+
+void ScanResults::ReportNotScannable()
+{
+    // A start that runs no worker would leave the window "scanning" for
+    // ever with its ways out disabled: say so and go back instead.
+    showNotice(tr("This source cannot be scanned."));
+    hide();
+    Q_EMIT ScanNotStarted();
+    Q_EMIT OnGoBack();
+}
+
+DriveListNode* ScanResults::ScanSource()
+{
+    GlobalApp& app = GlobalAppInstance();
+    // No optical engine in this build; no source at all.
+    if (app.drives.OpticalSource || !app.drives.CurrentDrive) {
+        ReportNotScannable();
+        return nullptr;
+    }
+    return app.drives.CurrentDrive;
+}
+
+void ScanResults::ShowDriveCaption(const DriveListNode& node)
+{
+    const QString caption = SourceCaptionOf(node);
+    if (!caption.isEmpty())
+        ShowCaption(caption);
+}
+
+void ScanResults::StartSourceScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode* node = ScanSource();
+    if (!node)
+        return;
+    switch (app.scan.LocationMode) {
+    case 2: ShowCaption(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)); break;
+    case 1: ShowCaption(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); break;
+    case 3: ShowCaption(app.scan.ChosenFolderPath); break;
+    default: ShowDriveCaption(*node);
+    }
+    StartWorker(WorkerFor(*node), false);
+}
+
+void ScanResults::StartSourceDeepScan()
+{
+    DriveListNode* node = ScanSource();
+    if (!node)
+        return;
+    DeepScanButton->setEnabled(false);
+    ShowDriveCaption(*node);
+    StartWorker(WorkerFor(*node), true);
+}
+
+void ScanResults::OnDeepScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode* node = app.drives.CurrentDrive;
+    if (app.drives.OpticalSource || !node || scanRunning() || app.scan.ScanInProgress)
+        return;
+    DeepScanButton->setEnabled(false);
+    if (!ReleaseScanEnginesForDeepScan())
+        return;
+    app.scan.QuickScanFlag = 0;
+    app.scan.DeepScanFlag = 1;
+    PrepareDeepScanView();
+    Q_EMIT CleanListProgress(6);
+    Q_EMIT CleanListFinished();
+    ShowDriveCaption(*node);
+    StartWorker(WorkerFor(*node), true);
+}
+
+bool ScanResults::ReleaseScanEngines()
+{
+    return ReleaseEngines(CleanUpReport::Full);
+}
+
+bool ScanResults::ReleaseScanEnginesForDeepScan()
+{
+    // OnDeepScan reports the end of the clean-up itself, after the view.
+    return ReleaseEngines(CleanUpReport::WithoutEnd);
+}
+
+bool ScanResults::ReleaseEngines(CleanUpReport report)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (scanRunning() || app.scan.ScanInProgress)
+        return false;
+    const bool loud = report != CleanUpReport::Silent;
+    const std::size_t n = m_store->size();
+    if (loud)
+        Q_EMIT CleanListStarted(static_cast<ulong>(n));
+    ReleaseStore();
+    // The store goes in one step; the progress marks keep the clean-up
+    // dialog's count.
+    for (std::size_t i = 0; loud && i < n; i += 50)
+        Q_EMIT CleanListProgress(static_cast<ulong>(i));
+    std::size_t counter = n;
+    // FAT, exFAT, ext, HFS+, NTFS: one step each, also for a family whose
+    // engine this build does not have.
+    ScanEngine* engines[] = {app.pages.FatScanner.get(), app.pages.ExFatScanner.get(), nullptr, nullptr,
+                             app.pages.NtfsScanner.get()};
+    for (ScanEngine* e : engines) {
+        if (e)
+            e->Reset();
+        ++counter;
+        if (loud)
+            Q_EMIT CleanListProgress(static_cast<ulong>(counter));
+    }
+    qDeleteAll(app.store.IconCache);
+    app.store.IconCache.clear();
+    for (auto& table : app.store.TypeFolderTables)
+        table.clear();
+    if (report == CleanUpReport::Full)
+        Q_EMIT CleanListFinished();
+    return true;
+}
+
+void ScanResults::EmitShowSwitchToDeepScanMode()
+{
+    Q_EMIT ShowSwitchToDeepScanMode();
+}
+
+void ScanResults::EmitShowSwitchToDeepScanModeClose()
+{
+    Q_EMIT ShowSwitchToDeepScanModeClose();
+}
+
+void ScanResults::OnSwitchToDeepScanMode()
+{
+    switchToDeepScanDialog->setModal(false);
+    switchToDeepScanDialog->show();
+    switchToDeepScanDialog->StartAnimation();
+}
+
+void ScanResults::OnSwitchToDeepScanModeClose()
+{
+    switchToDeepScanDialog->StopAnimation();
+    switchToDeepScanDialog->close();
+}
+
+// ---------------------------------------------------------------------------
+// Progress, phases and times
+
+void ScanResults::SetElidedText(QLabel* label, const QString& text)
+{
+    if (!label)
+        return;
+    const QFontMetrics fm(label->font());
+    if (label->width() < fm.horizontalAdvance(text)) {
+        label->setToolTip(text);
+        label->setText(fm.elidedText(text, Qt::ElideRight, label->width()));
+    } else {
+        label->setText(text);
+    }
+}
+
+QString ScanResults::DurationText(std::int64_t seconds, const char* tail)
+{
+    if (seconds <= 0)
+        return QString();
+    const std::int64_t parts[3] = {seconds / 3600, (seconds % 3600) / 60, seconds % 60};
+    const char* words[3] = {QT_TR_NOOP("hours"), QT_TR_NOOP("minutes"), QT_TR_NOOP("seconds")};
+    QString text;
+    for (int i = 0; i < 3; ++i)
+        if (parts[i] != 0)
+            text += QString::number(parts[i]) + u' ' + tr(words[i]) + u' ';
+    return text + tr(tail);
+}
+
+std::int64_t ScanResults::SecondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds)
+{
+    if (value == 0 || elapsedSeconds <= 0 || value >= maximum)
+        return 0;
+    const double left = static_cast<double>(maximum - value) / static_cast<double>(value) *
+                        static_cast<double>(elapsedSeconds);
+    return left >= 9.0e18 ? 0 : static_cast<std::int64_t>(left);
+}
+
+void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
+{
+    if (!scanInfoLabel)
+        return;
+    static const QString paragraph = QStringLiteral(
+        "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; "
+        "text-indent:0px;\">");
+    scanInfoLabel->setText(
+        QStringLiteral("<html><head><meta name=\"qrichtext\" content=\"1\" /></head><body style=\" "
+                       "font-family:'Segoe UI'; font-size:11pt; font-weight:400; font-style:normal;\">") +
+        paragraph + QStringLiteral("<span style=\" font-size:10pt; font-weight:600;\">") + heading +
+        QStringLiteral("</span></p>") + paragraph + QStringLiteral("<span style=\" font-size:10pt;\">") + detail +
+        QStringLiteral("</span></p></body></html>"));
+}
+
+void ScanResults::StyleGraphs(double maximum)
+{
+    const int mode = GlobalAppInstance().ui.GraphMode;
+    const PhaseColour& c = kPhaseColours[mode - 1];
+    const QColor colour(c.r, c.g, c.b, 255);
+    const QGradientStops stops{{0.0, colour}, {0.5, colour}, {1.0, colour}};
+    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
+        g->SetStartAngle(-135);
+        g->SetDecimals(0);
+        g->SetGradientStops(stops);
+        g->setMaximum(maximum);
+        g->setValue(0.0);
+    }
+}
+
+void ScanResults::ShowPhasePicture()
+{
+    const int mode = GlobalAppInstance().ui.GraphMode;
+    phaseLabel->setText(GlobalAppInstance().scan.PhaseText);
+    scanAnimationLabel->clear();
+    ui::setSetPixmap(scanAnimationLabel, QStringLiteral("Resources"),
+                     QString::fromLatin1(kPhaseColours[mode - 1].picture));
+}
+
+void ScanResults::SetMaxProgress_NTFS(ulong maximum)
+{
+    if (!scanningGraph)
+        return;
+    if (scanMovie)
+        scanMovie->stop();
+    scanAnimationLabel->clear();
+    progressMaximum = maximum;
+    const int mode = GlobalAppInstance().ui.GraphMode;
+    if (mode < 1 || mode > 6)
+        return;
+    StyleGraphs(static_cast<double>(maximum));
+    ShowPhasePicture();
+}
+
+void ScanResults::ResetProgress()
+{
+    if (!scanningGraph)
+        return;
+    timeLeftValue->setText(tr("Calculating..."));
+    const int mode = GlobalAppInstance().ui.GraphMode;
+    if (mode < 1 || mode > 6)
+        return;
+    StyleGraphs(0.0);
+    ShowPhasePicture();
+}
+
+void ScanResults::SetSearchFoldersProgress_NTFS(ulong value)
+{
+    if (!scanningGraph)
+        return;
+    scanningGraph->setValue(static_cast<double>(value));
+    scanningSmallGraph->setValue(static_cast<double>(value));
+    elapsedText.clear();
+    remainingText.clear();
+    if (value == 0)
+        return;
+    const std::int64_t seconds = elapsedMs() / 1000;
+    elapsedText = DurationText(seconds, QT_TR_NOOP("elapsed"));
+    remainingText = DurationText(SecondsLeft(progressMaximum, value, seconds), QT_TR_NOOP("left"));
+    if (!elapsedText.isEmpty())
+        SetElidedText(timeElapsedValue, elapsedText);
+    if (!remainingText.isEmpty())
+        SetElidedText(timeLeftValue, remainingText);
+}
+
+void ScanResults::ProcessInfo(QString text)
+{
+    SetElidedText(scanningStatusValue, text);
+}
+
+void ScanResults::OnScanFileStatus(QString text)
+{
+    SetElidedText(scanningStatusValue, text);
+}
+
+void ScanResults::SetStatusMsg_NTFS(bool)
+{
+    const ScanState& s = GlobalAppInstance().scan;
+    SetElidedText(filesFoundValue, FormatFoundSummary(s.FoundBytes, s.FoundFileCount, s.FoundFolderCount));
+}
+
+void ScanResults::StopProcessNTFS(int enable)
+{
+    if (stopButton)
+        stopButton->setEnabled(enable != 0);
+}
+
+void ScanResults::OnPhaseMsgStart(uint kind)
+{
+    if (kind == 1)
+        SetScanInfoText(tr("Software is searching critical information and this process cannot be aborted."),
+                        tr("Please wait."));
+    else if (kind == 2)
+        SetScanInfoText(tr("Software is looking for critical information and this process cannot be aborted."),
+                        tr("Please wait."));
+}
+
+void ScanResults::OnPhaseMsgEnd()
+{
+    SetScanInfoText(tr("Software is looking for your recoverable files."),
+                    tr("This may take some time depending on the size and condition of your storage media."));
+}
+
+// ---------------------------------------------------------------------------
+// End of scan, stop and abort
+
+void ScanResults::OnStop()
+{
+    ExtendedMessageDlg* dlg = resumeNotPossibleDialog;
+    if (!dlg)
+        return;
+    dlg->NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
+    dlg->YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
+    dlg->YesButton->setChecked(false);
+    dlg->NoButton->setChecked(false);
+    dlg->YesButton->show();
+    dlg->NoButton->show();
+    dlg->CancelButton->hide();
+    dlg->ProceedButton->hide();
+    if (!runQuestion(dlg))
+        return;
+    // The scan may have ended while the question was open: a stop request
+    // then would outlive it and stop the next reader.
+    if (!scanRunning())
+        return;
+    if (dlg->YesButton->isChecked())
+        GlobalAppInstance().scan.StopRequested = 1;
+    else if (dlg->NoButton->isChecked())
+        GlobalAppInstance().scan.StopRequested = 0;
+}
+
+void ScanResults::OnItemStop()
+{
+    GlobalAppInstance().scan.ListFillStopRequested = 1;
+}
+
+void ScanResults::OnHideMacFileSysWidget(QString)
+{
+    if (!leftTree)
+        return;
+    GlobalApp& app = GlobalAppInstance();
+    // Batches still waiting are made first, so the tree below is complete.
+    if (m_filler)
+        m_filler->OnTreeBatchesReady();
+    leftTree->setFocusPolicy(Qt::StrongFocus);
+    fileList->setFocusPolicy(Qt::StrongFocus);
+    leftTree->setColumnWidth(0, ui::scaled(700));
+    app.ui.GraphMode = 2;
+    lookingForHeading->hide();
+    rightPaneLayout->setRowStretch(4, 0);
+    rightPaneLayout->setRowStretch(7, 0);
+    scanInfoLabel->hide();
+    previewBarLayout->setColumnStretch(0, 0);
+    previewBarLayout->setColumnStretch(4, 1);
+    previewBar->setFixedHeight(ui::scaled(50));
+    scanStageLabel->setFont(QFont(QStringLiteral("Segoe UI"), 13));
+    phaseLabel->setFont(QFont(QStringLiteral("Segoe UI"), 12));
+    panelLineLabel->hide();
+    if (previewSwitch->value() < 50) {
+        leftPane->show();
+        leftTree->show();
+        treeViewButton->show();
+        fileTypeButton->show();
+        deletedListButton->show();
+        previewBar->show();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(smallGraphFrame), static_cast<QWidget*>(scanGraphFrame),
+                       static_cast<QWidget*>(scanStageLabel), static_cast<QWidget*>(progressPanel),
+                       static_cast<QWidget*>(scanStatusFrame)})
+        w->hide();
+    previewFrame->show();
+    fileList->show();
+    previewSwitchLabel->setText(tr("Turn Off Preview"));
+    ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"), QStringLiteral("img_TurnoffPreview.png"));
+    previewSwitch->setValue(99);
+    platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
+    app.ui.PreviewSwitchOn = 1;
+    previewFrame->setFixedHeight(ui::scaled(195));
+    searchBox->show();
+    stopButton->hide();
+    const bool deep = app.scan.DeepScanFlag != 0;
+    DeepScanButton->setVisible(!deep);
+    deepScanHintImage->setVisible(!deep);
+    deepScanHintLabel->setVisible(!deep);
+    DeepScanButton->setEnabled(!deep);
+    RecoverButton->show();
+    for (int i = 0; i < leftTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = leftTree->topLevelItem(i);
+        if (item->text(2) == QLatin1String("0")) {
+            item->setExpanded(true);
+            break;
+        }
+    }
+    app.ui.ResultViewMode = 1;
+    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
+        b->setEnabled(true);
+    treeViewButton->setChecked(true);
+    previewLabel->setAlignment(Qt::AlignCenter);
+    previewLabel->clear();
+}
+
+void ScanResults::OnExpandedTree()
+{
+    if (m_filler)
+        m_filler->OnTreeBatchesReady();
+}
+
+std::uint32_t ScanResults::RootEntryId() const
+{
+    if (!leftTree)
+        return 0;
+    for (int i = 0; i < leftTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = leftTree->topLevelItem(i);
+        if (item->text(2) == QLatin1String("0"))
+            return item->text(1).toUInt();
+    }
+    return 0;
+}
+
+void ScanResults::ShowRootChild(bool completed)
+{
+    if (!fileList)
+        return;
+    // The root's contents, one row each: name, id, parent id, size text,
+    // size in bytes and file-system code in their columns.
+    fileList->clear();
+    const std::uint32_t root = RootEntryId();
+    if (root != 0) {
+        const bool updates = fileList->updatesEnabled();
+        fileList->setUpdatesEnabled(false);
+        for (FoundEntryHandle* h : m_store->childrenOf(root)) {
+            const FoundEntryRecord r = m_store->entryRecord(h);
+            auto* row = new MyRightTreeWidgetItem(fileList);
+            row->setText(0, m_store->nameOf(h));
+            row->setText(2, QString::number(r.id));
+            row->setText(3, QString::number(r.parentId));
+            row->setText(4, r.isFolder() ? QStringLiteral("--") : FormatByteSize(r.size));
+            row->setText(14, QString::number(r.isFolder() ? 0 : r.size));
+            row->setText(15, QString::number(r.fsCode));
+        }
+        fileList->setUpdatesEnabled(updates);
+    }
+    if (completed)
+        OnCompleteProcess();
+    else
+        OnAbortProcess();
+}
+
+void ScanResults::OnCompleteProcess()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (leftTree && leftTree->topLevelItemCount() > 0) {
+        // The dialog goes with its Close button (it has no parent).
+        auto* dlg = new MsgInfoDlg(nullptr);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->SetDeepScanHint(app.scan.DeepScanFlag != 0);
+        int items = 0;
+        for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
+            ++items;
+        dlg->SetSummary(app.scan.FoundFileCount, static_cast<quint64>(items), FormatByteSize(app.scan.FoundBytes));
+        dlg->setWindowModality(Qt::ApplicationModal);
+        completionDialog = dlg;
+        dlg->show();
+        return;
+    }
+    showNotice(tr("No Data Found !"));
+    app.scan.ScanInfoPending = 0;
+}
+
+void ScanResults::OnAbortProcess()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const bool empty = !leftTree || leftTree->topLevelItemCount() == 0;
+    if (empty && previewLabel)
+        previewLabel->clear();
+    showNotice(tr("Scan aborted."));
+    if (!empty)
+        return;   // the results found so far stay
+    app.scan.ScanInfoPending = 0;
+    previewTempFiles.clear();
+    hide();
+    Q_EMIT OnGoBack();
+}
+
+void ScanResults::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QMainWindow::keyPressEvent(event);
+}
+
+void ScanResults::closeEvent(QCloseEvent* event)
+{
+    // A running scan is stopped by its Stop button, not by closing.
+    if (scanRunning()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// ResultTreeWindow
+
+QTreeWidget* ScanResults::resultLeftTree()
+{
+    return leftTree;
+}
+
+void ScanResults::setScanProgressText(const QString& text)
+{
+    SetElidedText(scanningStatusValue, text);
+}
+
+void ScanResults::checkTreeViewButton()
+{
+    if (treeViewButton)
+        treeViewButton->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------
+
+void RecreateScanResultsPage(QObject* page)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (ScanResults* old = app.pages.ResultWindow.get()) {
+        QObject::disconnect(old, nullptr, nullptr, nullptr);
+        // The engines are shared: a scan still running in the old window is
+        // abandoned (its result is discarded by the new window) before the
+        // new one may start.
+        old->StopAndWaitForScan();
+        old->DeleteChildWidgets();
+        old->hide();
+        old->deleteLater();
+        app.pages.ResultWindow.reset();
+    }
+    auto* window = new ScanResults;
+    app.pages.ResultWindow.set(window);
+    window->PrepareScanView();
+    if (page) {
+        const int slot = page->metaObject()->indexOfSlot("OnThisPage()");
+        const int signal = window->metaObject()->indexOfSignal("OnGoBack()");
+        if (slot >= 0 && signal >= 0)
+            QObject::connect(window, window->metaObject()->method(signal), page, page->metaObject()->method(slot));
+    }
+}

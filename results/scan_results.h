@@ -1,0 +1,278 @@
+// The results window: one per scan. It owns the scan's worker threads,
+// shows progress, phases and times while an engine runs, and the found
+// result afterwards (folder tree, the root's contents, found counts).
+//
+// Life of a window: RecreateScanResultsPage retires the previous window and
+// makes a new one prepared for scanning (PrepareScanView); the page then
+// calls StartSourceScan or StartSourceDeepScan. The worker relays the
+// engine's signals to the progress slots; the end of the run arrives as
+// HideMacFileSysWidget, SetExpandedTree and ShowRootChildItems, which turn
+// the window into its results arrangement and report the outcome.
+//
+// Threads: every member function runs on the GUI thread. The found-entry
+// store is filled on the worker's thread; the left tree's items are made
+// here by a ResultTreeFiller from the store's batches. The store is released
+// only while no worker runs and after every view that shows it was emptied,
+// in one step, without the event loop running in between.
+//
+// The widgets are built in one place (scan_results_layout.cpp); the frame,
+// tool bar, styles and the result views' behaviour build on them.
+#pragma once
+
+#include "results/result_tree_filler.h"
+#include "results/scan_workers.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ExtendedMediumMessageDlg;
+class ExtendedMessageDlg;
+class FoundEntryStore;
+class MsgInfoDlg;
+class MyLeftTreeWidget;
+class MyRightTreeWidget;
+class PreviewSwitch;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QMovie;
+class QPushButton;
+class QScanningGraph;
+class QScanningSmallGraph;
+class QTreeWidget;
+class QWidget;
+class SwitchToDeepScanDialog;
+struct DriveListNode;
+
+class ScanResults : public QMainWindow, public ResultTreeWindow {
+    Q_OBJECT
+public:
+    explicit ScanResults(QWidget* parent = nullptr);
+    ~ScanResults() override;
+
+    // --- per-scan housekeeping -------------------------------------------
+    void ResetScanState();
+    void ClearViewsForScan();
+    void PrepareScanView();
+    void PrepareDeepScanView();
+    // Schedules every child widget for deletion and forgets it.
+    void DeleteChildWidgets();
+
+    // --- starting a scan ---------------------------------------------------
+    // Quick scan of GlobalApp's current drive with the family's worker.
+    void StartSourceScan();
+    // Deep scan of the current drive (the location page's deep-scan switch).
+    void StartSourceDeepScan();
+    // Empties the found-entry store and resets the engines. Refused (false)
+    // while a worker runs.
+    bool ReleaseScanEngines();
+    bool ReleaseScanEnginesForDeepScan();
+    // Called by the engines on their thread: the signals arrive queued.
+    void EmitShowSwitchToDeepScanMode();
+    void EmitShowSwitchToDeepScanModeClose();
+    // True while one of this window's workers runs.
+    bool scanRunning() const;
+    // Stops a running scan (as Stop answered Yes does) and waits for the
+    // worker to end; used when the window is replaced during a scan.
+    void StopAndWaitForScan();
+
+    // --- texts ---------------------------------------------------------------
+    // The caption of a drive-list node after "Looking In:" (empty: none).
+    static QString SourceCaptionOf(const DriveListNode& node);
+    // "<h> hours <m> minutes <s> seconds <tail>"; units that are 0 left out,
+    // empty for 0 seconds.
+    static QString DurationText(std::int64_t seconds, const char* tail);
+    // The seconds left at `value` of `maximum` after `elapsedSeconds`; 0 when
+    // nothing can be said.
+    static std::int64_t SecondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds);
+    // Puts `text` into `label`, elided at the right with the whole text as
+    // tool tip when the label is narrower than the text.
+    static void SetElidedText(QLabel* label, const QString& text);
+    void SetScanInfoText(const QString& heading, const QString& detail) override;
+
+    // --- test seams ------------------------------------------------------------
+    // Runs a modal notice with OK (default: the small message dialog).
+    std::function<void(const QString&)> showNotice;
+    // Runs the Stop question; returns true when it was accepted
+    // (default: the dialog's exec()).
+    std::function<bool(ExtendedMessageDlg*)> runQuestion;
+    // Milliseconds since the scan started (default: GlobalApp's scan timer).
+    std::function<qint64()> elapsedMs;
+    void setRelayInterval(int ms);
+
+    // --- ResultTreeWindow ------------------------------------------------------
+    QTreeWidget* resultLeftTree() override;
+    void setScanProgressText(const QString& text) override;
+    void checkTreeViewButton() override;
+
+    ResultTreeFiller* treeFiller() const { return m_filler.get(); }
+
+    // --- members (spec names) ----------------------------------------------------
+    std::unique_ptr<SwitchToDeepScanDialog> switchToDeepScanDialog;
+    QNTFSThread ntfsScanThread;
+    QFileSysThread fatScanThread;
+    QExFatThread exFatScanThread;
+
+    std::uint32_t unlistedTypeIdFloor = 0;
+    std::array<std::uint32_t, 5> unlistedTypeNextId{};
+    std::array<std::uint32_t, 5> unlistedTypeIdCeiling{};
+    QString sourceCaption;
+    std::uint64_t progressMaximum = 0;
+    std::uint32_t folderEntryTick = 0;
+    QString elapsedText;
+    QString remainingText;
+    QStringList previewTempFiles;
+    std::uint32_t treeMarkedFiles = 0, treeMarkedFolders = 0;
+    std::uint64_t treeMarkedBytes = 0;
+    std::uint32_t typeMarkedFiles = 0, typeMarkedFolders = 0;
+    std::uint64_t typeMarkedBytes = 0;
+    std::uint32_t deletedMarkedFiles = 0;
+    std::uint64_t deletedMarkedBytes = 0;
+    std::uint32_t countedMarkedFolders = 0, countedMarkedFiles = 0;
+    std::uint64_t countedMarkedBytes = 0;
+
+    // Widgets (built by BuildInterface; null after DeleteChildWidgets).
+    QWidget* centralwidget = nullptr;
+    QPushButton* RecoverButton = nullptr;
+    QPushButton* DeepScanButton = nullptr;
+    MyLeftTreeWidget* leftTree = nullptr;
+    MyRightTreeWidget* fileList = nullptr;
+    QTreeWidget* storedTreeView = nullptr;
+    QTreeWidget* storedTypeView = nullptr;
+    QTreeWidget* storedDeletedView = nullptr;
+    QWidget* searchBox = nullptr;
+    QFrame* leftPane = nullptr;
+    QFrame* rightPane = nullptr;
+    QGridLayout* rightPaneLayout = nullptr;
+    QFrame* previewBar = nullptr;
+    QGridLayout* previewBarLayout = nullptr;
+    QFrame* previewFrame = nullptr;
+    QFrame* viewButtonFrame = nullptr;
+    QPushButton* treeViewButton = nullptr;
+    QPushButton* fileTypeButton = nullptr;
+    QPushButton* deletedListButton = nullptr;
+    QPushButton* backButton = nullptr;
+    QPushButton* homeButton = nullptr;
+    QPushButton* aboutButton = nullptr;
+    QPushButton* preferencesButton = nullptr;
+    QPushButton* resumeRecoveryButton = nullptr;
+    QPushButton* labServicesButton = nullptr;
+    QLabel* lookingForHeading = nullptr;
+    QScanningGraph* scanningGraph = nullptr;
+    QScanningSmallGraph* scanningSmallGraph = nullptr;
+    QLabel* scanStageLabel = nullptr;
+    QLabel* scanAnimationLabel = nullptr;
+    QMovie* scanMovie = nullptr;
+    QLabel* phaseLabel = nullptr;
+    QLabel* scanInfoLabel = nullptr;
+    QLabel* panelLineLabel = nullptr;
+    QFrame* progressPanel = nullptr;
+    QFrame* scanGraphFrame = nullptr;
+    QFrame* smallGraphFrame = nullptr;
+    QFrame* scanStatusFrame = nullptr;
+    QLabel* lookingInLabel = nullptr;
+    QLabel* lookingInValue = nullptr;
+    QLabel* scanningStatusLabel = nullptr;
+    QLabel* scanningStatusValue = nullptr;
+    QLabel* filesFoundLabel = nullptr;
+    QLabel* filesFoundValue = nullptr;
+    QLabel* timeElapsedLabel = nullptr;
+    QLabel* timeElapsedValue = nullptr;
+    QLabel* timeLeftLabel = nullptr;
+    QLabel* timeLeftValue = nullptr;
+    QLabel* previewLabel = nullptr;
+    PreviewSwitch* previewSwitch = nullptr;
+    QLabel* previewSwitchImage = nullptr;
+    QLabel* previewSwitchLabel = nullptr;
+    QLabel* statusLabel = nullptr;
+    QLabel* deepScanHintImage = nullptr;
+    QLabel* deepScanHintLabel = nullptr;
+    QPushButton* stopButton = nullptr;
+    ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
+    ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
+    QPointer<MsgInfoDlg> completionDialog;
+
+public Q_SLOTS:
+    void OnSwitchToDeepScanMode();
+    void OnSwitchToDeepScanModeClose();
+    void OnDeepScan();
+    void ProcessInfo(QString text);
+    void OnScanFileStatus(QString text);
+    void SetStatusMsg_NTFS(bool);
+    void OnPhaseMsgStart(uint kind);
+    void OnPhaseMsgEnd();
+    void SetSearchFoldersProgress_NTFS(ulong value);
+    void SetMaxProgress_NTFS(ulong maximum);
+    void ResetProgress();
+    void StopProcessNTFS(int enable);
+    void OnStop();
+    void OnItemStop();
+    void OnHideMacFileSysWidget(QString summary);
+    void OnExpandedTree();
+    void ShowRootChild(bool completed);
+    void OnCompleteProcess();
+    void OnAbortProcess();
+
+Q_SIGNALS:
+    void OnGoBack();
+    void OnGoResultBack();
+    void ShowSwitchToDeepScanMode();
+    void ShowSwitchToDeepScanModeClose();
+    void CleanListStarted(ulong);
+    void CleanListProgress(ulong);
+    void CleanListFinished();
+    // The source could not be scanned (no engine for its family, or no
+    // source): reported, and the window went back to the page.
+    void ScanNotStarted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // scan_results_layout.cpp
+    void BuildInterface();
+    void CreateStopDialogs();
+    void ApplyScanLayout(bool preview);
+    void ConnectSignals();
+    void ConnectWorker(ScanWorkerThread& worker);
+
+    // The worker for a node, by family, for a quick and a deep start alike;
+    // null when none applies.
+    ScanWorkerThread* WorkerFor(const DriveListNode& node);
+    // The current drive, or null after reporting that nothing can be scanned.
+    DriveListNode* ScanSource();
+    void ShowDriveCaption(const DriveListNode& node);
+    // Starts `worker` with the flags of the mode; a refusal is reported.
+    void StartWorker(ScanWorkerThread* worker, bool deep);
+    void ReportNotScannable();
+    void ShowCaption(const QString& caption);
+    void StyleGraphs(double maximum);
+    void ShowPhasePicture();
+    void ShowScanningState();
+    void ShowScanningTexts();
+    static bool PreviewDuringScanning();
+    void ReleaseStore();
+    void ForgetTreeItems();
+    // What the release tells the clean-up progress: nothing (a window being
+    // prepared), all but the end (the deep-scan switch ends it), or all.
+    enum class CleanUpReport { Silent, WithoutEnd, Full };
+    bool ReleaseEngines(CleanUpReport report);
+    std::uint32_t RootEntryId() const;
+
+    std::shared_ptr<FoundEntryStore> m_store;
+    std::unique_ptr<ResultTreeFiller> m_filler;
+    int m_relayIntervalMs = 100;
+};
+
+// Retires the current results window and makes a fresh one, prepared for a
+// scan, the process-wide results window; its OnGoBack() reaches `page`'s
+// OnThisPage() slot.
+void RecreateScanResultsPage(QObject* page);

@@ -1,0 +1,120 @@
+// The scan worker threads of the results window: one per engine family, all
+// built on one pattern (ScanWorkerThread).
+//
+// A worker runs its engine's quick or deep scan on its own thread at low
+// priority. The engine is a process-wide object (GlobalApp::pages); for the
+// length of a run it reports found entries into the found-entry store and
+// its progress through a ScanSignalRelay, whose signals the worker re-emits
+// on the GUI thread under the worker's own names. When the engine returns
+// the worker emits, in this order: HideMacFileSysWidget(summary),
+// SetExpandedTree() and ShowRootChildItems(ended by itself), then clears the
+// process flags ScanInProgress and StopRequested.
+//
+// Threads: StartScan and the destructor run on the GUI thread; run() and the
+// engine on the worker's thread. StartScan never waits for a running worker:
+// a request made while a run is under way is refused.
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class ScanEngine;
+class ScanSignalRelay;
+
+class ScanWorkerThread : public QThread {
+    Q_OBJECT
+public:
+    explicit ScanWorkerThread(QObject* parent = nullptr);
+    // Waits for a run under way to end (the engine returns at its next poll
+    // of the stop flag once someone sets it).
+    ~ScanWorkerThread() override;
+
+    // Stores the mode (0 quick, 1 deep) and starts the thread at low
+    // priority. Returns false, starting nothing, while a run is under way or
+    // when this family has no engine in the process.
+    bool StartScan(std::uint8_t deep);
+    // True from StartScan until run() has done its last step. Reading it
+    // also makes everything the finished run wrote visible to the caller.
+    bool busy() const { return m_busy.load(std::memory_order_acquire); }
+    // Waits until the thread has finished (busy() false).
+    void waitForRun();
+    std::uint8_t ScanThreadDeepMode() const { return m_deepMode.load(); }
+
+    // The engine this worker drives: the one set with setEngine(), else the
+    // family's process-wide engine (null when the process has none).
+    ScanEngine* engine() const;
+    // Drives `engine` instead of the process-wide one (null: back to it).
+    void setEngine(ScanEngine* engine) { m_engine = engine; }
+
+    // How often the per-entry signals may reach the GUI (milliseconds).
+    // Takes effect for the next run (not while one is under way).
+    void setRelayInterval(int ms);
+
+Q_SIGNALS:
+    void SetProgressMaxValueForFile(ulong);
+    void SetProgressValueForSearching(ulong);
+    void ShowProcessInfo(QString);
+    void OnStopProcess(int);
+    void OnSetStatusMsg(bool);
+    void OnResetProgress();
+    void PhaseMsgStart(uint);
+    void PhaseMsgEnd();
+    void ShowSwitchToDeepScanMode();
+    void ShowSwitchToDeepScanModeClose();
+    void HideMacFileSysWidget(QString);
+    void SetExpandedTree();
+    void ShowRootChildItems(bool);
+
+protected:
+    virtual ScanEngine* processEngine() const = 0;
+    void run() override;
+    // Calls the engine for a quick scan in this worker's order. `image` is
+    // GlobalApp's ImageSourceActive, read once for the run.
+    virtual void RunQuickScan(ScanEngine& engine, bool image) = 0;
+    // The deep scan, the same for every disk worker: Reset, Init,
+    // AttachSource, signature search on, Stop enabled, DeepScan.
+    void RunDeepScan(ScanEngine& engine, bool image);
+
+private:
+    std::atomic<std::uint8_t> m_deepMode{0};
+    std::atomic<bool> m_busy{false};
+    ScanEngine* m_engine = nullptr;
+    void makeRelay(int intervalMs);
+    // Attached to the engine for the length of a run and detached after it,
+    // so a deep scan after a quick one relays every signal once.
+    std::unique_ptr<ScanSignalRelay> m_relay;
+};
+
+// NTFS: Init, AttachSource, Stop enabled, QuickScan.
+class QNTFSThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QNTFSThread(QObject* parent = nullptr);
+protected:
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
+};
+
+// FAT12/16/32 (and volumes without a recognised file system): Stop enabled
+// before the source is attached.
+class QFileSysThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QFileSysThread(QObject* parent = nullptr);
+protected:
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
+};
+
+// exFAT: AttachSource, Stop enabled, QuickScan.
+class QExFatThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QExFatThread(QObject* parent = nullptr);
+protected:
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
+};

@@ -1,0 +1,688 @@
+// The results window driving real engines on images made by mkfs.fat/mtools
+// and mkntfs/ntfscp, presented as disks by the image-backed provider, with
+// scanprobe (the same engines without a window) as the reference listing.
+#include "results/scan_results.h"
+
+#include "core/drive_reload.h"
+#include "core/global_app.h"
+#include "core/recovery_extensions.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+#include "results/store/file_type_groups.h"
+#include "results/store/found_entry_store.h"
+#include "tests/support/test_util.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/round_graphs.h"
+#include "widgets/slide_switch.h"
+#include "widgets/tests/settings_fixture.h"
+#include "widgets/tests/widget_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+#include <gmock/gmock.h>
+#include <map>
+
+// A page that the results window goes back to.
+class BackPage : public QObject {
+    Q_OBJECT
+public:
+    int shown = 0;
+public Q_SLOTS:
+    void OnThisPage() { ++shown; }
+};
+
+namespace {
+
+// What scanprobe lists for an image: D or F, deleted, size, path.
+struct ProbeListing {
+    QSet<QString> folders;
+    QSet<QString> files;
+    QSet<QString> rootNames;
+};
+
+ProbeListing probe(const QString& image)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {image}, &out), 0) << out.constData();
+    ProbeListing p;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() != 4)
+            continue;
+        const QString path = QString::fromUtf8(f[3]);
+        (f[0] == "D" ? p.folders : p.files).insert(path);
+        if (!path.contains(u'/'))
+            p.rootNames.insert(path);
+    }
+    return p;
+}
+
+// Paths of the folder items below the root, joined with "/".
+QSet<QString> treePaths(QTreeWidget* tree)
+{
+    QSet<QString> paths;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (!(*it)->parent())
+            continue;
+        QStringList parts;
+        for (QTreeWidgetItem* i = *it; i->parent(); i = i->parent())
+            parts.prepend(i->text(0));
+        paths.insert(parts.join(u'/'));
+    }
+    return paths;
+}
+
+QSet<QString> fileListNames(QTreeWidget* list)
+{
+    QSet<QString> names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names.insert(list->topLevelItem(i)->text(0));
+    return names;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+class ScanWindowTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        settings = std::make_unique<ScopedSettings>(QByteArray());
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.RecoverAllTypes = 1;
+        app.scan.LocationMode = 0;
+        BuildRecoveryExtensionList(app.store.RecoveryExtensionList, recoveryCategoriesOf(app.scan),
+                                   recoveryCategoryLists());
+        fat = new CDosPartition;
+        ntfs = new NTFileSys;
+        fat->setSwitchNoticeDelay(0);
+        ntfs->setSwitchNoticeDelay(0);
+        app.pages.FatScanner.set(fat);
+        app.pages.NtfsScanner.set(ntfs);
+    }
+    void TearDown() override
+    {
+        GlobalApp& app = GlobalAppInstance();
+        if (ScanResults* w = app.pages.ResultWindow.get()) {
+            w->StopAndWaitForScan();
+            delete w;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.pages.FatScanner.reset();
+        app.pages.NtfsScanner.reset();
+        delete fat;
+        delete ntfs;
+        if (previousProvider)
+            platform::installBlockDeviceProvider(std::move(previousProvider));
+        settings.reset();
+        WidgetTest::TearDown();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // FAT32 made by mkfs.fat, folders by mmd, files by mcopy.
+    QString makeFat(const QString& name, const QStringList& folders, const std::map<QString, QByteArray>& files)
+    {
+        const QString image = path(name);
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                                {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-n"), QStringLiteral("DATA"),
+                                 QStringLiteral("-C"), image, QStringLiteral("40000")},
+                                &out),
+                  0)
+            << out.constData();
+        for (const QString& f : folders)
+            EXPECT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::/") + f}, &out), 0)
+                << out.constData();
+        int n = 0;
+        for (const auto& [dest, content] : files) {
+            const QString src = path(QStringLiteral("src%1").arg(n++));
+            testutil::writeFile(src, content);
+            EXPECT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, src, QStringLiteral("::/") + dest}, &out), 0)
+                << out.constData();
+        }
+        return image;
+    }
+
+    QString makeNtfs(const QString& name, const std::map<QString, QByteArray>& files)
+    {
+        const QString image = path(name);
+        QFile f(image);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(16 * 1024 * 1024);
+        f.close();
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-L"),
+                                                           QStringLiteral("Data"), image},
+                                &out),
+                  0)
+            << out.constData();
+        int n = 0;
+        for (const auto& [dest, content] : files) {
+            const QString src = path(QStringLiteral("src%1").arg(n++));
+            testutil::writeFile(src, content);
+            EXPECT_EQ(testutil::run(QStringLiteral("ntfscp"), {image, src, dest}, &out), 0) << out.constData();
+        }
+        return image;
+    }
+
+    // The image as physical disk 0; the current drive is its volume, as the
+    // location page would choose it from the rebuilt drive list.
+    DriveListNode* chooseImage(const QString& image)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        auto previous = platform::installBlockDeviceProvider(std::move(provider));
+        if (!previousProvider)
+            previousProvider = std::move(previous);
+        const DriveListBuild build = BuildReloadedDriveList();
+        DriveListNode* chosen = nullptr;
+        build.list->forEach([&](const DriveListNode& n) {
+            if (n.kind == kVolume && n.volume && !chosen)
+                chosen = const_cast<DriveListNode*>(&n);
+        });
+        GlobalAppInstance().drives.setCurrentDrive(build.list, chosen);
+        return chosen;
+    }
+
+    // A fresh window for the page, with its notices recorded instead of run.
+    ScanResults* newWindow()
+    {
+        RecreateScanResultsPage(&page);
+        ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
+        w->showNotice = [this](const QString& text) { notices << text; };
+        w->setRelayInterval(0);
+        ends = 0;
+        QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        return w;
+    }
+
+    void finish(ScanResults* w)
+    {
+        ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
+        QCoreApplication::processEvents();
+    }
+
+    void closeCompletionDialog(ScanResults* w)
+    {
+        if (w->completionDialog)
+            delete w->completionDialog.data();
+    }
+
+    void expectMatchesProbe(ScanResults* w, const QString& image)
+    {
+        const ProbeListing p = probe(image);
+        const ScanState& s = GlobalAppInstance().scan;
+        EXPECT_EQ(s.FoundFileCount.load(), static_cast<std::uint32_t>(p.files.size()));
+        EXPECT_EQ(treePaths(w->leftTree), p.folders);
+        EXPECT_EQ(fileListNames(w->fileList), p.rootNames);
+        EXPECT_FALSE(p.files.isEmpty());
+    }
+
+    std::unique_ptr<ScopedSettings> settings;
+    std::unique_ptr<platform::BlockDeviceProvider> previousProvider;
+    QTemporaryDir dir;
+    CDosPartition* fat = nullptr;
+    NTFileSys* ntfs = nullptr;
+    BackPage page;
+    QStringList notices;
+    int ends = 0;
+};
+
+const std::map<QString, QByteArray> kFatFiles = {
+    {QStringLiteral("readme.txt"), QByteArray(700, 'r')},
+    {QStringLiteral("Photos/beach.jpg"), QByteArray(5000, 'j')},
+    {QStringLiteral("Photos/2024/snow.jpg"), QByteArray(9000, 's')},
+    {QStringLiteral("Docs/plan.doc"), QByteArray(3000, 'd')},
+};
+const QStringList kFatFolders = {QStringLiteral("Photos"), QStringLiteral("Photos/2024"), QStringLiteral("Docs"),
+                                 QStringLiteral("Empty")};
+
+TEST_F(ScanWindowTest, FatQuickScanRunsToTheEndAndMatchesScanprobe)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("fat32.img"), kFatFolders, kFatFiles);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    EXPECT_TRUE(w->stopButton->isVisibleTo(w));
+    EXPECT_FALSE(w->backButton->isEnabled());
+    w->StartSourceScan();
+    EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 1);
+    finish(w);
+
+    expectMatchesProbe(w, image);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    ASSERT_FALSE(w->completionDialog.isNull()) << "the completion dialog is up";
+    EXPECT_FALSE(w->stopButton->isVisibleTo(w));
+    EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "a quick scan offers the deep scan";
+    EXPECT_TRUE(w->DeepScanButton->isEnabled());
+    EXPECT_TRUE(w->treeViewButton->isChecked());
+    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_FALSE(w->lookingInValue->text().isEmpty());
+    EXPECT_EQ(page.shown, 0);
+    closeCompletionDialog(w);
+}
+
+TEST_F(ScanWindowTest, NtfsQuickScanRunsToTheEndAndMatchesScanprobe)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QString image = makeNtfs(QStringLiteral("ntfs.img"), {{QStringLiteral("/notes.txt"), QByteArray(1500, 'n')},
+                                                               {QStringLiteral("/photo.jpg"), QByteArray(20000, 'p')},
+                                                               {QStringLiteral("/tiny.txt"), QByteArray("hi")}});
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    expectMatchesProbe(w, image);
+    EXPECT_TRUE(fileListNames(w->fileList).contains(QStringLiteral("photo.jpg")));
+    EXPECT_FALSE(w->completionDialog.isNull());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    closeCompletionDialog(w);
+}
+
+TEST_F(ScanWindowTest, StopKeepsWhatWasFoundAndTheNextScanStartsClean)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QStringList folders;
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < 40; ++i) {
+        folders << QStringLiteral("F%1").arg(i);
+        files[QStringLiteral("F%1/file%1.txt").arg(i)] = QByteArray(100 + i, 'x');
+    }
+    const QString image = makeFat(QStringLiteral("many.img"), folders, files);
+    ASSERT_NE(chooseImage(image), nullptr);
+
+    // The user's Yes arrives while the engine works: after its fifth entry.
+    int reported = 0;
+    auto stopConnection = QObject::connect(fat, &ScanEngine::SetStatusMsg, fat, [&](bool) {
+        if (++reported == 5)
+            GlobalAppInstance().scan.StopRequested = 1;
+    }, Qt::DirectConnection);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    QObject::disconnect(stopConnection);
+
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
+    EXPECT_GT(w->leftTree->topLevelItemCount(), 0) << "what was found stays";
+    EXPECT_LT(s.FoundFileCount.load(), 40u);
+    EXPECT_EQ(page.shown, 0) << "a stopped scan with results stays in the window";
+    EXPECT_FALSE(w->stopButton->isVisibleTo(w));
+    EXPECT_EQ(s.StopRequested.load(), 0);
+    EXPECT_EQ(s.ScanInProgress.load(), 0);
+    const std::size_t partial = GlobalAppInstance().store.FoundEntries->size();
+    EXPECT_GT(partial, 0u);
+
+    // The next scan in a new window starts from an empty store.
+    notices.clear();
+    ScanResults* again = newWindow();
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
+    EXPECT_EQ(again->leftTree->topLevelItemCount(), 0);
+    again->StartSourceScan();
+    finish(again);
+    EXPECT_EQ(s.FoundFileCount.load(), 40u);
+    expectMatchesProbe(again, image);
+    closeCompletionDialog(again);
+}
+
+TEST_F(ScanWindowTest, ReplacingTheWindowDuringAScanAbortsAndDiscardsIt)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QStringList folders;
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < 30; ++i) {
+        folders << QStringLiteral("D%1").arg(i);
+        files[QStringLiteral("D%1/f%1.bin").arg(i)] = QByteArray(64, 'y');
+    }
+    const QString image = makeFat(QStringLiteral("abort.img"), folders, files);
+    ASSERT_NE(chooseImage(image), nullptr);
+
+    // The engine waits inside its scan until the window is replaced.
+    std::atomic<bool> entered{false};
+    auto hold = QObject::connect(fat, &ScanEngine::SetStatusMsg, fat, [&](bool) {
+        entered = true;
+        while (!GlobalAppInstance().scan.StopRequested)
+            QThread::msleep(1);
+    }, Qt::DirectConnection);
+    ScanResults* first = newWindow();
+    QPointer<ScanResults> old(first);
+    first->StartSourceScan();
+    ASSERT_TRUE(waitFor([&] { return entered.load(); }));
+    ScanResults* second = newWindow();
+    QObject::disconnect(hold);
+    EXPECT_FALSE(first->scanRunning()) << "the old scan was stopped before the new window";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u) << "the abandoned result is discarded";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_TRUE(notices.isEmpty());
+
+    second->StartSourceScan();
+    finish(second);
+    EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 30u);
+    expectMatchesProbe(second, image);
+    closeCompletionDialog(second);
+}
+
+TEST_F(ScanWindowTest, AStopBeforeAnythingWasFoundReturnsToThePage)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString image = makeFat(QStringLiteral("stop.img"), {}, {{QStringLiteral("a.txt"), QByteArray("a")}});
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->show();
+    GlobalAppInstance().scan.StopRequested = 1;   // Yes before the worker ran
+    w->StartSourceScan();
+    finish(w);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
+    EXPECT_EQ(page.shown, 1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
+}
+
+TEST_F(ScanWindowTest, TheStopQuestionSetsTheFlagOnlyForYesWhileTheScanRuns)
+{
+    ScanResults w;
+    w.showNotice = [this](const QString& t) { notices << t; };
+    struct Case {
+        const char* answer;
+        bool accepted;
+    } cases[] = {{"yes", true}, {"no", true}, {"none", false}};
+    for (const Case& c : cases) {
+        GlobalAppInstance().scan.StopRequested = 0;
+        w.runQuestion = [&](ExtendedMessageDlg* dlg) {
+            EXPECT_TRUE(dlg->YesButton->isVisibleTo(dlg));
+            EXPECT_FALSE(dlg->CancelButton->isVisibleTo(dlg));
+            if (QByteArray(c.answer) == "yes")
+                dlg->YesButton->setChecked(true);
+            if (QByteArray(c.answer) == "no")
+                dlg->NoButton->setChecked(true);
+            return c.accepted;
+        };
+        w.OnStop();
+        // No scan runs: even Yes leaves no stop request behind for the next
+        // reader of the flag.
+        EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0) << c.answer;
+    }
+}
+
+TEST_F(ScanWindowTest, ASourceWithoutAnEngineIsReportedAndTheWindowGoesBack)
+{
+    auto list = std::make_shared<DriveList>();
+    struct Case {
+        std::uint8_t kind;
+        std::uint8_t fsCode;
+        std::uint8_t family;
+    } cases[] = {{kVolume, kFsFat32, kFamilyExt}, {kVolume, kFsFat32, kFamilyUndecided}, {kVolume, kFsExFat, kFamilyExFat}};
+    for (const Case& c : cases) {
+        DriveListNode& node = list->append(c.kind, list->takeNextDriveNumber());
+        VolumeRecord v;
+        v.fsCode = c.fsCode;
+        v.fsFamily = c.family;
+        v.label = QStringLiteral("Data");
+        v.rootPath = QStringLiteral("E:\\");
+        node.volume = v;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+        for (bool deep : {false, true}) {
+            notices.clear();
+            const int before = page.shown;
+            ScanResults* w = newWindow();
+            deep ? w->StartSourceDeepScan() : w->StartSourceScan();
+            EXPECT_EQ(notices, QStringList{QStringLiteral("This source cannot be scanned.")});
+            EXPECT_EQ(page.shown, before + 1);
+            EXPECT_FALSE(w->scanRunning());
+            EXPECT_EQ(w->sourceCaption, QStringLiteral("Data (E:)"));
+        }
+    }
+    GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+    notices.clear();
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("This source cannot be scanned.")});
+}
+
+TEST_F(ScanWindowTest, TimeTexts)
+{
+    struct Case {
+        std::int64_t seconds;
+        const char* elapsed;
+    } cases[] = {{3725, "1 hours 2 minutes 5 seconds elapsed"}, {60, "1 minutes elapsed"}, {0, ""},
+                 {7200, "2 hours elapsed"}, {59, "59 seconds elapsed"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScanResults::DurationText(c.seconds, "elapsed"), QString::fromLatin1(c.elapsed)) << c.seconds;
+    EXPECT_EQ(ScanResults::SecondsLeft(1000, 250, 60), 180);
+    EXPECT_EQ(ScanResults::SecondsLeft(1000, 999, 10), 0);
+    EXPECT_EQ(ScanResults::SecondsLeft(1000, 0, 10), 0);
+    EXPECT_EQ(ScanResults::SecondsLeft(1000, 1200, 10), 0);
+    // Counts beyond 32 bits (sectors of disks over 2 TiB) do not wrap.
+    EXPECT_EQ(ScanResults::SecondsLeft(std::uint64_t{1} << 33, std::uint64_t{1} << 32, 100), 100);
+}
+
+TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
+{
+    ScanResults w;
+    qint64 now = 0;
+    w.elapsedMs = [&] { return now; };
+    w.PrepareScanView();
+    for (QLabel* l : {w.timeElapsedValue, w.timeLeftValue})
+        l->setFixedWidth(400);
+    GlobalApp& app = GlobalAppInstance();
+    app.ui.GraphMode = 1;
+    app.scan.PhaseText = QStringLiteral("Phase 2 of 4");
+    w.SetMaxProgress_NTFS(1000);
+    EXPECT_EQ(w.progressMaximum, 1000u);
+    EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 2 of 4"));
+    EXPECT_EQ(w.scanningGraph->maximum(), 1000.0);
+
+    now = 60000;
+    w.SetSearchFoldersProgress_NTFS(250);
+    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("1 minutes elapsed"));
+    EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("3 minutes left"));
+    EXPECT_EQ(w.scanningGraph->value(), 250.0);
+
+    now = 10000;
+    w.SetSearchFoldersProgress_NTFS(999);
+    EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("3 minutes left")) << "no new estimate, the old one stays";
+    w.SetSearchFoldersProgress_NTFS(0);
+    EXPECT_EQ(w.scanningGraph->value(), 0.0);
+    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("10 seconds elapsed"));
+
+    w.ResetProgress();
+    EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("Calculating..."));
+    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("10 seconds elapsed"));
+
+    app.ui.GraphMode = 1;
+    w.SetMaxProgress_NTFS(1000);
+    app.ui.GraphMode = 7;
+    app.scan.PhaseText = QStringLiteral("Phase 3 of 4");
+    w.SetMaxProgress_NTFS(500);
+    EXPECT_EQ(w.progressMaximum, 500u);
+    EXPECT_EQ(w.scanningGraph->maximum(), 1000.0) << "an unknown mode leaves the graphs";
+    EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 2 of 4"));
+
+    w.OnPhaseMsgStart(1);
+    EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::HasSubstr("cannot be aborted"));
+    const QString before = w.scanInfoLabel->text();
+    w.OnPhaseMsgStart(3);
+    EXPECT_EQ(w.scanInfoLabel->text(), before);
+    w.OnPhaseMsgEnd();
+    EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::HasSubstr("looking for your recoverable files"));
+
+    w.StopProcessNTFS(0);
+    EXPECT_FALSE(w.stopButton->isEnabled());
+    w.StopProcessNTFS(1);
+    EXPECT_TRUE(w.stopButton->isEnabled());
+
+    // A long activity text is cut with its whole text as tip; a short one
+    // replaces the text and keeps that tip.
+    w.scanningStatusValue->setFixedWidth(80);
+    const QString longPath = QStringLiteral("/a/very/long/folder/path/that/does/not/fit/in/the/label/at/all");
+    w.ProcessInfo(longPath);
+    EXPECT_NE(w.scanningStatusValue->text(), longPath);
+    EXPECT_EQ(w.scanningStatusValue->toolTip(), longPath);
+    w.ProcessInfo(QStringLiteral("x"));
+    EXPECT_EQ(w.scanningStatusValue->text(), QStringLiteral("x"));
+    EXPECT_EQ(w.scanningStatusValue->toolTip(), longPath);
+    // Names from disk are shown as text, never as markup.
+    EXPECT_EQ(w.scanningStatusValue->textFormat(), Qt::PlainText);
+}
+
+TEST_F(ScanWindowTest, ThePreviewSettingChoosesTheScanLayout)
+{
+    for (bool preview : {false, true}) {
+        platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), preview);
+        ScanResults w;
+        w.PrepareScanView();
+        EXPECT_EQ(w.leftPane->isVisibleTo(&w), preview);
+        EXPECT_EQ(w.scanGraphFrame->isVisibleTo(&w), !preview);
+        EXPECT_EQ(w.smallGraphFrame->isVisibleTo(&w), preview);
+        EXPECT_EQ(w.lookingForHeading->isVisibleTo(&w), !preview);
+        EXPECT_EQ(w.previewSwitch->value(), preview ? 100 : 0);
+        EXPECT_EQ(GlobalAppInstance().ui.PreviewSwitchOn, preview ? 1 : 0);
+        EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 1 of 1"));
+        EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("Calculating..."));
+        EXPECT_FALSE(w.RecoverButton->isVisibleTo(&w));
+    }
+}
+
+TEST_F(ScanWindowTest, RecreatingTheWindowTiesItBackToTheNewPageOnly)
+{
+    BackPage second;
+    RecreateScanResultsPage(&page);
+    ScanResults* first = GlobalAppInstance().pages.ResultWindow.get();
+    RecreateScanResultsPage(&second);
+    ScanResults* now = GlobalAppInstance().pages.ResultWindow.get();
+    EXPECT_NE(now, first);
+    EXPECT_EQ(GlobalAppInstance().pages.ResultWindowInstance, now);
+    Q_EMIT first->OnGoBack();   // the old window, before its deferred deletion
+    EXPECT_EQ(page.shown, 0);
+    Q_EMIT now->OnGoBack();
+    EXPECT_EQ(second.shown, 1);
+    EXPECT_EQ(page.shown, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ScanWindowTest, ReleasingTheEnginesEmptiesStoreAndTree)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("release.img"), kFatFolders, kFatFiles);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    const std::size_t n = GlobalAppInstance().store.FoundEntries->size();
+    ASSERT_GT(n, 0u);
+    std::vector<ulong> progress;
+    int finished = 0;
+    QObject::connect(w, &ScanResults::CleanListProgress, w, [&](ulong v) { progress.push_back(v); });
+    QObject::connect(w, &ScanResults::CleanListFinished, w, [&] { ++finished; });
+    ASSERT_TRUE(w->ReleaseScanEngines());
+    EXPECT_EQ(finished, 1);
+    ASSERT_GE(progress.size(), 6u);
+    EXPECT_EQ(progress.front(), 0u);
+    EXPECT_EQ(progress.back(), n + 5);
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
+    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
+    EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
+}
+
+TEST_F(ScanWindowTest, DeepScanAfterAQuickScanReusesTheWindow)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("deep.img"), kFatFolders, kFatFiles);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    const std::uint32_t quickFiles = GlobalAppInstance().scan.FoundFileCount;
+
+    std::vector<ulong> cleanUp;
+    QObject::connect(w, &ScanResults::CleanListProgress, w, [&](ulong v) { cleanUp.push_back(v); });
+    ends = 0;
+    w->DeepScanButton->click();
+    EXPECT_FALSE(w->DeepScanButton->isEnabled());
+    EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
+    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0) << "the quick result was released";
+    ASSERT_GE(cleanUp.size(), 3u);
+    EXPECT_EQ(std::vector<ulong>(cleanUp.end() - 3, cleanUp.end()), (std::vector<ulong>{4, 5, 6}));
+    finish(w);
+    EXPECT_GE(GlobalAppInstance().scan.FoundFileCount.load(), quickFiles);
+    EXPECT_FALSE(w->DeepScanButton->isVisibleTo(w)) << "no deep-scan offer after a deep scan";
+    EXPECT_FALSE(w->completionDialog.isNull());
+    closeCompletionDialog(w);
+}
+
+TEST_F(ScanWindowTest, AQuickScanThatFindsNothingShowsTheSwitchNoticeWhileItTurnsDeep)
+{
+    // No boot sector at all: the quick scan has nothing to go on.
+    const QString image = path(QStringLiteral("blank.img"));
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.resize(4 * 1024 * 1024);
+    f.close();
+    auto list = std::make_shared<DriveList>();
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, image);
+    previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0;
+    v.sectorCount = 8192;
+    v.endSector = 8191;
+    v.fsCode = kFsFat32;
+    v.fsFamily = kFamilyFat;
+    node.volume = v;
+    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+
+    ScanResults* w = newWindow();
+    int shown = 0;
+    int closed = 0;
+    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowSwitchToDeepScanMode, w, [&] {
+        ++shown;
+        EXPECT_TRUE(w->switchToDeepScanDialog->isVisible());
+    });
+    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowSwitchToDeepScanModeClose, w, [&] { ++closed; });
+    w->StartSourceScan();
+    finish(w);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(w->switchToDeepScanDialog->isVisible());
+    EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
+    EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 0);
+    closeCompletionDialog(w);
+}
+
+#include "scan_results_test.moc"
