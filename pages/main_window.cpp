@@ -85,18 +85,20 @@ void MainWindow::CreatePageSingletons()
     if (!app.pages.ResultWindow)
         app.pages.ResultWindow.set(new ScanResults);
     // The location page's Scan: a fresh results window whose way back leads
-    // to the calling page, the quick or deep scan started on it, then shown.
+    // to the calling page, shown, and the quick or deep scan started on it.
     if (!pages::scanStarter()) {
         pages::setScanStarter([](QObject* page, bool deep) {
             RecreateScanResultsPage(page);
             ScanResults* window = GlobalAppInstance().pages.ResultWindow.get();
             if (!window)
                 return;
+            // Shown first: a start that is refused hides the window again and
+            // goes back to the page.
+            window->show();
             if (deep)
                 window->StartSourceDeepScan();
             else
                 window->StartSourceScan();
-            window->show();
         });
     }
     app.LoadSignatureFile();
