@@ -386,7 +386,7 @@ TEST_F(NtfsDeepScan, DeletedFileAndPicturesInFreeClusters)
     }
 }
 
-// A FAT volume formatted over with mkntfs -Q: its directory clusters are
+// A FAT16 volume formatted over with mkntfs -Q: its directory clusters are
 // listed under "FAT Folders" with the files they name, and the files read
 // back from the FAT area.
 TEST_F(NtfsDeepScan, FatFoldersInsideTheVolume)
@@ -395,12 +395,19 @@ TEST_F(NtfsDeepScan, FatFoldersInsideTheVolume)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mkntfs");
     const QString image = dir.filePath(QStringLiteral("fat.img"));
-    ASSERT_TRUE(run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+    ASSERT_TRUE(run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
                                                   QStringLiteral("8"), QStringLiteral("-C"), image,
                                                   QStringLiteral("65536")}));
     const QByteArray letter = QByteArray("a letter kept on the old FAT volume\n").repeated(300);
     ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("letter.txt")), letter));
+    // mtools refuses images whose geometry it does not know without this.
+    qputenv("MTOOLS_SKIP_CHECK", "1");
     const QStringList target{QStringLiteral("-i"), image};
+    // A filler first, so that the folders lie beyond what mkntfs writes at
+    // the start of the volume.
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("filler.bin")), QByteArray(12 << 20, 'f')));
+    ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("filler.bin")),
+                                                                   QStringLiteral("::/filler.bin")}));
     ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters")}));
     ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters/Old ones")}));
     ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("letter.txt")),
