@@ -466,3 +466,63 @@ TEST_F(NtfsDeepScan, FoldersThatNameEachOtherAsParents)
     const QString lost = QStringLiteral("Lost Folders/Folder %1/Docs/sub0/file1.txt").arg(sub0);
     EXPECT_EQ(listed.count(lost), 1u) << lost.toStdString();
 }
+
+// A stop during the sector search leaves it: the result pass still runs,
+// clears the stop, and reports what was found ($MFT is searched first, so
+// every record is there).
+TEST_F(NtfsDeepScan, StopDuringTheSearchStillReportsWhatWasFound)
+{
+    const QString image = treeImage();
+    QObject::connect(&engine, &ScanEngine::ProcessInfo, [](const QString& text) {
+        if (text.startsWith(QStringLiteral("Reading Cluster")))
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
+    attach(image);
+    deepScan(false);
+    EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 4 of 4"));
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    expectManifest();
+}
+
+// With both boot sectors gone and no cluster size known, the size is voted
+// from the records' allocation against their runs, for small and large
+// clusters alike; the files then read back through the found records.
+TEST_F(NtfsDeepScan, ClusterSizeFromRecordsWhenTheBootSectorsAreGone)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    for (int clusterBytes : {1024, 16384}) {
+        SCOPED_TRACE(clusterBytes);
+        sink.entries.clear();
+        sink.roots = 0;
+        const QString image = dir.filePath(QStringLiteral("c%1.img").arg(clusterBytes));
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(32ll * 1024 * 1024));
+        }
+        ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                     QStringLiteral("-c"), QString::number(clusterBytes), image}));
+        std::map<QString, QByteArray> files;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("part %1.dat").arg(i);
+            QByteArray data;
+            for (int k = 0; data.size() < 3000 + i * 7000; ++k)
+                data += QByteArray::number(k * (i + 3)) + ',';
+            ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("src.dat")), data));
+            ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("src.dat")), name}));
+            files[name] = data;
+        }
+        patch(image, 0, QByteArray(512, '\0'));
+        patch(image, QFileInfo(image).size() - 512, QByteArray(512, '\0'));
+        attach(image);
+        deepScan(false);
+        EXPECT_EQ(engine.SectorsPerCluster, clusterBytes / 512);
+        const std::map<QString, const Found*> listed = paths();
+        for (const auto& [name, data] : files) {
+            const auto it = listed.find(name);
+            ASSERT_NE(it, listed.end()) << name.toStdString();
+            EXPECT_EQ(dataOf(*it->second), data) << name.toStdString();
+        }
+    }
+}
