@@ -141,6 +141,8 @@ void NTFileSys::DeepScan()
 
     FoundDirectories = {};
     m_carver.reset();
+    // A volume that gave nothing still has a result (an empty root).
+    ReportRootIfFirst(100000);
     if (sink())
         sink()->FlushPending();
 }
