@@ -154,27 +154,14 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::uint64_t sizeMib = 1024;
-    int pictures = 300;
-    QString work;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size-mib"))
-            sizeMib = args[i + 1].toULongLong();
-        else if (args[i] == QLatin1String("--pictures"))
-            pictures = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--work"))
-            work = args[i + 1];
-    }
     QTemporaryDir temp;
-    if (work.isEmpty())
-        work = temp.path();
-    QDir(work).mkpath(QStringLiteral("pics"));
-    const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
-    if (!QFile::exists(catalogue)) {
-        std::fprintf(stderr, "no FileSignatures.cfg at %s\n", qPrintable(catalogue));
+    bench::PictureBenchSetup setup;
+    if (!bench::SetUpPictureBench(app.arguments(), 1024, temp, setup))
         return 1;
-    }
+    const std::uint64_t sizeMib = setup.sizeMib;
+    const int pictures = setup.pictures;
+    const QString work = setup.work;
+    const QString catalogue = setup.catalogue;
 
     std::printf("making %d pictures with ImageMagick...\n", pictures);
     std::fflush(stdout);

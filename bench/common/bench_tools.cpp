@@ -1,5 +1,6 @@
 #include "bench/common/bench_tools.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -112,6 +113,29 @@ double timeTool(const QString& program, const QStringList& args, const QString& 
         return -1;
     }
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
+                       PictureBenchSetup& out)
+{
+    out.sizeMib = defaultSizeMib;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--size-mib"))
+            out.sizeMib = args[i + 1].toULongLong();
+        else if (args[i] == QLatin1String("--pictures"))
+            out.pictures = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--work"))
+            out.work = args[i + 1];
+    }
+    if (out.work.isEmpty())
+        out.work = temp.path();
+    QDir(out.work).mkpath(QStringLiteral("pics"));
+    out.catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
+    if (!QFile::exists(out.catalogue)) {
+        std::fprintf(stderr, "no FileSignatures.cfg at %s\n", qPrintable(out.catalogue));
+        return false;
+    }
+    return true;
 }
 
 } // namespace bench

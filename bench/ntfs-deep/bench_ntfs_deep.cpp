@@ -185,27 +185,14 @@ double scanOurs(const QString& image, const QString& outDir, std::size_t& entrie
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::uint64_t sizeMib = 2048;
-    int pictures = 300;
-    QString work;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size-mib"))
-            sizeMib = args[i + 1].toULongLong();
-        else if (args[i] == QLatin1String("--pictures"))
-            pictures = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--work"))
-            work = args[i + 1];
-    }
     QTemporaryDir temp;
-    if (work.isEmpty())
-        work = temp.path();
-    QDir(work).mkpath(QStringLiteral("pics"));
-    const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
-    if (!QFile::exists(catalogue)) {
-        std::fprintf(stderr, "no FileSignatures.cfg at %s\n", qPrintable(catalogue));
+    bench::PictureBenchSetup setup;
+    if (!bench::SetUpPictureBench(app.arguments(), 2048, temp, setup))
         return 1;
-    }
+    const std::uint64_t sizeMib = setup.sizeMib;
+    const int pictures = setup.pictures;
+    const QString work = setup.work;
+    const QString catalogue = setup.catalogue;
     const SignatureLists lists = LoadSignatureFile(catalogue);
     GlobalAppInstance().store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
 
