@@ -3,6 +3,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/sector_access.h"
+#include "core/signature_file.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/exfat/exfat_engine.h"
 #include "core/recovery_extensions.h"
@@ -76,7 +77,7 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
+    std::fputs("usage: scanprobe [--deep [--signatures FILE]] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
     return 2;
 }
 
@@ -108,6 +109,7 @@ int scanMode(const QStringList& args)
     bool deep = false;
     bool anyCategory = false;
     QString extractDir;
+    QString signatures;
     QString image;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -119,6 +121,8 @@ int scanMode(const QStringList& args)
             anyCategory = true;
         } else if (a == QLatin1String("--extract") && i + 1 < args.size()) {
             extractDir = args[++i];
+        } else if (a == QLatin1String("--signatures") && i + 1 < args.size()) {
+            signatures = args[++i];
         } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty()) {
             return usage();
         } else {
@@ -127,6 +131,16 @@ int scanMode(const QStringList& args)
     }
     if (image.isEmpty())
         return usage();
+    if (!signatures.isEmpty()) {
+        // The deep scan carves with the records of this signature file.
+        const SignatureLists lists = LoadSignatureFile(signatures);
+        if (lists.active.empty()) {
+            std::fprintf(stderr, "scanprobe: no signatures in %s\n", qPrintable(signatures));
+            return 1;
+        }
+        GlobalAppInstance().store.ActiveSignatureList =
+            std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+    }
     if (!anyCategory)
         GlobalAppInstance().scan.RecoverAllTypes = 1;
     // The scanners test file names against the list the chosen categories
