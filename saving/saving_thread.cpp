@@ -246,7 +246,8 @@ std::vector<FoundEntryHandle*> QSavingFilesThread::BuildChildList(std::uint32_t 
 QString QSavingFilesThread::relativePath(const QString& name) const
 {
     QStringList parts = m_archiveFolderPath.mid(1);
-    parts.append(name);
+    if (!name.isEmpty())
+        parts.append(name);
     return parts.join(QLatin1Char('/'));
 }
 

@@ -35,7 +35,6 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const OutputFolder& folder, const
     }
     archive->m_zip = std::make_unique<QuaZip>(archive->m_file.get());
     archive->m_zip->setZip64Enabled(true);
-    archive->m_zip->setUtf8Enabled(true);
     if (!archive->m_zip->open(QuaZip::mdCreate)) {
         if (error)
             *error = QStringLiteral("cannot start the archive (%1)").arg(archive->m_zip->getZipError());
@@ -44,11 +43,27 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const OutputFolder& folder, const
     return archive;
 }
 
+namespace {
+
+// The UTF-8 name flag only where a name needs it: with it minizip marks an
+// entry as needing version 6.3, which Info-ZIP's unzip refuses for zip64
+// entries.
+void flagNameEncoding(QuaZip& zip, const QString& name)
+{
+    bool ascii = true;
+    for (QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    zip.setUtf8Enabled(!ascii);
+}
+
+} // namespace
+
 bool ZipArchive::addFolder(const QString& path)
 {
     if (path.isEmpty() || m_folders.contains(path))
         return true;
     m_folders.insert(path);
+    flagNameEncoding(*m_zip, path);
     QuaZipFile entry(m_zip.get());
     QuaZipNewInfo info(path);
     if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0)) {
@@ -61,6 +76,7 @@ bool ZipArchive::addFolder(const QString& path)
 
 bool ZipArchive::openEntry(const QString& path, const std::optional<QDateTime>& modified)
 {
+    flagNameEncoding(*m_zip, path);
     m_entry = std::make_unique<QuaZipFile>(m_zip.get());
     QuaZipNewInfo info(path);
     if (modified)
