@@ -3,6 +3,7 @@
 #include "saving/saving_thread.h"
 
 #include "core/global_app.h"
+#include "core/sector_access.h"
 #include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
@@ -117,7 +118,7 @@ struct FileJob {
     {
         if (!t.m_app.scan.StopRequested)
             return true;
-        const int answer = t.askAbort(t.m_archive ? outName : outName);
+        const int answer = t.askAbort(outName);
         if (answer == kContinueSaving || answer == kSaveFileThenAbort) {
             t.m_app.scan.ScanInProgress = 1;
             t.m_app.scan.StopRequested = 0;
@@ -453,4 +454,23 @@ bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool pa
     ntfs.SetReadSource(fat->DriveNumber, fat->ImageSource, static_cast<std::uint32_t>(fat->NtfsRecordTable.size()),
                        fat->SourceName);
     return SaveNtfsFile(handle, parentDeleted, &ntfs);
+}
+
+bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    FileJob job(*this, handle);
+    const EntryFields& e = job.e;
+    // One-megabyte reads (2,048 sectors) from the run's first sector.
+    constexpr std::uint32_t kRunSectors = 2048;
+    constexpr std::uint64_t kRunBytes = std::uint64_t{kRunSectors} * 512;
+    const std::uint64_t units = (e.size + kRunBytes - 1) / kRunBytes;
+    if (job.begin(100) != FileJob::Start::Ok)
+        return false;
+    const std::uint8_t drive = GetSourceDriveNumber();
+    saving::CopyUnits(
+        job, {DataExtent{e.startLocation, units, false}}, kRunSectors,
+        [drive](std::uint64_t s, std::uint32_t n, void* b) { return ReadSectors(drive, s, b, n * 512); }, 0);
+    return job.finish();
 }

@@ -344,6 +344,8 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
                 accounted = SaveExFatFile(h, folderDeleted);
             else if (m_family == kFamilyNtfs)
                 accounted = SaveNtfsFile(h, folderDeleted, m_app.pages.NtfsScanner.get());
+            else if ((m_family == 7 || m_family == 8) && (e.flags & kEntryCarved))
+                accounted = SaveSectorRun(h);
             else
                 recordFailure(relativePath(m_store->nameOf(h)), tr("no saver for this file system"));
             if (!accounted)

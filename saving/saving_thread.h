@@ -108,6 +108,9 @@ private:
     bool SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted);
     bool SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, NTFileSys* engine);
     bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted);
+    // A carved file stored as one run of consecutive absolute sectors of the
+    // source drive (HFS and HFS+ volumes).
+    bool SaveSectorRun(FoundEntryHandle* handle);
 
     // Questions, on the questions' thread.
     void ResolveNameConflict(const QString& name, QString& out, bool& existed);

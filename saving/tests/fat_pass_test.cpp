@@ -3,6 +3,7 @@
 // script on the test's (GUI) thread.
 #include "core/global_app.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/fat/image_volume.h"
 #include "engines/fat/tests/fat_fixture.h"
 #include "platform/block_device.h"
 #include "results/store/found_entry_store.h"
@@ -539,6 +540,80 @@ TEST_F(FatSavingPass, StopInsideAFileAsksAndActsOnTheAnswer)
         EXPECT_EQ(QFile::exists(dest + QStringLiteral("/#Root/a/b/x.bin")), c.laterFileSaved);
         EXPECT_EQ(markedCount(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A carved file of an HFS+ volume: one run of absolute sectors, copied in
+// one-megabyte reads; an unreadable sector brings the read-error question.
+TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
+{
+    installFaultyProvider();
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("hfs.img"));
+    const QByteArray content = fattest::Bytes(4 << 20, 9);
+    ASSERT_TRUE(testutil::writeFile(image, content));
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode& node = SelectImageFileVolume(image, content.size() / 512);
+    node.volume->fsFamily = 7;   // an HFS+ volume
+    node.volume->fsCode = 0xFF;
+    app.scan.StopRequested = 0;
+
+    app.store.FoundEntries.reset();
+    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
+    store->CreateResultRoot(kScannerHfs);
+    FoundEntryRecord carved;
+    carved.id = 100;
+    carved.parentId = ReservedFolderId::kRootHfs;
+    carved.attributes = kAttrFile;
+    carved.flags = kEntryCarved;
+    carved.fsCode = kEntryHfs;
+    carved.size = 2500000;
+    carved.startLocation = 10;
+    store->AddFoundEntry(carved, QStringLiteral("carved.jpg"), kScannerHfs);
+    store->flushPending();
+    store->takeTreeBatches();
+    app.ui.ResultViewMode = 1;
+
+    ScriptedAnswers answers;
+    const struct {
+        bool bad;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        store->forEachListEntry([](const FoundEntryRecord&, FoundEntryHandle* h) { h->record.treeMark = kMarked; });
+        faults() = {};
+        const std::uint64_t badByte = (10 + 2048 + 5) * 512;   // in the second megabyte
+        if (c.bad) {
+            faults().badFrom = badByte;
+            faults().badTo = badByte + 512;
+        }
+        const QString dest = dir.filePath(c.bad ? QStringLiteral("bad") : QStringLiteral("good"));
+        SaveRequest request;
+        request.Destination = dest;
+        request.FirstEntry = store->handle(store->resultRootNode());
+        QSavingFilesThread thread(app);
+        thread.setQuestions(&answers);
+        thread.SetRequest(request);
+        EXPECT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 120000));
+        thread.wait();
+        faults() = {};
+        const SavingSummary summary = thread.summary();
+        QByteArray expected = content.mid(10 * 512, 2500000);
+        if (c.bad)
+            std::memset(expected.data() + (badByte - 10 * 512), 0, 512);
+        EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/carved.jpg")), expected);
+        EXPECT_EQ(summary.saved, c.bad ? 0u : 1u);
+        EXPECT_EQ(summary.failed.size(), c.bad ? 1 : 0);
+        ASSERT_EQ(answers.readMessages.size(), c.bad ? 1 : 0);
+        if (c.bad) {
+            EXPECT_TRUE(answers.readMessages[0].contains(QStringLiteral("Error reading sector: %1").arg(badByte / 512)));
+        }
+    }
+    app.drives.ImageSourceActive = 0;
+    app.store.FoundEntries.reset();
 }
 
 } // namespace
