@@ -1,5 +1,7 @@
 #include "tests/tools/scan_mode.h"
 
+#include "tests/tools/recover_mode.h"
+
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/sector_access.h"
@@ -9,6 +11,7 @@
 #include "core/recovery_extensions.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/file_type_groups.h"
+#include "results/store/found_entry_store.h"
 #include "platform/block_device_providers.h"
 
 #include <QDir>
@@ -29,20 +32,21 @@ namespace {
 struct EngineRow {
     const char* name;
     std::uint8_t fsCode;   // VolumeFsCode of the attached volume
+    std::uint8_t family;   // FileSystemKind of the saving thread
     bool (*probe)(const std::uint8_t* bootSector);
     std::unique_ptr<ScanEngine> (*make)();
 };
 
 const EngineRow kEngines[] = {
-    {"NTFS", kFsNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
+    {"NTFS", kFsNtfs, kFamilyNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<NTFileSys>(); }},
-    {"FAT", kFsFat16,
+    {"FAT", kFsFat16, kFamilyFat,
      [](const std::uint8_t* s) {
          FatBootSummary summary;
          return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 && s[511] == 0xAA;
      },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CDosPartition>(); }},
-    {"exFAT", kFsExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
+    {"exFAT", kFsExFat, kFamilyExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CexFAT>(); }},
 };
 
@@ -55,10 +59,24 @@ class CollectingSink : public FoundEntrySink {
 public:
     std::vector<Found> entries;
     int roots = 0;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
+    // With --recover the entries go on to the found-entry store as well.
+    FoundEntrySink* next = nullptr;
+    void CreateResultRoot(int code) override
+    {
+        ++roots;
+        if (next)
+            next->CreateResultRoot(code);
+    }
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int code) override
     {
         entries.push_back({record, name});
+        if (next)
+            next->AddFoundEntry(record, name, code);
+    }
+    void FlushPending() override
+    {
+        if (next)
+            next->FlushPending();
     }
 };
 
@@ -77,7 +95,11 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep [--signatures FILE]] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
+    std::fputs("usage: scanprobe [--deep [--signatures FILE]] [--category NAME]... [--extract DIR]
+"
+               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE
+",
+               stderr);
     return 2;
 }
 
@@ -111,6 +133,7 @@ int scanMode(const QStringList& args)
     QString extractDir;
     QString signatures;
     QString image;
+    RecoverOptions recover;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--deep")) {
@@ -123,13 +146,20 @@ int scanMode(const QStringList& args)
             extractDir = args[++i];
         } else if (a == QLatin1String("--signatures") && i + 1 < args.size()) {
             signatures = args[++i];
+        } else if (a == QLatin1String("--recover") && i + 1 < args.size()) {
+            recover.destination = args[++i];
+        } else if (a == QLatin1String("--zip-all")) {
+            recover.zipAll = true;
+        } else if (a == QLatin1String("--zip-each")) {
+            recover.zipEach = true;
         } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty()) {
             return usage();
         } else {
             image = a;
         }
     }
-    if (image.isEmpty())
+    if (image.isEmpty() || (recover.zipAll && recover.zipEach) ||
+        ((recover.zipAll || recover.zipEach) && recover.destination.isEmpty()))
         return usage();
     if (!signatures.isEmpty()) {
         // The deep scan carves with the records of this signature file.
@@ -187,12 +217,15 @@ int scanMode(const QStringList& args)
     volume.sectorCount = sectors;
     volume.endSector = sectors - 1;
     volume.fsCode = row.fsCode;
+    volume.fsFamily = row.family;
     node.volume = volume;
     GlobalApp& app = GlobalAppInstance();
     app.drives.setCurrentDrive(list, &node);
 
     std::unique_ptr<ScanEngine> engine = row.make();
     CollectingSink sink;
+    if (!recover.destination.isEmpty())
+        sink.next = FoundEntryStore::of(GlobalAppInstance()).get();
     engine->setSink(&sink);
     engine->setSwitchNoticeDelay(0);
     if (deep) {
@@ -269,6 +302,8 @@ int scanMode(const QStringList& args)
         }
     }
     std::fflush(stdout);
+    if (!recover.destination.isEmpty() && recoverFound(*engine, recover) != 0)
+        rc = 1;
     return rc;
 }
 
