@@ -6,6 +6,7 @@
 #include "engines/fat/dos_partition.h"
 #include "engines/exfat/exfat_engine.h"
 #include "core/recovery_extensions.h"
+#include "core/signature_file.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/file_type_groups.h"
 #include "platform/block_device_providers.h"
@@ -76,7 +77,7 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
+    std::fputs("usage: scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
     return 2;
 }
 
@@ -108,6 +109,7 @@ int scanMode(const QStringList& args)
     bool deep = false;
     bool anyCategory = false;
     QString extractDir;
+    QString engineName;
     QString image;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -117,6 +119,13 @@ int scanMode(const QStringList& args)
             if (!setCategory(args[++i]))
                 return usage();
             anyCategory = true;
+        } else if (a == QLatin1String("--signatures") && i + 1 < args.size()) {
+            // The signature file a deep scan carves with.
+            GlobalAppInstance().store.ActiveSignatureList =
+                std::make_shared<const std::vector<SignatureRecord>>(LoadSignatureFile(args[++i]).active);
+        } else if (a == QLatin1String("--engine") && i + 1 < args.size()) {
+            // For volumes whose boot sector is gone (deep scans).
+            engineName = args[++i];
         } else if (a == QLatin1String("--extract") && i + 1 < args.size()) {
             extractDir = args[++i];
         } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty()) {
@@ -147,9 +156,11 @@ int scanMode(const QStringList& args)
         return 1;
     }
     std::vector<const EngineRow*> matches;
-    for (const EngineRow& row : kEngines)
-        if (row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
+    for (const EngineRow& row : kEngines) {
+        if (!engineName.isEmpty() ? engineName.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0
+                                  : row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
             matches.push_back(&row);
+    }
     if (matches.size() != 1) {
         QByteArray names;
         for (const EngineRow* r : matches)
