@@ -441,7 +441,7 @@ int CexFAT::ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::siz
     // Long-name entries right before the short entry, nearest first.
     std::u16string units;
     int parts = 0;
-    for (std::size_t at = offset; at >= 32 && parts < 20;) {
+    for (std::size_t at = offset; at >= 32 && parts < 21;) {
         at -= 32;
         const std::uint8_t* l = dir + at;
         if (l[11] != fat::kAttrLongName || l[0] == 0)

@@ -405,3 +405,20 @@ TEST_F(ExFatDeep, NtfsTreeUnderTheExFatVolumeIsListedUnderNtfsFolders)
         }
     }
 }
+
+TEST_F(ExFatDeep, NoBootSectorLeavesTheStopAndPreviewFlagsAlone)
+{
+    GlobalApp& app = GlobalAppInstance();
+    for (int stop : {0, 1}) {
+        SCOPED_TRACE(stop);
+        CexFAT engine;
+        attach(engine, path(QStringLiteral("pics.img")));
+        app.scan.PreviewInProgress = 1;
+        app.scan.StopRequested = static_cast<std::uint8_t>(stop);
+        EXPECT_FALSE(engine.CheckBootSectorDeep());
+        EXPECT_EQ(app.scan.PreviewInProgress.load(), 1);
+        EXPECT_EQ(app.scan.StopRequested.load(), stop);
+        app.scan.PreviewInProgress = 0;
+        app.scan.StopRequested = 0;
+    }
+}
