@@ -347,3 +347,49 @@ TEST_F(ExFatImages, WorkFolderOnTheScannedVolumeIsRefused)
     testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), device}, &out);
     ASSERT_EQ(rc, 0) << out.constData();
 }
+
+TEST_F(ExFatImages, ChosenFolderIsFoundByTheVolumesOwnPathWalk)
+{
+    QDR_REQUIRE_TOOL("losetup");
+    const QString copy = s_dir->filePath(QStringLiteral("location.img"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(image("e64"), copy));
+    QByteArray loop;
+    ASSERT_EQ(testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), copy}, &loop), 0);
+    const QString device = QString::fromUtf8(loop).trimmed();
+    QTemporaryDir mountPoint;
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral("mount.exfat-fuse"), {device, mountPoint.path()}, &out);
+    if (rc == 0) {
+        CexFAT engine;
+        attach(engine, copy);
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.CurrentDrive->volume->rootPath = mountPoint.path();
+        app.scan.LocationMode = 3;
+        app.scan.ChosenFolderPath = mountPoint.filePath(QStringLiteral("top/nested"));
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.QuickScan();
+        engine.setSink(nullptr);
+        app.scan.LocationMode = 0;
+        app.scan.ChosenFolderPath.clear();
+        ASSERT_GE(sink.entries.size(), 2u);
+        // The folders from the root down, ids from 2, then the folder's contents.
+        EXPECT_EQ(sink.entries[0].second, QStringLiteral("top"));
+        EXPECT_EQ(sink.entries[0].first.id, 2u);
+        EXPECT_EQ(sink.entries[0].first.parentId, 0u);
+        EXPECT_EQ(sink.entries[1].second, QStringLiteral("nested"));
+        EXPECT_EQ(sink.entries[1].first.id, 3u);
+        EXPECT_EQ(sink.entries[1].first.parentId, 2u);
+        QStringList below;
+        for (std::size_t i = 2; i < sink.entries.size(); ++i)
+            below << sink.entries[i].second;
+        below.sort();
+        EXPECT_EQ(below, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.bin"), QStringLiteral("deeper")}));
+        EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 0);
+        testutil::run(QStringLiteral("umount"), {mountPoint.path()}, &out);
+    }
+    testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), device}, &out);
+    ASSERT_EQ(rc, 0) << out.constData();
+}
