@@ -8,6 +8,7 @@
 // The image is made in WORKDIR (default: ./exfat-deep-work) on the first run
 // with bench/exfat-deep/make_image.sh (root, exfat-fuse) and kept. Our side
 // writes every carved file to WORKDIR/ours, photorec to WORKDIR/photorec.
+#include "bench/bench_process.h"
 #include "engines/exfat/exfat_engine.h"
 
 #include "core/global_app.h"
@@ -31,31 +32,12 @@ namespace {
 constexpr int kRuns = 3;
 constexpr int kPictures = 60;
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setStandardOutputFile(QStringLiteral("/dev/null"));
-    p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "exfat-deep: %s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
 double bestOf(const QString& outDir, const std::function<bool()>& f)
 {
-    double best = 1e99;
-    for (int i = 0; i < kRuns; ++i) {
+    return bench::bestOf(kRuns, f, [&] {
         QDir(outDir).removeRecursively();
         QDir().mkpath(outDir);
-        QElapsedTimer t;
-        t.start();
-        if (!f())
-            return -1;
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
+    });
 }
 
 QByteArray hashOf(const QString& file)
@@ -141,7 +123,7 @@ int main(int argc, char** argv)
     const QString image = dir + QStringLiteral("/exfat-2g.img");
     const QString pics = dir + QStringLiteral("/pictures");
     if (!QFileInfo::exists(image) &&
-        !run(QStringLiteral(QDR_BENCH_SOURCE_DIR "/make_image.sh"), {image, pics, QString::number(kPictures)}))
+        !bench::runQuiet(QStringLiteral(QDR_BENCH_SOURCE_DIR "/make_image.sh"), {image, pics, QString::number(kPictures)}))
         return 1;
     QSet<QByteArray> originals;
     for (const QFileInfo& f : QDir(pics).entryInfoList(QDir::Files))
@@ -157,7 +139,7 @@ int main(int argc, char** argv)
     const QString photorecDir = dir + QStringLiteral("/photorec");
     const double ours = bestOf(oursDir, [&] { return deepScan(image, oursDir); });
     const double photorec = bestOf(photorecDir, [&] {
-        return run(QStringLiteral("photorec"), {QStringLiteral("/log"), QStringLiteral("/d"), photorecDir + QStringLiteral("/recup"),
+        return bench::runQuiet(QStringLiteral("photorec"), {QStringLiteral("/log"), QStringLiteral("/d"), photorecDir + QStringLiteral("/recup"),
                                                 QStringLiteral("/cmd"), image,
                                                 QStringLiteral("fileopt,everything,disable,jpg,enable,wholespace,search")});
     });

@@ -17,15 +17,8 @@ for i in $(seq 1 "$count"); do
 done
 truncate -s 2G "$img"
 mkfs.exfat -c 4K "$img" >/dev/null
-loop=$(losetup -f --show "$img")
-mnt=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$mnt" && umount "$mnt"
-  losetup -d "$loop" 2>/dev/null || true
-  rmdir "$mnt" 2>/dev/null || true
-}
-trap cleanup EXIT
-mount.exfat-fuse "$loop" "$mnt" >/dev/null
+. "$(dirname "$0")/../exfat_mount.sh"
+mount_exfat "$img"
 mkdir "$mnt/photos"
 for i in $(seq 1 "$count"); do
   cp "$pics/p$i.jpg" "$mnt/photos/"

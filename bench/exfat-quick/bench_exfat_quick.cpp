@@ -8,6 +8,7 @@
 // The images are made in WORKDIR (default: ./exfat-quick-work) on the first
 // run with bench/exfat-quick/make_image.sh (root, exfat-fuse) and kept.
 // Both sides print one line per entry with its path to /dev/null.
+#include "bench/bench_process.h"
 #include "engines/exfat/exfat_engine.h"
 
 #include "core/global_app.h"
@@ -26,29 +27,9 @@ namespace {
 
 constexpr int kRuns = 3;
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setStandardOutputFile(QStringLiteral("/dev/null"));
-    p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "exfat-quick: %s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
 double bestOf(const std::function<bool()>& f)
 {
-    double best = 1e99;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!f())
-            return -1;
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
+    return bench::bestOf(kRuns, f);
 }
 
 // Prints one line per entry with its path, as fls does.
@@ -136,10 +117,10 @@ int main(int argc, char** argv)
     for (Size& s : sizes) {
         const QString image = dir + QStringLiteral("/exfat-%1.img").arg(s.files);
         if (!QFileInfo::exists(image) &&
-            !run(QStringLiteral(QDR_BENCH_SOURCE_DIR "/make_image.sh"), {image, QString::number(s.files)}))
+            !bench::runQuiet(QStringLiteral(QDR_BENCH_SOURCE_DIR "/make_image.sh"), {image, QString::number(s.files)}))
             return 1;
         s.ours = bestOf([&] { return (s.lines = quickScan(image)) > 0; });
-        s.fls = bestOf([&] { return run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), image}); });
+        s.fls = bestOf([&] { return bench::runQuiet(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), image}); });
         if (s.ours <= 0 || s.fls <= 0)
             return 1;
         std::printf("%6d files (%zu entries)   ours %8.3f s   fls -r -p %8.3f s   ratio %.2fx\n", s.files, s.lines,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes an image of the exFAT quick-scan benchmark: a sparse exFAT volume
-# holding FILES small files in 100 folders, written through exfat-fuse (needs
-# root, /dev/fuse and a loop device, as the engine's test fixtures).
+# (4 KiB clusters) holding FILES small files in 100 folders, written through
+# exfat-fuse (needs root, /dev/fuse and a loop device, as the engine's test
+# fixtures).
 #
 # Usage: make_image.sh IMAGE FILES
 set -euo pipefail
@@ -9,16 +10,9 @@ img=${1:?usage: make_image.sh IMAGE FILES}
 files=${2:?usage: make_image.sh IMAGE FILES}
 rm -f "$img"
 truncate -s $(( (files / 1000 + 1) * 16 ))M "$img"
-mkfs.exfat "$img" >/dev/null
-loop=$(losetup -f --show "$img")
-mnt=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$mnt" && umount "$mnt"
-  losetup -d "$loop" 2>/dev/null || true
-  rmdir "$mnt" 2>/dev/null || true
-}
-trap cleanup EXIT
-mount.exfat-fuse "$loop" "$mnt" >/dev/null
+mkfs.exfat -c 4K "$img" >/dev/null
+. "$(dirname "$0")/../exfat_mount.sh"
+mount_exfat "$img"
 per=$((files / 100))
 for d in $(seq -w 0 99); do
   mkdir "$mnt/folder $d"

@@ -51,6 +51,18 @@ std::uint16_t EntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
     return sum;
 }
 
+// The power of two with the most votes (votes[b] for 2^b); ties and no
+// votes at all go to the smallest.
+template <std::size_t N>
+std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, N>& votes)
+{
+    std::size_t best = 0;
+    for (std::size_t b = 1; b < N; ++b)
+        if (votes[b] > votes[best])
+            best = b;
+    return 1u << best;
+}
+
 bool IsFatDotSector(const std::uint8_t* p)
 {
     return std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
@@ -587,11 +599,7 @@ void CexFAT::AddFatFolders()
             }
         }
     }
-    int best = 0;
-    for (int b = 1; b < 8; ++b)
-        if (votes[static_cast<std::size_t>(b)] > votes[static_cast<std::size_t>(best)])
-            best = b;
-    FatFolderSectorsPerCluster = static_cast<std::uint8_t>(1u << best);
+    FatFolderSectorsPerCluster = static_cast<std::uint8_t>(MostVotedPowerOfTwo(votes));
     const std::uint32_t spc = FatFolderSectorsPerCluster;
 
     QSet<std::uint32_t> owns;
@@ -721,7 +729,7 @@ std::uint64_t CexFAT::GetNtfsRecordDataSize(const std::uint8_t* source, std::uin
 
 void CexFAT::GuessNtfsClusterSize()
 {
-    std::array<std::uint32_t, 9> votes{};
+    std::array<std::uint64_t, 9> votes{};
     std::array<std::uint8_t, ntfs::kRecordSize> record{};
     for (std::size_t i = 0; i < NtfsRecordTable.size() && !StopRequested(); ++i) {
         if ((i >= 10 && i % 10 != 0) || NtfsRecordTable[i].isFile != 1)
@@ -751,11 +759,7 @@ void CexFAT::GuessNtfsClusterSize()
             }
         }
     }
-    int best = 0;
-    for (int b = 1; b < 9; ++b)
-        if (votes[static_cast<std::size_t>(b)] > votes[static_cast<std::size_t>(best)])
-            best = b;
-    NtfsSectorsPerCluster = static_cast<std::uint16_t>(1u << best);
+    NtfsSectorsPerCluster = static_cast<std::uint16_t>(MostVotedPowerOfTwo(votes));
 }
 
 bool CexFAT::listNtfsRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut, bool* isFolder)

@@ -2,13 +2,10 @@
 // (tests/fixtures/make_exfat_deep_images.sh): an empty volume, deleted
 // pictures with both boot sectors zeroed, a FAT tree and an NTFS tree under
 // a later exFAT volume. Skips where the fixtures cannot be made.
-#include "engines/exfat/exfat_engine.h"
+#include "engines/exfat/tests/exfat_test_support.h"
 
 #include "core/byte_order.h"
-#include "core/global_app.h"
 #include "core/signature_file.h"
-#include "platform/block_device_providers.h"
-#include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,50 +17,8 @@
 
 namespace {
 
-class RecordingSink : public FoundEntrySink {
-public:
-    int roots = 0;
-    std::vector<std::pair<FoundEntryRecord, QString>> entries;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
-
-    // Path (names from the result root) -> record; a path met twice keeps
-    // its first record and is counted in `repeats`.
-    std::map<QString, FoundEntryRecord> paths(std::map<QString, int>* repeats = nullptr) const
-    {
-        std::map<std::uint32_t, std::pair<std::uint32_t, QString>> byId;
-        for (const auto& [r, name] : entries)
-            if (r.isFolder())
-                byId.emplace(r.id, std::make_pair(r.parentId, name));
-        std::map<QString, FoundEntryRecord> out;
-        for (const auto& [r, name] : entries) {
-            QString path = name;
-            std::uint32_t parent = r.parentId;
-            for (int depth = 0; parent > 1 && depth < 64; ++depth) {
-                const auto it = byId.find(parent);
-                if (it == byId.end())
-                    break;
-                path = it->second.second + QLatin1Char('/') + path;
-                parent = it->second.first;
-            }
-            if (!out.emplace(path, r).second && repeats)
-                ++(*repeats)[path];
-        }
-        return out;
-    }
-};
-
-QByteArray streamed(CexFAT& engine, FoundEntryRecord record, FileDataStatus* status = nullptr)
-{
-    QByteArray data;
-    const FileDataStatus s = engine.StreamFoundFile(record, [&](const std::uint8_t* p, std::size_t n) {
-        data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-        return true;
-    });
-    if (status)
-        *status = s;
-    return data;
-}
+using exfattest::RecordingSink;
+using exfattest::streamed;
 
 class ExFatDeep : public ::testing::Test {
 protected:
@@ -89,18 +44,14 @@ protected:
         s_dir = nullptr;
     }
 
-    platform::ImageBlockDeviceProvider* provider = nullptr;
-    std::unique_ptr<platform::BlockDeviceProvider> previous;
-    std::shared_ptr<DriveList> list = std::make_shared<DriveList>();
+    std::optional<exfattest::ImageVolumes> volumes;
     std::shared_ptr<const std::vector<SignatureRecord>> savedSignatures;
 
     void SetUp() override
     {
         if (!s_ready)
             GTEST_SKIP() << "exFAT deep fixtures not made here: " << s_skip.toStdString();
-        auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider = p.get();
-        previous = platform::installBlockDeviceProvider(std::move(p));
+        volumes.emplace();
         GlobalApp& app = GlobalAppInstance();
         app.scan.StopRequested = 0;
         app.scan.RecoverAllTypes = 1;
@@ -111,35 +62,17 @@ protected:
     }
     void TearDown() override
     {
-        if (!previous)
+        if (!volumes)
             return;
         GlobalApp& app = GlobalAppInstance();
         app.store.ActiveSignatureList = savedSignatures;
         app.scan.SignatureSearchEnabled = 0;
-        app.drives.setCurrentDrive(nullptr, nullptr);
-        platform::installBlockDeviceProvider(std::move(previous));
+        volumes.reset();
     }
 
     static QString path(const QString& name) { return s_dir->filePath(name); }
 
-    // The image as volume slot 3, read through the sector entry point.
-    void attach(CexFAT& engine, const QString& image)
-    {
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-        provider->bindVolumeSlot(3, image);
-        provider->invalidate();
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord v;
-        v.diskId = 3;
-        v.sectorCount = sectors;
-        v.endSector = sectors - 1;
-        v.fsCode = kFsExFat;
-        node.volume = v;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
-        engine.Reset();
-        engine.Init();
-        engine.AttachSource(false);
-    }
+    void attach(CexFAT& engine, const QString& image) { volumes->attach(engine, image); }
 
     // The deep scan as the scan thread starts it.
     void deepScan(CexFAT& engine, RecordingSink& sink)
