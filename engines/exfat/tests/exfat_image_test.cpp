@@ -86,23 +86,12 @@ protected:
         engine.QuickScan();
         engine.setSink(nullptr);
         EXPECT_EQ(sink.roots, 1);
-        std::map<std::uint32_t, std::pair<std::uint32_t, QString>> byId;
-        for (const auto& [r, name] : sink.entries)
-            byId[r.id] = {r.parentId, name};
+        std::map<QString, int> repeats;
         std::map<QString, Listed> out;
-        for (const auto& [r, name] : sink.entries) {
-            QString path = name;
-            std::uint32_t parent = r.parentId;
-            for (int depth = 0; parent > 1 && depth < 64; ++depth) {
-                const auto it = byId.find(parent);
-                if (it == byId.end())
-                    break;
-                path = it->second.second + QLatin1Char('/') + path;
-                parent = it->second.first;
-            }
-            EXPECT_FALSE(out.contains(path)) << path.toStdString();
+        for (const auto& [path, r] : sink.paths(&repeats))
             out[path] = {r.isFolder(), r.isDeleted(), r.size, r};
-        }
+        for (const auto& [path, n] : repeats)
+            ADD_FAILURE() << "listed twice: " << path.toStdString();
         return out;
     }
 
