@@ -9,6 +9,7 @@
 #include "engines/fat/dos_partition.h"
 #include "engines/exfat/exfat_engine.h"
 #include "core/recovery_extensions.h"
+#include "core/signature_file.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry_store.h"
@@ -95,10 +96,8 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep [--signatures FILE]] [--category NAME]... [--extract DIR]
-"
-               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE
-",
+    std::fputs("usage: scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
@@ -132,6 +131,7 @@ int scanMode(const QStringList& args)
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
+    QString engineName;
     QString image;
     RecoverOptions recover;
     for (int i = 0; i < args.size(); ++i) {
@@ -142,6 +142,9 @@ int scanMode(const QStringList& args)
             if (!setCategory(args[++i]))
                 return usage();
             anyCategory = true;
+        } else if (a == QLatin1String("--engine") && i + 1 < args.size()) {
+            // For volumes whose boot sector is gone (deep scans).
+            engineName = args[++i];
         } else if (a == QLatin1String("--extract") && i + 1 < args.size()) {
             extractDir = args[++i];
         } else if (a == QLatin1String("--signatures") && i + 1 < args.size()) {
@@ -191,9 +194,11 @@ int scanMode(const QStringList& args)
         return 1;
     }
     std::vector<const EngineRow*> matches;
-    for (const EngineRow& row : kEngines)
-        if (row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
+    for (const EngineRow& row : kEngines) {
+        if (!engineName.isEmpty() ? engineName.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0
+                                  : row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
             matches.push_back(&row);
+    }
     if (matches.size() != 1) {
         QByteArray names;
         for (const EngineRow* r : matches)
