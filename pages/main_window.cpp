@@ -1,6 +1,7 @@
 #include "pages/main_window.h"
 
 #include "core/global_app.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "pages/drive_list_window.h"
@@ -75,12 +76,14 @@ void MainWindow::CreatePageSingletons()
     GlobalApp& app = GlobalAppInstance();
     if (!app.pages.DriveListPage)
         new DriveListWindow;   // publishes itself; lives for the run
-    // The exFAT, ext and HFS+ engines, the lost-partition page, the imaging
+    // The ext and HFS+ engines, the lost-partition page, the imaging
     // page and the preferences window join here as they are built.
     if (!app.pages.NtfsScanner)
         app.pages.NtfsScanner.set(new NTFileSys);
     if (!app.pages.FatScanner)
         app.pages.FatScanner.set(new CDosPartition);
+    if (!app.pages.ExFatScanner)
+        app.pages.ExFatScanner.set(new CexFAT);
     // The first results window: every scan start replaces the current one.
     if (!app.pages.ResultWindow)
         app.pages.ResultWindow.set(new ScanResults);

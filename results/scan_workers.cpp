@@ -159,11 +159,7 @@ QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(parent)
 
 ScanEngine* QExFatThread::processEngine() const
 {
-    // Not connected yet: the exFAT scan joins the results window together
-    // with the exFAT engine's work-file handling. Until then this worker has
-    // no engine, so an exFAT start is refused and reported, never shown as
-    // an empty result.
-    return nullptr;
+    return GlobalAppInstance().pages.ExFatScanner.get();
 }
 
 void QExFatThread::RunQuickScan(ScanEngine& engine, bool image)
