@@ -355,6 +355,12 @@ void ScanResults::OnFlatMenuClicked()
 
 void ScanResults::OnToolBarTimerSlot()
 {
+    // The strip's items go with DeleteChildWidgets; so does the animation.
+    if (!aboutButton) {
+        if (toolBarTimer)
+            toolBarTimer->stop();
+        return;
+    }
     const float step = GlobalAppInstance().ui.ToolBarAnimStep;
     toolBarPosition = static_cast<float>(toolBarPosition + step);
     const float p = ui::stripProgressValue(toolBarPosition);

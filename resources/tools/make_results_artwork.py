@@ -96,10 +96,6 @@ def main():
           '  <circle cx="8.5" cy="8.5" r="5.5" fill="none" stroke="%s" stroke-width="2"/>\n'
           '  <path d="M12.5 12.5 L17.5 17.5" stroke="%s" stroke-width="2.6" stroke-linecap="round"/>\n'
           '  <path d="M6 8.5 H11 M8.5 6 V11" stroke="%s" stroke-width="1.4"/>\n' % (BLUE, BLUE, BLUE))
-    for state, fill, knob in (('on', '#23c768', 18.5), ('off', '#c9ced6', 10.5)):
-        write('RecoverPage/preview_switch_%s.svg' % state, 29, 16,
-              '  <rect x="0.5" y="0.5" width="28" height="15" rx="7.5" fill="%s" stroke="#9aa3ae"/>\n'
-              '  <circle cx="%s" cy="8" r="5.5" fill="#ffffff"/>\n' % (fill, knob))
     write('RecoverPage/item_stop.svg', 12, 12,
           '  <rect x="0.5" y="0.5" width="11" height="11" rx="2" fill="#e0504a"/>\n'
           '  <rect x="3.5" y="3.5" width="5" height="5" fill="#ffffff"/>\n')
