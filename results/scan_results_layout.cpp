@@ -539,7 +539,7 @@ void ScanResults::ApplyScanLayout(bool preview)
         l->setFont(caption);
     for (QLabel* l : {lookingInValue, scanningStatusValue, filesFoundValue, timeElapsedValue, timeLeftValue}) {
         l->setFont(value);
-        l->setMaximumSize(ui::scaled(valueMax));
+        l->setFixedSize(ui::scaled(valueMax));
     }
     lookingInLabel->setFixedHeight(ui::scaled(preview ? 20 : 30));
 }
