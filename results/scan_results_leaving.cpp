@@ -110,7 +110,7 @@ QPushButton* ScanResults::AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQue
     if (!runQuestion(dlg))
         return nullptr;
     for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton})
-        if (b->isVisible() && b->isChecked())
+        if (!b->isHidden() && b->isChecked())
             return b;
     return nullptr;
 }

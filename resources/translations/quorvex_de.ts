@@ -597,7 +597,7 @@
     <name>ScanResultWin</name>
     <message>
         <source>Click here</source>
-        <translation>Hier klicken</translation>
+        <translation>Klicken</translation>
     </message>
 </context>
 <context>
@@ -744,7 +744,7 @@
     </message>
     <message>
         <source>Recover</source>
-        <translation>Wiederherstellen</translation>
+        <translation>Retten</translation>
     </message>
     <message>
         <source>No deleted data found...</source>
