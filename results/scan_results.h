@@ -335,6 +335,7 @@ private:
     // null when the question was left without one.
     enum class LeavingQuestion { SaveScan, LossWarning, CloseApplication };
     QPushButton* AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQuestion question);
+    void LeaveBy(bool home);
     void Leave(bool home, int leavingCase);
     void CloseCleanUp();
     std::vector<ToolStripStep> m_toolStripSchedule;

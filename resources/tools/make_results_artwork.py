@@ -8,20 +8,10 @@ from the repository root after changing a shape:
 The SVG files are committed; the build renders them like every other SVG.
 """
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'svg')
-
-BLUE = '#1f6fd1'
-GREY = '#5b6675'
-GREY_LIGHT = '#b9c0ca'
-
-
-def write(path, w, h, body):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'w') as f:
-        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
-                'preserveAspectRatio="none">\n%s</svg>\n' % (w, h, w, h, body))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_page_artwork import BLUE, GREY, GREY_LIGHT, write  # noqa: E402
 
 
 def action_button(fill, stroke):
