@@ -291,4 +291,5 @@ void ScanResults::ConnectSignals()
     ConnectWorker(fatScanThread);
     ConnectWorker(exFatScanThread);
     setRelayInterval(m_relayIntervalMs);
+    ConnectResultViews();
 }
