@@ -475,6 +475,233 @@
     </message>
 </context>
 <context>
+    <name>ScanResults</name>
+    <message>
+        <source> GB</source>
+        <translation> GB</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source> KB</source>
+        <translation> KB</translation>
+    </message>
+    <message>
+        <source>Deleted Folder</source>
+        <translation>Gelöschter Ordner</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Deleted File</source>
+        <translation>Gelöschte Datei</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Creating Tree</source>
+        <translation>Baumstruktur wird erstellt</translation>
+    </message>
+    <message>
+        <source>Software is listing all recoverable data for your preview.</source>
+        <translation>Die Software listet alle wiederherstellbaren Daten für Ihre Vorschau auf.</translation>
+    </message>
+    <message>
+        <source>Please wait.</source>
+        <translation>Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>No deleted data found...</source>
+        <translation>Keine gelöschten Daten gefunden...</translation>
+    </message>
+    <message>
+        <source>files found in</source>
+        <translation>Dateien gefunden in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>an Daten wiederherstellbar.</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Phase 1 of 1</source>
+        <translation>Phase 1 von 1</translation>
+    </message>
+    <message>
+        <source>Scanning in Progress...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Scanning under progress, please wait...</source>
+        <translation>Die Suche läuft, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Scanning for files &amp; folders...</source>
+        <translation>Suche nach Dateien und Ordnern...</translation>
+    </message>
+    <message>
+        <source>Calculating...</source>
+        <translation>Wird berechnet...</translation>
+    </message>
+    <message>
+        <source>Software is looking for your recoverable files.</source>
+        <translation>Die Software sucht nach Ihren wiederherstellbaren Dateien.</translation>
+    </message>
+    <message>
+        <source>This may take some time depending on the size and condition of your storage media.</source>
+        <translation>Dies kann je nach Größe und Zustand Ihres Datenträgers einige Zeit dauern.</translation>
+    </message>
+    <message>
+        <source>This source cannot be scanned.</source>
+        <translation>Diese Quelle kann nicht durchsucht werden.</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>elapsed</source>
+        <translation>vergangen</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>verbleibend</translation>
+    </message>
+    <message>
+        <source>Software is searching critical information and this process cannot be aborted.</source>
+        <translation>Die Software sucht wichtige Informationen; dieser Vorgang kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Software is looking for critical information and this process cannot be aborted.</source>
+        <translation>Die Software sucht nach wichtigen Informationen; dieser Vorgang kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Turn Off Preview</source>
+        <translation>Vorschau ausschalten</translation>
+    </message>
+    <message>
+        <source>No Data Found !</source>
+        <translation>Keine Daten gefunden!</translation>
+    </message>
+    <message>
+        <source>Scan aborted.</source>
+        <translation>Suche abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Looking for Files &amp; Folders</source>
+        <translation>Suche nach Dateien und Ordnern</translation>
+    </message>
+    <message>
+        <source>Looking In:</source>
+        <translation>Suche in:</translation>
+    </message>
+    <message>
+        <source>Scanning Status:</source>
+        <translation>Suchstatus:</translation>
+    </message>
+    <message>
+        <source>Files Found:</source>
+        <translation>Gefundene Dateien:</translation>
+    </message>
+    <message>
+        <source>Time Elapsed:</source>
+        <translation>Vergangene Zeit:</translation>
+    </message>
+    <message>
+        <source>Time Left:</source>
+        <translation>Verbleibende Zeit:</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefensuche</translation>
+    </message>
+    <message>
+        <source>Scan cannot be resumed from the current stage.</source>
+        <translation>Die Suche kann an dieser Stelle nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to abort the scan?</source>
+        <translation>Möchten Sie die Suche abbrechen?</translation>
+    </message>
+    <message>
+        <source>Application Running.</source>
+        <translation>Die Anwendung läuft.</translation>
+    </message>
+    <message>
+        <source>Please halt the current process to Exit.</source>
+        <translation>Bitte halten Sie den laufenden Vorgang an, um das Programm zu beenden.</translation>
+    </message>
+    <message>
+        <source>Turn On Preview</source>
+        <translation>Vorschau einschalten</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Anwendungen</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Stammverzeichnis</translation>
+    </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
+    </message>
+</context>
+<context>
     <name>SwitchToDeepScanDialog</name>
     <message>
         <source>Quorvex Data Recovery</source>
