@@ -55,6 +55,125 @@
     </message>
 </context>
 <context>
+    <name>DriveListWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+    <message>
+        <source>Select Location</source>
+        <translation>Speicherort auswählen</translation>
+    </message>
+    <message>
+        <source>Common Locations</source>
+        <translation>Häufige Speicherorte</translation>
+    </message>
+    <message>
+        <source>Connected Drives</source>
+        <translation>Angeschlossene Laufwerke</translation>
+    </message>
+    <message>
+        <source>Other Locations</source>
+        <translation>Weitere Speicherorte</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Recover Data from Desktop</source>
+        <translation>Daten vom Desktop wiederherstellen</translation>
+    </message>
+    <message>
+        <source>My Documents</source>
+        <translation>Eigene Dokumente</translation>
+    </message>
+    <message>
+        <source>Recover from My Documents</source>
+        <translation>Aus „Eigene Dokumente“ wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Choose Location</source>
+        <translation>Speicherort wählen</translation>
+    </message>
+    <message>
+        <source>Recover from Specific Location</source>
+        <translation>Aus einem bestimmten Ordner wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Can't Find Drive</source>
+        <translation>Laufwerk fehlt</translation>
+    </message>
+    <message>
+        <source>Recover Lost Partition</source>
+        <translation>Verlorene Partition wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Recover from Disk Image</source>
+        <translation>Von Datenträgerabbild</translation>
+    </message>
+    <message>
+        <source>Create or Use Disk Image for Recovery</source>
+        <translation>Abbild erstellen oder zur Wiederherstellung nutzen</translation>
+    </message>
+    <message>
+        <source>RAID Recovery</source>
+        <translation>RAID-Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Recover Data from RAID Drives</source>
+        <translation>Daten von RAID-Laufwerken wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefenscan</translation>
+    </message>
+    <message>
+        <source>Enable in case of a severe corruption for a thorough scan</source>
+        <translation>Bei schwerer Beschädigung einschalten, um gründlich zu scannen</translation>
+    </message>
+    <message>
+        <source>Choose the location before clicking the 'Scan' button.</source>
+        <translation>Wählen Sie den Speicherort, bevor Sie auf „Scannen“ klicken.</translation>
+    </message>
+    <message>
+        <source> free of </source>
+        <translation> frei von </translation>
+    </message>
+    <message>
+        <source>Free space : </source>
+        <translation>Freier Speicher : </translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Blank Media</source>
+        <translation>Leeres Medium</translation>
+    </message>
+    <message>
+        <source>The chosen location is not on a drive listed under Connected Drives.</source>
+        <translation>Der gewählte Speicherort liegt auf keinem der unter „Angeschlossene Laufwerke“ aufgeführten Laufwerke.</translation>
+    </message>
+    <message>
+        <source>The disc in the drive has changed. Choose the drive again.</source>
+        <translation>Die Disc im Laufwerk wurde gewechselt. Wählen Sie das Laufwerk erneut.</translation>
+    </message>
+    <message>
+        <source>The CD/DVD drive cannot be opened for reading.</source>
+        <translation>Das CD/DVD-Laufwerk kann nicht zum Lesen geöffnet werden.</translation>
+    </message>
+</context>
+<context>
     <name>ExtendedMediumMessageDlg</name>
     <message>
         <source>Quorvex Data Recovery</source>
