@@ -938,6 +938,42 @@
         <source>Folder</source>
         <translation>Ordner</translation>
     </message>
+    <message>
+        <source> GB</source>
+        <translation> GB</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source> KB</source>
+        <translation> KB</translation>
+    </message>
+    <message>
+        <source>Deleted Folder</source>
+        <translation>Gelöschter Ordner</translation>
+    </message>
+    <message>
+        <source>Deleted File</source>
+        <translation>Gelöschte Datei</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>files found in</source>
+        <translation>Dateien gefunden in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>an Daten wiederherstellbar.</translation>
+    </message>
 </context>
 <context>
     <name>SwitchToDeepScanDialog</name>
