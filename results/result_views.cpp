@@ -142,7 +142,7 @@ void ScanResults::ConnectResultViews()
     connect(deletedListButton, &QPushButton::clicked, this, &ScanResults::OnFilteredList);
     connect(leftTree, &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
     connect(fileList, &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
-    connect(stopListingButton, &QPushButton::clicked, this, &ScanResults::OnItemStop);
+    connect(stopListingButton, &QPushButton::clicked, this, &ScanResults::OnItemStop, Qt::UniqueConnection);
 }
 
 void ScanResults::SetViewButtons(int view)

@@ -281,13 +281,6 @@ public:
     QLabel* deepScanHintImage = nullptr;
     QLabel* deepScanHintLabel = nullptr;
     QPushButton* stopButton = nullptr;
-    // The file list's fill feedback: its item-stop button and progress bar,
-    // and the busy animation shown in the preview label while a fill runs.
-    QPushButton* stopListingButton = nullptr;
-    QProgressBar* listFillProgress = nullptr;
-    QMovie* busyMovie = nullptr;
-    QLabel* noDeletedDataLabel = nullptr;
-    QFrame* mediaPreviewArea = nullptr;
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
     ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;

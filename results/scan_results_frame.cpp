@@ -250,7 +250,7 @@ void ScanResults::BuildToolBar()
     listFillProgress->hide();
     stopListingButton->hide();
     busyMovie->stop();
-    connect(stopListingButton, &QPushButton::clicked, this, &ScanResults::OnItemStop);
+    connect(stopListingButton, &QPushButton::clicked, this, &ScanResults::OnItemStop, Qt::UniqueConnection);
     connect(toolBarToggleButton, &QPushButton::clicked, this, &ScanResults::OnFlatMenuClicked);
     connect(backButton, &QPushButton::clicked, this, &ScanResults::OnBack);
     connect(homeButton, &QPushButton::clicked, this, &ScanResults::OnHome);
