@@ -237,7 +237,7 @@ void CexFAT::ScanClusters()
                     DeletedFolderNode node;
                     node.firstCluster = c;
                     node.id = NextEntryId++;
-                    DeletedFolders.push_back(node);
+                    QueueDeletedFolder(node);
                 }
             } else if (map[static_cast<std::size_t>(i)] == 0) {
                 for (std::uint32_t k = 0; k < spc;) {
@@ -285,7 +285,7 @@ void CexFAT::ScanClusters()
     }
 
     AddLostFolders(true);
-    DeletedFolders.clear();
+    ClearDeletedFolders();
     if (DeepMode)
         BeginPhase(5, 6, 5);
     if (!StopRequested())

@@ -205,9 +205,10 @@ public:
     bool RestoreScanSource(QByteArray& header);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }
-    bool IsDeletedFolderQueued(std::uint64_t cluster) const;
+    bool IsDeletedFolderQueued(std::uint64_t cluster) const { return DeletedFolderIndex.contains(cluster); }
     bool RemoveDeletedFolder(std::uint64_t cluster);
     void MarkDeletedFolderRevisit(std::uint64_t cluster);
+    void ClearDeletedFolders();
 
     void PushPendingFolder(const FoundEntryRecord& record, const QString& name);
     void PopPendingFolder();
@@ -249,7 +250,13 @@ public:
         std::uint32_t nextDirectoryCluster = 0;   // the cluster after it in the parent (a set may cross)
     };
     QHash<std::uint64_t, std::uint32_t> KnownFolders;   // first cluster -> id
+    // The queue keeps its order; the index finds a node by its first cluster
+    // (list iterators stay valid while other nodes are added or erased).
     std::list<DeletedFolderNode> DeletedFolders;
+    QHash<std::uint64_t, std::list<DeletedFolderNode>::iterator> DeletedFolderIndex;
+    // Appends a folder to the deleted-folder queue; false (nothing queued)
+    // when its first cluster is queued already.
+    bool QueueDeletedFolder(const DeletedFolderNode& node);
 
     // A directory of another file system met in a free cluster: an NTFS
     // directory record (kind 0; own and parent are record numbers) or a FAT
