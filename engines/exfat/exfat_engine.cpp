@@ -262,6 +262,8 @@ void CexFAT::Reset()
     ClearDeletedFolders();
     PendingFolders.clear();
     ForeignDirectories.clear();
+    NtfsFolderRecords.clear();
+    m_ntfsReader.reset();
     NtfsRecordTable.clear();
     FatKnownFolders.clear();
     closeWorkFiles();
@@ -1043,7 +1045,9 @@ FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter
         return status;
     if (entry.fsCode == kEntryFat && (entry.flags & 0x04))
         return streamFromOrigin(entry, write);
-    if (entry.originRef == kOriginNtfsRecordOnFat || SectorsPerCluster == 0)
+    if (entry.originRef == kOriginNtfsRecordOnFat)
+        return streamNtfsRecord(entry, write);
+    if (SectorsPerCluster == 0)
         return status;
     const std::uint64_t size = entry.size;
     if (size == 0) {

@@ -18,6 +18,7 @@
 // the work files with positioned reads.
 #pragma once
 
+#include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
 #include "engines/ntfs/ntfs_engine.h"
 
@@ -270,6 +271,8 @@ public:
     };
     std::vector<ForeignDirectory> ForeignDirectories;
     std::vector<NtfsRecordLocation> NtfsRecordTable;
+    // Own record numbers of the NTFS directory records collected.
+    QSet<std::uint32_t> NtfsFolderRecords;
     std::uint32_t NtfsRecordCount = 0;
     std::uint16_t NtfsSectorsPerCluster = 0;
     std::uint8_t FatFolderSectorsPerCluster = 1;
@@ -294,10 +297,9 @@ private:
 
     platform::BlockSourcePtr imageSource();
     void reportLostEntry(FoundEntryRecord& record, const QString& name);
-    // Reads a NTFS record (two sectors) at a volume sector, fixed up; false
-    // when it is no file record.
-    bool readNtfsRecord(std::uint64_t sector, std::uint8_t* record);
-    bool listNtfsRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut, bool* isFolder);
+    // Data of an NTFS record listed by the deep scan, read through an NTFS
+    // reader over the collected record table with the voted cluster size.
+    FileDataStatus streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write);
     FileDataStatus streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write);
     bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
     void closeWorkFiles();
@@ -318,6 +320,7 @@ private:
     int FatWorkFile = -1;
     int ClusterMapFile = -1;
     std::vector<PendingFolder> PendingFolders;
+    foreign_ntfs::Reader m_ntfsReader;
     std::mutex m_imageMutex;
     platform::BlockSourcePtr m_image;
     QString m_imagePath;

@@ -6,6 +6,7 @@
 #include "core/drive_reload.h"
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
@@ -686,3 +687,33 @@ TEST_F(ScanWindowTest, AQuickScanThatFindsNothingShowsTheSwitchNoticeWhileItTurn
 }
 
 #include "scan_results_test.moc"
+
+TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
+{
+    // An exFAT volume made by mkfs.exfat and filled through exfat-fuse.
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
+                                 {dir.path(), QStringLiteral("v"), QStringLiteral("16M"), QStringLiteral("-")}, &out);
+    if (rc == 77)
+        GTEST_SKIP() << out.constData();
+    ASSERT_EQ(rc, 0) << out.constData();
+    const QString image = path(QStringLiteral("v.img"));
+
+    CexFAT exfat;
+    exfat.setSwitchNoticeDelay(0);
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.ExFatScanner.set(&exfat);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    QObject::connect(&w->exFatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    w->StartSourceScan();
+    finish(w);
+
+    expectMatchesProbe(w, image);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_FALSE(w->completionDialog.isNull());
+    closeCompletionDialog(w);
+    // The engine lives in this test only; the window goes in TearDown.
+    w->StopAndWaitForScan();
+    app.pages.ExFatScanner.reset();
+}
