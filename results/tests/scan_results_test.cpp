@@ -686,8 +686,6 @@ TEST_F(ScanWindowTest, AQuickScanThatFindsNothingShowsTheSwitchNoticeWhileItTurn
     closeCompletionDialog(w);
 }
 
-#include "scan_results_test.moc"
-
 TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
 {
     // An exFAT volume made by mkfs.exfat and filled through exfat-fuse.
@@ -717,3 +715,5 @@ TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
     w->StopAndWaitForScan();
     app.pages.ExFatScanner.reset();
 }
+
+#include "scan_results_test.moc"
