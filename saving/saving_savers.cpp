@@ -113,6 +113,22 @@ struct FileJob {
         return Start::Ok;
     }
 
+    // begin() for the NTFS savers, where a file skipped on the user's answer
+    // counts as handled: nullopt when the copy goes on, else what the saver
+    // returns.
+    std::optional<bool> beginCounted(ulong units)
+    {
+        switch (begin(units)) {
+        case Start::Skipped:
+            return true;
+        case Start::Failed:
+            return false;
+        case Start::Ok:
+            break;
+        }
+        return std::nullopt;
+    }
+
     // The stop check before a unit; false when the copy is to end now.
     bool stopCheck()
     {
@@ -404,14 +420,8 @@ bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDelet
     const bool plainRuns = !carved && runs.found && !runs.resident && !runs.compressed() && e.size > 0;
     const ulong units = plainRuns ? static_cast<ulong>(runs.clusterCount) : 100;
 
-    switch (job.begin(units)) {
-    case FileJob::Start::Skipped:
-        return true;   // an NTFS file skipped on the user's answer counts
-    case FileJob::Start::Failed:
-        return false;
-    case FileJob::Start::Ok:
-        break;
-    }
+    if (const std::optional<bool> early = job.beginCounted(units))
+        return *early;
     if (e.size == 0) {
         // Nothing to read.
     } else if (!carved && !runs.found) {
@@ -458,14 +468,8 @@ bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool)
     }
     FoundEntryRecord record = m_store->entryRecord(handle);
     FileJob job(*this, handle);
-    switch (job.begin(100)) {
-    case FileJob::Start::Skipped:
-        return true;   // an NTFS file skipped on the user's answer counts
-    case FileJob::Start::Failed:
-        return false;
-    case FileJob::Start::Ok:
-        break;
-    }
+    if (const std::optional<bool> early = job.beginCounted(100))
+        return *early;
     if (job.e.size > 0)
         saving::StreamThroughReader(job, [&](const ScanEngine::DataWriter& write) {
             return engine->StreamFoundFile(record, write);

@@ -3,7 +3,6 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 
-#include <QByteArray>
 #include <QFileInfo>
 
 namespace {
@@ -29,10 +28,13 @@ QByteArray trimmedRight(QByteArray text)
 
 } // namespace
 
-SavedSourceLookup FindSavedScanSource(const std::uint8_t* h, const QString& sourceName, const QString& untitledDisk)
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk)
 {
     using namespace saved_header;
     SavedSourceLookup result;
+    if (header.size() < kMinBytes)
+        return result;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
     GlobalApp& app = GlobalAppInstance();
     const std::uint8_t kind = h[kSourceKind];
     if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
@@ -78,6 +80,7 @@ SavedSourceLookup FindSavedScanSource(const std::uint8_t* h, const QString& sour
     if (match) {
         result.found = true;
         result.matchedDrive = match->disk->driveNumber;
+        header[kDrive] = static_cast<char>(*result.matchedDrive);
         return result;
     }
     result.hint = QString::fromLatin1(model);

@@ -2,6 +2,7 @@
 // with the saved model and serial (whatever drive number it has now).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -31,11 +32,11 @@ struct SavedSourceLookup {
 };
 
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
-// bytes) names, `sourceName` being its image path. An optical drive and a
+// bytes) names, `sourceName` being its image path. On a matched disk the
+// header's drive byte becomes the matched drive's number. An optical drive and a
 // header whose no-search flag is set are taken as they are. A disk is the
 // saved one when its model and serial are the saved ones; only when neither
 // side has identity texts is a removable disk taken by its size. Sets the
 // engine-started flag unless an image is missing. `untitledDisk` is the
 // translated "Untitled Disk".
-SavedSourceLookup FindSavedScanSource(const std::uint8_t* header, const QString& sourceName,
-                                      const QString& untitledDisk);
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk);

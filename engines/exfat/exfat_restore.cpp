@@ -59,18 +59,14 @@ bool CexFAT::RestoreScanSource(QByteArray& header)
     NextEntryId = 5;
     ClearFoundCounters();
 
-    const SavedSourceLookup source = FindSavedScanSource(h, SourceName, trEngine("Untitled Disk"));
-    if (!source.found) {
+    // Preview and saving read through this engine: on a matched disk it
+    // reads that disk, whatever number the disk had when the scan was saved.
+    const SavedSourceLookup source = FindSavedScanSource(header, SourceName, trEngine("Untitled Disk"));
+    if (!source.found)
         Q_EMIT HintOfDrive(source.hint);
-        return false;
-    }
-    if (source.matchedDrive) {
-        // Preview and saving read through this engine: it reads the matched
-        // disk, whatever number the disk had when the scan was saved.
+    else if (source.matchedDrive)
         DriveNumber = *source.matchedDrive;
-        header[kHdrDrive] = static_cast<char>(DriveNumber);
-    }
-    return true;
+    return source.found;
 }
 
 // ---- folder locations -------------------------------------------------------------------------
