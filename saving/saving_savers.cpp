@@ -113,6 +113,22 @@ struct FileJob {
         return Start::Ok;
     }
 
+    // begin() for the NTFS savers, where a file skipped on the user's answer
+    // counts as handled: nullopt when the copy goes on, else what the saver
+    // returns.
+    std::optional<bool> beginCounted(ulong units)
+    {
+        switch (begin(units)) {
+        case Start::Skipped:
+            return true;
+        case Start::Failed:
+            return false;
+        case Start::Ok:
+            break;
+        }
+        return std::nullopt;
+    }
+
     // The stop check before a unit; false when the copy is to end now.
     bool stopCheck()
     {
@@ -294,6 +310,24 @@ std::vector<DataExtent> clusterExtents(const std::vector<std::uint32_t>& cluster
     return extents;
 }
 
+// Hands the file's data from an engine's reader to the job, and takes what
+// the reader reports: unreadable data asks the read-error question, data
+// that ends early or cannot be found leaves the file incomplete.
+void StreamThroughReader(FileJob& job, const std::function<FileDataStatus(const ScanEngine::DataWriter&)>& stream)
+{
+    const FileDataStatus status =
+        stream([&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); });
+    if (job.stoppedNow || job.writeFailed || job.abandoned)
+        return;
+    if (!status.found) {
+        job.incomplete = true;
+        return;
+    }
+    if (status.failedReads || status.badUnits)
+        job.readError(std::nullopt);
+    job.incomplete = status.missingRuns;
+}
+
 } // namespace saving
 
 using saving::DataExtent;
@@ -386,14 +420,8 @@ bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDelet
     const bool plainRuns = !carved && runs.found && !runs.resident && !runs.compressed() && e.size > 0;
     const ulong units = plainRuns ? static_cast<ulong>(runs.clusterCount) : 100;
 
-    switch (job.begin(units)) {
-    case FileJob::Start::Skipped:
-        return true;   // an NTFS file skipped on the user's answer counts
-    case FileJob::Start::Failed:
-        return false;
-    case FileJob::Start::Ok:
-        break;
-    }
+    if (const std::optional<bool> early = job.beginCounted(units))
+        return *early;
     if (e.size == 0) {
         // Nothing to read.
     } else if (!carved && !runs.found) {
@@ -416,44 +444,37 @@ bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDelet
     } else {
         // Compressed, carved and base-sector entries: the engine's reader
         // decodes them in file order.
-        const FileDataStatus status = ntfs->StreamFileData(
-            record, [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); });
-        if (!job.stoppedNow && !job.writeFailed) {
-            if (!status.found) {
-                job.incomplete = true;
-            } else {
-                if (status.failedReads || status.badUnits)
-                    job.readError(std::nullopt);
-                job.incomplete = status.missingRuns;
-            }
-        }
+        saving::StreamThroughReader(job, [&](const ScanEngine::DataWriter& write) {
+            return ntfs->StreamFileData(record, write);
+        });
     }
     return job.finish();
 }
 
-bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted)
+bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool)
 {
     if (m_app.scan.StopRequested)
         return false;
-    CDosPartition* fat = m_family == kFamilyFat ? m_app.pages.FatScanner.get() : nullptr;
-    if (!fat) {
+    // The engine that met the records reads them through its NTFS reader,
+    // with the cluster size it voted for the earlier volume.
+    ScanEngine* engine = nullptr;
+    if (m_family == kFamilyFat)
+        engine = m_app.pages.FatScanner.get();
+    else if (m_family == kFamilyExFat)
+        engine = m_app.pages.ExFatScanner.get();
+    if (!engine) {
         recordFailure(relativePath(m_store->nameOf(handle)), tr("NTFS records of this volume cannot be read"));
         return false;
     }
-    // The FAT engine's view of the records it met, in an NTFS reader of the
-    // pass's own (the process's NTFS engine keeps its own volume).
-    if (!m_foreignNtfs)
-        m_foreignNtfs = std::make_unique<NTFileSys>();
-    NTFileSys& ntfs = *m_foreignNtfs;
-    const EntryFields& e = handle->record;
-    ntfs.SectorsPerCluster = e.sectorsPerUnit ? e.sectorsPerUnit : fat->SectorsPerCluster;
-    ntfs.VolumeStartSector = fat->VolumeStartSector;
-    ntfs.VolumeSectorCount = fat->VolumeSectorCount;
-    ntfs.ForeignRecordTable = fat->NtfsRecordTable;
-    ntfs.ForeignRecordTableInUse = true;
-    ntfs.SetReadSource(fat->DriveNumber, fat->ImageSource, static_cast<std::uint32_t>(fat->NtfsRecordTable.size()),
-                       fat->SourceName);
-    return SaveNtfsFile(handle, parentDeleted, &ntfs);
+    FoundEntryRecord record = m_store->entryRecord(handle);
+    FileJob job(*this, handle);
+    if (const std::optional<bool> early = job.beginCounted(100))
+        return *early;
+    if (job.e.size > 0)
+        saving::StreamThroughReader(job, [&](const ScanEngine::DataWriter& write) {
+            return engine->StreamFoundFile(record, write);
+        });
+    return job.finish();
 }
 
 bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)

@@ -163,7 +163,6 @@ void QSavingFilesThread::run()
             SaveFolder(m_firstEntry, m_rootFolderId, tr("#Root"), false, destination.get());
     }
     m_folder = nullptr;
-    m_foreignNtfs.reset();
 
     Q_EMIT SavingFinished(m_summary);
     if (m_store)

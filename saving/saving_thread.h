@@ -150,7 +150,6 @@ private:
     const saving::OutputFolder* m_folder = nullptr;
     QStringList m_archiveFolderPath;
     std::unique_ptr<saving::ZipArchive> m_archive;
-    std::unique_ptr<NTFileSys> m_foreignNtfs;
 
     SavingSummary m_summary;
 };

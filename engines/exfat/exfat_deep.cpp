@@ -11,7 +11,6 @@
 #include "core/limits.h"
 #include "engines/fat/fat_format.h"
 #include "engines/ntfs/ntfs_records.h"
-#include "engines/ntfs/ntfs_runs.h"
 
 #include <QSet>
 
@@ -23,7 +22,6 @@ namespace {
 
 // Sectors read per request of the cluster loop: 8 MiB.
 constexpr std::uint32_t kLoopSectors = 16384;
-constexpr std::uint32_t kNtfsRootRecord = 5;
 
 bool preadSome(int fd, void* buffer, std::size_t bytes, std::uint64_t offset)
 {
@@ -178,6 +176,7 @@ void CexFAT::ScanClusters()
     NtfsRecordTable.clear();
     NtfsRecordCount = 0;
     ForeignDirectories.clear();
+    NtfsFolderRecords.clear();
     ClearFoundCounters();
     NextEntryId = 2;
     FatFoldersCreated = false;
@@ -237,7 +236,7 @@ void CexFAT::ScanClusters()
                     DeletedFolderNode node;
                     node.firstCluster = c;
                     node.id = NextEntryId++;
-                    DeletedFolders.push_back(node);
+                    QueueDeletedFolder(node);
                 }
             } else if (map[static_cast<std::size_t>(i)] == 0) {
                 for (std::uint32_t k = 0; k < spc;) {
@@ -285,7 +284,7 @@ void CexFAT::ScanClusters()
     }
 
     AddLostFolders(true);
-    DeletedFolders.clear();
+    ClearDeletedFolders();
     if (DeepMode)
         BeginPhase(5, 6, 5);
     if (!StopRequested())
@@ -295,6 +294,7 @@ void CexFAT::ScanClusters()
     if (!StopRequested())
         AddNtfsFolders();
     ForeignDirectories.clear();
+    NtfsFolderRecords.clear();
     if (sink())
         sink()->FlushPending();
 }
@@ -669,146 +669,38 @@ std::uint32_t CexFAT::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t
     std::array<std::uint8_t, ntfs::kRecordSize> record{};
     std::memcpy(record.data(), firstHalf, 512);
     readVolume(sector + 1, 1, record.data() + 512);
-    const std::uint32_t own = bytes::le32(record.data() + 44);
-    const std::uint8_t flags = record[22];
-    const std::uint32_t parent = ntfs::GetParentRecordNumber(record.data());
-    if (parent == 0)
-        return 1;
-    if (NtfsRecordTable.size() >= limits::kMaxForeignNtfsRecords)
-        return 2;
-    if (flags == 2 || flags == 3) {
-        for (const ForeignDirectory& d : ForeignDirectories)
-            if (d.kind == 0 && d.own == own)
-                return 2;
-        ForeignDirectories.push_back({parent, sector, own, 0, false});
-        NtfsRecordTable.push_back({sector, 0, parent, own, 0, 1});
-    } else if (own != kNtfsRootRecord) {
-        NtfsRecordTable.push_back({sector, 0, parent, own, 1, 0});
-    }
+    const bool taken =
+        foreign_ntfs::CollectRecord(sector, record.data(), NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
+            if (NtfsFolderRecords.contains(own))
+                return false;
+            NtfsFolderRecords.insert(own);
+            ForeignDirectories.push_back({parent, sector, own, 0, false});
+            return true;
+        });
     NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
-    return 2;
+    return taken ? 2 : 1;
 }
 
-bool CexFAT::readNtfsRecord(std::uint64_t sector, std::uint8_t* record)
+std::uint64_t CexFAT::GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t* initialised) const
 {
-    std::memset(record, 0, ntfs::kRecordSize);
-    readVolume(sector, 2, record);
-    return ntfs::IsFileRecord(record) && ntfs::ApplyFixup(record);
-}
-
-std::uint64_t CexFAT::GetNtfsRecordDataSize(const std::uint8_t* source, std::uint64_t* initialised) const
-{
-    if (initialised)
-        *initialised = 0;
-    std::array<std::uint8_t, ntfs::kRecordSize> record{};
-    std::memcpy(record.data(), source, record.size());
-    if (!ntfs::IsFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
-        return 0;
-    std::uint32_t at = bytes::le16(record.data() + 20);
-    for (int n = 0; n < 29 && at + 64 <= 1024; ++n) {
-        const std::uint32_t type = bytes::le32(record.data() + at);
-        if (type == 0xFFFFFFFFu)
-            return 0;
-        const std::uint32_t length = bytes::le32(record.data() + at + 4);
-        if (type == 0x80) {
-            if (at >= 968 || record[at + 8] == 0)
-                return 0;
-            const std::uint64_t limit = VolumeSectorCount;
-            const std::uint64_t init = bytes::le64(record.data() + at + 56);
-            const std::uint64_t alloc = bytes::le64(record.data() + at + 40);
-            if (initialised)
-                *initialised = (static_cast<std::int64_t>(init) < 0 || init / 512 > limit) ? 0 : init;
-            return (static_cast<std::int64_t>(alloc) < 0 || alloc / 512 > limit) ? 0 : alloc;
-        }
-        if (length == 0)
-            return 0;
-        at += length;
-    }
-    return 0;
+    return foreign_ntfs::RecordDataSize(record, VolumeSectorCount, initialised);
 }
 
 void CexFAT::GuessNtfsClusterSize()
 {
-    std::array<std::uint64_t, 9> votes{};
-    std::array<std::uint8_t, ntfs::kRecordSize> record{};
-    for (std::size_t i = 0; i < NtfsRecordTable.size() && !StopRequested(); ++i) {
-        if ((i >= 10 && i % 10 != 0) || NtfsRecordTable[i].isFile != 1)
-            continue;
-        std::memset(record.data(), 0, record.size());
-        readVolume(NtfsRecordTable[i].sector, 2, record.data());
-        const std::array<std::uint8_t, ntfs::kRecordSize> raw = record;
-        if (!ntfs::IsFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
-            continue;
-        ntfs::MftDataLocation where;
-        bool list = false;
-        const std::uint8_t flags = record[22];
-        if (flags > 1 || !ntfs::LocateDataAttribute(record.data(), where, list))
-            continue;
-        if (where.inRecord())
-            continue;
-        const std::uint64_t allocated = GetNtfsRecordDataSize(raw.data(), nullptr);
-        std::uint16_t position = where.offset;
-        std::uint32_t firstCluster = 0;
-        const std::uint64_t clusters = ::SumDataRuns(record.data(), position, firstCluster);
-        if (allocated == 0 || clusters == 0)
-            continue;
-        for (int b = 0; b < 9; ++b) {
-            if (allocated == clusters * 512 * (1ull << b)) {
-                ++votes[static_cast<std::size_t>(b)];
-                break;
-            }
-        }
-    }
-    NtfsSectorsPerCluster = static_cast<std::uint16_t>(MostVotedPowerOfTwo(votes));
+    NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(
+        NtfsRecordTable, VolumeSectorCount,
+        [this](std::uint64_t sector, std::uint8_t* record) { readVolume(sector, 2, record); });
+    // A reader made before the vote would read with the old cluster size.
+    m_ntfsReader.reset();
 }
 
-bool CexFAT::listNtfsRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut, bool* isFolder)
+FileDataStatus CexFAT::streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write)
 {
-    std::array<std::uint8_t, ntfs::kRecordSize> record{};
-    if (!readNtfsRecord(sector, record.data()))
-        return false;
-    const std::uint8_t flags = record[22];
-    ntfs::MftDataLocation where;
-    bool list = false;
-    const bool located = flags <= 1 ? ntfs::LocateDataAttribute(record.data(), where, list)
-                                    : ntfs::LocateIndexAttribute(record.data(), where, list);
-    if (!located)
-        return false;
-    std::optional<QString> name = ntfs::GetRecordLongFileName(record.data());
-    if (!name)
-        name = ntfs::GetRecordFileName(record.data());
-    if (!name || *name == QStringLiteral("."))
-        return false;
-    FoundEntryRecord r;
-    r.id = NextEntryId++;
-    r.parentId = parentId;
-    r.startLocation = sector;
-    r.originRef = kOriginNtfsRecordOnFat;
-    r.fsCode = kEntryNtfs;
-    const ntfs::StandardTimes times = ntfs::GetStandardTimes(record.data());
-    r.createTime = times.creation;
-    r.modifyTime = times.modification;
-    if (where.dataFlags == 1)
-        r.flags |= 0x02;
-    if (where.dataFlags == 2)
-        r.flags |= 0x08;
-    if (flags == 0 || flags == 2)
-        r.flags |= kEntryDeleted;
-    const bool folder = flags == 2 || flags == 3;
-    if (folder) {
-        r.attributes = kAttrFolder;
-    } else {
-        r.attributes = kAttrFile;
-        r.size = ntfs::GetDataLength(record.data(), VolumeSectorCount);
-        if (r.size > VolumeSectorCount * 512)
-            return false;
-    }
-    reportLostEntry(r, *name);
-    if (idOut)
-        *idOut = r.id;
-    if (isFolder)
-        *isFolder = folder;
-    return true;
+    return m_ntfsReader.stream(entry, write,
+                               {DriveNumber, ImageSource, SourceName, VolumeStartSector, VolumeEndSector,
+                                VolumeSectorCount, NtfsSectorsPerCluster},
+                               NtfsRecordTable);
 }
 
 void CexFAT::AddNtfsFolders()
@@ -816,105 +708,21 @@ void CexFAT::AddNtfsFolders()
     if (NtfsRecordTable.empty())
         return;
     GuessNtfsClusterSize();
+    if (StopRequested())
+        return;
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
-    bool rootMade = false;
-    const auto ensureRoot = [&] {
-        if (rootMade)
-            return;
-        rootMade = true;
-        FoundEntryRecord r;
-        r.id = ReservedFolderId::kOtherFamilyFolders;
-        r.startLocation = ReservedFolderId::kOtherFamilyFolders;
-        r.attributes = kAttrFolder;
-        r.originRef = kOriginNtfsRecordOnFat;
-        r.fsCode = kEntryNtfs;
-        reportLostEntry(r, trEngine("NTFS Folders"));
-    };
-    // NTFS record number -> entry id of the folder listed for it (real or
-    // placeholder). Placeholders take fresh ids, never the record number.
-    QHash<std::uint32_t, std::uint32_t> known;
-    const auto placeholder = [&](std::uint32_t record) {
-        ensureRoot();
-        FoundEntryRecord holder;
-        holder.id = NextEntryId++;
-        holder.startLocation = holder.id;
-        holder.parentId = ReservedFolderId::kOtherFamilyFolders;
-        holder.attributes = kAttrFolder;
-        holder.originRef = kOriginNtfsRecordOnFat;
-        holder.fsCode = kEntryNtfs;
-        reportLostEntry(holder, trEngine("Folder") + u' ' + QString::number(record));
-        known.insert(record, holder.id);
-        return holder.id;
-    };
-    // Children of a listed folder: its files, then its folders, through an
-    // explicit stack; a folder is listed once whatever the records say.
-    QMultiHash<std::uint32_t, std::size_t> filesByParent;
-    for (std::size_t i = 0; i < NtfsRecordTable.size(); ++i)
-        if (NtfsRecordTable[i].isFile == 1)
-            filesByParent.insert(NtfsRecordTable[i].parentRecord, i);
-    const auto listChildren = [&](std::uint32_t rootRecord, std::uint32_t rootId) {
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{rootRecord, rootId}};
-        while (!stack.empty() && !StopRequested()) {
-            const auto [record, id] = stack.back();
-            stack.pop_back();
-            QList<std::size_t> files = filesByParent.values(record);
-            std::sort(files.begin(), files.end());
-            for (std::size_t i : files) {
-                NtfsRecordLocation& e = NtfsRecordTable[i];
-                if (e.done || StopRequested())
-                    continue;
-                listNtfsRecord(e.sector, id, nullptr, nullptr);
-                e.done = 1;
-            }
-            for (ForeignDirectory& d : ForeignDirectories) {
-                if (StopRequested())
-                    break;
-                if (d.kind != 0 || d.done || d.parent != record)
-                    continue;
-                d.done = true;
-                std::uint32_t childId = 0;
-                bool folder = false;
-                if (listNtfsRecord(d.sector, id, &childId, &folder) && folder && !known.contains(d.own)) {
-                    known.insert(d.own, childId);
-                    stack.push_back({d.own, childId});
-                }
-            }
-        }
-    };
-    for (int pass = 0; pass < 2 && !StopRequested(); ++pass) {
-        for (std::size_t n = 0; n < ForeignDirectories.size() && !StopRequested(); ++n) {
-            ForeignDirectory& d = ForeignDirectories[n];
-            if (d.kind != 0 || d.done || (pass == 0 && d.parent != kNtfsRootRecord))
-                continue;
-            d.done = true;
-            ensureRoot();
-            std::uint32_t parentId = ReservedFolderId::kOtherFamilyFolders;
-            if (pass == 1) {
-                const auto it = known.constFind(d.parent);
-                parentId = it != known.constEnd() ? it.value() : placeholder(d.parent);
-            }
-            std::uint32_t id = 0;
-            bool folder = false;
-            const std::uint32_t own = d.own;
-            const std::uint64_t sector = d.sector;
-            if (listNtfsRecord(sector, parentId, &id, &folder) && folder) {
-                known.insert(own, id);
-                listChildren(own, id);
-            }
-        }
-    }
-    // Files no listed folder claimed.
-    for (NtfsRecordLocation& e : NtfsRecordTable) {
-        if (StopRequested())
-            break;
-        if (e.isFile != 1 || e.done)
+    std::vector<foreign_ntfs::Folder> folders;
+    for (ForeignDirectory& d : ForeignDirectories) {
+        if (d.kind != 0)
             continue;
-        std::uint32_t parentId = 0;
-        if (e.parentRecord != 0) {
-            const auto it = known.constFind(e.parentRecord);
-            parentId = it != known.constEnd() ? it.value() : placeholder(e.parentRecord);
-        }
-        listNtfsRecord(e.sector, parentId, nullptr, nullptr);
-        e.done = 1;
+        folders.push_back({d.parent, d.sector, d.own});
+        d.done = true;
     }
+    foreign_ntfs::Listing listing;
+    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { readVolume(sector, 2, record); };
+    listing.report = [this](FoundEntryRecord& r, const QString& name) { reportLostEntry(r, name); };
+    listing.rootName = trEngine("NTFS Folders");
+    listing.folderWord = trEngine("Folder");
+    listing.volumeSectorCount = VolumeSectorCount;
+    foreign_ntfs::ListRecords(NtfsRecordTable, folders, NextEntryId, listing);
 }

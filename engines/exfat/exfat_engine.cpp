@@ -259,9 +259,11 @@ void CexFAT::Init()
 void CexFAT::Reset()
 {
     KnownFolders.clear();
-    DeletedFolders.clear();
+    ClearDeletedFolders();
     PendingFolders.clear();
     ForeignDirectories.clear();
+    NtfsFolderRecords.clear();
+    m_ntfsReader.reset();
     NtfsRecordTable.clear();
     FatKnownFolders.clear();
     closeWorkFiles();
@@ -728,33 +730,35 @@ bool CexFAT::ParseEntrySet(const std::uint8_t* dir, std::size_t size, std::size_
     return ParseExFatEntrySet(dir, size, offset, record, name, set);
 }
 
-bool CexFAT::IsDeletedFolderQueued(std::uint64_t cluster) const
+bool CexFAT::QueueDeletedFolder(const DeletedFolderNode& node)
 {
-    for (const DeletedFolderNode& n : DeletedFolders)
-        if (n.firstCluster == cluster)
-            return true;
-    return false;
+    if (DeletedFolderIndex.contains(node.firstCluster))
+        return false;
+    DeletedFolderIndex.insert(node.firstCluster, DeletedFolders.insert(DeletedFolders.end(), node));
+    return true;
 }
 
 bool CexFAT::RemoveDeletedFolder(std::uint64_t cluster)
 {
-    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end(); ++it) {
-        if (it->firstCluster == cluster) {
-            DeletedFolders.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const auto at = DeletedFolderIndex.constFind(cluster);
+    if (at == DeletedFolderIndex.constEnd())
+        return false;
+    DeletedFolders.erase(at.value());
+    DeletedFolderIndex.erase(at);
+    return true;
 }
 
 void CexFAT::MarkDeletedFolderRevisit(std::uint64_t cluster)
 {
-    for (DeletedFolderNode& n : DeletedFolders) {
-        if (n.firstCluster == cluster) {
-            n.revisit = 1;
-            return;
-        }
-    }
+    const auto at = DeletedFolderIndex.constFind(cluster);
+    if (at != DeletedFolderIndex.constEnd())
+        at.value()->revisit = 1;
+}
+
+void CexFAT::ClearDeletedFolders()
+{
+    DeletedFolders.clear();
+    DeletedFolderIndex.clear();
 }
 
 void CexFAT::PushPendingFolder(const FoundEntryRecord& record, const QString& name)
@@ -913,7 +917,7 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
                 node.entryOffset = static_cast<std::uint32_t>(at % clusterBytes);
                 node.directoryCluster = f.clusters[index];
                 node.nextDirectoryCluster = index + 1 < f.clusters.size() ? f.clusters[index + 1] : 0;
-                DeletedFolders.push_back(node);
+                QueueDeletedFolder(node);
             }
             continue;
         }
@@ -998,7 +1002,7 @@ void CexFAT::ScanVolumeTree()
     WalkRootDirectory(RootCluster, 0);
     if (!StopRequested())
         VisitDeletedFolders(true);
-    DeletedFolders.clear();
+    ClearDeletedFolders();
 }
 
 // ---- scans ----------------------------------------------------------------------------------
@@ -1008,7 +1012,7 @@ void CexFAT::QuickScan()
     DeepMode = 0;
     DeletedFolderPass = 0;
     KnownFolders.clear();
-    DeletedFolders.clear();
+    ClearDeletedFolders();
     if (!ReadBootSector()) {
         if (!StopRequested())
             SwitchToDeepScan();
@@ -1041,7 +1045,9 @@ FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter
         return status;
     if (entry.fsCode == kEntryFat && (entry.flags & 0x04))
         return streamFromOrigin(entry, write);
-    if (entry.originRef == kOriginNtfsRecordOnFat || SectorsPerCluster == 0)
+    if (entry.originRef == kOriginNtfsRecordOnFat)
+        return streamNtfsRecord(entry, write);
+    if (SectorsPerCluster == 0)
         return status;
     const std::uint64_t size = entry.size;
     if (size == 0) {

@@ -18,6 +18,7 @@
 // the work files with positioned reads.
 #pragma once
 
+#include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
 #include "engines/ntfs/ntfs_engine.h"
 
@@ -205,9 +206,10 @@ public:
     bool RestoreScanSource(QByteArray& header);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }
-    bool IsDeletedFolderQueued(std::uint64_t cluster) const;
+    bool IsDeletedFolderQueued(std::uint64_t cluster) const { return DeletedFolderIndex.contains(cluster); }
     bool RemoveDeletedFolder(std::uint64_t cluster);
     void MarkDeletedFolderRevisit(std::uint64_t cluster);
+    void ClearDeletedFolders();
 
     void PushPendingFolder(const FoundEntryRecord& record, const QString& name);
     void PopPendingFolder();
@@ -249,7 +251,13 @@ public:
         std::uint32_t nextDirectoryCluster = 0;   // the cluster after it in the parent (a set may cross)
     };
     QHash<std::uint64_t, std::uint32_t> KnownFolders;   // first cluster -> id
+    // The queue keeps its order; the index finds a node by its first cluster
+    // (list iterators stay valid while other nodes are added or erased).
     std::list<DeletedFolderNode> DeletedFolders;
+    QHash<std::uint64_t, std::list<DeletedFolderNode>::iterator> DeletedFolderIndex;
+    // Appends a folder to the deleted-folder queue; false (nothing queued)
+    // when its first cluster is queued already.
+    bool QueueDeletedFolder(const DeletedFolderNode& node);
 
     // A directory of another file system met in a free cluster: an NTFS
     // directory record (kind 0; own and parent are record numbers) or a FAT
@@ -263,6 +271,8 @@ public:
     };
     std::vector<ForeignDirectory> ForeignDirectories;
     std::vector<NtfsRecordLocation> NtfsRecordTable;
+    // Own record numbers of the NTFS directory records collected.
+    QSet<std::uint32_t> NtfsFolderRecords;
     std::uint32_t NtfsRecordCount = 0;
     std::uint16_t NtfsSectorsPerCluster = 0;
     std::uint8_t FatFolderSectorsPerCluster = 1;
@@ -287,10 +297,9 @@ private:
 
     platform::BlockSourcePtr imageSource();
     void reportLostEntry(FoundEntryRecord& record, const QString& name);
-    // Reads a NTFS record (two sectors) at a volume sector, fixed up; false
-    // when it is no file record.
-    bool readNtfsRecord(std::uint64_t sector, std::uint8_t* record);
-    bool listNtfsRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut, bool* isFolder);
+    // Data of an NTFS record listed by the deep scan, read through an NTFS
+    // reader over the collected record table with the voted cluster size.
+    FileDataStatus streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write);
     FileDataStatus streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write);
     bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
     void closeWorkFiles();
@@ -311,6 +320,7 @@ private:
     int FatWorkFile = -1;
     int ClusterMapFile = -1;
     std::vector<PendingFolder> PendingFolders;
+    foreign_ntfs::Reader m_ntfsReader;
     std::mutex m_imageMutex;
     platform::BlockSourcePtr m_image;
     QString m_imagePath;

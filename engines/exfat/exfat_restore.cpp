@@ -5,13 +5,12 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-
-#include <QFileInfo>
+#include "engines/common/saved_source.h"
 
 namespace {
 
 // Offsets in a saved scan's header (the exFAT form).
-constexpr int kHdrDrive = 2;
+constexpr int kHdrDrive = saved_header::kDrive;
 constexpr int kHdrFatLength = 4;
 constexpr int kHdrRootCluster = 8;
 constexpr int kHdrMappedClusters = 12;
@@ -26,27 +25,10 @@ constexpr int kHdrVolumeStart = 64;
 constexpr int kHdrVolumeEnd = 72;
 constexpr int kHdrVolumeSectors = 80;
 constexpr int kHdrAbsolute = 358;
-constexpr int kHdrSourcePath = 359;      // 520 bytes, UTF-16
-constexpr int kHdrModel = 879;
-constexpr int kHdrSerial = 920;
-constexpr int kHdrFirmwareEnd = 941;
-constexpr int kHdrIdentityValue = 950;
-constexpr int kHdrSourceKind = 954;
+constexpr int kHdrSourcePath = saved_header::kSourcePath;
 constexpr int kHdrClusterCount = 955;
-constexpr int kHdrNoSearch = 959;
 constexpr int kHdrNtfsSpc = 982;
 constexpr int kHeaderMinBytes = 984;
-
-QByteArray textField(const std::uint8_t* p, int bytes)
-{
-    int n = 0;
-    while (n < bytes && p[n] != 0)
-        ++n;
-    QByteArray text(reinterpret_cast<const char*>(p), n);
-    while (!text.isEmpty() && text.back() == ' ')
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -77,61 +59,14 @@ bool CexFAT::RestoreScanSource(QByteArray& header)
     NextEntryId = 5;
     ClearFoundCounters();
 
-    GlobalApp& app = GlobalAppInstance();
-    const std::uint8_t kind = h[kHdrSourceKind];
-    if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
-        if (!QFileInfo::exists(SourceName)) {
-            Q_EMIT HintOfDrive(SourceName);
-            return false;
-        }
-        app.scan.EngineStarted = 1;
-        return true;
-    }
-    if (kind == kOpticalDrive || h[kHdrNoSearch]) {
-        app.scan.EngineStarted = 1;
-        return true;
-    }
-
-    const QByteArray model = textField(h + kHdrModel, kHdrSerial - kHdrModel);
-    const QByteArray serial = textField(h + kHdrSerial, kHdrFirmwareEnd - kHdrSerial);
-    const std::uint32_t identityValue = bytes::le32(h + kHdrIdentityValue);
-    // A disk is the saved one when its model and serial are the saved ones;
-    // only when neither side has identity texts is a removable disk taken by
-    // its size.
-    const DriveListNode* match = nullptr;
-    const std::shared_ptr<DriveList> list = app.drives.list;
-    for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
-        if (!list || match)
-            break;
-        list->forEach([&](const DriveListNode& node) {
-            if (match || node.kind != wanted || !node.disk)
-                return;
-            const DiskRecord& disk = *node.disk;
-            const bool hasTexts = disk.identity && (!disk.identity->model.trimmed().isEmpty() ||
-                                                    !disk.identity->serial.trimmed().isEmpty());
-            bool same = false;
-            if (!model.isEmpty() || !serial.isEmpty())
-                same = hasTexts && disk.identity->model.trimmed() == model && disk.identity->serial.trimmed() == serial;
-            else if (wanted == kRemovableDisk)
-                same = !hasTexts && (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
-            if (same)
-                match = &node;
-        });
-    }
-    app.scan.EngineStarted = 1;
-    if (match) {
-        // Preview and saving read through this engine: it reads the matched
-        // disk, whatever number the disk had when the scan was saved.
-        DriveNumber = match->disk->driveNumber;
-        header[kHdrDrive] = static_cast<char>(DriveNumber);
-        return true;
-    }
-    QString hint = QString::fromLatin1(model);
-    hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
-    hint += serial.isEmpty() ? trEngine("Untitled Disk") : QString::fromLatin1(serial);
-    hint += u')';
-    Q_EMIT HintOfDrive(hint);
-    return false;
+    // Preview and saving read through this engine: on a matched disk it
+    // reads that disk, whatever number the disk had when the scan was saved.
+    const SavedSourceLookup source = FindSavedScanSource(header, SourceName, trEngine("Untitled Disk"));
+    if (!source.found)
+        Q_EMIT HintOfDrive(source.hint);
+    else if (source.matchedDrive)
+        DriveNumber = *source.matchedDrive;
+    return source.found;
 }
 
 // ---- folder locations -------------------------------------------------------------------------

@@ -79,10 +79,8 @@ void CDosPartition::Reset()
     NtfsRecordTable.clear();
     NtfsRecordTable.shrink_to_fit();
     NtfsSectorsPerCluster = 1;
-    {
-        std::lock_guard<std::mutex> lock(m_ntfsReaderLock);
-        m_ntfsReader.reset();
-    }
+    m_ntfsReader.reset();
+    m_ntfsFolderRecords.clear();
     NtfsDirectories.clear();
     FoundFolderClusters.clear();
     CarvedFiles.clear();

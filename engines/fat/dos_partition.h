@@ -16,6 +16,7 @@
 #include "carving/raw_data_report.h"
 #include "core/sector_access.h"
 #include "engines/common/scan_engine.h"
+#include "engines/common/foreign_ntfs.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "engines/fat/fat_format.h"
 
@@ -263,8 +264,9 @@ private:
     // Data of an NTFS record listed by the deep scan, read through an NTFS
     // reader over the collected record table.
     FileDataStatus StreamNtfsRecordData(FoundEntryRecord& entry, const DataWriter& write);
-    std::shared_ptr<NTFileSys> m_ntfsReader;   // shared with readers still using it
-    std::mutex m_ntfsReaderLock;
+    foreign_ntfs::Reader m_ntfsReader;
+    // Own record numbers of the directory records collected (each is kept once).
+    std::unordered_set<std::uint32_t> m_ntfsFolderRecords;
 
     std::unordered_map<std::uint64_t, std::uint32_t> m_knownFolders;   // first cluster -> entry id
     std::vector<DeletedFolderNode> m_deletedFolders;

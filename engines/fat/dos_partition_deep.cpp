@@ -97,10 +97,8 @@ void CDosPartition::DeepPass()
     NtfsRecordTable.clear();
     NtfsDirectories.clear();
     NtfsSectorsPerCluster = 1;
-    {
-        std::lock_guard<std::mutex> lock(m_ntfsReaderLock);
-        m_ntfsReader.reset();
-    }
+    m_ntfsReader.reset();
+    m_ntfsFolderRecords.clear();
     if (ChainMode != 2 && DeepMode) {
         WalkRootDeep();
     } else {

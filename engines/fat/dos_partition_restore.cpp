@@ -4,6 +4,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "engines/common/saved_source.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,7 @@
 namespace {
 
 // Offsets in a saved scan's header (the FAT form).
-constexpr int kHdrDrive = 2;
+constexpr int kHdrDrive = saved_header::kDrive;
 constexpr int kHdrSectorsPerFat = 4;
 constexpr int kHdrRootCluster = 8;
 constexpr int kHdrClusterMapLength = 12;
@@ -26,29 +27,8 @@ constexpr int kHdrVolumeStart = 64;
 constexpr int kHdrVolumeEnd = 72;
 constexpr int kHdrVolumeSectors = 80;
 constexpr int kHdrAbsolute = 358;
-constexpr int kHdrSourcePath = 359;      // 520 bytes, UTF-16
-constexpr int kHdrModel = 879;
-constexpr int kHdrSerial = 920;
-constexpr int kHdrFirmwareEnd = 941;
-constexpr int kHdrIdentityValue = 950;
-constexpr int kHdrSourceKind = 954;
-constexpr int kHdrNoSearch = 959;
-constexpr int kHeaderMinBytes = 960;
-
-QByteArray textField(const std::uint8_t* p, int bytes)
-{
-    int n = 0;
-    while (n < bytes && p[n] != 0)
-        ++n;
-    return QByteArray(reinterpret_cast<const char*>(p), n);
-}
-
-QByteArray trimmedRight(QByteArray text)
-{
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\0'))
-        text.chop(1);
-    return text;
-}
+constexpr int kHdrSourcePath = saved_header::kSourcePath;
+constexpr int kHeaderMinBytes = saved_header::kMinBytes;
 
 } // namespace
 
@@ -81,66 +61,14 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
     ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(geometry().dataClusters() + 2, 0xFFFFFFFEull));
     NextEntryId = 2;
 
-    const std::uint8_t kind = h[kHdrSourceKind];
-    if (kind == kOpticalDrive) {
-        app.scan.EngineStarted = 1;
-        return true;
-    }
-    if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
-        if (!QFileInfo::exists(SourceName)) {
-            Q_EMIT HintOfDrive(SourceName);
-            return false;
-        }
-        app.scan.EngineStarted = 1;
-        return true;
-    }
-    app.scan.EngineStarted = 1;
-    if (h[kHdrNoSearch])
-        return true;
-
-    const QByteArray model = trimmedRight(textField(h + kHdrModel, kHdrSerial - kHdrModel));
-    const QByteArray serial = trimmedRight(textField(h + kHdrSerial, kHdrFirmwareEnd - kHdrSerial));
-    const std::uint32_t identityValue = bytes::le32(h + kHdrIdentityValue);
-
-    // A disk is the saved one when its model and serial are the saved ones.
-    // Only when neither side has identity texts is a removable disk taken
-    // by its size.
-    const auto sameIdentity = [&](const DiskRecord& disk) {
-        if (!disk.identity || (model.isEmpty() && serial.isEmpty()))
-            return false;
-        return trimmedRight(disk.identity->model) == model && trimmedRight(disk.identity->serial) == serial;
-    };
-    const DriveListNode* match = nullptr;
-    const std::shared_ptr<DriveList> list = app.drives.list;
-    for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
-        if (!list || match)
-            break;
-        list->forEach([&](const DriveListNode& node) {
-            if (match || node.kind != wanted || !node.disk)
-                return;
-            const DiskRecord& disk = *node.disk;
-            bool same = sameIdentity(disk);
-            if (!same && wanted == kRemovableDisk && model.isEmpty() && serial.isEmpty()) {
-                const bool hasTexts = disk.identity && (!disk.identity->model.isEmpty() || !disk.identity->serial.isEmpty());
-                same = !hasTexts && (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
-            }
-            if (same)
-                match = &node;
-        });
-    }
-    if (match) {
-        // Preview and saving read through this engine: it must read the
-        // matched disk, whatever number the disk had when the scan was saved.
-        DriveNumber = match->disk->driveNumber;
-        header[kHdrDrive] = static_cast<char>(DriveNumber);
-        return true;
-    }
-    QString hint = QString::fromLatin1(model);
-    hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
-    hint += serial.isEmpty() ? trEngine("Untitled Disk") : QString::fromLatin1(serial);
-    hint += u')';
-    Q_EMIT HintOfDrive(hint);
-    return false;
+    // Preview and saving read through this engine: on a matched disk it
+    // reads that disk, whatever number the disk had when the scan was saved.
+    const SavedSourceLookup source = FindSavedScanSource(header, SourceName, trEngine("Untitled Disk"));
+    if (!source.found)
+        Q_EMIT HintOfDrive(source.hint);
+    else if (source.matchedDrive)
+        DriveNumber = *source.matchedDrive;
+    return source.found;
 }
 
 // --- Folder locations ---------------------------------------------------------------

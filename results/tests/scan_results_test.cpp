@@ -2,6 +2,8 @@
 // and mkntfs/ntfscp, with scanprobe as the reference listing.
 #include "results/tests/scan_window_fixture.h"
 
+#include "engines/exfat/exfat_engine.h"
+
 const std::map<QString, QByteArray> kFatFiles = {
     {QStringLiteral("readme.txt"), QByteArray(700, 'r')},
     {QStringLiteral("Photos/beach.jpg"), QByteArray(5000, 'j')},
@@ -434,4 +436,34 @@ TEST_F(ScanWindowTest, AQuickScanThatFindsNothingShowsTheSwitchNoticeWhileItTurn
     EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
     EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 0);
     closeCompletionDialog(w);
+}
+
+TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
+{
+    // An exFAT volume made by mkfs.exfat and filled through exfat-fuse.
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
+                                 {dir.path(), QStringLiteral("v"), QStringLiteral("16M"), QStringLiteral("-")}, &out);
+    if (rc == 77)
+        GTEST_SKIP() << out.constData();
+    ASSERT_EQ(rc, 0) << out.constData();
+    const QString image = path(QStringLiteral("v.img"));
+
+    CexFAT exfat;
+    exfat.setSwitchNoticeDelay(0);
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.ExFatScanner.set(&exfat);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    QObject::connect(&w->exFatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    w->StartSourceScan();
+    finish(w);
+
+    expectMatchesProbe(w, image);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_FALSE(w->completionDialog.isNull());
+    closeCompletionDialog(w);
+    // The engine lives in this test only; the window goes in TearDown.
+    w->StopAndWaitForScan();
+    app.pages.ExFatScanner.reset();
 }

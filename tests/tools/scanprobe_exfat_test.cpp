@@ -2,11 +2,17 @@
 // through exfat-fuse (engines/exfat/tests/fixtures): the quick scan lists
 // what fls -r -p lists and extracts every live file as it was written; the
 // deep scan of a volume without boot sectors carves its deleted pictures.
+// --recover through the saving thread: plain and zip output compared with
+// the files the volumes were made from, and a file of an earlier NTFS
+// volume under a quick-formatted exFAT or FAT32 one.
 #include "tests/support/test_util.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -37,7 +43,43 @@ protected:
         lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("scanprobe:")); });
         return lines;
     }
+    // scanprobe's output; deleted files whose clusters were reused may fail
+    // to save, so a run that reports failures is accepted here.
+    QStringList recover(const QStringList& args)
+    {
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral(QDR_SCANPROBE), args, &out, 600000);
+        EXPECT_TRUE(rc == 0 || rc == 1) << out.constData();
+        return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Relative path -> bytes of every file below `root`.
+    static QHash<QString, QByteArray> filesBelow(const QString& root)
+    {
+        QHash<QString, QByteArray> files;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(root).relativeFilePath(path), testutil::readFile(path));
+        }
+        return files;
+    }
 };
+
+bool Tool(const QString& program, const QStringList& args)
+{
+    QByteArray out;
+    const int rc = testutil::run(program, args, &out);
+    EXPECT_EQ(rc, 0) << program.toStdString() << ": " << out.constData();
+    return rc == 0;
+}
+
+std::uint64_t LeAt(const QByteArray& b, int at, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
 
 } // namespace
 
@@ -101,4 +143,124 @@ TEST_F(ScanprobeExFat, DeepScanWithoutBootSectorsCarvesTheDeletedPictures)
     for (const char* name : {"one.jpg", "two.jpg", "last.jpg"})
         EXPECT_TRUE(carved.contains(testutil::readFile(dir.filePath(QStringLiteral("pics.files/") + QLatin1String(name)))))
             << name;
+}
+
+TEST_F(ScanprobeExFat, PlainAndZipOutputsHoldTheLiveFilesWithTheirTimes)
+{
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("unzip");
+    QString skip;
+    if (!make("make_exfat_images.sh", {QStringLiteral("v"), QStringLiteral("32M"), QStringLiteral("-")}, &skip))
+        GTEST_SKIP() << skip.toStdString();
+    const QString image = dir.filePath(QStringLiteral("v.img"));
+    const QHash<QString, QByteArray> live = filesBelow(dir.filePath(QStringLiteral("v.live")));
+    ASSERT_GT(live.size(), 10);
+
+    // Modification times as sleuthkit reads them from the volume.
+    QByteArray body;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-m"),
+                                                    QStringLiteral("/"), image}, &body), 0);
+    QHash<QString, qint64> mtimes;
+    for (const QString& line : QString::fromUtf8(body).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'|');
+        if (f.size() >= 11 && !f[1].contains(QLatin1String("(deleted")))
+            mtimes.insert(f[1].mid(1), f[8].toLongLong());
+    }
+
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    recover({QStringLiteral("--recover"), plain, image});
+    for (auto it = live.begin(); it != live.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString saved = plain + QStringLiteral("/#Root/") + it.key();
+        EXPECT_TRUE(testutil::readFile(saved) == it.value());
+        ASSERT_TRUE(mtimes.contains(it.key()));
+        EXPECT_EQ(QFileInfo(saved).lastModified().toSecsSinceEpoch(), mtimes.value(it.key()));
+    }
+
+    QByteArray out;
+    const QString all = dir.filePath(QStringLiteral("all"));
+    recover({QStringLiteral("--recover"), all, QStringLiteral("--zip-all"), image});
+    const QString archive = all + QStringLiteral("/Recovered Data.zip");
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
+    for (auto it = live.begin(); it != live.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, it.key()}, &out), 0);
+        EXPECT_TRUE(out == it.value());
+    }
+
+    const QString each = dir.filePath(QStringLiteral("each"));
+    recover({QStringLiteral("--recover"), each, QStringLiteral("--zip-each"), image});
+    for (auto it = live.begin(); it != live.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString zip = each + QStringLiteral("/#Root/") + it.key() + QStringLiteral(".zip");
+        EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}, &out), 0) << out.constData();
+        ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, QFileInfo(it.key()).fileName()}, &out), 0);
+        EXPECT_TRUE(out == it.value());
+    }
+}
+
+// An NTFS volume quick-formatted to exFAT or to FAT32: its file records lie
+// in free clusters of the new volume, and a file listed under "NTFS Folders"
+// saves byte-identical, read with the cluster size the records vote for.
+TEST_F(ScanprobeExFat, FileOfAnEarlierNtfsVolumeSavesByteIdentical)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    struct Row {
+        const char* engine;
+        QStringList format;
+    };
+    const Row rows[] = {
+        {"exFAT", {QStringLiteral("mkfs.exfat")}},
+        {"FAT", {QStringLiteral("mkfs.fat"), QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("1")}},
+    };
+    QByteArray letter(300000, '\0');
+    for (int i = 0; i < letter.size(); ++i)
+        letter[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    const QString source = dir.filePath(QStringLiteral("letter.bin"));
+    ASSERT_TRUE(testutil::writeFile(source, letter));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.engine);
+        const QString image = dir.filePath(QLatin1String(row.engine) + QStringLiteral(".img"));
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(64 * 1024 * 1024));
+        }
+        ASSERT_TRUE(Tool(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                    QStringLiteral("-s"), QStringLiteral("512"), QStringLiteral("-c"),
+                                                    QStringLiteral("4096"), image}));
+        ASSERT_TRUE(Tool(QStringLiteral("ntfscp"), {QStringLiteral("-q"), image, source, QStringLiteral("/letter to anna.bin")}));
+        // The first 128 records of the MFT (user files start at record 64).
+        const QByteArray ntfs = testutil::readFile(image);
+        const std::uint64_t clusterBytes = LeAt(ntfs, 11, 2) * static_cast<std::uint8_t>(ntfs[13]);
+        const QByteArray mft = ntfs.mid(static_cast<int>(LeAt(ntfs, 48, 8) * clusterBytes), 128 * 1024);
+        ASSERT_EQ(mft.size(), 128 * 1024);
+        // The quick format's tables cover the start of the volume, where this
+        // small volume kept its MFT; a copy of the records lies further on,
+        // as a larger volume's would.
+        ASSERT_TRUE(Tool(row.format.first(), row.format.mid(1) + QStringList{image}));
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(40ll * 1024 * 1024));
+            ASSERT_EQ(f.write(mft), mft.size());
+        }
+
+        const QString dest = dir.filePath(QLatin1String(row.engine) + QStringLiteral(".out"));
+        const QStringList lines = recover({QStringLiteral("--deep"), QStringLiteral("--engine"), QLatin1String(row.engine),
+                                         QStringLiteral("--recover"), dest, image});
+        QStringList saved;
+        QDirIterator it(dest, {QStringLiteral("letter to anna.bin")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            saved << it.next();
+        ASSERT_EQ(saved.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(saved.first().contains(QStringLiteral("/NTFS Folders/"))) << saved.first().toStdString();
+        EXPECT_TRUE(testutil::readFile(saved.first()) == letter);
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.startsWith(QLatin1String("failed:")) && line.contains(QStringLiteral("letter to anna")))
+                << line.toStdString();
+    }
 }

@@ -319,3 +319,47 @@ TEST(ExFatBoot, DerivedGeometryIsOnlyTheDeepScanFallback)
     EXPECT_EQ(engine.SectorsPerCluster, 2u);
     EXPECT_EQ(engine.ClusterHeapStart(), 48u);
 }
+
+TEST(ExFatDeletedFolderQueue, NodesAreFoundByFirstClusterWhateverTheirPlace)
+{
+    CexFAT engine;
+    for (std::uint64_t c = 2; c < 2002; ++c) {
+        CexFAT::DeletedFolderNode node;
+        node.firstCluster = c;
+        node.id = c + 100;
+        EXPECT_TRUE(engine.QueueDeletedFolder(node));
+    }
+    // A folder met twice is queued once.
+    CexFAT::DeletedFolderNode again;
+    again.firstCluster = 700;
+    EXPECT_FALSE(engine.QueueDeletedFolder(again));
+    EXPECT_EQ(engine.DeletedFolders.size(), 2000u);
+
+    engine.MarkDeletedFolderRevisit(1500);
+    engine.MarkDeletedFolderRevisit(5000);   // not queued: nothing happens
+    EXPECT_TRUE(engine.RemoveDeletedFolder(3));
+    EXPECT_FALSE(engine.RemoveDeletedFolder(3));
+    EXPECT_FALSE(engine.IsDeletedFolderQueued(3));
+    EXPECT_TRUE(engine.IsDeletedFolderQueued(1500));
+    int revisits = 0;
+    std::uint64_t previous = 0;
+    for (const CexFAT::DeletedFolderNode& n : engine.DeletedFolders) {
+        EXPECT_GT(n.firstCluster, previous);   // queue order is kept
+        previous = n.firstCluster;
+        if (n.revisit) {
+            ++revisits;
+            EXPECT_EQ(n.firstCluster, 1500u);
+            EXPECT_EQ(n.id, 1600u);
+        }
+    }
+    EXPECT_EQ(revisits, 1);
+    // Removing the revisited node and queueing its cluster again gives a fresh node.
+    EXPECT_TRUE(engine.RemoveDeletedFolder(1500));
+    CexFAT::DeletedFolderNode fresh;
+    fresh.firstCluster = 1500;
+    EXPECT_TRUE(engine.QueueDeletedFolder(fresh));
+    EXPECT_EQ(engine.DeletedFolders.back().revisit, 0);
+    engine.ClearDeletedFolders();
+    EXPECT_FALSE(engine.IsDeletedFolderQueued(1500));
+    EXPECT_TRUE(engine.DeletedFolders.empty());
+}
