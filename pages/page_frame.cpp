@@ -22,7 +22,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace pages {
 
@@ -43,14 +46,6 @@ QLabel* pictureLabel(QWidget* parent, const QString& area, const QString& file, 
         ui::setSetPixmap(label, area, file);
     }
     return label;
-}
-
-QGridLayout* zeroGrid(QWidget* parent = nullptr)
-{
-    auto* grid = new QGridLayout(parent);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
 }
 
 // "QPushButton{...}QPushButton:hover {...}QPushButton:pressed {...;}" with an
@@ -105,6 +100,61 @@ float comparable(float v)
 }
 
 } // namespace
+
+QGridLayout* zeroGrid(QWidget* parent)
+{
+    auto* grid = new QGridLayout(parent);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    return grid;
+}
+
+void setStandardLabelPalette(QLabel* label)
+{
+    QPalette pal = label->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(g, QPalette::WindowText, QColor(0, 0, 0));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    label->setPalette(pal);
+}
+
+QLabel* makePageHeading()
+{
+    auto* heading = new QLabel;
+    heading->setFixedHeight(ui::scaled(56));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setTextFormat(Qt::RichText);
+    setStandardLabelPalette(heading);
+    return heading;
+}
+
+void setPageHeadingText(QLabel* heading, const QString& text)
+{
+    heading->setText(
+        QStringLiteral("<html><head/><body style=\" font-family:'Segoe UI'; font-size:18pt; font-weight:400; "
+                       "font-style:normal;\"><p align=\"center\" style=\" margin:0px;\">%1</p>"
+                       "<p align=\"center\" style=\" margin:0px; -qt-block-indent:0; text-indent:0px;\">"
+                       "<span style=\" font-size:12pt;\"></span></p></body></html>")
+            .arg(text.toHtmlEscaped()));
+    // The heading grows where its line needs more room than the table gives.
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(heading->font());
+    doc.setHtml(heading->text());
+    heading->setFixedHeight(std::max(ui::scaled(56), static_cast<int>(std::ceil(doc.size().height()))));
+}
+
+QGridLayout* makeLineRow()
+{
+    auto* line = new QLabel;
+    line->setFixedHeight(1);
+    line->setScaledContents(true);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
+    auto* grid = zeroGrid();
+    grid->addWidget(line, 0, 0);
+    return grid;
+}
 
 PageFrame::PageFrame(const PageSpec& spec, QWidget* parent) : QMainWindow(parent), FramelessDragOffset(0, 0), m_spec(spec)
 {

@@ -352,17 +352,27 @@ private:
     class FileListFill;
     friend class FileListFill;
 
-    // The worker for a node, by family; null when none applies.
-    ScanWorkerThread* WorkerFor(const DriveListNode& node, bool deep);
+    // The worker for a node, by family, for a quick and a deep start alike;
+    // null when none applies.
+    ScanWorkerThread* WorkerFor(const DriveListNode& node);
+    // The current drive, or null after reporting that nothing can be scanned.
+    DriveListNode* ScanSource();
+    void ShowDriveCaption(const DriveListNode& node);
     // Starts `worker` with the flags of the mode; a refusal is reported.
     void StartWorker(ScanWorkerThread* worker, bool deep);
     void ReportNotScannable();
     void ShowCaption(const QString& caption);
     void StyleGraphs(double maximum);
     void ShowPhasePicture();
+    void ShowScanningState();
+    void ShowScanningTexts();
+    static bool PreviewDuringScanning();
     void ReleaseStore();
     void ForgetTreeItems();
-    bool ReleaseEngines(bool reportFinished);
+    // What the release tells the clean-up progress: nothing (a window being
+    // prepared), all but the end (the deep-scan switch ends it), or all.
+    enum class CleanUpReport { Silent, WithoutEnd, Full };
+    bool ReleaseEngines(CleanUpReport report);
     std::uint32_t RootEntryId() const;
 
     std::shared_ptr<FoundEntryStore> m_store;

@@ -55,6 +55,125 @@
     </message>
 </context>
 <context>
+    <name>DriveListWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+    <message>
+        <source>Select Location</source>
+        <translation>Speicherort auswählen</translation>
+    </message>
+    <message>
+        <source>Common Locations</source>
+        <translation>Häufige Speicherorte</translation>
+    </message>
+    <message>
+        <source>Connected Drives</source>
+        <translation>Angeschlossene Laufwerke</translation>
+    </message>
+    <message>
+        <source>Other Locations</source>
+        <translation>Weitere Speicherorte</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Recover Data from Desktop</source>
+        <translation>Daten vom Desktop wiederherstellen</translation>
+    </message>
+    <message>
+        <source>My Documents</source>
+        <translation>Eigene Dokumente</translation>
+    </message>
+    <message>
+        <source>Recover from My Documents</source>
+        <translation>Aus „Eigene Dokumente“ wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Choose Location</source>
+        <translation>Speicherort wählen</translation>
+    </message>
+    <message>
+        <source>Recover from Specific Location</source>
+        <translation>Aus einem bestimmten Ordner wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Can't Find Drive</source>
+        <translation>Laufwerk fehlt</translation>
+    </message>
+    <message>
+        <source>Recover Lost Partition</source>
+        <translation>Verlorene Partition wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Recover from Disk Image</source>
+        <translation>Von Datenträgerabbild</translation>
+    </message>
+    <message>
+        <source>Create or Use Disk Image for Recovery</source>
+        <translation>Abbild erstellen oder zur Wiederherstellung nutzen</translation>
+    </message>
+    <message>
+        <source>RAID Recovery</source>
+        <translation>RAID-Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Recover Data from RAID Drives</source>
+        <translation>Daten von RAID-Laufwerken wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefenscan</translation>
+    </message>
+    <message>
+        <source>Enable in case of a severe corruption for a thorough scan</source>
+        <translation>Bei schwerer Beschädigung einschalten, um gründlich zu scannen</translation>
+    </message>
+    <message>
+        <source>Choose the location before clicking the 'Scan' button.</source>
+        <translation>Wählen Sie den Speicherort, bevor Sie auf „Scannen“ klicken.</translation>
+    </message>
+    <message>
+        <source> free of </source>
+        <translation> frei von </translation>
+    </message>
+    <message>
+        <source>Free space : </source>
+        <translation>Freier Speicher : </translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Blank Media</source>
+        <translation>Leeres Medium</translation>
+    </message>
+    <message>
+        <source>The chosen location is not on a drive listed under Connected Drives.</source>
+        <translation>Der gewählte Speicherort liegt auf keinem der unter „Angeschlossene Laufwerke“ aufgeführten Laufwerke.</translation>
+    </message>
+    <message>
+        <source>The disc in the drive has changed. Choose the drive again.</source>
+        <translation>Die Disc im Laufwerk wurde gewechselt. Wählen Sie das Laufwerk erneut.</translation>
+    </message>
+    <message>
+        <source>The CD/DVD drive cannot be opened for reading.</source>
+        <translation>Das CD/DVD-Laufwerk kann nicht zum Lesen geöffnet werden.</translation>
+    </message>
+</context>
+<context>
     <name>ExtendedMediumMessageDlg</name>
     <message>
         <source>Quorvex Data Recovery</source>
@@ -472,6 +591,233 @@
     <message>
         <source>Initializing...</source>
         <translation>Initialisierung...</translation>
+    </message>
+</context>
+<context>
+    <name>ScanResults</name>
+    <message>
+        <source> GB</source>
+        <translation> GB</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source> KB</source>
+        <translation> KB</translation>
+    </message>
+    <message>
+        <source>Deleted Folder</source>
+        <translation>Gelöschter Ordner</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Deleted File</source>
+        <translation>Gelöschte Datei</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Creating Tree</source>
+        <translation>Baumstruktur wird erstellt</translation>
+    </message>
+    <message>
+        <source>Software is listing all recoverable data for your preview.</source>
+        <translation>Die Software listet alle wiederherstellbaren Daten für Ihre Vorschau auf.</translation>
+    </message>
+    <message>
+        <source>Please wait.</source>
+        <translation>Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>No deleted data found...</source>
+        <translation>Keine gelöschten Daten gefunden...</translation>
+    </message>
+    <message>
+        <source>files found in</source>
+        <translation>Dateien gefunden in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>an Daten wiederherstellbar.</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Phase 1 of 1</source>
+        <translation>Phase 1 von 1</translation>
+    </message>
+    <message>
+        <source>Scanning in Progress...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Scanning under progress, please wait...</source>
+        <translation>Die Suche läuft, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Scanning for files &amp; folders...</source>
+        <translation>Suche nach Dateien und Ordnern...</translation>
+    </message>
+    <message>
+        <source>Calculating...</source>
+        <translation>Wird berechnet...</translation>
+    </message>
+    <message>
+        <source>Software is looking for your recoverable files.</source>
+        <translation>Die Software sucht nach Ihren wiederherstellbaren Dateien.</translation>
+    </message>
+    <message>
+        <source>This may take some time depending on the size and condition of your storage media.</source>
+        <translation>Dies kann je nach Größe und Zustand Ihres Datenträgers einige Zeit dauern.</translation>
+    </message>
+    <message>
+        <source>This source cannot be scanned.</source>
+        <translation>Diese Quelle kann nicht durchsucht werden.</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>elapsed</source>
+        <translation>vergangen</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>verbleibend</translation>
+    </message>
+    <message>
+        <source>Software is searching critical information and this process cannot be aborted.</source>
+        <translation>Die Software sucht wichtige Informationen; dieser Vorgang kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Software is looking for critical information and this process cannot be aborted.</source>
+        <translation>Die Software sucht nach wichtigen Informationen; dieser Vorgang kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Turn Off Preview</source>
+        <translation>Vorschau ausschalten</translation>
+    </message>
+    <message>
+        <source>No Data Found !</source>
+        <translation>Keine Daten gefunden!</translation>
+    </message>
+    <message>
+        <source>Scan aborted.</source>
+        <translation>Suche abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Looking for Files &amp; Folders</source>
+        <translation>Suche nach Dateien und Ordnern</translation>
+    </message>
+    <message>
+        <source>Looking In:</source>
+        <translation>Suche in:</translation>
+    </message>
+    <message>
+        <source>Scanning Status:</source>
+        <translation>Suchstatus:</translation>
+    </message>
+    <message>
+        <source>Files Found:</source>
+        <translation>Gefundene Dateien:</translation>
+    </message>
+    <message>
+        <source>Time Elapsed:</source>
+        <translation>Vergangene Zeit:</translation>
+    </message>
+    <message>
+        <source>Time Left:</source>
+        <translation>Verbleibende Zeit:</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefensuche</translation>
+    </message>
+    <message>
+        <source>Scan cannot be resumed from the current stage.</source>
+        <translation>Die Suche kann an dieser Stelle nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to abort the scan?</source>
+        <translation>Möchten Sie die Suche abbrechen?</translation>
+    </message>
+    <message>
+        <source>Application Running.</source>
+        <translation>Die Anwendung läuft.</translation>
+    </message>
+    <message>
+        <source>Please halt the current process to Exit.</source>
+        <translation>Bitte halten Sie den laufenden Vorgang an, um das Programm zu beenden.</translation>
+    </message>
+    <message>
+        <source>Turn On Preview</source>
+        <translation>Vorschau einschalten</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Anwendungen</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Stammverzeichnis</translation>
+    </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
     </message>
 </context>
 <context>
