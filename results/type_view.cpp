@@ -8,7 +8,9 @@
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 
+#include <QFont>
 #include <QHeaderView>
+#include <QIcon>
 #include <QTreeWidget>
 #include <algorithm>
 

@@ -127,12 +127,12 @@ void FoundEntryStore::AddOpticalSessions(FoundEntryRecord& record, std::uint8_t 
         QString itemName;
         switch (kind) {
         case kOpticalSession:
-            itemName = QStringLiteral("Session %1").arg(number);
+            itemName = QStringLiteral("Session %1").arg(int{number});
             record.id = static_cast<std::uint32_t>(++m_optical.session);
             record.parentId = ReservedFolderId::kRootFat;
             break;
         case kOpticalTrack:
-            itemName = QStringLiteral("Track %1").arg(number);
+            itemName = QStringLiteral("Track %1").arg(int{number});
             record.id = static_cast<std::uint32_t>(++m_optical.track);
             record.parentId = static_cast<std::uint32_t>(m_optical.session);
             break;
@@ -146,8 +146,8 @@ void FoundEntryStore::AddOpticalSessions(FoundEntryRecord& record, std::uint8_t 
         }
         if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
             return;   // no root: nothing is stored
-        const std::uint32_t number = m_count + 1;
-        const std::uint32_t node = record.isFolder() ? makeOpticalItem(record, itemName, number) : 0;
+        const std::uint32_t entryNumber = m_count + 1;
+        const std::uint32_t node = record.isFolder() ? makeOpticalItem(record, itemName, entryNumber) : 0;
         FoundEntryHandle* h = newEntry(record, settleName(itemName, record.id));
         std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
                             FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex;
@@ -279,7 +279,7 @@ void FoundEntryStore::BuildTreeFromEntryList(bool reparentLost)
             op.name = h->name();
             op.setHeaderWidth = true;
             pushOp(std::move(op));
-            h->m_bits |= FoundEntryHandle::kHasItem;
+            h->m_bits = static_cast<std::uint8_t>(h->m_bits | FoundEntryHandle::kHasItem);
             m_lastFolderNode = parentNode;
             // The new item is not entered under its own id: a lost folder
             // whose parent is another lost folder without an item gets none.

@@ -10,10 +10,12 @@
 #include "results/optical_tree.h"
 #include "results/store/tests/store_test_support.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 
 using namespace filelist;
 
@@ -490,8 +492,9 @@ TEST(OpticalTreePictures, TheIdRangeChoosesThePicture)
     for (const Case& c : cases) {
         const QString path = opticaltree::itemIconPath(c.id, c.kindBits, c.attributes, c.deleted, 1.0f);
         EXPECT_EQ(path, QString::fromLatin1(c.path)) << c.id;
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             EXPECT_FALSE(QPixmap(path).isNull()) << qPrintable(path);
+        }
     }
     EXPECT_EQ(opticaltree::rootIconPath(1.25f), QStringLiteral(":/images/CDDVD/120-DPI/cdroot.png"));
     EXPECT_EQ(opticaltree::rootIconPath(2.0f), QStringLiteral(":/images/CDDVD/144-DPI/cdroot.png"));

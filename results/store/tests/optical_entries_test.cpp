@@ -10,6 +10,7 @@
 #include "results/store/tests/store_test_support.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace storetest;
 
