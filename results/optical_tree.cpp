@@ -1,6 +1,7 @@
 #include "results/optical_tree.h"
 
 #include "results/result_tree_filler.h"
+#include "widgets/scaling.h"
 
 namespace opticaltree {
 
@@ -17,15 +18,7 @@ QString cdImage(const QString& set, const char* file)
 
 QString imageSet(float dpiScale)
 {
-    // Compared as the factor written with six significant digits.
-    const float scale = QString::number(dpiScale, 'g', 6).toFloat();
-    if (scale == 1.0f)
-        return QStringLiteral("96-DPI");
-    if (scale == 1.25f)
-        return QStringLiteral("120-DPI");
-    if (scale >= 1.5f)
-        return QStringLiteral("144-DPI");
-    return QString();
+    return ui::imageSetFolder(dpiScale);
 }
 
 QString rootIconPath(float dpiScale)

@@ -24,18 +24,6 @@ constexpr int kLevelColumn = 7;
 constexpr int kFsColumn = 8;
 constexpr int kRowKindColumn = 16;
 
-bool isVolumeKind(std::uint8_t kind)
-{
-    switch (kind) {
-    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageVolume: case kImageInnerVolume:
-    case kImageLostVolumeQuick: case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18:
-    case kReaderVolume19: case kExtPartition: case kMacVolume:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // What every builder of the view shares: the font, the icon and row sizes,
 // the folder picture of the scale's set.
 struct Look {
@@ -147,13 +135,9 @@ SourceRoot SourceRootOf(const GlobalApp& app)
 {
     if (app.drives.OpticalSource)
         return {ReservedFolderId::kRootFat, kEntryOptical};
-    const DriveListNode* node = app.drives.CurrentDrive;
-    if (!node || !isVolumeKind(node->kind) || !node->volume)
-        return {ReservedFolderId::kRootHfs, kEntryOptical};
-    const VolumeRecord& v = *node->volume;
-    if (v.fsCode == kFsRaw)
-        return {ReservedFolderId::kRootFat, kEntryFat};
-    switch (v.fsFamily) {
+    // The volume's family (FAT for one without a recognised file system);
+    // 0 for a node that carries no volume, or no current drive.
+    switch (filelist::SourceFsKind(app)) {
     case kFamilyFat: return {ReservedFolderId::kRootFat, kEntryFat};
     case kFamilyExFat: return {ReservedFolderId::kRootFat, kEntryExFat};
     case kFamilyNtfs: return {ReservedFolderId::kRootNtfs, kEntryNtfs};

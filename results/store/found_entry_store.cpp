@@ -197,6 +197,28 @@ void FoundEntryStore::setClock(std::function<int()> msecsSinceStartOfDay)
     m_clock = std::move(msecsSinceStartOfDay);
 }
 
+bool FoundEntryStore::fileByType(FoundEntryRecord& copy, const QString& name, std::uint32_t& group)
+{
+    std::uint32_t typeFolder = 0;
+    group = 0;
+    if (m_filing) {
+        group = m_filing->typeGroup(name);
+        typeFolder = m_filing->typeFolder(name, copy.fsCode);
+    }
+    if (group == 0 || typeFolder == 0)
+        return false;
+    copy.viewKind = 3;
+    copy.typeFolderId = typeFolder;
+    copy.typeMark = kMarked;
+    if (!m_typeFoldersInUse.contains(typeFolder)) {
+        m_typeFoldersInUse.append(typeFolder);
+        m_typeFoldersByGroup[group].prepend(typeFolder);
+    }
+    if (!m_typeGroupsInUse.contains(group))
+        m_typeGroupsInUse.append(group);
+    return true;
+}
+
 std::optional<FoundEntrySnapshot> FoundEntryStore::runningPreview(const FoundEntryHandle& h, const QString& name,
                                                                    std::uint32_t group)
 {
@@ -643,27 +665,11 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
         FoundEntryRecord copy = record;
 
         std::uint32_t group = 0;
-        std::uint32_t typeFolder = 0;
         bool filed = false;
         if (!folder) {
             if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
                 restartFirstFileTimer();
-            if (m_filing) {
-                group = m_filing->typeGroup(entryName);
-                typeFolder = m_filing->typeFolder(entryName, copy.fsCode);
-            }
-            if (group != 0 && typeFolder != 0) {
-                filed = true;
-                copy.viewKind = 3;
-                copy.typeFolderId = typeFolder;
-                copy.typeMark = kMarked;
-                if (!m_typeFoldersInUse.contains(typeFolder)) {
-                    m_typeFoldersInUse.append(typeFolder);
-                    m_typeFoldersByGroup[group].prepend(typeFolder);
-                }
-                if (!m_typeGroupsInUse.contains(group))
-                    m_typeGroupsInUse.append(group);
-            }
+            filed = fileByType(copy, entryName, group);
         }
 
         FoundEntryHandle* h = newEntry(copy, entryName);

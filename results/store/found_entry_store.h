@@ -376,6 +376,10 @@ private:
     void restartFirstFileTimer();
     int elapsedFirstFileMs() const;
     FoundEntryRecord assemble(const FoundEntryHandle& handle, bool listCopy) const;
+    // Files a new file's copy under its type folder (type group and folder
+    // from the filing) and notes the folder and group in use; false when
+    // the name gives no group or folder.
+    bool fileByType(FoundEntryRecord& copy, const QString& name, std::uint32_t& group);
     // The running preview's test for a new file; the entry to preview, if any.
     std::optional<FoundEntrySnapshot> runningPreview(const FoundEntryHandle& handle, const QString& name,
                                                      std::uint32_t group);

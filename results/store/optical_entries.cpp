@@ -190,23 +190,7 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
         if (!record.isFolder()) {
             if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
                 restartFirstFileTimer();
-            std::uint32_t typeFolder = 0;
-            if (m_filing) {
-                group = m_filing->typeGroup(itemName);
-                typeFolder = m_filing->typeFolder(itemName, copy.fsCode);
-            }
-            if (group != 0 && typeFolder != 0) {
-                filed = true;
-                copy.viewKind = 3;
-                copy.typeFolderId = typeFolder;
-                copy.typeMark = kMarked;
-                if (!m_typeFoldersInUse.contains(typeFolder)) {
-                    m_typeFoldersInUse.append(typeFolder);
-                    m_typeFoldersByGroup[group].prepend(typeFolder);
-                }
-                if (!m_typeGroupsInUse.contains(group))
-                    m_typeGroupsInUse.append(group);
-            }
+            filed = fileByType(copy, itemName, group);
         }
         FoundEntryHandle* h = newEntry(copy, handleName);
         std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
