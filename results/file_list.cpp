@@ -35,16 +35,11 @@ namespace {
 
 constexpr std::uint64_t kOriginMarker = kOriginNtfsRecordOnFat;
 
+// The node kinds whose volume record the lists read (the raw-volume kind is
+// a source without a file-system family here).
 bool carriesVolume(std::uint8_t kind)
 {
-    switch (kind) {
-    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageVolume: case kImageInnerVolume:
-    case kImageLostVolumeQuick: case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18:
-    case kReaderVolume19: case kExtPartition: case kMacVolume:
-        return true;
-    default:
-        return false;
-    }
+    return kindHasVolumeRecord(kind) && kind != kRawVolume;
 }
 
 std::uint32_t low(std::uint64_t t) { return static_cast<std::uint32_t>(t); }
@@ -386,9 +381,11 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
     list->setIconSize(QSize(icon, icon));
     list->setUniformRowHeights(true);
     QHeaderView* header = list->header();
-    const int sortColumn = header->isSortIndicatorShown() || list->isSortingEnabled() ? header->sortIndicatorSection()
-                                                                                      : kNameColumn;
-    const Qt::SortOrder order = header->sortIndicatorOrder();
+    // The user's sort order, or names from A on before the list was sorted.
+    const bool sorted = (list->isSortingEnabled() || header->isSortIndicatorShown()) &&
+                        header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < kColumnCount;
+    const int sortColumn = sorted ? header->sortIndicatorSection() : int{kNameColumn};
+    const Qt::SortOrder order = sorted ? header->sortIndicatorOrder() : Qt::AscendingOrder;
     list->setSortingEnabled(false);
     list->clear();
     app.scan.ListFillInProgress = 1;

@@ -348,6 +348,8 @@ private:
     void ShowResultAtScanEnd();
     // The first item expanded and selected, every other one collapsed.
     void ExpandOnlyTheFirstItem();
+    // Lists a file-type view item's content by its level (column 7).
+    void ListTypeViewItem(QTreeWidgetItem* item);
     // file_list.cpp
     class FileListFill;
     friend class FileListFill;

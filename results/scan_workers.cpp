@@ -5,6 +5,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/common/scan_signal_relay.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/found_entry_store.h"
 
