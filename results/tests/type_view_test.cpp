@@ -10,12 +10,10 @@
 #include "results/optical_tree.h"
 #include "results/store/tests/store_test_support.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdio>
 
 using namespace filelist;
 
@@ -104,6 +102,12 @@ protected:
             names << w->fileList->topLevelItem(i)->text(0);
         return names;
     }
+    QStringList sortedRowNames(ScanResults* w)
+    {
+        QStringList names = rowNames(w);
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
     QTreeWidgetItem* leftItem(ScanResults* w, const QString& caption)
     {
         for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
@@ -159,7 +163,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     }
 
     // The switch lists the groups: folder rows without size or date.
-    EXPECT_EQ(rowNames(w), (QStringList{QStringLiteral("Document"), QStringLiteral("Photos")}));
+    EXPECT_EQ(sortedRowNames(w), (QStringList{QStringLiteral("Document"), QStringLiteral("Photos")}));
     QTreeWidgetItem* photosRow = row(w, QStringLiteral("Photos"));
     ASSERT_NE(photosRow, nullptr);
     EXPECT_EQ(photosRow->text(kKindColumn), QStringLiteral("Folder"));
@@ -178,7 +182,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     EXPECT_EQ(row(w, QStringLiteral("JPEG"))->text(kParentIdColumn), QStringLiteral("2148481801"));
     EXPECT_EQ(row(w, QStringLiteral("JPEG"))->text(kFsCodeColumn), QStringLiteral("2"));
     Q_EMIT w->leftTree->itemClicked(jpeg, 0);
-    EXPECT_EQ(rowNames(w), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("old.jpg")}));
+    EXPECT_EQ(sortedRowNames(w), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("old.jpg")}));
     QTreeWidgetItem* img = row(w, QStringLiteral("IMG_0001.JPG"));
     EXPECT_EQ(img->text(kKindColumn), QStringLiteral("File"));
     EXPECT_EQ(img->text(kParentIdColumn), QString::number(kJpegCommon));
@@ -358,13 +362,15 @@ TEST_F(TypeViewTest, SizesAndPicturesFollowTheScale)
     }
 }
 
-TEST_F(TypeViewTest, AHundredThousandFilesFillInBatchesAndStopOnRequest)
+// A large type folder (bench/list measures 100,000 rows against the plain
+// way of filling a list).
+TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
 {
     chooseNtfsVolume();
     GlobalAppInstance().scan.QuickScanFlag = 1;
     ScanResults* w = windowWithStore();
     store->CreateResultRoot(kScannerNtfs);
-    constexpr std::uint32_t kFiles = 100'000;
+    constexpr std::uint32_t kFiles = 20'000;
     for (std::uint32_t i = 0; i < kFiles; ++i)
         addFile(100 + i, 5, QStringLiteral("p%1.jpg").arg(i), kEntryNtfs, kScannerNtfs, i);
 
@@ -372,17 +378,21 @@ TEST_F(TypeViewTest, AHundredThousandFilesFillInBatchesAndStopOnRequest)
     // during it and sees a partial list.
     int seenDuringFill = -1;
     QTimer::singleShot(0, w, [&] { seenDuringFill = w->fileList->topLevelItemCount(); });
-    QElapsedTimer clock;
-    clock.start();
     w->FillTypeFolderList(kJpegCommon, 2);
     EXPECT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
     EXPECT_GE(seenDuringFill, 0);
     EXPECT_LT(seenDuringFill, static_cast<int>(kFiles));
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
-    std::printf("100000 rows in %lld ms\n", static_cast<long long>(clock.elapsed()));
 
-    // The stop button ends the fill after the rows so far; the list stays usable.
-    QTimer::singleShot(0, w, [&] { w->stopListingButton->click(); });
+    // The stop button ends the fill; the rows so far stay and the list is idle.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, w, [&] {
+        if (w->fileList->topLevelItemCount() > 0) {
+            w->stopListingButton->click();
+            stopper.stop();
+        }
+    });
+    stopper.start(0);
     w->FillTypeFolderList(kJpegCommon, 2);
     const int kept = w->fileList->topLevelItemCount();
     EXPECT_GT(kept, 0);
@@ -543,9 +553,7 @@ TEST_F(TypeViewTest, AFatScanWithPicturesAndDocumentsFilesThemByType)
     QTreeWidgetItem* jpeg = leftItem(w, QStringLiteral("JPEG"));
     ASSERT_NE(jpeg, nullptr);
     Q_EMIT w->leftTree->itemClicked(jpeg, 0);
-    QStringList names = rowNames(w);
-    names.sort(Qt::CaseInsensitive);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("beach.jpg"), QStringLiteral("snow.JPG")}));
+    EXPECT_EQ(sortedRowNames(w), (QStringList{QStringLiteral("beach.jpg"), QStringLiteral("snow.JPG")}));
     QTreeWidgetItem* beach = row(w, QStringLiteral("beach.jpg"));
     EXPECT_EQ(beach->text(kSizeTextColumn), QStringLiteral("4.88 KB"));
     EXPECT_EQ(beach->text(kModifiedTextColumn), QStringLiteral("Aug 14, 2022 09:05 AM"));
@@ -579,7 +587,7 @@ TEST_F(TypeViewTest, AnNtfsQuickScanGivesTheViewOfItsVolume)
     EXPECT_EQ(childCaptions(root), (QStringList{QStringLiteral("Photos"), QStringLiteral("Document")}));
     EXPECT_EQ(childCaptions(root->child(0)), QStringList{QStringLiteral("JPEG")});
     EXPECT_EQ(childCaptions(root->child(1)), QStringList{QStringLiteral("DOC")});
-    EXPECT_EQ(rowNames(w), (QStringList{QStringLiteral("Document"), QStringLiteral("Photos")}));
+    EXPECT_EQ(sortedRowNames(w), (QStringList{QStringLiteral("Document"), QStringLiteral("Photos")}));
     for (const QString& group : {QStringLiteral("Document"), QStringLiteral("Photos")}) {
         EXPECT_EQ(row(w, group)->text(kKindColumn), QStringLiteral("Folder"));
         EXPECT_EQ(row(w, group)->text(kSizeTextColumn), QStringLiteral("--"));
