@@ -204,6 +204,9 @@ using namespace filelist;
 
 namespace {
 
+// Beyond the list's own columns: the row kind of a type folder's rows.
+constexpr int kRowKindColumn = 16;
+
 // Which mark byte a fill shows.
 std::uint8_t markOf(const EntryFields& e, int view)
 {
@@ -252,6 +255,9 @@ struct FillPlan {
     bool inheritDeletedOnly = false;
     DateLayout dates = DateLayout::Standard;
     std::function<bool(const EntryFields&)> accept;
+    // Rows of a type folder: the parent column holds the type folder and
+    // column 16 the row kind ("2" file, "4" deleted file).
+    bool typeFolderRows = false;
 };
 
 class ScanResults::FileListFill {
@@ -469,7 +475,12 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
                 setMarkOf(p.handle->record, plan.markView, mark);
             }
         }
-        batch.append(makeRow(w, p.fields, p.name, markOf(p.fields, plan.markView), sourceKind, plan.dates));
+        MyRightTreeWidgetItem* row = makeRow(w, p.fields, p.name, markOf(p.fields, plan.markView), sourceKind, plan.dates);
+        if (plan.typeFolderRows) {
+            row->setText(kParentIdColumn, QString::number(p.fields.typeFolderId));
+            row->setText(kRowKindColumn, p.fields.isDeleted() ? QStringLiteral("4") : QStringLiteral("2"));
+        }
+        batch.append(row);
     }
     flush();
     if (!list)
@@ -605,4 +616,18 @@ void ScanResults::FillRootFileList()
     const bool hasChildren = !m_store->childrenOf(plan.folderId).empty();
     if (FileListFill::run(*this, plan) && hasChildren && viewBuilders.SetHeaderCheckBox)
         viewBuilders.SetHeaderCheckBox(Qt::Checked);
+}
+
+void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
+{
+    FillPlan plan;
+    plan.folderId = typeFolderId;
+    plan.cadence = 50;
+    plan.markView = 2;
+    plan.typeFolderRows = true;
+    // The files filed in the folder; folders are never filed there.
+    plan.accept = [typeFolderId](const EntryFields& e) {
+        return !e.isFolder() && e.viewKind == 3 && e.typeFolderId == typeFolderId;
+    };
+    FileListFill::run(*this, plan);
 }

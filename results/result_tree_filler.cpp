@@ -1,5 +1,7 @@
 #include "results/result_tree_filler.h"
 
+#include "results/optical_tree.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QHeaderView>
@@ -74,7 +76,11 @@ QTreeWidgetItem* ResultTreeFiller::itemForFolderId(std::uint32_t id) const
 
 QIcon ResultTreeFiller::folderIcon(bool deleted)
 {
-    const QString path = folderIconPath(m_scale, deleted);
+    return iconAt(folderIconPath(m_scale, deleted));
+}
+
+QIcon ResultTreeFiller::iconAt(const QString& path)
+{
     if (path.isEmpty())
         return QIcon();
     auto it = m_icons.find(path);
@@ -125,6 +131,22 @@ QTreeWidgetItem* ResultTreeFiller::makeItem(const TreeOp& op)
     case TreeOp::FolderEntry:
         item->setFont(0, font);
         item->setIcon(0, folderIcon(false));   // this road has no deleted-folder image
+        break;
+    case TreeOp::OpticalRoot:
+        item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        item->setFont(0, font);
+        item->setFont(1, font);
+        if (!op.name.isEmpty())
+            item->setToolTip(0, op.name);
+        item->setIcon(0, iconAt(opticaltree::rootIconPath(m_scale)));
+        break;
+    case TreeOp::OpticalItem:
+    case TreeOp::OpticalLostFolder:
+        for (int c = 0; c <= 2; ++c)
+            item->setFont(c, font);
+        item->setIcon(0, iconAt(op.kind == TreeOp::OpticalItem
+                                    ? opticaltree::itemIconPath(op.id, op.kindBits, op.attributes, op.deleted, m_scale)
+                                    : opticaltree::lostFolderIconPath(op.attributes, op.deleted, m_scale)));
         break;
     default:
         break;
@@ -178,6 +200,23 @@ void ResultTreeFiller::applyBatch(const TreeBatch& batch)
             parent->addChild(makeItem(op));
             if (op.setHeaderWidth)
                 setHeaderWidth(tree);
+            break;
+        }
+        case TreeOp::OpticalRoot: {
+            QTreeWidgetItem* root = makeItem(op);
+            tree->setIconSize(QSize(scaled(16, m_scale), scaled(16, m_scale)));
+            tree->addTopLevelItem(root);
+            root->setExpanded(true);
+            setHeaderWidth(tree);
+            break;
+        }
+        case TreeOp::OpticalItem:
+        case TreeOp::OpticalLostFolder: {
+            QTreeWidgetItem* parent = itemForNode(op.parentNode);
+            if (!parent)
+                break;
+            parent->addChild(makeItem(op));
+            setHeaderWidth(tree);
             break;
         }
         case TreeOp::Rename:

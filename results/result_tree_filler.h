@@ -78,6 +78,8 @@ private:
     QTreeWidgetItem* makeItem(const TreeOp& op);
     void setHeaderWidth(QTreeWidget* tree);
     QIcon folderIcon(bool deleted);
+    // The image at `path`, loaded once; null for an empty path.
+    QIcon iconAt(const QString& path);
 
     std::shared_ptr<FoundEntryStore> m_store;
     ResultTreeWindow& m_window;

@@ -1,4 +1,5 @@
 #include "results/scan_results.h"
+#include "results/type_view.h"
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -90,6 +91,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     setFixedSize(ui::scaled(880), ui::scaled(620));
     ResetScanState();
     BuildInterface();
+    typeview::InstallTypeViewBuilders(*this);
     m_filler = std::make_unique<ResultTreeFiller>(m_store, *this, app.ui.DpiScale);
     connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, &ScanResults::OnTreeItemExpand);
     ConnectSignals();

@@ -138,6 +138,9 @@ public:
     void FillDeletedFileList(std::uint32_t folderId);
     void FillFolderContentsList(QTreeWidgetItem* folderItem);
     void FillRootFileList();
+    // The files of one type folder of the file-type view (`fsCode` is not
+    // used: the dates follow the source's file system).
+    void FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t fsCode);
     // A row of the file list for `entry` showing `mark` (not yet in the
     // list), for the fills of other views and of the search.
     QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);

@@ -4,7 +4,8 @@
 // are the stalls a user sees). The peer is the plain way a tree widget is
 // filled: every row added with sorting on, which re-sorts the whole list at
 // each point where events run; it is measured on a smaller folder and the
-// rates are compared.
+// rates are compared. The same is measured for one type folder of the
+// file-type view holding every entry.
 //
 //   bench_list [entries] [peer entries]
 #include "core/drive_records.h"
@@ -141,6 +142,25 @@ int main(int argc, char** argv)
         return peerList.topLevelItemCount();
     });
 
+    // One type folder of the file-type view holding every entry.
+    store.CreateResultRoot(kScannerFat);
+    for (int i = 0; i < entries; ++i) {
+        FoundEntryRecord r;
+        r.id = 100 + static_cast<std::uint32_t>(i);
+        r.parentId = 1;
+        r.attributes = kAttrFile;
+        r.fsCode = kEntryFat;
+        r.size = static_cast<std::uint64_t>(i) * 7919 % 50000000;
+        r.startLocation = 1000000 + static_cast<std::uint64_t>(i);
+        store.AddFoundEntry(r, QStringLiteral("photo%1.jpg").arg(i), kScannerFat);
+    }
+    store.flushPending();
+    const std::uint32_t jpegFolder = store.typeFoldersInUse().value(0);
+    const Measure typeFolder = measure([&] {
+        window.FillTypeFolderList(jpegFolder, kEntryFat);
+        return window.fileList->topLevelItemCount();
+    });
+
     const double ourRate = ours.rows / std::max(ours.seconds, 1e-9);
     const double peerRate = peer.rows / std::max(peer.seconds, 1e-9);
     std::printf("file list fill, one folder of %d entries (offscreen)\n", entries);
@@ -148,6 +168,8 @@ int main(int argc, char** argv)
                 ours.seconds, ourRate, ours.longestStallMs);
     std::printf("  by size: %d rows in %.3f s, longest event-loop stall %.1f ms\n", bySize.rows, bySize.seconds,
                 bySize.longestStallMs);
+    std::printf("  one type folder: %d rows in %.3f s, longest event-loop stall %.1f ms\n", typeFolder.rows,
+                typeFolder.seconds, typeFolder.longestStallMs);
     std::printf("  peer (sorting on while adding, %d entries): %.3f s (%.0f rows/s), longest stall %.1f ms\n",
                 peer.rows, peer.seconds, peerRate, peer.longestStallMs);
     std::printf("  rate ratio ours/peer: %.1f\n", ourRate / std::max(peerRate, 1e-9));

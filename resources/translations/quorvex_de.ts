@@ -974,6 +974,46 @@
         <source>of Data Recoverable.</source>
         <translation>an Daten wiederherstellbar.</translation>
     </message>
+    <message>
+        <source>NO EXTENSION FILES</source>
+        <translation>DATEIEN OHNE ENDUNG</translation>
+    </message>
+    <message>
+        <source>OTHER FILES</source>
+        <translation>ANDERE DATEIEN</translation>
+    </message>
+    <message>
+        <source>(HFS+)</source>
+        <translation>(HFS+)</translation>
+    </message>
+    <message>
+        <source>(FAT32)</source>
+        <translation>(FAT32)</translation>
+    </message>
+    <message>
+        <source>(FAT32+)</source>
+        <translation>(FAT32+)</translation>
+    </message>
+    <message>
+        <source>(ExFAT)</source>
+        <translation>(ExFAT)</translation>
+    </message>
+    <message>
+        <source>(NTFS)</source>
+        <translation>(NTFS)</translation>
+    </message>
+    <message>
+        <source>(Ext)</source>
+        <translation>(Ext)</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Blank Media</source>
+        <translation>Leeres Medium</translation>
+    </message>
 </context>
 <context>
     <name>SwitchToDeepScanDialog</name>

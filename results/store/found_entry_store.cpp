@@ -1,5 +1,7 @@
 #include "results/store/found_entry_store.h"
 
+#include "results/store/entry_names.h"
+
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "platform/settings_store.h"
@@ -7,6 +9,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
+
+using namespace entrynames;
 
 namespace {
 
@@ -16,31 +20,7 @@ namespace {
 constexpr std::size_t kBatchOps = 512;
 constexpr auto kBatchAge = std::chrono::milliseconds(50);
 constexpr std::uint32_t kClockCheckEvery = 64;
-constexpr std::size_t kMaxNameUnits = 255;
 constexpr int kMsecsPerDay = 86'400'000;
-
-// Texts of the results window, translated in its context.
-QString resultsText(const char* text)
-{
-    return QCoreApplication::translate("ScanResults", text);
-}
-
-// The name as an engine hands it over: up to the first NUL, at most 255 units.
-QString cutName(const QString& name)
-{
-    qsizetype length = std::min<qsizetype>(name.size(), kMaxNameUnits);
-    const qsizetype nul = name.indexOf(QChar(u'\0'));
-    if (nul >= 0 && nul < length)
-        length = nul;
-    return length == name.size() ? name : name.left(length);
-}
-
-// Names of 1..255 units are kept whole; an empty name becomes the id.
-QString settleName(const QString& name, std::uint32_t id)
-{
-    QString settled = cutName(name);
-    return settled.isEmpty() ? QString::number(id) : settled;
-}
 
 EntryFields fieldsOf(const FoundEntryRecord& r)
 {
@@ -223,6 +203,46 @@ void FoundEntryStore::setClock(std::function<int()> msecsSinceStartOfDay)
     m_clock = std::move(msecsSinceStartOfDay);
 }
 
+bool FoundEntryStore::fileByType(FoundEntryRecord& copy, const QString& name, std::uint32_t& group)
+{
+    std::uint32_t typeFolder = 0;
+    group = 0;
+    if (m_filing) {
+        group = m_filing->typeGroup(name);
+        typeFolder = m_filing->typeFolder(name, copy.fsCode);
+    }
+    if (group == 0 || typeFolder == 0)
+        return false;
+    copy.viewKind = 3;
+    copy.typeFolderId = typeFolder;
+    copy.typeMark = kMarked;
+    if (!m_typeFoldersInUse.contains(typeFolder)) {
+        m_typeFoldersInUse.append(typeFolder);
+        m_typeFoldersByGroup[group].prepend(typeFolder);
+    }
+    if (!m_typeGroupsInUse.contains(group))
+        m_typeGroupsInUse.append(group);
+    return true;
+}
+
+std::optional<FoundEntrySnapshot> FoundEntryStore::runningPreview(const FoundEntryHandle& h, const QString& name,
+                                                                   std::uint32_t group)
+{
+    if (!m_settings.showPreviewDuringScanning || group == 0 || h.record.size > kRunningPreviewMaxSize || !m_filing ||
+        m_filing->viewableImageGroup(name) != kTypeGroupPhotos)
+        return std::nullopt;
+    const int seconds = elapsedFirstFileMs() / 1000;
+    if (seconds == 0)
+        return std::nullopt;
+    const int t = seconds % 3600;
+    std::optional<FoundEntrySnapshot> preview;
+    if (static_cast<std::uint32_t>(t % 60) % m_settings.previewCount == 0)
+        preview = FoundEntrySnapshot{assemble(h, false), name};
+    if (t / 60 == 30)
+        restartFirstFileTimer();
+    return preview;
+}
+
 void FoundEntryStore::restartFirstFileTimer()
 {
     m_firstFileTimerStart = m_clock();
@@ -264,7 +284,7 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
 
 void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
 {
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(name.size()), kMaxNameUnits);
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(name.size()), static_cast<std::size_t>(kMaxNameUnits));
     if (length == 0) {
         handle.m_name = nullptr;
         handle.m_nameLength = 0;
@@ -291,6 +311,10 @@ void FoundEntryStore::index(FoundEntryHandle& h, std::uint8_t bits)
         h.m_nextSibling = m_childHead.exchange(h.record.parentId, n);
     if (bits & FoundEntryHandle::kFiled)
         h.m_nextInTypeFolder = m_typeFolderHead.exchange(h.record.typeFolderId, n);
+    // A record of the file-type view is never a tree child, so it links
+    // its siblings there through the same field.
+    if (bits & FoundEntryHandle::kInViewChildren)
+        h.m_nextSibling = m_viewChildHead.exchange(h.record.typeFolderId, n);
     if (bits & FoundEntryHandle::kInList)
         ++m_listCount;
 }
@@ -318,6 +342,7 @@ void FoundEntryStore::releaseLocked()
     m_idHead.clear();
     m_childHead.clear();
     m_typeFolderHead.clear();
+    m_viewChildHead.clear();
     m_startHead.clear();
     m_startIndexed = 0;
     m_treeNodeById.clear();
@@ -646,27 +671,11 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
         FoundEntryRecord copy = record;
 
         std::uint32_t group = 0;
-        std::uint32_t typeFolder = 0;
         bool filed = false;
         if (!folder) {
             if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
                 restartFirstFileTimer();
-            if (m_filing) {
-                group = m_filing->typeGroup(entryName);
-                typeFolder = m_filing->typeFolder(entryName, copy.fsCode);
-            }
-            if (group != 0 && typeFolder != 0) {
-                filed = true;
-                copy.viewKind = 3;
-                copy.typeFolderId = typeFolder;
-                copy.typeMark = kMarked;
-                if (!m_typeFoldersInUse.contains(typeFolder)) {
-                    m_typeFoldersInUse.append(typeFolder);
-                    m_typeFoldersByGroup[group].prepend(typeFolder);
-                }
-                if (!m_typeGroupsInUse.contains(group))
-                    m_typeGroupsInUse.append(group);
-            }
+            filed = fileByType(copy, entryName, group);
         }
 
         FoundEntryHandle* h = newEntry(copy, entryName);
@@ -681,18 +690,10 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
             m_treeNodeById.exchange(record.id, parentNode != 0 ? number : kNullNode);
 
         // The running preview of small photos.
-        if (!folder && m_settings.showPreviewDuringScanning && group != 0 && copy.size <= kRunningPreviewMaxSize &&
-            m_filing && m_filing->viewableImageGroup(entryName) == kTypeGroupPhotos) {
-            const int seconds = elapsedFirstFileMs() / 1000;
-            if (seconds != 0) {
-                const int t = seconds % 3600;
-                const int minutes = t / 60;
-                const int r = t % 60;
-                if (static_cast<std::uint32_t>(r) % m_settings.previewCount == 0 && previewsScanner(scannerCode))
-                    preview = FoundEntrySnapshot{assemble(*h, false), entryName};
-                if (minutes == 30)
-                    restartFirstFileTimer();
-            }
+        if (!folder) {
+            std::optional<FoundEntrySnapshot> due = runningPreview(*h, entryName, group);
+            if (due && previewsScanner(scannerCode))
+                preview = std::move(due);
         }
         flush = flushDue();
     }
@@ -969,16 +970,19 @@ std::vector<FoundEntryHandle*> FoundEntryStore::childrenOf(std::uint32_t key) co
 {
     std::lock_guard lock(m_mutex);
     std::vector<FoundEntryHandle*> out;
+    // Three chains, newest first each, merged by entry number.
     std::uint32_t a = m_childHead.get(key);
     std::uint32_t b = m_typeFolderHead.get(key);
-    while (a || b) {
-        if (a > b) {
-            out.push_back(&at(a));
+    std::uint32_t c = m_viewChildHead.get(key);
+    while (a || b || c) {
+        const std::uint32_t n = std::max({a, b, c});
+        out.push_back(&at(n));
+        if (n == a)
             a = at(a).m_nextSibling;
-        } else {
-            out.push_back(&at(b));
+        else if (n == b)
             b = at(b).m_nextInTypeFolder;
-        }
+        else
+            c = at(c).m_nextSibling;
     }
     return out;
 }
@@ -1002,6 +1006,8 @@ std::vector<std::uint32_t> FoundEntryStore::parentIdsById(std::uint32_t id) cons
             out.push_back(h.record.parentId);
         if (h.m_bits & FoundEntryHandle::kFiled)
             out.push_back(h.record.typeFolderId);   // entered first, so it comes second
+        if (h.m_bits & FoundEntryHandle::kInViewChildren)
+            out.push_back(h.record.typeFolderId);   // the parent in the file-type view
     }
     return out;
 }

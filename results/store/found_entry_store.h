@@ -136,6 +136,7 @@ private:
         kHasItem = 0x10,
         kInChildren = 0x20,
         kInIds = 0x40,
+        kInViewChildren = 0x80,   // a group or type-folder record of the file-type view
     };
     const char16_t* m_name = nullptr;
     std::uint16_t m_nameLength = 0;
@@ -174,6 +175,9 @@ struct TreeOp {
         Rename,         // new column-0 text of a node's item
         Expand,         // expand the folder `id` (for the tree-expansion request)
         Reset,          // the store was released: forget every node
+        OpticalRoot,    // the drive item of an optical result
+        OpticalItem,    // a session, track, volume, folder or audio track of an optical result
+        OpticalLostFolder,   // a lost HFS folder of a disc, added after the scan
     };
     Kind kind = Folder;
     bool deleted = false;
@@ -184,6 +188,9 @@ struct TreeOp {
     std::uint32_t parentNode = 0;  // 0 for a top-level item
     std::uint32_t id = 0;
     std::uint32_t parentId = 0;
+    // Optical items: the icon follows the id's range, these and `deleted`.
+    std::uint8_t attributes = 0;
+    std::uint8_t kindBits = 0;
     QString name;
 };
 
@@ -289,6 +296,46 @@ public:
     // The translated captions used for the root and the made-up folders.
     static QString rootCaption(const GlobalApp& app, bool forResultRoot);
 
+    // --- Optical results (the CD/DVD scan's worker thread; optical_entries.cpp) ---
+    // Kinds of AddOpticalSessions.
+    enum OpticalItemKind : std::uint8_t { kOpticalSession = 1, kOpticalTrack = 101, kOpticalVolume = 201 };
+    // The ids given last to a session, a track and a volume (each is the id
+    // of the current one); AddOpticalRoot sets them to 1, 100 and 200.
+    struct OpticalCounters {
+        std::int32_t session = 1;
+        std::int32_t track = 100;
+        std::int32_t volume = 200;
+    };
+    // "<product> Drive", followed by "-<label>" or "-Blank Media", from the
+    // collector's current drive; empty when there is none.
+    static QString opticalRootCaption(const GlobalApp& app);
+    // Starts an optical result: the drive's root record (id 1) as the whole
+    // entry list, its item, and the counters reset.
+    void AddOpticalRoot();
+    // A session (kind 1, "Session <number>"), data track (101, "Track
+    // <number>") or volume (201, `name`) under the current session or
+    // track; sets the record's id and parent id.
+    void AddOpticalSessions(FoundEntryRecord& record, std::uint8_t kind, std::uint8_t number, const QString& name);
+    // A file, folder or audio track (own id of 500 or more). Returns the
+    // entry's number in the store, 0 when the category filter dropped it
+    // (its size and count are then taken out of the found totals).
+    std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name);
+    // Items for the lost HFS folders of a disc, after its scan; with
+    // `reparentLost`, lost folders whose parent is not in the list go under
+    // the current volume first.
+    void BuildTreeFromEntryList(bool reparentLost);
+    OpticalCounters opticalCounters() const;
+
+    // --- The file-type view (GUI thread; type_view_records.cpp) ---
+    // Enters a group or type-folder record of the view: in EntriesById under
+    // its id, in ChildrenByParentId and ParentIdsById under its
+    // `typeFolderId` (its parent in the view). It is not in the entry list.
+    FoundEntryHandle* AddTypeViewRecord(const FoundEntryRecord& record, const QString& name);
+    // The root record of the result (the one entered last under parent id
+    // 0) takes `rootId`, no type folder and the type view's mark; false when
+    // there is none.
+    bool RetagRootForTypeView(std::uint32_t rootId);
+
 Q_SIGNALS:
     // Batches of tree operations wait for takeTreeBatches(). Emitted on the
     // thread that made the first of them; connect with Qt::QueuedConnection.
@@ -330,6 +377,14 @@ private:
     void restartFirstFileTimer();
     int elapsedFirstFileMs() const;
     FoundEntryRecord assemble(const FoundEntryHandle& handle, bool listCopy) const;
+    // Files a new file's copy under its type folder (type group and folder
+    // from the filing) and notes the folder and group in use; false when
+    // the name gives no group or folder.
+    bool fileByType(FoundEntryRecord& copy, const QString& name, std::uint32_t& group);
+    // The running preview's test for a new file; the entry to preview, if any.
+    std::optional<FoundEntrySnapshot> runningPreview(const FoundEntryHandle& handle, const QString& name,
+                                                     std::uint32_t group);
+    std::uint32_t makeOpticalItem(const FoundEntryRecord& record, const QString& name, std::uint32_t number);
 
     GlobalApp& m_app;
     mutable std::mutex m_mutex;
@@ -344,6 +399,7 @@ private:
     FlatIndex<std::uint32_t> m_idHead;
     FlatIndex<std::uint32_t> m_childHead;
     FlatIndex<std::uint32_t> m_typeFolderHead;
+    FlatIndex<std::uint32_t> m_viewChildHead;   // records of the file-type view, by their parent there
     // ParentIdByStartLocation is read only by the FAT scanner's renames:
     // it is brought up to date when read, not on every add.
     mutable FlatIndex<std::uint64_t> m_startHead;
@@ -371,4 +427,5 @@ private:
     Pending m_pending;
     std::vector<TreeBatchPtr> m_readyBatches;
     std::uint32_t m_addsSinceClockCheck = 0;
+    OpticalCounters m_optical;
 };
