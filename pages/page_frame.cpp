@@ -9,6 +9,7 @@
 #include "widgets/product_texts.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "widgets/tool_strip.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -48,33 +49,6 @@ QLabel* pictureLabel(QWidget* parent, const QString& area, const QString& file, 
     return label;
 }
 
-// "QPushButton{...}QPushButton:hover {...}QPushButton:pressed {...;}" with an
-// optional disabled state, pictures from `area` of the current set.
-QString toolStyleSheet(const QString& area, const QString& normal, const QString& hover, const QString& disabled,
-                       const QString& extra = {})
-{
-    const QString n = ui::imagePath(area, normal);
-    if (n.isEmpty())
-        return {};
-    QString s = QStringLiteral("QPushButton{border-image: url(%1)}QPushButton:hover { border-image: url(%2)}"
-                               "QPushButton:pressed { border-image: url(%2);}")
-                    .arg(n, ui::imagePath(area, hover));
-    if (!disabled.isEmpty())
-        s += QStringLiteral("QPushButton:disabled { border-image: url(%1);}").arg(ui::imagePath(area, disabled));
-    return s + extra;
-}
-
-QString titleButtonStyleSheet(const QString& base)
-{
-    const QString n = ui::imagePath(QStringLiteral("Resources"), base + QStringLiteral(".png"));
-    if (n.isEmpty())
-        return {};
-    return QStringLiteral("QPushButton{border-image: url(%1)}QPushButton:hover { border-image: url(%2)}"
-                          "QPushButton:pressed { border-image: url(%3);}")
-        .arg(n, ui::imagePath(QStringLiteral("Resources"), base + QStringLiteral("Hover.png")),
-             ui::imagePath(QStringLiteral("Resources"), base + QStringLiteral("Pressed.png")));
-}
-
 QPushButton* toolButton(QWidget* parent)
 {
     auto* b = new QPushButton(parent);
@@ -89,14 +63,6 @@ QString labServicesToolTip()
 {
     const QString title = ui::languageProductText(QStringLiteral("LabTitle"));
     return title.isEmpty() ? QCoreApplication::translate("PageFrame", "Quorvex Laboratory Services") : title;
-}
-
-// The progress value as every comparison sees it: six significant digits
-// read back as a float, so that the error of the single-precision sums does
-// not hide a threshold.
-float comparable(float v)
-{
-    return QString::number(v, 'g', 6).toFloat();
 }
 
 } // namespace
@@ -234,7 +200,7 @@ void PageFrame::buildTitleBar()
         auto* b = new QPushButton(buttonHolder);
         b->setFixedSize(ui::scaled(45), ui::scaled(29));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(titleButtonStyleSheet(base));
+        b->setStyleSheet(ui::titleButtonStyleSheet(base));
         return b;
     };
     MinimizeButton = titleButton(QStringLiteral("img_TitleMinimize"));
@@ -269,33 +235,33 @@ void PageFrame::buildToolBar()
     const bool lab = app.ui.LabServiceEnabled != 0;
 
     AboutButton = toolButton(this);
-    AboutButton->setStyleSheet(toolStyleSheet(res, QStringLiteral("img_About.png"), QStringLiteral("img_AboutHover.png"),
+    AboutButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_About.png"), QStringLiteral("img_AboutHover.png"),
                                               QStringLiteral("img_AboutDisable.png")));
     SettingsButton = toolButton(this);
-    SettingsButton->setStyleSheet(toolStyleSheet(res, QStringLiteral("img_MainSettings.png"),
+    SettingsButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_MainSettings.png"),
                                                  QStringLiteral("img_MainSettingsHover.png"),
                                                  QStringLiteral("img_MainSettingsDisable.png")));
     HelpButton = toolButton(this);
-    HelpButton->setStyleSheet(toolStyleSheet(res, QStringLiteral("img_Help.png"), QStringLiteral("img_HelpHover.png"),
+    HelpButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_Help.png"), QStringLiteral("img_HelpHover.png"),
                                              QStringLiteral("img_HelpDisable.png")));
     FlatMenuButton = toolButton(this);
     FlatMenuButton->setCheckable(true);
     FlatMenuButton->setChecked(false);
     FlatMenuButton->setStyleSheet(
-        toolStyleSheet(res, QStringLiteral("img_Menu.png"), QStringLiteral("img_MenuHover.png"), QString()));
+        ui::toolStyleSheet(res, QStringLiteral("img_Menu.png"), QStringLiteral("img_MenuHover.png"), QString()));
 
     if (m_spec.backAndHome) {
         BackButton = toolButton(this);
-        BackButton->setStyleSheet(toolStyleSheet(others, QStringLiteral("img_Back.png"),
+        BackButton->setStyleSheet(ui::toolStyleSheet(others, QStringLiteral("img_Back.png"),
                                                  QStringLiteral("img_BackHover.png"), QStringLiteral("img_BackDisable.png")));
         HomeButton = toolButton(this);
-        HomeButton->setStyleSheet(toolStyleSheet(others, QStringLiteral("img_Home.png"), QStringLiteral("img_HomeHover.png"),
+        HomeButton->setStyleSheet(ui::toolStyleSheet(others, QStringLiteral("img_Home.png"), QStringLiteral("img_HomeHover.png"),
                                                  QStringLiteral("img_HomeDisabled.png")));
     }
 
     if (m_spec.resumeRecovery) {
         ResumeRecoveryButton = toolButton(this);
-        ResumeRecoveryButton->setStyleSheet(toolStyleSheet(
+        ResumeRecoveryButton->setStyleSheet(ui::toolStyleSheet(
             others, QStringLiteral("img_ToolResumeRecovery.png"), QStringLiteral("img_ToolResumeRecoveryHover.png"),
             QStringLiteral("img_ToolResumeRecoveryDisable.png"), QStringLiteral("QPushButton::menu-indicator{image:none;}")));
         // The menu and its actions live for the whole run of the page.
@@ -316,7 +282,7 @@ void PageFrame::buildToolBar()
 
     if (lab) {
         LabServicesButton = toolButton(this);
-        LabServicesButton->setStyleSheet(toolStyleSheet(QStringLiteral("Services"), QStringLiteral("img_LabService.png"),
+        LabServicesButton->setStyleSheet(ui::toolStyleSheet(QStringLiteral("Services"), QStringLiteral("img_LabService.png"),
                                                         QStringLiteral("img_LabServiceHover.png"), QString()));
     }
 
@@ -460,10 +426,10 @@ void PageFrame::OnToolBarTimerSlot()
         return;
     const float step = stripStep();
     AnimationProgress = static_cast<float>(AnimationProgress + step);
-    const float value = comparable(AnimationProgress);
+    const float value = ui::stripProgressValue(AnimationProgress);
     const bool opening = FlatMenuButton->isChecked();
     for (const StripEntry& e : m_timetable) {
-        const float threshold = comparable(static_cast<float>((opening ? e.openAt : e.closeAt) * 2.0 * step));
+        const float threshold = ui::stripProgressValue(static_cast<float>((opening ? e.openAt : e.closeAt) * 2.0 * step));
         if (threshold == value)
             e.item->setVisible(opening);
     }

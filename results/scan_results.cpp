@@ -902,16 +902,6 @@ void ScanResults::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
-void ScanResults::closeEvent(QCloseEvent* event)
-{
-    // A running scan is stopped by its Stop button, not by closing.
-    if (scanRunning()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
-}
-
 // ---------------------------------------------------------------------------
 // ResultTreeWindow
 
