@@ -573,4 +573,5 @@ void ScanResults::ConnectSignals()
     ConnectWorker(fatScanThread);
     ConnectWorker(exFatScanThread);
     setRelayInterval(m_relayIntervalMs);
+    ConnectRecovery();
 }
