@@ -24,6 +24,8 @@
 #include <QStorageInfo>
 #include <QTextEdit>
 #include <QTreeWidgetItemIterator>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
