@@ -288,6 +288,9 @@ void SavingSettingsWindow::applyLanguageTable()
     const Rect96 add = english ? Rect96{296, 78, 85, 23} : Rect96{290, 78, 100, 23};
     const Rect96 remove = english ? Rect96{302, 112, 85, 23} : Rect96{290, 112, 100, 23};
     const Rect96 removeFilter = english ? Rect96{290, 202, 98, 23} : Rect96{254, 202, 140, 23};
+    // The longer radio texts of the other languages need more room.
+    const Rect96 include = english ? Rect96{16, 234, 201, 17} : Rect96{16, 234, 250, 17};
+    const Rect96 exclude = english ? Rect96{16, 260, 201, 17} : Rect96{16, 260, 250, 17};
     ui::applyGeometryTable(this, 426, 444,
                            {{CenterFrame, {0, 0, 420, 354}, true},
                             {BottomFrame, {1, 398, 423, 45}, true},
@@ -309,8 +312,8 @@ void SavingSettingsWindow::applyLanguageTable()
                             {listWidget, {16, 108, 263, 115}},
                             {AddButton, add},
                             {RemoveButton, remove},
-                            {IncludeButton, {16, 234, 201, 17}},
-                            {ExcludeButton, {16, 260, 201, 17}},
+                            {IncludeButton, include},
+                            {ExcludeButton, exclude},
                             {RemoveFileFilterButton, removeFilter}});
     if (frame)
         frame->setFixedSize(size());
@@ -556,6 +559,7 @@ void QSavingMainWindow::retranslateTitle()
 void QSavingMainWindow::applyLanguageTable()
 {
     Rect96 advanced{14, 18, 155, 24}, start{276, 17, 117, 30}, label{96, 21, 373, 21};
+    Rect96 browse{402, 50, 85, 24};
     switch (ui::tableLanguage()) {
     case ui::Language::English:
     case ui::Language::Japanese:
@@ -566,6 +570,7 @@ void QSavingMainWindow::applyLanguageTable()
         advanced = {10, 18, 220, 24};
         start = {240, 17, 153, 30};
         label = {96, 8, 380, 40};
+        browse = {394, 50, 97, 24};
         break;
     }
     ui::applyGeometryTable(this, 503, 212,
@@ -575,7 +580,7 @@ void QSavingMainWindow::applyLanguageTable()
                             {AdvancedSettingsButton, advanced},
                             {CloseButton, {404, 17, 85, 30}},
                             {StartRecoveryButton, start},
-                            {BrowseButton, {402, 50, 85, 24}},
+                            {BrowseButton, browse},
                             {DestinationLabel, label},
                             {DestinationLineEdit, {96, 51, 293, 22}}});
     if (frame)

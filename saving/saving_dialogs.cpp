@@ -323,12 +323,12 @@ void FileExistDlg::applyLanguageTable()
         renameLabel = {84, 56, 108, 16};
         nameValue = {194, 22, 258, 20};
         renameValue = {194, 53, 258, 20};
-        ren = {84, 88, 120, 26};
-        over = {208, 88, 120, 26};
-        skip = {332, 88, 120, 26};
-        renAll = {84, 124, 120, 26};
-        overAll = {208, 124, 120, 26};
-        skipAll = {332, 124, 120, 26};
+        ren = {80, 88, 124, 26};
+        over = {206, 88, 124, 26};
+        skip = {332, 88, 124, 26};
+        renAll = {80, 124, 124, 26};
+        overAll = {206, 124, 124, 26};
+        skipAll = {332, 124, 124, 26};
     }
     placeTable(this, frame, CenterFrame, {6, 41, 464, 158},
                {{PixmapLabel, {12, 20, 66, 66}, true},

@@ -150,6 +150,7 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
 
     // Free space: equal passes, one byte less is refused.
     recoveryNotices.clear();
+    chosen = target;
     const qint64 needed = qint64(w->treeMarkedBytes);
     w->freeBytesOf = [&](const QString&) { return needed - 1; };
     w->OnRecover();

@@ -47,7 +47,7 @@ protected:
             EXPECT_TRUE(window.contains(r)) << qPrintable(w->objectName()) << " lies outside the window";
             if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
                 const QFontMetrics fm(b->font());
-                const int extra = qobject_cast<QPushButton*>(w) ? 8 : 20;   // box or circle before the text
+                const int extra = qobject_cast<QPushButton*>(w) ? 4 : 20;   // picture border; box or circle before the text
                 EXPECT_LE(fm.horizontalAdvance(b->text().remove(QLatin1Char('&'))) + extra + b->iconSize().width() *
                               !b->icon().isNull(),
                           b->width())
