@@ -287,7 +287,7 @@ void SavingSettingsWindow::applyLanguageTable()
     const Rect96 filterText = english ? Rect96{16, 16, 355, 54} : Rect96{16, 6, 370, 68};
     const Rect96 add = english ? Rect96{296, 78, 85, 23} : Rect96{290, 78, 100, 23};
     const Rect96 remove = english ? Rect96{302, 112, 85, 23} : Rect96{290, 112, 100, 23};
-    const Rect96 removeFilter = english ? Rect96{290, 202, 98, 23} : Rect96{254, 202, 140, 23};
+    const Rect96 removeFilter = english ? Rect96{290, 202, 98, 23} : Rect96{284, 202, 112, 23};
     // The longer radio texts of the other languages need more room.
     const Rect96 include = english ? Rect96{16, 234, 201, 17} : Rect96{16, 234, 250, 17};
     const Rect96 exclude = english ? Rect96{16, 260, 201, 17} : Rect96{16, 260, 250, 17};
