@@ -118,6 +118,9 @@ QLabel* buildDialogFrame(QDialog* d, QFrame*& frame, QFrame* center, QFrame* bot
     frame->setObjectName(QStringLiteral("frame"));
     frame->lower();
     ui::TitleStrip title = ui::buildTitleStrip(d);
+    // The border's grey is for its line only: the texts keep the black.
+    lightPalette(center);
+    lightPalette(bottom);
     auto* centre = new QGridLayout;
     centre->setContentsMargins(0, 0, 0, 0);
     centre->setSpacing(0);

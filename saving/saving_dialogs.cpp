@@ -94,6 +94,9 @@ void buildSavingFrame(QDialog* d, QFrame*& frame, QFrame* center, QLabel*& capti
     frame->lower();
     ui::TitleStrip title = ui::buildTitleStrip(d);
     caption = title.textLabel;
+    // The border's grey is for its line only: the texts keep the form's
+    // black.
+    formPalette(center);
 
     auto* centre = new QGridLayout;
     centre->setContentsMargins(0, 0, 0, 0);
