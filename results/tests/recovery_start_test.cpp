@@ -228,3 +228,61 @@ TEST_F(RecoveryStartTest, AStartWhileAPassRunsIsRefusedAndThePassGoesOn)
         EXPECT_EQ(testutil::readFile(first + QStringLiteral("/#Root/") + QLatin1String(f.path)),
                   testutil::readFile(path(QLatin1String(f.source))));
 }
+
+TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    const QString image = path(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(24 * 1024 * 1024));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-Q"),
+                                                       QStringLiteral("-L"), QStringLiteral("DATA"), image},
+                            &out),
+              0)
+        << out.constData();
+    // One small (resident) and two larger files with distinct bytes.
+    const struct {
+        const char* name;
+        int size;
+    } files[] = {{"note.txt", 300}, {"photo.jpg", 70000}, {"table.xls", 9000}};
+    for (const auto& f : files) {
+        QByteArray data(f.size, '\0');
+        for (int i = 0; i < f.size; ++i)
+            data[i] = char((i * 31 + f.size) & 0xff);
+        const QString src = path(QStringLiteral("ntfs-") + QLatin1String(f.name));
+        testutil::writeFile(src, data);
+        ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {QStringLiteral("-f"), image, src, QLatin1String(f.name)}, &out), 0)
+            << out.constData();
+    }
+    chooseImage(image);
+    ScanResults* w = newWindow();
+    QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    scanToEnd(w);
+    w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
+        recoveryNotices << (heading.isEmpty() ? text : heading);
+    };
+    w->runDestinationDialog = [this](QSavingMainWindow* d) {
+        d->chooseDirectory = [this](QWidget*) { return chosen; };
+        d->BrowseButton->click();
+        d->StartRecoveryButton->click();
+        return true;
+    };
+    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+    markEverything(w);
+    const QString plain = target + QStringLiteral("/ntfs");
+    ASSERT_TRUE(QDir().mkpath(plain));
+    ASSERT_TRUE(recoverTo(w, plain));
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    for (const auto& f : files)
+        EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.name)),
+                  testutil::readFile(path(QStringLiteral("ntfs-") + QLatin1String(f.name))))
+            << f.name;
+}
