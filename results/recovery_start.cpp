@@ -176,6 +176,20 @@ void ScanResults::StartRecovery(QTreeWidgetItem* row)
         }
     }
 
+    // Every file of a FAT, exFAT or NTFS volume marked: the walk saves
+    // without looking at the marks. Anything else looks at them.
+    const auto setAllMarked = [&] {
+        app.saving.RecoverFromContextMenu = 0;
+        if (!app.drives.OpticalSource && app.drives.CurrentDrive && isVolumeNode(*app.drives.CurrentDrive) &&
+            app.drives.CurrentDrive->volume) {
+            const VolumeRecord& v = *app.drives.CurrentDrive->volume;
+            if (v.fsCode == kFsRaw || v.fsFamily == 2 || v.fsFamily == 3 || v.fsFamily == 4)
+                app.saving.RecoverFromContextMenu = ViewMarkedBytes() == app.scan.FoundBytes ? 1 : 0;
+        }
+    };
+    if (!row)
+        setAllMarked();
+
     const QString destination = requestDestination();
     if (destination.isEmpty())
         return;
@@ -183,18 +197,9 @@ void ScanResults::StartRecovery(QTreeWidgetItem* row)
     if (row) {
         // The menu's row takes the mark as a click on its box gives it.
         row->setCheckState(0, Qt::Checked);
+        setAllMarked();
     }
     const std::uint64_t markedBytes = ViewMarkedBytes();
-
-    // Every file of a FAT, exFAT or NTFS volume marked: the walk saves
-    // without looking at the marks. Anything else looks at them.
-    app.saving.RecoverFromContextMenu = 0;
-    if (!app.drives.OpticalSource && app.drives.CurrentDrive && isVolumeNode(*app.drives.CurrentDrive) &&
-        app.drives.CurrentDrive->volume) {
-        const VolumeRecord& v = *app.drives.CurrentDrive->volume;
-        if (v.fsCode == kFsRaw || v.fsFamily == 2 || v.fsFamily == 3 || v.fsFamily == 4)
-            app.saving.RecoverFromContextMenu = markedBytes == app.scan.FoundBytes ? 1 : 0;
-    }
 
     const qint64 required = static_cast<qint64>(std::min<std::uint64_t>(markedBytes, INT64_MAX));
     const bool usable = app.drives.OpticalSource
