@@ -265,7 +265,12 @@ struct UiState {
     std::uint8_t LabServiceEnabled = 0;
     std::uint8_t CompanyLogoEnabled = 0;
     QRect ResultWindowGeometry;                          // null rectangle
+    // The marked-status texts (empty at start) and the found summaries of the
+    // three result views, indexed by ViewText.
+    enum ViewText { TreeStatusText, TypeStatusText, DeletedStatusText, TreeFoundText, TypeFoundText, DeletedFoundText };
     std::array<QString, 6> ViewTexts;
+    // The folder whose children the file list shows (0 before the first fill).
+    std::uint64_t ListedFolderId = 0;
 };
 
 struct ProductState {

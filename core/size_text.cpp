@@ -39,19 +39,18 @@ QString FormatSizeText(std::uint64_t sectors)
 
 QString FormatSizeTextOfBytes(std::uint64_t bytes) { return sizeTextOf(static_cast<double>(bytes)); }
 
-QString FormatByteSize(std::uint64_t bytes)
+QString ByteSizeNumber(std::uint64_t bytes, const char** unit)
 {
     double value = 0;
-    const char* unit = nullptr;
     if (bytes >= kGiB) {
         value = static_cast<double>(bytes) / static_cast<double>(kGiB);
-        unit = QT_TRANSLATE_NOOP("QObject", " GB");
+        *unit = QT_TRANSLATE_NOOP("QObject", " GB");
     } else if (bytes >= kMiB) {
         value = static_cast<double>(bytes) / static_cast<double>(kMiB);
-        unit = QT_TRANSLATE_NOOP("QObject", " MB");
+        *unit = QT_TRANSLATE_NOOP("QObject", " MB");
     } else {
         value = static_cast<double>(bytes) / static_cast<double>(kKiB);
-        unit = QT_TRANSLATE_NOOP("QObject", " KB");
+        *unit = QT_TRANSLATE_NOOP("QObject", " KB");
     }
     QString text = QStringLiteral("%1").arg(value, 0, 'g', 8, QLatin1Char(' '));
     if (bytes >= kGiB && text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
@@ -62,7 +61,14 @@ QString FormatByteSize(std::uint64_t bytes)
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point >= 0)
         text.truncate(point + 3);
-    return text + trPiece(unit);
+    return text;
+}
+
+QString FormatByteSize(std::uint64_t bytes)
+{
+    const char* unit = nullptr;
+    const QString number = ByteSizeNumber(bytes, &unit);
+    return number + trPiece(unit);
 }
 
 QString FormatFoundSummary(std::uint64_t bytes, std::uint32_t files, std::uint32_t folders)

@@ -18,6 +18,9 @@ QString FormatSizeTextOfBytes(std::uint64_t bytes);
 // significant digits, cut (not rounded) to two decimals, and a translated
 // " GB" (from 2^30 bytes), " MB" (from 2^20) or " KB" (below; 0 gives "0 KB").
 QString FormatByteSize(std::uint64_t bytes);
+// The number of FormatByteSize's text; `unit` gets its untranslated unit
+// (" GB", " MB" or " KB"), for callers that translate it in their own context.
+QString ByteSizeNumber(std::uint64_t bytes, const char** unit);
 
 // "Total <size> in <files> Files in <folders> Folders", each fixed piece
 // translated on its own.

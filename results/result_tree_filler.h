@@ -59,6 +59,10 @@ public:
     std::size_t itemsMade() const { return m_itemsMade; }
     std::size_t itemsMadeOffGuiThread() const { return m_offGuiThread; }
 
+    // Forgets the items made so far (the tree they were in was emptied by
+    // someone else; later operations on their nodes are dropped).
+    void forgetItems() { m_items.clear(); }
+
     // Makes the items of one batch.
     void applyBatch(const TreeBatch& batch);
 

@@ -92,10 +92,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     ResetScanState();
     BuildInterface();
     m_filler = std::make_unique<ResultTreeFiller>(m_store, *this, app.ui.DpiScale);
-    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, [this](ulong id) {
-        if (QTreeWidgetItem* item = m_filler->itemForFolderId(static_cast<std::uint32_t>(id)))
-            item->setExpanded(true);
-    });
+    connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, &ScanResults::OnTreeItemExpand);
     ConnectSignals();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
@@ -115,6 +112,9 @@ ScanResults::~ScanResults()
     if (app.pages.ResultWindow.get() == this)
         app.pages.ResultWindow.reset();
     m_filler.reset();
+    // The file-type icons were fetched for this window's lists.
+    qDeleteAll(app.store.IconCache);
+    app.store.IconCache.clear();
 }
 
 void ScanResults::setRelayInterval(int ms)
@@ -473,7 +473,8 @@ void ScanResults::OnDeepScan()
 {
     GlobalApp& app = GlobalAppInstance();
     DriveListNode* node = app.drives.CurrentDrive;
-    if (app.drives.OpticalSource || !node || scanRunning() || app.scan.ScanInProgress)
+    if (app.drives.OpticalSource || !node || scanRunning() || app.scan.ScanInProgress ||
+        app.scan.ListFillInProgress)
         return;
     DeepScanButton->setEnabled(false);
     if (!ReleaseScanEnginesForDeepScan())
@@ -819,6 +820,7 @@ void ScanResults::OnExpandedTree()
 {
     if (m_filler)
         m_filler->OnTreeBatchesReady();
+    ExpandOnlyTheFirstItem();
 }
 
 std::uint32_t ScanResults::RootEntryId() const
@@ -837,25 +839,7 @@ void ScanResults::ShowRootChild(bool completed)
 {
     if (!fileList)
         return;
-    // The root's contents, one row each: name, id, parent id, size text,
-    // size in bytes and file-system code in their columns.
-    fileList->clear();
-    const std::uint32_t root = RootEntryId();
-    if (root != 0) {
-        const bool updates = fileList->updatesEnabled();
-        fileList->setUpdatesEnabled(false);
-        for (FoundEntryHandle* h : m_store->childrenOf(root)) {
-            const FoundEntryRecord r = m_store->entryRecord(h);
-            auto* row = new MyRightTreeWidgetItem(fileList);
-            row->setText(0, m_store->nameOf(h));
-            row->setText(2, QString::number(r.id));
-            row->setText(3, QString::number(r.parentId));
-            row->setText(4, r.isFolder() ? QStringLiteral("--") : FormatByteSize(r.size));
-            row->setText(14, QString::number(r.isFolder() ? 0 : r.size));
-            row->setText(15, QString::number(r.fsCode));
-        }
-        fileList->setUpdatesEnabled(updates);
-    }
+    ShowResultAtScanEnd();
     if (completed)
         OnCompleteProcess();
     else

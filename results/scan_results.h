@@ -39,6 +39,7 @@
 class ExtendedMediumMessageDlg;
 class ExtendedMessageDlg;
 class FoundEntryStore;
+struct FoundEntryHandle;
 class MsgInfoDlg;
 class MyLeftTreeWidget;
 class MyRightTreeWidget;
@@ -59,6 +60,8 @@ class QTextBrowser;
 class QTimer;
 class QScanningGraph;
 class QScanningSmallGraph;
+class QIcon;
+class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -132,6 +135,68 @@ public:
 
     ResultTreeFiller* treeFiller() const { return m_filler.get(); }
 
+    // --- file list (file_list.cpp) ---------------------------------------------
+    // Each lists the children of one folder in the file list, one row per
+    // entry in the row format of file_list.h.
+    void FillTreeFileList(QTreeWidgetItem* folderItem);
+    void FillDeletedFileList(std::uint32_t folderId);
+    void FillFolderContentsList(QTreeWidgetItem* folderItem);
+    void FillRootFileList();
+    // A row of the file list for `entry` showing `mark` (not yet in the
+    // list), for the fills of other views and of the search.
+    QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
+
+    // --- icons and size texts (file_icons.cpp) -----------------------------------
+    // The icon beside an entry's name: our own images for folders, deleted
+    // entries and names without extension, the desktop's icon of the file
+    // type otherwise (fetched once per extension); may be null.
+    QIcon GetIconForFileName(const QString& name, std::uint8_t attributes, std::uint8_t flags);
+    bool HasCachedIcon(const QString& key) const;
+    // The size text of the lists: at most two decimals (cut) and " GB",
+    // " MB" or " KB".
+    static QString FormatByteSize(qint64 bytes);
+
+    // --- opening folders and the result views (result_views.cpp) -----------------
+    void SelectTreeItemById(std::uint32_t id);
+    void SelectTreeItemByIntId(std::uint32_t id);
+    void ShowScanEndList();
+    std::uint32_t LookupParentId(std::uint32_t id) const;
+    void StoreTreeView();
+    void RestoreTreeView();
+    void StoreTypeView();
+    void RestoreTypeView();
+    void StoreDeletedListView();
+    void RestoreDeletedListView();
+    bool HasStoredTypeView() const;
+    bool HasStoredDeletedListView() const;
+    void LoadViewCounters(std::uint32_t folderCount);
+    void ShowSelectedFolderContents();
+    // The entry's folder (views 1 and 3) or type folder (view 2); 0 for none.
+    std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
+    // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
+    static QString FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
+
+    // The builders of the file-type view and of the deleted list live in
+    // their own files and are installed here; a view without its builder
+    // stays empty.
+    struct ViewBuilders {
+        std::function<void()> BuildSourceTree;
+        std::function<void(std::uint32_t id, std::uint8_t fsCode)> BuildTypeTree;
+        std::function<void(std::uint32_t group, std::uint8_t fsCode)> BuildTypeFolderLevel;
+        std::function<void(std::uint32_t typeFolder, std::uint8_t fsCode)> FillTypeFolderList;
+        // The first build of the deleted list (runs the deleted-files filter).
+        std::function<void()> StartDeletedListBuild;
+        // Brings the file list's header check box into line with its rows.
+        std::function<void()> UpdateHeaderCheckBox;
+        std::function<void(Qt::CheckState)> SetHeaderCheckBox;
+        // A folder's box in the left tree was clicked: marks its content.
+        std::function<void(QTreeWidgetItem*)> ApplyFolderBox;
+        // Empties the search box and gives it the focus.
+        std::function<void()> ClearSearchBox;
+        // Publishes the current view's marked counters on the status line.
+        std::function<void()> UpdateStatusText;
+    } viewBuilders;
+
     // --- members (spec names) ----------------------------------------------------
     std::unique_ptr<SwitchToDeepScanDialog> switchToDeepScanDialog;
     QNTFSThread ntfsScanThread;
@@ -153,6 +218,13 @@ public:
     std::uint64_t typeMarkedBytes = 0;
     std::uint32_t deletedMarkedFiles = 0;
     std::uint64_t deletedMarkedBytes = 0;
+    // Files and bytes of the deleted list (set by its filter).
+    std::uint32_t deletedFileCount = 0;
+    std::uint64_t deletedBytes = 0;
+    struct MarkedTotals {
+        std::uint64_t bytes = 0, files = 0, folders = 0;
+    };
+    MarkedTotals treeMarkedTotals, typeMarkedTotals, deletedMarkedTotals;
     std::uint32_t countedMarkedFolders = 0, countedMarkedFiles = 0;
     std::uint64_t countedMarkedBytes = 0;
 
@@ -213,6 +285,13 @@ public:
     QLabel* deepScanHintImage = nullptr;
     QLabel* deepScanHintLabel = nullptr;
     QPushButton* stopButton = nullptr;
+    // The file list's fill feedback: its item-stop button and progress bar,
+    // and the busy animation shown in the preview label while a fill runs.
+    QPushButton* stopListingButton = nullptr;
+    QProgressBar* listFillProgress = nullptr;
+    QMovie* busyMovie = nullptr;
+    QLabel* noDeletedDataLabel = nullptr;
+    QFrame* mediaPreviewArea = nullptr;
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
 
     // --- starting a recovery and the saving relays (recovery_start.cpp) --------
@@ -390,6 +469,7 @@ private:
     // null when the question was left without one.
     enum class LeavingQuestion { SaveScan, LossWarning, CloseApplication };
     QPushButton* AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQuestion question);
+    void LeaveBy(bool home);
     void Leave(bool home, int leavingCase);
     void CloseCleanUp();
     std::vector<ToolStripStep> m_toolStripSchedule;
@@ -420,6 +500,13 @@ public Q_SLOTS:
     void ShowRootChild(bool completed);
     void OnCompleteProcess();
     void OnAbortProcess();
+    // result_views.cpp
+    void OpenFolderContents(QTreeWidgetItem* row, int column);
+    void OnNormalList();
+    void OnFileList();
+    void OnFilteredList();
+    void OnTreeItemExpand(ulong folderId);
+    void OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int column);
 
 Q_SIGNALS:
     void OnGoBack();
@@ -446,6 +533,26 @@ private:
     void ApplyScanLayout(bool preview);
     void ConnectSignals();
     void ConnectWorker(ScanWorkerThread& worker);
+    // result_views.cpp
+    void BuildResultViewWidgets();
+    void ConnectResultViews();
+    void SetViewButtons(int view);
+    void DisableToolBarForViewWork();
+    void EnableToolBarAfterViewWork();
+    void ShowViewStatus(const QString& marked, const QString& found);
+    void ClearVisibleTree();
+    void BeginViewSwitch();
+    void EndViewSwitch();
+    // The end of a scan: the root's contents listed (or, with nothing
+    // found, the tool bar given back), view 1.
+    void ShowResultAtScanEnd();
+    // The first item expanded and selected, every other one collapsed.
+    void ExpandOnlyTheFirstItem();
+    // Lists a file-type view item's content by its level (column 7).
+    void ListTypeViewItem(QTreeWidgetItem* item);
+    // file_list.cpp
+    class FileListFill;
+    friend class FileListFill;
 
     // The worker for a node, by family, for a quick and a deep start alike;
     // null when none applies.

@@ -539,7 +539,7 @@ void ScanResults::ApplyScanLayout(bool preview)
         l->setFont(caption);
     for (QLabel* l : {lookingInValue, scanningStatusValue, filesFoundValue, timeElapsedValue, timeLeftValue}) {
         l->setFont(value);
-        l->setMaximumSize(ui::scaled(valueMax));
+        l->setFixedSize(ui::scaled(valueMax));
     }
     lookingInLabel->setFixedHeight(ui::scaled(preview ? 20 : 30));
 }
@@ -573,5 +573,6 @@ void ScanResults::ConnectSignals()
     ConnectWorker(fatScanThread);
     ConnectWorker(exFatScanThread);
     setRelayInterval(m_relayIntervalMs);
+    ConnectResultViews();
     ConnectRecovery();
 }

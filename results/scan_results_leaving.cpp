@@ -110,7 +110,7 @@ QPushButton* ScanResults::AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQue
     if (!runQuestion(dlg))
         return nullptr;
     for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton})
-        if (b->isVisible() && b->isChecked())
+        if (!b->isHidden() && b->isChecked())
             return b;
     return nullptr;
 }
@@ -136,29 +136,15 @@ int leavingCaseOf(const GlobalApp& app, const FoundEntryStore& store, bool resul
 
 void ScanResults::OnBack()
 {
-    GlobalApp& app = GlobalAppInstance();
-    if (app.scan.ScanInProgress || scanRunning() || busyWithLists(app))
-        return;
-    QSettings geometry(geometrySettingsFile(), QSettings::IniFormat);
-    geometry.setValue(QStringLiteral("geometry"), saveGeometry());
-
-    const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);
-    if (leavingCase != kLeaveAtOnce) {
-        ExtendedMessageDlg dlg(this);
-        const bool offerSave = leavingCase == kOfferSave;
-        QPushButton* answer =
-            AskLeavingQuestion(&dlg, offerSave ? LeavingQuestion::SaveScan : LeavingQuestion::LossWarning);
-        if (offerSave && answer == dlg.YesButton) {
-            StartSaveScanInfo(1);   // the save's end leaves (OnScanInfoSaveEnded)
-            return;
-        }
-        if (answer != (offerSave ? dlg.NoButton : dlg.YesButton))
-            return;
-    }
-    Leave(false, leavingCase);
+    LeaveBy(false);
 }
 
 void ScanResults::OnHome()
+{
+    LeaveBy(true);
+}
+
+void ScanResults::LeaveBy(bool home)
 {
     GlobalApp& app = GlobalAppInstance();
     if (app.scan.ScanInProgress || scanRunning() || busyWithLists(app))
@@ -173,13 +159,15 @@ void ScanResults::OnHome()
         QPushButton* answer =
             AskLeavingQuestion(&dlg, offerSave ? LeavingQuestion::SaveScan : LeavingQuestion::LossWarning);
         if (offerSave && answer == dlg.YesButton) {
-            StartSaveScanInfo(2);
+            // The save's end leaves (OnScanInfoSaveEnded).
+            StartSaveScanInfo(home ? 2 : 1);
             return;
         }
+        // Otherwise only No to the save and Yes to the warning leave.
         if (answer != (offerSave ? dlg.NoButton : dlg.YesButton))
             return;
     }
-    Leave(true, leavingCase);
+    Leave(home, leavingCase);
 }
 
 void ScanResults::Leave(bool home, int leavingCase)

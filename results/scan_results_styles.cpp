@@ -16,6 +16,7 @@
 #include "widgets/tool_strip.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -282,6 +283,14 @@ void ScanResults::ApplyStyles()
         l->setFont(segoe(11, true));
     for (QLabel* l : values)
         l->setFont(segoe(11));
+
+    // The substitute font can be wider than the one the size tables were
+    // made for: the switch label grows to its wider text.
+    const QFontMetrics switchMetrics(previewSwitchLabel->font());
+    const int switchText = std::max(switchMetrics.horizontalAdvance(tr("Turn On Preview")),
+                                    switchMetrics.horizontalAdvance(tr("Turn Off Preview"))) + 2;
+    if (previewSwitchLabel->minimumWidth() > 0 && previewSwitchLabel->width() < switchText)
+        previewSwitchLabel->setFixedWidth(switchText);
 
     // Palettes.
     setTextColour(DeepScanButton, QColor(0, 0, 255), QColor(120, 120, 120), QPalette::ButtonText);

@@ -8,47 +8,26 @@ from the repository root after changing a shape:
 The SVG files are committed; the build renders them like every other SVG.
 """
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'svg')
-
-BLUE = '#1f6fd1'
-GREY = '#5b6675'
-GREY_LIGHT = '#b9c0ca'
-
-
-def write(path, w, h, body):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'w') as f:
-        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
-                'preserveAspectRatio="none">\n%s</svg>\n' % (w, h, w, h, body))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_page_artwork import BLUE, GREY, GREY_LIGHT, write  # noqa: E402
 
 
 def action_button(fill, stroke):
     return '  <rect x="0.5" y="0.5" width="116" height="31" rx="4" fill="%s" stroke="%s"/>\n' % (fill, stroke)
 
 
-# View tabs, 95 x 37: a tab with a small icon at the left; the text is the
-# button's own.
-TAB_ICONS = {
-    'tree': lambda c: ('<path d="M10 11 H16 M13 11 V26 H18 M13 18 H18" fill="none" stroke="%s" stroke-width="1.6"/>'
-                       '<rect x="18" y="15.5" width="5" height="5" fill="%s"/><rect x="18" y="23.5" width="5" '
-                       'height="5" fill="%s"/>' % (c, c, c)),
-    'type': lambda c: ('<rect x="9" y="11" width="6" height="6" fill="%s"/><rect x="17" y="11" width="6" height="6" '
-                       'fill="none" stroke="%s" stroke-width="1.4"/><rect x="9" y="19" width="6" height="6" '
-                       'fill="none" stroke="%s" stroke-width="1.4"/><rect x="17" y="19" width="6" height="6" '
-                       'fill="%s"/>' % (c, c, c, c)),
-    'deleted': lambda c: ('<path d="M10 13 H23 M12.5 13 L13.5 27 H19.5 L20.5 13 M14.5 13 V10.5 H18.5 V13" '
-                          'fill="none" stroke="%s" stroke-width="1.5" stroke-linejoin="round"/>' % c),
-}
+# View tabs, 95 x 37: the text is the button's own, so the picture is the
+# tab alone, marked underneath while selected.
+TABS = ('tree', 'type', 'deleted')
 
 
 def tab(icon, selected):
-    bg, border, c = ('#ffffff', BLUE, BLUE) if selected else ('#e1e1e1', '#e1e1e1', GREY)
+    bg, border = ('#ffffff', BLUE) if selected else ('#e1e1e1', '#e1e1e1')
     body = '  <rect x="0" y="0" width="95" height="37" fill="%s"/>\n' % bg
     if selected:
         body += '  <rect x="0" y="34" width="95" height="3" fill="%s"/>\n' % border
-    body += '  <g transform="translate(-2 0)">%s</g>\n' % TAB_ICONS[icon](c)
     return body
 
 
@@ -84,7 +63,7 @@ def main():
     write('RecoverPage/recover_button.svg', 117, 32, action_button('#23a55a', '#1b8548'))
     write('RecoverPage/stop_button.svg', 117, 32, action_button('#e0504a', '#b93c37'))
     write('RecoverPage/stop_button_disabled.svg', 117, 32, action_button('#e6b3b1', '#d49c9a'))
-    for icon in TAB_ICONS:
+    for icon in TABS:
         write('RecoverPage/tab_%s.svg' % icon, 95, 37, tab(icon, False))
         write('RecoverPage/tab_%s_selected.svg' % icon, 95, 37, tab(icon, True))
     for direction in ('back', 'forward'):

@@ -343,8 +343,12 @@ TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
     ScanResults german;
     EXPECT_FALSE(german.previewLabel->pixmap().isNull());
     EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("DE"));
-    setLanguage(ui::Language::Chinese);
+    // Chinese pictures lie under "CH" (the settings code is "CN").
+    auto& flags = GlobalAppInstance().ui.UiLanguage;
+    const auto saved = flags;
+    flags = {0, 0, 0, 0, 0, 1};
     EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("CH"));
+    flags = saved;
 }
 
 TEST_F(ResultsFrameTest, SaveAndResumeIconsFollowTheirEnabledState)

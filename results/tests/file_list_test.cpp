@@ -1,0 +1,750 @@
+// The file list's rows (dates, sizes, icons), its fills, opening folders, and
+// the switch between the result views: on hand-made results for the edge
+// cases and on scans of real FAT and NTFS images for the known files.
+#include "results/file_list.h"
+#include "results/tests/scan_window_fixture.h"
+
+#include "core/date_time.h"
+#include "results/store/tests/store_test_support.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QTimer>
+
+using namespace filelist;
+
+namespace {
+
+EntryFields fields(std::uint64_t create, std::uint64_t modify, std::uint64_t origin = 0, std::uint8_t flags = 0,
+                   std::uint8_t kindBits = 0)
+{
+    EntryFields e;
+    e.attributes = kAttrFile;
+    e.createTime = create;
+    e.modifyTime = modify;
+    e.originRef = origin;
+    e.flags = flags;
+    e.kindBits = kindBits;
+    return e;
+}
+
+std::uint64_t dosWords(int y, int mo, int d, int h, int mi, int s)
+{
+    const std::uint64_t date = static_cast<std::uint64_t>(((y - 1980) << 9) | (mo << 5) | d);
+    const std::uint64_t time = static_cast<std::uint64_t>((h << 11) | (mi << 5) | (s / 2));
+    return time | (date << 32);
+}
+
+std::uint64_t fileTime(const QDateTime& utc)
+{
+    const QDateTime epoch(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
+    return static_cast<std::uint64_t>(epoch.msecsTo(utc)) * 10000;
+}
+
+std::uint32_t hfsSeconds(const QDateTime& utc)
+{
+    return static_cast<std::uint32_t>(QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC).secsTo(utc));
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+} // namespace
+
+TEST(FileListDates, EachFamilyReadsItsOwnTimeForm)
+{
+    const std::uint64_t ntfsTime = fileTime(utc(2021, 7, 9, 8, 15, 30));
+    const std::uint64_t dos = dosWords(2024, 3, 5, 14, 7, 10);
+    const std::uint64_t packed = static_cast<std::uint64_t>((dos >> 32) << 16 | (dos & 0xFFFF)) << 32;
+    struct Case {
+        const char* what;
+        int kind;
+        EntryFields e;
+        const char* created;
+        const char* modified;
+    };
+    const Case cases[] = {
+        {"FAT words", kFamilyFat, fields(dos, dos), "Mar 05, 2024 02:07 PM", "Mar 05, 2024 02:07 PM"},
+        {"FAT creation 0", kFamilyFat, fields(0, dos), "", "Mar 05, 2024 02:07 PM"},
+        {"FAT: NTFS record found inside", kFamilyFat, fields(ntfsTime, 0, kOriginNtfsRecordOnFat),
+         "Jul 09, 2021 08:15 AM", ""},
+        {"NTFS FILETIME", kFamilyNtfs, fields(ntfsTime, ntfsTime), "Jul 09, 2021 08:15 AM", "Jul 09, 2021 08:15 AM"},
+        {"NTFS zero FILETIME", kFamilyNtfs, fields(0, 0), "Jan 01, 1601 12:00 AM", "Jan 01, 1601 12:00 AM"},
+        {"NTFS: FAT entry found inside", kFamilyNtfs, fields(dos, dos, 77), "Mar 05, 2024 02:07 PM",
+         "Mar 05, 2024 02:07 PM"},
+        {"exFAT packed", kFamilyExFat, fields(packed, packed), "Mar 05, 2024 02:07 PM", "Mar 05, 2024 02:07 PM"},
+        {"exFAT: FAT entry found inside", kFamilyExFat, fields(dos, dos, 12), "Mar 05, 2024 02:07 PM",
+         "Mar 05, 2024 02:07 PM"},
+        {"ext seconds since 1970 in the low half", kFamilyExt, fields(1700000000, 1700000000),
+         "Nov 14, 2023 10:13 PM", "Nov 14, 2023 10:13 PM"},
+        {"ext without a time", kFamilyExt, fields(0, 0), "--  ", "--  "},
+        {"ext: only a high half", kFamilyExt, fields(1700000000ull << 32, 0), "--  ", "--  "},
+        {"HFS+ 15:30", kFamilyHfsPlus, fields(hfsSeconds(utc(2019, 2, 3, 15, 30)), hfsSeconds(utc(2019, 2, 3, 15, 30))),
+         "Feb 03, 2019 03:30 PM", "Feb 03, 2019 03:30 PM"},
+        {"optical decimal numbers", kFamilyOptical, fields(0, 153000 | (24122023ull << 32)), "Dec 24, 2023 03:30 PM",
+         "Dec 24, 2023 03:30 PM"},
+        {"carved without a date", kFamilyNtfs, fields(0, dos, 0, kEntryCarved), "--  ", "--  "},
+        {"carved with a date", kFamilyFat, fields(ntfsTime, dos, 0, kEntryCarved), "Jul 09, 2021 08:15 AM",
+         "Jul 09, 2021 08:15 AM"},
+        // The carved bit on a FAT entry found inside NTFS marks its start as
+        // relative to its origin: its times stay FAT words.
+        {"carved bit with an origin", kFamilyNtfs, fields(dos, dos, 5000, kEntryCarved), "Mar 05, 2024 02:07 PM",
+         "Mar 05, 2024 02:07 PM"},
+        {"FAT day 0", kFamilyFat, fields(dosWords(2024, 3, 0, 1, 0, 0), 0), "", ""},
+        {"a source without a family", 0, fields(dos, dos), "", ""},
+    };
+    for (const Case& c : cases) {
+        const EntryDateColumns d = EntryDates(c.e, c.kind);
+        EXPECT_EQ(d.created.text, QString::fromLatin1(c.created)) << c.what;
+        EXPECT_EQ(d.modified.text, QString::fromLatin1(c.modified)) << c.what;
+        EXPECT_EQ(d.created.value.isValid(), !d.created.text.isEmpty() && d.created.text != noDateText()) << c.what;
+    }
+}
+
+TEST(FileListDates, TheDeletedListShowsAnOpticalDateInOneColumn)
+{
+    const EntryDateColumns decimal =
+        EntryDates(fields(0, 153000 | (24122023ull << 32)), kFamilyOptical, DateLayout::DeletedList);
+    EXPECT_EQ(decimal.created.text, QStringLiteral("Dec 24, 2023 03:30 PM"));
+    EXPECT_TRUE(decimal.modified.text.isEmpty());
+    const EntryDateColumns hfs = EntryDates(fields(0, 1000, 0, 0, 5), kFamilyOptical, DateLayout::DeletedList);
+    EXPECT_TRUE(hfs.created.text.isEmpty());
+    EXPECT_FALSE(hfs.modified.text.isEmpty());
+    const EntryDateColumns other = EntryDates(fields(0, 1000), kFamilyOptical, DateLayout::DeletedList);
+    EXPECT_TRUE(other.created.text.isEmpty());
+    EXPECT_TRUE(other.modified.text.isEmpty());
+}
+
+TEST(FileListSizes, TextsAreCutToTwoDecimals)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 KB"},          {1, "0.00 KB"},          {5, "0.00 KB"},          {512, "0.5 KB"},
+        {1000, "0.97 KB"},    {1023, "0.99 KB"},       {1024, "1 KB"},          {1536, "1.5 KB"},
+        {1048576, "1 MB"},    {1073741824, "1 GB"},    {1610612736, "1.5 GB"},  {2147483647, "2 GB"},
+        {5492165909, "5.11 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanResults::FormatByteSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+// --- hand-made results ----------------------------------------------------------
+
+class FileListTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        volumeList = std::make_shared<DriveList>();
+        DriveListNode& node = volumeList->append(kVolume, 257);
+        node.volume = VolumeRecord{};
+        node.volume->fsCode = kFsFat32;
+        node.volume->fsFamily = kFamilyFat;
+        GlobalAppInstance().drives.setCurrentDrive(volumeList, &node);
+        w = newWindow();
+        store = GlobalAppInstance().store.FoundEntries.get();
+    }
+    void TearDown() override
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.ListFillInProgress = 0;
+        app.scan.PreviewInProgress = 0;
+        app.drives.OpticalSource = 0;
+        ScanWindowTest::TearDown();
+    }
+
+    void add(FoundEntryRecord r, const QString& name)
+    {
+        if (r.treeMark == 0)
+            r.treeMark = kMarked;
+        store->AddFoundEntry(r, name, kScannerFat);
+    }
+    // Hands the store's folder operations to the window's tree.
+    void showTree()
+    {
+        store->flushPending();
+        w->treeFiller()->OnTreeBatchesReady();
+    }
+    QTreeWidgetItem* treeItem(std::uint32_t id)
+    {
+        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+            if ((*it)->text(1).toUInt() == id)
+                return *it;
+        return nullptr;
+    }
+    QTreeWidgetItem* row(const QString& name)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->text(0) == name)
+                return w->fileList->topLevelItem(i);
+        return nullptr;
+    }
+    QStringList rowNames()
+    {
+        QStringList names;
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            names << w->fileList->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    std::shared_ptr<DriveList> volumeList;
+    ScanResults* w = nullptr;
+    FoundEntryStore* store = nullptr;
+};
+
+TEST_F(FileListTest, RowsCarryEveryColumnOfTheRowFormat)
+{
+    store->CreateResultRoot(kScannerFat);
+    FoundEntryRecord folder = storetest::folderRecord(10, 1);
+    folder.flags = kEntryDeleted;
+    add(folder, QStringLiteral("Old"));
+    FoundEntryRecord file = storetest::fileRecord(11, 1, 1536);
+    file.modifyTime = dosWords(2024, 3, 5, 14, 7, 10);
+    add(file, QStringLiteral("a.txt"));
+    add(storetest::fileRecord(12, 1, 5), QString(300, u'n') + QStringLiteral(".bin"));
+    showTree();
+    w->FillRootFileList();
+
+    ASSERT_EQ(w->fileList->topLevelItemCount(), 3);
+    QTreeWidgetItem* f = row(QStringLiteral("a.txt"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->text(kKindColumn), QStringLiteral("File"));
+    EXPECT_EQ(f->text(kIdColumn), QStringLiteral("11"));
+    EXPECT_EQ(f->text(kParentIdColumn), QStringLiteral("1"));
+    EXPECT_EQ(f->text(kSizeTextColumn), QStringLiteral("1.5 KB"));
+    EXPECT_EQ(f->text(kSizeBytesColumn), QStringLiteral("1536"));
+    EXPECT_EQ(f->text(kCreatedTextColumn), QString()) << "a FAT time of 0 leaves its columns empty";
+    EXPECT_EQ(f->text(kModifiedTextColumn), QStringLiteral("Mar 05, 2024 02:07 PM"));
+    EXPECT_EQ(f->data(kModifiedValueColumn, Qt::DisplayRole).toDateTime(), utc(2024, 3, 5, 14, 7, 10));
+    EXPECT_FALSE(f->data(kCreatedValueColumn, Qt::DisplayRole).isValid());
+    EXPECT_EQ(f->text(kMarkColumn), QStringLiteral("1"));
+    EXPECT_EQ(f->checkState(0), Qt::Checked);
+    EXPECT_EQ(f->text(kFsCodeColumn), QStringLiteral("1"));
+    EXPECT_EQ(f->toolTip(0), QStringLiteral("a.txt"));
+    for (int c : {5, 6, 9, 10})
+        EXPECT_TRUE(f->text(c).isEmpty()) << c;
+    EXPECT_EQ(f->flags(), Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    EXPECT_EQ(f->font(3).family(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(f->sizeHint(14), QSize(18, 18));
+
+    QTreeWidgetItem* d = row(QStringLiteral("Old"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(kKindColumn), QStringLiteral("Deleted Folder"));
+    EXPECT_EQ(d->text(kSizeTextColumn), QStringLiteral("--"));
+    EXPECT_EQ(d->text(kSizeBytesColumn), QStringLiteral("0"));
+    EXPECT_EQ(GlobalAppInstance().ui.ListedFolderId, 1u);
+    EXPECT_EQ(rowNames().filter(QStringLiteral("nnn")).value(0).size(), 255) << "names are cut to 255 units";
+    EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
+    EXPECT_TRUE(w->backButton->isEnabled());
+    EXPECT_TRUE(w->RecoverButton->isEnabled());
+}
+
+TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
+{
+    store->CreateResultRoot(kScannerFat);
+    const struct {
+        std::uint32_t id;
+        const char* name;
+        std::uint64_t size;
+        int year;
+    } files[] = {{20, "b.jpg", 2, 2019}, {21, "C.doc", 900, 2023}, {22, "a.txt", 10000, 2001}, {23, "d.bin", 5000000, 2010}};
+    for (const auto& f : files) {
+        FoundEntryRecord r = storetest::fileRecord(f.id, 1, f.size);
+        r.modifyTime = dosWords(f.year, 1, 2, 3, 4, 6);
+        r.createTime = dosWords(2030 - (f.year - 2000), 1, 2, 3, 4, 6);
+        add(r, QString::fromLatin1(f.name));
+    }
+    add(storetest::folderRecord(30, 1), QStringLiteral("Zeta"));
+    showTree();
+    w->FillRootFileList();
+    EXPECT_EQ(rowNames(), (QStringList{"a.txt", "b.jpg", "C.doc", "d.bin", "Zeta"})) << "by name at first";
+    const struct {
+        int column;
+        QStringList ascending;
+    } cases[] = {
+        {kNameColumn, {"a.txt", "b.jpg", "C.doc", "d.bin", "Zeta"}},
+        {kSizeTextColumn, {"Zeta", "b.jpg", "C.doc", "a.txt", "d.bin"}},   // a text sort would put 4.76 MB first
+        {kModifiedTextColumn, {"Zeta", "a.txt", "d.bin", "b.jpg", "C.doc"}},
+        {kCreatedTextColumn, {"Zeta", "C.doc", "b.jpg", "d.bin", "a.txt"}},
+        {kKindColumn, {"a.txt", "b.jpg", "C.doc", "d.bin", "Zeta"}},
+    };
+    for (const auto& c : cases) {
+        w->fileList->sortByColumn(c.column, Qt::AscendingOrder);
+        QStringList names = rowNames();
+        if (c.column == kKindColumn)   // File before Folder; ties in any order
+            std::sort(names.begin(), names.end() - 1, [](const QString& a, const QString& b) {
+                return a.compare(b, Qt::CaseInsensitive) < 0;
+            });
+        EXPECT_EQ(names, c.ascending) << c.column;
+        w->fileList->sortByColumn(c.column, Qt::DescendingOrder);
+        if (c.column != kKindColumn) {
+            QStringList reversed = c.ascending;
+            std::reverse(reversed.begin(), reversed.end());
+            EXPECT_EQ(rowNames(), reversed) << c.column;
+        }
+    }
+    // A new fill keeps the chosen order and lists in it from the first row.
+    w->fileList->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
+    w->FillRootFileList();
+    EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg", "Zeta"}));
+    EXPECT_TRUE(w->fileList->isSortingEnabled());
+}
+
+TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
+{
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("Big"));
+    for (std::uint32_t i = 0; i < 400; ++i)
+        add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i, 3, 10, QLatin1Char('0')));
+    showTree();
+    int processed = 0;
+    // Presses the item-stop button at the fill's second event point; other
+    // input arriving there is refused.
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, w, [&] {
+        if (!GlobalAppInstance().scan.ListFillInProgress)
+            return;
+        if (++processed == 2) {
+            w->FillRootFileList();
+            w->OpenFolderContents(w->fileList->topLevelItem(0), 0);
+            w->stopListingButton->click();
+        }
+    });
+    presser.start(0);
+    w->FillTreeFileList(treeItem(10));
+    presser.stop();
+    const int rows = w->fileList->topLevelItemCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 400);
+    for (int i = 0; i < rows; ++i)
+        EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("10")) << "no mixed listing";
+    EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
+    EXPECT_TRUE(w->backButton->isEnabled());
+    EXPECT_TRUE(w->homeButton->isEnabled());
+    EXPECT_FALSE(w->stopListingButton->isVisibleTo(w));
+    EXPECT_FALSE(w->listFillProgress->isVisibleTo(w));
+
+    // Without a stop the whole folder is listed.
+    w->FillTreeFileList(treeItem(10));
+    EXPECT_EQ(w->fileList->topLevelItemCount(), 400);
+}
+
+TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)
+{
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("A"));
+    add(storetest::folderRecord(11, 10), QStringLiteral("B"));
+    FoundEntryRecord gone = storetest::folderRecord(12, 11);
+    gone.flags = kEntryDeleted;
+    add(gone, QStringLiteral("C"));
+    add(storetest::fileRecord(13, 12, 10), QStringLiteral("x.txt"));
+    add(storetest::fileRecord(14, 12, 10), QStringLiteral("y.txt"));
+    showTree();
+    store->entryById(14, kEntryFat)->record.treeMark = kPartlyMarked;
+    GlobalAppInstance().ui.ResultViewMode = 1;
+    ASSERT_NE(treeItem(12), nullptr);
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        (*it)->setExpanded(false);
+
+    // A file row does nothing; a deleted folder row opens like any folder.
+    w->FillTreeFileList(treeItem(11));
+    ASSERT_EQ(rowNames(), QStringList{QStringLiteral("C")});
+    treeItem(12)->setCheckState(0, Qt::PartiallyChecked);
+    w->OpenFolderContents(row(QStringLiteral("C")), 0);
+    QTreeWidgetItem* c = treeItem(12);
+    EXPECT_TRUE(c->isSelected());
+    EXPECT_EQ(w->leftTree->currentItem(), c);
+    for (QTreeWidgetItem* up = c->parent(); up; up = up->parent())
+        EXPECT_TRUE(up->isExpanded()) << qPrintable(up->text(0));
+    EXPECT_EQ(rowNames().size(), 2);
+    EXPECT_EQ(row(QStringLiteral("y.txt"))->checkState(0), Qt::PartiallyChecked) << "a partial folder shows own marks";
+    EXPECT_EQ(GlobalAppInstance().ui.ListedFolderId, 12u);
+    w->OpenFolderContents(row(QStringLiteral("x.txt")), 0);
+    EXPECT_EQ(rowNames().size(), 2);
+
+    // Unchecked, it unmarks its children in the view.
+    w->FillTreeFileList(treeItem(11));
+    c->setCheckState(0, Qt::Unchecked);
+    w->OpenFolderContents(row(QStringLiteral("C")), 0);
+    EXPECT_EQ(row(QStringLiteral("x.txt"))->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(row(QStringLiteral("x.txt"))->text(kMarkColumn), QStringLiteral("0"));
+    EXPECT_EQ(store->entryById(13, kEntryFat)->record.treeMark, kNotMarked);
+
+    // A folder the tree does not show changes nothing.
+    w->FillTreeFileList(treeItem(11));
+    QTreeWidgetItem* orphan = row(QStringLiteral("C"));
+    orphan->setText(kIdColumn, QStringLiteral("999"));
+    w->OpenFolderContents(orphan, 0);
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("C")});
+}
+
+TEST_F(FileListTest, TheRootListHoldsOnlyItsFileSystemWhenTheRootIdDisagrees)
+{
+    // An NTFS root (id 5) on a volume the drive list calls exFAT.
+    GlobalAppInstance().drives.CurrentDrive->volume->fsFamily = kFamilyExFat;
+    GlobalAppInstance().drives.CurrentDrive->volume->fsCode = kFsExFat;
+    store->CreateResultRoot(kScannerNtfs);
+    FoundEntryRecord own = storetest::fileRecord(40, 5, 10, kEntryNtfs);
+    store->AddFoundEntry(own, QStringLiteral("ntfs.txt"), kScannerNtfs);
+    FoundEntryRecord other = storetest::fileRecord(41, 5, 10, kEntryFat);
+    store->AddFoundEntry(other, QStringLiteral("fat.txt"), kScannerNtfs);
+    showTree();
+    w->FillRootFileList();
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("ntfs.txt")});
+}
+
+TEST_F(FileListTest, TheEndOfAScanListsTheRootOrTheFirstItem)
+{
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("A"));
+    add(storetest::fileRecord(11, 10, 10), QStringLiteral("inA.txt"));
+    add(storetest::fileRecord(12, 1, 10), QStringLiteral("top.txt"));
+    showTree();
+    w->ShowScanEndList();
+    EXPECT_EQ(rowNames().size(), 2) << "a volume lists its root";
+    GlobalAppInstance().drives.OpticalSource = 1;
+    w->fileList->clear();
+    w->ShowScanEndList();
+    EXPECT_EQ(rowNames().size(), 2) << "an optical source lists its root";
+    GlobalAppInstance().drives.OpticalSource = 0;
+
+    // A whole disk lists the first item of the tree.
+    DriveListNode& disk = volumeList->append(kImageFixedDisk, 258);
+    GlobalAppInstance().drives.setCurrentDrive(volumeList, &disk);
+    w->leftTree->topLevelItem(0)->setText(1, QStringLiteral("10"));
+    w->ShowScanEndList();
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("inA.txt")});
+}
+
+TEST_F(FileListTest, ParentLookups)
+{
+    store->CreateResultRoot(kScannerNtfs);
+    FoundEntryRecord f = storetest::fileRecord(50, 5, 10, kEntryNtfs);
+    f.typeFolderId = 777;
+    store->AddFoundEntry(f, QStringLiteral("a.txt"), kScannerNtfs);
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.CurrentDrive->volume->fsFamily = kFamilyNtfs;
+    app.ui.ResultViewMode = 1;
+    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFile, kEntryFat), 5u) << "under the source's root any file system matches";
+    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFolder, kEntryNtfs), 0u);
+    EXPECT_EQ(w->GetParentIdOfEntry(4242, kAttrFile, kEntryNtfs), 0u);
+    EXPECT_EQ(w->LookupParentId(50), 5u);
+    app.ui.ResultViewMode = 2;
+    const std::uint32_t typeFolder = store->entryById(50, kEntryNtfs)->record.typeFolderId;
+    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFile, kEntryNtfs), typeFolder);
+    app.ui.ResultViewMode = 7;
+    EXPECT_EQ(w->GetParentIdOfEntry(50, kAttrFile, kEntryNtfs), 0u);
+    EXPECT_EQ(w->LookupParentId(50), 0u);
+    app.ui.ResultViewMode = 1;
+}
+
+TEST_F(FileListTest, IconsComeFromOurImagesOrTheFileTypeOnceEach)
+{
+    auto same = [](const QIcon& icon, const char* file) {
+        const QImage want(QStringLiteral(":/images/Resources/96-DPI/") + QLatin1String(file));
+        return !want.isNull() && icon.pixmap(16, 16).toImage().convertToFormat(want.format()) == want;
+    };
+    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("a.doc"), kAttrFile, kEntryDeleted), "img_FileInfoDeleted.png"));
+    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("README"), kAttrFile, 0), "img_File.png"));
+    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("pics.old"), kAttrFolder, 0), "img_Folder.png"));
+    EXPECT_TRUE(same(w->GetIconForFileName(QStringLiteral("Gone"), kAttrFolder, kEntryDeleted), "img_FolderDeleted.png"));
+    EXPECT_FALSE(w->GetIconForFileName(QStringLiteral("Track 01"), 0x40, 0).isNull());
+    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("odd"), 0, 0).isNull());
+
+    QHash<QString, QIcon*>& cache = GlobalAppInstance().store.IconCache;
+    EXPECT_TRUE(cache.isEmpty()) << "a new window starts with an empty cache";
+    const QIcon doc = w->GetIconForFileName(QStringLiteral("a.doc"), kAttrFile, 0);
+    EXPECT_FALSE(doc.isNull());
+    EXPECT_FALSE(same(doc, "img_FileInfoDeleted.png"));
+    w->GetIconForFileName(QStringLiteral("x.JPG"), kAttrFile, 0);
+    w->GetIconForFileName(QStringLiteral("y.jpg"), kAttrFile, 0);
+    EXPECT_TRUE(w->HasCachedIcon(QStringLiteral("1.JPG")));
+    EXPECT_TRUE(w->HasCachedIcon(QStringLiteral("1.jpg")));
+    const QIcon* cached = cache.value(QStringLiteral("1.jpg"));
+    w->GetIconForFileName(QStringLiteral("z.jpg"), kAttrFile, 0);
+    EXPECT_EQ(cache.value(QStringLiteral("1.jpg")), cached) << "z.jpg is served from the cache";
+    EXPECT_EQ(cache.size(), 3);
+    w->GetIconForFileName(QStringLiteral("n.xyz"), 0, 0);
+    EXPECT_FALSE(cache.contains(QStringLiteral("1.xyz"))) << "neither file nor folder: nothing cached";
+
+    // At a scale with no image set our own images are missing, type icons not.
+    setScale(1.1f);
+    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("Folder"), kAttrFolder, 0).isNull());
+    EXPECT_TRUE(w->GetIconForFileName(QStringLiteral("README"), kAttrFile, 0).isNull());
+    EXPECT_FALSE(w->GetIconForFileName(QStringLiteral("y.jpg"), kAttrFile, 0).isNull());
+}
+
+TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
+{
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("A"));
+    FoundEntryRecord deleted = storetest::fileRecord(11, 10, 300);
+    deleted.flags = kEntryDeleted;
+    add(deleted, QStringLiteral("lost.txt"));
+    add(storetest::fileRecord(12, 1, 10), QStringLiteral("top.txt"));
+    showTree();
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.FoundFileCount = 2;
+    app.scan.FoundBytes = 310;
+    w->OnHideMacFileSysWidget(QString());
+    w->StoreTreeView();
+    app.ui.ResultViewMode = 1;
+
+    // The file-type view from its builder: a source root, a group, a type folder.
+    int builds = 0;
+    w->viewBuilders.BuildSourceTree = [&] {
+        ++builds;
+        auto* source = new QTreeWidgetItem(w->leftTree, {QStringLiteral("DATA"), QStringLiteral("1")});
+        auto* group = new QTreeWidgetItem(source, {QStringLiteral("Text"), QStringLiteral("2148481805")});
+        new QTreeWidgetItem(group, {QStringLiteral("TXT"), QStringLiteral("2147480000")});
+        int level = 0;
+        for (QTreeWidgetItem* i : {source, group, group->child(0)}) {
+            i->setText(6, QStringLiteral("2"));
+            i->setText(7, QString::number(level++));
+            i->setCheckState(0, Qt::Checked);
+        }
+    };
+    std::vector<std::uint32_t> listedGroups;
+    w->viewBuilders.BuildTypeTree = [&](std::uint32_t id, std::uint8_t) { listedGroups.push_back(id); };
+
+    // Tree View while it is shown only sets the buttons.
+    w->fileTypeButton->setChecked(true);
+    w->treeViewButton->click();
+    EXPECT_TRUE(w->treeViewButton->isChecked());
+    EXPECT_FALSE(w->fileTypeButton->isChecked());
+    EXPECT_EQ(app.ui.ResultViewMode, 1);
+
+    w->fileTypeButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 2);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(listedGroups, std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(w->fileTypeButton->isChecked());
+    EXPECT_FALSE(w->treeViewButton->isChecked());
+    EXPECT_EQ(w->leftTree->topLevelItem(0)->text(0), QStringLiteral("DATA"));
+    EXPECT_EQ(app.ui.ViewTexts[UiState::TypeFoundText],
+              QStringLiteral("2 files found in 3 folders. \n0.30 KB of Data Recoverable."));
+    EXPECT_EQ(w->typeMarkedFolders, 3u);
+    EXPECT_EQ(w->typeMarkedBytes, 310u);
+    // A mark made in this view...
+    w->leftTree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
+
+    w->treeViewButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 1);
+    EXPECT_EQ(treePaths(w->leftTree), (QSet<QString>{QStringLiteral("A")}));
+    EXPECT_EQ(w->leftTree->topLevelItem(0)->text(6), QStringLiteral("1"));
+    EXPECT_EQ(rowNames().size(), 2) << "the root's contents";
+
+    // ...is there again when the view comes back, without a second build.
+    w->fileTypeButton->click();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(w->leftTree->topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(w->leftTree->topLevelItem(0)->isExpanded());
+
+    // While a list is filled a view click is undone.
+    app.scan.ListFillInProgress = 1;
+    w->treeViewButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 2);
+    EXPECT_TRUE(w->fileTypeButton->isChecked());
+    EXPECT_FALSE(w->treeViewButton->isChecked());
+    w->deletedListButton->click();
+    EXPECT_FALSE(w->deletedListButton->isChecked());
+    app.scan.ListFillInProgress = 0;
+
+    // The deleted list as its filter leaves it: the folders holding deleted
+    // files, flagged in the store.
+    store->entryById(11, kEntryFat)->record.inDeletedList = 1;
+    store->entryById(11, kEntryFat)->record.deletedListMark = kMarked;
+    auto* root = new QTreeWidgetItem(w->storedDeletedView, {QStringLiteral("DATA"), QStringLiteral("1"), QStringLiteral("0")});
+    auto* a = new QTreeWidgetItem(root, {QStringLiteral("A"), QStringLiteral("10"), QStringLiteral("1")});
+    for (QTreeWidgetItem* i : {root, a})
+        i->setText(8, QStringLiteral("1"));
+    w->deletedListButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 3);
+    EXPECT_TRUE(w->deletedListButton->isChecked());
+    EXPECT_FALSE(w->fileTypeButton->isChecked());
+    EXPECT_EQ(w->leftTree->topLevelItem(0)->text(6), QStringLiteral("3"));
+    EXPECT_EQ(w->deletedFileCount, 1u);
+    EXPECT_EQ(w->deletedBytes, 300u);
+    EXPECT_EQ(app.ui.ViewTexts[UiState::DeletedFoundText],
+              QStringLiteral("1 files found in 2 folders. \n0.29 KB of Data Recoverable."));
+    w->leftTree->topLevelItem(0)->child(0)->setSelected(true);
+    w->OnRightTreeWidgetItemShow(w->leftTree->topLevelItem(0)->child(0), 0);
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("lost.txt")});
+    EXPECT_EQ(row(QStringLiteral("lost.txt"))->text(kKindColumn), QStringLiteral("Deleted File"));
+    EXPECT_FALSE(w->noDeletedDataLabel->isVisibleTo(w));
+
+    // Back to the type view: the type copy, not the deleted list, comes back.
+    w->fileTypeButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 2);
+    EXPECT_EQ(w->leftTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Text"));
+    EXPECT_EQ(w->storedDeletedView->topLevelItem(0)->child(0)->text(0), QStringLiteral("A"));
+}
+
+TEST_F(FileListTest, AnEmptyScanGivesTheToolBarBack)
+{
+    w->ShowRootChild(true);
+    EXPECT_EQ(GlobalAppInstance().ui.ResultViewMode, 1);
+    for (QPushButton* b : {w->aboutButton, w->preferencesButton, w->resumeRecoveryButton, w->backButton, w->homeButton,
+                           w->RecoverButton})
+        EXPECT_TRUE(b->isEnabled()) << qPrintable(b->objectName());
+    EXPECT_EQ(notices, QStringList{QStringLiteral("No Data Found !")});
+}
+
+// --- real images -------------------------------------------------------------------
+
+class FileListImageTest : public ScanWindowTest {
+protected:
+    QTreeWidgetItem* row(ScanResults* w, const QString& name)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->text(0) == name)
+                return w->fileList->topLevelItem(i);
+        return nullptr;
+    }
+    QSet<QString> rows(ScanResults* w) { return fileListNames(w->fileList); }
+    QTreeWidgetItem* treeItemNamed(ScanResults* w, const QString& name)
+    {
+        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+};
+
+TEST_F(FileListImageTest, AFatScanListsKnownFilesWithTheirSizesAndDates)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("readme.txt"), QByteArray(700, 'r')},
+        {QStringLiteral("big.bin"), QByteArray(1536 * 1024, 'b')},
+        {QStringLiteral("Photos/beach.jpg"), QByteArray(5000, 'j')},
+        {QStringLiteral("Photos/2024/snow.jpg"), QByteArray(9000, 's')},
+    };
+    const std::map<QString, QDateTime> times = {
+        {QStringLiteral("readme.txt"), utc(2019, 6, 30, 21, 45, 12)},
+        {QStringLiteral("big.bin"), utc(2008, 1, 2, 3, 4, 6)},
+        {QStringLiteral("Photos/beach.jpg"), utc(2022, 8, 14, 9, 5, 0)},
+    };
+    const QString image =
+        makeFat(QStringLiteral("dates.img"), {QStringLiteral("Photos"), QStringLiteral("Photos/2024")}, files, times);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+
+    EXPECT_EQ(rows(w), (QSet<QString>{QStringLiteral("readme.txt"), QStringLiteral("big.bin"), QStringLiteral("Photos")}));
+    QTreeWidgetItem* readme = row(w, QStringLiteral("readme.txt"));
+    ASSERT_NE(readme, nullptr);
+    EXPECT_EQ(readme->text(kSizeTextColumn), QStringLiteral("0.68 KB"));
+    EXPECT_EQ(readme->text(kSizeBytesColumn), QStringLiteral("700"));
+    EXPECT_EQ(readme->text(kModifiedTextColumn), QStringLiteral("Jun 30, 2019 09:45 PM"));
+    EXPECT_EQ(readme->text(kKindColumn), QStringLiteral("File"));
+    EXPECT_EQ(row(w, QStringLiteral("big.bin"))->text(kSizeTextColumn), QStringLiteral("1.5 MB"));
+    EXPECT_EQ(row(w, QStringLiteral("big.bin"))->text(kModifiedTextColumn), QStringLiteral("Jan 02, 2008 03:04 AM"));
+    EXPECT_EQ(row(w, QStringLiteral("Photos"))->text(kKindColumn), QStringLiteral("Folder"));
+    EXPECT_EQ(row(w, QStringLiteral("Photos"))->text(kSizeTextColumn), QStringLiteral("--"));
+
+    // Sizes sort as numbers, dates by their values.
+    w->fileList->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
+    EXPECT_EQ(w->fileList->topLevelItem(0)->text(0), QStringLiteral("Photos"));
+    EXPECT_EQ(w->fileList->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
+    w->fileList->sortByColumn(kModifiedTextColumn, Qt::DescendingOrder);
+    EXPECT_EQ(w->fileList->topLevelItem(1)->text(0), QStringLiteral("readme.txt"));
+    EXPECT_EQ(w->fileList->topLevelItem(2)->text(0), QStringLiteral("big.bin"));
+
+    // A double click opens Photos: the tree shows it selected, the list its content.
+    w->OpenFolderContents(row(w, QStringLiteral("Photos")), 0);
+    QTreeWidgetItem* photos = treeItemNamed(w, QStringLiteral("Photos"));
+    ASSERT_NE(photos, nullptr);
+    EXPECT_TRUE(photos->isSelected());
+    EXPECT_EQ(rows(w), (QSet<QString>{QStringLiteral("beach.jpg"), QStringLiteral("2024")}));
+    EXPECT_EQ(row(w, QStringLiteral("beach.jpg"))->text(kModifiedTextColumn), QStringLiteral("Aug 14, 2022 09:05 AM"));
+    EXPECT_EQ(row(w, QStringLiteral("beach.jpg"))->text(kSizeTextColumn), QStringLiteral("4.88 KB"));
+
+    // A click on a folder of the tree lists it.
+    QTreeWidgetItem* year = treeItemNamed(w, QStringLiteral("2024"));
+    ASSERT_NE(year, nullptr);
+    Q_EMIT w->leftTree->itemClicked(year, 0);
+    EXPECT_EQ(rows(w), QSet<QString>{QStringLiteral("snow.jpg")});
+    EXPECT_EQ(GlobalAppInstance().ui.ListedFolderId, year->text(1).toULongLong());
+}
+
+TEST_F(FileListImageTest, AnNtfsScanListsKnownFilesWithTheirSizesAndDates)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-120);
+    const QString image = makeNtfs(QStringLiteral("ntfs.img"), {{QStringLiteral("/notes.txt"), QByteArray(1500, 'n')},
+                                                               {QStringLiteral("/photo.jpg"), QByteArray(20000, 'p')}});
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(120);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    QTreeWidgetItem* notes = row(w, QStringLiteral("notes.txt"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->text(kSizeTextColumn), QStringLiteral("1.46 KB"));
+    EXPECT_EQ(row(w, QStringLiteral("photo.jpg"))->text(kSizeTextColumn), QStringLiteral("19.53 KB"));
+    EXPECT_EQ(notes->text(kFsCodeColumn), QStringLiteral("2"));
+    for (int c : {kCreatedValueColumn, kModifiedValueColumn}) {
+        const QDateTime t = notes->data(c, Qt::DisplayRole).toDateTime();
+        EXPECT_TRUE(t >= before && t <= after) << c << " " << qPrintable(t.toString(Qt::ISODate));
+    }
+    EXPECT_EQ(notes->text(kModifiedTextColumn),
+              notes->data(kModifiedValueColumn, Qt::DisplayRole).toDateTime().toString(QStringLiteral("MMM dd, yyyy hh:mm AP")));
+    w->fileList->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
+    EXPECT_LT(w->fileList->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
+              w->fileList->indexOfTopLevelItem(notes));
+    w->fileList->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
+    EXPECT_GT(w->fileList->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
+              w->fileList->indexOfTopLevelItem(notes));
+}
+
+// Pictures of the results window after a scan, for looking at: the folder
+// tree with the root's list and an opened folder, in English and German.
+TEST_F(FileListImageTest, RendersOfTheResultViews)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("readme.txt"), QByteArray(700, 'r')},
+        {QStringLiteral("report.pdf"), QByteArray(250000, 'p')},
+        {QStringLiteral("Photos/beach.jpg"), QByteArray(5000, 'j')},
+        {QStringLiteral("Photos/party.png"), QByteArray(70000, 'q')},
+        {QStringLiteral("Photos/2024/snow.jpg"), QByteArray(9000, 's')},
+        {QStringLiteral("Music/song.mp3"), QByteArray(400000, 'm')},
+    };
+    const QString image = makeFat(QStringLiteral("render.img"),
+                                  {QStringLiteral("Photos"), QStringLiteral("Photos/2024"), QStringLiteral("Music")}, files,
+                                  {{QStringLiteral("readme.txt"), utc(2019, 6, 30, 21, 45, 12)}});
+    const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const auto language : {ui::Language::English, ui::Language::German}) {
+        setLanguage(language);
+        const QString suffix = language == ui::Language::German ? QStringLiteral("_de") : QString();
+        ASSERT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        w->show();
+        w->StartSourceScan();
+        finish(w);
+        closeCompletionDialog(w);
+        QCoreApplication::processEvents();
+        const QString root = dir + QStringLiteral("/file_list_root") + suffix + QStringLiteral(".png");
+        ASSERT_TRUE(w->grab().save(root));
+        w->OpenFolderContents(row(w, QStringLiteral("Photos")), 0);
+        QCoreApplication::processEvents();
+        const QString photos = dir + QStringLiteral("/file_list_photos") + suffix + QStringLiteral(".png");
+        ASSERT_TRUE(w->grab().save(photos));
+        EXPECT_EQ(row(w, QStringLiteral("beach.jpg"))->text(kKindColumn),
+                  language == ui::Language::German ? QStringLiteral("Datei") : QStringLiteral("File"));
+    }
+}

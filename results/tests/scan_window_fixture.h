@@ -1,0 +1,267 @@
+// The fixture of the results-window tests on real images: FAT32 made by
+// mkfs.fat/mtools and NTFS made by mkntfs/ntfscp, presented as disks by the
+// image-backed provider, with scanprobe (the same engines without a window)
+// as the reference listing.
+#pragma once
+
+#include "results/scan_results.h"
+
+#include "core/drive_reload.h"
+#include "core/global_app.h"
+#include "core/recovery_extensions.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+#include "results/store/file_type_groups.h"
+#include "results/store/found_entry_store.h"
+#include "tests/support/test_util.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/notices.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/round_graphs.h"
+#include "widgets/slide_switch.h"
+#include "widgets/tests/settings_fixture.h"
+#include "widgets/tests/widget_fixture.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+#include <gmock/gmock.h>
+#include <map>
+
+// A page that the results window goes back to.
+class BackPage : public QObject {
+    Q_OBJECT
+public:
+    int shown = 0;
+public Q_SLOTS:
+    void OnThisPage() { ++shown; }
+};
+
+namespace {
+
+// What scanprobe lists for an image: D or F, deleted, size, path.
+struct ProbeListing {
+    QSet<QString> folders;
+    QSet<QString> files;
+    QSet<QString> rootNames;
+};
+
+ProbeListing probe(const QString& image)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {image}, &out), 0) << out.constData();
+    ProbeListing p;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() != 4)
+            continue;
+        const QString path = QString::fromUtf8(f[3]);
+        (f[0] == "D" ? p.folders : p.files).insert(path);
+        if (!path.contains(u'/'))
+            p.rootNames.insert(path);
+    }
+    return p;
+}
+
+// Paths of the folder items below the root, joined with "/".
+QSet<QString> treePaths(QTreeWidget* tree)
+{
+    QSet<QString> paths;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (!(*it)->parent())
+            continue;
+        QStringList parts;
+        for (QTreeWidgetItem* i = *it; i->parent(); i = i->parent())
+            parts.prepend(i->text(0));
+        paths.insert(parts.join(u'/'));
+    }
+    return paths;
+}
+
+QSet<QString> fileListNames(QTreeWidget* list)
+{
+    QSet<QString> names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names.insert(list->topLevelItem(i)->text(0));
+    return names;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+class ScanWindowTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        settings = std::make_unique<ScopedSettings>(QByteArray());
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.RecoverAllTypes = 1;
+        app.scan.LocationMode = 0;
+        BuildRecoveryExtensionList(app.store.RecoveryExtensionList, recoveryCategoriesOf(app.scan),
+                                   recoveryCategoryLists());
+        fat = new CDosPartition;
+        ntfs = new NTFileSys;
+        fat->setSwitchNoticeDelay(0);
+        ntfs->setSwitchNoticeDelay(0);
+        app.pages.FatScanner.set(fat);
+        app.pages.NtfsScanner.set(ntfs);
+    }
+    void TearDown() override
+    {
+        GlobalApp& app = GlobalAppInstance();
+        if (ScanResults* w = app.pages.ResultWindow.get()) {
+            w->StopAndWaitForScan();
+            delete w;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.pages.FatScanner.reset();
+        app.pages.NtfsScanner.reset();
+        delete fat;
+        delete ntfs;
+        if (previousProvider)
+            platform::installBlockDeviceProvider(std::move(previousProvider));
+        settings.reset();
+        WidgetTest::TearDown();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // FAT32 made by mkfs.fat, folders by mmd, files by mcopy.
+    // `times` gives a file its modification time (mcopy -m keeps it; FAT
+    // stores it in local time, which the test process sets to UTC).
+    QString makeFat(const QString& name, const QStringList& folders, const std::map<QString, QByteArray>& files,
+                    const std::map<QString, QDateTime>& times = {})
+    {
+        qputenv("TZ", "UTC");
+        const QString image = path(name);
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                                {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-n"), QStringLiteral("DATA"),
+                                 QStringLiteral("-C"), image, QStringLiteral("40000")},
+                                &out),
+                  0)
+            << out.constData();
+        for (const QString& f : folders)
+            EXPECT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::/") + f}, &out), 0)
+                << out.constData();
+        int n = 0;
+        for (const auto& [dest, content] : files) {
+            const QString src = path(QStringLiteral("src%1").arg(n++));
+            testutil::writeFile(src, content);
+            if (const auto t = times.find(dest); t != times.end()) {
+                QFile f(src);
+                EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+                EXPECT_TRUE(f.setFileTime(t->second, QFileDevice::FileModificationTime));
+            }
+            EXPECT_EQ(testutil::run(QStringLiteral("mcopy"),
+                                    {QStringLiteral("-m"), QStringLiteral("-i"), image, src, QStringLiteral("::/") + dest}, &out),
+                      0)
+                << out.constData();
+        }
+        return image;
+    }
+
+    QString makeNtfs(const QString& name, const std::map<QString, QByteArray>& files)
+    {
+        const QString image = path(name);
+        QFile f(image);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(16 * 1024 * 1024);
+        f.close();
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-L"),
+                                                           QStringLiteral("Data"), image},
+                                &out),
+                  0)
+            << out.constData();
+        int n = 0;
+        for (const auto& [dest, content] : files) {
+            const QString src = path(QStringLiteral("src%1").arg(n++));
+            testutil::writeFile(src, content);
+            EXPECT_EQ(testutil::run(QStringLiteral("ntfscp"), {image, src, dest}, &out), 0) << out.constData();
+        }
+        return image;
+    }
+
+    // The image as physical disk 0; the current drive is its volume, as the
+    // location page would choose it from the rebuilt drive list.
+    DriveListNode* chooseImage(const QString& image)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        auto previous = platform::installBlockDeviceProvider(std::move(provider));
+        if (!previousProvider)
+            previousProvider = std::move(previous);
+        const DriveListBuild build = BuildReloadedDriveList();
+        DriveListNode* chosen = nullptr;
+        build.list->forEach([&](const DriveListNode& n) {
+            if (n.kind == kVolume && n.volume && !chosen)
+                chosen = const_cast<DriveListNode*>(&n);
+        });
+        GlobalAppInstance().drives.setCurrentDrive(build.list, chosen);
+        return chosen;
+    }
+
+    // A fresh window for the page, with its notices recorded instead of run.
+    ScanResults* newWindow()
+    {
+        RecreateScanResultsPage(&page);
+        ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
+        w->showNotice = [this](const QString& text) { notices << text; };
+        w->setRelayInterval(0);
+        ends = 0;
+        QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        return w;
+    }
+
+    void finish(ScanResults* w)
+    {
+        ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
+        QCoreApplication::processEvents();
+    }
+
+    void closeCompletionDialog(ScanResults* w)
+    {
+        if (w->completionDialog)
+            delete w->completionDialog.data();
+    }
+
+    void expectMatchesProbe(ScanResults* w, const QString& image)
+    {
+        const ProbeListing p = probe(image);
+        const ScanState& s = GlobalAppInstance().scan;
+        EXPECT_EQ(s.FoundFileCount.load(), static_cast<std::uint32_t>(p.files.size()));
+        EXPECT_EQ(treePaths(w->leftTree), p.folders);
+        EXPECT_EQ(fileListNames(w->fileList), p.rootNames);
+        EXPECT_FALSE(p.files.isEmpty());
+    }
+
+    std::unique_ptr<ScopedSettings> settings;
+    std::unique_ptr<platform::BlockDeviceProvider> previousProvider;
+    QTemporaryDir dir;
+    CDosPartition* fat = nullptr;
+    NTFileSys* ntfs = nullptr;
+    BackPage page;
+    QStringList notices;
+    int ends = 0;
+};
