@@ -10,6 +10,7 @@
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
+#include "saving/saving_thread.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/notices.h"
 #include "widgets/result_tree_widgets.h"
@@ -105,6 +106,8 @@ ScanResults::~ScanResults()
     // The engines are shared by the process: a worker still running must
     // have returned before the window (and its workers) go.
     StopAndWaitForScan();
+    // A saving pass ends (answered "abort") while its answerer still exists.
+    savingThread.reset();
     GlobalApp& app = GlobalAppInstance();
     if (app.pages.ResultWindowInstance == this)
         app.pages.ResultWindowInstance = nullptr;

@@ -66,6 +66,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class SwitchToDeepScanDialog;
+class QSavingFilesThread;
+class QSavingMainWindow;
+class QSavingProgress;
+class SavingQuestions;
 struct DriveListNode;
 
 class ScanResults : public QMainWindow, public ResultTreeWindow {
@@ -285,6 +289,34 @@ public:
     QLabel* deepScanHintLabel = nullptr;
     QPushButton* stopButton = nullptr;
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
+
+    // --- starting a recovery and the saving relays (recovery_start.cpp) --------
+    // The window's saving thread; its questions go to `savingAnswers` (the
+    // question dialogs) on the GUI thread.
+    std::unique_ptr<QSavingFilesThread> savingThread;
+    SavingQuestions* savingAnswers = nullptr;
+    // The progress window of the newest pass (earlier ones stay hidden
+    // children of the window).
+    QSavingProgress* savingProgressDialog = nullptr;
+    // True while a saving pass has been asked for and not yet finished.
+    bool savingBusy() const;
+    // Marked bytes and files of the view GlobalApp's ResultViewMode names
+    // (0 for any other mode).
+    std::uint64_t ViewMarkedBytes() const;
+    std::uint32_t ViewMarkedFiles() const;
+    // True when `destination` may take `required` bytes recovered from
+    // `source`: not on the scanned storage, and enough free space.
+    bool GetValidDestinationAndFreeSpace(const QString& destination, DriveListNode* source, qint64 required);
+    bool GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required);
+    // The same-storage test alone (the scan-information save uses it too).
+    bool CheckDestinationVolume(const QString& destination, DriveListNode* source);
+    // Test seams: runs the destination dialog, true when it ended accepted
+    // (default exec()); shows a recovery notice, a small one when `heading`
+    // is empty (default: the notice dialogs); the free bytes of a folder's
+    // file system, 0 when unknown (default: the file system's statistics).
+    std::function<bool(QSavingMainWindow*)> runDestinationDialog;
+    std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
+    std::function<qint64(const QString&)> freeBytesOf;
     ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;
 
@@ -392,6 +424,28 @@ public Q_SLOTS:
     void OnResumeScanWindow();
     void actionTriggered(int);
     void OnBack();
+    void OnRecover();
+    void OnSaveFiles();
+    void OnRecoverFilesOnRightClick();
+    void onCheckStatusOfList();
+    void OnSavingProcessStart();
+    void OnSavingProcessFinish();
+    void onSavingSetProgressRange(ulong count);
+    void onSavingStepPrgValue();
+    void onSavingSetProgressMsg1(const QString& text);
+    void onSavingSetProgressMsg2(const QString& text);
+    void onSavingSetProgressMsg3(const QString& text);
+    void onSavingStepPrgTemp();
+    void OnStepPrgTempVal(ulong step);
+    void onSavingSetProgressTemp(ulong range);
+    void onSavingShowHideProgressTemp(bool show);
+    void OnUncheckAllSelectedItems(ulong count);
+    void OnSavingProgress(ulong value);
+    void OnSaveScanMaxProgressValue(ulong maximum);
+    void OnSaveScanProgressValue(ulong value);
+    void OnCleanListStarted(ulong maximum);
+    void OnCleanListProgress(ulong value);
+    void OnCleanListFinished();
     void OnHome();
 
 protected:
@@ -415,6 +469,12 @@ private:
     void Leave(bool home, int leavingCase);
     void CloseCleanUp();
     std::vector<ToolStripStep> m_toolStripSchedule;
+    // recovery_start.cpp
+    void ConnectRecovery();
+    // The common road of the Recover button and the context menu; `row` is
+    // the row the menu marks first (null for the button).
+    void StartRecovery(QTreeWidgetItem* row);
+    QString requestDestination();
 
 public Q_SLOTS:
     void OnSwitchToDeepScanMode();
@@ -447,6 +507,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void OnGoBack();
     void OnGoResultBack();
+    // Starts a recovery as the Recover button does.
+    void OnSave();
     void ShowSwitchToDeepScanMode();
     void ShowSwitchToDeepScanModeClose();
     void CleanListStarted(ulong);

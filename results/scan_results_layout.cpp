@@ -574,4 +574,5 @@ void ScanResults::ConnectSignals()
     ConnectWorker(exFatScanThread);
     setRelayInterval(m_relayIntervalMs);
     ConnectResultViews();
+    ConnectRecovery();
 }

@@ -1,0 +1,435 @@
+// Starting a recovery from the results window (Recover button and the file
+// list's context menu), the destination checks, and the relays that show a
+// saving pass's progress and the busy dialog of list clean-up and
+// scan-information saving.
+
+#include "results/destination_guard.h"
+#include "results/scan_results.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "results/store/found_entry_store.h"
+#include "saving/destination_dialogs.h"
+#include "saving/saving_dialogs.h"
+#include "saving/saving_thread.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/wait_dialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTextEdit>
+#include <QTreeWidgetItemIterator>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+bool isVolumeNode(const DriveListNode& node)
+{
+    switch (node.kind) {
+    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 17: case 18: case 19: case 24: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void ScanResults::ConnectRecovery()
+{
+    connect(RecoverButton, &QPushButton::clicked, this, &ScanResults::OnRecover);
+    if (recoverAction)
+        connect(recoverAction, &QAction::triggered, this, &ScanResults::OnRecoverFilesOnRightClick);
+    // The thread and the window's own connections are made once; the
+    // widgets above may be built again.
+    if (savingThread)
+        return;
+    savingThread = std::make_unique<QSavingFilesThread>(GlobalAppInstance());
+    savingAnswers = new DialogSavingAnswers(this);
+    savingThread->setQuestions(savingAnswers);
+
+    if (!runDestinationDialog)
+        runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
+    if (!recoveryNotice) {
+        recoveryNotice = [](const QString& heading, const QString& text, int lines) {
+            if (heading.isEmpty())
+                ShowSmallMessage(text, lines);
+            else
+                ShowMediumMessage(heading, text);
+        };
+    }
+    if (!freeBytesOf) {
+        freeBytesOf = [](const QString& folder) -> qint64 {
+            const QStorageInfo info(folder);
+            return info.isValid() ? info.bytesAvailable() : 0;
+        };
+    }
+
+    connect(this, &ScanResults::OnSave, this, &ScanResults::OnSaveFiles);
+
+    QSavingFilesThread* t = savingThread.get();
+    connect(t, &QSavingFilesThread::ProcessStart, this, &ScanResults::OnSavingProcessStart);
+    connect(t, &QSavingFilesThread::ProcessFinish, this, &ScanResults::OnSavingProcessFinish);
+    connect(t, &QSavingFilesThread::SetProgressRange, this, &ScanResults::onSavingSetProgressRange);
+    connect(t, &QSavingFilesThread::StepPrgValue, this, &ScanResults::onSavingStepPrgValue);
+    connect(t, &QSavingFilesThread::SetProgressMsg1, this, &ScanResults::onSavingSetProgressMsg1);
+    connect(t, &QSavingFilesThread::SetProgressMsg2, this, &ScanResults::onSavingSetProgressMsg2);
+    connect(t, &QSavingFilesThread::SetProgressMsg3, this, &ScanResults::onSavingSetProgressMsg3);
+    connect(t, &QSavingFilesThread::StepPrgTemp, this, &ScanResults::onSavingStepPrgTemp);
+    connect(t, &QSavingFilesThread::StepPrgTempVal, this, &ScanResults::OnStepPrgTempVal);
+    connect(t, &QSavingFilesThread::SetProgressTemp, this, &ScanResults::onSavingSetProgressTemp);
+    connect(t, &QSavingFilesThread::ShowHideProgressTemp, this, &ScanResults::onSavingShowHideProgressTemp);
+    connect(t, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &ScanResults::OnUncheckAllSelectedItems);
+    connect(t, &QSavingFilesThread::SavingProgress, this, &ScanResults::OnSavingProgress);
+    connect(this, &ScanResults::CleanListStarted, this, &ScanResults::OnCleanListStarted, Qt::DirectConnection);
+    connect(this, &ScanResults::CleanListProgress, this, &ScanResults::OnCleanListProgress, Qt::DirectConnection);
+    connect(this, &ScanResults::CleanListFinished, this, &ScanResults::OnCleanListFinished, Qt::DirectConnection);
+}
+
+bool ScanResults::savingBusy() const
+{
+    return savingThread && (savingThread->isRunning() || GlobalAppInstance().scan.ScanInProgress);
+}
+
+std::uint64_t ScanResults::ViewMarkedBytes() const
+{
+    switch (GlobalAppInstance().ui.ResultViewMode) {
+    case 1: return treeMarkedBytes;
+    case 2: return typeMarkedBytes;
+    case 3: return deletedMarkedBytes;
+    default: return 0;
+    }
+}
+
+std::uint32_t ScanResults::ViewMarkedFiles() const
+{
+    switch (GlobalAppInstance().ui.ResultViewMode) {
+    case 1: return treeMarkedFiles;
+    case 2: return typeMarkedFiles;
+    case 3: return deletedMarkedFiles;
+    default: return 0;
+    }
+}
+
+void ScanResults::OnRecover()
+{
+    StartRecovery(nullptr);
+}
+
+void ScanResults::OnSaveFiles()
+{
+    StartRecovery(nullptr);
+}
+
+void ScanResults::OnRecoverFilesOnRightClick()
+{
+    if (!fileList)
+        return;
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(fileList); *it; ++it) {
+        if ((*it)->isSelected()) {
+            row = *it;
+            break;
+        }
+    }
+    if (!row)
+        return;
+    StartRecovery(row);
+}
+
+QString ScanResults::requestDestination()
+{
+    QSavingMainWindow dialog(this);
+    dialog.AdvancedSettingsButton->setEnabled(true);
+    dialog.AdvancedSettingsButton->setVisible(true);
+    if (!runDestinationDialog(&dialog) || !dialog.StartRecoveryButton->isChecked())
+        return {};
+    const QString destination = dialog.DestinationLineEdit->text();
+    if (destination.isEmpty())
+        recoveryNotice({}, tr("Choose a valid destination to save data."), 1);
+    return destination;
+}
+
+void ScanResults::StartRecovery(QTreeWidgetItem* row)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.scan.ListFillInProgress || app.scan.PreviewInProgress || app.scan.ListLoadInProgress)
+        return;
+    // A pass that runs reads the marks and the selection: a second start
+    // would change them under it, so it is refused, never queued.
+    if (scanRunning() || savingBusy() || app.scan.ScanInProgress) {
+        recoveryNotice({}, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
+        return;
+    }
+    if (!row) {
+        const int mode = app.ui.ResultViewMode;
+        if ((mode < 1 || mode > 3) || ViewMarkedBytes() == 0) {
+            recoveryNotice(tr("No files selected."),
+                           tr("Select files/folders in the scan result, that you wish to recover."), 0);
+            return;
+        }
+    }
+
+    // Every file of a FAT, exFAT or NTFS volume marked: the walk saves
+    // without looking at the marks. Anything else looks at them.
+    const auto setAllMarked = [&] {
+        app.saving.RecoverFromContextMenu = 0;
+        if (!app.drives.OpticalSource && app.drives.CurrentDrive && isVolumeNode(*app.drives.CurrentDrive) &&
+            app.drives.CurrentDrive->volume) {
+            const VolumeRecord& v = *app.drives.CurrentDrive->volume;
+            if (v.fsCode == kFsRaw || v.fsFamily == 2 || v.fsFamily == 3 || v.fsFamily == 4)
+                app.saving.RecoverFromContextMenu = ViewMarkedBytes() == app.scan.FoundBytes ? 1 : 0;
+        }
+    };
+    if (!row)
+        setAllMarked();
+
+    const QString destination = requestDestination();
+    if (destination.isEmpty())
+        return;
+
+    if (row) {
+        // The menu's row takes the mark as a click on its box gives it.
+        row->setCheckState(0, Qt::Checked);
+        setAllMarked();
+    }
+    const std::uint64_t markedBytes = ViewMarkedBytes();
+
+    const qint64 required = static_cast<qint64>(std::min<std::uint64_t>(markedBytes, INT64_MAX));
+    const bool usable = app.drives.OpticalSource
+                            ? GetValidDestinationAndFreeSpaceforCDDVD(destination, required)
+                            : GetValidDestinationAndFreeSpace(destination, app.drives.CurrentDrive, required);
+    if (!usable)
+        return;
+
+    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
+    // A set of ids: the pass only asks whether an id is in it.
+    app.store.SaveSelectionById.clear();
+    if (fileList) {
+        for (QTreeWidgetItemIterator it(fileList); *it; ++it) {
+            const Qt::CheckState state = (*it)->checkState(0);
+            if (state != Qt::Checked && state != Qt::PartiallyChecked)
+                continue;
+            bool ok = false;
+            const std::uint32_t id = (*it)->text(2).toUInt(&ok);
+            if (ok)
+                app.store.SaveSelectionById.insert(id, nullptr);
+        }
+    }
+
+    SaveRequest request;
+    request.Destination = destination;
+    request.ZipOutput = app.saving.ZipOutput;
+    request.ZipSingleArchive = app.saving.ZipSingleArchive;
+    request.AllMarked = app.saving.RecoverFromContextMenu;
+    request.DeletedFilesFilter = app.saving.DeletedFilesFilter;
+    request.FirstEntry = store ? store->handle(store->resultRootNode()) : nullptr;
+    request.ItemCount = ViewMarkedFiles();
+    savingThread->setSaveFilterPatterns(saving::SaveFilterTexts(app));
+    if (RecoverButton)
+        RecoverButton->setEnabled(false);
+    savingThread->SetRequest(request);
+}
+
+bool ScanResults::CheckDestinationVolume(const QString& destination, DriveListNode* source)
+{
+    if (!source)
+        return true;
+    if (results::DestinationOnSource(destination, *source, GlobalAppInstance())) {
+        recoveryNotice({}, tr("Source and destination volume are same. Please select another location as destination."),
+                       2);
+        return false;
+    }
+    return true;
+}
+
+bool ScanResults::GetValidDestinationAndFreeSpace(const QString& destination, DriveListNode* source,
+                                                  qint64 required)
+{
+    if (!CheckDestinationVolume(destination, source))
+        return false;
+    if (freeBytesOf(destination) < required) {
+        recoveryNotice({}, tr("Not Enough Space Available"), 1);
+        return false;
+    }
+    return true;
+}
+
+bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.drives.CurrentDrive && results::DestinationOnSource(destination, *app.drives.CurrentDrive, app)) {
+        recoveryNotice(
+            {}, tr("Source and destination CD/DVD are same. Please select another location as destination."), 2);
+        return false;
+    }
+    if (freeBytesOf(destination) < required) {
+        recoveryNotice({}, tr("Not Enough Space Available"), 1);
+        return false;
+    }
+    return true;
+}
+
+void ScanResults::onCheckStatusOfList()
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.MarkedFileCount = ViewMarkedFiles();
+    app.scan.MarkedBytes = ViewMarkedBytes();
+}
+
+// --- saving progress ----------------------------------------------------------
+
+void ScanResults::OnSavingProcessStart()
+{
+    savingProgressDialog = new QSavingProgress(this);
+    savingProgressDialog->prgMsg1->clear();
+    savingProgressDialog->prgMsg2->clear();
+    savingProgressDialog->prgMsg3->clear();
+    savingProgressDialog->prgBarMain->reset();
+    savingProgressDialog->prgBarTemp->reset();
+    savingProgressDialog->stopBtn->setEnabled(true);
+    savingProgressDialog->prgBarTemp->hide();
+    savingProgressDialog->show();
+}
+
+void ScanResults::OnSavingProcessFinish()
+{
+    if (RecoverButton)
+        RecoverButton->setEnabled(true);
+    if (savingProgressDialog)
+        savingProgressDialog->close();
+    // The pass has cleared the marks in the store; the boxes and counters
+    // follow.
+    if (fileList) {
+        for (QTreeWidgetItemIterator it(fileList); *it; ++it)
+            if ((*it)->checkState(0) != Qt::Unchecked)
+                (*it)->setCheckState(0, Qt::Unchecked);
+    }
+    treeMarkedFiles = treeMarkedFolders = typeMarkedFiles = typeMarkedFolders = deletedMarkedFiles = 0;
+    treeMarkedBytes = typeMarkedBytes = deletedMarkedBytes = 0;
+}
+
+void ScanResults::onSavingSetProgressRange(ulong count)
+{
+    if (!savingProgressDialog)
+        return;
+    savingProgressDialog->prgBarMain->reset();
+    savingProgressDialog->prgBarMain->setRange(0, int(std::min<ulong>(count, INT_MAX)));
+}
+
+void ScanResults::onSavingStepPrgValue()
+{
+    if (savingProgressDialog)
+        savingProgressDialog->prgBarMain->setValue(savingProgressDialog->prgBarMain->value() + 1);
+}
+
+void ScanResults::onSavingSetProgressMsg1(const QString& text)
+{
+    if (savingProgressDialog)
+        savingProgressDialog->prgMsg1->setPlainText(text);
+}
+
+void ScanResults::onSavingSetProgressMsg2(const QString& text)
+{
+    if (savingProgressDialog)
+        QSavingProgress::setElidedLine(savingProgressDialog->prgMsg2, text);
+}
+
+void ScanResults::onSavingSetProgressMsg3(const QString& text)
+{
+    if (savingProgressDialog)
+        QSavingProgress::setElidedLine(savingProgressDialog->prgMsg3, text);
+}
+
+void ScanResults::onSavingStepPrgTemp()
+{
+    if (savingProgressDialog)
+        savingProgressDialog->prgBarTemp->setValue(savingProgressDialog->prgBarTemp->value() + 1);
+}
+
+void ScanResults::OnStepPrgTempVal(ulong step)
+{
+    if (savingProgressDialog)
+        savingProgressDialog->prgBarTemp->setValue(
+            int(std::min<ulong>(ulong(savingProgressDialog->prgBarTemp->value()) + step, INT_MAX)));
+}
+
+void ScanResults::onSavingSetProgressTemp(ulong range)
+{
+    if (!savingProgressDialog)
+        return;
+    savingProgressDialog->prgBarTemp->reset();
+    savingProgressDialog->prgBarTemp->setRange(0, int(std::min<ulong>(range, INT_MAX)));
+}
+
+void ScanResults::onSavingShowHideProgressTemp(bool show)
+{
+    if (savingProgressDialog)
+        savingProgressDialog->prgBarTemp->setVisible(show);
+}
+
+void ScanResults::OnUncheckAllSelectedItems(ulong count)
+{
+    if (!savingProgressDialog)
+        return;
+    savingProgressDialog->prgMsg3->setPlainText(tr("Updating list..."));
+    savingProgressDialog->prgBarTemp->reset();
+    savingProgressDialog->prgBarTemp->setMaximum(int(std::min<ulong>(count, INT_MAX)));
+}
+
+void ScanResults::OnSavingProgress(ulong value)
+{
+    if (savingProgressDialog)
+        savingProgressDialog->prgBarTemp->setValue(int(std::min<ulong>(value, INT_MAX)));
+}
+
+// --- busy dialog ------------------------------------------------------------------
+
+void ScanResults::OnSaveScanMaxProgressValue(ulong maximum)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->progressBar->reset();
+    progressDialog->progressBar->setMaximum(int(std::min<ulong>(maximum, INT_MAX)));
+    progressDialog->InfoLabel->setText(tr("Saving scan information, Please wait..."));
+    progressDialog->setWindowTitle(tr("Save Scan Information"));
+    progressDialog->StartAnimation();
+    progressDialog->show();
+}
+
+void ScanResults::OnSaveScanProgressValue(ulong value)
+{
+    if (progressDialog)
+        progressDialog->progressBar->setValue(int(std::min<ulong>(value, INT_MAX)));
+}
+
+void ScanResults::OnCleanListStarted(ulong maximum)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->progressBar->reset();
+    progressDialog->progressBar->setMaximum(int(std::min<ulong>(maximum, INT_MAX)));
+    progressDialog->InfoLabel->setText(tr("Cleaning temporary list, Please wait..."));
+    progressDialog->setWindowTitle(tr("Cleaning List"));
+    progressDialog->StartAnimation();
+    progressDialog->show();
+}
+
+void ScanResults::OnCleanListProgress(ulong value)
+{
+    OnSaveScanProgressValue(value);
+}
+
+void ScanResults::OnCleanListFinished()
+{
+    if (!progressDialog)
+        return;
+    progressDialog->StopAnimation();
+    progressDialog->hide();
+}
