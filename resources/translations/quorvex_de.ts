@@ -499,4 +499,76 @@
         <translation>Quorvex Data Recovery</translation>
     </message>
 </context>
+<context>
+    <name>ClearButton</name>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+</context>
+<context>
+    <name>CustomSearchWidget</name>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Find Next</source>
+        <translation>Weitersuchen</translation>
+    </message>
+</context>
+<context>
+    <name>FindFile</name>
+    <message>
+        <source>No matching entries found.</source>
+        <translation>Keine passenden Einträge gefunden.</translation>
+    </message>
+    <message>
+        <source>No more matching entries found.</source>
+        <translation>Keine weiteren passenden Einträge gefunden.</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>ScanResults</name>
+    <message>
+        <source>Marked </source>
+        <translation>Markiert: </translation>
+    </message>
+    <message>
+        <source> in</source>
+        <translation> in</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>Creating fresh filter list...</source>
+        <translation>Neue Filterliste wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Removing duplicate entries...</source>
+        <translation>Doppelte Einträge werden entfernt...</translation>
+    </message>
+    <message>
+        <source>Filtering files...</source>
+        <translation>Dateien werden gefiltert...</translation>
+    </message>
+    <message>
+        <source>Marking items...</source>
+        <translation>Einträge werden markiert...</translation>
+    </message>
+    <message>
+        <source>Updating list...</source>
+        <translation>Liste wird aktualisiert...</translation>
+    </message>
+</context>
 </TS>
