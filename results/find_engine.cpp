@@ -60,6 +60,27 @@ void beginListing(ScanResults& w)
     w.fileList->setIconSize(QSize(icon, icon));
 }
 
+// The item-stop button and the progress bar of a listing that yields.
+void showListProgress(ScanResults& w, std::size_t maximum)
+{
+    GlobalAppInstance().scan.ListFillStopRequested = 0;
+    if (w.stopListingButton)
+        w.stopListingButton->show();
+    if (w.listFillProgress) {
+        w.listFillProgress->reset();
+        w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
+        w.listFillProgress->show();
+    }
+}
+
+void hideListProgress(ScanResults& w)
+{
+    if (w.listFillProgress)
+        w.listFillProgress->hide();
+    if (w.stopListingButton)
+        w.stopListingButton->hide();
+}
+
 void setBoxFromTypeMark(QTreeWidgetItem* row, std::uint8_t mark)
 {
     switch (mark) {
@@ -244,14 +265,7 @@ void FindFile::ListTreeFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t
     QPointer<ScanResults> guard(w);
     beginListing(*w);
     const std::vector<FoundEntryHandle*> children = store->childrenOf(folderId);
-    app.scan.ListFillStopRequested = 0;
-    if (w->stopListingButton)
-        w->stopListingButton->show();
-    if (w->listFillProgress) {
-        w->listFillProgress->reset();
-        w->listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(children.size(), INT32_MAX)));
-        w->listFillProgress->show();
-    }
+    showListProgress(*w, children.size());
     int count = 0;
     for (FoundEntryHandle* h : children) {
         if (app.scan.ListFillStopRequested)
@@ -273,10 +287,7 @@ void FindFile::ListTreeFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t
         w->fileList->addTopLevelItem(row);
         w->fileList->scrollToItem(row);
     }
-    if (w->listFillProgress)
-        w->listFillProgress->hide();
-    if (w->stopListingButton)
-        w->stopListingButton->hide();
+    hideListProgress(*w);
 }
 
 void FindFile::ListDeletedFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t fsCode)
@@ -309,14 +320,7 @@ void FindFile::ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t)
     QPointer<ScanResults> guard(w);
     beginListing(*w);
     const std::vector<FoundEntryHandle*> files = store->filesInTypeFolder(typeFolderId);
-    app.scan.ListFillStopRequested = 0;
-    if (w->stopListingButton)
-        w->stopListingButton->show();
-    if (w->listFillProgress) {
-        w->listFillProgress->reset();
-        w->listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(files.size(), INT32_MAX)));
-        w->listFillProgress->show();
-    }
+    showListProgress(*w, files.size());
     int count = 0;
     for (FoundEntryHandle* h : files) {
         if (app.scan.ListFillStopRequested)
@@ -332,10 +336,7 @@ void FindFile::ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t)
         if (!guard || !w->fileList)
             return;
     }
-    if (w->listFillProgress)
-        w->listFillProgress->hide();
-    if (w->stopListingButton)
-        w->stopListingButton->hide();
+    hideListProgress(*w);
 }
 
 void FindFile::ListTypeGroups(std::uint32_t sourceId)

@@ -223,7 +223,7 @@ public:
     // The busy dialog of the build (made on first use).
     FileMask* deletedListMask = nullptr;
     // The file list's header check box (marks the listed folder).
-    QCheckBox* headerCheckBox = nullptr;
+    QPointer<QCheckBox> headerCheckBox;
     // The search box put into searchBox's place.
     CustomSearchWidget* searchWidget() const;
 
