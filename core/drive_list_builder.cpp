@@ -138,7 +138,9 @@ private:
         const platform::VolumeInfo& v = m_slots[static_cast<std::size_t>(slot)].info;
         VolumeRecord r;
         r.letterIndex = static_cast<std::uint8_t>(slot);
-        r.rootPath = (v.mountPoint.isEmpty() ? v.name : v.mountPoint).left(31);
+        // The whole mount path is kept in memory (folders are matched against it);
+        // the record codec cuts it to its 32-unit field when the list is written.
+        r.rootPath = v.mountPoint.isEmpty() ? v.name : v.mountPoint;
         r.label = v.label.isEmpty() ? QStringLiteral("Local Disk") : v.label.left(32);
         r.driveTypeText = v.removable ? QStringLiteral("REMOVABLE") : QStringLiteral("FIXED");
 

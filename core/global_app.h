@@ -138,6 +138,9 @@ struct DriveListState {
     std::int32_t ImagingDisk = -1;
     std::uint8_t RegionSelected = 0;
     SectorRange sectorRange;
+    // Set by the pages that remove lost-volume nodes from the list before
+    // they hand back to the location page, which then rebuilds its buttons.
+    std::uint8_t DriveListChanged = 0;
 
     // Read mode of the sector entry point: every read goes to ImageFilePath.
     U8Flag ImageSourceActive{0};

@@ -31,6 +31,13 @@ constexpr int kMaxFatFolderDepth = 1024;
 constexpr std::uint32_t kMaxFatLostFolders = 1u << 20;
 // FAT deep scan: NTFS records kept from free clusters.
 constexpr std::uint32_t kMaxForeignNtfsRecords = 1u << 22;
+// NTFS deep scan: MFT records kept in the record table, and directories
+// (NTFS directory records and FAT directory clusters) kept for the tree.
+constexpr std::uint32_t kMaxDeepNtfsRecords = 1u << 26;
+constexpr std::uint32_t kMaxDeepDirectories = 1u << 22;
+// NTFS deep scan: FAT directory clusters that take part in the cluster-size
+// vote (the vote compares every pair).
+constexpr std::uint32_t kMaxFatVoteNodes = 8192;
 // Deep scans: carved files queued for reporting.
 constexpr std::uint32_t kMaxCarvedFiles = 1u << 22;
 

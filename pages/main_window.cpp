@@ -1,8 +1,11 @@
 #include "pages/main_window.h"
 
 #include "core/global_app.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "pages/drive_list_window.h"
+#include "pages/scan_start.h"
 #include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/frameless.h"
@@ -12,9 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextDocument>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -29,23 +30,6 @@ const pages::PageSpec kHomeSpec{
     GlobalApp::KeepMainWindow,
     "topic-5",
 };
-
-void setHeadingPalette(QLabel* label)
-{
-    QPalette pal = label->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-        pal.setColor(g, QPalette::WindowText, QColor(0, 0, 0));
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
-    label->setPalette(pal);
-}
-
-QGridLayout* zeroGrid()
-{
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
 
 QString nextStyleSheet()
 {
@@ -90,16 +74,36 @@ QString MainWindow::pageWindowTitle() const
 void MainWindow::CreatePageSingletons()
 {
     GlobalApp& app = GlobalAppInstance();
-    // The location page, the exFAT, ext and HFS+ engines, the lost-partition
-    // page, the imaging page and the preferences window join here as they are
-    // built.
+    if (!app.pages.DriveListPage)
+        new DriveListWindow;   // publishes itself; lives for the run
+    // The ext and HFS+ engines, the lost-partition page, the imaging
+    // page and the preferences window join here as they are built.
     if (!app.pages.NtfsScanner)
         app.pages.NtfsScanner.set(new NTFileSys);
     if (!app.pages.FatScanner)
         app.pages.FatScanner.set(new CDosPartition);
+    if (!app.pages.ExFatScanner)
+        app.pages.ExFatScanner.set(new CexFAT);
     // The first results window: every scan start replaces the current one.
     if (!app.pages.ResultWindow)
         app.pages.ResultWindow.set(new ScanResults);
+    // The location page's Scan: a fresh results window whose way back leads
+    // to the calling page, shown, and the quick or deep scan started on it.
+    if (!pages::scanStarter()) {
+        pages::setScanStarter([](QObject* page, bool deep) {
+            RecreateScanResultsPage(page);
+            ScanResults* window = GlobalAppInstance().pages.ResultWindow.get();
+            if (!window)
+                return;
+            // Shown first: a start that is refused hides the window again and
+            // goes back to the page.
+            window->show();
+            if (deep)
+                window->StartSourceDeepScan();
+            else
+                window->StartSourceScan();
+        });
+    }
     app.LoadSignatureFile();
     AnimationTimer = nullptr;
 }
@@ -121,22 +125,22 @@ QLabel* MainWindow::makeGroupTitle()
     label->setFixedHeight(ui::scaled(30));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 13));
-    setHeadingPalette(label);
+    pages::setStandardLabelPalette(label);
     return label;
 }
 
 void MainWindow::buildBody()
 {
     auto group = [](QLabel* title, QGridLayout* tiles) {
-        auto* titleGrid = zeroGrid();
+        auto* titleGrid = pages::zeroGrid();
         titleGrid->addWidget(title, 0, 0, Qt::AlignLeft);
-        auto* g = zeroGrid();
+        auto* g = pages::zeroGrid();
         g->addLayout(titleGrid, 0, 0);
         g->addLayout(tiles, 1, 0);
         return g;
     };
     auto threeTiles = [](CustomButton* a, CustomButton* b, CustomButton* c) {
-        auto* grid = zeroGrid();
+        auto* grid = pages::zeroGrid();
         grid->addWidget(a, 0, 0);
         grid->setColumnMinimumWidth(1, 5);
         grid->setColumnStretch(1, 0);
@@ -151,7 +155,7 @@ void MainWindow::buildBody()
     EverythingLabel = makeGroupTitle();
     AllDataButton = makeTile(QStringLiteral("img_AllDataScan.png"), QStringLiteral("img_AllDataScanHover.png"),
                              QStringLiteral("img_AllDataScanChecked.png"));
-    auto* everythingTiles = zeroGrid();
+    auto* everythingTiles = pages::zeroGrid();
     everythingTiles->addWidget(AllDataButton, 0, 0);
     // As wide as the three-tile rows.
     const double s = ui::dpiScale();
@@ -180,36 +184,26 @@ void MainWindow::buildBody()
     QGridLayout* documents = group(DocumentsLabel, threeTiles(OfficeDocumentsButton, FoldersButton, EmailsButton));
 
     // Bottom row: a line and Next, 20 pixels from the right edge.
-    auto* line = new QLabel;
-    line->setFixedHeight(1);
-    line->setScaledContents(true);
-    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
-    auto* lineGrid = zeroGrid();
-    lineGrid->addWidget(line, 0, 0);
+    QGridLayout* lineGrid = pages::makeLineRow();
     NextButton = new QPushButton;
     NextButton->setFixedSize(ui::scaled(117), ui::scaled(32));
     NextButton->setStyleSheet(nextStyleSheet());
     NextButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 12));
     NextButton->setFocusPolicy(Qt::NoFocus);
-    auto* nextGrid = zeroGrid();
+    auto* nextGrid = pages::zeroGrid();
     nextGrid->setColumnStretch(0, 1);
     nextGrid->addWidget(NextButton, 0, 1, Qt::AlignCenter);
     nextGrid->setColumnMinimumWidth(2, 20);
     nextGrid->setColumnStretch(2, 0);
-    auto* bottom = zeroGrid();
+    auto* bottom = pages::zeroGrid();
     bottom->addLayout(lineGrid, 0, 0);
     bottom->setRowMinimumHeight(0, 1);
     bottom->addLayout(nextGrid, 1, 0);
     bottom->setRowMinimumHeight(1, 60);
 
     // Heading.
-    PageHeading = new QLabel;
-    PageHeading->setFixedHeight(ui::scaled(56));
-    PageHeading->setAlignment(Qt::AlignCenter);
-    PageHeading->setTextFormat(Qt::RichText);
-    setHeadingPalette(PageHeading);
-    auto* headingGrid = zeroGrid();
+    PageHeading = pages::makePageHeading();
+    auto* headingGrid = pages::zeroGrid();
     headingGrid->addWidget(PageHeading, 0, 0);
 
     QGridLayout* outer = outerLayout();
@@ -231,12 +225,7 @@ void MainWindow::buildBody()
 
 void MainWindow::setHeadingText()
 {
-    PageHeading->setText(
-        QStringLiteral("<html><head/><body style=\" font-family:'Segoe UI'; font-size:18pt; font-weight:400; "
-                       "font-style:normal;\"><p align=\"center\" style=\" margin:0px;\">%1</p>"
-                       "<p align=\"center\" style=\" margin:0px; -qt-block-indent:0; text-indent:0px;\">"
-                       "<span style=\" font-size:12pt;\"></span></p></body></html>")
-            .arg(tr("Select What To Recover").toHtmlEscaped()));
+    pages::setPageHeadingText(PageHeading, tr("Select What To Recover"));
 }
 
 void MainWindow::retranslatePage()
@@ -268,18 +257,13 @@ void MainWindow::retranslatePage()
 void MainWindow::fitToTexts()
 {
     // The tables were made for a font with a lower line than the fonts the
-    // program draws with: the tile titles and the heading grow where a line
-    // needs more room than the table gives it.
+    // program draws with: the tile titles grow where a line needs more room
+    // than the table gives it.
     // Room for the texts beside the tile's picture column (its margins are not scaled).
     const int textWidth = ui::scaled(259) - ui::scaled(76) - 4;
     for (CustomButton* t : {AllDataButton, OfficeDocumentsButton, FoldersButton, EmailsButton, PhotosButton,
                             AudiosButton, VideosButton})
         t->TitleLabel->setFixedHeight(std::max(ui::scaled(15), t->TitleLabel->heightForWidth(textWidth)));
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(PageHeading->font());
-    doc.setHtml(PageHeading->text());
-    PageHeading->setFixedHeight(std::max(ui::scaled(56), static_cast<int>(std::ceil(doc.size().height()))));
 }
 
 void MainWindow::connectPageSignals()
@@ -394,10 +378,19 @@ void MainWindow::OnNextButonClicked()
 {
     if (!StoreRecoveryCategories())
         return;
-    // The location page takes over from here once it is part of the build:
-    // it is prepared (its deep-scan switch reset where the page has one),
-    // shown with freshly built drive buttons, and its strip slides open.
-    // Until then the home page stays.
+    DriveListWindow* location = GlobalAppInstance().pages.DriveListInstance;
+    if (!location)
+        return;
+    // The location page opens with its deep-scan switch off and hidden and
+    // with freshly built, unchecked drive buttons; its location buttons keep
+    // the last visit's choice.
+    if (location->DeepScanArea) {
+        location->OnSetSliderInit();
+        location->OnSetSliderImage();
+        location->HideDeepScanFrame();
+    }
+    location->OnDriveRefreshingEnd();
+    handOverTo(location);
 }
 
 void MainWindow::OnThisPage()

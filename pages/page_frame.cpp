@@ -9,6 +9,7 @@
 #include "widgets/product_texts.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "widgets/tool_strip.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -22,7 +23,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace pages {
 
@@ -45,41 +49,6 @@ QLabel* pictureLabel(QWidget* parent, const QString& area, const QString& file, 
     return label;
 }
 
-QGridLayout* zeroGrid(QWidget* parent = nullptr)
-{
-    auto* grid = new QGridLayout(parent);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
-
-// "QPushButton{...}QPushButton:hover {...}QPushButton:pressed {...;}" with an
-// optional disabled state, pictures from `area` of the current set.
-QString toolStyleSheet(const QString& area, const QString& normal, const QString& hover, const QString& disabled,
-                       const QString& extra = {})
-{
-    const QString n = ui::imagePath(area, normal);
-    if (n.isEmpty())
-        return {};
-    QString s = QStringLiteral("QPushButton{border-image: url(%1)}QPushButton:hover { border-image: url(%2)}"
-                               "QPushButton:pressed { border-image: url(%2);}")
-                    .arg(n, ui::imagePath(area, hover));
-    if (!disabled.isEmpty())
-        s += QStringLiteral("QPushButton:disabled { border-image: url(%1);}").arg(ui::imagePath(area, disabled));
-    return s + extra;
-}
-
-QString titleButtonStyleSheet(const QString& base)
-{
-    const QString n = ui::imagePath(QStringLiteral("Resources"), base + QStringLiteral(".png"));
-    if (n.isEmpty())
-        return {};
-    return QStringLiteral("QPushButton{border-image: url(%1)}QPushButton:hover { border-image: url(%2)}"
-                          "QPushButton:pressed { border-image: url(%3);}")
-        .arg(n, ui::imagePath(QStringLiteral("Resources"), base + QStringLiteral("Hover.png")),
-             ui::imagePath(QStringLiteral("Resources"), base + QStringLiteral("Pressed.png")));
-}
-
 QPushButton* toolButton(QWidget* parent)
 {
     auto* b = new QPushButton(parent);
@@ -96,15 +65,62 @@ QString labServicesToolTip()
     return title.isEmpty() ? QCoreApplication::translate("PageFrame", "Quorvex Laboratory Services") : title;
 }
 
-// The progress value as every comparison sees it: six significant digits
-// read back as a float, so that the error of the single-precision sums does
-// not hide a threshold.
-float comparable(float v)
+} // namespace
+
+QGridLayout* zeroGrid(QWidget* parent)
 {
-    return QString::number(v, 'g', 6).toFloat();
+    auto* grid = new QGridLayout(parent);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    return grid;
 }
 
-} // namespace
+void setStandardLabelPalette(QLabel* label)
+{
+    QPalette pal = label->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(g, QPalette::WindowText, QColor(0, 0, 0));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    label->setPalette(pal);
+}
+
+QLabel* makePageHeading()
+{
+    auto* heading = new QLabel;
+    heading->setFixedHeight(ui::scaled(56));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setTextFormat(Qt::RichText);
+    setStandardLabelPalette(heading);
+    return heading;
+}
+
+void setPageHeadingText(QLabel* heading, const QString& text)
+{
+    heading->setText(
+        QStringLiteral("<html><head/><body style=\" font-family:'Segoe UI'; font-size:18pt; font-weight:400; "
+                       "font-style:normal;\"><p align=\"center\" style=\" margin:0px;\">%1</p>"
+                       "<p align=\"center\" style=\" margin:0px; -qt-block-indent:0; text-indent:0px;\">"
+                       "<span style=\" font-size:12pt;\"></span></p></body></html>")
+            .arg(text.toHtmlEscaped()));
+    // The heading grows where its line needs more room than the table gives.
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(heading->font());
+    doc.setHtml(heading->text());
+    heading->setFixedHeight(std::max(ui::scaled(56), static_cast<int>(std::ceil(doc.size().height()))));
+}
+
+QGridLayout* makeLineRow()
+{
+    auto* line = new QLabel;
+    line->setFixedHeight(1);
+    line->setScaledContents(true);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
+    auto* grid = zeroGrid();
+    grid->addWidget(line, 0, 0);
+    return grid;
+}
 
 PageFrame::PageFrame(const PageSpec& spec, QWidget* parent) : QMainWindow(parent), FramelessDragOffset(0, 0), m_spec(spec)
 {
@@ -184,7 +200,7 @@ void PageFrame::buildTitleBar()
         auto* b = new QPushButton(buttonHolder);
         b->setFixedSize(ui::scaled(45), ui::scaled(29));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(titleButtonStyleSheet(base));
+        b->setStyleSheet(ui::titleButtonStyleSheet(base));
         return b;
     };
     MinimizeButton = titleButton(QStringLiteral("img_TitleMinimize"));
@@ -219,33 +235,33 @@ void PageFrame::buildToolBar()
     const bool lab = app.ui.LabServiceEnabled != 0;
 
     AboutButton = toolButton(this);
-    AboutButton->setStyleSheet(toolStyleSheet(res, QStringLiteral("img_About.png"), QStringLiteral("img_AboutHover.png"),
+    AboutButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_About.png"), QStringLiteral("img_AboutHover.png"),
                                               QStringLiteral("img_AboutDisable.png")));
     SettingsButton = toolButton(this);
-    SettingsButton->setStyleSheet(toolStyleSheet(res, QStringLiteral("img_MainSettings.png"),
+    SettingsButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_MainSettings.png"),
                                                  QStringLiteral("img_MainSettingsHover.png"),
                                                  QStringLiteral("img_MainSettingsDisable.png")));
     HelpButton = toolButton(this);
-    HelpButton->setStyleSheet(toolStyleSheet(res, QStringLiteral("img_Help.png"), QStringLiteral("img_HelpHover.png"),
+    HelpButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_Help.png"), QStringLiteral("img_HelpHover.png"),
                                              QStringLiteral("img_HelpDisable.png")));
     FlatMenuButton = toolButton(this);
     FlatMenuButton->setCheckable(true);
     FlatMenuButton->setChecked(false);
     FlatMenuButton->setStyleSheet(
-        toolStyleSheet(res, QStringLiteral("img_Menu.png"), QStringLiteral("img_MenuHover.png"), QString()));
+        ui::toolStyleSheet(res, QStringLiteral("img_Menu.png"), QStringLiteral("img_MenuHover.png"), QString()));
 
     if (m_spec.backAndHome) {
         BackButton = toolButton(this);
-        BackButton->setStyleSheet(toolStyleSheet(others, QStringLiteral("img_Back.png"),
+        BackButton->setStyleSheet(ui::toolStyleSheet(others, QStringLiteral("img_Back.png"),
                                                  QStringLiteral("img_BackHover.png"), QStringLiteral("img_BackDisable.png")));
         HomeButton = toolButton(this);
-        HomeButton->setStyleSheet(toolStyleSheet(others, QStringLiteral("img_Home.png"), QStringLiteral("img_HomeHover.png"),
+        HomeButton->setStyleSheet(ui::toolStyleSheet(others, QStringLiteral("img_Home.png"), QStringLiteral("img_HomeHover.png"),
                                                  QStringLiteral("img_HomeDisabled.png")));
     }
 
     if (m_spec.resumeRecovery) {
         ResumeRecoveryButton = toolButton(this);
-        ResumeRecoveryButton->setStyleSheet(toolStyleSheet(
+        ResumeRecoveryButton->setStyleSheet(ui::toolStyleSheet(
             others, QStringLiteral("img_ToolResumeRecovery.png"), QStringLiteral("img_ToolResumeRecoveryHover.png"),
             QStringLiteral("img_ToolResumeRecoveryDisable.png"), QStringLiteral("QPushButton::menu-indicator{image:none;}")));
         // The menu and its actions live for the whole run of the page.
@@ -266,7 +282,7 @@ void PageFrame::buildToolBar()
 
     if (lab) {
         LabServicesButton = toolButton(this);
-        LabServicesButton->setStyleSheet(toolStyleSheet(QStringLiteral("Services"), QStringLiteral("img_LabService.png"),
+        LabServicesButton->setStyleSheet(ui::toolStyleSheet(QStringLiteral("Services"), QStringLiteral("img_LabService.png"),
                                                         QStringLiteral("img_LabServiceHover.png"), QString()));
     }
 
@@ -410,10 +426,10 @@ void PageFrame::OnToolBarTimerSlot()
         return;
     const float step = stripStep();
     AnimationProgress = static_cast<float>(AnimationProgress + step);
-    const float value = comparable(AnimationProgress);
+    const float value = ui::stripProgressValue(AnimationProgress);
     const bool opening = FlatMenuButton->isChecked();
     for (const StripEntry& e : m_timetable) {
-        const float threshold = comparable(static_cast<float>((opening ? e.openAt : e.closeAt) * 2.0 * step));
+        const float threshold = ui::stripProgressValue(static_cast<float>((opening ? e.openAt : e.closeAt) * 2.0 * step));
         if (threshold == value)
             e.item->setVisible(opening);
     }

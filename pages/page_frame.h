@@ -167,4 +167,17 @@ private:
     bool m_connected = false;
 };
 
+// Pieces of the page bodies.
+// A grid without margins and spacing.
+QGridLayout* zeroGrid(QWidget* parent = nullptr);
+// Window text black, grey when disabled.
+void setStandardLabelPalette(QLabel* label);
+// The page heading: 56 high (scaled), centred rich text.
+QLabel* makePageHeading();
+// The heading's 18-point text with an empty 12-point paragraph below; the
+// label grows where the text needs more room than 56 pixels.
+void setPageHeadingText(QLabel* heading, const QString& text);
+// The one-pixel line above a page's bottom row, in a grid of its own.
+QGridLayout* makeLineRow();
+
 } // namespace pages

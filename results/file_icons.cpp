@@ -19,14 +19,21 @@ namespace {
 constexpr std::uint8_t kAttrAudioTrack = 0x40 | 0x80;
 
 // Our own image of the current set as an icon; null at a scale with no set.
+// One icon per image is kept, so that the rows of a long list share it.
 QIcon ownImage(const char* file)
 {
     const QString path = ui::imagePath(QStringLiteral("Resources"), QString::fromLatin1(file));
     if (path.isEmpty())
         return QIcon();
-    QIcon icon;
-    icon.addFile(path);
-    return icon;
+    // Kept for the process (not destroyed after the application object).
+    static auto* made = new QHash<QString, QIcon>;
+    auto it = made->find(path);
+    if (it == made->end()) {
+        QIcon icon;
+        icon.addFile(path);
+        it = made->insert(path, icon);
+    }
+    return *it;
 }
 
 QIcon audioTrackImage()

@@ -35,37 +35,40 @@ namespace {
 
 constexpr std::uint64_t kOriginMarker = kOriginNtfsRecordOnFat;
 
+// The node kinds whose volume record the lists read (the raw-volume kind is
+// a source without a file-system family here).
 bool carriesVolume(std::uint8_t kind)
 {
-    switch (kind) {
-    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageVolume: case kImageInnerVolume:
-    case kImageLostVolumeQuick: case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18:
-    case kReaderVolume19: case kExtPartition: case kMacVolume:
-        return true;
-    default:
-        return false;
-    }
+    return kindHasVolumeRecord(kind) && kind != kRawVolume;
 }
 
 std::uint32_t low(std::uint64_t t) { return static_cast<std::uint32_t>(t); }
 std::uint32_t high(std::uint64_t t) { return static_cast<std::uint32_t>(t >> 32); }
 
-// The date record printed, parsed back and shown: a record that names no
-// real date gives an invalid value and an empty text.
+// The date record as the lists show it: "MMM dd, yyyy hh:mm AP" (English
+// month names, 12-hour clock) and its value. This is the record printed as
+// "%.2d%.2d%d %.2d%.2d%.2d" (month, day, year, hour, minute, second) and read
+// back with "MMddyyyy' 'hhmmss", without the parser: a field wider than its
+// place or a year of other than four digits reads as no date, as does a
+// record that names no real date (a day of 0).
 DateColumn columnOf(const SystemTime& t)
 {
-    const QString printed = QString::asprintf("%.2d%.2d%d %.2d%.2d%.2d", t.wMonth, t.wDay, t.wYear, t.wHour,
-                                              t.wMinute, t.wSecond);
-    const qsizetype blank = printed.indexOf(u' ');
-    const QDate date = QDate::fromString(printed.left(blank), QStringLiteral("MMddyyyy"));
-    const QTime time = QTime::fromString(printed.mid(blank + 1), QStringLiteral("hhmmss"));
     DateColumn c;
+    if (t.wYear < 1000 || t.wYear > 9999 || t.wMonth > 99 || t.wDay > 99 || t.wHour > 99 || t.wMinute > 99 ||
+        t.wSecond > 99)
+        return c;
+    const QDate date(t.wYear, t.wMonth, t.wDay);
+    const QTime time(t.wHour, t.wMinute, t.wSecond);
     if (!date.isValid() || !time.isValid())
         return c;
     // Shown as stored: no zone applies, and none may shift a time that
     // falls into a daylight-saving gap.
     c.value = QDateTime(date, time, Qt::UTC);
-    c.text = c.value.toString(QStringLiteral("MMM dd, yyyy hh:mm AP"));
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int hour = t.wHour % 12 == 0 ? 12 : t.wHour % 12;
+    c.text = QString::asprintf("%s %02d, %04d %02d:%02d %s", kMonths[t.wMonth - 1], t.wDay, t.wYear, hour, t.wMinute,
+                               t.wHour < 12 ? "AM" : "PM");
     return c;
 }
 
@@ -372,9 +375,11 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
     list->setIconSize(QSize(icon, icon));
     list->setUniformRowHeights(true);
     QHeaderView* header = list->header();
-    const int sortColumn = header->isSortIndicatorShown() || list->isSortingEnabled() ? header->sortIndicatorSection()
-                                                                                      : kNameColumn;
-    const Qt::SortOrder order = header->sortIndicatorOrder();
+    // The user's sort order, or names from A on before the list was sorted.
+    const bool sorted = (list->isSortingEnabled() || header->isSortIndicatorShown()) &&
+                        header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < kColumnCount;
+    const int sortColumn = sorted ? header->sortIndicatorSection() : int{kNameColumn};
+    const Qt::SortOrder order = sorted ? header->sortIndicatorOrder() : Qt::AscendingOrder;
     list->setSortingEnabled(false);
     list->clear();
     app.scan.ListFillInProgress = 1;

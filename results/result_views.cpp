@@ -436,6 +436,22 @@ void ScanResults::ExpandOnlyTheFirstItem()
     leftTree->scrollToItem(first);
 }
 
+void ScanResults::ListTypeViewItem(QTreeWidgetItem* item)
+{
+    // By the item's level: the groups of a source, the type folders of a
+    // group, the files of a type folder; other levels list nothing.
+    const std::uint32_t id = item->text(1).toUInt();
+    const auto fs = static_cast<std::uint8_t>(item->text(8).toUInt());
+    bool ok = false;
+    const int level = item->text(7).toInt(&ok);
+    if (ok && level == 0 && viewBuilders.BuildTypeTree)
+        viewBuilders.BuildTypeTree(id, fs);
+    else if (ok && level == 1 && viewBuilders.BuildTypeFolderLevel)
+        viewBuilders.BuildTypeFolderLevel(id, fs);
+    else if (ok && level == 2 && viewBuilders.FillTypeFolderList)
+        viewBuilders.FillTypeFolderList(id, fs);
+}
+
 void ScanResults::OnTreeItemExpand(ulong folderId)
 {
     QTreeWidgetItem* item = m_filler ? m_filler->itemForFolderId(static_cast<std::uint32_t>(folderId)) : nullptr;
@@ -486,20 +502,11 @@ void ScanResults::OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int)
     }
     if (viewBuilders.ApplyFolderBox)
         viewBuilders.ApplyFolderBox(item);
-    const std::uint32_t id = item->text(1).toUInt();
-    const auto fs = static_cast<std::uint8_t>(item->text(8).toUInt());
     const QString view = item->text(6);
     if (view == QLatin1String("2")) {
-        bool ok = false;
-        const int level = item->text(7).toInt(&ok);
-        if (ok && level == 0 && viewBuilders.BuildTypeTree)
-            viewBuilders.BuildTypeTree(id, fs);
-        else if (ok && level == 1 && viewBuilders.BuildTypeFolderLevel)
-            viewBuilders.BuildTypeFolderLevel(id, fs);
-        else if (ok && level == 2 && viewBuilders.FillTypeFolderList)
-            viewBuilders.FillTypeFolderList(id, fs);
+        ListTypeViewItem(item);
     } else if (view == QLatin1String("3")) {
-        FillDeletedFileList(id);
+        FillDeletedFileList(item->text(1).toUInt());
     } else {
         FillTreeFileList(item);
     }
@@ -597,16 +604,7 @@ void ScanResults::OnFileList()
         ShowViewStatus(app.ui.ViewTexts[UiState::TypeStatusText], app.ui.ViewTexts[UiState::TypeFoundText]);
     }
     if (QTreeWidgetItem* first = leftTree->topLevelItem(0)) {
-        const std::uint32_t id = first->text(1).toUInt();
-        const auto fs = static_cast<std::uint8_t>(first->text(8).toUInt());
-        bool ok = false;
-        const int level = first->text(7).toInt(&ok);
-        if (ok && level == 0 && viewBuilders.BuildTypeTree)
-            viewBuilders.BuildTypeTree(id, fs);
-        else if (ok && level == 1 && viewBuilders.BuildTypeFolderLevel)
-            viewBuilders.BuildTypeFolderLevel(id, fs);
-        else if (ok && level == 2 && viewBuilders.FillTypeFolderList)
-            viewBuilders.FillTypeFolderList(id, fs);
+        ListTypeViewItem(first);
         if (viewBuilders.UpdateHeaderCheckBox)
             viewBuilders.UpdateHeaderCheckBox();
     } else {

@@ -126,7 +126,7 @@ void ScanResults::setRelayInterval(int ms)
 
 bool ScanResults::scanRunning() const
 {
-    return ntfsScanThread.isRunning() || fatScanThread.isRunning() || exFatScanThread.isRunning();
+    return ntfsScanThread.busy() || fatScanThread.busy() || exFatScanThread.busy();
 }
 
 void ScanResults::StopAndWaitForScan()
@@ -134,9 +134,9 @@ void ScanResults::StopAndWaitForScan()
     if (!scanRunning())
         return;
     GlobalAppInstance().scan.StopRequested = 1;
-    ntfsScanThread.wait();
-    fatScanThread.wait();
-    exFatScanThread.wait();
+    ntfsScanThread.waitForRun();
+    fatScanThread.waitForRun();
+    exFatScanThread.waitForRun();
 }
 
 // ---------------------------------------------------------------------------
@@ -235,18 +235,9 @@ void ScanResults::ReleaseStore()
             m_filler->applyBatch(*b);
 }
 
-void ScanResults::PrepareScanView()
+void ScanResults::ShowScanningState()
 {
     GlobalApp& app = GlobalAppInstance();
-    ResetScanState();
-    // A fresh window starts from an empty store and engines without the
-    // tables of the previous scan (also one that was stopped or abandoned):
-    // they are released here, while no worker runs.
-    ReleaseEngines(false);
-    ClearViewsForScan();
-    qDeleteAll(app.store.IconCache);
-    app.store.IconCache.clear();
-
     stopButton->show();
     stopButton->setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton),
@@ -258,15 +249,15 @@ void ScanResults::PrepareScanView()
     scanAnimationLabel->setAlignment(Qt::AlignCenter);
     scanAnimationLabel->setMovie(scanMovie);
     scanMovie->start();
-    scanningGraph->setMaximum(100);
-    scanningGraph->setValue(0);
-    scanningSmallGraph->setMaximum(100);
-    scanningSmallGraph->setValue(0);
+    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
+        g->setMaximum(100);
+        g->setValue(0);
+    }
     fileList->hide();
-    storedTreeView->clear();
-    storedTypeView->clear();
-    storedDeletedView->clear();
-    statusLabel->clear();
+}
+
+void ScanResults::ShowScanningTexts()
+{
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->setText(tr("Scanning in Progress..."));
     previewLabel->setFont(QFont(QStringLiteral("Segoe UI"), 18));
@@ -274,9 +265,30 @@ void ScanResults::PrepareScanView()
     SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
     timeElapsedValue->setText(tr("Calculating..."));
     timeLeftValue->setText(tr("Calculating..."));
-    const bool preview =
-        platform::settingAsBool(platform::settings().userValue(QStringLiteral("ShowPreviewDuringScanning")));
-    ApplyScanLayout(preview);
+}
+
+bool ScanResults::PreviewDuringScanning()
+{
+    return platform::settingAsBool(platform::settings().userValue(QStringLiteral("ShowPreviewDuringScanning")));
+}
+
+void ScanResults::PrepareScanView()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ResetScanState();
+    // A fresh window starts from an empty store and engines without the
+    // tables of the previous scan (also one that was stopped or abandoned):
+    // they are released here, while no worker runs.
+    ReleaseEngines(CleanUpReport::Silent);
+    ClearViewsForScan();
+    qDeleteAll(app.store.IconCache);
+    app.store.IconCache.clear();
+    ShowScanningState();
+    for (QTreeWidget* t : {storedTreeView, storedTypeView, storedDeletedView})
+        t->clear();
+    statusLabel->clear();
+    ShowScanningTexts();
+    ApplyScanLayout(PreviewDuringScanning());
     lookingInValue->clear();
 }
 
@@ -289,38 +301,15 @@ void ScanResults::PrepareDeepScanView()
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
     Q_EMIT CleanListProgress(5);
-    stopButton->show();
-    stopButton->setEnabled(true);
-    for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton),
-                       static_cast<QWidget*>(deepScanHintImage), static_cast<QWidget*>(deepScanHintLabel), searchBox})
-        w->hide();
-    app.ui.GraphMode = 2;
-    app.scan.PhaseText = tr("Phase 1 of 1");
-    phaseLabel->setText(app.scan.PhaseText);
-    scanAnimationLabel->setAlignment(Qt::AlignCenter);
-    scanAnimationLabel->setMovie(scanMovie);
-    scanMovie->start();
-    scanningGraph->setMaximum(100);
-    scanningGraph->setValue(0);
-    scanningSmallGraph->setMaximum(100);
-    scanningSmallGraph->setValue(0);
-    fileList->hide();
-    previewLabel->setAlignment(Qt::AlignCenter);
-    previewLabel->setText(tr("Scanning in Progress..."));
-    previewLabel->setFont(QFont(QStringLiteral("Segoe UI"), 18));
-    SetElidedText(scanningStatusValue, tr("Scanning under progress, please wait..."));
-    SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
-    timeElapsedValue->setText(tr("Calculating..."));
-    timeLeftValue->setText(tr("Calculating..."));
+    ShowScanningState();
+    ShowScanningTexts();
     lookingInValue->clear();
     SetScanInfoText(tr("Software is looking for your recoverable files."),
                     tr("This may take some time depending on the size and condition of your storage media."));
     scanInfoLabel->show();
     rightPaneLayout->setRowStretch(4, 1);
     rightPaneLayout->setRowStretch(7, 1);
-    const bool preview =
-        platform::settingAsBool(platform::settings().userValue(QStringLiteral("ShowPreviewDuringScanning")));
-    ApplyScanLayout(preview);
+    ApplyScanLayout(PreviewDuringScanning());
     app.scan.ScanTimer = QTime::currentTime();
 }
 
@@ -388,9 +377,8 @@ QString ScanResults::SourceCaptionOf(const DriveListNode& node)
     }
 }
 
-ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node, bool deep)
+ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
 {
-    Q_UNUSED(deep);
     if (!node.volume)
         return nullptr;
     std::uint8_t family = 0;
@@ -436,40 +424,47 @@ void ScanResults::ReportNotScannable()
     Q_EMIT OnGoBack();
 }
 
+DriveListNode* ScanResults::ScanSource()
+{
+    GlobalApp& app = GlobalAppInstance();
+    // No optical engine in this build; no source at all.
+    if (app.drives.OpticalSource || !app.drives.CurrentDrive) {
+        ReportNotScannable();
+        return nullptr;
+    }
+    return app.drives.CurrentDrive;
+}
+
+void ScanResults::ShowDriveCaption(const DriveListNode& node)
+{
+    const QString caption = SourceCaptionOf(node);
+    if (!caption.isEmpty())
+        ShowCaption(caption);
+}
+
 void ScanResults::StartSourceScan()
 {
     GlobalApp& app = GlobalAppInstance();
-    DriveListNode* node = app.drives.CurrentDrive;
-    if (app.drives.OpticalSource || !node) {
-        ReportNotScannable();   // no optical engine in this build; no source
+    DriveListNode* node = ScanSource();
+    if (!node)
         return;
-    }
     switch (app.scan.LocationMode) {
     case 2: ShowCaption(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)); break;
     case 1: ShowCaption(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); break;
     case 3: ShowCaption(app.scan.ChosenFolderPath); break;
-    default: {
-        const QString caption = SourceCaptionOf(*node);
-        if (!caption.isEmpty())
-            ShowCaption(caption);
+    default: ShowDriveCaption(*node);
     }
-    }
-    StartWorker(WorkerFor(*node, false), false);
+    StartWorker(WorkerFor(*node), false);
 }
 
 void ScanResults::StartSourceDeepScan()
 {
-    GlobalApp& app = GlobalAppInstance();
-    DriveListNode* node = app.drives.CurrentDrive;
-    if (app.drives.OpticalSource || !node) {
-        ReportNotScannable();
+    DriveListNode* node = ScanSource();
+    if (!node)
         return;
-    }
     DeepScanButton->setEnabled(false);
-    const QString caption = SourceCaptionOf(*node);
-    if (!caption.isEmpty())
-        ShowCaption(caption);
-    StartWorker(WorkerFor(*node, true), true);
+    ShowDriveCaption(*node);
+    StartWorker(WorkerFor(*node), true);
 }
 
 void ScanResults::OnDeepScan()
@@ -487,34 +482,34 @@ void ScanResults::OnDeepScan()
     PrepareDeepScanView();
     Q_EMIT CleanListProgress(6);
     Q_EMIT CleanListFinished();
-    const QString caption = SourceCaptionOf(*node);
-    if (!caption.isEmpty())
-        ShowCaption(caption);
-    StartWorker(WorkerFor(*node, true), true);
+    ShowDriveCaption(*node);
+    StartWorker(WorkerFor(*node), true);
 }
 
 bool ScanResults::ReleaseScanEngines()
 {
-    return ReleaseEngines(true);
+    return ReleaseEngines(CleanUpReport::Full);
 }
 
 bool ScanResults::ReleaseScanEnginesForDeepScan()
 {
     // OnDeepScan reports the end of the clean-up itself, after the view.
-    return ReleaseEngines(false);
+    return ReleaseEngines(CleanUpReport::WithoutEnd);
 }
 
-bool ScanResults::ReleaseEngines(bool reportFinished)
+bool ScanResults::ReleaseEngines(CleanUpReport report)
 {
     GlobalApp& app = GlobalAppInstance();
     if (scanRunning() || app.scan.ScanInProgress)
         return false;
+    const bool loud = report != CleanUpReport::Silent;
     const std::size_t n = m_store->size();
-    Q_EMIT CleanListStarted(static_cast<ulong>(n));
+    if (loud)
+        Q_EMIT CleanListStarted(static_cast<ulong>(n));
     ReleaseStore();
     // The store goes in one step; the progress marks keep the clean-up
     // dialog's count.
-    for (std::size_t i = 0; i < n; i += 50)
+    for (std::size_t i = 0; loud && i < n; i += 50)
         Q_EMIT CleanListProgress(static_cast<ulong>(i));
     std::size_t counter = n;
     // FAT, exFAT, ext, HFS+, NTFS: one step each, also for a family whose
@@ -524,13 +519,15 @@ bool ScanResults::ReleaseEngines(bool reportFinished)
     for (ScanEngine* e : engines) {
         if (e)
             e->Reset();
-        Q_EMIT CleanListProgress(static_cast<ulong>(++counter));
+        ++counter;
+        if (loud)
+            Q_EMIT CleanListProgress(static_cast<ulong>(counter));
     }
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
     for (auto& table : app.store.TypeFolderTables)
         table.clear();
-    if (reportFinished)
+    if (report == CleanUpReport::Full)
         Q_EMIT CleanListFinished();
     return true;
 }
@@ -888,16 +885,6 @@ void ScanResults::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape)
         return;
     QMainWindow::keyPressEvent(event);
-}
-
-void ScanResults::closeEvent(QCloseEvent* event)
-{
-    // A running scan is stopped by its Stop button, not by closing.
-    if (scanRunning()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------

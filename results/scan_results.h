@@ -20,17 +20,21 @@
 #pragma once
 
 #include "results/result_tree_filler.h"
+#include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CustomSearchWidget;
 class ExtendedMediumMessageDlg;
@@ -43,11 +47,20 @@ class MsgInfoDlg;
 class MyLeftTreeWidget;
 class MyRightTreeWidget;
 class PreviewSwitch;
+class FileMask;
+class ProgressDlg;
+class QAction;
+class QDialog;
 class QFrame;
 class QGridLayout;
 class QLabel;
 class QMovie;
+class QProgressBar;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QTextBrowser;
+class QTimer;
 class QScanningGraph;
 class QScanningSmallGraph;
 class QIcon;
@@ -326,6 +339,134 @@ public:
     ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;
 
+    // --- frame, tool bar, styles and help (scan_results_frame.cpp,
+    //     scan_results_styles.cpp) ----------------------------------------
+    QLabel* smallLogoLabel = nullptr;
+    QLabel* titleLabel = nullptr;
+    QPushButton* minimizeButton = nullptr;
+    QPushButton* maximizeButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    std::array<QLabel*, 6> titleBarFillers{};
+    QPushButton* toolBarToggleButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QPushButton* companyLogoButton = nullptr;
+    QLabel* toolBarStrip = nullptr;        // the company-logo area; null without the logo
+    QLabel* buttonStrip = nullptr;         // holds the items that slide in and out
+    QAction* saveScanAction = nullptr;
+    QAction* resumeScanAction = nullptr;
+    // First, second, third and fourth separator, in strip order.
+    std::array<QLabel*, 4> toolBarSeparators{};
+    QProgressBar* listFillProgress = nullptr;
+    QPushButton* stopListingButton = nullptr;
+    QMovie* busyMovie = nullptr;
+    QTimer* toolBarTimer = nullptr;        // owned; null until the first animation
+    float toolBarPosition = 0.0f;
+    QPoint dragPosition;
+    QSplitter* mainSplitter = nullptr;
+    QGridLayout* titleBarLayout = nullptr;
+    QGridLayout* toolBarRowLayout = nullptr;
+    QGridLayout* bottomBarLayout = nullptr;
+    QLabel* statusLineLabel = nullptr;
+    QLabel* noDeletedDataLabel = nullptr;
+    QLabel* mediaPreviewArea = nullptr;
+    QTextBrowser* documentBrowser = nullptr;
+    QFrame* pdfFrame = nullptr;
+    QScrollArea* pdfScrollArea = nullptr;
+    QLabel* pdfImageLabel = nullptr;
+    QPushButton* pdfPreviousButton = nullptr;
+    QPushButton* pdfNextButton = nullptr;
+    QLabel* pdfPageLabel = nullptr;
+    QAction* recoverAction = nullptr;
+    ProgressDlg* progressDialog = nullptr;
+    FileMask* deletedListMask = nullptr;
+
+    // The strip items in strip order with the steps (in units of the
+    // animation step) at which they show while the strip opens and hide
+    // while it closes.
+    struct ToolStripStep {
+        QWidget* item;
+        int openAt;
+        int closeAt;
+    };
+    const std::vector<ToolStripStep>& toolStripSchedule() const { return m_toolStripSchedule; }
+
+    // Icons of the Save Scan and Resume Scan actions from their enabled state.
+    void UpdateSaveScanButtonIcon();
+    // The address Help opens now (the scanning topic while a scan runs).
+    QUrl helpUrl() const;
+    // The language folder of pictures with text: "DE", "FR", "IT", "ES",
+    // "JA", "CH" (Chinese) or "EN", by the first language flag set.
+    static QString PictureLanguageFolder();
+    // The click-to-preview picture of the language in the preview area.
+    void ShowClickToPreviewPicture();
+
+    // --- leaving and closing (scan_results_leaving.cpp) -----------------------
+    // Where the scan information is saved and loaded: the scan-information
+    // subsystem installs its own; the default starts nothing.
+    std::shared_ptr<ScanInfoLink> scanInfoLink;
+    // Set while the window shows a scan loaded from a scan-information file
+    // (every scan or load gets a window of its own): no save is offered
+    // then, and Back returns to the resume page.
+    bool resultSessionFlag = false;
+    // Starts saving the scan information; `followUp` says what happens when
+    // the save ends (0 close, 1 back, 2 home, 3 stay). False when no save
+    // started.
+    bool StartSaveScanInfo(int followUp);
+    // The scan-information save reports its end here.
+    void OnScanInfoSaveEnded(int followUp, bool completed);
+    void RefreshDriveList();
+    void RememberScanInfoFile(QString path);
+    void StartLoadScanInfo(QString path);
+    void OfferLabConsultationAndQuit(QCloseEvent* event);
+    // Test seams: runs a notice dialog modally (default: exec()); ends the
+    // application (default: the program's teardown, then the event loop's
+    // exit with code 0); rebuilds the drive list (default: the program's
+    // reload sequence).
+    static void RunNoticeModally(QDialog* dialog);
+    static void EndApplicationNow();
+    static void ReloadDriveListNow();
+    std::function<void(QDialog*)> runNoticeDialog = &ScanResults::RunNoticeModally;
+    std::function<void()> endApplication = &ScanResults::EndApplicationNow;
+    std::function<void()> reloadDriveList = &ScanResults::ReloadDriveListNow;
+
+public Q_SLOTS:
+    void OnFlatMenuClicked();
+    void OnToolBarTimerSlot();
+    void OpenHelp();
+    void OnPreferences();
+    void OnMaximized();
+    void OnMinimized();
+    void OnClose();
+    void OnAbout();
+    void OnLabServices();
+    void OnSaveScanWindow();
+    void OnResumeScanWindow();
+    void actionTriggered(int);
+    void OnBack();
+    void OnHome();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildTitleBar();
+    void BuildToolBar();
+    void BuildScanHeadingAndFrame();
+    void BuildLeftPane();
+    void RetranslateFrame();
+    void ApplyStyles();
+    // Asks one of the leaving questions; the answer is the checked button,
+    // null when the question was left without one.
+    enum class LeavingQuestion { SaveScan, LossWarning, CloseApplication };
+    QPushButton* AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQuestion question);
+    void LeaveBy(bool home);
+    void Leave(bool home, int leavingCase);
+    void CloseCleanUp();
+    std::vector<ToolStripStep> m_toolStripSchedule;
+
 public Q_SLOTS:
     void OnSwitchToDeepScanMode();
     void OnSwitchToDeepScanModeClose();
@@ -405,6 +546,8 @@ private:
     void ShowResultAtScanEnd();
     // The first item expanded and selected, every other one collapsed.
     void ExpandOnlyTheFirstItem();
+    // Lists a file-type view item's content by its level (column 7).
+    void ListTypeViewItem(QTreeWidgetItem* item);
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
@@ -412,17 +555,27 @@ private:
     class FileListFill;
     friend class FileListFill;
 
-    // The worker for a node, by family; null when none applies.
-    ScanWorkerThread* WorkerFor(const DriveListNode& node, bool deep);
+    // The worker for a node, by family, for a quick and a deep start alike;
+    // null when none applies.
+    ScanWorkerThread* WorkerFor(const DriveListNode& node);
+    // The current drive, or null after reporting that nothing can be scanned.
+    DriveListNode* ScanSource();
+    void ShowDriveCaption(const DriveListNode& node);
     // Starts `worker` with the flags of the mode; a refusal is reported.
     void StartWorker(ScanWorkerThread* worker, bool deep);
     void ReportNotScannable();
     void ShowCaption(const QString& caption);
     void StyleGraphs(double maximum);
     void ShowPhasePicture();
+    void ShowScanningState();
+    void ShowScanningTexts();
+    static bool PreviewDuringScanning();
     void ReleaseStore();
     void ForgetTreeItems();
-    bool ReleaseEngines(bool reportFinished);
+    // What the release tells the clean-up progress: nothing (a window being
+    // prepared), all but the end (the deep-scan switch ends it), or all.
+    enum class CleanUpReport { Silent, WithoutEnd, Full };
+    bool ReleaseEngines(CleanUpReport report);
     std::uint32_t RootEntryId() const;
 
     std::shared_ptr<FoundEntryStore> m_store;

@@ -1,22 +1,36 @@
 // The results window's widgets, their arrangement in the two scan layouts,
 // and the window's connections: every layout decision of the window is made
-// in this file.
+// in this file. Sizes are 96-DPI values scaled by the screen scale; the look
+// of the widgets (pictures, style sheets, fonts, colours) is applied by
+// ApplyStyles (scan_results_styles.cpp), the frame by
+// scan_results_frame.cpp.
 #include "results/scan_results.h"
 
 #include "core/global_app.h"
+#include "widgets/frameless.h"
+#include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/round_graphs.h"
 #include "widgets/scaling.h"
 #include "widgets/slide_switch.h"
+#include "widgets/wait_dialogs.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTextBrowser>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -43,96 +57,351 @@ QPushButton* button(QWidget* parent, const QString& name)
     return b;
 }
 
+QGridLayout* zeroGrid(QWidget* parent = nullptr)
+{
+    auto* grid = new QGridLayout(parent);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    return grid;
+}
+
+// The sizes that differ by language (96-DPI).
+QSize deepScanButtonSize(ui::Language lang)
+{
+    switch (lang) {
+    case ui::Language::German:
+    case ui::Language::French: return {80, 32};
+    case ui::Language::Spanish: return {100, 32};
+    case ui::Language::Japanese: return {90, 32};
+    default: return {70, 32};
+    }
+}
+
+// Width 0: only the height is fixed.
+QSize previewSwitchLabelSize(ui::Language lang)
+{
+    switch (lang) {
+    case ui::Language::German:
+    case ui::Language::Japanese: return {160, 16};
+    case ui::Language::French:
+    case ui::Language::Spanish: return {210, 20};
+    case ui::Language::Italian: return {0, 20};
+    default: return {123, 16};
+    }
+}
+
+QSize scanInfoLabelSize(ui::Language lang)
+{
+    switch (lang) {
+    case ui::Language::German: return {535, 60};
+    case ui::Language::French:
+    case ui::Language::Spanish:
+    case ui::Language::Italian: return {550, 60};
+    default: return {550, 40};
+    }
+}
+
 } // namespace
 
 void ScanResults::BuildInterface()
 {
-    centralwidget = new QWidget(this);
-    centralwidget->setObjectName(QStringLiteral("centralwidget"));
-    setCentralWidget(centralwidget);
-    auto* outer = new QGridLayout(centralwidget);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    const ui::Language lang = ui::tableLanguage();
+    const QString deepScanHint =
+        tr("If you can't find the desired files in the search result above, click on 'Deep Scan' to run more "
+           "thorough scan.");
 
-    // Tool bar row (the frame's tool bar builds on these buttons).
-    auto* toolRow = new QGridLayout;
-    backButton = button(centralwidget, QStringLiteral("backButton"));
-    homeButton = button(centralwidget, QStringLiteral("homeButton"));
-    aboutButton = button(centralwidget, QStringLiteral("aboutButton"));
-    preferencesButton = button(centralwidget, QStringLiteral("preferencesButton"));
-    resumeRecoveryButton = button(centralwidget, QStringLiteral("resumeRecoveryButton"));
-    labServicesButton = button(centralwidget, QStringLiteral("labServicesButton"));
-    int column = 0;
-    for (QPushButton* b : {backButton, homeButton, aboutButton, preferencesButton, resumeRecoveryButton, labServicesButton})
-        toolRow->addWidget(b, 0, column++);
-    toolRow->setColumnStretch(column, 1);
-    outer->addLayout(toolRow, 0, 0);
+    // The form: the window and its two buttons.
+    setObjectName(QStringLiteral("ScanResultWin"));
+    setMouseTracking(true);
+    ui::fillBackground(this, QColor(255, 255, 255));
+    RecoverButton = button(this, QStringLiteral("RecoverButton"));
+    RecoverButton->setAutoDefault(false);
+    RecoverButton->setDefault(true);
+    RecoverButton->setMouseTracking(true);
+    RecoverButton->setFixedSize(ui::scaled(117), ui::scaled(32));
+    DeepScanButton = button(this, QStringLiteral("DeepScanButton"));
+    DeepScanButton->setFlat(true);
+    DeepScanButton->setDefault(true);
+    DeepScanButton->setCursor(Qt::PointingHandCursor);
+    DeepScanButton->setMouseTracking(true);
+    DeepScanButton->setText(QCoreApplication::translate("ScanResultWin", "Click here"));
 
-    // Left column: view buttons over the folder tree.
-    leftPane = frame(centralwidget);
-    auto* leftLayout = new QGridLayout(leftPane);
-    viewButtonFrame = frame(leftPane);
-    auto* viewButtons = new QGridLayout(viewButtonFrame);
-    treeViewButton = button(viewButtonFrame, QStringLiteral("treeViewButton"));
-    fileTypeButton = button(viewButtonFrame, QStringLiteral("fileTypeButton"));
-    deletedListButton = button(viewButtonFrame, QStringLiteral("deletedListButton"));
-    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
-        b->setCheckable(true);
-    viewButtons->addWidget(treeViewButton, 0, 0);
-    viewButtons->addWidget(fileTypeButton, 0, 1);
-    viewButtons->addWidget(deletedListButton, 0, 2);
-    leftTree = new MyLeftTreeWidget(leftPane);
+    BuildTitleBar();
+    BuildToolBar();
+
+    // Context action, Recover and the deep-scan link button.
+    recoverAction = new QAction(tr("&Recover..."), this);
+    RecoverButton->setText(tr("Recover"));
+    RecoverButton->hide();
+    DeepScanButton->setFixedSize(ui::scaled(deepScanButtonSize(lang)));
+    DeepScanButton->setToolTip(deepScanHint);
+    DeepScanButton->hide();
+
+    // Trees.
+    leftTree = new MyLeftTreeWidget(this);
     leftTree->setColumnCount(9);
+    leftTree->setHeaderLabels(QStringList(6, QString()));
     leftTree->setHeaderHidden(true);
-    leftLayout->addWidget(viewButtonFrame, 0, 0);
-    leftLayout->addWidget(leftTree, 1, 0);
+    leftTree->header()->resizeSection(0, ui::scaled(700));
+    leftTree->header()->resizeSection(1, ui::scaled(5));
+    for (int c = 1; c < 9; ++c)
+        leftTree->setColumnHidden(c, true);
+    leftTree->setMinimumWidth(ui::scaled(255));
+    leftTree->setFrameShape(QFrame::NoFrame);
+    leftTree->setFrameShadow(QFrame::Plain);
+    leftTree->setAutoFillBackground(true);
+    leftTree->setTextElideMode(Qt::ElideMiddle);
+    noDeletedDataLabel = new QLabel(tr("No deleted data found..."), leftTree);
+    noDeletedDataLabel->setAlignment(Qt::AlignCenter);
+    zeroGrid(leftTree)->addWidget(noDeletedDataLabel, 0, 0);
+    noDeletedDataLabel->hide();
 
-    // The three stored views are never shown.
-    storedTreeView = new QTreeWidget(centralwidget);
-    storedTypeView = new QTreeWidget(centralwidget);
-    storedDeletedView = new QTreeWidget(centralwidget);
+    fileList = new MyRightTreeWidget(this);
+    fileList->setColumnCount(17);
+    const QString eleven(11, QLatin1Char(' '));
+    const QString one(1, QLatin1Char(' '));
+    fileList->setHeaderLabels({eleven + tr("File Name"), one + tr("Type"), QStringLiteral("ID"),
+                               QStringLiteral("ParentID"), one + tr("Size"), tr("Reserved1"), tr("Reserved2"),
+                               one + tr("Creation Date"), one + tr("Modification Date"), tr("Reserved3"),
+                               tr("Reserved4"), tr("Reserved5"), tr("Creation Date Data"),
+                               tr("Modification Date Data"), tr("Reserved6"), QStringLiteral("FileSystemType"),
+                               QStringLiteral("Type")});
+    for (int c : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16})
+        fileList->setColumnHidden(c, true);
+    const struct {
+        int column, width;
+    } widths[] = {{0, 200}, {1, 50}, {4, 100}, {7, 100}, {8, 100}};
+    for (const auto& w : widths)
+        fileList->header()->resizeSection(w.column, ui::scaled(w.width));
+    fileList->header()->setStretchLastSection(true);
+    for (int c = 0; c <= 14; ++c)
+        fileList->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+    fileList->setFrameShape(QFrame::Box);
+    fileList->setFrameShadow(QFrame::Plain);
+    fileList->setAutoFillBackground(true);
+    fileList->setAlternatingRowColors(true);
+    fileList->setTextElideMode(Qt::ElideMiddle);
+    fileList->setSortingEnabled(true);
+    fileList->sortByColumn(0, Qt::AscendingOrder);
+    fileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fileList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fileList->hide();
+
+    // The stored views are never shown.
+    storedTreeView = new QTreeWidget(this);
+    storedTypeView = new QTreeWidget(this);
+    storedDeletedView = new QTreeWidget(this);
     for (QTreeWidget* t : {storedTreeView, storedTypeView, storedDeletedView})
         t->hide();
 
-    // Right column: heading, preview bar, progress panel, preview, file list.
-    rightPane = frame(centralwidget);
-    rightPaneLayout = new QGridLayout(rightPane);
-    lookingForHeading = new QLabel(rightPane);
-    lookingForHeading->setFixedHeight(ui::scaled(40));
-    lookingForHeading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    lookingForHeading->setFont(QFont(QStringLiteral("Segoe UI"), 18));
-    lookingForHeading->setText(tr("Looking for Files & Folders"));
+    // View buttons, left-aligned in the order File Type, Tree View, Deleted List.
+    viewButtonFrame = frame(this);
+    treeViewButton = button(this, QStringLiteral("treeViewButton"));
+    fileTypeButton = button(this, QStringLiteral("fileTypeButton"));
+    deletedListButton = button(nullptr, QStringLiteral("deletedListButton"));
+    treeViewButton->setText(tr("Tree View"));
+    fileTypeButton->setText(tr("File Type"));
+    deletedListButton->setText(tr("Deleted List"));
+    auto* viewOuter = zeroGrid(viewButtonFrame);
+    auto* viewInner = zeroGrid();
+    viewInner->addWidget(fileTypeButton, 0, 0);
+    viewInner->addWidget(treeViewButton, 0, 1);
+    viewInner->addWidget(deletedListButton, 0, 2);
+    viewInner->setColumnStretch(3, 1);
+    viewOuter->addLayout(viewInner, 0, 0);
+    for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton}) {
+        b->setCheckable(true);
+        b->setFixedSize(ui::scaled(95), ui::scaled(37));
+        b->hide();
+    }
 
-    previewBar = frame(rightPane);
-    previewBarLayout = new QGridLayout(previewBar);
+    mainSplitter = new QSplitter(Qt::Horizontal);
+    mainSplitter->setChildrenCollapsible(false);
+
+    // Bottom bar: the status line over the bar.
+    statusLineLabel = new QLabel(this);
+    statusLineLabel->setFixedHeight(1);
+    statusLineLabel->setScaledContents(true);
+    statusLabel = plainLabel(this);
+    statusLabel->setWordWrap(true);
+    statusLabel->setAlignment(Qt::AlignVCenter);
+    deepScanHintImage = new QLabel;
+    deepScanHintImage->setFixedSize(ui::scaled(20), ui::scaled(20));
+    deepScanHintImage->setScaledContents(true);
+    deepScanHintImage->setToolTip(deepScanHint);
+    deepScanHintImage->hide();
+    deepScanHintLabel = new QLabel(tr("Deep Scan"), this);
+    deepScanHintLabel->setToolTip(deepScanHint);
+    deepScanHintLabel->hide();
+    stopButton = button(this, QStringLiteral("stopButton"));
+    stopButton->setFixedSize(ui::scaled(117), ui::scaled(32));
+    stopButton->setText(tr("Stop"));
+
+    bottomBarLayout = zeroGrid();
+    auto* lineGrid = zeroGrid();
+    lineGrid->addWidget(statusLineLabel, 0, 0);
+    bottomBarLayout->addLayout(lineGrid, 0, 0);
+    bottomBarLayout->setRowMinimumHeight(0, 1);
+    auto* bar = zeroGrid();
+    bar->setColumnMinimumWidth(0, ui::scaled(20));
+    bar->addWidget(statusLabel, 0, 1);
+    bar->setColumnStretch(1, 1);
+    bar->setColumnMinimumWidth(2, ui::scaled(20));
+    auto* hint = zeroGrid();
+    hint->setSpacing(2);
+    hint->addWidget(deepScanHintImage, 0, 0, Qt::AlignVCenter);
+    hint->addWidget(deepScanHintLabel, 0, 1, Qt::AlignVCenter);
+    hint->addWidget(DeepScanButton, 0, 2, Qt::AlignVCenter);
+    bar->addLayout(hint, 0, 3);
+    bar->setColumnStretch(4, 1);
+    bar->addWidget(stopButton, 0, 5);
+    bar->addWidget(RecoverButton, 0, 6);
+    bar->setColumnMinimumWidth(7, ui::scaled(20));
+    bottomBarLayout->addLayout(bar, 1, 0);
+    bottomBarLayout->setRowMinimumHeight(1, ui::scaled(60));
+
+    BuildScanHeadingAndFrame();
+
+    // Right pane.
+    rightPane = frame(this);
+    rightPane->setMinimumWidth(ui::scaled(500));
+    rightPaneLayout = zeroGrid(rightPane);
+
+    previewBar = frame(this);
+    previewBar->setFixedHeight(ui::scaled(20));
+    previewBarLayout = zeroGrid(previewBar);
     previewSwitchImage = new QLabel(previewBar);
+    const float s = ui::comparableScale(ui::dpiScale());
+    const QSize switchSize = s <= 1.5f ? ui::scaled(QSize(29, 16)) : QSize(43, 24);
+    previewSwitchImage->setFixedSize(switchSize);
     previewSwitch = new PreviewSwitch(previewSwitchImage);
     previewSwitch->setRange(0, 100);
+    previewSwitch->setOrientation(Qt::Horizontal);
     previewSwitch->setValue(0);
-    previewSwitchLabel = new QLabel(previewBar);
-    searchBox = new QWidget(previewBar);
-    previewBarLayout->addWidget(previewSwitchImage, 0, 1);
-    previewBarLayout->addWidget(previewSwitchLabel, 0, 2);
+    previewSwitch->setFixedSize(switchSize);
+    GlobalAppInstance().ui.PreviewSwitchOn = 0;
+    previewSwitchLabel = new QLabel(tr("Turn On Preview"), previewBar);
+    previewSwitchLabel->setAlignment(Qt::AlignVCenter);
+    const QSize labelSize = previewSwitchLabelSize(lang);
+    if (labelSize.width() > 0)
+        previewSwitchLabel->setFixedSize(ui::scaled(labelSize));
+    else
+        previewSwitchLabel->setFixedHeight(ui::scaled(labelSize.height()));
+    searchBox = new QWidget(this);
+    searchBox->setObjectName(QStringLiteral("searchBox"));
+    searchBox->setFixedSize(ui::scaled(150), ui::scaled(21));
+    searchBox->hide();
+    previewBarLayout->setColumnMinimumWidth(0, ui::scaled(15));
+    previewBarLayout->setColumnStretch(0, 1);
+    previewBarLayout->addWidget(previewSwitchImage, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    previewBarLayout->setColumnMinimumWidth(2, ui::scaled(5));
+    previewBarLayout->addWidget(previewSwitchLabel, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
     previewBarLayout->addWidget(searchBox, 0, 5);
+    previewBarLayout->setColumnMinimumWidth(6, ui::scaled(15));
 
-    progressPanel = frame(rightPane);
-    auto* panel = new QGridLayout(progressPanel);
+    previewFrame = frame(this);
+    previewFrame->setFixedHeight(ui::scaled(195));
+    auto* previewGrid = zeroGrid(previewFrame);
+    previewLabel = plainLabel(previewFrame);
+    previewLabel->setAlignment(Qt::AlignCenter);
+    mediaPreviewArea = new QLabel(previewFrame);
+    mediaPreviewArea->setAlignment(Qt::AlignCenter);
+    documentBrowser = new QTextBrowser(previewFrame);
+    documentBrowser->setReadOnly(true);
+    documentBrowser->setFrameShape(QFrame::NoFrame);
+    pdfFrame = frame(previewFrame);
+    auto* pdfGrid = zeroGrid(pdfFrame);
+    pdfScrollArea = new QScrollArea(pdfFrame);
+    pdfScrollArea->setFrameShape(QFrame::NoFrame);
+    pdfScrollArea->setWidgetResizable(true);
+    pdfScrollArea->setAutoFillBackground(true);
+    pdfImageLabel = new QLabel;
+    pdfScrollArea->setWidget(pdfImageLabel);
+    pdfPreviousButton = button(pdfFrame, QStringLiteral("pdfPreviousButton"));
+    pdfNextButton = button(pdfFrame, QStringLiteral("pdfNextButton"));
+    for (QPushButton* b : {pdfPreviousButton, pdfNextButton})
+        b->setFixedSize(ui::scaled(24), ui::scaled(24));
+    pdfPageLabel = plainLabel(pdfFrame);
+    pdfPageLabel->setFixedSize(ui::scaled(60), ui::scaled(24));
+    pdfPageLabel->setAlignment(Qt::AlignCenter);
+    auto* pageNav = zeroGrid();
+    pageNav->setColumnStretch(0, 1);
+    pageNav->addWidget(pdfPreviousButton, 0, 1);
+    pageNav->setColumnMinimumWidth(2, ui::scaled(5));
+    pageNav->addWidget(pdfPageLabel, 0, 3);
+    pageNav->setColumnMinimumWidth(4, ui::scaled(5));
+    pageNav->addWidget(pdfNextButton, 0, 5);
+    pageNav->setColumnStretch(6, 1);
+    pdfGrid->addWidget(pdfScrollArea, 0, 0);
+    pdfGrid->setRowMinimumHeight(1, ui::scaled(5));
+    pdfGrid->addLayout(pageNav, 2, 0);
+    pdfGrid->setRowMinimumHeight(3, ui::scaled(5));
+    previewGrid->addWidget(previewLabel, 0, 0);
+    previewGrid->addWidget(mediaPreviewArea, 0, 1);
+    previewGrid->addWidget(documentBrowser, 0, 2);
+    previewGrid->addWidget(pdfFrame, 0, 3);
+    for (QWidget* w : {static_cast<QWidget*>(mediaPreviewArea), static_cast<QWidget*>(documentBrowser),
+                       static_cast<QWidget*>(pdfFrame), static_cast<QWidget*>(pdfScrollArea),
+                       static_cast<QWidget*>(pdfImageLabel), static_cast<QWidget*>(pdfPreviousButton),
+                       static_cast<QWidget*>(pdfNextButton), static_cast<QWidget*>(pdfPageLabel)})
+        w->hide();
+    previewFrame->hide();
+
+    panelLineLabel = new QLabel;
+    panelLineLabel->setFixedHeight(1);
+    panelLineLabel->setScaledContents(true);
+    panelLineLabel->hide();
+    auto* lineRow = zeroGrid();
+    lineRow->addWidget(panelLineLabel, 0, 0);
+    lineRow->setColumnStretch(0, 1);
+
+    scanInfoLabel = new QLabel;
+    scanInfoLabel->setTextFormat(Qt::RichText);
+    scanInfoLabel->setWordWrap(true);
+    scanInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    scanInfoLabel->setFixedSize(ui::scaled(scanInfoLabelSize(lang)));
+    auto* scanInfoLayout = zeroGrid();
+    scanInfoLayout->setRowMinimumHeight(0, 5);
+    scanInfoLayout->addWidget(scanInfoLabel, 1, 1);
+    for (int c : {0, 2}) {
+        scanInfoLayout->setColumnMinimumWidth(c, ui::scaled(20));
+        scanInfoLayout->setColumnStretch(c, 1);
+    }
+
+    progressPanel = frame(this);
+    auto* panel = zeroGrid(progressPanel);
+    auto* progressColumn = new QVBoxLayout;
+    progressColumn->setContentsMargins(0, 0, 0, 0);
+    progressColumn->setSpacing(0);
+    scanStageLabel = new QLabel(tr("Scan Progress"), progressPanel);
+    scanStageLabel->setAlignment(Qt::AlignCenter);
+    scanStageLabel->setFixedHeight(ui::scaled(35));
     scanGraphFrame = frame(progressPanel);
-    scanGraphFrame->setFixedSize(ui::scaled(210), ui::scaled(210));
-    scanningGraph = new QScanningGraph(scanGraphFrame);
-    (new QGridLayout(scanGraphFrame))->addWidget(scanningGraph, 0, 0);
+    scanGraphFrame->setFixedSize(210, 210);
     smallGraphFrame = frame(progressPanel);
-    smallGraphFrame->setFixedSize(ui::scaled(150), ui::scaled(150));
-    scanningSmallGraph = new QScanningSmallGraph(smallGraphFrame);
-    (new QGridLayout(smallGraphFrame))->addWidget(scanningSmallGraph, 0, 0);
-    scanStageLabel = new QLabel(progressPanel);
+    smallGraphFrame->setFixedSize(150, 150);
+    smallGraphFrame->hide();
     scanAnimationLabel = new QLabel(progressPanel);
-    scanMovie = new QMovie(this);
-    scanMovie->setFileName(ui::imagePath(QStringLiteral("Resources"), QStringLiteral("img_PreScan.gif")));
+    scanAnimationLabel->setFixedSize(ui::scaled(17), ui::scaled(17));
+    scanAnimationLabel->setAlignment(Qt::AlignCenter);
     phaseLabel = new QLabel(progressPanel);
-    panelLineLabel = new QLabel(progressPanel);
+    phaseLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    phaseLabel->setFixedHeight(ui::scaled(17));
+    GlobalAppInstance().scan.PhaseText = tr("Phase 1 of 1");
+    phaseLabel->setText(GlobalAppInstance().scan.PhaseText);
+    auto* phaseRow = zeroGrid();
+    phaseRow->setColumnStretch(0, 1);
+    phaseRow->addWidget(scanAnimationLabel, 0, 1);
+    phaseRow->setColumnMinimumWidth(2, ui::scaled(5));
+    phaseRow->addWidget(phaseLabel, 0, 3);
+    phaseRow->setColumnStretch(4, 1);
+    progressColumn->addWidget(scanStageLabel);
+    progressColumn->addWidget(scanGraphFrame, 0, Qt::AlignHCenter);
+    progressColumn->addWidget(smallGraphFrame, 0, Qt::AlignHCenter);
+    progressColumn->addLayout(phaseRow);
+
     scanStatusFrame = frame(progressPanel);
-    auto* status = new QGridLayout(scanStatusFrame);
+    auto* status = zeroGrid(scanStatusFrame);
     const struct {
         QLabel** caption;
         QLabel** value;
@@ -147,63 +416,76 @@ void ScanResults::BuildInterface()
     int row = 0;
     for (const auto& r : rows) {
         *r.caption = new QLabel(tr(r.text), scanStatusFrame);
+        (*r.caption)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         *r.value = plainLabel(scanStatusFrame);
+        (*r.value)->setWordWrap(true);
+        (*r.value)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        (*r.value)->setFixedSize(ui::scaled(350), ui::scaled(30));
         status->addWidget(*r.caption, row, 0);
-        status->addWidget(*r.value, row, 1);
-        ++row;
+        status->addWidget(*r.value, row, 2);
+        if (row < 8) {
+            status->setRowMinimumHeight(row + 1, ui::scaled(5));
+            status->setRowStretch(row + 1, 0);
+        }
+        row += 2;
     }
-    panel->addWidget(scanGraphFrame, 0, 0, 3, 1, Qt::AlignCenter);
-    panel->addWidget(smallGraphFrame, 0, 0, 3, 1, Qt::AlignCenter);
-    panel->addWidget(scanAnimationLabel, 0, 1);
-    panel->addWidget(phaseLabel, 1, 1);
-    panel->addWidget(scanStageLabel, 2, 1);
-    panel->addWidget(panelLineLabel, 3, 0, 1, 2);
-    panel->addWidget(scanStatusFrame, 4, 0, 1, 2);
+    lookingInLabel->setFixedHeight(ui::scaled(30));
+    for (int c : {1, 3}) {
+        status->setColumnMinimumWidth(c, ui::scaled(10));
+        status->setColumnStretch(c, 0);
+    }
 
-    scanInfoLabel = new QLabel(rightPane);
-    scanInfoLabel->setTextFormat(Qt::RichText);
-    previewFrame = frame(rightPane);
-    previewLabel = plainLabel(previewFrame);
-    (new QGridLayout(previewFrame))->addWidget(previewLabel, 0, 0);
-    fileList = new MyRightTreeWidget(rightPane);
-    fileList->setColumnCount(16);
+    panel->setColumnMinimumWidth(0, ui::scaled(20));
+    panel->setColumnStretch(0, 1);
+    panel->addLayout(progressColumn, 0, 1, Qt::AlignVCenter);
+    panel->setColumnMinimumWidth(2, ui::scaled(20));
+    panel->addWidget(scanStatusFrame, 0, 3, Qt::AlignVCenter);
+    panel->setColumnStretch(4, 1);
 
-    rightPaneLayout->addWidget(lookingForHeading, 0, 0);
-    rightPaneLayout->addWidget(previewBar, 1, 0);
-    rightPaneLayout->addWidget(progressPanel, 2, 0);
-    rightPaneLayout->addWidget(scanInfoLabel, 3, 0);
-    rightPaneLayout->addWidget(previewFrame, 5, 0);
-    rightPaneLayout->addWidget(fileList, 6, 0);
+    rightPaneLayout->addWidget(previewBar, 0, 0);
+    rightPaneLayout->addWidget(previewFrame, 2, 0);
+    rightPaneLayout->addLayout(lineRow, 3, 0);
+    rightPaneLayout->setRowStretch(4, 1);
+    rightPaneLayout->addLayout(scanInfoLayout, 5, 0);
+    rightPaneLayout->addWidget(progressPanel, 6, 0);
+    rightPaneLayout->setRowStretch(7, 1);
+    rightPaneLayout->addWidget(fileList, 8, 0);
 
-    auto* body = new QGridLayout;
-    body->addWidget(leftPane, 0, 0);
-    body->addWidget(rightPane, 0, 1);
-    body->setColumnStretch(1, 1);
-    outer->addLayout(body, 1, 0);
+    BuildLeftPane();
 
-    // Bottom bar.
-    auto* bottom = new QGridLayout;
-    statusLabel = plainLabel(centralwidget);
-    deepScanHintImage = new QLabel(centralwidget);
-    deepScanHintLabel = new QLabel(tr("Deep Scan"), centralwidget);
-    stopButton = button(centralwidget, QStringLiteral("stopButton"));
-    stopButton->setText(tr("Stop"));
-    stopButton->setFixedSize(ui::scaled(117), ui::scaled(32));
-    DeepScanButton = button(centralwidget, QStringLiteral("DeepScanButton"));
-    RecoverButton = button(centralwidget, QStringLiteral("RecoverButton"));
-    bottom->addWidget(statusLabel, 0, 0);
-    bottom->setColumnStretch(0, 1);
-    bottom->addWidget(deepScanHintImage, 0, 1);
-    bottom->addWidget(deepScanHintLabel, 0, 2);
-    bottom->addWidget(DeepScanButton, 0, 3);
-    bottom->addWidget(stopButton, 0, 4);
-    bottom->addWidget(RecoverButton, 0, 5);
-    outer->addLayout(bottom, 2, 0);
+    // Graphs: each covers its frame.
+    scanningGraph = new QScanningGraph(scanGraphFrame);
+    scanningGraph->setGeometry(scanGraphFrame->rect());
+    scanningSmallGraph = new QScanningSmallGraph(smallGraphFrame);
+    scanningSmallGraph->setGeometry(smallGraphFrame->rect());
+    const QColor green(1, 169, 26);
+    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
+        g->SetStartAngle(-135);
+        g->SetDecimals(0);
+        g->SetGradientStops({{0.0, green}, {0.5, green}, {1.0, green}});
+        g->setMaximum(100);
+        g->setValue(0);
+    }
+    GlobalAppInstance().ui.GraphMode = 2;
+
+    progressDialog = new ProgressDlg(this);
+    progressDialog->hide();
+    deletedListMask = new FileMask(this);
+    deletedListMask->hide();
 
     CreateStopDialogs();
-    for (QWidget* w : centralwidget->findChildren<QWidget*>())
+    ApplyStyles();
+    SetScanInfoText(tr("Software is looking for your recoverable files."),
+                    tr("This may take some time depending on the size and condition of your storage media."));
+    SetElidedText(scanningStatusValue, tr("Scanning under progress, please wait..."));
+    SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
+    timeElapsedValue->setText(tr("Calculating..."));
+    timeLeftValue->setText(tr("Calculating..."));
+
+    // No control takes the keyboard focus.
+    for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
-    if (const QScreen* screen = this->screen()) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->geometry();
         move((desk.width() - width()) / 2, (desk.height() - height()) / 2 - 25);
     }
@@ -257,7 +539,7 @@ void ScanResults::ApplyScanLayout(bool preview)
         l->setFont(caption);
     for (QLabel* l : {lookingInValue, scanningStatusValue, filesFoundValue, timeElapsedValue, timeLeftValue}) {
         l->setFont(value);
-        l->setMaximumSize(ui::scaled(valueMax));
+        l->setFixedSize(ui::scaled(valueMax));
     }
     lookingInLabel->setFixedHeight(ui::scaled(preview ? 20 : 30));
 }

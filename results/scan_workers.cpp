@@ -5,64 +5,105 @@
 #include "engines/common/scan_engine.h"
 #include "engines/common/scan_signal_relay.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/exfat/exfat_engine.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/found_entry_store.h"
 
-ScanWorkerThread::ScanWorkerThread(QObject* parent) : QThread(parent) {}
+ScanWorkerThread::ScanWorkerThread(QObject* parent) : QThread(parent)
+{
+    makeRelay(100);
+}
+
+void ScanWorkerThread::setRelayInterval(int ms)
+{
+    if (!busy())
+        makeRelay(ms);
+}
+
+void ScanWorkerThread::makeRelay(int intervalMs)
+{
+    // Made and connected here, on the GUI thread; during a run the engine
+    // calls it directly on the worker's thread and its signals cross to this
+    // object queued, in the order the engine emitted them.
+    m_relay = std::make_unique<ScanSignalRelay>(intervalMs);
+    ScanSignalRelay* relay = m_relay.get();
+    const auto queued = Qt::QueuedConnection;
+    connect(relay, &ScanSignalRelay::SetProgressMaxValueForFile, this, &ScanWorkerThread::SetProgressMaxValueForFile,
+            queued);
+    connect(relay, &ScanSignalRelay::SetProgressValueForSearching, this,
+            &ScanWorkerThread::SetProgressValueForSearching, queued);
+    connect(relay, &ScanSignalRelay::ShowProcessInfo, this, &ScanWorkerThread::ShowProcessInfo, queued);
+    connect(relay, &ScanSignalRelay::OnStopProcess, this, &ScanWorkerThread::OnStopProcess, queued);
+    connect(relay, &ScanSignalRelay::OnSetStatusMsg, this, &ScanWorkerThread::OnSetStatusMsg, queued);
+    connect(relay, &ScanSignalRelay::OnResetProgress, this, &ScanWorkerThread::OnResetProgress, queued);
+    connect(relay, &ScanSignalRelay::PhaseMsgStart, this, &ScanWorkerThread::PhaseMsgStart, queued);
+    connect(relay, &ScanSignalRelay::PhaseMsgEnd, this, &ScanWorkerThread::PhaseMsgEnd, queued);
+    connect(relay, &ScanSignalRelay::ShowSwitchToDeepScanMode, this, &ScanWorkerThread::ShowSwitchToDeepScanMode,
+            queued);
+    connect(relay, &ScanSignalRelay::ShowSwitchToDeepScanModeClose, this,
+            &ScanWorkerThread::ShowSwitchToDeepScanModeClose, queued);
+}
 
 ScanWorkerThread::~ScanWorkerThread()
 {
+    waitForRun();
+}
+
+void ScanWorkerThread::waitForRun()
+{
     wait();
+    // The release store at the end of run() pairs with this acquire load:
+    // what the run wrote is visible here, also to tools that do not see
+    // QThread's own synchronisation.
+    (void)busy();
+}
+
+ScanEngine* ScanWorkerThread::engine() const
+{
+    return m_engine ? m_engine : processEngine();
 }
 
 bool ScanWorkerThread::StartScan(std::uint8_t deep)
 {
-    if (isRunning() || !engine())
+    if (busy() || !engine())
         return false;
+    // A thread whose run has ended may still be finishing for a moment.
+    wait();
     m_deepMode = deep;
+    m_busy.store(true, std::memory_order_release);
     start(QThread::LowPriority);
     return true;
 }
 
-void ScanWorkerThread::PrepareDeepScan(ScanEngine& engine, bool image)
+void ScanWorkerThread::RunDeepScan(ScanEngine& engine, bool image)
 {
     engine.Reset();
     engine.Init();
     engine.AttachSource(image);
     GlobalAppInstance().scan.SignatureSearchEnabled = 1;
+    Q_EMIT OnStopProcess(1);
+    engine.DeepScan();
 }
 
 void ScanWorkerThread::run()
 {
+    // Pairs with the release store in StartScan: everything the GUI thread
+    // prepared before the start is visible to this run.
+    (void)busy();
     GlobalApp& app = GlobalAppInstance();
     app.scan.ScanInProgress = 1;
     std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
     ScanEngine* scanner = engine();
     if (!app.scan.StopRequested && scanner && store) {
-        // The relay lives on this thread for the run; its signals cross to
-        // this object (GUI thread) queued, in the order the engine emitted.
-        ScanSignalRelay relay(m_relayIntervalMs);
-        const auto queued = Qt::QueuedConnection;
-        connect(&relay, &ScanSignalRelay::SetProgressMaxValueForFile, this,
-                &ScanWorkerThread::SetProgressMaxValueForFile, queued);
-        connect(&relay, &ScanSignalRelay::SetProgressValueForSearching, this,
-                &ScanWorkerThread::SetProgressValueForSearching, queued);
-        connect(&relay, &ScanSignalRelay::ShowProcessInfo, this, &ScanWorkerThread::ShowProcessInfo, queued);
-        connect(&relay, &ScanSignalRelay::OnStopProcess, this, &ScanWorkerThread::OnStopProcess, queued);
-        connect(&relay, &ScanSignalRelay::OnSetStatusMsg, this, &ScanWorkerThread::OnSetStatusMsg, queued);
-        connect(&relay, &ScanSignalRelay::OnResetProgress, this, &ScanWorkerThread::OnResetProgress, queued);
-        connect(&relay, &ScanSignalRelay::PhaseMsgStart, this, &ScanWorkerThread::PhaseMsgStart, queued);
-        connect(&relay, &ScanSignalRelay::PhaseMsgEnd, this, &ScanWorkerThread::PhaseMsgEnd, queued);
-        connect(&relay, &ScanSignalRelay::ShowSwitchToDeepScanMode, this,
-                &ScanWorkerThread::ShowSwitchToDeepScanMode, queued);
-        connect(&relay, &ScanSignalRelay::ShowSwitchToDeepScanModeClose, this,
-                &ScanWorkerThread::ShowSwitchToDeepScanModeClose, queued);
-        relay.attach(scanner);
+        m_relay->attach(scanner);
         scanner->setSink(store.get());
         const bool image = app.drives.ImageSourceActive != 0;
-        RunEngine(*scanner, image, m_deepMode != 0);
-        relay.flush();
-        relay.detach();
+        if (m_deepMode)
+            RunDeepScan(*scanner, image);
+        else
+            RunQuickScan(*scanner, image);
+        m_relay->flush();
+        m_relay->detach();
     }
     // The tree operations still queued go out before the end report, so
     // the tree is complete when the window shows the result.
@@ -75,6 +116,7 @@ void ScanWorkerThread::run()
     // Stop first: a Stop answered now finds no scan in progress.
     app.scan.ScanInProgress = 0;
     app.scan.StopRequested = 0;
+    m_busy.store(false, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
@@ -84,19 +126,13 @@ QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(parent)
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-ScanEngine* QNTFSThread::engine() const
+ScanEngine* QNTFSThread::processEngine() const
 {
     return GlobalAppInstance().pages.NtfsScanner.get();
 }
 
-void QNTFSThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+void QNTFSThread::RunQuickScan(ScanEngine& engine, bool image)
 {
-    if (deep) {
-        PrepareDeepScan(engine, image);
-        Q_EMIT OnStopProcess(1);
-        engine.DeepScan();
-        return;
-    }
     engine.Init();
     engine.AttachSource(image);
     Q_EMIT OnStopProcess(1);
@@ -105,19 +141,13 @@ void QNTFSThread::RunEngine(ScanEngine& engine, bool image, bool deep)
 
 QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(parent) {}
 
-ScanEngine* QFileSysThread::engine() const
+ScanEngine* QFileSysThread::processEngine() const
 {
     return GlobalAppInstance().pages.FatScanner.get();
 }
 
-void QFileSysThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+void QFileSysThread::RunQuickScan(ScanEngine& engine, bool image)
 {
-    if (deep) {
-        PrepareDeepScan(engine, image);
-        Q_EMIT OnStopProcess(1);
-        engine.DeepScan();
-        return;
-    }
     Q_EMIT OnStopProcess(1);
     engine.AttachSource(image);
     engine.QuickScan();
@@ -128,23 +158,13 @@ QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(parent)
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-ScanEngine* QExFatThread::engine() const
+ScanEngine* QExFatThread::processEngine() const
 {
-    // Not connected yet: the exFAT scan joins the results window together
-    // with the exFAT engine's work-file handling. Until then this worker has
-    // no engine, so an exFAT start is refused and reported, never shown as
-    // an empty result.
-    return nullptr;
+    return GlobalAppInstance().pages.ExFatScanner.get();
 }
 
-void QExFatThread::RunEngine(ScanEngine& engine, bool image, bool deep)
+void QExFatThread::RunQuickScan(ScanEngine& engine, bool image)
 {
-    if (deep) {
-        PrepareDeepScan(engine, image);
-        Q_EMIT OnStopProcess(1);
-        engine.DeepScan();
-        return;
-    }
     engine.AttachSource(image);
     Q_EMIT OnStopProcess(1);
     engine.QuickScan();

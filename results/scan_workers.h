@@ -12,17 +12,17 @@
 //
 // Threads: StartScan and the destructor run on the GUI thread; run() and the
 // engine on the worker's thread. StartScan never waits for a running worker:
-// a request made while a run is under way is refused. The relay is made
-// anew for every run and detached when the engine returns, so a deep scan
-// after a quick one in the same window relays every signal once.
+// a request made while a run is under way is refused.
 #pragma once
 
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class ScanEngine;
+class ScanSignalRelay;
 
 class ScanWorkerThread : public QThread {
     Q_OBJECT
@@ -36,13 +36,22 @@ public:
     // priority. Returns false, starting nothing, while a run is under way or
     // when this family has no engine in the process.
     bool StartScan(std::uint8_t deep);
+    // True from StartScan until run() has done its last step. Reading it
+    // also makes everything the finished run wrote visible to the caller.
+    bool busy() const { return m_busy.load(std::memory_order_acquire); }
+    // Waits until the thread has finished (busy() false).
+    void waitForRun();
     std::uint8_t ScanThreadDeepMode() const { return m_deepMode.load(); }
 
-    // The engine this worker drives (null when the process has none).
-    virtual ScanEngine* engine() const = 0;
+    // The engine this worker drives: the one set with setEngine(), else the
+    // family's process-wide engine (null when the process has none).
+    ScanEngine* engine() const;
+    // Drives `engine` instead of the process-wide one (null: back to it).
+    void setEngine(ScanEngine* engine) { m_engine = engine; }
 
     // How often the per-entry signals may reach the GUI (milliseconds).
-    void setRelayInterval(int ms) { m_relayIntervalMs = ms; }
+    // Takes effect for the next run (not while one is under way).
+    void setRelayInterval(int ms);
 
 Q_SIGNALS:
     void SetProgressMaxValueForFile(ulong);
@@ -60,29 +69,33 @@ Q_SIGNALS:
     void ShowRootChildItems(bool);
 
 protected:
+    virtual ScanEngine* processEngine() const = 0;
     void run() override;
-    // Calls the engine in this worker's order for the mode. `image` is
+    // Calls the engine for a quick scan in this worker's order. `image` is
     // GlobalApp's ImageSourceActive, read once for the run.
-    virtual void RunEngine(ScanEngine& engine, bool image, bool deep) = 0;
-    // The deep-scan preamble every worker shares: Reset, Init, AttachSource,
-    // signature search on.
-    static void PrepareDeepScan(ScanEngine& engine, bool image);
+    virtual void RunQuickScan(ScanEngine& engine, bool image) = 0;
+    // The deep scan, the same for every disk worker: Reset, Init,
+    // AttachSource, signature search on, Stop enabled, DeepScan.
+    void RunDeepScan(ScanEngine& engine, bool image);
 
 private:
     std::atomic<std::uint8_t> m_deepMode{0};
-    int m_relayIntervalMs = 100;
+    std::atomic<bool> m_busy{false};
+    ScanEngine* m_engine = nullptr;
+    void makeRelay(int intervalMs);
+    // Attached to the engine for the length of a run and detached after it,
+    // so a deep scan after a quick one relays every signal once.
+    std::unique_ptr<ScanSignalRelay> m_relay;
 };
 
-// NTFS: Init, AttachSource, Stop enabled, QuickScan (or the deep preamble,
-// Stop enabled, DeepScan).
+// NTFS: Init, AttachSource, Stop enabled, QuickScan.
 class QNTFSThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QNTFSThread(QObject* parent = nullptr);
-    ScanEngine* engine() const override;
-
 protected:
-    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
 
 // FAT12/16/32 (and volumes without a recognised file system): Stop enabled
@@ -91,10 +104,9 @@ class QFileSysThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QFileSysThread(QObject* parent = nullptr);
-    ScanEngine* engine() const override;
-
 protected:
-    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
 
 // exFAT: AttachSource, Stop enabled, QuickScan.
@@ -102,8 +114,7 @@ class QExFatThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QExFatThread(QObject* parent = nullptr);
-    ScanEngine* engine() const override;
-
 protected:
-    void RunEngine(ScanEngine& engine, bool image, bool deep) override;
+    ScanEngine* processEngine() const override;
+    void RunQuickScan(ScanEngine& engine, bool image) override;
 };

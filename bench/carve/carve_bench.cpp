@@ -12,6 +12,7 @@
 //   foremost  -q (its fastest: tests 512-byte boundaries only), same types
 // and prints each throughput, our ratio to each, and how many of the
 // embedded pictures each tool recovered byte-identical.
+#include "bench/common/bench_tools.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
 #include "core/global_app.h"
@@ -34,6 +35,11 @@
 
 namespace {
 
+using bench::countIdentical;
+using bench::makePictures;
+using bench::sha1;
+using bench::timeTool;
+
 constexpr std::uint64_t kCluster = 4096;
 
 struct Embedded {
@@ -41,64 +47,6 @@ struct Embedded {
     std::uint64_t offset = 0;
     QByteArray hash;
 };
-
-QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1); }
-
-bool runTool(const QString& program, const QStringList& args, const QString& workDir = QString())
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    if (!p.waitForStarted(10000))
-        return false;
-    p.waitForFinished(-1);
-    p.readAll();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Makes the pictures, eight ImageMagick processes at a time.
-QStringList makePictures(const QString& dir, int count)
-{
-    std::mt19937 rng(4242);
-    QStringList files;
-    std::vector<QStringList> jobs;
-    for (int i = 0; i < count; ++i) {
-        const int w = 96 + static_cast<int>(rng() % 544);
-        const int h = 64 + static_cast<int>(rng() % 416);
-        static const char* kinds[] = {"jpg", "pjpg", "png", "gif", "bmp", "jpg"};
-        const QString kind = QString::fromLatin1(kinds[i % 6]);
-        const QString ext = kind == QLatin1String("pjpg") ? QStringLiteral("jpg") : kind;
-        const QString out = QStringLiteral("%1/p%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0')).arg(ext);
-        QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(w).arg(h), QStringLiteral("-seed"),
-                         QString::number(i + 1), QStringLiteral("plasma:fractal")};
-        if (kind == QLatin1String("pjpg"))
-            args << QStringLiteral("-interlace") << QStringLiteral("Plane");
-        if (kind == QLatin1String("jpg"))
-            args << QStringLiteral("-quality") << QString::number(60 + i % 35);
-        args << (kind == QLatin1String("bmp") ? QStringLiteral("BMP3:") + out : out);
-        jobs.push_back(args);
-        files << out;
-    }
-    std::vector<std::unique_ptr<QProcess>> running;
-    std::size_t next = 0;
-    while (next < jobs.size() || !running.empty()) {
-        while (next < jobs.size() && running.size() < 8) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QStringLiteral("convert"), jobs[next++]);
-            running.push_back(std::move(p));
-        }
-        running.front()->waitForFinished(-1);
-        running.erase(running.begin());
-    }
-    QStringList made;
-    for (const QString& f : files)
-        if (QFileInfo(f).size() > 0)
-            made << f;
-    return made;
-}
 
 // Random data with the pictures at random clusters, one per slot.
 bool makeImage(const QString& path, std::uint64_t size, const QStringList& pictures, std::vector<Embedded>& out)
@@ -133,33 +81,12 @@ bool makeImage(const QString& path, std::uint64_t size, const QStringList& pictu
     return true;
 }
 
-// How many embedded pictures appear byte-identical among the files under dir.
-int countIdentical(const QString& dir, const std::vector<Embedded>& embedded, int* filesOut)
+std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
 {
-    std::multiset<QByteArray> hashes;
-    int files = 0;
-    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        if (f.endsWith(QLatin1String(".xml")) || f.endsWith(QLatin1String(".txt")))
-            continue;
-        QFile file(f);
-        if (file.open(QIODevice::ReadOnly)) {
-            hashes.insert(sha1(file.readAll()));
-            ++files;
-        }
-    }
-    int identical = 0;
-    for (const Embedded& e : embedded) {
-        const auto h = hashes.find(e.hash);
-        if (h != hashes.end()) {
-            ++identical;
-            hashes.erase(h);
-        }
-    }
-    if (filesOut)
-        *filesOut = files;
-    return identical;
+    std::vector<QByteArray> out;
+    for (const Embedded& e : embedded)
+        out.push_back(e.hash);
+    return out;
 }
 
 // The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
@@ -222,43 +149,19 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     return static_cast<double>(total) / 1e9;
 }
 
-double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString())
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (!runTool(program, args, workDir)) {
-        std::fprintf(stderr, "%s failed\n", qPrintable(program));
-        return -1;
-    }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::uint64_t sizeMib = 1024;
-    int pictures = 300;
-    QString work;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size-mib"))
-            sizeMib = args[i + 1].toULongLong();
-        else if (args[i] == QLatin1String("--pictures"))
-            pictures = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--work"))
-            work = args[i + 1];
-    }
     QTemporaryDir temp;
-    if (work.isEmpty())
-        work = temp.path();
-    QDir(work).mkpath(QStringLiteral("pics"));
-    const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
-    if (!QFile::exists(catalogue)) {
-        std::fprintf(stderr, "no FileSignatures.cfg at %s\n", qPrintable(catalogue));
+    bench::PictureBenchSetup setup;
+    if (!bench::SetUpPictureBench(app.arguments(), 1024, temp, setup))
         return 1;
-    }
+    const std::uint64_t sizeMib = setup.sizeMib;
+    const int pictures = setup.pictures;
+    const QString work = setup.work;
+    const QString catalogue = setup.catalogue;
 
     std::printf("making %d pictures with ImageMagick...\n", pictures);
     std::fflush(stdout);
@@ -334,7 +237,7 @@ int main(int argc, char** argv)
             continue;
         }
         int files = 0;
-        const int identical = r.dir.isEmpty() ? 0 : countIdentical(r.dir, embedded, &files);
+        const int identical = r.dir.isEmpty() ? 0 : countIdentical(r.dir, hashesOf(embedded), &files);
         const QString ratio = QString::number(r.seconds / ours, 'f', 2) + QLatin1Char('x');
         std::printf("%-14s %9.2f %10.1f %14s %8s %16s\n", r.name, r.seconds, mib / r.seconds, qPrintable(ratio),
                     r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),

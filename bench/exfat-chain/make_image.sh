@@ -10,15 +10,8 @@ img=${1:?usage: make_image.sh IMAGE}
 rm -f "$img"
 truncate -s 2G "$img"
 mkfs.exfat -c 4K "$img" >/dev/null
-loop=$(losetup -f --show "$img")
-mnt=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$mnt" && umount "$mnt"
-  losetup -d "$loop" 2>/dev/null || true
-  rmdir "$mnt" 2>/dev/null || true
-}
-trap cleanup EXIT
-mount.exfat-fuse "$loop" "$mnt" >/dev/null
+. "$(dirname "$0")/../exfat_mount.sh"
+mount_exfat "$img"
 head -c $((256 * 1024)) /dev/urandom >"$mnt/.piece"
 for i in $(seq 1 2000); do cp "$mnt/.piece" "$mnt/f$i"; done
 for i in $(seq 1 2 2000); do rm "$mnt/f$i"; done

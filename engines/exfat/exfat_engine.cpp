@@ -242,6 +242,12 @@ void CexFAT::Init()
     NextEntryId = 2;
     DeepMode = 0;
     DeletedFolderPass = 0;
+    NtfsRecordCount = 0;
+    NtfsSectorsPerCluster = 0;
+    FatFolderSectorsPerCluster = 1;
+    FatFoldersCreated = false;
+    AttachedSectorCount = 0;
+    FallbackGeometry = false;
 
     ClearFoundCounters();
     ScanState& scan = GlobalAppInstance().scan;
@@ -255,6 +261,9 @@ void CexFAT::Reset()
     KnownFolders.clear();
     DeletedFolders.clear();
     PendingFolders.clear();
+    ForeignDirectories.clear();
+    NtfsRecordTable.clear();
+    FatKnownFolders.clear();
     closeWorkFiles();
     std::lock_guard lock(m_imageMutex);
     m_image.reset();
@@ -284,6 +293,7 @@ void CexFAT::AttachSource(bool imageSourceFlag)
     const VolumeRecord& v = *node->volume;
     VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
     VolumeSectorCount = v.sectorCount;
+    AttachedSectorCount = v.sectorCount;
     VolumeEndSector = v.endSector;
     FsCode = v.fsCode;
     DriveNumber = v.diskId;
@@ -1005,9 +1015,14 @@ void CexFAT::QuickScan()
         return;
     }
     PrepareFat();
-    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    const GlobalApp& app = GlobalAppInstance();
+    const DriveListNode* node = app.drives.CurrentDrive;
     const bool lostVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
-    if (!lostVolume && !StopRequested()) {
+    if (StopRequested()) {
+        // Stopped while the FAT was copied: nothing more.
+    } else if (app.scan.LocationMode != 0) {
+        LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath);
+    } else if (!lostVolume) {
         BeginPhase(3, 3, 2);
         ScanVolumeTree();
     }
@@ -1017,40 +1032,16 @@ void CexFAT::QuickScan()
         SwitchToDeepScan();
 }
 
-void CexFAT::DeepScan()
-{
-    DeepMode = 1;
-    DeletedFolderPass = 0;
-    Q_EMIT ProcessInfo(QString());
-    GlobalAppInstance().scan.DeepScanStarted = 1;
-    bool geometry = ReadBootSector();
-    if (!geometry) {
-        // A boot sector whose shift fields are damaged may still give the
-        // geometry through its lengths.
-        std::array<std::uint8_t, 512> s{};
-        for (std::uint64_t at : {0, 12}) {
-            s.fill(0);
-            readVolume(at, 1, s.data());
-            if ((geometry = AcceptDerivedGeometry(s.data())))
-                break;
-        }
-    }
-    if (geometry)
-        PrepareFat();
-    else
-        UseFallbackGeometry();
-    if (StopRequested())
-        return;
-    BeginPhase(3, 6, 4);
-    BuildClusterMap();
-}
-
 // ---- file data --------------------------------------------------------------------------------
 
 FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
     FileDataStatus status;
-    if (entry.isFolder() || SectorsPerCluster == 0)
+    if (entry.isFolder())
+        return status;
+    if (entry.fsCode == kEntryFat && (entry.flags & 0x04))
+        return streamFromOrigin(entry, write);
+    if (entry.originRef == kOriginNtfsRecordOnFat || SectorsPerCluster == 0)
         return status;
     const std::uint64_t size = entry.size;
     if (size == 0) {
@@ -1094,5 +1085,40 @@ FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter
         i += n;
     }
     status.missingRuns = remaining > 0;
+    return status;
+}
+
+FileDataStatus CexFAT::streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write)
+{
+    // A file of an earlier FAT volume: its data starts at the origin plus
+    // its first cluster times that volume's sectors per cluster, and (its
+    // chain being gone) is read as consecutive sectors.
+    FileDataStatus status;
+    const std::uint64_t spc = entry.sectorsPerUnit;
+    if (spc == 0 || entry.startLocation > UINT64_MAX / 512 / spc)
+        return status;
+    const std::uint64_t first = entry.originRef + entry.startLocation * spc;
+    const std::uint64_t sectors = (entry.size + 511) / 512;
+    if (first + sectors > VolumeSectorCount)
+        return status;
+    status.found = true;
+    std::vector<std::uint8_t> buffer(kDataBlockBytes);
+    std::uint64_t remaining = entry.size;
+    std::uint64_t at = first;
+    while (remaining > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
+        const std::uint32_t count = static_cast<std::uint32_t>((want + 511) / 512);
+        if (!readVolume(at, count, buffer.data())) {
+            ++status.failedReads;
+            status.failedBytes += want;
+        }
+        status.bytes += want;
+        if (!write(buffer.data(), want)) {
+            status.aborted = true;
+            return status;
+        }
+        remaining -= want;
+        at += count;
+    }
     return status;
 }

@@ -19,12 +19,16 @@
 #pragma once
 
 #include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_engine.h"
 
 #include "core/sector_access.h"
+
+#include <QByteArray>
 
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -79,7 +83,8 @@ public:
     // Boot sector (main, then backup), FAT verify and copy, then the folder
     // tree; switches to the deep scan when nothing is usable or found.
     void QuickScan() override;
-    // Geometry (or the fallback), FAT copy and the cluster map.
+    // Geometry (or the fallback), FAT copy, the cluster map, then the
+    // cluster loop and the passes over what it met.
     void DeepScan() override;
     int scannerCode() const override { return kScannerExFat; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
@@ -110,6 +115,18 @@ public:
     bool AcceptDerivedGeometry(const std::uint8_t* sector);
     // The geometry used when neither gives one.
     void UseFallbackGeometry();
+
+    // The deep scan's boot-sector step: main, then the backup; on success the
+    // FAT is verified and copied. It never touches the stop or preview flags.
+    bool CheckBootSectorDeep();
+    // Phases 3 to 6: cluster map, cluster loop and the passes after it.
+    void RunDeepPhases();
+    // Every cluster 2..ClusterCount+1: directory clusters, NTFS records and
+    // FAT folders in free clusters, and signature carving.
+    void ScanClusters();
+    // A cluster that starts with an exFAT entry set (or the root's own
+    // entries) whose checksum holds.
+    static bool LooksLikeDirectoryCluster(const std::uint8_t* data, std::size_t bytes);
 
     // ---- chains ----------------------------------------------------------------
     // The chain of `first` through the FAT copy; ends at the end mark, a
@@ -142,6 +159,50 @@ public:
                        std::uint64_t dataLength = 0);
     void VisitDeletedFolders(bool flag);
     void ScanVolumeTree();
+
+    // ---- deep-scan passes ------------------------------------------------------------
+    // Folders found by the cluster loop (and deleted folders still queued):
+    // listed under "Lost Folders" and walked; `followChains` 0 reads only
+    // their first cluster.
+    void AddLostFolders(bool followChains);
+    void WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool revisitMode);
+
+    // FAT folders of an earlier FAT volume found in free clusters, listed
+    // under "FAT Folders".
+    void AddFatFolders();
+    // One 32-byte FAT entry at `offset` of `dir` (`size` bytes); 1 when it
+    // gives an entry, 0 otherwise.
+    int ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
+                         QString& name, std::uint32_t parentClusterHint, std::uint64_t origin);
+    // Lists the entries of one FAT folder and (through an explicit stack)
+    // of its sub-folders; 0 when a free entry ended the top-level walk.
+    int WalkFatFolder(const std::uint8_t* dir, std::size_t size, const FoundEntryRecord& templ,
+                      std::uint32_t folderCluster, std::uint64_t origin);
+
+    // NTFS file records of an earlier NTFS volume found in free clusters.
+    // Returns the sectors the loop passes over (1 or 2).
+    std::uint32_t CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* record1024);
+    std::uint64_t GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t* initialised) const;
+    void GuessNtfsClusterSize();
+    void AddNtfsFolders();
+
+    // ---- folder locations and saved scans -----------------------------------------
+    // The quick scan of a chosen folder: the folders from the root down to
+    // it (ids from 2), then its contents. The folder is found by walking the
+    // volume's own directories along the path below the mount point.
+    bool LocateFolderClusters(std::uint8_t mode, const QString& chosenPath);
+    // Lists `components` as the folder chain and walks the last one from
+    // `firstCluster` (2..ClusterCount+1).
+    bool AddLocationPath(const QStringList& components, std::uint32_t firstCluster, bool contiguous = false,
+                         std::uint64_t dataLength = 0);
+    // The first cluster of the folder at `components` below the root
+    // (0 when there is none), with whether its data is contiguous and its length.
+    std::uint32_t FindFolderByPath(const QStringList& components, bool* contiguous = nullptr,
+                                   std::uint64_t* dataLength = nullptr);
+    // Takes the geometry out of a saved scan's header and finds its source.
+    // On a matched disk, byte 2 of the header and the engine's drive number
+    // both become the matched drive's id.
+    bool RestoreScanSource(QByteArray& header);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }
     bool IsDeletedFolderQueued(std::uint64_t cluster) const;
@@ -190,6 +251,33 @@ public:
     QHash<std::uint64_t, std::uint32_t> KnownFolders;   // first cluster -> id
     std::list<DeletedFolderNode> DeletedFolders;
 
+    // A directory of another file system met in a free cluster: an NTFS
+    // directory record (kind 0; own and parent are record numbers) or a FAT
+    // folder's "."/".." sector (kind 1; own and parent are clusters).
+    struct ForeignDirectory {
+        std::uint32_t parent = 0;
+        std::uint64_t sector = 0;     // volume sector
+        std::uint32_t own = 0;
+        std::uint8_t kind = 0;
+        bool done = false;
+    };
+    std::vector<ForeignDirectory> ForeignDirectories;
+    std::vector<NtfsRecordLocation> NtfsRecordTable;
+    std::uint32_t NtfsRecordCount = 0;
+    std::uint16_t NtfsSectorsPerCluster = 0;
+    std::uint8_t FatFolderSectorsPerCluster = 1;
+    bool FatFoldersCreated = false;
+    // FAT folders listed by the FAT-folder pass: FAT cluster -> entry id.
+    QHash<std::uint32_t, std::uint32_t> FatKnownFolders;
+    // The volume's size as the drive list gives it (the fallback geometry
+    // covers it when no boot sector is left).
+    std::uint64_t AttachedSectorCount = 0;
+    bool FallbackGeometry = false;
+
+Q_SIGNALS:
+    // A resumed scan's source is missing: the image path, or the disk's model and serial.
+    void HintOfDrive(QString);
+
 private:
     struct PendingFolder {
         FoundEntryRecord record;
@@ -198,6 +286,12 @@ private:
     struct WalkFrame;
 
     platform::BlockSourcePtr imageSource();
+    void reportLostEntry(FoundEntryRecord& record, const QString& name);
+    // Reads a NTFS record (two sectors) at a volume sector, fixed up; false
+    // when it is no file record.
+    bool readNtfsRecord(std::uint64_t sector, std::uint8_t* record);
+    bool listNtfsRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut, bool* isFolder);
+    FileDataStatus streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write);
     bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
     void closeWorkFiles();
     int createWorkFile(const QString& path);

@@ -78,6 +78,11 @@ void CDosPartition::Reset()
     FatBuffer.shrink_to_fit();
     NtfsRecordTable.clear();
     NtfsRecordTable.shrink_to_fit();
+    NtfsSectorsPerCluster = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_ntfsReaderLock);
+        m_ntfsReader.reset();
+    }
     NtfsDirectories.clear();
     FoundFolderClusters.clear();
     CarvedFiles.clear();
@@ -393,6 +398,8 @@ std::vector<std::uint32_t> CDosPartition::GetFileClusters(std::uint32_t first, s
 
 FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const DataWriter& write)
 {
+    if (record.originRef == kOriginNtfsRecordOnFat && record.fsCode == kEntryNtfs)
+        return record.isFolder() ? FileDataStatus{} : StreamNtfsRecordData(record, write);
     FileDataStatus status;
     if (record.isFolder() || !SectorsPerCluster || record.startLocation < 2 || record.startLocation > 0xFFFFFFFFull)
         return status;

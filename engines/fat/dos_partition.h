@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -103,6 +105,13 @@ public:
     void DeepPass();
     void WalkRootDeep();
     void ScanClusters();
+    // Deep pass of a found volume: the folder clusters its record lists,
+    // lost folders, then the unclaimed and free clusters (free ones carved).
+    void DeepScanFoundVolume();
+    // A folder start whose ".." names the root, listed with its contents.
+    void ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted);
+    // Lists the carved files under "Raw Data" and empties CarvedFiles.
+    void ReportCarvedFiles();
     // Geometry from the "."/".." sectors of sub-folders; true when a geometry
     // was set (and a FAT copy chosen).
     bool SearchDirectoryClusters();
@@ -114,7 +123,9 @@ public:
     void ListOrphanChains();
     void ScanBrokenEntries();
     void WalkFixedRootDeep();
-    bool AddClusterAsFolder(std::uint32_t cluster, std::uint32_t limit, bool broken, bool deleted);
+    // `data`: the cluster's bytes when the caller has read them already.
+    bool AddClusterAsFolder(std::uint32_t cluster, std::uint32_t limit, bool broken, bool deleted,
+                            const std::uint8_t* data = nullptr);
     void AddRootChainFolder(std::uint32_t cluster, bool deleted);
     bool LooksLikeRootDirectory(std::uint32_t cluster);
     // Folders found by the cluster loop whose parent no walk reached.
@@ -125,6 +136,16 @@ public:
     int CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* firstHalf);
     // Lists the collected records under "NTFS Folders".
     void AddNtfsFolders();
+    // The allocated size of a record's first DATA attribute (0 when the
+    // record is no file record or the size is impossible for a volume of
+    // `volumeSectorCount` sectors); `initialised` gets its initialised size.
+    static std::uint64_t GetNtfsRecordDataSize(std::uint8_t* record, std::uint64_t volumeSectorCount,
+                                               std::uint64_t& initialised);
+    // The earlier NTFS volume's sectors per cluster, voted by the collected
+    // file records whose allocated size is a whole number of clusters of
+    // their run list; sets NtfsSectorsPerCluster.
+    void GuessNtfsClusterSize();
+    std::uint16_t NtfsSectorsPerCluster = 1;
     struct NtfsDirectoryNode {
         std::uint32_t parentRecord = 0;
         std::uint64_t sector = 0;
@@ -209,6 +230,8 @@ private:
     void WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, int depth);
     void VisitDeletedFolders(bool quick);
     void ResolveZeroAttribute(FoundEntryRecord& record);
+    // A folder found by the deep scan at `cluster`, with the next entry id.
+    FoundEntryRecord NewFolderRecord(std::uint64_t cluster, bool deleted);
     bool ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::uint8_t>& buffer);
     std::uint32_t ProbeFirstCluster(const std::uint8_t* entry, std::uint32_t c, std::uint32_t parentCluster,
                                     int probeType, bool folder, bool* confirmed);
@@ -236,6 +259,12 @@ private:
     // Whether the first sector of each copy starts with a media signature.
     void ReadFatCopyHeads(bool& valid1, bool& valid2);
     bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+
+    // Data of an NTFS record listed by the deep scan, read through an NTFS
+    // reader over the collected record table.
+    FileDataStatus StreamNtfsRecordData(FoundEntryRecord& entry, const DataWriter& write);
+    std::shared_ptr<NTFileSys> m_ntfsReader;   // shared with readers still using it
+    std::mutex m_ntfsReaderLock;
 
     std::unordered_map<std::uint64_t, std::uint32_t> m_knownFolders;   // first cluster -> entry id
     std::vector<DeletedFolderNode> m_deletedFolders;

@@ -2,8 +2,7 @@
 // examines every cluster for folder starts and file signatures.
 #include "engines/fat/dos_partition.h"
 
-#include "carving/raw_file_sys.h"
-#include "carving/signature_matcher.h"
+#include "engines/fat/fat_cluster_carver.h"
 #include "core/global_app.h"
 #include "core/limits.h"
 
@@ -33,30 +32,6 @@ std::uint32_t EntryCluster(const std::uint8_t* entry)
            static_cast<std::uint32_t>(entry[26]) | (static_cast<std::uint32_t>(entry[27]) << 8);
 }
 
-// Growth of user-added signatures by the free clusters of the map while the
-// cluster loop runs.
-class FatGrowth : public GrowthSource {
-public:
-    explicit FatGrowth(const CDosPartition& engine) : m_engine(engine) {}
-    bool clusterWalkActive() const override { return m_engine.ClusterScanActive != 0 && !m_engine.DummyGeometry; }
-    std::optional<std::uint64_t> nextFreeCluster(std::uint64_t cluster) const override
-    {
-        const std::uint64_t end = std::min<std::uint64_t>(m_engine.ClusterCount, m_engine.ClusterMap.size());
-        for (std::uint64_t c = cluster + 1; c < end; ++c)
-            if (m_engine.ClusterMap[static_cast<std::size_t>(c)] == 0)
-                return c;
-        return std::nullopt;
-    }
-    std::uint64_t clusterFirstSector(std::uint64_t cluster) const override
-    {
-        return m_engine.VolumeStartSector + m_engine.ClusterToSector(cluster);
-    }
-    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint8_t>(1, m_engine.SectorsPerCluster); }
-
-private:
-    const CDosPartition& m_engine;
-};
-
 } // namespace
 
 void CDosPartition::DeepScan()
@@ -70,6 +45,19 @@ void CDosPartition::DeepScan()
 void CDosPartition::RunDeepScan()
 {
     DummyGeometry = false;
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)) {
+        // A found volume: its record holds the geometry and the folder
+        // clusters the lost-volume search met.
+        // A record without a cluster size gives no geometry: the volume is
+        // then searched like any other.
+        if (RunFoundVolumeGeometry() && SectorsPerCluster != 0) {
+            ChooseFatCopy();
+            BuildClusterMap();
+            DeepScanFoundVolume();
+            return;
+        }
+    }
     if (SearchDirectoryClusters() && !StopRequested()) {
         RunDeepPass();
         return;
@@ -108,6 +96,11 @@ void CDosPartition::DeepPass()
     app.scan.DeepScanStarted = 1;
     NtfsRecordTable.clear();
     NtfsDirectories.clear();
+    NtfsSectorsPerCluster = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_ntfsReaderLock);
+        m_ntfsReader.reset();
+    }
     if (ChainMode != 2 && DeepMode) {
         WalkRootDeep();
     } else {
@@ -124,17 +117,8 @@ void CDosPartition::DeepPass()
     BeginPhase(7, 7, 2);
     if (!StopRequested())
         AddNtfsFolders();
-    if (!StopRequested() && sink() && !CarvedFiles.empty()) {
-        RawDataReporter reporter(CarvingEngine::Fat, *sink(), "CDosPartition");
-        connect(&reporter, &RawDataReporter::SetMaxProgressValue, this, &ScanEngine::SetMaxProgressValue);
-        connect(&reporter, &RawDataReporter::SetProgressValue, this, &ScanEngine::SetProgressValue);
-        connect(&reporter, &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
-        connect(&reporter, &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
-        ReportRootIfFirst(ProgressEstimate());
-        for (CarvedFileNode& node : CarvedFiles)
-            reporter.queue(std::move(node));
-        reporter.reportQueued();
-    }
+    if (!StopRequested())
+        ReportCarvedFiles();
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     FoundFolderClusters.clear();
@@ -176,12 +160,8 @@ void CDosPartition::ScanClusters()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(total / perBlock));
     app.scan.ProgressPosition = 1;
 
-    RawFileSys carver;
-    FatGrowth growth(*this);
-    SignatureMatcher matcher(carver, DriveNumber, app.store.ActiveSignatureList, &growth);
-    const bool carving = app.scan.SignatureSearchEnabled.load() != 0 && !DummyGeometry;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes + SignatureMatcher::kUnitBytes);
-    std::vector<std::uint8_t> unit(std::max<std::size_t>(clusterBytes, SignatureMatcher::kUnitBytes));
+    FatClusterCarver carver(*this);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
 
     std::uint64_t next = 2;   // the next cluster to examine (after a trusted carve)
     std::uint64_t blockIndex = 0;
@@ -225,18 +205,8 @@ void CDosPartition::ScanClusters()
                             FoundFolderClusters.emplace_back(cluster, parent);
                         continue;
                     }
-                    FoundEntryRecord record;
-                    record.id = NextEntryId++;
-                    record.startLocation = cluster;
-                    record.attributes = fat::kAttrDirectory;
-                    const bool deleted = !usableFat || v == 0;
-                    if (deleted)
-                        record.flags |= kEntryDeleted;
-                    const QString name = QStringLiteral("00000") + QString::number(cluster);
-                    ReportFolder(record, name);
-                    AddKnownFolder(c, record.id);
-                    ClaimChain(cluster, nullptr, false);
-                    WalkDirectory(record.id, cluster, deleted, false, false, 0);
+                    ListRootChildFolder(cluster, QStringLiteral("00000") + QString::number(cluster),
+                                        !usableFat || v == 0);
                     continue;
                 }
             }
@@ -250,25 +220,108 @@ void CDosPartition::ScanClusters()
                 if (skipSectors)
                     k += static_cast<std::uint32_t>(skipSectors) - 1;
             }
-            if (!carving || app.scan.SignatureSearchSuspended.load())
+            if (app.scan.SignatureSearchSuspended.load())
                 continue;
-            if (!matcher.MayMatch(data, clusterBytes))
-                continue;
-            std::memcpy(unit.data(), data, clusterBytes);
-            CarveResult result;
-            QString extension;
-            SkipCoveredClusters skip = 0;
-            app.scan.NameHint.clear();
-            const std::uint64_t sector = VolumeStartSector + ClusterToSector(c);
-            if (matcher.MatchSignature(unit.data(), unit.size(), &extension, nullptr, true, &result, sector, c,
-                                       &skip)) {
-                if (CarvedFiles.size() < limits::kMaxCarvedFiles)
-                    CarvedFiles.push_back(MakeCarvedFileNode(CarvingEngine::Fat, extension, result,
-                                                             app.scan.NameHint, c));
-                if (skip)
-                    next = c + std::max<std::uint64_t>(1, (result.size + clusterBytes - 1) / clusterBytes);
-            }
+            if (const std::uint64_t covered = carver.carve(data, c))
+                next = c + covered;
         }
     }
     ClusterScanActive = 0;
+}
+
+void CDosPartition::ReportCarvedFiles()
+{
+    if (!sink() || CarvedFiles.empty())
+        return;
+    RawDataReporter reporter(CarvingEngine::Fat, *sink(), "CDosPartition");
+    connect(&reporter, &RawDataReporter::SetMaxProgressValue, this, &ScanEngine::SetMaxProgressValue);
+    connect(&reporter, &RawDataReporter::SetProgressValue, this, &ScanEngine::SetProgressValue);
+    connect(&reporter, &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
+    connect(&reporter, &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
+    ReportRootIfFirst(ProgressEstimate());
+    for (CarvedFileNode& node : CarvedFiles)
+        reporter.queue(std::move(node));
+    reporter.reportQueued();
+    CarvedFiles.clear();
+}
+
+FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool deleted)
+{
+    FoundEntryRecord record;
+    record.id = NextEntryId++;
+    record.startLocation = cluster;
+    record.attributes = fat::kAttrDirectory;
+    if (deleted)
+        record.flags |= kEntryDeleted;
+    return record;
+}
+
+void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted)
+{
+    FoundEntryRecord record = NewFolderRecord(cluster, deleted);
+    ReportFolder(record, name);
+    AddKnownFolder(cluster, record.id);
+    ClaimChain(cluster, nullptr, false);
+    WalkDirectory(record.id, cluster, deleted, false, false, 0);
+}
+
+void CDosPartition::DeepScanFoundVolume()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const DriveListNode* node = app.drives.CurrentDrive;
+    // A copy: the list is the drive list's, which the scan does not own.
+    const std::vector<std::uint32_t> starts =
+        node && node->volume ? node->volume->extraList : std::vector<std::uint32_t>{};
+    const bool usableFat = ChainMode != 2;
+    app.scan.DeepScanStarted = 1;
+    BeginPhase(6, 7, 5);
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(starts.size()));
+    app.scan.ProgressPosition = 1;
+
+    std::vector<std::uint8_t> buffer;
+    for (const std::uint32_t c : starts) {
+        if (StopRequested())
+            break;
+        app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1;
+        Q_EMIT SetProgressValue(static_cast<ulong>(app.scan.ProgressPosition.load()));
+        if (c < 2 || c >= ClusterCount)
+            continue;
+        ReadDirectoryBuffer(c, buffer);
+        if (buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
+            !IsDotDotEntry(buffer.data() + fat::kEntryBytes))
+            continue;
+        const std::uint32_t parent = EntryCluster(buffer.data() + fat::kEntryBytes);
+        std::uint32_t v = 0;
+        if (usableFat && !fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v))
+            break;
+        if (parent != 0) {
+            if (!IsKnownFolder(c) && !IsDeletedFolderQueued(c) && FoundFolderClusters.size() < limits::kMaxFatLostFolders)
+                FoundFolderClusters.emplace_back(c, parent);
+            continue;
+        }
+        // A cluster listed twice is listed (and walked) once.
+        if (!IsKnownFolder(c))
+            ListRootChildFolder(c, QString::number(c), !usableFat || v == 0);
+    }
+
+    const bool found = app.scan.FoundEntryCount.load() != 0;
+    if (!StopRequested() && (found || !FoundFolderClusters.empty())) {
+        VisitDeletedFolders(false);
+        m_deletedFolders.clear();
+        m_queuedFolders.clear();
+        AddLostFolders();
+        VisitDeletedFolders(false);
+    }
+    m_deletedFolders.clear();
+    m_queuedFolders.clear();
+    FoundFolderClusters.clear();
+
+    // The root and the free clusters are examined even when no listed folder
+    // start held up: they are the only passes that reach the root's files
+    // and the pictures in free clusters of such a volume.
+    if (!StopRequested())
+        WalkRootLate();
+    if (!StopRequested())
+        ReportCarvedFiles();
+    CarvedFiles.clear();
 }

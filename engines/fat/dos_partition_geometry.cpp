@@ -84,7 +84,9 @@ bool CDosPartition::SearchDirectoryClusters()
     }
     bool ok = false;
     if (!DirClusterSamples.empty()) {
-        if (DriveNumber == 0 || DriveNumber == 1) {
+        // Drive ids 0 and 1 are the floppy drives, which have one layout. A
+        // disk-image file is never one, whatever id its volume carries.
+        if ((DriveNumber == 0 || DriveNumber == 1) && SourceName.isEmpty()) {
             SectorsPerFat = 9;
             ReservedSectors = 1;
             RootDirSectors = 14;

@@ -2,10 +2,16 @@
 #include "engines/fat/dos_partition.h"
 
 #include "core/global_app.h"
+#include "engines/fat/fat_cluster_carver.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace {
+
+// Sectors read per request by the pass over free clusters (8 MiB).
+constexpr std::uint64_t kScanBlockSectors = 16384;
 
 bool StartsWithDot(const std::vector<std::uint8_t>& b)
 {
@@ -74,6 +80,29 @@ void CDosPartition::ScanBrokenEntries()
         return;
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);
+    // Found volumes carve their free clusters here (the cluster loop does
+    // not run for them).
+    std::optional<FatClusterCarver> carver;
+    if (foundVolume)
+        carver.emplace(*this);
+    // Clusters are read in blocks of up to 8 MiB; most free clusters are
+    // empty and need no more than a look at their first byte.
+    const std::size_t clusterBytes = static_cast<std::size_t>(SectorsPerCluster) * fat::kSector;
+    const std::uint64_t perBlock = std::max<std::uint64_t>(1, kScanBlockSectors / SectorsPerCluster);
+    const std::uint64_t lastCluster = geometry().dataClusters() + 2;   // past the volume's last cluster
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
+    std::uint64_t blockFirst = 0;
+    std::uint64_t blockCount = 0;
+    auto clusterData = [&](std::uint32_t c) -> const std::uint8_t* {
+        if (c >= lastCluster)
+            return nullptr;
+        if (c < blockFirst || c >= blockFirst + blockCount) {
+            blockFirst = c;
+            blockCount = std::min<std::uint64_t>(perBlock, lastCluster - c);
+            ReadSectors(ClusterToSector(c), static_cast<int>(blockCount * SectorsPerCluster), block.data());
+        }
+        return block.data() + (c - blockFirst) * clusterBytes;
+    };
     Q_EMIT SetMaxProgressValue(ClusterCount > 2 ? ClusterCount - 2 : 0);
     std::uint32_t marks = 0;
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
@@ -87,10 +116,26 @@ void CDosPartition::ScanBrokenEntries()
             continue;
         std::uint32_t v = 0;
         fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v);
-        if (AddClusterAsFolder(c, ClusterCount, true, v == 0) || v != 0 || !foundVolume)
+        const std::uint8_t* data = clusterData(c);
+        if (!data) {
+            MarkClusterClaimed(c);
             continue;
-        // Found volumes carve their free clusters here (the cluster loop
-        // does not run for them).
+        }
+        // A cluster whose first entry is the end of a directory lists nothing.
+        const bool listed = data[0] != 0 && AddClusterAsFolder(c, ClusterCount, true, v == 0, data);
+        if (data[0] == 0)
+            MarkClusterClaimed(c);
+        if (listed || v != 0 || !carver || !carver->enabled())
+            continue;
+        GlobalAppInstance().scan.SignatureSearchSuspended = 0;
+        const std::uint64_t covered = carver->carve(data, c);
+        if (covered == 0)
+            continue;
+        // Past the carved file's last cluster.
+        const std::uint64_t after = static_cast<std::uint64_t>(c) + covered;
+        if (after >= ClusterCount)
+            break;
+        c = static_cast<std::uint32_t>(after) - 1;
     }
 }
 
@@ -146,11 +191,15 @@ bool CDosPartition::LooksLikeRootDirectory(std::uint32_t c)
     return counted >= 2 || (counted == 1 && (endedAtZero || off == 0));
 }
 
-bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, bool broken, bool deleted)
+bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, bool broken, bool deleted,
+                                      const std::uint8_t* data)
 {
     MarkClusterClaimed(c);
     std::vector<std::uint8_t> b;
-    ReadDirectoryBuffer(c, b);
+    if (data)
+        b.assign(data, data + static_cast<std::size_t>(SectorsPerCluster) * fat::kSector);
+    else
+        ReadDirectoryBuffer(c, b);
     if (b.empty() || (broken && StartsWithDot(b)))
         return false;
     const std::size_t lastSectorStart = b.size() - fat::kSector;
@@ -192,12 +241,7 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
                 return false;
         }
     }
-    FoundEntryRecord folder;
-    folder.id = NextEntryId++;
-    folder.startLocation = c;
-    folder.attributes = fat::kAttrDirectory;
-    if (deleted)
-        folder.flags |= kEntryDeleted;
+    FoundEntryRecord folder = NewFolderRecord(c, deleted);
     ReportFolder(folder, (broken ? QStringLiteral("Broken") : QStringLiteral("Root")) + QString::number(c));
     AddKnownFolder(c, folder.id);
     for (std::size_t o = 0; o + fat::kEntryBytes <= b.size() && !StopRequested(); o += fat::kEntryBytes) {
@@ -337,13 +381,8 @@ void CDosPartition::AddLostFolders()
         std::uint32_t v = 0;
         const bool usable = ChainMode != 2 && fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, cluster, v);
         const bool deleted = !usable || (v & 0x0FFFFFFF) == 0;
-        FoundEntryRecord folder;
-        folder.id = NextEntryId++;
+        FoundEntryRecord folder = NewFolderRecord(cluster, deleted);
         folder.parentId = parentId;
-        folder.startLocation = cluster;
-        folder.attributes = fat::kAttrDirectory;
-        if (deleted)
-            folder.flags |= kEntryDeleted;
         ReportFolder(folder, trEngine("Folder") + QString::number(cluster));
         AddKnownFolder(cluster, folder.id);
         ClaimChain(cluster, nullptr, false);

@@ -1,5 +1,6 @@
 #include "engines/ntfs/ntfs_engine.h"
 
+#include "carving/raw_file_sys.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -47,6 +48,9 @@ void NTFileSys::Init()
     RootRecord = 5;
     VolumeFsCode = 0;
     LostFoldersCreated = 0;
+    FatFoldersCreated = 0;
+    NextRecordId = 0;
+    ScanPosition = 0;
     MftStartSector = MirrorStartSector = 0;
     VolumeStartSector = VolumeEndSector = VolumeSectorCount = 0;
 
@@ -67,6 +71,13 @@ void NTFileSys::Reset()
     ForeignRecordTableInUse = false;
     RecordMap = {};
     ClusterRanges = {};
+    ClusterRangesPresent = false;
+    FoundDirectories = {};
+    CarvedFiles = {};
+    m_directoryRecords = {};
+    m_reportedRecords = {};
+    m_reportedClusters = {};
+    m_carver.reset();
     m_folderNodes = {};
     m_fileNodes = {};
     m_reportedFolders = {};

@@ -18,6 +18,7 @@
 // LoadMftRunList, which run on the scan thread while no reader uses them.
 #pragma once
 
+#include "carving/raw_data_report.h"
 #include "engines/common/scan_engine.h"
 #include "engines/ntfs/lznt1.h"
 #include "engines/ntfs/ntfs_records.h"
@@ -31,6 +32,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +50,21 @@ struct NtfsRecordLocation {
     QByteArray encode() const;
     static NtfsRecordLocation decode(const std::uint8_t* bytes);
 };
+
+// A directory the deep scan met: an NTFS directory record (kind 0) or the
+// first cluster of a FAT directory, which starts with its "." and ".."
+// entries (kind 1).
+struct FoundDirectoryNode {
+    std::uint32_t id = 0;          // the record's table id; 0 for FAT
+    std::uint32_t parent = 0;      // parent record number, or the ".." cluster
+    std::uint64_t sector = 0;      // volume sector of the record or the cluster
+    bool visited = false;          // reported (or walked) by the result pass
+    std::uint32_t own = 0;         // own record number, or the "." cluster
+    std::uint8_t kind = 0;
+};
+
+class RawFileSys;
+class SignatureMatcher;
 
 // The runs of one found entry's data.
 struct FileRunList {
@@ -205,6 +223,42 @@ public:
     // false for a record that gives no entry.
     bool DescribeRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name);
 
+    // --- Deep scan (ntfs_deep.cpp, ntfs_deep_tree.cpp) ------------------------
+    // The deep scan finds records, FAT directories and carved files
+    // wherever they lie on the volume, in four phases: the cluster size
+    // (only when none is known), the $MFT position and the free-cluster map,
+    // the search of every sector, and the result tree. Every loop polls the
+    // stop flag; a stop during the first three phases still reports what
+    // was found (phase 4 clears the flag first).
+    //
+    // Ids: records and the folders made for them count up from 10; carved
+    // entries count down from -16. After the scan the record table and the
+    // free ranges stay for the readers: an entry's startLocation is its
+    // record's sector, a carved file's its first cluster, a FAT entry's its
+    // cluster relative to originRef.
+
+    // Phase 1: the sectors per cluster most file records agree on (their
+    // DATA allocation against their run totals), 0 when none was usable.
+    std::uint16_t SearchMftForClusterSize(std::uint32_t startOffset);
+    // Phase 2: the $MFT position (volume record, boot sector or its backup),
+    // the $MFT run list and the free-cluster ranges of $Bitmap.
+    void LoadClusterMap();
+    // Phase 3: the records of $MFT, then every other sector of the volume.
+    void SearchRecordsAndClusters();
+    // Phase 4: the result tree.
+    void BuildDeepResults();
+    // Whether cluster c lies in a free range (ranges end before start + count).
+    bool IsFreeCluster(std::uint64_t cluster) const;
+
+    // Free ranges (ascending, end-exclusive) from $Bitmap; present once a
+    // deep scan built them (possibly none).
+    bool ClusterRangesPresent = false;
+    std::vector<FoundDirectoryNode> FoundDirectories;
+    std::vector<CarvedFileNode> CarvedFiles;
+    std::uint32_t NextRecordId = 0;
+    std::uint64_t ScanPosition = 0;
+    std::uint32_t FatFoldersCreated = 0;
+
     // Ids of the synthetic folders of the quick scans.
     static constexpr std::uint32_t kCategoryLostFolders = 0x0FFFFFFF;
 
@@ -269,4 +323,42 @@ private:
                      std::uint64_t& sectors);
     std::uint64_t recordSectorOfEntry(const FoundEntryRecord& entry, std::uint64_t& secondHalf) const;
     bool locateForeign(std::uint32_t record, std::uint64_t& sector) const;
+
+    // Deep scan helpers.
+    void searchMftRecords();
+    void scanClusters();
+    void examineRange(std::uint64_t from, std::uint64_t to, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& skip,
+                      SignatureMatcher* matcher);
+    void storeRecord(const std::uint8_t* firstSector, std::uint64_t sector, bool mayTakeBase);
+    bool readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std::uint32_t sectors);
+    void carveAtCluster(SignatureMatcher& matcher, std::uint64_t cluster, const std::uint8_t* unit,
+                        std::size_t unitBytes, SkipCoveredClusters& skip, std::uint64_t& size);
+    void walkDeepFolder(std::uint32_t key, std::uint32_t id);
+    void addLostFolders();
+    void addLostFiles();
+    void addFatFolders();
+    void reportLostFoldersOnce(ulong estimate);
+    void reportLostParentFolder(FoundDirectoryNode& node);
+    bool addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id);
+    void walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t parentId, std::uint32_t cluster,
+                          std::uint64_t base);
+    bool parseFatDirEntry(const std::uint8_t* buffer, std::size_t offset, FoundEntryRecord& record, QString& name,
+                          std::uint32_t clusterHint, std::uint64_t base);
+    void reportFatFolderNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id, std::uint64_t origin);
+    void readAndWalkFatNode(const FoundDirectoryNode& node, std::uint32_t folderId);
+    void reportCarvedFiles();
+    void fileDirectory(FoundDirectoryNode& node, std::uint32_t parentId);
+
+    // Result-pass indexes, built once at the start of phase 4.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_filesByParent;     // table indexes
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_foldersByParent;   // NTFS directory nodes
+    std::unordered_set<std::uint32_t> m_directoryRecords;   // NTFS directory records met in phase 3
+    // Reported folders by what names them: NTFS record numbers and FAT
+    // clusters are kept apart, so a FAT folder never lands under an NTFS
+    // folder whose record number happens to equal its parent cluster.
+    std::unordered_map<std::uint32_t, std::uint32_t> m_reportedRecords;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_reportedClusters;
+    std::unordered_set<std::uint32_t> m_walkedFatClusters;
+    std::unordered_map<std::uint32_t, std::size_t> m_fatNodeByCluster;   // FAT node by its "." cluster
+    std::unique_ptr<RawFileSys> m_carver;
 };

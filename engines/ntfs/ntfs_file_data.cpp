@@ -144,8 +144,12 @@ private:
 FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWriter& write)
 {
     FileDataStatus st;
-    const FileRunList runs = GetFileRunList(entry);
-    if (!runs.found)
+    // Carved files and files of FAT directories met by a deep scan have no
+    // record: their data lies in clusters found from the entry itself.
+    const bool carved = !entry.isFolder() && (entry.flags & kEntryCarved) && entry.fsCode == kEntryNtfs;
+    const bool fatFile = !entry.isFolder() && (entry.flags & kEntryCarved) && entry.fsCode == kEntryFat;
+    const FileRunList runs = carved || fatFile ? FileRunList{} : GetFileRunList(entry);
+    if (!runs.found && !carved && !fatFile)
         return st;
     st.found = true;
     auto emit = [&](const std::uint8_t* data, std::size_t bytes) {
@@ -205,8 +209,7 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
             bytes -= n;
         }
     };
-    auto emitRun = [&](std::uint64_t lcn, std::uint64_t bytes) {
-        std::uint64_t sector = lcn * SectorsPerCluster;
+    auto emitSectors = [&](std::uint64_t sector, std::uint64_t bytes) {
         while (bytes > 0 && !st.aborted) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
             // Whole sectors are read; the writer gets only the file's bytes.
@@ -218,6 +221,33 @@ FileDataStatus NTFileSys::StreamFileData(FoundEntryRecord& entry, const DataWrit
             bytes -= n;
         }
     };
+
+    auto emitRun = [&](std::uint64_t lcn, std::uint64_t bytes) { emitSectors(lcn * SectorsPerCluster, bytes); };
+
+    if (fatFile) {
+        // Consecutive FAT clusters from the entry's cluster, counted from
+        // the FAT area's cluster 0 at originRef.
+        emitSectors(entry.originRef + entry.startLocation * std::max<std::uint8_t>(1, entry.sectorsPerUnit), entry.size);
+        return st;
+    }
+    if (carved) {
+        // The free clusters from the first one, joined into runs.
+        const std::vector<std::uint32_t> clusters =
+            BuildCarvedClusterList(static_cast<std::uint32_t>(entry.startLocation), entry.size);
+        std::uint64_t left = entry.size;
+        for (std::size_t i = 0; i < clusters.size() && left > 0 && !st.aborted;) {
+            std::size_t j = i + 1;
+            while (j < clusters.size() && clusters[j] == clusters[j - 1] + 1)
+                ++j;
+            const std::uint64_t bytes = std::min<std::uint64_t>((j - i) * clusterBytes, left);
+            emitRun(clusters[i], bytes);
+            left -= bytes;
+            i = j;
+        }
+        if (left > 0 && !st.aborted)
+            st.missingRuns = true;
+        return st;
+    }
 
     ExtentCursor cursor(resolveExtents(runs.runs));
     if (!runs.compressed()) {

@@ -326,14 +326,6 @@ void NTFileSys::BuildResultTree()
     m_reportedFolders = {};
 }
 
-void NTFileSys::DeepScan()
-{
-    // The whole-volume search is not part of this engine yet: a deep scan
-    // reports the result root only, so that the result is well formed.
-    BeginPhase(1, 1, 1);
-    ReportRootIfFirst(100000);
-}
-
 bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
                                   const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf)
 {

@@ -1,16 +1,22 @@
 // Renders the home page, its tool strip open, in the five languages the
-// preferences offer, on the screen the platform reports (ctest runs this
-// program on screens of 96, 120 and 144 logical DPI), into renders/<dpi>/
-// in the build tree, and checks each render for text that does not fit,
-// widgets outside the window and pictures that are missing.
+// preferences offer, and the location page with its drive buttons and
+// deep-scan option in English and German, on the screen the platform reports
+// (ctest runs this program on screens of 96, 120 and 144 logical DPI), into
+// renders/<dpi>/ in the build tree, and checks each render for text that
+// does not fit, widgets outside the window and pictures that are missing.
 #include "page_fixture.h"
+#include "pages/drive_buttons.h"
+#include "pages/drive_list_window.h"
+#include "pages/optical_drives.h"
 #include "widgets/custom_buttons.h"
+#include "widgets/slide_switch.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -50,7 +56,7 @@ protected:
         }
     }
 
-    static void checkPage(MainWindow& home)
+    static void checkPage(pages::PageFrame& home)
     {
         const QRect window = home.rect();
         static const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
@@ -62,7 +68,8 @@ protected:
             // Every picture a style sheet names is in the image set.
             for (const QRegularExpressionMatch& m : url.globalMatch(w->styleSheet()))
                 EXPECT_TRUE(QFile::exists(m.captured(1))) << qPrintable(m.captured(1));
-            if (auto* label = qobject_cast<QLabel*>(w)) {
+            // Drive names and size lines end in "..." where they do not fit.
+            if (auto* label = qobject_cast<QLabel*>(w); label && !qobject_cast<ElidedLabel*>(w)) {
                 if (!label->text().isEmpty())
                     checkTextFits(label);
             }
@@ -80,6 +87,69 @@ protected:
     int m_dpi = 96;
     QString m_dir;
 };
+
+// A fixed volume, a removable one, an ext partition and a CD/DVD drive.
+void installSampleDrives()
+{
+    auto list = std::make_shared<DriveList>();
+    const auto add = [&](std::uint8_t kind, const char* label, const char* root, const char* type,
+                         std::uint64_t sectors, std::uint64_t free) {
+        DriveListNode& n = list->append(kind, list->takeNextDriveNumber());
+        n.volume.emplace();
+        n.volume->label = QLatin1String(label);
+        n.volume->rootPath = QLatin1String(root);
+        n.volume->driveTypeText = QLatin1String(type);
+        n.volume->sectorCount = sectors;
+        n.volume->freeSpace = free;
+    };
+    add(kVolume, "Local Disk", "/", "FIXED", 976773168ull, 310ull << 30);
+    add(kVolume, "USB STICK", "/media/usb", "REMOVABLE", 61071360ull, 9ull << 30);
+    add(kExtPartition, "Linux Disk", "Volume 1", "FIXED", 41943040ull, 12582912ull);
+    InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 1, 1});
+    pages::OpticalDrive dvd;
+    dvd.deviceName = QStringLiteral("HL-DT-ST DVDRAM");
+    dvd.devicePath = QStringLiteral("/dev/sr0");
+    dvd.mediumPresent = true;
+    dvd.mediumSize = 4700000000ull;
+    dvd.volumeLabel = QStringLiteral("HOLIDAY 2025");
+    pages::setOpticalDriveLister([dvd] { return std::vector<pages::OpticalDrive>{dvd}; });
+}
+
+TEST_F(HomeRenderTest, LocationPageInEnglishAndGerman)
+{
+    settings = std::make_unique<ScopedSettings>(QByteArray("DeepScanSlider=1\n"));
+    installSampleDrives();
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        ui::setUiLanguage(lang);
+        QCoreApplication::processEvents();
+        DriveListWindow page;
+        page.show();
+        page.ResetFlatMenu();
+        for (int tick = 0; tick < 25; ++tick)
+            page.OnToolBarTimerSlot();
+        // A volume chosen: the deep-scan switch shows beside Scan, on.
+        page.driveButtons().front()->click();
+        page.DeepScanToggle->setValue(100);
+        page.OnSetSliderImage();
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/location_%2.png").arg(m_dir, ui::languageCode(lang));
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(page.grab().save(file));
+        checkPage(page);
+        EXPECT_EQ(page.size(), QSize(ui::scaled(880), ui::scaled(620)));
+        for (CustomDriveButton* b : page.driveButtons()) {
+            EXPECT_FALSE(b->IconLabel->pixmap().isNull());
+            EXPECT_FALSE(b->UsageBarLabel->pixmap().isNull());
+        }
+        EXPECT_FALSE(page.DeepScanPicture->pixmap().isNull());
+        // All three drive buttons of a row are in view.
+        EXPECT_GE(page.ConnectedDriveList->width(), 3 * ui::scaled(259));
+    }
+    pages::setOpticalDriveLister({});
+    InstallDriveList(GlobalAppInstance().drives, {});
+    GlobalAppInstance().ui.DeepScanSwitchOn = 0;
+    setLanguage(ui::Language::English);
+}
 
 TEST_F(HomeRenderTest, HomePageInEveryOfferedLanguage)
 {

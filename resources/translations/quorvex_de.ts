@@ -55,6 +55,125 @@
     </message>
 </context>
 <context>
+    <name>DriveListWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+    <message>
+        <source>Select Location</source>
+        <translation>Speicherort auswählen</translation>
+    </message>
+    <message>
+        <source>Common Locations</source>
+        <translation>Häufige Speicherorte</translation>
+    </message>
+    <message>
+        <source>Connected Drives</source>
+        <translation>Angeschlossene Laufwerke</translation>
+    </message>
+    <message>
+        <source>Other Locations</source>
+        <translation>Weitere Speicherorte</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Recover Data from Desktop</source>
+        <translation>Daten vom Desktop wiederherstellen</translation>
+    </message>
+    <message>
+        <source>My Documents</source>
+        <translation>Eigene Dokumente</translation>
+    </message>
+    <message>
+        <source>Recover from My Documents</source>
+        <translation>Aus „Eigene Dokumente“ wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Choose Location</source>
+        <translation>Speicherort wählen</translation>
+    </message>
+    <message>
+        <source>Recover from Specific Location</source>
+        <translation>Aus einem bestimmten Ordner wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Find Drive</source>
+        <translation>Laufwerk fehlt</translation>
+    </message>
+    <message>
+        <source>Recover Lost Partition</source>
+        <translation>Verlorene Partition wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Recover from Disk Image</source>
+        <translation>Von Datenträgerabbild</translation>
+    </message>
+    <message>
+        <source>Create or Use Disk Image for Recovery</source>
+        <translation>Abbild erstellen oder zur Wiederherstellung nutzen</translation>
+    </message>
+    <message>
+        <source>RAID Recovery</source>
+        <translation>RAID-Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Recover Data from RAID Drives</source>
+        <translation>Daten von RAID-Laufwerken wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefenscan</translation>
+    </message>
+    <message>
+        <source>Enable in case of a severe corruption for a thorough scan</source>
+        <translation>Bei schwerer Beschädigung einschalten, um gründlich zu scannen</translation>
+    </message>
+    <message>
+        <source>Choose the location before clicking the &apos;Scan&apos; button.</source>
+        <translation>Wählen Sie den Speicherort, bevor Sie auf „Scannen“ klicken.</translation>
+    </message>
+    <message>
+        <source> free of </source>
+        <translation> frei von </translation>
+    </message>
+    <message>
+        <source>Free space : </source>
+        <translation>Freier Speicher : </translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Blank Media</source>
+        <translation>Leeres Medium</translation>
+    </message>
+    <message>
+        <source>The chosen location is not on a drive listed under Connected Drives.</source>
+        <translation>Der gewählte Speicherort liegt auf keinem der unter „Angeschlossene Laufwerke“ aufgeführten Laufwerke.</translation>
+    </message>
+    <message>
+        <source>The disc in the drive has changed. Choose the drive again.</source>
+        <translation>Die Disc im Laufwerk wurde gewechselt. Wählen Sie das Laufwerk erneut.</translation>
+    </message>
+    <message>
+        <source>The CD/DVD drive cannot be opened for reading.</source>
+        <translation>Das CD/DVD-Laufwerk kann nicht zum Lesen geöffnet werden.</translation>
+    </message>
+</context>
+<context>
     <name>ExtendedMediumMessageDlg</name>
     <message>
         <source>Quorvex Data Recovery</source>
@@ -475,6 +594,420 @@
     </message>
 </context>
 <context>
+    <name>ScanResultWin</name>
+    <message>
+        <source>Click here</source>
+        <translation>Klicken</translation>
+    </message>
+</context>
+<context>
+    <name>ScanResults</name>
+    <message>
+        <source>Creating Tree</source>
+        <translation>Baum wird erstellt</translation>
+    </message>
+    <message>
+        <source>Software is listing all recoverable data for your preview.</source>
+        <translation>Die Software listet alle wiederherstellbaren Daten für Ihre Vorschau auf.</translation>
+    </message>
+    <message>
+        <source>Please wait.</source>
+        <translation>Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Phase 1 of 1</source>
+        <translation>Phase 1 von 1</translation>
+    </message>
+    <message>
+        <source>Scanning in Progress...</source>
+        <translation>Scan läuft...</translation>
+    </message>
+    <message>
+        <source>Scanning under progress, please wait...</source>
+        <translation>Scan läuft, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Scanning for files &amp; folders...</source>
+        <translation>Dateien und Ordner werden gesucht...</translation>
+    </message>
+    <message>
+        <source>Calculating...</source>
+        <translation>Wird berechnet...</translation>
+    </message>
+    <message>
+        <source>Software is looking for your recoverable files.</source>
+        <translation>Die Software sucht nach Ihren wiederherstellbaren Dateien.</translation>
+    </message>
+    <message>
+        <source>This may take some time depending on the size and condition of your storage media.</source>
+        <translation>Dies kann je nach Größe und Zustand Ihres Speichermediums einige Zeit dauern.</translation>
+    </message>
+    <message>
+        <source>This source cannot be scanned.</source>
+        <translation>Diese Quelle kann nicht gescannt werden.</translation>
+    </message>
+    <message>
+        <source>hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>elapsed</source>
+        <translation>vergangen</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>verbleibend</translation>
+    </message>
+    <message>
+        <source>Software is searching critical information and this process cannot be aborted.</source>
+        <translation>Die Software sucht wichtige Informationen; dieser Vorgang kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Software is looking for critical information and this process cannot be aborted.</source>
+        <translation>Die Software liest wichtige Informationen; dieser Vorgang kann nicht abgebrochen werden.</translation>
+    </message>
+    <message>
+        <source>Turn Off Preview</source>
+        <translation>Vorschau aus</translation>
+    </message>
+    <message>
+        <source>No Data Found !</source>
+        <translation>Keine Daten gefunden!</translation>
+    </message>
+    <message>
+        <source>Scan aborted.</source>
+        <translation>Scan abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Startseite</translation>
+    </message>
+    <message>
+        <source>Advanced Settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>Resume Recovery</source>
+        <translation>Wiederherstellung fortsetzen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Save Scan</source>
+        <translation>Scan speichern</translation>
+    </message>
+    <message>
+        <source>Resume Scan</source>
+        <translation>Scan fortsetzen</translation>
+    </message>
+    <message>
+        <source>Stop showing items</source>
+        <translation>Anzeige der Einträge anhalten</translation>
+    </message>
+    <message>
+        <source>Quorvex Laboratory Services</source>
+        <translation>Quorvex Laborleistungen</translation>
+    </message>
+    <message>
+        <source>Looking for Files &amp; Folders</source>
+        <translation>Dateien &amp; Ordner werden gesucht</translation>
+    </message>
+    <message>
+        <source>If you can&apos;t find the desired files in the search result above, click on &apos;Deep Scan&apos; to run more thorough scan.</source>
+        <translation>Wenn Sie die gewünschten Dateien im Suchergebnis oben nicht finden, klicken Sie auf &apos;Tiefenscan&apos;, um gründlicher zu scannen.</translation>
+    </message>
+    <message>
+        <source>&amp;Recover...</source>
+        <translation>&amp;Wiederherstellen...</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>Retten</translation>
+    </message>
+    <message>
+        <source>No deleted data found...</source>
+        <translation>Keine gelöschten Daten gefunden...</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Reserved1</source>
+        <translation>Reserviert1</translation>
+    </message>
+    <message>
+        <source>Reserved2</source>
+        <translation>Reserviert2</translation>
+    </message>
+    <message>
+        <source>Creation Date</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>Modification Date</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Reserved3</source>
+        <translation>Reserviert3</translation>
+    </message>
+    <message>
+        <source>Reserved4</source>
+        <translation>Reserviert4</translation>
+    </message>
+    <message>
+        <source>Reserved5</source>
+        <translation>Reserviert5</translation>
+    </message>
+    <message>
+        <source>Creation Date Data</source>
+        <translation>Erstellungsdatum (Wert)</translation>
+    </message>
+    <message>
+        <source>Modification Date Data</source>
+        <translation>Änderungsdatum (Wert)</translation>
+    </message>
+    <message>
+        <source>Reserved6</source>
+        <translation>Reserviert6</translation>
+    </message>
+    <message>
+        <source>Tree View</source>
+        <translation>Baumansicht</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>Dateityp</translation>
+    </message>
+    <message>
+        <source>Deleted List</source>
+        <translation>Gelöschte</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefenscan</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Turn On Preview</source>
+        <translation>Vorschau an</translation>
+    </message>
+    <message>
+        <source>Scan Progress</source>
+        <translation>Scanfortschritt</translation>
+    </message>
+    <message>
+        <source>Looking In:</source>
+        <translation>Quelle:</translation>
+    </message>
+    <message>
+        <source>Scanning Status:</source>
+        <translation>Scanstatus:</translation>
+    </message>
+    <message>
+        <source>Files Found:</source>
+        <translation>Gefunden:</translation>
+    </message>
+    <message>
+        <source>Time Elapsed:</source>
+        <translation>Vergangene Zeit:</translation>
+    </message>
+    <message>
+        <source>Time Left:</source>
+        <translation>Restzeit:</translation>
+    </message>
+    <message>
+        <source>Scan cannot be resumed from the current stage.</source>
+        <translation>Der Scan kann an dieser Stelle nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to abort the scan?</source>
+        <translation>Möchten Sie den Scan abbrechen?</translation>
+    </message>
+    <message>
+        <source>Application Running.</source>
+        <translation>Anwendung läuft.</translation>
+    </message>
+    <message>
+        <source>Please halt the current process to Exit.</source>
+        <translation>Bitte halten Sie den laufenden Vorgang an, um das Programm zu beenden.</translation>
+    </message>
+    <message>
+        <source>Save Scan Information?</source>
+        <translation>Scaninformationen speichern?</translation>
+    </message>
+    <message>
+        <source>Click Yes if you wish to resume recovery at a later stage.</source>
+        <translation>Klicken Sie auf Ja, wenn Sie die Wiederherstellung später fortsetzen möchten.</translation>
+    </message>
+    <message>
+        <source>Scan result will be lost if you move away from this page.</source>
+        <translation>Das Scanergebnis geht verloren, wenn Sie diese Seite verlassen.</translation>
+    </message>
+    <message>
+        <source>Are you sure to close this screen?</source>
+        <translation>Möchten Sie diese Seite wirklich verlassen?</translation>
+    </message>
+    <message>
+        <source>Do you want to close Quorvex Data Recovery ?</source>
+        <translation>Möchten Sie Quorvex Data Recovery schließen?</translation>
+    </message>
+    <message>
+        <source>Refreshing drive list, Please wait...</source>
+        <translation>Die Laufwerksliste wird aktualisiert, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Anwendungen</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Root</source>
+        <translation>Stammverzeichnis</translation>
+    </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source> GB</source>
+        <translation> GB</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source> KB</source>
+        <translation> KB</translation>
+    </message>
+    <message>
+        <source>Deleted Folder</source>
+        <translation>Gelöschter Ordner</translation>
+    </message>
+    <message>
+        <source>Deleted File</source>
+        <translation>Gelöschte Datei</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>files found in</source>
+        <translation>Dateien gefunden in</translation>
+    </message>
+    <message>
+        <source>folders</source>
+        <translation>Ordnern</translation>
+    </message>
+    <message>
+        <source>of Data Recoverable.</source>
+        <translation>an Daten wiederherstellbar.</translation>
+    </message>
+    <message>
+        <source>Marked </source>
+        <translation>Markiert: </translation>
+    </message>
+    <message>
+        <source> in</source>
+        <translation> in</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Creating fresh filter list...</source>
+        <translation>Neue Filterliste wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Removing duplicate entries...</source>
+        <translation>Doppelte Einträge werden entfernt...</translation>
+    </message>
+    <message>
+        <source>Filtering files...</source>
+        <translation>Dateien werden gefiltert...</translation>
+    </message>
+    <message>
+        <source>Marking items...</source>
+        <translation>Einträge werden markiert...</translation>
+    </message>
+    <message>
+        <source>Updating list...</source>
+        <translation>Liste wird aktualisiert...</translation>
+    </message>
+</context>
+<context>
     <name>SwitchToDeepScanDialog</name>
     <message>
         <source>Quorvex Data Recovery</source>
@@ -530,45 +1063,6 @@
     <message>
         <source>Folder</source>
         <translation>Ordner</translation>
-    </message>
-</context>
-<context>
-    <name>ScanResults</name>
-    <message>
-        <source>Marked </source>
-        <translation>Markiert: </translation>
-    </message>
-    <message>
-        <source> in</source>
-        <translation> in</translation>
-    </message>
-    <message>
-        <source>files</source>
-        <translation>Dateien</translation>
-    </message>
-    <message>
-        <source>folders</source>
-        <translation>Ordnern</translation>
-    </message>
-    <message>
-        <source>Creating fresh filter list...</source>
-        <translation>Neue Filterliste wird erstellt...</translation>
-    </message>
-    <message>
-        <source>Removing duplicate entries...</source>
-        <translation>Doppelte Einträge werden entfernt...</translation>
-    </message>
-    <message>
-        <source>Filtering files...</source>
-        <translation>Dateien werden gefiltert...</translation>
-    </message>
-    <message>
-        <source>Marking items...</source>
-        <translation>Einträge werden markiert...</translation>
-    </message>
-    <message>
-        <source>Updating list...</source>
-        <translation>Liste wird aktualisiert...</translation>
     </message>
 </context>
 </TS>

@@ -5,7 +5,6 @@
 #include "platform/settings_store.h"
 
 #include <QCoreApplication>
-#include <QTime>
 #include <algorithm>
 #include <cstring>
 
@@ -152,7 +151,14 @@ FoundEntryStore::FoundEntryStore(GlobalApp& app, QObject* parent)
     : QObject(parent), m_app(app), m_filing(std::make_shared<CatalogueTypeFiling>(m_typeFolders))
 {
     qRegisterMetaType<FoundEntrySnapshot>("FoundEntrySnapshot");
-    m_clock = [] { return QTime::currentTime().msecsSinceStartOfDay(); };
+    // A monotonic clock folded into one day: the timer only measures how
+    // long ago the first file came, so it needs no local time; reading it
+    // never goes through tzset and the process-wide time-zone state that the
+    // GUI thread's clocks reload at the same time.
+    m_clock = [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % kMsecsPerDay);
+    };
     reloadSettings();
 }
 

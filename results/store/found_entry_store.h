@@ -244,7 +244,8 @@ public:
     // The result's numbering of type folders (ids, captions and families for
     // the views). Written by the add operations: read it when no scan runs.
     TypeFolderNumbering& typeFolders() { return m_typeFolders; }
-    // Milliseconds since midnight; tests replace it.
+    // A millisecond clock that wraps once a day (monotonic, read on the
+    // worker); tests replace it.
     void setClock(std::function<int()> msecsSinceStartOfDay);
 
     // --- Readers (any thread; each call takes the mutex) ---

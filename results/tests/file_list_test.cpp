@@ -263,6 +263,7 @@ TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
     add(storetest::folderRecord(30, 1), QStringLiteral("Zeta"));
     showTree();
     w->FillRootFileList();
+    EXPECT_EQ(rowNames(), (QStringList{"a.txt", "b.jpg", "C.doc", "d.bin", "Zeta"})) << "by name at first";
     const struct {
         int column;
         QStringList ascending;
@@ -706,4 +707,44 @@ TEST_F(FileListImageTest, AnNtfsScanListsKnownFilesWithTheirSizesAndDates)
     w->fileList->sortByColumn(kSizeTextColumn, Qt::AscendingOrder);
     EXPECT_GT(w->fileList->indexOfTopLevelItem(row(w, QStringLiteral("photo.jpg"))),
               w->fileList->indexOfTopLevelItem(notes));
+}
+
+// Pictures of the results window after a scan, for looking at: the folder
+// tree with the root's list and an opened folder, in English and German.
+TEST_F(FileListImageTest, RendersOfTheResultViews)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("readme.txt"), QByteArray(700, 'r')},
+        {QStringLiteral("report.pdf"), QByteArray(250000, 'p')},
+        {QStringLiteral("Photos/beach.jpg"), QByteArray(5000, 'j')},
+        {QStringLiteral("Photos/party.png"), QByteArray(70000, 'q')},
+        {QStringLiteral("Photos/2024/snow.jpg"), QByteArray(9000, 's')},
+        {QStringLiteral("Music/song.mp3"), QByteArray(400000, 'm')},
+    };
+    const QString image = makeFat(QStringLiteral("render.img"),
+                                  {QStringLiteral("Photos"), QStringLiteral("Photos/2024"), QStringLiteral("Music")}, files,
+                                  {{QStringLiteral("readme.txt"), utc(2019, 6, 30, 21, 45, 12)}});
+    const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const auto language : {ui::Language::English, ui::Language::German}) {
+        setLanguage(language);
+        const QString suffix = language == ui::Language::German ? QStringLiteral("_de") : QString();
+        ASSERT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        w->show();
+        w->StartSourceScan();
+        finish(w);
+        closeCompletionDialog(w);
+        QCoreApplication::processEvents();
+        const QString root = dir + QStringLiteral("/file_list_root") + suffix + QStringLiteral(".png");
+        ASSERT_TRUE(w->grab().save(root));
+        w->OpenFolderContents(row(w, QStringLiteral("Photos")), 0);
+        QCoreApplication::processEvents();
+        const QString photos = dir + QStringLiteral("/file_list_photos") + suffix + QStringLiteral(".png");
+        ASSERT_TRUE(w->grab().save(photos));
+        EXPECT_EQ(row(w, QStringLiteral("beach.jpg"))->text(kKindColumn),
+                  language == ui::Language::German ? QStringLiteral("Datei") : QStringLiteral("File"));
+    }
 }

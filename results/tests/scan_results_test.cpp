@@ -368,3 +368,70 @@ TEST_F(ScanWindowTest, ReleasingTheEnginesEmptiesStoreAndTree)
     EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
 }
 
+TEST_F(ScanWindowTest, DeepScanAfterAQuickScanReusesTheWindow)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("deep.img"), kFatFolders, kFatFiles);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    const std::uint32_t quickFiles = GlobalAppInstance().scan.FoundFileCount;
+
+    std::vector<ulong> cleanUp;
+    QObject::connect(w, &ScanResults::CleanListProgress, w, [&](ulong v) { cleanUp.push_back(v); });
+    ends = 0;
+    w->DeepScanButton->click();
+    EXPECT_FALSE(w->DeepScanButton->isEnabled());
+    EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
+    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0) << "the quick result was released";
+    ASSERT_GE(cleanUp.size(), 3u);
+    EXPECT_EQ(std::vector<ulong>(cleanUp.end() - 3, cleanUp.end()), (std::vector<ulong>{4, 5, 6}));
+    finish(w);
+    EXPECT_GE(GlobalAppInstance().scan.FoundFileCount.load(), quickFiles);
+    EXPECT_FALSE(w->DeepScanButton->isVisibleTo(w)) << "no deep-scan offer after a deep scan";
+    EXPECT_FALSE(w->completionDialog.isNull());
+    closeCompletionDialog(w);
+}
+
+TEST_F(ScanWindowTest, AQuickScanThatFindsNothingShowsTheSwitchNoticeWhileItTurnsDeep)
+{
+    // No boot sector at all: the quick scan has nothing to go on.
+    const QString image = path(QStringLiteral("blank.img"));
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.resize(4 * 1024 * 1024);
+    f.close();
+    auto list = std::make_shared<DriveList>();
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, image);
+    previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0;
+    v.sectorCount = 8192;
+    v.endSector = 8191;
+    v.fsCode = kFsFat32;
+    v.fsFamily = kFamilyFat;
+    node.volume = v;
+    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+
+    ScanResults* w = newWindow();
+    int shown = 0;
+    int closed = 0;
+    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowSwitchToDeepScanMode, w, [&] {
+        ++shown;
+        EXPECT_TRUE(w->switchToDeepScanDialog->isVisible());
+    });
+    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowSwitchToDeepScanModeClose, w, [&] { ++closed; });
+    w->StartSourceScan();
+    finish(w);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(w->switchToDeepScanDialog->isVisible());
+    EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
+    EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 0);
+    closeCompletionDialog(w);
+}

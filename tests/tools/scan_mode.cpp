@@ -1,13 +1,18 @@
 #include "tests/tools/scan_mode.h"
 
+#include "tests/tools/recover_mode.h"
+
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/sector_access.h"
+#include "core/signature_file.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/exfat/exfat_engine.h"
 #include "core/recovery_extensions.h"
+#include "core/signature_file.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/file_type_groups.h"
+#include "results/store/found_entry_store.h"
 #include "platform/block_device_providers.h"
 
 #include <QDir>
@@ -28,20 +33,21 @@ namespace {
 struct EngineRow {
     const char* name;
     std::uint8_t fsCode;   // VolumeFsCode of the attached volume
+    std::uint8_t family;   // FileSystemKind of the saving thread
     bool (*probe)(const std::uint8_t* bootSector);
     std::unique_ptr<ScanEngine> (*make)();
 };
 
 const EngineRow kEngines[] = {
-    {"NTFS", kFsNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
+    {"NTFS", kFsNtfs, kFamilyNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<NTFileSys>(); }},
-    {"FAT", kFsFat16,
+    {"FAT", kFsFat16, kFamilyFat,
      [](const std::uint8_t* s) {
          FatBootSummary summary;
          return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 && s[511] == 0xAA;
      },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CDosPartition>(); }},
-    {"exFAT", kFsExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
+    {"exFAT", kFsExFat, kFamilyExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
      []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CexFAT>(); }},
 };
 
@@ -54,10 +60,24 @@ class CollectingSink : public FoundEntrySink {
 public:
     std::vector<Found> entries;
     int roots = 0;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
+    // With --recover the entries go on to the found-entry store as well.
+    FoundEntrySink* next = nullptr;
+    void CreateResultRoot(int code) override
+    {
+        ++roots;
+        if (next)
+            next->CreateResultRoot(code);
+    }
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int code) override
     {
         entries.push_back({record, name});
+        if (next)
+            next->AddFoundEntry(record, name, code);
+    }
+    void FlushPending() override
+    {
+        if (next)
+            next->FlushPending();
     }
 };
 
@@ -76,7 +96,9 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n", stderr);
+    std::fputs("usage: scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+               stderr);
     return 2;
 }
 
@@ -108,7 +130,10 @@ int scanMode(const QStringList& args)
     bool deep = false;
     bool anyCategory = false;
     QString extractDir;
+    QString signatures;
+    QString engineName;
     QString image;
+    RecoverOptions recover;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--deep")) {
@@ -117,16 +142,38 @@ int scanMode(const QStringList& args)
             if (!setCategory(args[++i]))
                 return usage();
             anyCategory = true;
+        } else if (a == QLatin1String("--engine") && i + 1 < args.size()) {
+            // For volumes whose boot sector is gone (deep scans).
+            engineName = args[++i];
         } else if (a == QLatin1String("--extract") && i + 1 < args.size()) {
             extractDir = args[++i];
+        } else if (a == QLatin1String("--signatures") && i + 1 < args.size()) {
+            signatures = args[++i];
+        } else if (a == QLatin1String("--recover") && i + 1 < args.size()) {
+            recover.destination = args[++i];
+        } else if (a == QLatin1String("--zip-all")) {
+            recover.zipAll = true;
+        } else if (a == QLatin1String("--zip-each")) {
+            recover.zipEach = true;
         } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty()) {
             return usage();
         } else {
             image = a;
         }
     }
-    if (image.isEmpty())
+    if (image.isEmpty() || (recover.zipAll && recover.zipEach) ||
+        ((recover.zipAll || recover.zipEach) && recover.destination.isEmpty()))
         return usage();
+    if (!signatures.isEmpty()) {
+        // The deep scan carves with the records of this signature file.
+        const SignatureLists lists = LoadSignatureFile(signatures);
+        if (lists.active.empty()) {
+            std::fprintf(stderr, "scanprobe: no signatures in %s\n", qPrintable(signatures));
+            return 1;
+        }
+        GlobalAppInstance().store.ActiveSignatureList =
+            std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+    }
     if (!anyCategory)
         GlobalAppInstance().scan.RecoverAllTypes = 1;
     // The scanners test file names against the list the chosen categories
@@ -147,9 +194,11 @@ int scanMode(const QStringList& args)
         return 1;
     }
     std::vector<const EngineRow*> matches;
-    for (const EngineRow& row : kEngines)
-        if (row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
+    for (const EngineRow& row : kEngines) {
+        if (!engineName.isEmpty() ? engineName.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0
+                                  : row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
             matches.push_back(&row);
+    }
     if (matches.size() != 1) {
         QByteArray names;
         for (const EngineRow* r : matches)
@@ -173,12 +222,15 @@ int scanMode(const QStringList& args)
     volume.sectorCount = sectors;
     volume.endSector = sectors - 1;
     volume.fsCode = row.fsCode;
+    volume.fsFamily = row.family;
     node.volume = volume;
     GlobalApp& app = GlobalAppInstance();
     app.drives.setCurrentDrive(list, &node);
 
     std::unique_ptr<ScanEngine> engine = row.make();
     CollectingSink sink;
+    if (!recover.destination.isEmpty())
+        sink.next = FoundEntryStore::of(GlobalAppInstance()).get();
     engine->setSink(&sink);
     engine->setSwitchNoticeDelay(0);
     if (deep) {
@@ -255,6 +307,8 @@ int scanMode(const QStringList& args)
         }
     }
     std::fflush(stdout);
+    if (!recover.destination.isEmpty() && recoverFound(*engine, recover) != 0)
+        rc = 1;
     return rc;
 }
 

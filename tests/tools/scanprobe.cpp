@@ -8,9 +8,12 @@
 //       id, kind, start sector, sector count, file-system name, name (tabs).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
-//   scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE
+//   scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]...
+//             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the matching engine's quick scan
-//       (deep scan with --deep) to its end and prints one line per found
+//       (deep scan with --deep) to its end (--engine NTFS, FAT or exFAT picks
+//       the engine when the boot sector no longer tells; --signatures loads
+//       the signature file a deep scan carves with) and prints one line per found
 //       entry: F or D, deleted 0 or 1, size in bytes, and the path from the
 //       result root with "/" between names (tabs between fields). With
 //       --extract every found file's data, read back through the engine, is
@@ -61,7 +64,8 @@ int usage()
     std::fputs("usage: scanprobe --drives [--removable] IMAGE...\n"
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
-               "       scanprobe [--deep] [--category NAME]... [--extract DIR] IMAGE\n",
+               "       scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }

@@ -170,6 +170,35 @@ TEST_F(ScanprobeScan, PhotosCategoryListsPicturesOnly)
     EXPECT_GT(pictures, 100);
 }
 
+// The NTFS deep scan through scanprobe: deleted files listed at their paths
+// with the deleted mark, and a picture in a free cluster carved under "Raw
+// Data" with its size. (Extraction is not asked for: the deep scan lists the
+// records it meets in $MFTMirr a second time, under the same names.)
+TEST_F(ScanprobeScan, NtfsDeepScanListsDeletedFilesAndCarvedPictures)
+{
+    QDR_REQUIRE_TOOL("convert");
+    const QString image = dir.filePath(QStringLiteral("tree.img"));
+    testutil::writeFile(image, qUncompress(testutil::readFile(QStringLiteral(QDR_NTFS_FIXTURES "/tree.img.qz"))));
+    const QString png = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"),
+                                                         QStringLiteral("gradient:green-white"), png}),
+              0);
+    const QByteArray picture = testutil::readFile(png);
+    // The volume's last 4 KiB cluster before its backup boot sector is free.
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() - 8192));
+        ASSERT_EQ(f.write(picture), picture.size());
+    }
+    const QStringList lines =
+        probe({QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), image});
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t1\t\\d+\tDocs/sub0/deep1/file22\\.bin$"))).size(), 1);
+    const QStringList carved = lines.filter(QRegularExpression(QStringLiteral("^F\t0\t\\d+\tRaw Data/PNG/")));
+    ASSERT_EQ(carved.size(), 1);
+    EXPECT_EQ(carved.front().section(QLatin1Char('\t'), 2, 2).toLongLong(), picture.size());
+}
+
 TEST_F(ScanprobeScan, RefusesWhatItCannotScan)
 {
     const QString zeros = dir.filePath(QStringLiteral("zeros.img"));

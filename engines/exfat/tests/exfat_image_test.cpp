@@ -2,12 +2,9 @@
 // (tests/fixtures/make_exfat_images.sh); dump.exfat and sleuthkit's fls are
 // the independent readers. Skips where the fixtures cannot be made (no root,
 // no /dev/fuse or no loop device).
-#include "engines/exfat/exfat_engine.h"
+#include "engines/exfat/tests/exfat_test_support.h"
 
-#include "core/global_app.h"
-#include "platform/block_device_providers.h"
 #include "platform/process_launcher.h"
-#include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,13 +20,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
-class RecordingSink : public FoundEntrySink {
-public:
-    int roots = 0;
-    std::vector<std::pair<FoundEntryRecord, QString>> entries;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
-};
+using exfattest::RecordingSink;
+using exfattest::streamed;
 
 struct Listed {
     bool folder = false;
@@ -69,49 +61,21 @@ protected:
         s_dir = nullptr;
     }
 
-    platform::ImageBlockDeviceProvider* provider = nullptr;
-    std::unique_ptr<platform::BlockDeviceProvider> previous;
-    std::shared_ptr<DriveList> list = std::make_shared<DriveList>();
+    std::optional<exfattest::ImageVolumes> volumes;
 
     void SetUp() override
     {
         if (!s_ready)
             GTEST_SKIP() << "exFAT fixtures not made here: " << s_skip.toStdString();
-        auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider = p.get();
-        previous = platform::installBlockDeviceProvider(std::move(p));
+        volumes.emplace();
         ScanState& scan = GlobalAppInstance().scan;
         scan.StopRequested = 0;
         scan.RecoverAllTypes = 1;
     }
-    void TearDown() override
-    {
-        if (!previous)
-            return;
-        GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
-        platform::installBlockDeviceProvider(std::move(previous));
-    }
 
     static QString image(const char* name) { return s_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".img")); }
 
-    // The image as volume slot 3, read through the sector entry point.
-    void attach(CexFAT& engine, const QString& path)
-    {
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(path).size()) / 512;
-        provider->bindVolumeSlot(3, path);
-        provider->invalidate();
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord v;
-        v.diskId = 3;
-        v.sectorCount = sectors;
-        v.endSector = sectors - 1;
-        v.fsCode = kFsExFat;
-        node.volume = v;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
-        engine.Reset();
-        engine.Init();
-        engine.AttachSource(false);
-    }
+    void attach(CexFAT& engine, const QString& path) { volumes->attach(engine, path); }
 
     // Path -> entry of a quick scan.
     std::map<QString, Listed> quickScan(CexFAT& engine)
@@ -122,23 +86,12 @@ protected:
         engine.QuickScan();
         engine.setSink(nullptr);
         EXPECT_EQ(sink.roots, 1);
-        std::map<std::uint32_t, std::pair<std::uint32_t, QString>> byId;
-        for (const auto& [r, name] : sink.entries)
-            byId[r.id] = {r.parentId, name};
+        std::map<QString, int> repeats;
         std::map<QString, Listed> out;
-        for (const auto& [r, name] : sink.entries) {
-            QString path = name;
-            std::uint32_t parent = r.parentId;
-            for (int depth = 0; parent > 1 && depth < 64; ++depth) {
-                const auto it = byId.find(parent);
-                if (it == byId.end())
-                    break;
-                path = it->second.second + QLatin1Char('/') + path;
-                parent = it->second.first;
-            }
-            EXPECT_FALSE(out.contains(path)) << path.toStdString();
+        for (const auto& [path, r] : sink.paths(&repeats))
             out[path] = {r.isFolder(), r.isDeleted(), r.size, r};
-        }
+        for (const auto& [path, n] : repeats)
+            ADD_FAILURE() << "listed twice: " << path.toStdString();
         return out;
     }
 
@@ -164,18 +117,6 @@ protected:
             listed[f[1]] = l;
         }
         return listed;
-    }
-
-    static QByteArray streamed(CexFAT& engine, FoundEntryRecord record, FileDataStatus* status = nullptr)
-    {
-        QByteArray data;
-        const FileDataStatus s = engine.StreamFoundFile(record, [&](const std::uint8_t* p, std::size_t n) {
-            data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-            return true;
-        });
-        if (status)
-            *status = s;
-        return data;
     }
 };
 
@@ -322,28 +263,52 @@ TEST_F(ExFatImages, WorkFolderOnTheScannedVolumeIsRefused)
     QDR_REQUIRE_TOOL("losetup");
     // A copy, so that mounting it leaves the shared fixture alone.
     const QString copy = s_dir->filePath(QStringLiteral("mounted.img"));
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(image("e8"), copy));
-    QByteArray loop;
-    ASSERT_EQ(testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), copy}, &loop), 0);
-    const QString device = QString::fromUtf8(loop).trimmed();
-    QTemporaryDir mountPoint;
-    QByteArray out;
-    const int rc = testutil::run(QStringLiteral("mount.exfat-fuse"), {device, mountPoint.path()}, &out);
-    if (rc == 0) {
-        const QString inside = mountPoint.filePath(QStringLiteral("work"));
-        QDir().mkpath(inside);
-        CexFAT engine;
-        attach(engine, copy);
-        ASSERT_TRUE(engine.ReadBootSector());
-        engine.setWorkFolder(inside);
-        EXPECT_TRUE(engine.WorkFolderOnSource(inside));
-        EXPECT_FALSE(engine.LoadFat());
-        EXPECT_FALSE(QFile::exists(inside + QStringLiteral("/exFat")));
-        // The run's private folder is accepted.
-        EXPECT_FALSE(engine.WorkFolderOnSource(platform::runTempDir()));
-        testutil::run(QStringLiteral("umount"), {mountPoint.path()}, &out);
-    }
-    testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), device}, &out);
-    ASSERT_EQ(rc, 0) << out.constData();
+    const exfattest::MountedCopy mount(image("e8"), copy);
+    ASSERT_TRUE(mount.mounted()) << mount.error().constData();
+    const QString inside = mount.filePath(QStringLiteral("work"));
+    QDir().mkpath(inside);
+    CexFAT engine;
+    attach(engine, copy);
+    ASSERT_TRUE(engine.ReadBootSector());
+    engine.setWorkFolder(inside);
+    EXPECT_TRUE(engine.WorkFolderOnSource(inside));
+    EXPECT_FALSE(engine.LoadFat());
+    EXPECT_FALSE(QFile::exists(inside + QStringLiteral("/exFat")));
+    // The run's private folder is accepted.
+    EXPECT_FALSE(engine.WorkFolderOnSource(platform::runTempDir()));
+}
+
+TEST_F(ExFatImages, ChosenFolderIsFoundByTheVolumesOwnPathWalk)
+{
+    QDR_REQUIRE_TOOL("losetup");
+    const QString copy = s_dir->filePath(QStringLiteral("location.img"));
+    const exfattest::MountedCopy mount(image("e64"), copy);
+    ASSERT_TRUE(mount.mounted()) << mount.error().constData();
+    CexFAT engine;
+    attach(engine, copy);
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.CurrentDrive->volume->rootPath = mount.path();
+    app.scan.LocationMode = 3;
+    app.scan.ChosenFolderPath = mount.filePath(QStringLiteral("top/nested"));
+    RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.QuickScan();
+    engine.setSink(nullptr);
+    app.scan.LocationMode = 0;
+    app.scan.ChosenFolderPath.clear();
+    ASSERT_GE(sink.entries.size(), 2u);
+    // The folders from the root down, ids from 2, then the folder's contents.
+    EXPECT_EQ(sink.entries[0].second, QStringLiteral("top"));
+    EXPECT_EQ(sink.entries[0].first.id, 2u);
+    EXPECT_EQ(sink.entries[0].first.parentId, 0u);
+    EXPECT_EQ(sink.entries[1].second, QStringLiteral("nested"));
+    EXPECT_EQ(sink.entries[1].first.id, 3u);
+    EXPECT_EQ(sink.entries[1].first.parentId, 2u);
+    QStringList below;
+    for (std::size_t i = 2; i < sink.entries.size(); ++i)
+        below << sink.entries[i].second;
+    below.sort();
+    EXPECT_EQ(below, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.bin"), QStringLiteral("deeper")}));
+    EXPECT_EQ(app.scan.DeepScanFlag.load(), 0);
 }

@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace fattest;
@@ -42,14 +44,17 @@ std::uint32_t U32At(const QByteArray& b, int o)
 // so that the carve routines read the same bytes as the engine.
 class DeepScanImage {
 public:
-    explicit DeepScanImage(const QString& image, bool carve)
+    // `imageFile`: the volume is read as a disk-image file (its node keeps
+    // drive id 0, as image volumes get it) instead of as disk 0.
+    explicit DeepScanImage(const QString& image, bool carve, bool imageFile = false) : m_imageFile(imageFile)
     {
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->setPhysicalDisk(0, image);
         m_previous = platform::installBlockDeviceProvider(std::move(provider));
         SelectImageVolume(image);
         DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
-        node.volume->diskId = 0x80;
+        if (!imageFile)
+            node.volume->diskId = 0x80;
         GlobalApp& app = GlobalAppInstance();
         m_carve = carve;
         if (carve) {
@@ -64,7 +69,7 @@ public:
         engine.setSink(&sink);
         engine.setSwitchNoticeDelay(0);
         engine.Reset();
-        engine.AttachSource(false);
+        engine.AttachSource(m_imageFile);
         // The scan thread enables carving before a deep scan.
         GlobalAppInstance().scan.SignatureSearchEnabled = m_carve ? 1 : 0;
         engine.DeepScan();
@@ -74,6 +79,7 @@ public:
 private:
     std::unique_ptr<platform::BlockDeviceProvider> m_previous;
     bool m_carve = false;
+    bool m_imageFile = false;
 };
 
 // A FAT32 volume (1 sector per cluster, FAT above 1024 sectors) holding
@@ -90,6 +96,34 @@ const Listed* Find(const std::vector<Listed>& listing, const QString& suffix)
 {
     for (const Listed& l : listing)
         if (l.path.endsWith(suffix))
+            return &l;
+    return nullptr;
+}
+
+// A fresh NTFS volume of `bytes` (4 KiB clusters) in a sparse file.
+void MakeNtfsVolume(const QString& image, qint64 bytes)
+{
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes));
+    }
+    ASSERT_TRUE(Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", image}));
+}
+
+// The first 128 records of the volume's MFT (user files start at record 64).
+QByteArray MftHead(const QString& image)
+{
+    const QByteArray ntfs = testutil::readFile(image);
+    const std::uint64_t clusterBytes = U16At(ntfs, 11) * static_cast<std::uint8_t>(ntfs[13]);
+    const std::uint64_t mftOffset = (U32At(ntfs, 48) | (static_cast<std::uint64_t>(U32At(ntfs, 52)) << 32)) * clusterBytes;
+    return ntfs.mid(static_cast<int>(mftOffset), 128 * 1024);
+}
+
+const Listed* FindPath(const std::vector<Listed>& listing, const QString& path)
+{
+    for (const Listed& l : listing)
+        if (l.path == path)
             return &l;
     return nullptr;
 }
@@ -122,26 +156,30 @@ TEST(FatDeepScan, FoldersAndFilesSurviveLostBootSectorAndTables)
     ZeroSectors(image, 6, 1);
     ZeroSectors(image, reserved, 2ull * perFat);
 
-    DeepScanImage source(image, false);
-    CDosPartition engine;
-    RecordingSink sink;
-    const std::vector<Listed> listing = source.run(engine, sink);
-    EXPECT_EQ(engine.SectorsPerCluster, 8);
-    EXPECT_EQ(engine.ReservedSectors, reserved);
-    EXPECT_EQ(engine.SectorsPerFat, perFat);
+    // Read as disk 0 and as an image file of drive id 0 (never a floppy).
+    for (const bool imageFile : {false, true}) {
+        DeepScanImage source(image, false, imageFile);
+        CDosPartition engine;
+        RecordingSink sink;
+        const std::vector<Listed> listing = source.run(engine, sink);
+        SCOPED_TRACE(imageFile ? "image file" : "disk");
+        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(engine.ReservedSectors, reserved);
+        EXPECT_EQ(engine.SectorsPerFat, perFat);
 
-    struct Want {
-        const char* suffix;
-        QByteArray data;
-    } wants[] = {{"/Holiday 2024/Beach picture.bin", a}, {"/notes.bin", b}, {"/report.bin", c}};
-    for (const Want& w : wants) {
-        const Listed* found = Find(listing, QString::fromLatin1(w.suffix));
-        ASSERT_NE(found, nullptr) << w.suffix << "\n" << Describe(listing);
-        bool ok = false;
-        EXPECT_EQ(ReadBack(engine, found->record, &ok), w.data) << w.suffix;
-        EXPECT_TRUE(ok);
+        struct Want {
+            const char* suffix;
+            QByteArray data;
+        } wants[] = {{"/Holiday 2024/Beach picture.bin", a}, {"/notes.bin", b}, {"/report.bin", c}};
+        for (const Want& w : wants) {
+            const Listed* found = Find(listing, QString::fromLatin1(w.suffix));
+            ASSERT_NE(found, nullptr) << w.suffix << "\n" << Describe(listing);
+            bool ok = false;
+            EXPECT_EQ(ReadBack(engine, found->record, &ok), w.data) << w.suffix;
+            EXPECT_TRUE(ok);
+        }
+        EXPECT_NE(Find(listing, "/Holiday 2024"), nullptr) << Describe(listing);
     }
-    EXPECT_NE(Find(listing, "/Holiday 2024"), nullptr) << Describe(listing);
 }
 
 TEST(FatDeepScan, QuickFormatLeavesFoldersAndPicturesToRecover)
@@ -243,19 +281,11 @@ TEST(FatDeepScan, RecordsOfAnEarlierNtfsVolumeAreListedUnderNtfsFolders)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QTemporaryDir dir;
     const QString ntfsImage = dir.filePath("ntfs.img");
-    {
-        QFile f(ntfsImage);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(16 * 1024 * 1024));
-    }
-    ASSERT_TRUE(Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", ntfsImage}));
+    ASSERT_NO_FATAL_FAILURE(MakeNtfsVolume(ntfsImage, 16 * 1024 * 1024));
     const QByteArray letter = Bytes(20000, 5);
     ASSERT_TRUE(testutil::writeFile(dir.filePath("letter.bin"), letter));
     ASSERT_TRUE(Tool("ntfscp", {"-q", ntfsImage, dir.filePath("letter.bin"), "/letter to anna.bin"}));
-    const QByteArray ntfs = testutil::readFile(ntfsImage);
-    const std::uint64_t clusterBytes = U16At(ntfs, 11) * static_cast<std::uint8_t>(ntfs[13]);
-    const std::uint64_t mftOffset = (U32At(ntfs, 48) | (static_cast<std::uint64_t>(U32At(ntfs, 52)) << 32)) * clusterBytes;
-    const QByteArray mft = ntfs.mid(static_cast<int>(mftOffset), 128 * 1024);
+    const QByteArray mft = MftHead(ntfsImage);
     ASSERT_EQ(mft.size(), 128 * 1024);   // user files start at record 64
 
     // The records end up in free clusters of a FAT volume made later.
@@ -279,4 +309,299 @@ TEST(FatDeepScan, RecordsOfAnEarlierNtfsVolumeAreListedUnderNtfsFolders)
     EXPECT_FALSE(engine.NtfsRecordTable.empty());
     // The album's folders are still found next to them.
     EXPECT_NE(Find(listing, "/Summer/Day one"), nullptr) << Describe(listing);
+}
+
+namespace {
+
+// Layout of a FAT32 image as its boot sector gives it.
+struct Fat32Layout {
+    std::uint32_t reserved = 0;
+    std::uint32_t perFat = 0;
+    std::uint32_t spc = 0;
+    std::uint64_t dataStart() const { return reserved + 2ull * perFat; }
+    std::uint64_t clusterOffset(std::uint32_t c) const { return (dataStart() + (c - 2ull) * spc) * 512; }
+};
+
+Fat32Layout LayoutOf(const QString& image)
+{
+    const QByteArray boot = testutil::readFile(image).left(512);
+    return {U16At(boot, 14), U32At(boot, 36), static_cast<std::uint8_t>(boot[13])};
+}
+
+void WriteAt(const QString& image, std::uint64_t offset, const QByteArray& bytes)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(static_cast<qint64>(offset)));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Sets FAT entry `c` in both copies.
+void SetFatEntry(const QString& image, const Fat32Layout& l, std::uint32_t c, std::uint32_t value)
+{
+    QByteArray v(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        v[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int copy = 0; copy < 2; ++copy)
+        WriteAt(image, (l.reserved + static_cast<std::uint64_t>(copy) * l.perFat) * 512 + 4ull * c, v);
+}
+
+// Offset (in the root cluster) and first cluster of a short-name entry of
+// the root directory (cluster 2), e.g. "OLD        ".
+std::pair<int, std::uint32_t> RootEntry(const QString& image, const Fat32Layout& l, const char* shortName)
+{
+    const QByteArray root = testutil::readFile(image).mid(static_cast<int>(l.clusterOffset(2)), static_cast<int>(l.spc * 512));
+    for (int o = 0; o + 32 <= root.size(); o += 32)
+        if (root.mid(o, 11) == QByteArray(shortName))
+            return {o, U16At(root, o + 26) | (U16At(root, o + 20) << 16)};
+    return {-1, 0};
+}
+
+} // namespace
+
+TEST(FatDeepScan, OverwrittenRootComesBackAsRootChainFolder)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
+    const QByteArray a = Bytes(12000, 21), b = Bytes(40000, 22);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("a.bin"), a));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("b.bin"), b));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("a.bin"), "::/Letter to Anna.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("b.bin"), "::/TAXES.BIN"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/Garden plans"}));
+    const Fat32Layout l = LayoutOf(image);
+    const auto [subOffset, sub] = RootEntry(image, l, "GARDEN~1   ");
+    ASSERT_GT(subOffset, 0);
+
+    // The root's entries survive in another allocated cluster that the boot
+    // sector no longer names; cluster 2 is overwritten.
+    const std::uint32_t moved = 60000;
+    const QByteArray rootBytes = testutil::readFile(image).mid(static_cast<int>(l.clusterOffset(2)), 512);
+    WriteAt(image, l.clusterOffset(moved), rootBytes);
+    SetFatEntry(image, l, moved, 0x0FFFFFFF);
+    ZeroSectors(image, l.clusterOffset(2) / 512, 1);
+
+    DeepScanImage source(image, false);
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    const QString holder = QStringLiteral("$Root%1").arg(moved);
+    const Listed* fa = Find(listing, holder + "/Letter to Anna.bin");
+    const Listed* fb = Find(listing, holder + "/TAXES.BIN");
+    ASSERT_NE(fa, nullptr) << Describe(listing);
+    ASSERT_NE(fb, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, fa->record), a);
+    EXPECT_EQ(ReadBack(engine, fb->record), b);
+    // The folder the cluster loop found under a number gets its name back
+    // from the recovered root entry.
+    EXPECT_NE(FindPath(listing, "Garden plans"), nullptr) << Describe(listing);
+    EXPECT_EQ(FindPath(listing, QStringLiteral("00000%1").arg(sub)), nullptr) << Describe(listing);
+}
+
+TEST(FatDeepScan, FreeClusterWithEntriesButNoDotsBecomesBrokenFolder)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, "73728"}));
+    const QByteArray keep = Bytes(3000, 30);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("k.bin"), keep));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("k.bin"), "::/KEEP.BIN"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/OLD"}));
+    // 20 short-name entries after "." and "..": the folder's second
+    // 512-byte cluster holds the last six.
+    QHash<QString, QByteArray> contents;
+    QStringList copy;
+    for (int i = 1; i <= 20; ++i) {
+        const QString name = QStringLiteral("FILE%1.BIN").arg(i, 2, 10, QLatin1Char('0'));
+        contents.insert(name, Bytes(1000 + 37 * i, 100 + i));
+        ASSERT_TRUE(testutil::writeFile(dir.filePath(name), contents.value(name)));
+        copy << dir.filePath(name);
+    }
+    copy << QStringLiteral("::/OLD/");
+    ASSERT_TRUE(Mtools("mcopy", image, copy));
+    const Fat32Layout l = LayoutOf(image);
+    const auto [entryOffset, old] = RootEntry(image, l, "OLD        ");
+    ASSERT_GT(entryOffset, 0);
+    const QByteArray fat = testutil::readFile(image).mid(static_cast<int>(l.reserved * 512), static_cast<int>(l.perFat * 512));
+    const std::uint32_t second = U32At(fat, static_cast<int>(4 * old)) & 0x0FFFFFFF;
+    ASSERT_GT(second, old);
+    ASSERT_LT(second, 0x0FFFFFF0u);
+    // The folder's entry and first cluster are overwritten and its chain is
+    // freed: its second cluster is a free cluster of entries without dots.
+    WriteAt(image, l.clusterOffset(2) + static_cast<std::uint64_t>(entryOffset), QByteArray(32, '\0'));
+    WriteAt(image, l.clusterOffset(old), QByteArray(512, '\0'));
+    SetFatEntry(image, l, old, 0);
+    SetFatEntry(image, l, second, 0);
+
+    DeepScanImage source(image, false);
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    const QString folder = QStringLiteral("Broken%1/").arg(second);
+    int listed = 0;
+    for (const Listed& e : listing) {
+        if (!e.path.startsWith(folder))
+            continue;
+        ++listed;
+        const QString name = e.path.mid(folder.size());
+        EXPECT_TRUE(e.deleted) << qPrintable(e.path);
+        ASSERT_TRUE(contents.contains(name)) << qPrintable(e.path);
+        EXPECT_EQ(ReadBack(engine, e.record), contents.value(name)) << qPrintable(e.path);
+    }
+    EXPECT_EQ(listed, 6) << Describe(listing);
+    EXPECT_NE(Find(listing, "/FILE20.BIN"), nullptr) << Describe(listing);
+    EXPECT_NE(FindPath(listing, "KEEP.BIN"), nullptr);
+}
+
+TEST(FatDeepScan, FoundVolumeListsItsFolderClustersRootAndCarvesFreeClusters)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    const std::uint64_t sectors = 73728;
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, QString::number(sectors / 2)}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/PHOTOS"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/PHOTOS/2019"}));
+    const QByteArray notes = Bytes(6000, 41), top = Bytes(2500, 42);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("n.bin"), notes));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("t.bin"), top));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("n.bin"), "::/PHOTOS/2019/notes.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/readme.bin"}));
+    const QString jpeg = dir.filePath("sea.jpg");
+    ASSERT_TRUE(Tool("convert", {"-size", "200x150", "plasma:fractal", "-seed", "3", jpeg}));
+    const Fat32Layout l = LayoutOf(image);
+    const std::uint32_t photos = RootEntry(image, l, "PHOTOS     ").second;
+    ASSERT_GE(photos, 3u);
+    // A picture left in free clusters, and no boot sector: the found
+    // volume's record is all that tells the geometry.
+    WriteAt(image, l.clusterOffset(50000), testutil::readFile(jpeg));
+    ZeroSectors(image, 0, 1);
+    ZeroSectors(image, 6, 1);
+
+    DeepScanImage source(image, true);
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0x80;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = kFsFat32;
+    v.sectorsPerCluster = static_cast<std::uint8_t>(l.spc);
+    v.fatSize = l.perFat;
+    v.reservedSectors = l.reserved;
+    // The folder clusters the lost-volume search met, one of them twice and
+    // one that holds no folder start.
+    v.extraList = {photos, photos + 1, photos, 40000};
+    v.extraCount = static_cast<std::uint32_t>(v.extraList.size());
+    node.volume = v;
+    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    const Listed* inFolder = FindPath(listing, "PHOTOS/2019/notes.bin");
+    ASSERT_NE(inFolder, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, inFolder->record), notes);
+    const Listed* inRoot = FindPath(listing, "readme.bin");
+    ASSERT_NE(inRoot, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, inRoot->record), top);
+    int folders2019 = 0;
+    for (const Listed& e : listing)
+        folders2019 += e.folder && e.path.endsWith("/2019");
+    EXPECT_EQ(folders2019, 1) << Describe(listing);
+    const QByteArray jpegBytes = testutil::readFile(jpeg);
+    bool carved = false;
+    for (const Listed& e : listing)
+        if (e.path.contains("Raw Data") && !e.folder)
+            carved |= ReadBack(engine, e.record) == jpegBytes;
+    EXPECT_TRUE(carved) << Describe(listing);
+}
+
+TEST(FatDeepScan, NtfsRecordsUnderANewFatVolumeReadBackWithTheVotedClusterSize)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("disk.img");
+    ASSERT_NO_FATAL_FAILURE(MakeNtfsVolume(image, 64 * 1024 * 1024));
+    const QByteArray letter = Bytes(300000, 51), small = Bytes(600, 52);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("letter.bin"), letter));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("small.bin"), small));
+    ASSERT_TRUE(Tool("ntfscp", {"-q", image, dir.filePath("letter.bin"), "/letter to anna.bin"}));
+    ASSERT_TRUE(Tool("ntfscp", {"-q", image, dir.filePath("small.bin"), "/note.bin"}));
+    QByteArray mft = MftHead(image);
+    ASSERT_EQ(mft.size(), 128 * 1024);
+    // The record of $Extend (11) is lost: its children share one folder
+    // named after it.
+    mft.replace(11 * 1024, 1024, QByteArray(1024, '\0'));
+    // A quick format to FAT32 over the NTFS volume. Its tables cover the
+    // start of the volume, where this small volume kept its MFT; a copy of
+    // the records lies further on, as a larger volume's would.
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", image}));
+    WriteAt(image, 40ull * 1024 * 1024, mft);
+
+    DeepScanImage source(image, false);
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    EXPECT_EQ(engine.NtfsSectorsPerCluster, 8);
+    const Listed* big = Find(listing, "NTFS Folders/letter to anna.bin");
+    const Listed* note = Find(listing, "NTFS Folders/note.bin");
+    ASSERT_NE(big, nullptr) << Describe(listing);
+    ASSERT_NE(note, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, big->record), letter);
+    EXPECT_EQ(ReadBack(engine, note->record), small);
+    int holders = 0, children = 0;
+    for (const Listed& e : listing) {
+        holders += e.path == QStringLiteral("NTFS Folders/Folder 11");
+        children += e.path.startsWith(QStringLiteral("NTFS Folders/Folder 11/"));
+    }
+    EXPECT_EQ(holders, 1) << Describe(listing);
+    EXPECT_GE(children, 2) << Describe(listing);
+}
+
+TEST(FatDeepScan, NtfsRecordDataSizeAndClusterVoteFromRecords)
+{
+    // A minimal non-resident file record: DATA at 56 with allocated 32768,
+    // initialised 30000 and a run of 8 clusters (4 KiB clusters vote 8).
+    std::uint8_t record[1024] = {};
+    std::memcpy(record, "FILE0", 5);   // fix-up array at 48: the value, then one entry per sector
+    record[6] = 3;
+    record[20] = 56;
+    record[22] = 1;
+    std::uint8_t* a = record + 56;
+    a[0] = 0x80;
+    a[4] = 80;       // attribute length
+    a[8] = 1;        // non-resident
+    a[32] = 64;      // run list offset
+    auto put64 = [](std::uint8_t* p, std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put64(a + 40, 32768);
+    put64(a + 48, 30000);
+    put64(a + 56, 30000);
+    a[64] = 0x11;
+    a[65] = 8;
+    a[66] = 0x20;
+    record[56 + 80] = 0xFF;
+    record[56 + 81] = 0xFF;
+    record[56 + 82] = 0xFF;
+    record[56 + 83] = 0xFF;
+    std::uint64_t initialised = 0;
+    EXPECT_EQ(CDosPartition::GetNtfsRecordDataSize(record, 1000, initialised), 32768u);
+    EXPECT_EQ(initialised, 30000u);
+    // Larger than the volume: no size.
+    EXPECT_EQ(CDosPartition::GetNtfsRecordDataSize(record, 10, initialised), 0u);
+    EXPECT_EQ(initialised, 0u);
+    std::uint8_t notRecord[1024] = {};
+    EXPECT_EQ(CDosPartition::GetNtfsRecordDataSize(notRecord, 1000, initialised), 0u);
 }

@@ -26,6 +26,13 @@ void RecordingSink::AddFoundEntry(FoundEntryRecord& record, const QString& name,
     entries.push_back({record, name});
 }
 
+void RecordingSink::ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name)
+{
+    for (Entry& e : entries)
+        if (e.record.isFolder() && e.record.startLocation == record.startLocation)
+            e.name = name;
+}
+
 std::vector<Listed> ListingOf(const RecordingSink& sink)
 {
     std::map<std::uint32_t, const RecordingSink::Entry*> byId;

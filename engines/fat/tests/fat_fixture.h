@@ -24,6 +24,9 @@ public:
     };
     void CreateResultRoot(int scannerCode) override;
     void AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode) override;
+    // Renames the listed folders that start at the record's cluster, as the
+    // result store does.
+    void ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name) override;
 
     int roots = 0;
     std::vector<Entry> entries;

@@ -389,9 +389,12 @@ TEST_F(NtfsQuickScan, ChosenFolderListsOnlyItsSubtree)
         const std::vector<Found> entries = scan({});
         const auto found = paths(entries);
         if (!c.found) {
-            // Nothing of the volume is listed (the deep scan may follow).
-            for (const auto& [path, f] : found)
-                EXPECT_FALSE(path.startsWith(QLatin1String("Docs"))) << path.toStdString();
+            // The quick scan lists nothing and hands over to the deep scan,
+            // which lists the whole volume.
+            EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
+            EXPECT_EQ(found.count(QStringLiteral("Docs/sub1")), 1u);
+            GlobalAppInstance().scan.DeepScanFlag = 0;
+            GlobalAppInstance().scan.QuickScanFlag = 1;
             continue;
         }
         const QString prefix = QString::fromUtf8(c.prefix);

@@ -1,4 +1,4 @@
-#include "pages/help.h"
+#include "widgets/help.h"
 
 #include "core/global_app.h"
 #include "platform/settings_store.h"
@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace pages {
+namespace ui {
 
 namespace {
 // Where the product's help lies under "/onlinehelp/<ll>".
@@ -18,11 +18,11 @@ constexpr const char* kOnlineHelpPath = "/data-recovery/help.html";
 
 QString helpLanguageCode()
 {
-    switch (ui::tableLanguage()) {
-    case ui::Language::German: return QStringLiteral("de");
-    case ui::Language::French: return QStringLiteral("fr");
-    case ui::Language::Italian: return QStringLiteral("it");
-    case ui::Language::Spanish: return QStringLiteral("es");
+    switch (tableLanguage()) {
+    case Language::German: return QStringLiteral("de");
+    case Language::French: return QStringLiteral("fr");
+    case Language::Italian: return QStringLiteral("it");
+    case Language::Spanish: return QStringLiteral("es");
     default: return QStringLiteral("en");
     }
 }
@@ -32,9 +32,9 @@ QUrl onlineHelpUrl(const QString& base, const QString& topic)
     QString trimmed = base.trimmed();
     while (trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
-    if (!ui::checkedWebLink(trimmed).isValid())
+    if (!checkedWebLink(trimmed).isValid())
         return {};
-    return ui::checkedWebLink(trimmed + QStringLiteral("/onlinehelp/") + helpLanguageCode() +
+    return checkedWebLink(trimmed + QStringLiteral("/onlinehelp/") + helpLanguageCode() +
                               QLatin1String(kOnlineHelpPath) + QLatin1Char('#') + topic);
 }
 
@@ -68,4 +68,4 @@ bool openHelpTopic(const QString& topic)
     return true;
 }
 
-} // namespace pages
+} // namespace ui

@@ -1,0 +1,43 @@
+// Helpers the benchmark programs share: running peer tools with argument
+// lists and timing them, making test pictures with ImageMagick, and counting
+// the files a tool recovered byte-identical.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <vector>
+
+namespace bench {
+
+QByteArray sha1(const QByteArray& data);
+// Runs a program (never through a shell) and waits for it; true on exit code 0.
+bool runTool(const QString& program, const QStringList& args, const QString& workDir = QString());
+// Wall time of one run in seconds, -1 when the tool failed.
+double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString());
+// Makes `count` distinct pictures (JPEG baseline and progressive, PNG, GIF,
+// BMP) of random sizes in dir, eight ImageMagick processes at a time;
+// returns the files made.
+QStringList makePictures(const QString& dir, int count);
+// How many of `wanted` (SHA-1 of each original) appear byte-identical among
+// the files under dir; filesOut counts the files looked at.
+int countIdentical(const QString& dir, const std::vector<QByteArray>& wanted, int* filesOut);
+
+// The command line the picture benchmarks share:
+//   --size-mib N   size of the image   --pictures N   pictures to make
+//   --work DIR     work folder (a temporary one when not given)
+struct PictureBenchSetup {
+    std::uint64_t sizeMib = 0;
+    int pictures = 300;
+    QString work;
+    QString catalogue;   // the FileSignatures.cfg the build writes
+};
+// Reads the options, makes <work>/pics and finds the signature catalogue
+// beside the build; false, with a message, when the catalogue is missing.
+// `temp` owns the work folder when none was given.
+bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
+                       PictureBenchSetup& out);
+
+} // namespace bench

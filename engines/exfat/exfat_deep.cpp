@@ -1,0 +1,920 @@
+// CexFAT deep scan: geometry (or the fallback), the cluster map, the cluster
+// loop, and the passes over what the loop met: lost exFAT folders, folders
+// of an earlier FAT volume and records of an earlier NTFS volume.
+#include "engines/exfat/exfat_engine.h"
+
+#include "carving/raw_data_report.h"
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "engines/fat/fat_format.h"
+#include "engines/ntfs/ntfs_records.h"
+#include "engines/ntfs/ntfs_runs.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Sectors read per request of the cluster loop: 8 MiB.
+constexpr std::uint32_t kLoopSectors = 16384;
+constexpr std::uint32_t kNtfsRootRecord = 5;
+
+bool preadSome(int fd, void* buffer, std::size_t bytes, std::uint64_t offset)
+{
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(fd, p + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    std::memset(p + done, 0, bytes - done);
+    return done == bytes;
+}
+
+// The checksum of an exFAT entry set (its bytes 2 and 3 left out).
+std::uint16_t EntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
+{
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (i == 2 || i == 3)
+            continue;
+        sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
+    }
+    return sum;
+}
+
+// The power of two with the most votes (votes[b] for 2^b); ties and no
+// votes at all go to the smallest.
+template <std::size_t N>
+std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, N>& votes)
+{
+    std::size_t best = 0;
+    for (std::size_t b = 1; b < N; ++b)
+        if (votes[b] > votes[best])
+            best = b;
+    return 1u << best;
+}
+
+bool IsFatDotSector(const std::uint8_t* p)
+{
+    return std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
+}
+
+} // namespace
+
+// ---- geometry ----------------------------------------------------------------------------
+
+bool CexFAT::LooksLikeDirectoryCluster(const std::uint8_t* data, std::size_t bytes)
+{
+    if (bytes < 96)
+        return false;
+    const std::uint8_t type = data[0];
+    if (type == 0x81 || type == 0x82 || type == 0x83) {
+        // The root directory: its label, bitmap and up-case entries come
+        // first, among the first three slots.
+        bool bitmap = false;
+        for (int slot = 0; slot < 3; ++slot) {
+            const std::uint8_t t = data[slot * 32];
+            if (t != 0x81 && t != 0x82 && t != 0x83)
+                return false;
+            bitmap |= t == 0x81;
+        }
+        return bitmap;
+    }
+    if (type != 0x85 && type != 0x05)
+        return false;
+    const std::uint32_t secondary = data[1];
+    if (secondary < 2 || secondary > 18)
+        return false;
+    const std::size_t setBytes = (secondary + 1) * 32u;
+    if (setBytes > bytes)
+        return false;
+    const std::uint8_t stream = data[32];
+    if ((stream != 0xC0 && stream != 0x40) || data[35] == 0)
+        return false;
+    if ((stream & 0x80) != (type & 0x80))
+        return false;
+    return EntrySetChecksum(data, setBytes) == bytes::le16(data + 2);
+}
+
+bool CexFAT::CheckBootSectorDeep()
+{
+    std::array<std::uint8_t, 512> s{};
+    readVolume(0, 1, s.data());
+    if (!AcceptBootSector(s.data())) {
+        s.fill(0);
+        readVolume(12, 1, s.data());
+        if (!AcceptBootSector(s.data()))
+            return false;
+    }
+    PrepareFat();
+    return true;
+}
+
+void CexFAT::DeepScan()
+{
+    DeepMode = 1;
+    DeletedFolderPass = 0;
+    FallbackGeometry = false;
+    Q_EMIT ProcessInfo(QString());
+    bool geometry = CheckBootSectorDeep();
+    if (!geometry) {
+        // A boot sector whose shift fields are damaged may still give the
+        // geometry through its lengths.
+        std::array<std::uint8_t, 512> s{};
+        for (std::uint64_t at : {0, 12}) {
+            s.fill(0);
+            readVolume(at, 1, s.data());
+            if ((geometry = AcceptDerivedGeometry(s.data())))
+                break;
+        }
+        if (geometry)
+            PrepareFat();
+    }
+    if (!geometry) {
+        UseFallbackGeometry();
+        FallbackGeometry = true;
+        // Cluster n is volume sector n - 2, over the whole volume as the
+        // drive list knows it.
+        if (AttachedSectorCount != 0)
+            VolumeSectorCount = AttachedSectorCount;
+        ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(VolumeSectorCount, 0xFFFFFFF0u));
+        VolumeEndSector = VolumeStartSector + VolumeSectorCount;
+        RootCluster = 0;
+    }
+    if (StopRequested())
+        return;
+    RunDeepPhases();
+}
+
+void CexFAT::RunDeepPhases()
+{
+    if (DeepMode)
+        BeginPhase(3, 6, 4);
+    if (!FallbackGeometry)
+        BuildClusterMap();
+    if (StopRequested())
+        return;
+    if (DeepMode)
+        BeginPhase(4, 6, 6);
+    ScanClusters();
+}
+
+// ---- cluster loop ----------------------------------------------------------------------------
+
+void CexFAT::ScanClusters()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanState& scan = app.scan;
+    scan.DeepScanStarted = 1;
+    NtfsRecordTable.clear();
+    NtfsRecordCount = 0;
+    ForeignDirectories.clear();
+    ClearFoundCounters();
+    NextEntryId = 2;
+    FatFoldersCreated = false;
+    if (SectorsPerCluster == 0 || ClusterCount == 0)
+        return;
+
+    const std::uint32_t spc = SectorsPerCluster;
+    const std::uint64_t clusterBytes = static_cast<std::uint64_t>(spc) * 512;
+    // At least one whole cluster per request, whatever the cluster size.
+    const std::uint32_t perRead = std::max<std::uint32_t>(1, kLoopSectors / spc);
+    const std::uint64_t lastCluster = static_cast<std::uint64_t>(ClusterCount) + 1;
+    // The window holds a few bytes past its last cluster so that the
+    // matcher always sees a whole unit.
+    const std::size_t tailBytes = 1024;
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(perRead * clusterBytes) + tailBytes);
+    std::vector<std::uint8_t> map(perRead);
+    std::vector<std::uint8_t> unit(std::max<std::size_t>(static_cast<std::size_t>(clusterBytes), SignatureMatcher::kUnitBytes));
+    const platform::BlockSourcePtr handle = ImageSource ? nullptr : OpenDriveHandle(DriveNumber);
+
+    RawFileSys carver;
+    SignatureMatcher matcher(carver, DriveNumber, app.store.ActiveSignatureList);
+    std::unique_ptr<RawDataReporter> reporter;
+    if (sink()) {
+        reporter = std::make_unique<RawDataReporter>(CarvingEngine::ExFat, *sink(), "CexFAT", &NextEntryId);
+        connect(reporter.get(), &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
+        connect(reporter.get(), &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
+    }
+
+    Q_EMIT SetMaxProgressValue(ClusterCount);
+    std::uint64_t next = 2;   // the first cluster not covered by a carved file
+    for (std::uint64_t s = 2; s <= lastCluster && !StopRequested();) {
+        Q_EMIT SetProgressValue(static_cast<ulong>(s));
+        Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(s) + trEngine(" of ") +
+                           QString::number(ClusterCount));
+        Q_EMIT SetStatusMsg(false);
+        const std::uint64_t count = std::min<std::uint64_t>(perRead, lastCluster - s + 1);
+        const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(s));
+        const std::size_t readBytes = static_cast<std::size_t>(count * clusterBytes);
+        std::fill(window.begin(), window.end(), 0);
+        readVolume(firstSector, static_cast<std::uint32_t>(count * spc), window.data(), handle.get());
+        if (firstSector + count * spc + 2 <= VolumeSectorCount)
+            readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get());
+        // The cluster map beside the window: one byte per cluster.
+        if (FallbackGeometry || ClusterMapFile < 0)
+            std::fill(map.begin(), map.end(), 0);
+        else
+            preadSome(ClusterMapFile, map.data(), static_cast<std::size_t>(count), s);
+
+        for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
+            const std::uint64_t c = s + i;
+            if (c < next)
+                continue;
+            const std::uint8_t* data = window.data() + i * clusterBytes;
+            const std::uint64_t volumeSector = firstSector + i * spc;
+            if (LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
+                if (DeletedFolders.size() < limits::kMaxFatLostFolders) {
+                    DeletedFolderNode node;
+                    node.firstCluster = c;
+                    node.id = NextEntryId++;
+                    DeletedFolders.push_back(node);
+                }
+            } else if (map[static_cast<std::size_t>(i)] == 0) {
+                for (std::uint32_t k = 0; k < spc;) {
+                    const std::uint8_t* p = data + static_cast<std::size_t>(k) * 512;
+                    if (p[0] == 'F' && p[1] == 'I' && p[2] == 'L' && p[3] == 'E' && (p[4] == '*' || p[4] == '0')) {
+                        k += CollectNtfsRecord(volumeSector + k, p);
+                        continue;
+                    }
+                    if (IsFatDotSector(p)) {
+                        const std::uint32_t own = fat::EntryFirstCluster(p);
+                        const std::uint32_t parent = fat::EntryFirstCluster(p + 32);
+                        if (own <= VolumeSectorCount && parent <= VolumeSectorCount &&
+                            ForeignDirectories.size() < limits::kMaxFatLostFolders)
+                            ForeignDirectories.push_back({parent, volumeSector + k, own, 1, false});
+                    }
+                    ++k;
+                }
+            }
+            if (scan.SignatureSearchSuspended.load() || !scan.SignatureSearchEnabled.load())
+                continue;
+            const std::size_t available = window.size() - static_cast<std::size_t>(i * clusterBytes);
+            if (!matcher.MayMatch(data, available))
+                continue;
+            const std::size_t take = std::min(unit.size(), available);
+            std::memcpy(unit.data(), data, take);
+            std::fill(unit.begin() + static_cast<std::ptrdiff_t>(take), unit.end(), 0);
+            CarveResult result;
+            QString extension;
+            SkipCoveredClusters skip = 0;
+            scan.NameHint.clear();
+            if (matcher.MatchSignature(unit.data(), unit.size(), &extension, handle.get(), true, &result,
+                                       VolumeStartSector + volumeSector, c, &skip)) {
+                if (reporter) {
+                    ReportRootIfFirst(100000);
+                    reporter->reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, extension, result, scan.NameHint, c));
+                }
+                if (skip)
+                    next = c + std::max<std::uint64_t>(1, (result.size + clusterBytes - 1) / clusterBytes);
+            }
+        }
+        s += count;
+        // A carved file that goes on past the window: the next read starts behind it.
+        if (next > s)
+            s = next;
+    }
+
+    AddLostFolders(true);
+    DeletedFolders.clear();
+    if (DeepMode)
+        BeginPhase(5, 6, 5);
+    if (!StopRequested())
+        AddFatFolders();
+    if (DeepMode)
+        BeginPhase(6, 6, 2);
+    if (!StopRequested())
+        AddNtfsFolders();
+    ForeignDirectories.clear();
+    if (sink())
+        sink()->FlushPending();
+}
+
+// ---- lost folders --------------------------------------------------------------------------
+
+void CexFAT::reportLostEntry(FoundEntryRecord& record, const QString& name)
+{
+    ReportEntry(record, name, 100000);
+}
+
+void CexFAT::AddLostFolders(bool followChains)
+{
+    bool lostRootMade = false;
+    // The node list is read by position: walks mark or remove nodes, and
+    // a removed node is simply not met again.
+    for (auto it = DeletedFolders.begin(); it != DeletedFolders.end() && !StopRequested();) {
+        const DeletedFolderNode node = *it;
+        if (IsKnownFolder(node.firstCluster) && node.revisit == 0) {
+            ++it;
+            continue;
+        }
+        if (node.firstCluster != RootCluster) {
+            if (!lostRootMade) {
+                lostRootMade = true;
+                FoundEntryRecord lost;
+                lost.id = ReservedFolderId::kExFatLostFolders;
+                lost.parentId = ReservedFolderId::kRootFat;
+                lost.startLocation = 1;
+                lost.attributes = kAttrFolder;
+                lost.fsCode = kEntryExFat;
+                reportLostEntry(lost, trEngine("Lost Folders"));
+                KnownFolders.insert(1, ReservedFolderId::kExFatLostFolders);
+            }
+            FoundEntryRecord folder;
+            folder.id = static_cast<std::uint32_t>(node.id);
+            folder.parentId = ReservedFolderId::kExFatLostFolders;
+            folder.startLocation = node.firstCluster;
+            folder.attributes = kAttrFolder;
+            folder.fsCode = kEntryExFat;
+            reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
+            KnownFolders.insert(node.firstCluster, folder.id);
+        }
+        ++it;
+        WalkLostFolder(static_cast<std::uint32_t>(node.id), static_cast<std::uint32_t>(node.firstCluster),
+                       !followChains, true);
+    }
+}
+
+void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool revisitMode)
+{
+    if (SectorsPerCluster == 0 || SectorsPerCluster > 0xFFFF)
+        return;
+    struct Frame {
+        std::uint32_t parentId;
+        std::uint32_t first;
+        bool single;
+    };
+    // An explicit stack: a damaged tree that leads back to an ancestor ends
+    // at the known-folder test, and deep trees cannot exhaust the thread's stack.
+    std::vector<Frame> stack{{parentId, firstCluster, singleCluster}};
+    const std::uint64_t byteLimit = VolumeSectorCount * 512;
+    ScanState& scan = GlobalAppInstance().scan;
+    FoundEntryRecord record;
+    QString name;
+    ExFatEntrySet set;
+    while (!stack.empty() && !StopRequested()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        std::vector<std::uint32_t> clusters = f.single ? GetFileClusters(f.first, ClusterBytes(), true)
+                                                       : GetClusterChain(f.first);
+        const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
+        if (clusters.size() > cap)
+            clusters.resize(cap);
+        std::vector<Frame> children;
+        for (std::uint32_t cluster : clusters) {
+            if (StopRequested())
+                break;
+            std::vector<std::uint8_t> data(ClusterBytes());
+            ReadClusterSectors(cluster, 0, data.data(), static_cast<std::uint16_t>(SectorsPerCluster));
+            Q_EMIT SetProgressValue(++scan.ProgressPosition);
+            const std::uint32_t parent = (RootCluster != 0 && cluster == RootCluster) ? 0 : f.parentId;
+            for (std::size_t at = 0; at + 32 <= data.size() && !StopRequested();) {
+                const std::uint8_t type = data[at];
+                if (type == 0x81 || type == 0x82 || type == 0x83) {
+                    at += 32;
+                    continue;
+                }
+                if (type != 0x85 && type != 0x05) {
+                    at += 16;
+                    continue;
+                }
+                if (!ParseEntrySet(data.data(), data.size(), at, record, name, set) || !set.streamSeen ||
+                    record.size >= byteLimit || record.startLocation >= VolumeSectorCount) {
+                    at += 16;
+                    continue;
+                }
+                at += static_cast<std::size_t>(set.slots) * 32;
+                if (f.single || type == 0x05)
+                    record.flags |= kEntryDeleted;
+                record.parentId = parent;
+                record.id = NextEntryId++;
+                if (record.isFolder()) {
+                    const std::uint64_t first = record.startLocation;
+                    const bool knownBefore = IsKnownFolder(first);
+                    KnownFolders.insert(first, record.id);
+                    if (revisitMode)
+                        MarkDeletedFolderRevisit(first);
+                    else
+                        RemoveDeletedFolder(first);
+                    reportLostEntry(record, name);
+                    if (!knownBefore && first >= 2 && stack.size() + children.size() < limits::kMaxExFatFolderDepth)
+                        children.push_back({record.id, static_cast<std::uint32_t>(first), record.isDeleted()});
+                } else {
+                    reportLostEntry(record, name);
+                }
+            }
+        }
+        // Sub-folders in the order they were met.
+        for (auto c = children.rbegin(); c != children.rend(); ++c)
+            stack.push_back(*c);
+    }
+}
+
+// ---- FAT folders --------------------------------------------------------------------------------
+
+int CexFAT::ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
+                             QString& name, std::uint32_t parentClusterHint, std::uint64_t origin)
+{
+    if (offset + 32 > size)
+        return 0;
+    const std::uint8_t* e = dir + offset;
+    if (e[0] == '.' || e[0] == 0)
+        return 0;
+    const std::uint8_t attributes = e[11];
+    if (attributes == fat::kAttrLongName || (attributes & fat::kAttrVolumeLabel))
+        return 0;
+    std::uint32_t c = fat::EntryFirstCluster(e);
+    if (c < 2 || c >= VolumeSectorCount)
+        return 0;
+    record.attributes = attributes;
+    const std::uint64_t modify = static_cast<std::uint64_t>(bytes::le16(e + 22)) |
+                                 (static_cast<std::uint64_t>(bytes::le16(e + 24)) << 32);
+    record.modifyTime = modify;
+    record.createTime = FsCode == 2 ? (static_cast<std::uint64_t>(bytes::le16(e + 14)) |
+                                       (static_cast<std::uint64_t>(bytes::le16(e + 16)) << 32))
+                                    : modify;
+    const bool folder = attributes & fat::kAttrDirectory;
+    std::uint64_t entrySize = fat::EntrySize(e);
+    if (entrySize > VolumeSectorCount * 512)
+        return 0;
+    if (folder)
+        entrySize = 0;
+    record.size = entrySize;
+
+    // Long-name entries right before the short entry, nearest first.
+    std::u16string units;
+    int parts = 0;
+    for (std::size_t at = offset; at >= 32 && parts < 21;) {
+        at -= 32;
+        const std::uint8_t* l = dir + at;
+        if (l[11] != fat::kAttrLongName || l[0] == 0)
+            break;
+        fat::AppendLongNameUnits(l, units);
+        ++parts;
+        if (units.size() > 260)
+            return 0;
+    }
+    if (parts > 0) {
+        name = fat::LongNameFromUnits(units);
+        if (units.size() > 260)
+            return 0;
+    } else {
+        name = fat::ShortName(e);
+    }
+    if (name.isEmpty())
+        return 0;
+    name.replace(u'/', u'-');
+
+    if (folder) {
+        const std::uint32_t spc = FatFolderSectorsPerCluster;
+        std::array<std::uint8_t, 512> probe{};
+        const auto accepted = [&](std::uint32_t candidate) {
+            if (candidate >= VolumeSectorCount)
+                return false;
+            const std::uint64_t sector = origin + static_cast<std::uint64_t>(spc) * candidate;
+            probe.fill(0);
+            readVolume(sector, 1, probe.data());
+            return fat::HasDotAndDotDot(probe.data());
+        };
+        const std::uint32_t low = bytes::le16(e + 26);
+        bool found = accepted(c);
+        if (!found && parentClusterHint != 0) {
+            const std::uint32_t candidate = (parentClusterHint & 0xFFFF0000u) | low;
+            found = accepted(candidate);
+            if (found)
+                c = candidate;
+        }
+        for (std::uint32_t t = 1; !found && t <= 13; ++t) {
+            const std::uint32_t candidate = ((static_cast<std::uint32_t>(e[21]) * 256 + t) << 16) | low;
+            if (candidate >= VolumeSectorCount)
+                break;
+            found = accepted(candidate);
+            if (found)
+                c = candidate;
+        }
+        if (c == 0)
+            return 0;
+    }
+    record.startLocation = c;
+    record.id = NextEntryId++;
+    record.flags |= kEntryDeleted | 0x04;
+    record.originRef = origin;
+    record.sectorsPerUnit = FatFolderSectorsPerCluster;
+    record.fsCode = kEntryFat;
+    return 1;
+}
+
+int CexFAT::WalkFatFolder(const std::uint8_t* dir, std::size_t size, const FoundEntryRecord& templ,
+                          std::uint32_t folderCluster, std::uint64_t origin)
+{
+    struct Frame {
+        std::vector<std::uint8_t> data;
+        std::size_t offset = 0;
+        std::uint32_t parentId = 0;
+        std::uint32_t cluster = 0;
+    };
+    const std::uint32_t spc = FatFolderSectorsPerCluster;
+    std::vector<Frame> stack;
+    stack.push_back({std::vector<std::uint8_t>(dir, dir + std::min<std::size_t>(size, 32768)), 0, templ.parentId,
+                     folderCluster});
+    // Clusters already walked: an entry that leads back to an ancestor (or
+    // to any folder walked before) is listed but not walked again.
+    QSet<std::uint32_t> walked{folderCluster};
+    int result = 1;
+    FoundEntryRecord record;
+    QString name;
+    while (!stack.empty() && !StopRequested()) {
+        Frame& f = stack.back();
+        if (f.offset + 32 > f.data.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t at = f.offset;
+        f.offset += 32;
+        if (f.data[at] == 0) {
+            if (stack.size() == 1)
+                result = 0;
+            stack.pop_back();
+            continue;
+        }
+        record = FoundEntryRecord{};
+        record.parentId = f.parentId;
+        if (!ParseFatDirEntry(f.data.data(), f.data.size(), at, record, name, f.cluster, origin) ||
+            record.attributes == 0)
+            continue;
+        if (!record.isFolder()) {
+            reportLostEntry(record, name);
+            continue;
+        }
+        const std::uint32_t c = static_cast<std::uint32_t>(record.startLocation);
+        KnownFolders.insert(c, record.id);
+        FatKnownFolders.insert(c, record.id);
+        reportLostEntry(record, name);
+        for (ForeignDirectory& d : ForeignDirectories)
+            if (d.kind == 1 && d.own == c)
+                d.done = true;
+        if (walked.contains(c) || stack.size() >= limits::kMaxExFatFolderDepth)
+            continue;
+        walked.insert(c);
+        Frame child;
+        child.data.assign(static_cast<std::size_t>(spc) * 2 * 512, 0);
+        readVolume(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data());
+        if (!fat::HasDotAndDotDot(child.data.data()))
+            continue;
+        child.parentId = record.id;
+        child.cluster = c;
+        stack.push_back(std::move(child));
+    }
+    return result;
+}
+
+void CexFAT::AddFatFolders()
+{
+    std::vector<ForeignDirectory*> nodes;
+    for (ForeignDirectory& d : ForeignDirectories)
+        if (d.kind == 1)
+            nodes.push_back(&d);
+    if (nodes.empty())
+        return;
+    // Sectors per cluster: every pair of folders votes for the k that puts
+    // the later one k sectors per cluster after the earlier one.
+    std::array<std::uint64_t, 8> votes{};
+    for (std::size_t x = 0; x < nodes.size(); ++x) {
+        for (std::size_t y = x + 1; y < nodes.size(); ++y) {
+            const std::uint32_t d = nodes[y]->own - nodes[x]->own;
+            for (int b = 0; b < 8; ++b) {
+                if (nodes[y]->sector == nodes[x]->sector + static_cast<std::uint64_t>(d) * (1u << b)) {
+                    ++votes[static_cast<std::size_t>(b)];
+                    break;
+                }
+            }
+        }
+    }
+    FatFolderSectorsPerCluster = static_cast<std::uint8_t>(MostVotedPowerOfTwo(votes));
+    const std::uint32_t spc = FatFolderSectorsPerCluster;
+
+    QSet<std::uint32_t> owns;
+    for (const ForeignDirectory* d : nodes)
+        owns.insert(d->own);
+    QHash<std::uint32_t, std::uint32_t>& fatKnown = FatKnownFolders;
+    fatKnown.clear();
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(spc) * 4 * 512);
+    for (ForeignDirectory* node : nodes) {
+        if (StopRequested())
+            break;
+        if (node->done || owns.contains(node->parent))
+            continue;
+        if (node->sector < static_cast<std::uint64_t>(spc) * node->own)
+            continue;
+        const std::uint64_t origin = node->sector - static_cast<std::uint64_t>(spc) * node->own;
+        std::uint32_t parentId = 0;
+        const auto known = fatKnown.constFind(node->parent);
+        if (known != fatKnown.constEnd() && known.value() != 0) {
+            parentId = known.value();
+        } else {
+            if (!FatFoldersCreated) {
+                FatFoldersCreated = true;
+                FoundEntryRecord top;
+                top.id = ReservedFolderId::kFatFolders;
+                top.startLocation = ReservedFolderId::kFatFolders;
+                top.attributes = kAttrFolder;
+                top.fsCode = kEntryFat;
+                reportLostEntry(top, trEngine("FAT Folders"));
+            }
+            FoundEntryRecord holder;
+            holder.id = NextEntryId++;
+            holder.startLocation = holder.id;
+            holder.parentId = ReservedFolderId::kFatFolders;
+            holder.attributes = kAttrFolder;
+            holder.flags = kEntryDeleted;
+            holder.fsCode = kEntryFat;
+            reportLostEntry(holder, trEngine("Folder") + u' ' + QString::number(node->parent));
+            fatKnown.insert(node->parent, holder.id);
+            parentId = holder.id;
+        }
+        node->done = true;
+        FoundEntryRecord folder;
+        folder.id = NextEntryId++;
+        folder.parentId = parentId;
+        folder.startLocation = node->own;
+        folder.originRef = node->sector;
+        folder.attributes = kAttrFolder;
+        folder.flags = kEntryDeleted;
+        folder.fsCode = kEntryFat;
+        reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node->own));
+        fatKnown.insert(node->own, folder.id);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        readVolume(node->sector, spc * 4, buffer.data());
+        FoundEntryRecord templ;
+        templ.parentId = folder.id;
+        templ.flags = kEntryDeleted | 0x04;
+        templ.originRef = origin;
+        WalkFatFolder(buffer.data(), buffer.size(), templ, node->own, origin);
+    }
+}
+
+// ---- NTFS records -----------------------------------------------------------------------------
+
+std::uint32_t CexFAT::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* firstHalf)
+{
+    std::array<std::uint8_t, ntfs::kRecordSize> record{};
+    std::memcpy(record.data(), firstHalf, 512);
+    readVolume(sector + 1, 1, record.data() + 512);
+    const std::uint32_t own = bytes::le32(record.data() + 44);
+    const std::uint8_t flags = record[22];
+    const std::uint32_t parent = ntfs::GetParentRecordNumber(record.data());
+    if (parent == 0)
+        return 1;
+    if (NtfsRecordTable.size() >= limits::kMaxForeignNtfsRecords)
+        return 2;
+    if (flags == 2 || flags == 3) {
+        for (const ForeignDirectory& d : ForeignDirectories)
+            if (d.kind == 0 && d.own == own)
+                return 2;
+        ForeignDirectories.push_back({parent, sector, own, 0, false});
+        NtfsRecordTable.push_back({sector, 0, parent, own, 0, 1});
+    } else if (own != kNtfsRootRecord) {
+        NtfsRecordTable.push_back({sector, 0, parent, own, 1, 0});
+    }
+    NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
+    return 2;
+}
+
+bool CexFAT::readNtfsRecord(std::uint64_t sector, std::uint8_t* record)
+{
+    std::memset(record, 0, ntfs::kRecordSize);
+    readVolume(sector, 2, record);
+    return ntfs::IsFileRecord(record) && ntfs::ApplyFixup(record);
+}
+
+std::uint64_t CexFAT::GetNtfsRecordDataSize(const std::uint8_t* source, std::uint64_t* initialised) const
+{
+    if (initialised)
+        *initialised = 0;
+    std::array<std::uint8_t, ntfs::kRecordSize> record{};
+    std::memcpy(record.data(), source, record.size());
+    if (!ntfs::IsFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
+        return 0;
+    std::uint32_t at = bytes::le16(record.data() + 20);
+    for (int n = 0; n < 29 && at + 64 <= 1024; ++n) {
+        const std::uint32_t type = bytes::le32(record.data() + at);
+        if (type == 0xFFFFFFFFu)
+            return 0;
+        const std::uint32_t length = bytes::le32(record.data() + at + 4);
+        if (type == 0x80) {
+            if (at >= 968 || record[at + 8] == 0)
+                return 0;
+            const std::uint64_t limit = VolumeSectorCount;
+            const std::uint64_t init = bytes::le64(record.data() + at + 56);
+            const std::uint64_t alloc = bytes::le64(record.data() + at + 40);
+            if (initialised)
+                *initialised = (static_cast<std::int64_t>(init) < 0 || init / 512 > limit) ? 0 : init;
+            return (static_cast<std::int64_t>(alloc) < 0 || alloc / 512 > limit) ? 0 : alloc;
+        }
+        if (length == 0)
+            return 0;
+        at += length;
+    }
+    return 0;
+}
+
+void CexFAT::GuessNtfsClusterSize()
+{
+    std::array<std::uint64_t, 9> votes{};
+    std::array<std::uint8_t, ntfs::kRecordSize> record{};
+    for (std::size_t i = 0; i < NtfsRecordTable.size() && !StopRequested(); ++i) {
+        if ((i >= 10 && i % 10 != 0) || NtfsRecordTable[i].isFile != 1)
+            continue;
+        std::memset(record.data(), 0, record.size());
+        readVolume(NtfsRecordTable[i].sector, 2, record.data());
+        const std::array<std::uint8_t, ntfs::kRecordSize> raw = record;
+        if (!ntfs::IsFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
+            continue;
+        ntfs::MftDataLocation where;
+        bool list = false;
+        const std::uint8_t flags = record[22];
+        if (flags > 1 || !ntfs::LocateDataAttribute(record.data(), where, list))
+            continue;
+        if (where.inRecord())
+            continue;
+        const std::uint64_t allocated = GetNtfsRecordDataSize(raw.data(), nullptr);
+        std::uint16_t position = where.offset;
+        std::uint32_t firstCluster = 0;
+        const std::uint64_t clusters = ::SumDataRuns(record.data(), position, firstCluster);
+        if (allocated == 0 || clusters == 0)
+            continue;
+        for (int b = 0; b < 9; ++b) {
+            if (allocated == clusters * 512 * (1ull << b)) {
+                ++votes[static_cast<std::size_t>(b)];
+                break;
+            }
+        }
+    }
+    NtfsSectorsPerCluster = static_cast<std::uint16_t>(MostVotedPowerOfTwo(votes));
+}
+
+bool CexFAT::listNtfsRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut, bool* isFolder)
+{
+    std::array<std::uint8_t, ntfs::kRecordSize> record{};
+    if (!readNtfsRecord(sector, record.data()))
+        return false;
+    const std::uint8_t flags = record[22];
+    ntfs::MftDataLocation where;
+    bool list = false;
+    const bool located = flags <= 1 ? ntfs::LocateDataAttribute(record.data(), where, list)
+                                    : ntfs::LocateIndexAttribute(record.data(), where, list);
+    if (!located)
+        return false;
+    std::optional<QString> name = ntfs::GetRecordLongFileName(record.data());
+    if (!name)
+        name = ntfs::GetRecordFileName(record.data());
+    if (!name || *name == QStringLiteral("."))
+        return false;
+    FoundEntryRecord r;
+    r.id = NextEntryId++;
+    r.parentId = parentId;
+    r.startLocation = sector;
+    r.originRef = kOriginNtfsRecordOnFat;
+    r.fsCode = kEntryNtfs;
+    const ntfs::StandardTimes times = ntfs::GetStandardTimes(record.data());
+    r.createTime = times.creation;
+    r.modifyTime = times.modification;
+    if (where.dataFlags == 1)
+        r.flags |= 0x02;
+    if (where.dataFlags == 2)
+        r.flags |= 0x08;
+    if (flags == 0 || flags == 2)
+        r.flags |= kEntryDeleted;
+    const bool folder = flags == 2 || flags == 3;
+    if (folder) {
+        r.attributes = kAttrFolder;
+    } else {
+        r.attributes = kAttrFile;
+        r.size = ntfs::GetDataLength(record.data(), VolumeSectorCount);
+        if (r.size > VolumeSectorCount * 512)
+            return false;
+    }
+    reportLostEntry(r, *name);
+    if (idOut)
+        *idOut = r.id;
+    if (isFolder)
+        *isFolder = folder;
+    return true;
+}
+
+void CexFAT::AddNtfsFolders()
+{
+    if (NtfsRecordTable.empty())
+        return;
+    GuessNtfsClusterSize();
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
+    bool rootMade = false;
+    const auto ensureRoot = [&] {
+        if (rootMade)
+            return;
+        rootMade = true;
+        FoundEntryRecord r;
+        r.id = ReservedFolderId::kOtherFamilyFolders;
+        r.startLocation = ReservedFolderId::kOtherFamilyFolders;
+        r.attributes = kAttrFolder;
+        r.originRef = kOriginNtfsRecordOnFat;
+        r.fsCode = kEntryNtfs;
+        reportLostEntry(r, trEngine("NTFS Folders"));
+    };
+    // NTFS record number -> entry id of the folder listed for it (real or
+    // placeholder). Placeholders take fresh ids, never the record number.
+    QHash<std::uint32_t, std::uint32_t> known;
+    const auto placeholder = [&](std::uint32_t record) {
+        ensureRoot();
+        FoundEntryRecord holder;
+        holder.id = NextEntryId++;
+        holder.startLocation = holder.id;
+        holder.parentId = ReservedFolderId::kOtherFamilyFolders;
+        holder.attributes = kAttrFolder;
+        holder.originRef = kOriginNtfsRecordOnFat;
+        holder.fsCode = kEntryNtfs;
+        reportLostEntry(holder, trEngine("Folder") + u' ' + QString::number(record));
+        known.insert(record, holder.id);
+        return holder.id;
+    };
+    // Children of a listed folder: its files, then its folders, through an
+    // explicit stack; a folder is listed once whatever the records say.
+    QMultiHash<std::uint32_t, std::size_t> filesByParent;
+    for (std::size_t i = 0; i < NtfsRecordTable.size(); ++i)
+        if (NtfsRecordTable[i].isFile == 1)
+            filesByParent.insert(NtfsRecordTable[i].parentRecord, i);
+    const auto listChildren = [&](std::uint32_t rootRecord, std::uint32_t rootId) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{rootRecord, rootId}};
+        while (!stack.empty() && !StopRequested()) {
+            const auto [record, id] = stack.back();
+            stack.pop_back();
+            QList<std::size_t> files = filesByParent.values(record);
+            std::sort(files.begin(), files.end());
+            for (std::size_t i : files) {
+                NtfsRecordLocation& e = NtfsRecordTable[i];
+                if (e.done || StopRequested())
+                    continue;
+                listNtfsRecord(e.sector, id, nullptr, nullptr);
+                e.done = 1;
+            }
+            for (ForeignDirectory& d : ForeignDirectories) {
+                if (StopRequested())
+                    break;
+                if (d.kind != 0 || d.done || d.parent != record)
+                    continue;
+                d.done = true;
+                std::uint32_t childId = 0;
+                bool folder = false;
+                if (listNtfsRecord(d.sector, id, &childId, &folder) && folder && !known.contains(d.own)) {
+                    known.insert(d.own, childId);
+                    stack.push_back({d.own, childId});
+                }
+            }
+        }
+    };
+    for (int pass = 0; pass < 2 && !StopRequested(); ++pass) {
+        for (std::size_t n = 0; n < ForeignDirectories.size() && !StopRequested(); ++n) {
+            ForeignDirectory& d = ForeignDirectories[n];
+            if (d.kind != 0 || d.done || (pass == 0 && d.parent != kNtfsRootRecord))
+                continue;
+            d.done = true;
+            ensureRoot();
+            std::uint32_t parentId = ReservedFolderId::kOtherFamilyFolders;
+            if (pass == 1) {
+                const auto it = known.constFind(d.parent);
+                parentId = it != known.constEnd() ? it.value() : placeholder(d.parent);
+            }
+            std::uint32_t id = 0;
+            bool folder = false;
+            const std::uint32_t own = d.own;
+            const std::uint64_t sector = d.sector;
+            if (listNtfsRecord(sector, parentId, &id, &folder) && folder) {
+                known.insert(own, id);
+                listChildren(own, id);
+            }
+        }
+    }
+    // Files no listed folder claimed.
+    for (NtfsRecordLocation& e : NtfsRecordTable) {
+        if (StopRequested())
+            break;
+        if (e.isFile != 1 || e.done)
+            continue;
+        std::uint32_t parentId = 0;
+        if (e.parentRecord != 0) {
+            const auto it = known.constFind(e.parentRecord);
+            parentId = it != known.constEnd() ? it.value() : placeholder(e.parentRecord);
+        }
+        listNtfsRecord(e.sector, parentId, nullptr, nullptr);
+        e.done = 1;
+    }
+}

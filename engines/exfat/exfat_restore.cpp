@@ -1,0 +1,231 @@
+// CexFAT: the quick scan of a chosen folder and the restore of a saved
+// scan's source.
+#include "engines/exfat/exfat_engine.h"
+
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Offsets in a saved scan's header (the exFAT form).
+constexpr int kHdrDrive = 2;
+constexpr int kHdrFatLength = 4;
+constexpr int kHdrRootCluster = 8;
+constexpr int kHdrMappedClusters = 12;
+constexpr int kHdrFatFolderSpc = 17;
+constexpr int kHdrFsCode = 18;
+constexpr int kHdrChainMode = 19;
+constexpr int kHdrFatOffset = 20;
+constexpr int kHdrNtfsRecordCount = 52;
+constexpr int kHdrSectorsPerCluster = 60;   // u16
+constexpr int kHdrImageSource = 63;
+constexpr int kHdrVolumeStart = 64;
+constexpr int kHdrVolumeEnd = 72;
+constexpr int kHdrVolumeSectors = 80;
+constexpr int kHdrAbsolute = 358;
+constexpr int kHdrSourcePath = 359;      // 520 bytes, UTF-16
+constexpr int kHdrModel = 879;
+constexpr int kHdrSerial = 920;
+constexpr int kHdrFirmwareEnd = 941;
+constexpr int kHdrIdentityValue = 950;
+constexpr int kHdrSourceKind = 954;
+constexpr int kHdrClusterCount = 955;
+constexpr int kHdrNoSearch = 959;
+constexpr int kHdrNtfsSpc = 982;
+constexpr int kHeaderMinBytes = 984;
+
+QByteArray textField(const std::uint8_t* p, int bytes)
+{
+    int n = 0;
+    while (n < bytes && p[n] != 0)
+        ++n;
+    QByteArray text(reinterpret_cast<const char*>(p), n);
+    while (!text.isEmpty() && text.back() == ' ')
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+bool CexFAT::RestoreScanSource(QByteArray& header)
+{
+    if (header.size() < kHeaderMinBytes)
+        return false;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
+    DriveNumber = h[kHdrDrive];
+    FatLength = bytes::le32(h + kHdrFatLength);
+    RootCluster = bytes::le32(h + kHdrRootCluster);
+    MappedClusterCount = bytes::le32(h + kHdrMappedClusters);
+    FatFolderSectorsPerCluster = h[kHdrFatFolderSpc];
+    FsCode = h[kHdrFsCode];
+    ChainMode = h[kHdrChainMode];
+    FatOffset = bytes::le32(h + kHdrFatOffset);
+    NtfsRecordCount = bytes::le32(h + kHdrNtfsRecordCount);
+    SectorsPerCluster = bytes::le16(h + kHdrSectorsPerCluster);
+    ImageSource = h[kHdrImageSource];
+    VolumeStartSector = bytes::le64(h + kHdrVolumeStart);
+    VolumeEndSector = bytes::le64(h + kHdrVolumeEnd);
+    VolumeSectorCount = bytes::le64(h + kHdrVolumeSectors);
+    AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
+    SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
+    ClusterCount = bytes::le32(h + kHdrClusterCount);
+    NtfsSectorsPerCluster = bytes::le16(h + kHdrNtfsSpc);
+    ClusterHeapOffset = 0;
+    NextEntryId = 5;
+    ClearFoundCounters();
+
+    GlobalApp& app = GlobalAppInstance();
+    const std::uint8_t kind = h[kHdrSourceKind];
+    if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
+        if (!QFileInfo::exists(SourceName)) {
+            Q_EMIT HintOfDrive(SourceName);
+            return false;
+        }
+        app.scan.EngineStarted = 1;
+        return true;
+    }
+    if (kind == kOpticalDrive || h[kHdrNoSearch]) {
+        app.scan.EngineStarted = 1;
+        return true;
+    }
+
+    const QByteArray model = textField(h + kHdrModel, kHdrSerial - kHdrModel);
+    const QByteArray serial = textField(h + kHdrSerial, kHdrFirmwareEnd - kHdrSerial);
+    const std::uint32_t identityValue = bytes::le32(h + kHdrIdentityValue);
+    // A disk is the saved one when its model and serial are the saved ones;
+    // only when neither side has identity texts is a removable disk taken by
+    // its size.
+    const DriveListNode* match = nullptr;
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
+        if (!list || match)
+            break;
+        list->forEach([&](const DriveListNode& node) {
+            if (match || node.kind != wanted || !node.disk)
+                return;
+            const DiskRecord& disk = *node.disk;
+            const bool hasTexts = disk.identity && (!disk.identity->model.trimmed().isEmpty() ||
+                                                    !disk.identity->serial.trimmed().isEmpty());
+            bool same = false;
+            if (!model.isEmpty() || !serial.isEmpty())
+                same = hasTexts && disk.identity->model.trimmed() == model && disk.identity->serial.trimmed() == serial;
+            else if (wanted == kRemovableDisk)
+                same = !hasTexts && (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
+            if (same)
+                match = &node;
+        });
+    }
+    app.scan.EngineStarted = 1;
+    if (match) {
+        // Preview and saving read through this engine: it reads the matched
+        // disk, whatever number the disk had when the scan was saved.
+        DriveNumber = match->disk->driveNumber;
+        header[kHdrDrive] = static_cast<char>(DriveNumber);
+        return true;
+    }
+    QString hint = QString::fromLatin1(model);
+    hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
+    hint += serial.isEmpty() ? trEngine("Untitled Disk") : QString::fromLatin1(serial);
+    hint += u')';
+    Q_EMIT HintOfDrive(hint);
+    return false;
+}
+
+// ---- folder locations -------------------------------------------------------------------------
+
+std::uint32_t CexFAT::FindFolderByPath(const QStringList& components, bool* contiguous, std::uint64_t* dataLength)
+{
+    if (SectorsPerCluster == 0)
+        return 0;
+    std::uint32_t cluster = RootCluster;
+    bool contig = false;
+    std::uint64_t length = 0;
+    bool root = true;
+    FoundEntryRecord record;
+    QString name;
+    ExFatEntrySet set;
+    for (const QString& wanted : components) {
+        if (StopRequested())
+            return 0;
+        std::vector<std::uint32_t> clusters = root ? GetClusterChain(cluster)
+                                                   : GetFileClusters(cluster, length ? length : ClusterBytes(), contig);
+        const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
+        if (clusters.size() > cap)
+            clusters.resize(cap);
+        std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(ClusterBytes()));
+        for (std::size_t i = 0; i < clusters.size(); ++i)
+            ReadClusterSectors(clusters[i], 0, data.data() + i * ClusterBytes(), static_cast<std::uint16_t>(SectorsPerCluster));
+        std::uint32_t found = 0;
+        for (std::size_t at = 0; at + 32 <= data.size() && found == 0;) {
+            if (data[at] != 0x85) {
+                at += 32;
+                continue;
+            }
+            if (!ParseEntrySet(data.data(), data.size(), at, record, name, set)) {
+                at += 32;
+                continue;
+            }
+            at += static_cast<std::size_t>(set.slots) * 32;
+            if (record.isFolder() && name.compare(wanted, Qt::CaseInsensitive) == 0 && record.startLocation >= 2 &&
+                record.startLocation <= static_cast<std::uint64_t>(ClusterCount) + 1) {
+                found = static_cast<std::uint32_t>(record.startLocation);
+                contig = set.contiguous();
+                length = set.dataLength;
+            }
+        }
+        if (found == 0)
+            return 0;
+        cluster = found;
+        root = false;
+    }
+    if (contiguous)
+        *contiguous = contig;
+    if (dataLength)
+        *dataLength = length;
+    return cluster;
+}
+
+bool CexFAT::AddLocationPath(const QStringList& components, std::uint32_t firstCluster, bool contiguous,
+                             std::uint64_t dataLength)
+{
+    NextEntryId = 2;
+    std::uint32_t parentId = 0;
+    for (const QString& part : components) {
+        FoundEntryRecord r;
+        r.id = NextEntryId++;
+        r.parentId = parentId;
+        r.attributes = kAttrFolder;
+        r.fsCode = kEntryExFat;
+        reportFolder(r, part.left(255));
+        parentId = r.id;
+    }
+    if (firstCluster < 2 || static_cast<std::uint64_t>(firstCluster) > static_cast<std::uint64_t>(ClusterCount) + 1)
+        return false;
+    KnownFolders.insert(firstCluster, parentId);
+    // A folder in consecutive clusters has no chain in the FAT.
+    if (contiguous)
+        WalkDirectory(true, parentId, firstCluster, false, dataLength);
+    else
+        WalkRootDirectory(firstCluster, parentId);
+    return true;
+}
+
+bool CexFAT::LocateFolderClusters(std::uint8_t mode, const QString& chosenPath)
+{
+    const std::optional<LocationFolder> location = ResolveLocationFolder(mode, chosenPath);
+    if (!location)
+        return false;
+    if (location->components.isEmpty()) {
+        ScanVolumeTree();
+        return true;
+    }
+    bool contiguous = false;
+    std::uint64_t length = 0;
+    const std::uint32_t first = FindFolderByPath(location->components, &contiguous, &length);
+    if (first == 0)
+        return false;
+    return AddLocationPath(location->components, first, contiguous, length);
+}

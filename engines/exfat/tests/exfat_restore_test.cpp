@@ -1,0 +1,280 @@
+// Restoring a saved scan's source, and the deep-scan pieces that are easiest
+// to show on hand-made bytes: FAT entries of an earlier volume, the
+// sectors-per-cluster vote and NTFS records met twice.
+#include "engines/exfat/exfat_engine.h"
+
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "platform/block_device_providers.h"
+#include "tests/support/test_util.h"
+
+#include <QTemporaryDir>
+#include <cstring>
+
+namespace {
+
+QByteArray savedHeader(std::uint8_t kind, const QByteArray& model, const QByteArray& serial, std::uint8_t drive = 0x81)
+{
+    QByteArray h(2560, '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(h.data());
+    p[2] = drive;
+    bytes::putLe32(p + 4, 128);        // FAT length
+    bytes::putLe32(p + 8, 5);          // root cluster
+    bytes::putLe32(p + 20, 2048);      // FAT offset
+    bytes::putLe16(p + 60, 8);         // sectors per cluster
+    bytes::putLe64(p + 64, 0);
+    bytes::putLe64(p + 80, 131072);
+    std::memcpy(p + 879, model.constData(), static_cast<std::size_t>(model.size()));
+    std::memcpy(p + 920, serial.constData(), static_cast<std::size_t>(serial.size()));
+    bytes::putLe32(p + 950, 12345);
+    p[954] = kind;
+    bytes::putLe32(p + 955, 15872);    // cluster count
+    return h;
+}
+
+void addDisk(DriveList& list, std::uint8_t kind, std::uint8_t driveNumber, const QByteArray& model,
+             const QByteArray& serial, std::uint64_t sectors = 5000000)
+{
+    DriveListNode& node = list.append(kind, list.takeNextDriveNumber());
+    DiskRecord disk;
+    disk.driveNumber = driveNumber;
+    disk.totalSectors = sectors;
+    DiskIdentityRecord identity;
+    identity.model = model;
+    identity.serial = serial;
+    disk.identity = identity;
+    node.disk = disk;
+}
+
+class RecordingSink : public FoundEntrySink {
+public:
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
+};
+
+// A 32-byte FAT short entry.
+QByteArray fatEntry(const char* name11, std::uint8_t attributes, std::uint32_t cluster, std::uint32_t size)
+{
+    QByteArray e(32, '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(e.data());
+    std::memcpy(p, name11, 11);
+    p[11] = attributes;
+    bytes::putLe16(p + 20, static_cast<std::uint16_t>(cluster >> 16));
+    bytes::putLe16(p + 26, static_cast<std::uint16_t>(cluster));
+    bytes::putLe32(p + 28, size);
+    return e;
+}
+
+// A long-name entry holding 13 units of `units` from `from`.
+QByteArray longNameEntry(const std::u16string& units, std::size_t from, std::uint8_t order)
+{
+    QByteArray e(32, '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(e.data());
+    p[0] = order;
+    p[11] = 0x0F;
+    static const int at[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    for (int i = 0; i < 13; ++i) {
+        const std::size_t k = from + static_cast<std::size_t>(i);
+        const std::uint16_t u = k < units.size() ? units[k] : (k == units.size() ? 0 : 0xFFFF);
+        bytes::putLe16(p + at[i], u);
+    }
+    return e;
+}
+
+} // namespace
+
+TEST(ExFatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk)
+{
+    GlobalApp& app = GlobalAppInstance();
+    auto list = std::make_shared<DriveList>();
+    addDisk(*list, kFixedDisk, 0x80, "Other Disk", "S-0");
+    addDisk(*list, kFixedDisk, 0x83, "Maker Model 1TB   ", "SER123  ");
+    addDisk(*list, kRemovableDisk, 0x84, "", "", 12345);
+    app.drives.list = list;
+    QTemporaryDir dir;
+    const QString imagePath = dir.filePath(QStringLiteral("saved.img"));
+    testutil::writeFile(imagePath, QByteArray(4096, '\0'));
+
+    QByteArray noSearch = savedHeader(kFixedDisk, "Gone", "X");
+    noSearch[959] = 1;
+    // Without identity texts only a removable disk of the saved size matches.
+    QByteArray noTexts = savedHeader(kFixedDisk, "", "");
+    bytes::putLe32(reinterpret_cast<std::uint8_t*>(noTexts.data()) + 950, 777);
+    struct Row {
+        const char* what;
+        QByteArray header;
+        QString imagePath;
+        bool found;
+        std::uint8_t drive;
+        QString hint;
+    };
+    const Row rows[] = {
+        // The disk was saved as drive 0x81 and is now 0x83.
+        {"same model and serial", savedHeader(kFixedDisk, "Maker Model 1TB", "SER123"), {}, true, 0x83, {}},
+        {"another serial", savedHeader(kFixedDisk, "Maker Model 1TB", "SER999"), {}, false, 0x81,
+         QStringLiteral("Maker Model 1TB (SER999)")},
+        {"no texts, no disk of that size", noTexts, {}, false, 0x81, QStringLiteral("(Untitled Disk)")},
+        {"removable without identity, same size", savedHeader(kRemovableDisk, "", ""), {}, true, 0x84, {}},
+        {"no search", noSearch, {}, true, 0x81, {}},
+        {"image present", savedHeader(kImageFixedDisk, "", ""), imagePath, true, 0x81, {}},
+        {"image missing", savedHeader(kImageFixedDisk, "", ""), imagePath + QStringLiteral(".moved"), false, 0x81,
+         imagePath + QStringLiteral(".moved")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray header = row.header;
+        if (!row.imagePath.isEmpty())
+            bytes::putUtf16Field(reinterpret_cast<std::uint8_t*>(header.data()) + 359, 260, row.imagePath);
+        CexFAT engine;
+        QStringList hints;
+        QObject::connect(&engine, &CexFAT::HintOfDrive, [&](const QString& h) { hints << h; });
+        app.scan.EngineStarted = 0;
+        EXPECT_EQ(engine.RestoreScanSource(header), row.found);
+        EXPECT_EQ(engine.DriveNumber, row.drive);
+        EXPECT_EQ(static_cast<std::uint8_t>(header[2]), row.drive);
+        EXPECT_EQ(hints, row.hint.isEmpty() ? QStringList{} : QStringList{row.hint});
+        EXPECT_EQ(engine.FatLength, 128u);
+        EXPECT_EQ(engine.FatOffset, 2048u);
+        EXPECT_EQ(engine.SectorsPerCluster, 8u);
+        EXPECT_EQ(engine.ClusterCount, 15872u);
+        EXPECT_EQ(engine.NextEntryId, 5u);
+        if (row.found) {
+            EXPECT_EQ(app.scan.EngineStarted.load(), 1);
+        }
+    }
+    app.drives.list = std::make_shared<DriveList>();
+}
+
+TEST(ExFatRestore, TheMatchedDiskIsTheOneRead)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("was81.img"));
+    const QString matched = dir.filePath(QStringLiteral("now83.img"));
+    testutil::writeFile(saved, QByteArray(8192, 'A'));
+    testutil::writeFile(matched, QByteArray(8192, 'B'));
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(1, saved);
+    provider->setPhysicalDisk(3, matched);
+    auto previous = platform::installBlockDeviceProvider(std::move(provider));
+    GlobalApp& app = GlobalAppInstance();
+    auto list = std::make_shared<DriveList>();
+    addDisk(*list, kFixedDisk, 0x81, "Another", "S-1", 16);
+    addDisk(*list, kFixedDisk, 0x83, "Maker Model", "SER123", 16);
+    app.drives.list = list;
+
+    QByteArray header = savedHeader(kFixedDisk, "Maker Model", "SER123");
+    CexFAT engine;
+    ASSERT_TRUE(engine.RestoreScanSource(header));
+    std::array<std::uint8_t, 512> sector{};
+    EXPECT_TRUE(engine.ReadSectors(3, 1, sector.data()));
+    EXPECT_EQ(sector[0], 'B');
+    EXPECT_EQ(sector[511], 'B');
+
+    app.drives.list = std::make_shared<DriveList>();
+    platform::installBlockDeviceProvider(std::move(previous));
+}
+
+TEST(ExFatFatFolders, ShortAndLongNamesOfEntries)
+{
+    auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
+    CexFAT engine;
+    engine.VolumeSectorCount = 100000;
+    engine.FatFolderSectorsPerCluster = 4;
+    const std::u16string longName(270, u'n');
+    std::u16string fine = u"A fine long name.txt";
+    struct Row {
+        const char* what;
+        QByteArray dir;   // the entry is the last 32 bytes
+        int result;
+        QString name;
+    };
+    QByteArray tooLong;
+    for (int part = 20; part >= 0; --part)
+        tooLong += longNameEntry(longName, static_cast<std::size_t>(part) * 13, static_cast<std::uint8_t>(part + 1));
+    tooLong += fatEntry("NNNNNN~1TXT", 0x20, 100, 10);
+    const Row rows[] = {
+        {"padded short name", fatEntry("REPORT  TXT", 0x20, 100, 10), 1, QStringLiteral("REPORT.TXT")},
+        {"deleted short name", fatEntry("\xE5" "EPORT  TXT", 0x20, 100, 10), 1, QStringLiteral("XEPORT.TXT")},
+        {"no extension", fatEntry("README     ", 0x20, 100, 10), 1, QStringLiteral("README")},
+        {"long name", longNameEntry(fine, 13, 0x42) + longNameEntry(fine, 0, 1) + fatEntry("AFINEL~1TXT", 0x20, 100, 10),
+         1, QStringLiteral("A fine long name.txt")},
+        {"long name above 260 units", tooLong, 0, {}},
+        {"cluster below 2", fatEntry("REPORT  TXT", 0x20, 1, 10), 0, {}},
+        {"size beyond the volume", fatEntry("REPORT  TXT", 0x20, 100, 0xFFFFFFFFu), 0, {}},
+        {"volume label", fatEntry("LABEL      ", 0x08, 100, 0), 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FoundEntryRecord record;
+        QString name;
+        const auto* d = reinterpret_cast<const std::uint8_t*>(row.dir.constData());
+        EXPECT_EQ(engine.ParseFatDirEntry(d, static_cast<std::size_t>(row.dir.size()),
+                                          static_cast<std::size_t>(row.dir.size()) - 32, record, name, 0, 1000),
+                  row.result);
+        if (row.result == 1) {
+            EXPECT_EQ(name, row.name);
+            EXPECT_EQ(record.originRef, 1000u);
+            EXPECT_EQ(record.sectorsPerUnit, 4);
+            EXPECT_TRUE(record.isDeleted());
+            EXPECT_EQ(record.fsCode, kEntryFat);
+        }
+    }
+    platform::installBlockDeviceProvider(std::move(previous));
+}
+
+TEST(ExFatFatFolders, TwoFoldersEightSectorsApartVoteForEightSectorsPerCluster)
+{
+    // No source: every read fails and gives zeros.
+    auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
+    CexFAT engine;
+    engine.VolumeSectorCount = 100000;
+    RecordingSink sink;
+    engine.setSink(&sink);
+    engine.ForeignDirectories.push_back({0, 5000, 40, 1, false});
+    engine.ForeignDirectories.push_back({40, 5008, 41, 1, false});
+    // Too far from the others to vote for anything.
+    engine.ForeignDirectories.push_back({0, 9001, 700, 1, false});
+    engine.AddFatFolders();
+    EXPECT_EQ(engine.FatFolderSectorsPerCluster, 8);
+    // The first folder and its placeholder under "FAT Folders"; the second
+    // is listed from its parent's walk (nothing here, the sectors are blank).
+    QStringList names;
+    for (const auto& [r, name] : sink.entries)
+        names << name;
+    EXPECT_EQ(names.first(), QStringLiteral("FAT Folders"));
+    EXPECT_TRUE(names.contains(QStringLiteral("Folder 40")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Folder 41")));
+    engine.setSink(nullptr);
+    platform::installBlockDeviceProvider(std::move(previous));
+}
+
+TEST(ExFatNtfsRecords, ADirectoryRecordMetTwiceIsKeptOnce)
+{
+    // A directory record (flags 3) numbered 64 whose parent is the root (5).
+    std::array<std::uint8_t, 1024> record{};
+    std::memcpy(record.data(), "FILE0", 5);
+    bytes::putLe16(record.data() + 20, 56);
+    record[22] = 3;
+    bytes::putLe32(record.data() + 44, 64);
+    std::uint8_t* a = record.data() + 56;
+    bytes::putLe32(a, 0x30);
+    bytes::putLe32(a + 4, 0x68);
+    bytes::putLe32(a + 16, 0x50);
+    bytes::putLe16(a + 20, 0x18);
+    bytes::putLe32(a + 24, 5);
+    bytes::putLe32(a + 0x68, 0xFFFFFFFFu);
+    auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
+    CexFAT engine;
+    EXPECT_EQ(engine.CollectNtfsRecord(100, record.data()), 2u);
+    EXPECT_EQ(engine.CollectNtfsRecord(300, record.data()), 2u);
+    ASSERT_EQ(engine.ForeignDirectories.size(), 1u);
+    EXPECT_EQ(engine.ForeignDirectories[0].own, 64u);
+    EXPECT_EQ(engine.ForeignDirectories[0].parent, 5u);
+    EXPECT_EQ(engine.NtfsRecordTable.size(), 1u);
+    // A record without a parent is no record: the loop moves on one sector.
+    bytes::putLe32(a + 24, 0);
+    EXPECT_EQ(engine.CollectNtfsRecord(500, record.data()), 1u);
+    EXPECT_EQ(engine.NtfsRecordTable.size(), 1u);
+    platform::installBlockDeviceProvider(std::move(previous));
+}

@@ -1,0 +1,70 @@
+#include "engines/fat/fat_cluster_carver.h"
+
+#include "carving/raw_data_report.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "engines/fat/dos_partition.h"
+
+#include <algorithm>
+#include <cstring>
+
+// Growth of user-added signatures by the free clusters of the map while the
+// cluster loop runs.
+class FatClusterCarver::Growth : public GrowthSource {
+public:
+    explicit Growth(const CDosPartition& engine) : m_engine(engine) {}
+    bool clusterWalkActive() const override { return m_engine.ClusterScanActive != 0 && !m_engine.DummyGeometry; }
+    std::optional<std::uint64_t> nextFreeCluster(std::uint64_t cluster) const override
+    {
+        const std::uint64_t end = std::min<std::uint64_t>(m_engine.ClusterCount, m_engine.ClusterMap.size());
+        for (std::uint64_t c = cluster + 1; c < end; ++c)
+            if (m_engine.ClusterMap[static_cast<std::size_t>(c)] == 0)
+                return c;
+        return std::nullopt;
+    }
+    std::uint64_t clusterFirstSector(std::uint64_t cluster) const override
+    {
+        return m_engine.VolumeStartSector + m_engine.ClusterToSector(cluster);
+    }
+    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint8_t>(1, m_engine.SectorsPerCluster); }
+
+private:
+    const CDosPartition& m_engine;
+};
+
+FatClusterCarver::FatClusterCarver(CDosPartition& engine)
+    : m_engine(engine), m_growth(std::make_unique<Growth>(engine))
+{
+    GlobalApp& app = GlobalAppInstance();
+    m_clusterBytes = static_cast<std::uint32_t>(std::max<std::uint8_t>(1, engine.SectorsPerCluster)) * fat::kSector;
+    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && !engine.DummyGeometry && engine.SectorsPerCluster != 0;
+    if (!m_enabled)
+        return;
+    m_matcher = std::make_unique<SignatureMatcher>(m_carver, engine.DriveNumber, app.store.ActiveSignatureList,
+                                                   m_growth.get());
+    m_unit.assign(std::max<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes), 0);
+}
+
+FatClusterCarver::~FatClusterCarver() = default;
+
+std::uint64_t FatClusterCarver::carve(const std::uint8_t* data, std::uint64_t cluster)
+{
+    if (!m_enabled || !m_matcher->MayMatch(data, m_clusterBytes))
+        return 0;
+    GlobalApp& app = GlobalAppInstance();
+    std::memcpy(m_unit.data(), data, m_clusterBytes);
+    CarveResult result;
+    QString extension;
+    SkipCoveredClusters skip = 0;
+    app.scan.NameHint.clear();
+    const std::uint64_t sector = m_engine.VolumeStartSector + m_engine.ClusterToSector(cluster);
+    if (!m_matcher->MatchSignature(m_unit.data(), m_unit.size(), &extension, nullptr, true, &result, sector, cluster,
+                                   &skip))
+        return 0;
+    if (m_engine.CarvedFiles.size() < limits::kMaxCarvedFiles)
+        m_engine.CarvedFiles.push_back(
+            MakeCarvedFileNode(CarvingEngine::Fat, extension, result, app.scan.NameHint, cluster));
+    if (!skip)
+        return 0;
+    return std::max<std::uint64_t>(1, (result.size + m_clusterBytes - 1) / m_clusterBytes);
+}

@@ -1,0 +1,40 @@
+// The carving test of the FAT deep scan on one cluster: the signature matcher
+// run on the cluster's data, an accepted file queued as a carved file of the
+// engine. Used by the cluster loop and by the pass over the free clusters of
+// found volumes.
+#pragma once
+
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CDosPartition;
+
+class FatClusterCarver {
+public:
+    explicit FatClusterCarver(CDosPartition& engine);
+    ~FatClusterCarver();
+    FatClusterCarver(const FatClusterCarver&) = delete;
+    FatClusterCarver& operator=(const FatClusterCarver&) = delete;
+
+    // Whether carving is on for this scan (the scan enabled signatures and a
+    // geometry with real clusters is in force).
+    bool enabled() const { return m_enabled; }
+    // Runs the test on cluster `cluster`, whose data (one whole cluster) is
+    // at `data`. Returns the number of clusters the carved file covers when
+    // its size is trusted (the caller passes over them), else 0.
+    std::uint64_t carve(const std::uint8_t* data, std::uint64_t cluster);
+
+private:
+    class Growth;
+    CDosPartition& m_engine;
+    RawFileSys m_carver;
+    std::unique_ptr<Growth> m_growth;
+    std::unique_ptr<SignatureMatcher> m_matcher;
+    std::vector<std::uint8_t> m_unit;
+    std::uint32_t m_clusterBytes = 0;
+    bool m_enabled = false;
+};

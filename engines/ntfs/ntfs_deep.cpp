@@ -1,0 +1,545 @@
+// The NTFS deep scan, phases 1 to 3: the cluster size when none is known,
+// the $MFT position and the free-cluster map, and the search of every
+// sector for file records, FAT directory clusters and (in free clusters)
+// files the signature matcher recognises. Phase 4 is in ntfs_deep_tree.cpp.
+//
+// The volume is read in 8 MiB windows, each with two spare sectors so that a
+// record or a carving unit that starts in the window's last sector is whole;
+// the last, shorter window of the volume is read too.
+#include "engines/ntfs/ntfs_engine.h"
+
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kWindowSectors = 16384;   // 8 MiB
+constexpr std::uint32_t kSpareSectors = 2;
+// A failed window is read again in pieces of this many sectors, so that one
+// bad sector costs one piece of zeros, not the window.
+constexpr std::uint32_t kRetrySectors = 64;
+
+bool validSectorsPerCluster(std::uint32_t spc)
+{
+    return spc >= 1 && spc <= 512 && (spc & (spc - 1)) == 0;
+}
+
+bool looksLikeRecord(const std::uint8_t* p)
+{
+    return p[0] == 'F' && p[1] == 'I' && p[2] == 'L' && p[3] == 'E' && (p[4] == '*' || p[4] == '0');
+}
+
+bool looksLikeBootSector(const std::uint8_t* s)
+{
+    return s[510] == 0x55 && s[511] == 0xAA && std::memcmp(s + 3, "NTFS", 4) == 0;
+}
+
+const VolumeRecord* currentVolume()
+{
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    return node && node->volume ? &*node->volume : nullptr;
+}
+
+// Growth of user-added signatures by the free clusters of the deep scan.
+class NtfsGrowth : public GrowthSource {
+public:
+    explicit NtfsGrowth(const NTFileSys& engine) : m_engine(engine) {}
+    bool clusterWalkActive() const override { return m_engine.ClusterRangesPresent; }
+    std::optional<std::uint64_t> nextFreeCluster(std::uint64_t cluster) const override
+    {
+        const std::vector<ClusterRange>& ranges = m_engine.ClusterRanges;
+        const std::uint64_t last = m_engine.VolumeSectorCount / std::max<std::uint16_t>(1, m_engine.SectorsPerCluster);
+        const std::uint64_t want = cluster + 1;
+        auto it = std::lower_bound(ranges.begin(), ranges.end(), want, [](const ClusterRange& r, std::uint64_t c) {
+            return static_cast<std::uint64_t>(r.start) + r.count <= c;
+        });
+        if (it == ranges.end())
+            return std::nullopt;
+        const std::uint64_t c = std::max<std::uint64_t>(it->start, want);
+        if (c > last)
+            return std::nullopt;
+        return c;
+    }
+    std::uint64_t clusterFirstSector(std::uint64_t cluster) const override
+    {
+        return m_engine.VolumeStartSector + cluster * m_engine.SectorsPerCluster;
+    }
+    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint16_t>(1, m_engine.SectorsPerCluster); }
+
+private:
+    const NTFileSys& m_engine;
+};
+
+} // namespace
+
+bool NTFileSys::IsFreeCluster(std::uint64_t cluster) const
+{
+    auto it = std::upper_bound(ClusterRanges.begin(), ClusterRanges.end(), cluster,
+                               [](std::uint64_t c, const ClusterRange& r) { return c < r.start; });
+    if (it == ClusterRanges.begin())
+        return false;
+    --it;
+    return cluster < static_cast<std::uint64_t>(it->start) + it->count;
+}
+
+bool NTFileSys::readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std::uint32_t sectors)
+{
+    if (sectors == 0)
+        return true;
+    if (ReadSectors(volumeSector, buffer, sectors * 512))
+        return true;
+    bool whole = true;
+    for (std::uint32_t done = 0; done < sectors; done += kRetrySectors) {
+        const std::uint32_t n = std::min(kRetrySectors, sectors - done);
+        if (!readCounted(volumeSector + done, buffer + static_cast<std::size_t>(done) * 512, n * 512))
+            whole = false;
+    }
+    return whole;
+}
+
+void NTFileSys::DeepScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanState& scan = app.scan;
+    m_carver = std::make_unique<RawFileSys>();
+    const VolumeRecord* volume = currentVolume();
+    SectorsPerCluster = volume ? volume->ntfsSectorsPerCluster : 0;
+    scan.NextSyntheticFolderId = -16;
+    MftStartSector = volume ? volume->mftSector : 0;
+    if (!validSectorsPerCluster(SectorsPerCluster))
+        ReadBootSector();
+    // A value that is no power of two would misplace every cluster: the
+    // size is searched for instead.
+    if (!validSectorsPerCluster(SectorsPerCluster))
+        SectorsPerCluster = 0;
+    if (SectorsPerCluster == 0) {
+        BeginPhase(1, 4, 1);
+        SectorsPerCluster = SearchMftForClusterSize(32);
+        if (SectorsPerCluster == 0)
+            SectorsPerCluster = 1;
+    }
+
+    BeginPhase(2, 4, 3);
+    LoadClusterMap();
+    ClusterRangesPresent = true;
+
+    BeginPhase(3, 4, 5);
+    SearchRecordsAndClusters();
+
+    // Everything found so far is reported, also after a stop.
+    scan.ScanInProgress = 1;
+    scan.StopRequested = 0;
+    BeginPhase(4, 4, 2);
+    BuildDeepResults();
+
+    FoundDirectories = {};
+    m_carver.reset();
+    // A volume that gave nothing still has a result (an empty root).
+    ReportRootIfFirst(100000);
+    if (sink())
+        sink()->FlushPending();
+}
+
+std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount / kWindowSectors)));
+    scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+    Q_EMIT StopProcess(0);
+    Q_EMIT PhaseMsgStart(1);
+
+    // Candidates 1, 2, 4, ..., 512 sectors per cluster.
+    std::array<std::uint32_t, 10> votes{};
+    std::uint32_t hits = 0;
+    std::uint16_t last = 0;
+    bool ended = false;
+    std::vector<std::uint8_t> buffer((kWindowSectors + kSpareSectors + 1) * 512);
+    const std::uint64_t volumeEnd = VolumeStartSector + VolumeSectorCount;   // first sector past the volume
+    const std::uint64_t quarter = VolumeStartSector + VolumeSectorCount / 4;
+    std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+    for (std::uint64_t window = VolumeStartSector + startOffset;
+         VolumeEndSector >= startOffset && window < VolumeEndSector - startOffset && window < volumeEnd && !ended &&
+         !StopRequested();
+         window += kWindowSectors) {
+        Q_EMIT ProcessInfo(trEngine("Reading Sector") + QLatin1Char(' ') + QString::number(window) + trEngine(" of ") +
+                           QString::number(volumeEnd));
+        Q_EMIT SetProgressValue(++scan.ProgressPosition);
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors + 1, volumeEnd - window));
+        std::fill(buffer.begin(), buffer.end(), 0);
+        readWindow(window - VolumeStartSector, buffer.data(), n);
+        for (std::uint32_t slot = 0; slot < kWindowSectors && !ended; ++slot) {
+            const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(slot) * 512;
+            if (looksLikeRecord(p) && p[0x16] <= 1) {
+                std::memcpy(rec.data(), p, rec.size());
+                ntfs::MftDataLocation loc;
+                bool hasList = false;
+                if (ntfs::LocateDataAttribute(rec.data(), loc, hasList) && loc.kind == ntfs::MftDataLocation::kRunData &&
+                    !hasList) {
+                    std::uint16_t pos = loc.offset;
+                    std::uint32_t firstCluster = 0;
+                    const std::uint32_t clusters = SumDataRuns(rec.data(), pos, firstCluster);
+                    const std::uint64_t allocated = ntfs::GetDataSize(rec.data(), true, UINT64_MAX / 1024);
+                    std::uint16_t candidate = 0;
+                    if (allocated != 0 && allocated < (1ull << 32)) {
+                        for (std::uint32_t k = 9; k <= 18; ++k) {
+                            if (static_cast<std::uint32_t>(static_cast<std::uint64_t>(clusters) << k) == allocated) {
+                                candidate = static_cast<std::uint16_t>(1u << (k - 9));
+                                break;
+                            }
+                        }
+                    }
+                    if (candidate != 0)
+                        last = candidate;
+                    else
+                        candidate = last;
+                    if (candidate != 0) {
+                        ++hits;
+                        ++votes[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(candidate)))];
+                    }
+                }
+            }
+            if (hits > 128 || (hits >= 1 && window >= quarter))
+                ended = true;
+        }
+    }
+    std::uint16_t result = last;
+    if (ended) {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < votes.size(); ++k)
+            if (votes[k] > votes[best])
+                best = k;
+        result = static_cast<std::uint16_t>(1u << best);
+    }
+    Q_EMIT ProcessInfo(QString());
+    Q_EMIT StopProcess(1);
+    Q_EMIT PhaseMsgEnd();
+    return result;
+}
+
+void NTFileSys::LoadClusterMap()
+{
+    const VolumeRecord* volume = currentVolume();
+    const std::uint32_t spc = SectorsPerCluster;
+    MftStartSector = volume ? volume->mftSector : 0;
+    if (MftStartSector == 0) {
+        std::array<std::uint8_t, 512> boot{};
+        readCounted(0, boot.data(), 512);
+        if (!looksLikeBootSector(boot.data())) {
+            boot.fill(0);
+            readAbsoluteCounted(VolumeEndSector, boot.data(), 512);
+        }
+        if (looksLikeBootSector(boot.data())) {
+            const std::uint64_t mft = bytes::le64(boot.data() + 48);
+            const std::uint64_t mirror = bytes::le64(boot.data() + 56);
+            // Positions outside the volume are damage, not positions.
+            if (mft < VolumeSectorCount / spc)
+                MftStartSector = mft * spc;
+            if (mirror < VolumeSectorCount / spc)
+                MirrorStartSector = mirror * spc;
+        }
+    }
+
+    // The runs of $Bitmap (record 6), through its attribute list when it has one.
+    std::vector<DataRunEntry> runs;
+    if (MftStartSector != 0 && (!MftRunList.empty() || LoadMftRunList())) {
+        std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+        ReadMftRecord(6, rec.data());
+        ntfs::MftDataLocation loc;
+        bool hasList = false;
+        if (ntfs::IsFileRecord(rec.data()) && ntfs::LocateDataAttribute(rec.data(), loc, hasList)) {
+            if (hasList) {
+                const std::vector<std::uint32_t> records = GetAttributeListRecords(rec.data());
+                for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
+                    std::array<std::uint8_t, ntfs::kRecordSize> ext{};
+                    ReadMftRecord(records[i], ext.data());
+                    ntfs::MftDataLocation extLoc;
+                    bool extList = false;
+                    if (!ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
+                        extLoc.kind != ntfs::MftDataLocation::kRunData)
+                        continue;
+                    std::uint16_t pos = extLoc.offset;
+                    DecodeRunList(ext.data(), pos, runs, true, spc);
+                }
+            } else if (loc.kind == ntfs::MftDataLocation::kRunData) {
+                std::uint16_t pos = loc.offset;
+                DecodeRunList(rec.data(), pos, runs, false, spc);
+            }
+        }
+    }
+
+    Q_EMIT ProcessInfo(trEngine("Searching critical information"));
+    Q_EMIT StopProcess(0);
+    Q_EMIT PhaseMsgStart(1);
+    ClusterRanges.clear();
+    // One bit per cluster, set when the cluster is in use. The bitmap is read
+    // in 1 MiB blocks; bits past the volume's last cluster are ignored.
+    const std::uint64_t clusters = std::min<std::uint64_t>(VolumeSectorCount / spc, UINT32_MAX);
+    std::uint64_t bit = 0;
+    auto addFree = [this](std::uint64_t first, std::uint64_t count) {
+        if (!ClusterRanges.empty()) {
+            ClusterRange& back = ClusterRanges.back();
+            if (static_cast<std::uint64_t>(back.start) + back.count == first) {
+                back.count += static_cast<std::uint32_t>(count);
+                return;
+            }
+        }
+        ClusterRanges.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)});
+    };
+    auto takeBits = [&](const std::uint8_t* data, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes && bit < clusters; ++i) {
+            const std::uint8_t b = data[i];
+            if (bit + 8 <= clusters && (b == 0x00 || b == 0xFF)) {
+                if (b == 0x00)
+                    addFree(bit, 8);
+                bit += 8;
+                continue;
+            }
+            for (int k = 0; k < 8 && bit < clusters; ++k, ++bit)
+                if (!(b & (1u << k)))
+                    addFree(bit, 1);
+        }
+    };
+    constexpr std::uint32_t kBlockBytes = 1024 * 1024;
+    std::vector<std::uint8_t> block(kBlockBytes);
+    std::uint64_t totalSectors = 0;
+    const std::vector<ClusterExtent> extents = resolveExtents(runs);
+    for (const ClusterExtent& e : extents)
+        totalSectors += static_cast<std::uint64_t>(e.length) * spc;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(totalSectors / (kBlockBytes / 512) + 1));
+    GlobalAppInstance().scan.ProgressPosition = 1;
+    for (const ClusterExtent& e : extents) {
+        std::uint64_t remaining = static_cast<std::uint64_t>(e.length) * spc * 512;
+        std::uint64_t sector = e.lcn * spc;
+        while (remaining > 0 && bit < clusters) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, kBlockBytes));
+            if (e.sparse || sector >= VolumeSectorCount)
+                std::fill(block.begin(), block.begin() + n, 0);
+            else
+                readWindow(sector, block.data(), n / 512);
+            takeBits(block.data(), n);
+            sector += n / 512;
+            remaining -= n;
+            Q_EMIT SetProgressValue(++GlobalAppInstance().scan.ProgressPosition);
+        }
+    }
+    Q_EMIT StopProcess(1);
+    Q_EMIT PhaseMsgEnd();
+}
+
+void NTFileSys::SearchRecordsAndClusters()
+{
+    ScanPosition = 0;
+    RecordMap = {};
+    ForeignRecordTable.clear();
+    ForeignRecordTableInUse = false;
+    FoundDirectories.clear();
+    CarvedFiles.clear();
+    m_directoryRecords.clear();
+    NextRecordId = 10;
+    if (!MftRunList.empty())
+        searchMftRecords();
+    scanClusters();
+}
+
+void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t sector, bool mayTakeBase)
+{
+    if (ForeignRecordTable.size() >= limits::kMaxDeepNtfsRecords)
+        return;
+    std::array<std::uint8_t, ntfs::kRecordSize> rec;
+    std::memcpy(rec.data(), firstSector, rec.size());
+    const std::uint32_t own = bytes::le32(rec.data() + 0x2C);
+    const std::uint32_t parent = ntfs::GetParentRecordNumber(rec.data());
+    const std::uint8_t flags = rec[0x16];
+    const bool directory = flags == 2 || flags == 3;
+    if (mayTakeBase && ForeignRecordBase == 0 && ForeignRecordTable.empty())
+        ForeignRecordBase = own;
+    if (own == RootRecord)
+        return;
+    NtfsRecordLocation loc{sector, 0, parent, own, directory ? 0u : 1u, 0};
+    if (directory) {
+        // The first copy of a directory wins (inside $MFT when its runs are known).
+        if (parent == 0 || FoundDirectories.size() >= limits::kMaxDeepDirectories ||
+            !m_directoryRecords.insert(own).second)
+            return;
+        loc.id = NextRecordId++;
+        loc.done = 1;
+        FoundDirectories.push_back({loc.id, parent, sector, false, own, 0});
+    } else {
+        loc.id = NextRecordId++;
+        loc.done = parent == 0 ? 1 : 0;
+    }
+    ForeignRecordTable.push_back(loc);
+}
+
+void NTFileSys::searchMftRecords()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    NextRecordId = 10;
+    std::vector<std::uint8_t> buffer((kWindowSectors + kSpareSectors) * 512);
+    Q_EMIT ProcessInfo(trEngine("Searching MetaData"));
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
+    scan.ProgressPosition = kWindowSectors;
+    Q_EMIT SetProgressValue(kWindowSectors);
+    Q_EMIT StopProcess(1);
+    const std::uint32_t spc = SectorsPerCluster;
+    for (const ClusterExtent& e : resolveExtents(MftRunList)) {
+        if (e.sparse)
+            continue;
+        const std::uint64_t start = e.lcn * spc;
+        if (start >= VolumeSectorCount)
+            continue;
+        const std::uint64_t length =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(e.length) * spc, VolumeSectorCount - start);
+        for (std::uint64_t off = 0; off < length && !StopRequested(); off += kWindowSectors) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, length - off));
+            scan.ProgressPosition += 1;
+            Q_EMIT SetProgressValue(scan.ProgressPosition);
+            Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(ScanPosition) + trEngine(" of ") +
+                               QString::number(VolumeSectorCount));
+            ScanPosition += n;
+            std::fill(buffer.begin(), buffer.end(), 0);
+            readWindow(start + off, buffer.data(), n);
+            for (std::uint32_t i = 0; i < n; i += 2) {
+                const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(i) * 512;
+                if (looksLikeRecord(p))
+                    storeRecord(p, start + off + i, true);
+            }
+        }
+    }
+}
+
+void NTFileSys::carveAtCluster(SignatureMatcher& matcher, std::uint64_t cluster, const std::uint8_t* unit,
+                               std::size_t unitBytes, SkipCoveredClusters& skip, std::uint64_t& size)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    CarveResult result;
+    QString extension;
+    scan.NameHint.clear();
+    size = 0;
+    const std::uint64_t sector = VolumeStartSector + cluster * SectorsPerCluster;
+    if (!matcher.MatchSignature(unit, unitBytes, &extension, nullptr, true, &result, sector, cluster, &skip))
+        return;
+    size = result.size;
+    if (CarvedFiles.size() < limits::kMaxCarvedFiles)
+        CarvedFiles.push_back(MakeCarvedFileNode(CarvingEngine::Ntfs, extension, result, scan.NameHint, cluster));
+}
+
+void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
+                             const std::vector<std::pair<std::uint64_t, std::uint64_t>>& skip,
+                             SignatureMatcher* matcher)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const std::uint32_t spc = SectorsPerCluster;
+    const std::uint64_t clusterCount = VolumeSectorCount / spc;
+    const bool mayTakeBase = MftRunList.empty();
+    std::vector<std::uint8_t> buffer((kWindowSectors + kSpareSectors) * 512);
+    std::size_t extent = 0;
+    std::size_t range = 0;
+    const std::vector<ClusterRange>& ranges = ClusterRanges;
+    std::uint64_t s = from;
+    while (s < to && !StopRequested()) {
+        const std::uint64_t windowStart = s;
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors, to - s));
+        const std::uint32_t spare =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kSpareSectors, VolumeSectorCount - (s + n)));
+        Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(ScanPosition) + trEngine(" of ") +
+                           QString::number(VolumeSectorCount));
+        ScanPosition += n;
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n + spare) * 512, buffer.end(), 0);
+        // Unreadable pieces are zeros, which no test below accepts.
+        readWindow(s, buffer.data(), n + spare);
+        scan.ProgressPosition += n;
+        Q_EMIT SetProgressValue(scan.ProgressPosition);
+        const std::uint64_t windowEnd = s + n;
+        while (s < windowEnd) {
+            while (extent < skip.size() && skip[extent].second <= s)
+                ++extent;
+            if (extent < skip.size() && skip[extent].first <= s) {
+                // Sectors of $MFT were searched already.
+                s = skip[extent].second;
+                continue;
+            }
+            const std::size_t index = static_cast<std::size_t>(s - windowStart) * 512;
+            const std::uint8_t* p = buffer.data() + index;
+            if (looksLikeRecord(p)) {
+                storeRecord(p, s, mayTakeBase);
+                s += 2;
+                continue;
+            }
+            if (p[0] == '.' && std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0) {
+                const std::uint32_t dot = (static_cast<std::uint32_t>(bytes::le16(p + 20)) << 16) | bytes::le16(p + 26);
+                const std::uint32_t dotDot =
+                    (static_cast<std::uint32_t>(bytes::le16(p + 52)) << 16) | bytes::le16(p + 58);
+                if (dot <= clusterCount && dotDot <= clusterCount &&
+                    FoundDirectories.size() < limits::kMaxDeepDirectories)
+                    FoundDirectories.push_back({0, dotDot, s, false, dot, 1});
+                ++s;
+                continue;
+            }
+            if (matcher && s % spc == 0 && range < ranges.size() && scan.SignatureSearchEnabled.load() != 0 &&
+                scan.SignatureSearchSuspended.load() == 0) {
+                const std::uint64_t c = s / spc;
+                while (range < ranges.size() && static_cast<std::uint64_t>(ranges[range].start) + ranges[range].count <= c)
+                    ++range;
+                if (range < ranges.size() && ranges[range].start <= c &&
+                    matcher->MayMatch(p, buffer.size() - index)) {
+                    SkipCoveredClusters skipFlag = 0;
+                    std::uint64_t size = 0;
+                    carveAtCluster(*matcher, c, p, buffer.size() - index, skipFlag, size);
+                    if (skipFlag == 1 && size > 512) {
+                        // The carved file's last sector is examined next.
+                        s += (size + 511) / 512 - 1;
+                        continue;
+                    }
+                }
+            }
+            ++s;
+            if ((s & 1023) == 0 && StopRequested())
+                break;
+        }
+    }
+}
+
+void NTFileSys::scanClusters()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const std::uint32_t spc = SectorsPerCluster;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
+    app.scan.ProgressPosition = 0;
+
+    // The sectors of $MFT, which the record search read already.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> mftExtents;
+    const std::vector<ClusterExtent> extents = resolveExtents(MftRunList);
+    for (const ClusterExtent& e : extents)
+        if (!e.sparse)
+            mftExtents.emplace_back(e.lcn * spc, (e.lcn + e.length) * spc);
+    std::sort(mftExtents.begin(), mftExtents.end());
+
+    NtfsGrowth growth(*this);
+    std::unique_ptr<SignatureMatcher> matcher;
+    if (app.scan.SignatureSearchEnabled.load() != 0 && !ClusterRanges.empty() && m_carver)
+        matcher = std::make_unique<SignatureMatcher>(*m_carver, DriveNumber, app.store.ActiveSignatureList, &growth);
+
+    const bool known = !extents.empty() && !extents.front().sparse;
+    const std::uint64_t mftFirst = known ? extents.front().lcn * spc : 0;
+    const std::uint64_t firstPass = known ? (extents.front().lcn + extents.front().length) * spc : 32;
+    examineRange(firstPass, VolumeSectorCount, mftExtents, matcher.get());
+    if (known && mftFirst > 32)
+        examineRange(32, std::min(mftFirst, VolumeSectorCount), mftExtents, matcher.get());
+
+    Q_EMIT ProcessInfo(QString());
+    MftRunList = {};
+    MftSectorCount = 0;
+    ForeignRecordTable.shrink_to_fit();
+    // From here on the deep scan's entries are found through the table.
+    ForeignRecordTableInUse = !ForeignRecordTable.empty();
+}

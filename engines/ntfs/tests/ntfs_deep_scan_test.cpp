@@ -1,0 +1,528 @@
+// The NTFS deep scan on volumes made by mkntfs and ntfs-3g: deleted records
+// found with their names and folders, pictures carved from free clusters
+// (also from the volume's last window), a volume whose boot sectors and MFT
+// mirror are gone, FAT folders left inside a volume formatted over FAT, and
+// walks over folders that name each other as parents.
+#include "core/byte_order.h"
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/signature_file.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+#include "tests/support/test_util.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <map>
+#include <set>
+
+namespace {
+
+struct Found {
+    FoundEntryRecord record;
+    QString name;
+};
+
+class RecordingSink : public FoundEntrySink {
+public:
+    std::vector<Found> entries;
+    int roots = 0;
+    void CreateResultRoot(int) override { ++roots; }
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
+    {
+        entries.push_back({record, name});
+    }
+};
+
+QByteArray sha256(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+bool run(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QByteArray out;
+    const bool ok = testutil::run(program, args, &out) == 0;
+    if (output)
+        *output = QString::fromUtf8(out);
+    return ok;
+}
+
+// Overwrites `bytes` at `offset` of the image.
+void patch(const QString& image, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readAt(const QString& image, qint64 offset, qint64 length)
+{
+    QFile f(image);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return {};
+    return f.read(length);
+}
+
+// The boot-sector facts a test needs, read without the engine.
+struct BootFacts {
+    std::uint32_t clusterBytes = 0;
+    std::uint64_t mftCluster = 0;
+    std::uint64_t mirrorCluster = 0;
+};
+
+BootFacts bootFacts(const QString& image)
+{
+    const QByteArray b = readAt(image, 0, 512);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData());
+    return {static_cast<std::uint32_t>(bytes::le16(p + 11)) * p[13], bytes::le64(p + 48), bytes::le64(p + 56)};
+}
+
+// MFT record `n` (the small volumes here keep $MFT in one run).
+qint64 recordOffset(const BootFacts& f, std::uint32_t n)
+{
+    return static_cast<qint64>(f.mftCluster * f.clusterBytes + static_cast<std::uint64_t>(n) * 1024);
+}
+
+// The record number sleuthkit gives for a path.
+std::uint32_t recordOf(const QString& image, const QString& path)
+{
+    QString out;
+    if (!run(QStringLiteral("ifind"), {QStringLiteral("-n"), path, image}, &out))
+        return 0;
+    return out.trimmed().section(QLatin1Char('-'), 0, 0).toUInt();
+}
+
+class NtfsDeepScan : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    NTFileSys engine;
+    RecordingSink sink;
+    std::unique_ptr<platform::BlockDeviceProvider> previous;
+
+    void TearDown() override
+    {
+        if (previous)
+            platform::installBlockDeviceProvider(std::move(previous));
+        GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    }
+
+    QString treeImage()
+    {
+        const QString image = dir.filePath(QStringLiteral("tree.img"));
+        testutil::writeFile(image,
+                            qUncompress(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.img.qz"))));
+        return image;
+    }
+
+    // The image is disk 0 (drive 0x80) and the current volume on it, so
+    // that the carve routines read the bytes the engine reads.
+    void attach(const QString& image, std::uint16_t sectorsPerCluster = 0, std::uint64_t mftSector = 0)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        previous = platform::installBlockDeviceProvider(std::move(provider));
+        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+        VolumeRecord volume;
+        volume.diskId = 0x80;
+        volume.startSector = 0;
+        volume.sectorCount = sectors;
+        volume.endSector = sectors - 1;
+        volume.fsCode = kFsNtfs;
+        volume.ntfsSectorsPerCluster = sectorsPerCluster;
+        volume.mftSector = mftSector;
+        node.volume = volume;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    }
+
+    void deepScan(bool carve)
+    {
+        GlobalApp& app = GlobalAppInstance();
+        if (carve) {
+            const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
+            app.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+        }
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.Reset();
+        engine.Init();
+        engine.AttachSource(false);
+        app.scan.SignatureSearchEnabled = carve ? 1 : 0;
+        engine.DeepScan();
+        EXPECT_EQ(sink.roots, 1);
+    }
+
+    // Paths from the result root (id 5); unknown parents show as "?<id>".
+    std::map<QString, const Found*> paths() const
+    {
+        QHash<std::uint32_t, const Found*> folders;
+        for (const Found& f : sink.entries)
+            if (f.record.isFolder())
+                folders.insert(f.record.id, &f);
+        std::map<QString, const Found*> out;
+        for (const Found& f : sink.entries) {
+            QString path = f.name;
+            std::uint32_t p = f.record.parentId;
+            for (int depth = 0; p != 5 && p != 0 && depth < 64; ++depth) {
+                const Found* parent = folders.value(p);
+                if (!parent) {
+                    path.prepend(QStringLiteral("?%1/").arg(p));
+                    break;
+                }
+                path.prepend(parent->name + QLatin1Char('/'));
+                p = parent->record.parentId;
+            }
+            out[path] = &f;
+        }
+        return out;
+    }
+
+    QByteArray dataOf(const Found& f)
+    {
+        FoundEntryRecord entry = f.record;
+        QByteArray out;
+        const FileDataStatus st = engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
+            out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
+            return true;
+        });
+        EXPECT_TRUE(st.complete()) << f.name.toStdString();
+        return out;
+    }
+
+    // Every file of the manifest is listed at its path and reads back
+    // byte-identical; `under` is put in front of paths that start with
+    // `movedTop`.
+    void expectManifest(const QString& movedTop = {}, const QString& under = {})
+    {
+        const std::map<QString, const Found*> listed = paths();
+        const QStringList lines = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.manifest")))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 300);
+        for (const QString& line : lines) {
+            QStringList parts = line.split(QLatin1Char(' '));
+            const QString hash = parts.takeLast();
+            const qint64 size = parts.takeLast().toLongLong();
+            QString path = parts.join(QLatin1Char(' '));
+            if (!movedTop.isEmpty() && path.startsWith(movedTop + QLatin1Char('/')))
+                path = under + path.mid(movedTop.size());
+            const auto it = listed.find(path);
+            ASSERT_NE(it, listed.end()) << path.toStdString();
+            EXPECT_FALSE(it->second->record.isDeleted()) << path.toStdString();
+            EXPECT_EQ(static_cast<qint64>(it->second->record.size), size) << path.toStdString();
+            EXPECT_EQ(sha256(dataOf(*it->second)), hash.toLatin1()) << path.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// Files deleted through the ntfs-3g driver, one whole folder among them,
+// come back deleted, with their names, in their folders; the files still
+// there read back byte-identical through the record table.
+TEST_F(NtfsDeepScan, DeletedRecordsKeepTheirNamesAndFolders)
+{
+    const QString image = treeImage();
+    attach(image);
+    deepScan(false);
+    const std::map<QString, const Found*> listed = paths();
+    const QStringList deleted = QString::fromUtf8(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.deleted")))
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(deleted.isEmpty());
+    for (const QString& path : deleted) {
+        const auto it = listed.find(path);
+        ASSERT_NE(it, listed.end()) << path.toStdString();
+        EXPECT_TRUE(it->second->record.isDeleted()) << path.toStdString();
+        EXPECT_EQ(it->second->record.fsCode, kEntryNtfs);
+    }
+    EXPECT_TRUE(listed.at(QStringLiteral("misc/sub3/deep1"))->record.isFolder());
+    expectManifest();
+    // Record ids count from 10; nothing takes the root's id.
+    std::set<std::uint32_t> ids;
+    for (const Found& f : sink.entries) {
+        EXPECT_NE(f.record.id, 5u);
+        EXPECT_TRUE(ids.insert(f.record.id).second) << f.name.toStdString();
+    }
+    EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 4 of 4"));
+}
+
+// Boot sector, its backup and the MFT mirror destroyed, and the record of
+// one top folder too: the cluster size is searched for, every record is
+// found by the sector search, and the lost folder's subtree is listed under
+// "Lost Folders" inside a folder named after the missing record.
+TEST_F(NtfsDeepScan, RecordsSurviveLostBootSectorsAndMirror)
+{
+    QDR_REQUIRE_TOOL("ifind");
+    const QString image = treeImage();
+    const BootFacts facts = bootFacts(image);
+    const std::uint32_t photos = recordOf(image, QStringLiteral("photos"));
+    ASSERT_GT(photos, 15u);
+    const qint64 size = QFileInfo(image).size();
+    patch(image, 0, QByteArray(512, '\0'));
+    patch(image, size - 512, QByteArray(512, '\0'));
+    patch(image, static_cast<qint64>(facts.mirrorCluster * facts.clusterBytes), QByteArray(4096, '\0'));
+    patch(image, recordOffset(facts, photos), QByteArray(1024, '\0'));
+
+    std::vector<QString> phases;
+    QObject::connect(&engine, &ScanEngine::ResetProgress,
+                     [&phases] { phases.push_back(GlobalAppInstance().scan.PhaseText); });
+    attach(image);
+    deepScan(false);
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.front(), QStringLiteral("Phase 1 of 4"));
+    EXPECT_EQ(engine.SectorsPerCluster, facts.clusterBytes / 512);
+    const QString lost = QStringLiteral("Lost Folders/Folder %1").arg(photos);
+    expectManifest(QStringLiteral("photos"), lost);
+    EXPECT_EQ(paths().count(QStringLiteral("Docs/sub0/deep0/file7.txt")), 1u);
+}
+
+// A volume made by mkntfs, files copied in with ntfscp, one of them then
+// deleted (its record's in-use flag cleared), and pictures written into free
+// clusters, one of them inside the volume's last 8 MiB: the deleted file is
+// found by name and reads back; the pictures are carved byte-identical under
+// "Raw Data", and only free clusters are carved.
+TEST_F(NtfsDeepScan, DeletedFileAndPicturesInFreeClusters)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("convert");
+    QDR_REQUIRE_TOOL("ifind");
+    QDR_REQUIRE_TOOL("blkls");
+    const QString image = dir.filePath(QStringLiteral("v.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(48ll * 1024 * 1024));
+    }
+    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+    QByteArray report;
+    for (int i = 0; report.size() < 30000; ++i)
+        report += QStringLiteral("line %1 of a report that was deleted\n").arg(i).toLatin1();
+    const QString reportFile = dir.filePath(QStringLiteral("report.txt"));
+    ASSERT_TRUE(testutil::writeFile(reportFile, report));
+    ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, reportFile, QStringLiteral("Quarterly report.txt")}));
+    const QByteArray kept = QByteArray(9000, 'k');
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("kept.bin")), kept));
+    ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("kept.bin")), QStringLiteral("kept.bin")}));
+
+    const QString jpeg = dir.filePath(QStringLiteral("a.jpg"));
+    const QString png = dir.filePath(QStringLiteral("b.png"));
+    ASSERT_TRUE(run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("320x200"),
+                                                 QStringLiteral("plasma:fractal"), QStringLiteral("-quality"),
+                                                 QStringLiteral("85"), jpeg}));
+    ASSERT_TRUE(run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("120x90"),
+                                                 QStringLiteral("gradient:red-blue"), png}));
+    const QByteArray jpegBytes = testutil::readFile(jpeg);
+    const QByteArray pngBytes = testutil::readFile(png);
+    ASSERT_GT(jpegBytes.size(), 4096);
+
+    // Free clusters, as sleuthkit sees them.
+    QString listing;
+    ASSERT_TRUE(run(QStringLiteral("blkls"), {QStringLiteral("-l"), image}, &listing));
+    std::set<std::uint64_t> free;
+    for (const QString& line : listing.split(QLatin1Char('\n')))
+        if (line.endsWith(QLatin1String("|f")))
+            free.insert(line.section(QLatin1Char('|'), 0, 0).toULongLong());
+    const BootFacts facts = bootFacts(image);
+    const std::uint64_t clusters = static_cast<std::uint64_t>(QFileInfo(image).size()) / facts.clusterBytes;
+    auto freeRun = [&](std::uint64_t from, std::uint64_t count) {
+        for (std::uint64_t c = from; c + count < clusters; ++c) {
+            bool ok = true;
+            for (std::uint64_t k = 0; k < count && ok; ++k)
+                ok = free.count(c + k) != 0;
+            if (ok)
+                return c;
+        }
+        return std::uint64_t{0};
+    };
+    const std::uint64_t jpegCluster = freeRun(clusters / 4, (jpegBytes.size() + facts.clusterBytes - 1) / facts.clusterBytes);
+    // The last 8 MiB of the volume.
+    const std::uint64_t pngCluster = freeRun(clusters - (4ull << 20) / facts.clusterBytes, 1);
+    ASSERT_NE(jpegCluster, 0u);
+    ASSERT_NE(pngCluster, 0u);
+    patch(image, static_cast<qint64>(jpegCluster * facts.clusterBytes), jpegBytes);
+    patch(image, static_cast<qint64>(pngCluster * facts.clusterBytes), pngBytes);
+
+    const std::uint32_t reportRecord = recordOf(image, QStringLiteral("Quarterly report.txt"));
+    ASSERT_NE(reportRecord, 0u);
+    const qint64 flagsAt = recordOffset(facts, reportRecord) + 0x16;
+    ASSERT_EQ(readAt(image, flagsAt, 1), QByteArray(1, '\x01'));
+    patch(image, flagsAt, QByteArray(1, '\0'));
+
+    attach(image, 0, 0);
+    deepScan(true);
+    const std::map<QString, const Found*> listed = paths();
+    const auto reportEntry = listed.find(QStringLiteral("Quarterly report.txt"));
+    ASSERT_NE(reportEntry, listed.end());
+    EXPECT_TRUE(reportEntry->second->record.isDeleted());
+    EXPECT_EQ(dataOf(*reportEntry->second), report);
+    ASSERT_NE(listed.find(QStringLiteral("kept.bin")), listed.end());
+    EXPECT_FALSE(listed.at(QStringLiteral("kept.bin"))->record.isDeleted());
+
+    std::map<QByteArray, const Found*> carved;
+    for (const auto& [path, f] : listed) {
+        if (!(f->record.flags & kEntryCarved) || f->record.isFolder())
+            continue;
+        EXPECT_TRUE(path.startsWith(QStringLiteral("Raw Data/"))) << path.toStdString();
+        EXPECT_TRUE(engine.IsFreeCluster(f->record.startLocation)) << path.toStdString();
+        carved[sha256(dataOf(*f))] = f;
+    }
+    ASSERT_EQ(carved.count(sha256(jpegBytes)), 1u);
+    ASSERT_EQ(carved.count(sha256(pngBytes)), 1u);
+    EXPECT_EQ(carved.at(sha256(jpegBytes))->record.startLocation, jpegCluster);
+    EXPECT_EQ(carved.at(sha256(pngBytes))->record.startLocation, pngCluster);
+    // The free ranges end before start + count: the cluster after a range
+    // is in use.
+    for (const ClusterRange& r : engine.ClusterRanges) {
+        EXPECT_TRUE(engine.IsFreeCluster(r.start + r.count - 1));
+        EXPECT_FALSE(engine.IsFreeCluster(r.start + r.count));
+        EXPECT_EQ(free.count(r.start), 1u);
+        EXPECT_EQ(free.count(r.start + r.count), 0u);
+    }
+}
+
+// A FAT16 volume formatted over with mkntfs -Q: its directory clusters are
+// listed under "FAT Folders" with the files they name, and the files read
+// back from the FAT area.
+TEST_F(NtfsDeepScan, FatFoldersInsideTheVolume)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mkntfs");
+    const QString image = dir.filePath(QStringLiteral("fat.img"));
+    ASSERT_TRUE(run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                  QStringLiteral("8"), QStringLiteral("-C"), image,
+                                                  QStringLiteral("65536")}));
+    const QByteArray letter = QByteArray("a letter kept on the old FAT volume\n").repeated(300);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("letter.txt")), letter));
+    // mtools refuses images whose geometry it does not know without this.
+    qputenv("MTOOLS_SKIP_CHECK", "1");
+    const QStringList target{QStringLiteral("-i"), image};
+    // A filler first, so that the folders lie beyond what mkntfs writes at
+    // the start of the volume.
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("filler.bin")), QByteArray(12 << 20, 'f')));
+    ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("filler.bin")),
+                                                                   QStringLiteral("::/filler.bin")}));
+    ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters")}));
+    ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters/Old ones")}));
+    ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("letter.txt")),
+                                                                   QStringLiteral("::/Letters/Old ones/Letter to Ann.txt")}));
+    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+
+    attach(image);
+    deepScan(false);
+    const std::map<QString, const Found*> listed = paths();
+    const Found* file = nullptr;
+    for (const auto& [path, f] : listed)
+        if (path.startsWith(QStringLiteral("FAT Folders/")) && path.endsWith(QStringLiteral("/Old ones/Letter to Ann.txt")))
+            file = f;
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->record.fsCode, kEntryFat);
+    EXPECT_EQ(file->record.size, static_cast<std::uint64_t>(letter.size()));
+    EXPECT_EQ(engine.FatSectorsPerCluster, 8);
+    EXPECT_EQ(dataOf(*file), letter);
+}
+
+// Two folders whose records name each other as parent: the walk ends, both
+// are listed once, and their files with them.
+TEST_F(NtfsDeepScan, FoldersThatNameEachOtherAsParents)
+{
+    QDR_REQUIRE_TOOL("ifind");
+    const QString image = treeImage();
+    const BootFacts facts = bootFacts(image);
+    const std::uint32_t docs = recordOf(image, QStringLiteral("Docs"));
+    const std::uint32_t sub0 = recordOf(image, QStringLiteral("Docs/sub0"));
+    ASSERT_NE(docs, 0u);
+    ASSERT_NE(sub0, 0u);
+    // Points the first name's parent reference of `record` at `parent`.
+    auto setParent = [&](std::uint32_t record, std::uint32_t parent) {
+        QByteArray raw = readAt(image, recordOffset(facts, record), 1024);
+        auto* rec = reinterpret_cast<std::uint8_t*>(raw.data());
+        ASSERT_TRUE(ntfs::ApplyFixup(rec));
+        const std::optional<std::uint32_t> at = ntfs::FindAttribute(rec, ntfs::kFileName);
+        ASSERT_TRUE(at.has_value());
+        const std::uint32_t value = *at + bytes::le16(rec + *at + 20);
+        ASSERT_LT(value % 512, 500u);
+        QByteArray reference(8, '\0');
+        bytes::putLe32(reinterpret_cast<std::uint8_t*>(reference.data()), parent);
+        patch(image, recordOffset(facts, record) + value, reference.left(4));
+    };
+    setParent(docs, sub0);
+    setParent(sub0, docs);
+
+    attach(image);
+    deepScan(false);
+    std::map<QString, int> names;
+    for (const Found& f : sink.entries)
+        ++names[f.name];
+    EXPECT_EQ(names[QStringLiteral("Docs")], 1);
+    EXPECT_EQ(names[QStringLiteral("file1.txt")], 1);
+    const std::map<QString, const Found*> listed = paths();
+    const QString lost = QStringLiteral("Lost Folders/Folder %1/Docs/sub0/file1.txt").arg(sub0);
+    EXPECT_EQ(listed.count(lost), 1u) << lost.toStdString();
+}
+
+// A stop during the sector search leaves it: the result pass still runs,
+// clears the stop, and reports what was found ($MFT is searched first, so
+// every record is there).
+TEST_F(NtfsDeepScan, StopDuringTheSearchStillReportsWhatWasFound)
+{
+    const QString image = treeImage();
+    QObject::connect(&engine, &ScanEngine::ProcessInfo, [](const QString& text) {
+        if (text.startsWith(QStringLiteral("Reading Cluster")))
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
+    attach(image);
+    deepScan(false);
+    EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 4 of 4"));
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    expectManifest();
+}
+
+// With both boot sectors gone and no cluster size known, the size is voted
+// from the records' allocation against their runs, for small and large
+// clusters alike; the files then read back through the found records.
+TEST_F(NtfsDeepScan, ClusterSizeFromRecordsWhenTheBootSectorsAreGone)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    for (int clusterBytes : {1024, 16384}) {
+        SCOPED_TRACE(clusterBytes);
+        sink.entries.clear();
+        sink.roots = 0;
+        const QString image = dir.filePath(QStringLiteral("c%1.img").arg(clusterBytes));
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(32ll * 1024 * 1024));
+        }
+        ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                     QStringLiteral("-c"), QString::number(clusterBytes), image}));
+        std::map<QString, QByteArray> files;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("part %1.dat").arg(i);
+            QByteArray data;
+            for (int k = 0; data.size() < 3000 + i * 7000; ++k)
+                data += QByteArray::number(k * (i + 3)) + ',';
+            ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("src.dat")), data));
+            ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("src.dat")), name}));
+            files[name] = data;
+        }
+        patch(image, 0, QByteArray(512, '\0'));
+        patch(image, QFileInfo(image).size() - 512, QByteArray(512, '\0'));
+        attach(image);
+        deepScan(false);
+        EXPECT_EQ(engine.SectorsPerCluster, clusterBytes / 512);
+        const std::map<QString, const Found*> listed = paths();
+        for (const auto& [name, data] : files) {
+            const auto it = listed.find(name);
+            ASSERT_NE(it, listed.end()) << name.toStdString();
+            EXPECT_EQ(dataOf(*it->second), data) << name.toStdString();
+        }
+    }
+}

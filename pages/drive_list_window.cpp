@@ -1,0 +1,930 @@
+#include "pages/drive_list_window.h"
+
+#include "core/global_app.h"
+#include "pages/drive_buttons.h"
+#include "pages/optical_drives.h"
+#include "pages/scan_start.h"
+#include "platform/block_device.h"
+#include "platform/settings_store.h"
+#include "results/store/file_type_groups.h"
+#include "startup/wait_class.h"
+#include "widgets/custom_buttons.h"
+#include "widgets/frameless.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/scaling.h"
+#include "widgets/screen_setup.h"
+#include "widgets/slide_switch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+const pages::PageSpec kLocationSpec{
+    "DriveListWindow",
+    true,    // Back and Home
+    true,    // Resume Recovery
+    false,   // Save Scan disabled: no results here
+    false,   // the common animation step
+    276,
+    306,
+    GlobalApp::KeepDriveList,
+    "topic-12",
+};
+
+QLabel* sectionHeading()
+{
+    auto* label = new QLabel;
+    label->setFixedHeight(ui::scaled(30));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 13));
+    pages::setStandardLabelPalette(label);
+    return label;
+}
+
+// A section: its heading, left-aligned, above the row of buttons.
+QGridLayout* section(QLabel* heading, QGridLayout* buttons)
+{
+    auto* headingGrid = pages::zeroGrid();
+    headingGrid->addWidget(heading, 0, 0, Qt::AlignLeft);
+    auto* grid = pages::zeroGrid();
+    grid->addLayout(headingGrid, 0, 0);
+    grid->addLayout(buttons, 1, 0);
+    return grid;
+}
+
+template <typename Tile> Tile* locationTile(const QString& area, const QString& base)
+{
+    auto* tile = new Tile;
+    tile->setCheckable(true);
+    tile->setChecked(false);
+    tile->setFixedSize(ui::scaled(259), ui::scaled(58));
+    tile->setStyleSheet(ui::tileStyleSheet(area, base + QStringLiteral(".png"), base + QStringLiteral("Hover.png"),
+                                           base + QStringLiteral("Checked.png")));
+    tile->setFocusPolicy(Qt::NoFocus);
+    return tile;
+}
+
+QString scanStyleSheet()
+{
+    const QString n = ui::imagePath(QStringLiteral("RecoverLocation"), QStringLiteral("img_Scan.png"));
+    if (n.isEmpty())
+        return {};
+    return QStringLiteral("QPushButton{border-image: url(%1);color:#ffffff}QPushButton:hover { border-image: url(%1);"
+                          "color:#ffffff}QPushButton:pressed { border-image: url(%1);color:#ffffff}"
+                          "QPushButton:disabled { border-image: url(%1);color:#ffffff}")
+        .arg(n);
+}
+
+bool deepScanOffered()
+{
+    return platform::settingAsBool(platform::settings().productValue(QStringLiteral("DeepScanSlider")));
+}
+
+// The drive list shows one row of volume buttons (each with the 25 pixels
+// below it); further rows scroll into view, none shows a cut-off part.
+int driveRowHeight()
+{
+    return static_cast<int>(58 * static_cast<double>(ui::dpiScale()) + 25);
+}
+
+bool isDriveButtonKind(std::uint8_t kind)
+{
+    return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
+}
+
+// The node's 32-byte size text: at most 31 bytes, cut on a character
+// boundary, so that the stored field always ends with a NUL.
+QByteArray nodeSizeText(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= 31)
+        return bytes;
+    qsizetype cut = 31;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    return bytes.left(cut);
+}
+
+// `path` lies on the mount point `root` (an absolute folder).
+bool liesUnder(const QString& path, const QString& root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+QString normalisedPath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? path : canonical);
+}
+
+QString defaultChooseFolder(QWidget* page)
+{
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
+    const auto& flags = GlobalAppInstance().ui.UiLanguage;
+    if (std::any_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f != 0; }))
+        options |= QFileDialog::DontUseNativeDialog;
+    return QFileDialog::getExistingDirectory(
+        page, QCoreApplication::translate("DriveListWindow", "Choose Location"), QStringLiteral("/home"), options);
+}
+
+QString defaultSpecialFolder(int mode)
+{
+    return QStandardPaths::writableLocation(mode == 2 ? QStandardPaths::DesktopLocation
+                                                      : QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+DriveListWindow::Services& DriveListWindow::services()
+{
+    static Services s{
+        [](const QString& text) { ShowSmallMessage(text, 2); },
+        defaultChooseFolder,
+        defaultSpecialFolder,
+    };
+    return s;
+}
+
+DriveListWindow::DriveListWindow(QWidget* parent) : PageFrame(kLocationSpec, parent)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.DriveListInstance = this;
+    app.pages.DriveListPage.set(this);
+    buildFrame();
+    TitleTextLabel->setText(tr("Quorvex Marlune for Data Recovery"));
+    if (deepScanOffered())
+        CreateDeepScanArea();
+    CreateScanRow();
+    CreateCommonLocations();
+    CreateConnectedDrives();
+    CreateOtherLocations();
+    ApplyPageStyles();
+
+    // Each reload ends in exactly one rebuild of the buttons.
+    connect(&DriveReloadWorker, &QThreadLoad::OnRefreshing, this, &DriveListWindow::OnDriveRefreshingStart);
+    connect(&DriveReloadWorker, &QThreadLoad::OnLoading, this, &DriveListWindow::OnDriveRefreshingEnd);
+    // The page outlives the event loop (it is the page kept at closing): a
+    // reload still running then must end before the process tears down the
+    // drive list it writes.
+    if (QCoreApplication* core = QCoreApplication::instance())
+        connect(core, &QCoreApplication::aboutToQuit, this, [this] { DriveReloadWorker.wait(); });
+
+    finishFrame();
+}
+
+DriveListWindow::~DriveListWindow()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.pages.DriveListInstance == this)
+        app.pages.DriveListInstance = nullptr;
+    if (app.pages.DriveListPage.get() == this)
+        app.pages.DriveListPage.reset();
+    // DriveReloadWorker waits for a running reload in its destructor.
+}
+
+QString DriveListWindow::pageWindowTitle() const
+{
+    return tr("Quorvex Data Recovery");
+}
+
+std::vector<pages::PageFrame::StripEntry>
+DriveListWindow::makeStripTimetable(const std::vector<QWidget*>& items) const
+{
+    // Opening: one item per tick pair, left to right. Closing: right to left
+    // from the third pair on; the first separator goes with the Back button
+    // at the last pair before the progress reaches 1.
+    std::vector<StripEntry> table = PageFrame::makeStripTimetable(items);
+    for (StripEntry& e : table)
+        e.closeAt = std::min(e.closeAt, 12);
+    return table;
+}
+
+void DriveListWindow::CreateDeepScanArea()
+{
+    const bool large = ui::comparableScale(ui::dpiScale()) > 1.5f;
+    const QSize switchSize = large ? QSize(43, 24) : QSize(ui::scaled(29), ui::scaled(16));
+
+    DeepScanPicture = new QLabel(this);
+    DeepScanPicture->setFixedSize(switchSize);
+
+    DeepScanLabel = new QLabel(this);
+    DeepScanLabel->setText(tr("Deep Scan"));
+    DeepScanLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
+    pages::setStandardLabelPalette(DeepScanLabel);
+    setDeepScanLabelSize();
+    DeepScanLabel->setAlignment(Qt::AlignVCenter);
+
+    DeepScanToggle = new DeepScanSwitch(DeepScanPicture);
+    ui::configureSlideSwitch(DeepScanToggle, false);
+    DeepScanToggle->setFixedSize(switchSize);
+    GlobalAppInstance().ui.DeepScanSwitchOn = 0;
+    ui::setSetPixmap(DeepScanPicture, QStringLiteral("RecoverPage"), QStringLiteral("img_TurnonPreview.png"));
+    DeepScanToggle->setStyleSheet(ui::sliderStyleSheet());
+    connect(DeepScanToggle, &SlideSwitch::toggled, this, &DriveListWindow::OnSetSliderImage);
+
+    DeepScanArea = new QFrame(this);
+    DeepScanArea->setFixedHeight(ui::scaled(20));
+    DeepScanArea->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
+
+    DeepScanLayout = pages::zeroGrid();
+    DeepScanLayout->setColumnMinimumWidth(0, ui::scaled(15));
+    DeepScanLayout->setColumnStretch(0, 1);
+    DeepScanLayout->addWidget(DeepScanPicture, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    DeepScanLayout->setColumnMinimumWidth(2, ui::scaled(5));
+    DeepScanLayout->setColumnStretch(2, 0);
+    DeepScanLayout->addWidget(DeepScanLabel, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
+    DeepScanArea->setLayout(DeepScanLayout);
+}
+
+void DriveListWindow::setDeepScanLabelSize()
+{
+    const auto& f = GlobalAppInstance().ui.UiLanguage;   // DE FR IT ES JA CN
+    QSize size(120, 16);
+    if (f[0])
+        size = {160, 16};
+    else if (f[1] || f[3])
+        size = {210, 20};
+    else if (f[2]) {
+        // Italian fixes only the height.
+        DeepScanLabel->setFixedHeight(ui::scaled(20));
+        return;
+    } else if (f[4])
+        size = {160, 16};
+    DeepScanLabel->setFixedSize(ui::scaled(size));
+}
+
+void DriveListWindow::CreateScanRow()
+{
+    QGridLayout* lineGrid = pages::makeLineRow();
+
+    ScanButton = new QPushButton;
+    ScanButton->setFixedSize(ui::scaled(117), ui::scaled(32));
+    ScanButton->setText(tr("Scan"));
+    ScanButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 12));
+    ScanButton->setStyleSheet(scanStyleSheet());
+    ScanButton->setFocusPolicy(Qt::NoFocus);
+
+    auto* buttons = pages::zeroGrid();
+    if (DeepScanArea) {
+        buttons->setColumnMinimumWidth(0, ui::scaled(33));
+        buttons->setColumnStretch(0, 0);
+        buttons->addWidget(DeepScanArea, 0, 1, Qt::AlignCenter);
+        buttons->setColumnStretch(2, 1);
+        buttons->addWidget(ScanButton, 0, 3, Qt::AlignCenter);
+        buttons->setColumnMinimumWidth(4, ui::scaled(20));
+        buttons->setColumnStretch(4, 0);
+    } else {
+        buttons->setColumnStretch(0, 1);
+        buttons->addWidget(ScanButton, 0, 1, Qt::AlignCenter);
+        buttons->setColumnMinimumWidth(2, ui::scaled(20));
+        buttons->setColumnStretch(2, 0);
+    }
+
+    ScanRowLayout = pages::zeroGrid();
+    ScanRowLayout->addLayout(lineGrid, 0, 0);
+    ScanRowLayout->setRowMinimumHeight(0, 1);
+    ScanRowLayout->setRowStretch(0, 0);
+    ScanRowLayout->addLayout(buttons, 1, 0);
+    ScanRowLayout->setRowMinimumHeight(1, ui::scaled(60));
+    ScanRowLayout->setRowStretch(1, 0);
+}
+
+void DriveListWindow::CreateCommonLocations()
+{
+    CommonLocationsLabel = sectionHeading();
+    const QString area = QStringLiteral("RecoverLocation");
+    DesktopButton = locationTile<CustomTopButton>(area, QStringLiteral("img_Desktop"));
+    MyDocumentsButton = locationTile<CustomTopButton>(area, QStringLiteral("img_MyDocuments"));
+    ChooseLocationButton = locationTile<CustomTopButton>(area, QStringLiteral("img_ChooseLocation"));
+    auto* buttons = pages::zeroGrid();
+    buttons->addWidget(DesktopButton, 0, 0);
+    buttons->setColumnMinimumWidth(1, 5);
+    buttons->setColumnStretch(1, 0);
+    buttons->addWidget(MyDocumentsButton, 0, 2);
+    buttons->setColumnMinimumWidth(3, 5);
+    buttons->setColumnStretch(3, 0);
+    buttons->addWidget(ChooseLocationButton, 0, 4);
+    CommonLocationsLayout = section(CommonLocationsLabel, buttons);
+}
+
+void DriveListWindow::CreateConnectedDrives()
+{
+    ConnectedDrivesLabel = sectionHeading();
+    auto* headingGrid = pages::zeroGrid();
+    headingGrid->addWidget(ConnectedDrivesLabel, 0, 0, Qt::AlignLeft);
+
+    ConnectedDriveList = new QListWidget(this);
+    ConnectedDriveList->setViewMode(QListView::IconMode);
+    ConnectedDriveList->setSpacing(0);
+    ConnectedDriveList->setAutoFillBackground(true);
+    ConnectedDriveList->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
+    ConnectedDriveList->setFocusPolicy(Qt::StrongFocus);
+    ConnectedDriveList->setMovement(QListView::Static);
+    ConnectedDriveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ConnectedDriveList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ConnectedDriveList->setWrapping(true);
+    // The buttons are placed again when the list gets its real width.
+    ConnectedDriveList->setResizeMode(QListView::Adjust);
+    ConnectedDriveList->setStyleSheet(GlobalAppInstance().ui.FlatScrollBarStyleSheet);
+    ConnectedDriveList->setFixedHeight(driveRowHeight());
+
+    auto* listGrid = pages::zeroGrid();
+    listGrid->addWidget(ConnectedDriveList, 0, 0);
+    // Room for three drive buttons and two 20-pixel gaps.
+    listGrid->setColumnMinimumWidth(0, static_cast<int>(3 * (259 * static_cast<double>(ui::dpiScale())) + 40));
+    listGrid->setColumnStretch(0, 1);
+    listGrid->setRowStretch(0, 1);
+
+    auto* inner = pages::zeroGrid();
+    inner->addLayout(headingGrid, 0, 0, Qt::AlignLeft);
+    inner->addLayout(listGrid, 1, 0, Qt::AlignLeft);
+    inner->setColumnStretch(0, 1);
+    inner->setRowStretch(1, 1);
+
+    ConnectedDrivesLayout = pages::zeroGrid();
+    ConnectedDrivesLayout->setColumnStretch(0, 1);
+    ConnectedDrivesLayout->setColumnMinimumWidth(1, 30);
+    ConnectedDrivesLayout->setColumnStretch(1, 0);
+    ConnectedDrivesLayout->addLayout(inner, 0, 2);
+    ConnectedDrivesLayout->setColumnStretch(3, 1);
+}
+
+void DriveListWindow::CreateOtherLocations()
+{
+    OtherLocationsLabel = sectionHeading();
+    const QString area = QStringLiteral("RecoverLocation");
+    CannotFindDriveButton = locationTile<CustomOptionButton>(area, QStringLiteral("img_CantFindDrive"));
+    DiskImageButton = locationTile<CustomOptionButton>(area, QStringLiteral("img_RecoverFromDiskImages"));
+    RaidRecoveryButton = locationTile<CustomOptionButton>(QStringLiteral("Raid"), QStringLiteral("img_RaidRecovery"));
+    auto* buttons = pages::zeroGrid();
+    buttons->addWidget(CannotFindDriveButton, 0, 0);
+    buttons->setColumnMinimumWidth(1, 5);
+    buttons->setColumnStretch(1, 0);
+    buttons->setColumnMinimumWidth(2, ui::scaled(259));
+    buttons->setColumnStretch(2, 0);
+    buttons->addWidget(DiskImageButton, 0, 2);
+    buttons->setColumnMinimumWidth(3, 5);
+    buttons->setColumnStretch(3, 0);
+    buttons->setColumnMinimumWidth(4, ui::scaled(259));
+    buttons->setColumnStretch(4, 0);
+    buttons->addWidget(RaidRecoveryButton, 0, 4);
+    OtherLocationsLayout = section(OtherLocationsLabel, buttons);
+}
+
+void DriveListWindow::ApplyPageStyles()
+{
+    PageHeading = pages::makePageHeading();
+    auto* headingGrid = pages::zeroGrid();
+    headingGrid->addWidget(PageHeading, 0, 0);
+
+    QGridLayout* outer = outerLayout();
+    outer->addLayout(headingGrid, 2, 0);
+    outer->setRowMinimumHeight(3, 10);
+    outer->setRowStretch(3, 0);
+    outer->addLayout(CommonLocationsLayout, 4, 0);
+    outer->setRowStretch(5, 1);
+    outer->setRowMinimumHeight(6, 20);
+    outer->setRowStretch(6, 0);
+    outer->addLayout(ConnectedDrivesLayout, 7, 0);
+    outer->setRowStretch(8, 1);
+    outer->addLayout(OtherLocationsLayout, 9, 0);
+    outer->setRowMinimumHeight(10, 20);
+    outer->setRowStretch(10, 0);
+    outer->setRowStretch(11, 1);
+    outer->addLayout(ScanRowLayout, 12, 0);
+    // The button rows keep their width in the middle of the page.
+    for (QGridLayout* g : {CommonLocationsLayout, OtherLocationsLayout})
+        g->setAlignment(Qt::AlignHCenter);
+
+    retranslatePage();
+}
+
+void DriveListWindow::setHeadingText()
+{
+    pages::setPageHeadingText(PageHeading, tr("Select Location"));
+}
+
+void DriveListWindow::retranslatePage()
+{
+    ScanButton->setText(tr("Scan"));
+    CommonLocationsLabel->setText(tr("Common Locations"));
+    ConnectedDrivesLabel->setText(tr("Connected Drives"));
+    OtherLocationsLabel->setText(tr("Other Locations"));
+    const struct {
+        PictureTileButton* tile;
+        QString title, description;
+    } tiles[] = {
+        {DesktopButton, tr("Desktop"), tr("Recover Data from Desktop")},
+        {MyDocumentsButton, tr("My Documents"), tr("Recover from My Documents")},
+        {ChooseLocationButton, tr("Choose Location"), tr("Recover from Specific Location")},
+        {CannotFindDriveButton, tr("Can't Find Drive"), tr("Recover Lost Partition")},
+        {DiskImageButton, tr("Recover from Disk Image"), tr("Create or Use Disk Image for Recovery")},
+        {RaidRecoveryButton, tr("RAID Recovery"), tr("Recover Data from RAID Drives")},
+    };
+    for (const auto& t : tiles) {
+        t.tile->TitleLabel->setText(t.title);
+        t.tile->DescriptionLabel->setText(t.description);
+    }
+    if (DeepScanArea) {
+        DeepScanLabel->setText(tr("Deep Scan"));
+        DeepScanArea->setToolTip(tr("Enable in case of a severe corruption for a thorough scan"));
+        setDeepScanLabelSize();
+    }
+    setHeadingText();
+    fitToTexts();
+    BuildDriveButtons();
+}
+
+void DriveListWindow::fitToTexts()
+{
+    // The tables were made for a font with a lower line than the fonts the
+    // program draws with: the tile titles and the deep-scan label grow where
+    // a line needs more room than the table gives it.
+    const int textWidth = ui::scaled(259) - ui::scaled(72) - 2 * ui::scaled(2);
+    for (PictureTileButton* t : locationButtons()) {
+        const int tableHeight = ui::scaled(qobject_cast<CustomTopButton*>(t) ? 19 : 18);
+        t->TitleLabel->setFixedHeight(std::max(tableHeight, t->TitleLabel->heightForWidth(textWidth)));
+        // A description of two lines takes a smaller size where the tile
+        // has no room for two lines of the table's size.
+        const int room = t->height() - 3 * ui::scaled(1) - t->TitleLabel->maximumHeight();
+        QFont font = ui::uiFont(QStringLiteral("Segoe UI"), 10);
+        t->DescriptionLabel->setFont(font);
+        while (t->DescriptionLabel->heightForWidth(textWidth) > room && font.pointSize() > 8) {
+            font.setPointSize(font.pointSize() - 1);
+            t->DescriptionLabel->setFont(font);
+        }
+    }
+    if (DeepScanLabel)
+        DeepScanLabel->setFixedHeight(std::max(DeepScanLabel->height(), DeepScanLabel->fontMetrics().height()));
+}
+
+void DriveListWindow::connectPageSignals()
+{
+    connect(DesktopButton, &QPushButton::clicked, this, &DriveListWindow::OnDesktopButtonClicked);
+    connect(MyDocumentsButton, &QPushButton::clicked, this, &DriveListWindow::OnMyDocumentsButtonCLicked);
+    connect(ChooseLocationButton, &QPushButton::clicked, this, &DriveListWindow::OnChooseLocationButtonClicked);
+    connect(CannotFindDriveButton, &QPushButton::clicked, this, &DriveListWindow::OnCannotFindDriveButtonClicked);
+    connect(DiskImageButton, &QPushButton::clicked, this, &DriveListWindow::OnRecoverFromDiskImagesButtonClicked);
+    connect(RaidRecoveryButton, &QPushButton::clicked, this, &DriveListWindow::OnRAIDRecoveryButtonClicked);
+    connect(ScanButton, &QPushButton::clicked, this, &DriveListWindow::OnScan);
+    // Device changes, while this page is visible.
+    if (WaitClassInstance) {
+        connect(WaitClassInstance, &QWaitClass::DriveArrived_DriveListWindow_Page, this,
+                &DriveListWindow::OnDriveRefresh);
+        connect(WaitClassInstance, &QWaitClass::DriveRemoved_DriveListWindow_Page, this,
+                &DriveListWindow::OnDriveRefresh);
+    }
+}
+
+std::vector<CustomDriveButton*> DriveListWindow::driveButtons() const
+{
+    std::vector<CustomDriveButton*> buttons;
+    for (int i = 0; i < ConnectedDriveList->count(); ++i)
+        if (auto* b = qobject_cast<CustomDriveButton*>(ConnectedDriveList->itemWidget(ConnectedDriveList->item(i))))
+            buttons.push_back(b);
+    return buttons;
+}
+
+std::vector<PictureTileButton*> DriveListWindow::locationButtons() const
+{
+    return {DesktopButton, MyDocumentsButton, ChooseLocationButton, CannotFindDriveButton, DiskImageButton,
+            RaidRecoveryButton};
+}
+
+void DriveListWindow::BuildDriveButtons()
+{
+    ConnectedDriveList->clear();   // deletes the items and their buttons
+
+    const QString sheet = ui::tileStyleSheet(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout.png"),
+                                             QStringLiteral("img_DriveLayoutHover.png"),
+                                             QStringLiteral("img_DriveLayoutChecked.png"));
+    const QFont nameFont = ui::uiFont(QStringLiteral("Segoe UI Semibold"), 10);
+    const QFont sizeFont = ui::uiFont(QStringLiteral("Segoe UI"), 9);
+    ConnectedDriveList->setFixedHeight(driveRowHeight());
+    const double s = ui::dpiScale();
+
+    auto addButton = [&](int extraHeight) {
+        auto* item = new QListWidgetItem(ConnectedDriveList);
+        item->setSizeHint(QSize(static_cast<int>(259 * s + 5), static_cast<int>(58 * s + extraHeight)));
+        auto* button = new CustomDriveButton;
+        button->setCheckable(true);
+        button->setChecked(false);
+        button->setStyleSheet(sheet);
+        button->setFocusPolicy(Qt::NoFocus);
+        ConnectedDriveList->setItemWidget(item, button);
+        ConnectedDriveList->setMovement(QListView::Static);
+        ConnectedDriveList->setSpacing(0);
+        ConnectedDriveList->setWrapping(true);
+        connect(button, &CustomDriveButton::OnItemClicked, this, &DriveListWindow::OnButtonItemClicked);
+        return button;
+    };
+
+    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
+    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+        if (!isDriveButtonKind(node->kind) || !node->volume)
+            continue;
+        const VolumeRecord& r = *node->volume;
+        const bool removable = r.driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
+        QString root = r.rootPath;
+        root.remove(QLatin1Char('\\'));
+        const QString name = r.label + QStringLiteral(" (") + root + QLatin1Char(')');
+        node->name = name.left(127);
+        node->sizeText = nodeSizeText(r.sizeText);
+
+        CustomDriveButton* button = addButton(25);
+        button->ItemText = QString::number(node->id);
+        button->IsOptical = 0;
+
+        // Free space comes with the list: measured on the reload thread (in
+        // bytes for volumes, in 512-byte sectors for ext and Mac volumes).
+        const std::uint64_t total = r.sectorCount * 512;
+        std::uint64_t free = r.freeSpace;
+        if (node->kind != kVolume)
+            free = free > UINT64_MAX / 512 ? 0 : free * 512;
+
+        ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"),
+                         removable ? QStringLiteral("img_DriveLayout_External.png")
+                                   : QStringLiteral("img_DriveLayout_Drive.png"));
+        button->NameLabel->setFont(nameFont);
+        button->NameLabel->setFullText(name);
+        button->SizeLabel->setFont(sizeFont);
+        button->SizeLabel->setFullText(drivebutton::sizeLine(free, total));
+        button->UsageBarLabel->setUsage(drivebutton::usedPercent(free, total),
+                                        removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
+    }
+
+    for (const pages::OpticalDrive& drive : pages::opticalDrives()) {
+        if (!drive.mediumPresent)
+            continue;
+        const QString disc = drive.tocUnreadable || drive.discEmpty ? tr("Blank Media") : drive.volumeLabel.trimmed();
+        const QString name = drive.deviceName + QLatin1Char(' ') + tr("Drive") + QLatin1Char(' ') +
+                             QStringLiteral("(%1) ").arg(QFileInfo(drive.devicePath).fileName()) + disc;
+        CustomDriveButton* button = addButton(5);
+        button->ItemText = QString::number(drive.number);
+        button->IsOptical = 1;
+        button->DiscSize = drive.mediumSize;
+        ui::setSetPixmap(button->IconLabel, QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_DVD.png"));
+        button->NameLabel->setFont(nameFont);
+        button->NameLabel->setFullText(name);
+        // A disc has no free space worth showing: only its size.
+        button->SizeLabel->setFullText(drivebutton::sizeLine(0, drive.mediumSize));
+        button->UsageBarLabel->setUsage(0, drivebutton::kRemovableBar);
+    }
+}
+
+void DriveListWindow::UncheckDriveButtons()
+{
+    for (CustomDriveButton* b : driveButtons())
+        if (b->isChecked())
+            b->setChecked(false);
+}
+
+void DriveListWindow::ClearLocationSelection()
+{
+    for (PictureTileButton* b : locationButtons())
+        b->setChecked(false);
+    GlobalAppInstance().drives.OpticalSource = 0;
+    UncheckDriveButtons();
+}
+
+void DriveListWindow::HideDeepScanFrame()
+{
+    if (DeepScanArea)
+        DeepScanArea->hide();
+}
+
+void DriveListWindow::OnSetSliderInit()
+{
+    GlobalAppInstance().ui.DeepScanSwitchOn = 0;
+    if (DeepScanToggle)
+        DeepScanToggle->setValue(0);
+}
+
+void DriveListWindow::OnSetSliderImage()
+{
+    if (!DeepScanToggle)
+        return;
+    GlobalApp& app = GlobalAppInstance();
+    const int v = DeepScanToggle->value();
+    DeepScanLabel->setText(tr("Deep Scan"));
+    const bool on = v >= 50;
+    ui::setSetPixmap(DeepScanPicture, QStringLiteral("RecoverPage"),
+                     on ? QStringLiteral("img_TurnoffPreview.png") : QStringLiteral("img_TurnonPreview.png"));
+    DeepScanToggle->setStyleSheet(ui::sliderStyleSheet());
+    DeepScanToggle->setValue(on ? 100 : 0);
+    app.ui.DeepScanSwitchOn = on ? 1 : 0;
+    DeepScanLayout->setColumnStretch(0, 0);
+    DeepScanLayout->setColumnStretch(4, 1);
+    DeepScanArea->setFixedHeight(ui::scaled(50));
+}
+
+void DriveListWindow::resetDeepScan()
+{
+    if (!DeepScanArea)
+        return;
+    GlobalAppInstance().ui.DeepScanSwitchOn = 0;
+    DeepScanToggle->setValue(0);
+    OnSetSliderImage();
+    DeepScanArea->hide();
+}
+
+void DriveListWindow::onLocationClicked(PictureTileButton* button)
+{
+    if (!button->isChecked())
+        return;
+    if (button == ChooseLocationButton) {
+        LocationPath = services().chooseFolder ? services().chooseFolder(this) : QString();
+        if (LocationPath.isEmpty()) {
+            ChooseLocationButton->setChecked(false);
+            return;
+        }
+    }
+    UncheckDriveButtons();
+    for (PictureTileButton* other : locationButtons())
+        if (other != button)
+            other->setChecked(false);
+    resetDeepScan();
+}
+
+void DriveListWindow::OnDesktopButtonClicked()
+{
+    onLocationClicked(DesktopButton);
+}
+
+void DriveListWindow::OnMyDocumentsButtonCLicked()
+{
+    onLocationClicked(MyDocumentsButton);
+}
+
+void DriveListWindow::OnChooseLocationButtonClicked()
+{
+    onLocationClicked(ChooseLocationButton);
+}
+
+void DriveListWindow::OnCannotFindDriveButtonClicked()
+{
+    onLocationClicked(CannotFindDriveButton);
+}
+
+void DriveListWindow::OnRecoverFromDiskImagesButtonClicked()
+{
+    onLocationClicked(DiskImageButton);
+}
+
+void DriveListWindow::OnRAIDRecoveryButtonClicked()
+{
+    onLocationClicked(RaidRecoveryButton);
+}
+
+void DriveListWindow::dropOpticalSource()
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDeviceHandle.reset();
+    pages::currentOpticalDrive().reset();
+}
+
+bool DriveListWindow::selectOpticalDrive(const pages::OpticalDrive& drive)
+{
+    GlobalApp& app = GlobalAppInstance();
+    dropOpticalSource();
+    // The disc is the source: read-only, like every source.
+    platform::ReadError error = platform::ReadError::None;
+    platform::BlockSourcePtr device = platform::openReadOnlyFile(drive.devicePath, &error);
+    if (!device) {
+        services().notice(tr("The CD/DVD drive cannot be opened for reading."));
+        return false;
+    }
+    app.drives.OpticalSource = 1;
+    pages::currentOpticalDrive() = drive;
+    // The readers of the previous disc go; the next scan makes its own.
+    for (QObject* reader : {app.pages.OpticalScanner.object(), app.pages.UdfReader.object(),
+                            app.pages.OpticalHfsReader.object()})
+        delete reader;
+    app.pages.OpticalScanner.reset();
+    app.pages.UdfReader.reset();
+    app.pages.OpticalHfsReader.reset();
+    app.drives.OpticalDeviceHandle = std::move(device);
+    return true;
+}
+
+void DriveListWindow::OnButtonItemClicked(QString id)
+{
+    GlobalApp& app = GlobalAppInstance();
+    for (PictureTileButton* b : locationButtons())
+        b->setChecked(false);
+    app.drives.OpticalSource = 0;
+    dropOpticalSource();
+    const std::vector<CustomDriveButton*> buttons = driveButtons();
+    const uint clicked = id.trimmed().toUInt();
+    for (CustomDriveButton* b : buttons)
+        if (b->ItemText.toUInt() != clicked)
+            b->setChecked(false);
+    app.drives.setCurrentDrive(nullptr, nullptr);
+
+    for (CustomDriveButton* b : buttons) {
+        if (!b->isChecked())
+            continue;
+        if (b->IsOptical) {
+            dropOpticalSource();
+            const std::vector<pages::OpticalDrive> drives = pages::opticalDrives();
+            const auto match = std::find_if(drives.begin(), drives.end(), [&](const pages::OpticalDrive& d) {
+                return d.number == static_cast<int>(clicked) && d.mediumSize == b->DiscSize;
+            });
+            if (match == drives.end()) {
+                // Another disc than the one the button shows: no source.
+                b->setChecked(false);
+                services().notice(tr("The disc in the drive has changed. Choose the drive again."));
+            } else if (!selectOpticalDrive(*match)) {
+                b->setChecked(false);
+            }
+            continue;
+        }
+        if (b->ItemText.toUInt() != clicked)
+            continue;
+        const std::shared_ptr<DriveList> list = app.drives.list;
+        for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+            if (node->id != clicked || !isDriveButtonKind(node->kind) || !node->volume)
+                continue;
+            app.drives.setCurrentDrive(list, node);
+            if (node->volume->fsFamily == kFamilyUndecided)
+                node->volume->fsFamily = kFamilyFat;
+            if (DeepScanArea)
+                DeepScanArea->show();
+            break;
+        }
+        break;
+    }
+}
+
+DriveListNode* DriveListWindow::volumeOfPath(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString wanted = normalisedPath(path);
+    DriveListNode* best = nullptr;
+    qsizetype bestLength = -1;
+    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
+    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+        if (node->kind != kVolume || !node->volume)
+            continue;
+        // Unmounted volumes show their device name, not a folder.
+        const QString root = node->volume->rootPath;
+        if (!root.startsWith(QLatin1Char('/')))
+            continue;
+        const QString mount = QDir::cleanPath(root);
+        if (liesUnder(wanted, mount) && mount.size() > bestLength) {
+            best = node;
+            bestLength = mount.size();
+        }
+    }
+    return best;
+}
+
+void DriveListWindow::OnScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (m_reloading)
+        return;
+
+    int mode = -1;
+    const auto other = [&](pages::OtherLocation where) {
+        app.drives.OpticalSource = 0;
+        app.scan.LocationMode = 0;
+        if (const pages::OtherLocationOpener& open = pages::otherLocationOpener())
+            open(this, where);
+    };
+    const std::vector<CustomDriveButton*> buttons = driveButtons();
+    const auto checkedDrive = std::find_if(buttons.begin(), buttons.end(), [](auto* b) { return b->isChecked(); });
+    if (DesktopButton->isChecked()) {
+        mode = 2;
+    } else if (MyDocumentsButton->isChecked()) {
+        mode = 1;
+    } else if (ChooseLocationButton->isChecked()) {
+        mode = 3;
+    } else if (CannotFindDriveButton->isChecked()) {
+        other(pages::OtherLocation::LostPartition);
+        return;
+    } else if (DiskImageButton->isChecked()) {
+        BuildRecoveryExtensionList(app);
+        other(pages::OtherLocation::DiskImage);
+        return;
+    } else if (RaidRecoveryButton->isChecked()) {
+        other(pages::OtherLocation::Raid);
+        return;
+    } else if (checkedDrive != buttons.end()) {
+        mode = 0;
+    } else {
+        services().notice(tr("Choose the location before clicking the 'Scan' button."));
+        return;
+    }
+
+    BuildRecoveryExtensionList(app);
+    const QString notOnDrive = tr("The chosen location is not on a drive listed under Connected Drives.");
+    if (mode != 0) {
+        // The source is found afresh from the folder: nothing an earlier
+        // choice left behind may stand in for it.
+        app.drives.OpticalSource = 0;
+        dropOpticalSource();
+        app.drives.setCurrentDrive(nullptr, nullptr);
+    }
+    if (mode == 1 || mode == 2) {
+        const QString folder = services().specialFolder ? services().specialFolder(mode) : QString();
+        DriveListNode* node = volumeOfPath(folder);
+        if (!node) {
+            services().notice(notOnDrive);
+            return;
+        }
+        app.drives.setCurrentDrive(app.drives.list, node);
+    } else if (mode == 3) {
+        if (LocationPath.isEmpty())
+            return;
+        if (DriveListNode* node = volumeOfPath(LocationPath)) {
+            app.drives.setCurrentDrive(app.drives.list, node);
+            app.scan.ChosenFolderPath = LocationPath;
+        } else {
+            const std::vector<pages::OpticalDrive> drives = pages::opticalDrives();
+            const QString wanted = normalisedPath(LocationPath);
+            const auto disc = std::find_if(drives.begin(), drives.end(), [&](const pages::OpticalDrive& d) {
+                return d.mediumPresent && !d.mountPoint.isEmpty() && liesUnder(wanted, QDir::cleanPath(d.mountPoint));
+            });
+            if (disc == drives.end()) {
+                services().notice(notOnDrive);
+                return;
+            }
+            app.scan.ChosenFolderPath = LocationPath;
+            if (!selectOpticalDrive(*disc))
+                return;
+        }
+    }
+    app.scan.LocationMode = static_cast<std::uint8_t>(mode);
+
+    // A scan needs a source; without one nothing is handed over.
+    const bool optical = app.drives.OpticalSource == 1 && app.drives.OpticalDeviceHandle;
+    if (!optical && !app.drives.CurrentDrive) {
+        services().notice(tr("Choose the location before clicking the 'Scan' button."));
+        return;
+    }
+    const pages::ScanStarter& start = pages::scanStarter();
+    if (!start)
+        return;
+    FlatMenuButton->setChecked(false);
+    OnFlatMenuClicked();
+    hide();
+    // Only a switch on this page asks for a deep scan.
+    start(this, DeepScanArea && app.ui.DeepScanSwitchOn != 0);
+}
+
+void DriveListWindow::OnThisPage()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.drives.DriveListChanged) {
+        BuildDriveButtons();
+        app.drives.DriveListChanged = 0;
+    }
+    PageFrame::OnThisPage();
+}
+
+void DriveListWindow::setDriveChoiceEnabled(bool enabled)
+{
+    ConnectedDriveList->setEnabled(enabled);
+    ScanButton->setEnabled(enabled);
+}
+
+void DriveListWindow::OnDriveRefresh()
+{
+    // The buttons show the list being replaced: no choice and no Scan until
+    // the new one is in.
+    m_reloading = true;
+    setDriveChoiceEnabled(false);
+    DriveReloadWorker.Refresh();
+}
+
+void DriveListWindow::OnDriveRefreshingStart() {}
+
+void DriveListWindow::OnDriveRefreshingEnd()
+{
+    GlobalApp& app = GlobalAppInstance();
+    // The buttons come back unchecked, so the source they chose goes too.
+    if (!app.scan.ScanInProgress.load(std::memory_order_acquire)) {
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.OpticalSource = 0;
+        dropOpticalSource();
+    }
+    BuildDriveButtons();
+    if (!DriveReloadWorker.refreshPending()) {
+        m_reloading = false;
+        setDriveChoiceEnabled(true);
+    }
+}

@@ -1,0 +1,149 @@
+// The location page: after the home page the user picks where to look (the
+// Desktop, My Documents or a folder; a connected volume or CD/DVD drive; or
+// one of the other locations) and presses Scan.
+//
+// At most one of the location buttons and the drive buttons is checked: the
+// click slots uncheck the others (there is no button group). The choice is
+// turned into a source only by Scan, which writes GlobalApp's current drive,
+// optical source, location mode and chosen folder, checks that there is a
+// source, and hands over to the results window (pages/scan_start.h).
+//
+// The drive buttons are rebuilt from the drive list whenever a reload ends
+// (device changes while the page is visible), when the home page hands over
+// and after a language change. A reload builds a new list on the reload
+// thread (free space included) and swaps it in on the GUI thread; while it
+// runs, the drive buttons and Scan are disabled.
+#pragma once
+
+#include "pages/page_frame.h"
+#include "widgets/thread_load.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class CustomDriveButton;
+class CustomOptionButton;
+class CustomTopButton;
+class DeepScanSwitch;
+class PictureTileButton;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QListWidget;
+class QPushButton;
+struct DriveListNode;
+
+namespace pages {
+struct OpticalDrive;
+}
+
+class DriveListWindow : public pages::PageFrame {
+    Q_OBJECT
+public:
+    explicit DriveListWindow(QWidget* parent = nullptr);
+    ~DriveListWindow() override;
+
+    QLabel* PageHeading = nullptr;
+    QLabel* CommonLocationsLabel = nullptr;
+    CustomTopButton* DesktopButton = nullptr;
+    CustomTopButton* MyDocumentsButton = nullptr;
+    CustomTopButton* ChooseLocationButton = nullptr;
+    QLabel* ConnectedDrivesLabel = nullptr;
+    QListWidget* ConnectedDriveList = nullptr;
+    QLabel* OtherLocationsLabel = nullptr;
+    CustomOptionButton* RaidRecoveryButton = nullptr;
+    CustomOptionButton* CannotFindDriveButton = nullptr;
+    CustomOptionButton* DiskImageButton = nullptr;
+    QPushButton* ScanButton = nullptr;
+    QGridLayout* CommonLocationsLayout = nullptr;
+    QGridLayout* ConnectedDrivesLayout = nullptr;
+    QGridLayout* OtherLocationsLayout = nullptr;
+    QGridLayout* ScanRowLayout = nullptr;
+
+    // The folder chosen with Choose Location; empty when none.
+    QString LocationPath;
+    QThreadLoad DriveReloadWorker;
+
+    // The deep-scan option: only when the product offers it ("DeepScanSlider"
+    // when the page was built); all null otherwise, and then nothing later
+    // creates them.
+    DeepScanSwitch* DeepScanToggle = nullptr;
+    QLabel* DeepScanPicture = nullptr;
+    QLabel* DeepScanLabel = nullptr;
+    QFrame* DeepScanArea = nullptr;
+    QGridLayout* DeepScanLayout = nullptr;
+
+    // Rebuilds every drive button, unchecked, from the current drive list and
+    // the CD/DVD drives with a medium.
+    void BuildDriveButtons();
+    void UncheckDriveButtons();
+    // Unchecks every location and drive button and drops the CD/DVD source.
+    void ClearLocationSelection();
+    void HideDeepScanFrame();
+
+    // The drive buttons in list order.
+    std::vector<CustomDriveButton*> driveButtons() const;
+    // The six location buttons: Desktop, My Documents, Choose Location,
+    // Can't Find Drive, Recover from Disk Image, RAID Recovery.
+    std::vector<PictureTileButton*> locationButtons() const;
+
+    // What the page asks of the desktop; tests replace them.
+    struct Services {
+        // Shows a notice and returns when the user closed it.
+        std::function<void(const QString& text)> notice;
+        // The folder dialog of Choose Location; empty when cancelled.
+        std::function<QString(QWidget* page)> chooseFolder;
+        // The Desktop (mode 2) or My Documents (mode 1) folder.
+        std::function<QString(int mode)> specialFolder;
+    };
+    static Services& services();
+
+    // The volume node (kind 1) whose mount point holds `path`, the deepest
+    // mount point winning; null when none does.
+    static DriveListNode* volumeOfPath(const QString& path);
+
+public Q_SLOTS:
+    void OnThisPage() override;
+    void OnButtonItemClicked(QString id);
+    void OnDriveRefresh();
+    void OnDesktopButtonClicked();
+    void OnMyDocumentsButtonCLicked();
+    void OnChooseLocationButtonClicked();
+    void OnCannotFindDriveButtonClicked();
+    void OnRecoverFromDiskImagesButtonClicked();
+    void OnRAIDRecoveryButtonClicked();
+    void OnScan();
+    void OnDriveRefreshingEnd();
+    void OnDriveRefreshingStart();
+    void OnSetSliderImage();
+    void OnSetSliderInit();
+
+protected:
+    QString pageWindowTitle() const override;
+    void connectPageSignals() override;
+    void retranslatePage() override;
+    std::vector<StripEntry> makeStripTimetable(const std::vector<QWidget*>& items) const override;
+
+private:
+    void CreateDeepScanArea();
+    void CreateScanRow();
+    void CreateCommonLocations();
+    void CreateConnectedDrives();
+    void CreateOtherLocations();
+    void ApplyPageStyles();
+    void setHeadingText();
+    void setDeepScanLabelSize();
+    void fitToTexts();
+
+    // One design for the six location slots.
+    void onLocationClicked(PictureTileButton* button);
+    void resetDeepScan();
+    // Opens the CD/DVD drive's device read-only and makes it the source;
+    // false (and a notice) when it cannot be opened.
+    bool selectOpticalDrive(const pages::OpticalDrive& drive);
+    void dropOpticalSource();
+    void setDriveChoiceEnabled(bool enabled);
+
+    bool m_reloading = false;
+};

@@ -1,0 +1,42 @@
+// The CD/DVD drives the location page offers, as the optical-drive
+// collector last found them.
+//
+// The lister hands over a snapshot taken when the drive list was last
+// reloaded (on the reload thread); it must not touch the devices itself,
+// since the page calls it on the GUI thread. Without a lister no CD/DVD
+// drive is listed.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pages {
+
+struct OpticalDrive {
+    int number = 0;                 // 0 for the first drive found
+    QString deviceName;             // vendor and product
+    QString devicePath;             // the drive's device node, /dev/sr0
+    QString mountPoint;             // where its disc is mounted; empty when it is not
+    bool mediumPresent = false;
+    bool tocUnreadable = false;
+    bool discEmpty = false;
+    std::uint64_t mediumSize = 0;   // bytes
+    QString volumeLabel;
+};
+
+using OpticalDriveLister = std::function<std::vector<OpticalDrive>()>;
+
+// Installs the lister; returns the previous one.
+OpticalDriveLister setOpticalDriveLister(OpticalDriveLister lister);
+// The drives of the last reload, in collector order.
+std::vector<OpticalDrive> opticalDrives();
+
+// The drive chosen as the scan's source while GlobalApp's OpticalSource is 1
+// (the collector's current drive); its device is open in
+// GlobalApp's OpticalDeviceHandle.
+std::optional<OpticalDrive>& currentOpticalDrive();
+
+} // namespace pages

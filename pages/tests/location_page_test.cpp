@@ -1,0 +1,663 @@
+// The location page over disks the image-backed provider presents: a fixed
+// MBR disk with a FAT32 and an NTFS volume and a removable disk, made by
+// sfdisk, mkfs.fat and mkntfs. Its drive buttons, the choice of a drive, the
+// Desktop, My Documents or a folder, the deep-scan switch, the hand-over to
+// the scan starter, CD/DVD drives and the refresh after device changes.
+#include "page_fixture.h"
+
+#include "core/drive_reload.h"
+#include "core/size_text.h"
+#include "pages/drive_buttons.h"
+#include "pages/drive_list_window.h"
+#include "pages/optical_drives.h"
+#include "pages/scan_start.h"
+#include "platform/block_device_providers.h"
+#include "platform/device_watcher.h"
+#include "startup/wait_class.h"
+#include "widgets/custom_buttons.h"
+#include "widgets/slide_switch.h"
+
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <atomic>
+
+namespace {
+
+struct StartCall {
+    QObject* page;
+    bool deep;
+};
+
+// The FAT32 boot sector's free-cluster count (FSInfo sector), in bytes:
+// what statvfs reports for the volume once it is mounted.
+std::uint64_t fat32FreeBytes(const QString& disk, std::uint64_t startSector)
+{
+    QFile f(disk);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(static_cast<qint64>(startSector) * 512))
+        return 0;
+    const QByteArray boot = f.read(512);
+    const auto u16 = [&](int at) { return std::uint32_t(std::uint8_t(boot[at])) | std::uint32_t(std::uint8_t(boot[at + 1])) << 8; };
+    const std::uint32_t bytesPerSector = u16(11);
+    const std::uint32_t clusterBytes = bytesPerSector * std::uint8_t(boot[13]);
+    const std::uint32_t fsInfoSector = u16(48);
+    f.seek(static_cast<qint64>(startSector + fsInfoSector) * 512);
+    const QByteArray info = f.read(512);
+    const std::uint32_t freeClusters = std::uint32_t(std::uint8_t(info[488])) | std::uint32_t(std::uint8_t(info[489])) << 8 |
+                                       std::uint32_t(std::uint8_t(info[490])) << 16 |
+                                       std::uint32_t(std::uint8_t(info[491])) << 24;
+    return std::uint64_t(freeClusters) * clusterBytes;
+}
+
+class LocationPageTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        QDR_REQUIRE_TOOL("sfdisk");
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mkntfs");
+        ASSERT_TRUE(m_images.isValid());
+        QByteArray output;
+        ASSERT_EQ(testutil::run(QStringLiteral("bash"),
+                                {QStringLiteral(QDR_TEST_SOURCE_DIR "/make_location_images.sh"), m_images.path()},
+                                &output),
+                  0)
+            << output.constData();
+        fixedDisk = m_images.filePath(QStringLiteral("fixed.img"));
+        stickDisk = m_images.filePath(QStringLiteral("stick.img"));
+
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        images = provider.get();
+        images->setPhysicalDisk(0, fixedDisk, platform::MediaType::Fixed);
+        images->setPhysicalDisk(1, stickDisk, platform::MediaType::Removable);
+        m_previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+
+        // Mount points: the image provider lists none, so the reload gives the
+        // fixed disk's volumes the mount points (and the FAT32 volume the free
+        // space) the Linux provider would find once they are mounted.
+        ASSERT_TRUE(m_mounts.isValid());
+        fatMount = QDir(m_mounts.path()).canonicalPath() + QStringLiteral("/fat");
+        ntfsMount = QDir(m_mounts.path()).canonicalPath() + QStringLiteral("/ntfs");
+        for (const QString& d : {fatMount, ntfsMount, fatMount + QStringLiteral("/Desktop"),
+                                 ntfsMount + QStringLiteral("/Documents"), ntfsMount + QStringLiteral("/photos")})
+            ASSERT_TRUE(QDir().mkpath(d));
+        fatFree = fat32FreeBytes(fixedDisk, 2048);
+        m_savedHooks = driveReloadHooks();
+        driveReloadHooks().build = [this] {
+            ++builds;
+            DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+            if (mountFixedVolumes) {
+                for (DriveListNode* n = build.list->head(); n; n = n->next) {
+                    if (n->kind != kVolume || !n->volume)
+                        continue;
+                    if (n->volume->label == QLatin1String("SYSTEMFAT")) {
+                        n->volume->rootPath = fatMount;
+                        n->volume->freeSpace = fatFree;
+                    } else if (n->volume->label == QLatin1String("DATANTFS")) {
+                        n->volume->rootPath = ntfsMount;
+                    }
+                }
+            }
+            return build;
+        };
+        driveReloadHooks().appendMacVolumes = {};
+        driveReloadHooks().renewOpticalDrives = {};
+
+        m_savedServices = DriveListWindow::services();
+        DriveListWindow::services().notice = [this](const QString& text) { notices << text; };
+        DriveListWindow::services().chooseFolder = [this](QWidget*) { return chosenFolder; };
+        DriveListWindow::services().specialFolder = [this](int mode) {
+            return mode == 2 ? fatMount + QStringLiteral("/Desktop") : ntfsMount + QStringLiteral("/Documents");
+        };
+        m_previousStarter = pages::setScanStarter([this](QObject* page, bool deep) { starts.push_back({page, deep}); });
+        settings = std::make_unique<ScopedSettings>(QByteArray());
+        GlobalAppInstance().ui.DeepScanSwitchOn = 0;
+    }
+
+    void TearDown() override
+    {
+        pages::setScanStarter(std::move(m_previousStarter));
+        pages::setOpticalDriveLister({});
+        pages::currentOpticalDrive().reset();
+        DriveListWindow::services() = m_savedServices;
+        driveReloadHooks() = m_savedHooks;
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.OpticalDeviceHandle.reset();
+        app.drives.OpticalSource = 0;
+        app.ui.DeepScanSwitchOn = 0;
+        app.scan.LocationMode = 0;
+        app.scan.ChosenFolderPath.clear();
+        InstallDriveList(app.drives, {});
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        settings.reset();
+        if (m_previousProvider)
+            platform::installBlockDeviceProvider(std::move(m_previousProvider));
+        PageTest::TearDown();
+    }
+
+    // The product offers the deep-scan switch.
+    void offerDeepScan()
+    {
+        settings.reset();   // one store at a time: the old one reinstalls its predecessor
+        settings = std::make_unique<ScopedSettings>(QByteArray("DeepScanSlider=1\n"));
+    }
+
+    // Reloads the drive list the way a page's reload does, here on the test's thread.
+    void reloadDriveList() { InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList()); }
+
+    static DriveListNode* nodeLabelled(const QString& label)
+    {
+        for (DriveListNode* n = GlobalAppInstance().drives.head(); n; n = n->next)
+            if (n->volume && n->kind == kVolume && n->volume->label == label)
+                return n;
+        return nullptr;
+    }
+    static CustomDriveButton* buttonOf(DriveListWindow& page, const DriveListNode* node)
+    {
+        for (CustomDriveButton* b : page.driveButtons())
+            if (!b->IsOptical && b->ItemText == QString::number(node->id))
+                return b;
+        return nullptr;
+    }
+
+    platform::ImageBlockDeviceProvider* images = nullptr;
+    QString fixedDisk, stickDisk, fatMount, ntfsMount, chosenFolder;
+    std::uint64_t fatFree = 0;
+    bool mountFixedVolumes = true;
+    std::atomic<int> builds{0};
+    QStringList notices;
+    std::vector<StartCall> starts;
+
+private:
+    QTemporaryDir m_images;
+    QTemporaryDir m_mounts{QDir::tempPath() + QStringLiteral("/qdrXXXXXX")};
+    std::unique_ptr<platform::BlockDeviceProvider> m_previousProvider;
+    DriveReloadHooks m_savedHooks;
+    DriveListWindow::Services m_savedServices;
+    pages::ScanStarter m_previousStarter;
+};
+
+TEST_F(LocationPageTest, OneButtonPerVolumeWithNameSizeAndUsage)
+{
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    QCoreApplication::processEvents();
+
+    const std::vector<CustomDriveButton*> buttons = page.driveButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    struct Expected {
+        const char* label;
+        bool removable;
+    } const expected[] = {{"SYSTEMFAT", false}, {"DATANTFS", false}, {"USBSTICK", true}};
+    const QImage fixedPicture = QPixmap(QStringLiteral(":/images/Resources/96-DPI/img_DriveLayout_Drive.png")).toImage();
+    const QImage externalPicture =
+        QPixmap(QStringLiteral(":/images/Resources/96-DPI/img_DriveLayout_External.png")).toImage();
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].label);
+        CustomDriveButton* b = buttons[i];
+        const DriveListNode* node = GlobalAppInstance().drives.list->findById(static_cast<std::uint16_t>(b->ItemText.toUInt()));
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->volume);
+        const VolumeRecord& r = *node->volume;
+        EXPECT_EQ(r.label, QLatin1String(expected[i].label));
+        const QString name = r.label + QStringLiteral(" (") + r.rootPath + QLatin1Char(')');
+        EXPECT_EQ(b->NameLabel->text(), name);
+        EXPECT_EQ(node->name, name);   // written back for the other pages
+        EXPECT_EQ(b->IsOptical, 0);
+        EXPECT_FALSE(b->isChecked());
+        EXPECT_EQ(b->IconLabel->pixmap().toImage(), expected[i].removable ? externalPicture : fixedPicture);
+        EXPECT_EQ(b->UsageBarLabel->barColour(), expected[i].removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
+        const std::uint64_t total = r.sectorCount * 512;
+        EXPECT_GT(total, 0u);
+        if (r.label == QLatin1String("SYSTEMFAT")) {
+            // Mounted, with its free space from the reload.
+            ASSERT_GT(fatFree, 0u);
+            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(fatFree) + QStringLiteral(" free of ") + FormatByteSize(total));
+            EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - fatFree) * 100 / total));
+        } else {
+            // No free space known: the size alone and an empty bar.
+            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(total));
+            EXPECT_EQ(b->UsageBarLabel->percent(), 0);
+        }
+    }
+    // The stick is one 16 MiB volume.
+    EXPECT_EQ(buttons[2]->SizeLabel->text(), FormatByteSize(16u << 20));
+}
+
+TEST_F(LocationPageTest, ChoosingADriveOrAFolderSetsTheNodeScanHandsOver)
+{
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode* fat = nodeLabelled(QStringLiteral("SYSTEMFAT"));
+    DriveListNode* ntfs = nodeLabelled(QStringLiteral("DATANTFS"));
+    DriveListNode* stick = nodeLabelled(QStringLiteral("USBSTICK"));
+    ASSERT_TRUE(fat && ntfs && stick);
+
+    // A drive button.
+    buttonOf(page, stick)->click();
+    EXPECT_EQ(app.drives.CurrentDrive, stick);
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].page, &page);
+    EXPECT_FALSE(starts[0].deep);
+    EXPECT_EQ(app.scan.LocationMode, 0);
+    EXPECT_FALSE(page.isVisible());   // the results window takes over
+    page.OnThisPage();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_TRUE(buttonOf(page, stick)->isChecked());   // the choice is still shown
+
+    // Desktop: on the FAT32 volume; the drive button unchecks.
+    page.DesktopButton->click();
+    EXPECT_FALSE(buttonOf(page, stick)->isChecked());
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(app.drives.CurrentDrive, fat);
+    EXPECT_EQ(app.scan.LocationMode, 2);
+
+    // My Documents: on the NTFS volume.
+    page.OnThisPage();
+    page.MyDocumentsButton->click();
+    EXPECT_FALSE(page.DesktopButton->isChecked());
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(app.drives.CurrentDrive, ntfs);
+    EXPECT_EQ(app.scan.LocationMode, 1);
+
+    // A folder below the NTFS mount point.
+    page.OnThisPage();
+    chosenFolder = ntfsMount + QStringLiteral("/photos");
+    page.ChooseLocationButton->click();
+    EXPECT_EQ(page.LocationPath, chosenFolder);
+    EXPECT_FALSE(page.MyDocumentsButton->isChecked());
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(app.drives.CurrentDrive, ntfs);
+    EXPECT_EQ(app.scan.LocationMode, 3);
+    EXPECT_EQ(app.scan.ChosenFolderPath, chosenFolder);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(LocationPageTest, NoSourceNoHandOver)
+{
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode* ntfs = nodeLabelled(QStringLiteral("DATANTFS"));
+    const QString chooseFirst = QStringLiteral("Choose the location before clicking the 'Scan' button.");
+
+    // Nothing chosen.
+    page.ScanButton->click();
+    EXPECT_EQ(notices, QStringList{chooseFirst});
+
+    // A second click on the checked drive unchecks it and drops the drive.
+    buttonOf(page, ntfs)->click();
+    EXPECT_EQ(app.drives.CurrentDrive, ntfs);
+    buttonOf(page, ntfs)->click();
+    EXPECT_EQ(app.drives.CurrentDrive, nullptr);
+    EXPECT_EQ(app.drives.OpticalSource, 0);
+    page.ScanButton->click();
+    EXPECT_EQ(notices.size(), 2);
+
+    // A folder on no listed volume: the drive chosen before does not stand in.
+    buttonOf(page, ntfs)->click();
+    chosenFolder = QDir::rootPath() + QStringLiteral("proc");
+    page.ChooseLocationButton->click();
+    page.ScanButton->click();
+    EXPECT_EQ(app.drives.CurrentDrive, nullptr);
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_EQ(notices.last(), QStringLiteral("The chosen location is not on a drive listed under Connected Drives."));
+
+    // Choose Location cancelled: the button unchecks and the folder is gone.
+    chosenFolder.clear();
+    page.ChooseLocationButton->click();
+    page.ChooseLocationButton->click();
+    EXPECT_FALSE(page.ChooseLocationButton->isChecked());
+    EXPECT_TRUE(page.LocationPath.isEmpty());
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(LocationPageTest, DeepScanSwitchChoosesDeepOrQuick)
+{
+    offerDeepScan();
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    ASSERT_NE(page.DeepScanArea, nullptr);
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode* fat = nodeLabelled(QStringLiteral("SYSTEMFAT"));
+
+    // The switch snaps at 50.
+    page.DeepScanToggle->setValue(49);
+    page.OnSetSliderImage();
+    EXPECT_EQ(page.DeepScanToggle->value(), 0);
+    EXPECT_EQ(app.ui.DeepScanSwitchOn, 0);
+    EXPECT_EQ(page.DeepScanArea->height(), 50);
+    page.DeepScanToggle->setValue(50);
+    page.OnSetSliderImage();
+    EXPECT_EQ(page.DeepScanToggle->value(), 100);
+    EXPECT_EQ(app.ui.DeepScanSwitchOn, 1);
+
+    // A volume shows the option; Scan with the switch on starts a deep scan.
+    page.HideDeepScanFrame();
+    buttonOf(page, fat)->click();
+    EXPECT_TRUE(page.DeepScanArea->isVisible());
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].deep);
+
+    // A location button hides it and turns it off: a quick scan.
+    page.OnThisPage();
+    page.DesktopButton->click();
+    EXPECT_FALSE(page.DeepScanArea->isVisible());
+    EXPECT_EQ(page.DeepScanToggle->value(), 0);
+    EXPECT_EQ(app.ui.DeepScanSwitchOn, 0);
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_FALSE(starts[1].deep);
+}
+
+TEST_F(LocationPageTest, WithoutTheOptionEveryScanIsQuick)
+{
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    EXPECT_EQ(page.DeepScanArea, nullptr);
+    EXPECT_TRUE(page.findChildren<DeepScanSwitch*>().isEmpty());
+    // Turned on later, the setting creates nothing, and a flag left on
+    // elsewhere does not make the scan deep.
+    offerDeepScan();
+    setLanguage(ui::Language::German);
+    EXPECT_EQ(page.DeepScanArea, nullptr);
+    GlobalAppInstance().ui.DeepScanSwitchOn = 1;
+    buttonOf(page, nodeLabelled(QStringLiteral("SYSTEMFAT")))->click();
+    page.ScanButton->click();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(starts[0].deep);
+}
+
+TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
+{
+    class FakeSource : public platform::DeviceEventSource {
+    public:
+        void fire(platform::DeviceChange c) { Q_EMIT deviceEvent(c); }
+    };
+    const QWaitClass::Options savedOptions = QWaitClass::options();
+    QWaitClass::options().screenScale = [] { return 1.0f; };
+    auto splash = std::make_unique<QWaitClass>();
+    splash->FadeInTimer->stop();   // no start-up load here
+    auto* source = new FakeSource;
+    platform::DeviceWatcher watcher(std::unique_ptr<platform::DeviceEventSource>(source), 30);
+    QObject::connect(&watcher, &platform::DeviceWatcher::devicesChanged, splash.get(), &QWaitClass::OnDeviceChange);
+
+    reloadDriveList();
+    builds = 0;
+    {
+        DriveListWindow page;
+        page.show();
+        int loads = 0;
+        QObject::connect(&page.DriveReloadWorker, &QThreadLoad::OnLoading, [&] { ++loads; });
+        ASSERT_EQ(page.driveButtons().size(), 3u);
+        DriveListNode* stick = nodeLabelled(QStringLiteral("USBSTICK"));
+        buttonOf(page, stick)->click();
+        ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
+
+        // The stick is pulled: a burst of events, one reload, one rebuild.
+        images->removePhysicalDisk(1);
+        for (int i = 0; i < 4; ++i)
+            source->fire(platform::DeviceChange::Removal);
+        ASSERT_TRUE(testutil::spinUntil([&] { return loads == 1 && page.ScanButton->isEnabled(); }));
+        testutil::spinFor(200);
+        EXPECT_EQ(builds.load(), 1);
+        EXPECT_EQ(loads, 1);
+        const std::vector<CustomDriveButton*> buttons = page.driveButtons();
+        ASSERT_EQ(buttons.size(), 2u);
+        for (CustomDriveButton* b : buttons)
+            EXPECT_FALSE(b->isChecked());
+        EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive, nullptr);
+        page.ScanButton->click();
+        EXPECT_EQ(notices, QStringList{QStringLiteral("Choose the location before clicking the 'Scan' button.")});
+
+        // Plugged in again while the page is hidden: nothing happens.
+        page.hide();
+        images->setPhysicalDisk(1, stickDisk, platform::MediaType::Removable);
+        source->fire(platform::DeviceChange::Arrival);
+        testutil::spinFor(200);
+        EXPECT_EQ(builds.load(), 1);
+    }
+    splash.reset();
+    QWaitClass::options() = savedOptions;
+}
+
+TEST_F(LocationPageTest, OpticalDrivesOpenReadOnlyAndNeedTheirDisc)
+{
+    QTemporaryDir dir;
+    const QString disc = dir.filePath(QStringLiteral("sr0"));
+    ASSERT_TRUE(testutil::writeFile(disc, QByteArray(64 * 2048, '\0')));
+    std::vector<pages::OpticalDrive> drives(3);
+    drives[0] = {0, QStringLiteral("QVX DVD-RW"), disc, QString(), true, false, false, 64 * 2048, QStringLiteral(" PHOTOS ")};
+    drives[1] = {1, QStringLiteral("QVX BD-ROM"), dir.filePath(QStringLiteral("sr1")), QString(), false, false, false, 0, {}};
+    drives[2] = {2, QStringLiteral("QVX CD-ROM"), dir.filePath(QStringLiteral("missing")), QString(), true, false, true, 2048, {}};
+    pages::setOpticalDriveLister([&] { return drives; });
+    offerDeepScan();
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    GlobalApp& app = GlobalAppInstance();
+
+    std::vector<CustomDriveButton*> optical;
+    for (CustomDriveButton* b : page.driveButtons())
+        if (b->IsOptical)
+            optical.push_back(b);
+    // No button for the drive without a medium.
+    ASSERT_EQ(optical.size(), 2u);
+    EXPECT_EQ(optical[0]->NameLabel->text(), QStringLiteral("QVX DVD-RW Drive (sr0) PHOTOS"));
+    EXPECT_EQ(optical[1]->NameLabel->text(), QStringLiteral("QVX CD-ROM Drive (missing) Blank Media"));
+    // A disc has no free space to show: its size and an empty bar.
+    EXPECT_EQ(optical[0]->SizeLabel->text(), FormatByteSize(64 * 2048));
+    EXPECT_EQ(optical[0]->UsageBarLabel->percent(), 0);
+
+    // The drive opens read-only and is the source.
+    optical[0]->click();
+    EXPECT_EQ(app.drives.OpticalSource, 1);
+    ASSERT_TRUE(app.drives.OpticalDeviceHandle);
+    EXPECT_FALSE(app.drives.OpticalDeviceHandle->writeAt(0, "x", 1));
+    ASSERT_TRUE(pages::currentOpticalDrive());
+    EXPECT_EQ(pages::currentOpticalDrive()->number, 0);
+
+    // A device that cannot be opened is reported when it is chosen.
+    optical[1]->click();
+    EXPECT_EQ(app.drives.OpticalSource, 0);
+    EXPECT_FALSE(optical[1]->isChecked());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], QStringLiteral("The CD/DVD drive cannot be opened for reading."));
+
+    // Another disc in the drive than the button shows: no source, and a deep
+    // scan left switched on from a volume does not start without one.
+    buttonOf(page, nodeLabelled(QStringLiteral("SYSTEMFAT")))->click();
+    page.DeepScanToggle->setValue(100);
+    page.OnSetSliderImage();
+    drives[0].mediumSize = 128 * 2048;
+    optical[0]->click();
+    EXPECT_EQ(app.drives.OpticalSource, 0);
+    EXPECT_FALSE(app.drives.OpticalDeviceHandle);
+    EXPECT_EQ(notices.last(), QStringLiteral("The disc in the drive has changed. Choose the drive again."));
+    page.ScanButton->click();
+    EXPECT_TRUE(starts.empty());
+}
+
+// Sizes and shares as the buttons show them.
+TEST(DriveButtonTexts, SizeLineAndShare)
+{
+    const std::uint64_t gib = 1ull << 30;
+    struct Row {
+        std::uint64_t free, total;
+        int percent;
+        QString line;
+    } const rows[] = {
+        {gib, 4 * gib, 75, FormatByteSize(gib) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
+        {0, 4 * gib, 0, FormatByteSize(4 * gib)},   // free space unknown
+        // More free space than the volume holds: all of it free.
+        {8 * gib, 4 * gib, 0, FormatByteSize(4 * gib) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
+        {1, 4 * gib, 99, FormatByteSize(1) + QStringLiteral(" free of ") + FormatByteSize(4 * gib)},
+        {gib, 0, 0, FormatByteSize(0)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line.toStdString());
+        EXPECT_EQ(drivebutton::usedPercent(r.free, r.total), r.percent);
+        EXPECT_EQ(drivebutton::sizeLine(r.free, r.total), r.line);
+    }
+    GlobalAppInstance().ui.UiLanguage = {0, 0, 0, 0, 1, 0};   // Japanese
+    EXPECT_EQ(drivebutton::sizeLine(gib, 4 * gib),
+              QStringLiteral("Free space : ") + FormatByteSize(gib) + QLatin1Char('/') + FormatByteSize(4 * gib));
+    GlobalAppInstance().ui.UiLanguage = {};
+}
+
+class DriveListPageTest : public PageTest {};
+
+// The bar shows the used share of its real width once laid out, and a volume
+// reporting more free space than it holds does not end the list.
+TEST_F(DriveListPageTest, UsageBarIsDrawnAgainstItsLaidOutWidth)
+{
+    auto list = std::make_shared<DriveList>();
+    const auto addVolume = [&](const QString& label, std::uint64_t totalSectors, std::uint64_t freeBytes) {
+        DriveListNode& n = list->append(kVolume, list->takeNextDriveNumber());
+        n.volume.emplace();
+        n.volume->label = label;
+        n.volume->rootPath = QStringLiteral("/media/") + label;
+        n.volume->driveTypeText = QStringLiteral("FIXED");
+        n.volume->sectorCount = totalSectors;
+        n.volume->freeSpace = freeBytes;
+    };
+    addVolume(QStringLiteral("half"), 2048, 512 * 1024);
+    addVolume(QStringLiteral("odd"), 2048, 4 << 20);
+    addVolume(QStringLiteral("after"), 2048, 0);
+    DriveListNode& ext = list->append(kExtPartition, list->takeNextDriveNumber());
+    ext.volume.emplace();
+    ext.volume->label = QStringLiteral("Linux Disk");
+    ext.volume->rootPath = QStringLiteral("Volume 1");
+    ext.volume->driveTypeText = QStringLiteral("FIXED");
+    ext.volume->sectorCount = 4096;
+    ext.volume->freeSpace = 1024;   // in 512-byte sectors
+    InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 1, 0});
+
+    DriveListWindow page;
+    page.show();
+    QCoreApplication::processEvents();
+    const std::vector<CustomDriveButton*> buttons = page.driveButtons();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[1]->UsageBarLabel->percent(), 0);
+    EXPECT_EQ(buttons[2]->NameLabel->text(), QStringLiteral("after (/media/after)"));
+    EXPECT_EQ(buttons[3]->UsageBarLabel->percent(), 75);
+
+    DriveUsageBar* bar = buttons[0]->UsageBarLabel;
+    EXPECT_EQ(bar->percent(), 50);
+    ASSERT_GT(bar->width(), 120);   // laid out, not a fresh label's default width
+    const QImage image = bar->grab().toImage();
+    int coloured = 0;
+    const int y = image.height() / 2;
+    for (int x = 0; x < image.width(); ++x)
+        coloured += image.pixelColor(x, y) == drivebutton::kFixedBar;
+    EXPECT_NEAR(coloured, image.width() / 2, 2);
+    InstallDriveList(GlobalAppInstance().drives, {});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LocationPageTest, HomePageNextOpensTheLocationPageAndBackReturns)
+{
+    offerDeepScan();
+    reloadDriveList();
+    GlobalApp& app = GlobalAppInstance();
+    {
+        MainWindow home;
+        DriveListWindow* location = app.pages.DriveListInstance;
+        ASSERT_NE(location, nullptr);
+        ASSERT_NE(location->DeepScanArea, nullptr);
+        home.show();
+        home.SelectAllCategories();
+        // A switch left on and a drive chosen on the last visit.
+        location->DeepScanToggle->setValue(100);
+        location->OnSetSliderImage();
+        location->DesktopButton->setChecked(true);
+
+        home.NextButton->click();
+        EXPECT_FALSE(home.isVisible());
+        EXPECT_TRUE(location->isVisible());
+        EXPECT_EQ(app.ui.DeepScanSwitchOn, 0);
+        EXPECT_EQ(location->DeepScanToggle->value(), 0);
+        EXPECT_FALSE(location->DeepScanArea->isVisible());
+        EXPECT_EQ(location->driveButtons().size(), 3u);
+        EXPECT_TRUE(location->DesktopButton->isChecked());   // location buttons keep their state
+
+        location->BackButton->click();
+        EXPECT_FALSE(location->isVisible());
+        EXPECT_TRUE(home.isVisible());
+        delete location;   // the page of the run; the next test makes its own
+    }
+    EXPECT_EQ(app.pages.DriveListInstance, nullptr);
+}
+
+TEST_F(DriveListPageTest, GeometryStripAndLanguage)
+{
+    GlobalApp& app = GlobalAppInstance();
+    setScale(1.25f);
+    {
+        DriveListWindow page;
+        EXPECT_EQ(page.size(), QSize(1100, 775));
+        EXPECT_EQ(page.DesktopButton->size(), QSize(323, 72));
+        EXPECT_EQ(page.RaidRecoveryButton->size(), QSize(323, 72));
+        EXPECT_EQ(page.ScanButton->size(), QSize(146, 40));
+        EXPECT_GE(page.ConnectedDriveList->parentWidget()->width(), 0);
+        page.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(page.ConnectedDriveList->width(), 1011);
+        EXPECT_EQ(page.DeepScanArea, nullptr);
+    }
+    setScale(1.0f);
+
+    // The tool strip: with laboratory services the first separator goes with
+    // Back on the way shut, before the progress reaches 1.
+    app.ui.LabServiceEnabled = 1;
+    DriveListWindow page;
+    const auto& table = page.stripTimetable();
+    ASSERT_EQ(table.size(), 11u);
+    EXPECT_EQ(table.front().item, page.Separator1);
+    EXPECT_EQ(table.front().openAt, 1);
+    EXPECT_EQ(table.front().closeAt, 12);
+    EXPECT_EQ(table[1].item, page.BackButton);
+    EXPECT_EQ(table[1].closeAt, 12);
+    EXPECT_EQ(table.back().openAt, 11);
+    EXPECT_EQ(table.back().closeAt, 3);
+    page.show();
+    page.ResetFlatMenu();
+    for (int tick = 0; tick < 25; ++tick)
+        page.OnToolBarTimerSlot();
+    EXPECT_TRUE(page.Separator4->isVisible());
+    page.FlatMenuButton->setChecked(false);
+    page.OnFlatMenuClicked();
+    for (int tick = 0; tick < 25; ++tick)
+        page.OnToolBarTimerSlot();
+    for (const auto& e : table)
+        EXPECT_FALSE(e.item->isVisible());
+
+    // A language change: texts, heading and drive buttons in German.
+    setLanguage(ui::Language::German);
+    EXPECT_EQ(page.ScanButton->text(), QStringLiteral("Scannen"));
+    EXPECT_EQ(page.ConnectedDrivesLabel->text(), QStringLiteral("Angeschlossene Laufwerke"));
+    EXPECT_EQ(page.DesktopButton->DescriptionLabel->text(), QStringLiteral("Daten vom Desktop wiederherstellen"));
+    EXPECT_TRUE(page.PageHeading->text().contains(QStringLiteral("Speicherort auswählen")));
+    setLanguage(ui::Language::English);
+    EXPECT_EQ(page.ScanButton->text(), QStringLiteral("Scan"));
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+// Leaving the results window by Back and Home, closing it, and what serves
+// those ways out: the offer to save the scan information, the warning that
+// a result that cannot be saved is lost, the consultation offer before the
+// program ends, the drive-list refresh after an image or RAID source, the
+// history of saved scan-information files and the start of loading one.
+//
+// Every way out is refused while a list is filled, a preview is extracted or
+// a list is loaded; Back and Home also while a scan runs, and closing during
+// a scan shows the running notice and is refused.
+#include "results/scan_results.h"
+
+#include "core/drive_reload.h"
+#include "core/global_app.h"
+#include "platform/settings_store.h"
+#include "results/store/found_entry_store.h"
+#include "widgets/lab_dialogs.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/scaling.h"
+#include "widgets/wait_dialogs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QAction>
+
+namespace {
+
+// The three ways a window is left, by what it shows.
+enum LeavingCase {
+    kLossWarning = 1,   // an optical or RAID source: its result cannot be saved
+    kLeaveAtOnce = 2,   // a loaded scan, a scan read from scan information, or nothing found
+    kOfferSave = 3,     // a scan whose result can be saved
+};
+
+constexpr int kHistoryRing = 10;
+
+bool busyWithLists(const GlobalApp& app)
+{
+    return app.scan.PreviewInProgress || app.scan.ListFillInProgress || app.scan.ListLoadInProgress;
+}
+
+// The settings file of the window geometry, beside the user store.
+QString geometrySettingsFile()
+{
+    const QFileInfo user(platform::settings().paths().userStoreFile);
+    return user.dir().filePath(QStringLiteral("QuorvexZandrelGeometrySettings.ini"));
+}
+
+} // namespace
+
+void ScanResults::RunNoticeModally(QDialog* dialog)
+{
+    dialog->exec();
+}
+
+void ScanResults::EndApplicationNow()
+{
+    GlobalAppInstance().ReleaseOnClose(GlobalApp::KeepResultWindow);
+    QCoreApplication::exit(0);
+}
+
+void ScanResults::ReloadDriveListNow()
+{
+    InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList());
+}
+
+// ---------------------------------------------------------------------------
+// Questions
+
+QPushButton* ScanResults::AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQuestion question)
+{
+    QPushButton* highlighted = nullptr;
+    dlg->ProceedButton->hide();
+    dlg->CancelButton->setVisible(question == LeavingQuestion::SaveScan);
+    switch (question) {
+    case LeavingQuestion::SaveScan:
+        writeMessage(dlg->textEdit, tr("Save Scan Information?"),
+                     tr("Click Yes if you wish to resume recovery at a later stage."), 1);
+        highlighted = dlg->YesButton;
+        break;
+    case LeavingQuestion::LossWarning:
+        writeMessage(dlg->textEdit, tr("Scan result will be lost if you move away from this page."),
+                     tr("Are you sure to close this screen?"), 1);
+        highlighted = dlg->YesButton;
+        break;
+    case LeavingQuestion::CloseApplication: {
+        writeMessage(dlg->textEdit, QString(), tr("Do you want to close Quorvex Data Recovery ?"), 2);
+        QTextCursor cursor(dlg->textEdit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        break;
+    }
+    }
+    for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton}) {
+        b->setChecked(false);
+        b->setStyleSheet(ui::buttonStyleSheet(b == highlighted ? QStringLiteral("img_MediumButtonActive.png")
+                                                               : QStringLiteral("img_MediumButton.png")));
+    }
+    dlg->YesButton->show();
+    dlg->NoButton->show();
+    if (!runQuestion(dlg))
+        return nullptr;
+    for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton})
+        if (!b->isHidden() && b->isChecked())
+            return b;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Back and Home
+
+namespace {
+
+int leavingCaseOf(const GlobalApp& app, const FoundEntryStore& store, bool resultSession)
+{
+    if (app.drives.OpticalSource != 0 || app.raid.RaidSourceActive)
+        return kLossWarning;
+    // Nothing found: no entry at all, or none but the result's own root.
+    const bool nothingFound =
+        store.size() == 0 || (app.scan.FoundFileCount.load() == 0 && app.scan.FoundFolderCount.load() == 0);
+    if (resultSession || app.scan.ScanFromScanInfo || nothingFound)
+        return kLeaveAtOnce;
+    return kOfferSave;
+}
+
+} // namespace
+
+void ScanResults::OnBack()
+{
+    LeaveBy(false);
+}
+
+void ScanResults::OnHome()
+{
+    LeaveBy(true);
+}
+
+void ScanResults::LeaveBy(bool home)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.scan.ScanInProgress || scanRunning() || busyWithLists(app))
+        return;
+    QSettings geometry(geometrySettingsFile(), QSettings::IniFormat);
+    geometry.setValue(QStringLiteral("geometry"), saveGeometry());
+
+    const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);
+    if (leavingCase != kLeaveAtOnce) {
+        ExtendedMessageDlg dlg(this);
+        const bool offerSave = leavingCase == kOfferSave;
+        QPushButton* answer =
+            AskLeavingQuestion(&dlg, offerSave ? LeavingQuestion::SaveScan : LeavingQuestion::LossWarning);
+        if (offerSave && answer == dlg.YesButton) {
+            // The save's end leaves (OnScanInfoSaveEnded).
+            StartSaveScanInfo(home ? 2 : 1);
+            return;
+        }
+        // Otherwise only No to the save and Yes to the warning leave.
+        if (answer != (offerSave ? dlg.NoButton : dlg.YesButton))
+            return;
+    }
+    Leave(home, leavingCase);
+}
+
+void ScanResults::Leave(bool home, int leavingCase)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ReleaseScanEngines();
+
+    // Back to the live devices and no current drive after a source that the
+    // sector entry point read in a mode of its own.
+    auto refreshAndForget = [&] {
+        RefreshDriveList();
+        app.drives.ImageSourceActive = 0;
+        app.raid.RaidSourceActive = 0;
+        app.drives.setCurrentDrive(nullptr, nullptr);
+    };
+    const bool session = resultSessionFlag;
+    switch (leavingCase) {
+    case kLeaveAtOnce:
+        if (app.drives.ImageSourceActive || session)
+            refreshAndForget();
+        break;
+    case kLossWarning:
+        // Back keeps the RAID source for the page it returns to.
+        if (home && app.raid.RaidSourceActive)
+            refreshAndForget();
+        break;
+    default:
+        if (home && app.drives.ImageSourceActive)
+            refreshAndForget();
+        break;
+    }
+
+    toolBarToggleButton->setChecked(false);
+    OnFlatMenuClicked();
+    app.scan.ScanInfoPending = 0;
+    for (const QString& file : std::as_const(previewTempFiles))
+        QFile::remove(file);
+    previewTempFiles.clear();
+    hide();
+
+    if (home) {
+        if (QObject* homePage = app.pages.MainWindowPage.object()) {
+            QMetaObject::invokeMethod(homePage, "ForHomePage");
+            QMetaObject::invokeMethod(homePage, "OnThisPage");
+        }
+        return;
+    }
+    // A window showing a loaded scan goes back to the resume page, which is
+    // the only page it is connected to, whatever the source flags say.
+    if (session)
+        Q_EMIT OnGoResultBack();
+    else
+        Q_EMIT OnGoBack();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void ScanResults::closeEvent(QCloseEvent* event)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (busyWithLists(app)) {
+        event->ignore();
+        return;
+    }
+    if (app.scan.SaveScanState == 2) {
+        OfferLabConsultationAndQuit(event);
+        return;
+    }
+    if (app.scan.ScanInProgress || scanRunning()) {
+        // Refused however the notice is dismissed.
+        event->ignore();
+        if (applicationRunningDialog)
+            runNoticeDialog(applicationRunningDialog);
+        return;
+    }
+    const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);
+    ExtendedMessageDlg dlg(this);
+    if (leavingCase == kOfferSave) {
+        QPushButton* answer = AskLeavingQuestion(&dlg, LeavingQuestion::SaveScan);
+        if (answer == dlg.YesButton) {
+            event->ignore();
+            app.scan.SaveScanState = 1;
+            // The window stays whether or not the save starts; a completed
+            // save closes it again.
+            StartSaveScanInfo(0);
+            return;
+        }
+        if (answer != dlg.NoButton) {
+            event->ignore();
+            return;
+        }
+    } else {
+        QPushButton* answer = AskLeavingQuestion(
+            &dlg, leavingCase == kLossWarning ? LeavingQuestion::LossWarning : LeavingQuestion::CloseApplication);
+        // A question left without an answer keeps the window open.
+        if (answer != dlg.YesButton) {
+            event->ignore();
+            return;
+        }
+    }
+    CloseCleanUp();
+    OfferLabConsultationAndQuit(event);
+}
+
+void ScanResults::CloseCleanUp()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ReleaseScanEngines();
+    for (const QString& file : std::as_const(previewTempFiles))
+        QFile::remove(file);
+    previewTempFiles.clear();
+    qDeleteAll(app.store.IconCache);
+    app.store.IconCache.clear();
+}
+
+void ScanResults::OfferLabConsultationAndQuit(QCloseEvent* event)
+{
+    // Without the offer (or after it ended with Close) the program ends;
+    // an offer left another way keeps the window open.
+    if (!ui::runLabConsultation(this, ui::LabConsultCaller::Results)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    endApplication();
+}
+
+// ---------------------------------------------------------------------------
+// Scan information
+
+bool ScanResults::StartSaveScanInfo(int followUp)
+{
+    if (!scanInfoLink)
+        scanInfoLink = std::make_shared<NoScanInfoLink>();
+    return scanInfoLink->startSave(*this, followUp);
+}
+
+void ScanResults::OnScanInfoSaveEnded(int followUp, bool completed)
+{
+    GlobalApp& app = GlobalAppInstance();
+    switch (followUp) {
+    case 0:
+        app.scan.SaveScanState = 2;
+        if (completed)
+            close();
+        break;
+    case 1:
+    case 2:
+        if (completed)
+            Leave(followUp == 2, kOfferSave);
+        break;
+    default:
+        break;
+    }
+}
+
+void ScanResults::RememberScanInfoFile(QString path)
+{
+    platform::SettingsStore& s = platform::settings();
+    const int count = s.userValue(QStringLiteral("SaveScanInformationCount"), 0).toInt();
+    int size = s.userValue(QStringLiteral("SaveScanInformation/size"), 0).toInt();
+    int index = 0;   // 0-based array index
+    if (size > kHistoryRing - 1) {
+        index = count % kHistoryRing;
+        if (index < 0)
+            index = 0;
+        size = kHistoryRing;
+    } else {
+        index = std::max(size, 0);
+        size = index + 1;
+    }
+    s.setUserValue(QStringLiteral("SaveScanInformation/%1/SaveScanInformation").arg(index + 1), path);
+    s.setUserValue(QStringLiteral("SaveScanInformation/size"), size);
+    s.setUserValue(QStringLiteral("SaveScanInformationCount"), count + 1);
+    s.sync();
+}
+
+void ScanResults::StartLoadScanInfo(QString path)
+{
+    GlobalApp& app = GlobalAppInstance();
+    saveScanAction->setEnabled(false);
+    UpdateSaveScanButtonIcon();
+    app.scan.QuickScanFlag = 0;
+    app.scan.DeepScanFlag = 1;
+    resultSessionFlag = true;
+    const QFontMetrics fm(lookingInValue->font());
+    if (lookingInValue->width() >= fm.horizontalAdvance(path)) {
+        lookingInValue->setText(path);
+    } else {
+        lookingInValue->setToolTip(path);
+        lookingInValue->setText(fm.elidedText(path, Qt::ElideRight, lookingInValue->width()));
+    }
+    app.scan.ScanTimer = QTime::currentTime();
+    if (!scanInfoLink)
+        scanInfoLink = std::make_shared<NoScanInfoLink>();
+    scanInfoLink->startLoad(*this, path);
+}
+
+// ---------------------------------------------------------------------------
+// Drive list
+
+void ScanResults::RefreshDriveList()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (progressDialog) {
+        progressDialog->progressBar->reset();
+        progressDialog->progressBar->setMaximum(3);
+        progressDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
+        progressDialog->setWindowTitle(tr("Refreshing"));
+        progressDialog->StartAnimation();
+        progressDialog->show();
+        progressDialog->progressBar->setValue(1);
+    }
+    app.raid.RaidSourceActive = 0;
+    app.drives.ImageSourceActive = 0;
+    if (progressDialog)
+        progressDialog->progressBar->setValue(2);
+    reloadDriveList();
+    if (progressDialog) {
+        progressDialog->progressBar->setValue(3);
+        progressDialog->StopAnimation();
+        progressDialog->hide();
+    }
+}

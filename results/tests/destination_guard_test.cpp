@@ -1,0 +1,181 @@
+// The guard that refuses a destination on the storage being recovered: by
+// device numbers, for image files and for block devices with the relations
+// that sysfs reports (a tree of our own stands in for /sys).
+#include "results/destination_guard.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+dev_t deviceOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << qPrintable(path);
+    return st.st_dev;
+}
+
+// A sysfs tree: /dev/block/M:m links to the device folder, which holds a
+// "dev" file and, for a partition, a "partition" file.
+class FakeSysfs {
+public:
+    explicit FakeSysfs(const QString& root) : m_root(root) { QDir().mkpath(root + QStringLiteral("/dev/block")); }
+
+    // `folder` relative to devices/; `partitionOf` folder of the disk when a
+    // partition (the partition then lies inside it).
+    QString addDevice(const QString& folder, dev_t dev, bool partition)
+    {
+        const QString dir = m_root + QStringLiteral("/devices/") + folder;
+        QDir().mkpath(dir);
+        testutil::writeFile(dir + QStringLiteral("/dev"), QStringLiteral("%1:%2\n").arg(major(dev)).arg(minor(dev)).toLatin1());
+        if (partition)
+            testutil::writeFile(dir + QStringLiteral("/partition"), "1\n");
+        QFile::link(dir, m_root + QStringLiteral("/dev/block/%1:%2").arg(major(dev)).arg(minor(dev)));
+        return dir;
+    }
+    // Makes `below` a device that `dir` is built on (device mapper, md).
+    void addSlave(const QString& dir, const QString& belowDir, const QString& name)
+    {
+        QDir().mkpath(dir + QStringLiteral("/slaves"));
+        QFile::link(belowDir, dir + QStringLiteral("/slaves/") + name);
+    }
+    const QString& root() const { return m_root; }
+
+private:
+    QString m_root;
+};
+
+} // namespace
+
+TEST(DestinationGuard, AnImageProtectsTheFileSystemThatHoldsIt)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString image = tmp.filePath(QStringLiteral("disk.img"));
+    testutil::writeFile(image, QByteArray(4096, '\0'));
+
+    DriveListNode node;
+    node.kind = kImageVolume;
+    node.imagePath = image;
+    GlobalApp& app = GlobalAppInstance();
+    EXPECT_TRUE(results::DestinationOnSource(tmp.filePath(QStringLiteral("out")), node, app));
+    EXPECT_TRUE(results::DestinationOnSource(tmp.filePath(QStringLiteral("new/folder/below")), node, app))
+        << "a folder still to be made counts by its nearest existing folder";
+
+    // A destination on another file system is accepted.
+    const dev_t imageDevice = deviceOf(image);
+    QString other;
+    for (const QString& candidate : {QStringLiteral("/dev/shm"), QStringLiteral("/run"), QStringLiteral(QDR_TEST_BINARY_DIR),
+                                     QDir::homePath(), QStringLiteral("/tmp")}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(candidate).constData(), &st) == 0 && st.st_dev != imageDevice &&
+            QFileInfo(candidate).isWritable()) {
+            other = candidate;
+            break;
+        }
+    }
+    if (other.isEmpty())
+        GTEST_SKIP() << "no second file system to write to";
+    EXPECT_FALSE(results::DestinationOnSource(other + QStringLiteral("/recovered"), node, app)) << qPrintable(other);
+}
+
+TEST(DestinationGuard, AnImageUsedAsTheSectorSourceIsProtectedWhateverTheNode)
+{
+    QTemporaryDir tmp;
+    const QString image = tmp.filePath(QStringLiteral("raw.img"));
+    testutil::writeFile(image, QByteArray(4096, '\0'));
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.ImageFilePath = image;
+    app.drives.ImageSourceActive = 1;
+    DriveListNode node;
+    node.kind = kImageInnerVolume;   // read through the image, no path of its own
+    EXPECT_TRUE(results::SourceBackingPaths(node, app).contains(image));
+    EXPECT_TRUE(results::DestinationOnSource(tmp.path(), node, app));
+    app.drives.ImageSourceActive = 0;
+    app.drives.ImageFilePath.clear();
+}
+
+TEST(DestinationGuard, RelationsOfDevicesDecide)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    const dev_t destDev = deviceOf(dest);
+
+    struct Case {
+        const char* name;
+        // Builds the tree and returns the protected devices.
+        std::function<std::vector<dev_t>(FakeSysfs&)> setUp;
+        bool refused;
+    };
+    const dev_t disk = makedev(240, 0), otherDisk = makedev(240, 16), lower = makedev(240, 1);
+    const Case cases[] = {
+        {"the destination's own device", [&](FakeSysfs& fs) {
+             fs.addDevice(QStringLiteral("dest"), destDev, false);
+             return std::vector<dev_t>{destDev};
+         }, true},
+        {"a partition of a protected disk", [&](FakeSysfs& fs) {
+             fs.addDevice(QStringLiteral("disk"), disk, false);
+             fs.addDevice(QStringLiteral("disk/part"), destDev, true);
+             return std::vector<dev_t>{disk};
+         }, true},
+        {"a partition of another disk", [&](FakeSysfs& fs) {
+             fs.addDevice(QStringLiteral("disk"), disk, false);
+             fs.addDevice(QStringLiteral("disk/part"), destDev, true);
+             return std::vector<dev_t>{otherDisk};
+         }, false},
+        {"a mapped device over a protected partition", [&](FakeSysfs& fs) {
+             const QString below = fs.addDevice(QStringLiteral("disk/lower"), lower, true);
+             const QString mapped = fs.addDevice(QStringLiteral("virtual/dm-0"), destDev, false);
+             fs.addSlave(mapped, below, QStringLiteral("lower"));
+             return std::vector<dev_t>{lower};
+         }, true},
+        {"a mapped device over another partition", [&](FakeSysfs& fs) {
+             const QString below = fs.addDevice(QStringLiteral("disk/lower"), lower, true);
+             const QString mapped = fs.addDevice(QStringLiteral("virtual/dm-0"), destDev, false);
+             fs.addSlave(mapped, below, QStringLiteral("lower"));
+             return std::vector<dev_t>{otherDisk};
+         }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSysfs fs(tmp.filePath(QStringLiteral("sys%1").arg(n++)));
+        const std::vector<dev_t> protectedDevices = c.setUp(fs);
+        EXPECT_EQ(results::DestinationOnDevices(dest, protectedDevices, fs.root()), c.refused);
+    }
+}
+
+TEST(DestinationGuard, AWholeDiskProtectsEveryPartitionAndAPartitionItsDisk)
+{
+    QTemporaryDir tmp;
+    const QString diskNode = tmp.filePath(QStringLiteral("disk"));
+    const QString partNode = tmp.filePath(QStringLiteral("part"));
+    const dev_t disk = makedev(240, 32), part1 = makedev(240, 33), part2 = makedev(240, 34);
+    if (::mknod(QFile::encodeName(diskNode).constData(), S_IFBLK | 0600, disk) != 0 ||
+        ::mknod(QFile::encodeName(partNode).constData(), S_IFBLK | 0600, part1) != 0)
+        GTEST_SKIP() << "making device nodes needs root";
+    FakeSysfs fs(tmp.filePath(QStringLiteral("sys")));
+    fs.addDevice(QStringLiteral("disk"), disk, false);
+    fs.addDevice(QStringLiteral("disk/disk1"), part1, true);
+    fs.addDevice(QStringLiteral("disk/disk2"), part2, true);
+
+    std::vector<dev_t> whole = results::ProtectedDevices({diskNode}, fs.root());
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(whole, (std::vector<dev_t>{disk, part1, part2}));
+    std::vector<dev_t> partition = results::ProtectedDevices({partNode}, fs.root());
+    std::sort(partition.begin(), partition.end());
+    EXPECT_EQ(partition, (std::vector<dev_t>{disk, part1})) << "a partition protects itself and its disk";
+}

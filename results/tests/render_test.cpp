@@ -1,0 +1,117 @@
+// Renders the results window during and after a scan of a FAT image, in
+// English and German, on the screen the platform reports (ctest runs this
+// program on screens of 96, 120 and 144 logical DPI), into renders/<dpi>/ in
+// the build tree, and checks each render for text that does not fit and
+// widgets outside the window.
+#include "results_window_fixture.h"
+
+#include "widgets/result_tree_widgets.h"
+#include "widgets/scaling.h"
+#include "widgets/screen_setup.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+void checkFits(QWidget& window)
+{
+    const QRect area = window.rect();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->isWindow())
+            continue;
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(area.contains(r)) << qPrintable(w->objectName()) << " " << qPrintable(w->metaObject()->className())
+                                      << " lies outside the window";
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->wordWrap())
+                continue;
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            if (rich)
+                continue;
+            const QFontMetrics fm(label->font());
+            // Heights come from the layout tables, made for a font with a
+            // smaller line spacing than the substitute; the glyphs fit (the
+            // renders are looked at), so only the width is checked.
+            EXPECT_LE(fm.horizontalAdvance(label->text()), label->contentsRect().width()) << qPrintable(label->text());
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            const QFontMetrics fm(button->font());
+            EXPECT_LE(fm.horizontalAdvance(button->text()), button->width()) << qPrintable(button->text());
+            EXPECT_LE(fm.height(), button->height()) << qPrintable(button->text());
+        }
+    }
+}
+
+} // namespace
+
+class ResultsRenderTest : public ResultsWindowTest {
+protected:
+    void SetUp() override
+    {
+        ResultsWindowTest::SetUp();
+        const int dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI");
+        m_dpi = dpi > 0 ? dpi : 96;
+        const float s = ui::applyScreenScale();
+        ASSERT_FLOAT_EQ(s, float(m_dpi / 96.0)) << "the screen should report " << m_dpi << " DPI";
+        m_dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(m_dpi);
+        QDir().mkpath(m_dir);
+    }
+
+    void render(ScanResults* w, const QString& name)
+    {
+        w->show();
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2_%3.png").arg(m_dir, name, ui::languageCode(ui::tableLanguage()));
+        ASSERT_TRUE(w->grab().save(file)) << qPrintable(file);
+        SCOPED_TRACE(file.toStdString());
+        checkFits(*w);
+    }
+
+    // Opens the tool strip to its end.
+    static void openStrip(ScanResults* w)
+    {
+        w->toolBarToggleButton->setChecked(true);
+        w->OnFlatMenuClicked();
+        w->toolBarTimer->stop();
+        for (int i = 0; i < 26; ++i)
+            w->OnToolBarTimerSlot();
+    }
+
+    int m_dpi = 96;
+    QString m_dir;
+};
+
+TEST_F(ResultsRenderTest, DuringAndAfterAScan)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("render.img"), true);
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        SCOPED_TRACE(ui::languageCode(lang).toStdString());
+        setLanguage(lang);
+        ASSERT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        openStrip(w);
+        // The scanning arrangement as the progress slots leave it.
+        w->lookingInValue->setText(ScanResults::SourceCaptionOf(*GlobalAppInstance().drives.CurrentDrive));
+        GlobalAppInstance().ui.GraphMode = 2;
+        w->SetMaxProgress_NTFS(1000);
+        w->SetSearchFoldersProgress_NTFS(420);
+        w->ProcessInfo(QStringLiteral("/Photos/beach.jpg"));
+        w->timeElapsedValue->setText(ScanResults::DurationText(75, "elapsed"));
+        w->timeLeftValue->setText(ScanResults::DurationText(102, "left"));
+        render(w, QStringLiteral("scanning"));
+
+        scanToEnd(w);
+        openStrip(w);
+        render(w, QStringLiteral("results"));
+        w->hide();
+    }
+}

@@ -1,0 +1,668 @@
+// The results window's frame, tool bar, layout, styles and help, and leaving
+// it by Back, Home and Close during and after a scan of a real FAT image.
+#include "results_window_fixture.h"
+
+#include "platform/settings_store.h"
+#include "results/store/found_entry_store.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/slide_switch.h"
+#include "widgets/tests/url_capture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMovie>
+#include <QTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <gmock/gmock.h>
+
+namespace {
+
+// The scan-information subsystem as the window sees it: records the saves
+// asked for and answers as told.
+class RecordingScanInfoLink : public ScanInfoLink {
+public:
+    bool startSave(ScanResults&, int followUp) override
+    {
+        saves.push_back(followUp);
+        return startsSave;
+    }
+    bool startLoad(ScanResults&, const QString& path) override
+    {
+        loads << path;
+        return true;
+    }
+    std::vector<int> saves;
+    QStringList loads;
+    bool startsSave = true;
+};
+
+// Answers every question of the window with the button `pick` chooses
+// (null: the question is left without a button) and records what was asked.
+struct QuestionAnswerer {
+    std::function<QPushButton*(ExtendedMessageDlg*)> pick;
+    QStringList asked;
+    QList<QStringList> buttons;
+
+    void install(ScanResults* w)
+    {
+        w->runQuestion = [this](ExtendedMessageDlg* d) {
+            asked << d->textEdit->toPlainText().simplified();
+            QStringList shown;
+            for (QPushButton* b : {d->ProceedButton, d->YesButton, d->NoButton, d->CancelButton})
+                if (!b->isHidden())
+                    shown << b->objectName();
+            buttons << shown;
+            QPushButton* b = pick ? pick(d) : nullptr;
+            if (!b)
+                return false;
+            b->setChecked(true);
+            return true;
+        };
+    }
+};
+
+QPushButton* yes(ExtendedMessageDlg* d) { return d->YesButton; }
+QPushButton* no(ExtendedMessageDlg* d) { return d->NoButton; }
+QPushButton* cancel(ExtendedMessageDlg* d) { return d->CancelButton; }
+
+const QString kSaveQuestion =
+    QStringLiteral("Save Scan Information? Click Yes if you wish to resume recovery at a later stage.");
+const QString kLossWarning = QStringLiteral(
+    "Scan result will be lost if you move away from this page. Are you sure to close this screen?");
+const QString kCloseQuestion = QStringLiteral("Do you want to close Quorvex Data Recovery ?");
+
+// Visible strip items, in strip order.
+QList<QWidget*> shownItems(const ScanResults& w)
+{
+    QList<QWidget*> out;
+    for (const auto& s : w.toolStripSchedule())
+        if (!s.item->isHidden())
+            out << s.item;
+    return out;
+}
+
+} // namespace
+
+class ResultsFrameTest : public ResultsWindowTest {
+protected:
+    void useProductSettings(const QByteArray& ini)
+    {
+        settings.reset();
+        settings = std::make_unique<ScopedSettings>(ini);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Tool bar
+
+TEST_F(ResultsFrameTest, TheStripOpensLeftToRightAndClosesRightToLeftOnItsTimetable)
+{
+    for (bool withLab : {false, true}) {
+        SCOPED_TRACE(withLab ? "with laboratory services" : "without");
+        GlobalAppInstance().ui.LabServiceEnabled = withLab ? 1 : 0;
+        ScanResults w;
+        GlobalAppInstance().ui.LabServiceEnabled = 0;
+        ASSERT_EQ(w.labServicesButton != nullptr, withLab);
+        const auto& schedule = w.toolStripSchedule();
+        const std::size_t n = withLab ? 11 : 10;
+        ASSERT_EQ(schedule.size(), n);
+        EXPECT_EQ(schedule.front().item, w.toolBarSeparators[0]);
+        EXPECT_EQ(schedule[1].item, w.backButton);
+        EXPECT_EQ(schedule.back().item, w.toolBarSeparators[3]);
+        EXPECT_TRUE(shownItems(w).isEmpty()) << "the strip starts closed";
+
+        // Opening: one more item every second step, from step 2 on.
+        w.toolBarToggleButton->setChecked(true);
+        w.OnFlatMenuClicked();
+        ASSERT_TRUE(w.toolBarTimer->isActive());
+        for (int step = 1; step <= 25; ++step) {
+            w.OnToolBarTimerSlot();
+            const int expected = std::min<int>(step / 2, static_cast<int>(n));
+            ASSERT_EQ(shownItems(w).size(), expected) << "step " << step;
+            if (expected > 0) {
+                EXPECT_FALSE(schedule[static_cast<std::size_t>(expected - 1)].item->isHidden());
+            }
+        }
+        EXPECT_FALSE(w.toolBarTimer->isActive()) << "the timer stops at the end";
+
+        // Closing: nothing goes before step 6; the last item goes first; at
+        // step 24 Back and the first separator are gone.
+        w.toolBarToggleButton->setChecked(false);
+        w.OnFlatMenuClicked();
+        for (int step = 1; step <= 25; ++step) {
+            w.OnToolBarTimerSlot();
+            const int gone = step < 6 ? 0 : std::min<int>(step / 2 - 2, 10);
+            const int shown = static_cast<int>(n) - gone - ((withLab && step >= 24) ? 1 : 0);
+            ASSERT_EQ(shownItems(w).size(), std::max(shown, 0)) << "step " << step;
+        }
+        EXPECT_TRUE(shownItems(w).isEmpty());
+    }
+}
+
+TEST_F(ResultsFrameTest, ASecondClickRestartsTheScheduleInTheNewDirection)
+{
+    ScanResults w;
+    w.toolBarToggleButton->setChecked(true);
+    w.OnFlatMenuClicked();
+    for (int i = 0; i < 6; ++i)
+        w.OnToolBarTimerSlot();
+    ASSERT_EQ(shownItems(w).size(), 3);
+    // The click unchecks the toggle and restarts from position 0, closing:
+    // the items shown so far go only when their closing step comes.
+    w.toolBarToggleButton->click();
+    EXPECT_FALSE(w.toolBarToggleButton->isChecked());
+    EXPECT_FLOAT_EQ(w.toolBarPosition, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        w.OnToolBarTimerSlot();
+    EXPECT_EQ(shownItems(w).size(), 3);
+    for (int i = 0; i < 20; ++i)
+        w.OnToolBarTimerSlot();
+    EXPECT_TRUE(shownItems(w).isEmpty());
+}
+
+TEST_F(ResultsFrameTest, ToolBarParts)
+{
+    useProductSettings("[General]\nEN/LabTitle=Clean Room Lab\n");
+    GlobalAppInstance().ui.LabServiceEnabled = 1;
+    ScanResults w;
+    GlobalAppInstance().ui.LabServiceEnabled = 0;
+    EXPECT_EQ(w.labServicesButton->toolTip(), QStringLiteral("Clean Room Lab"));
+    EXPECT_EQ(w.backButton->toolTip(), QStringLiteral("Back"));
+    EXPECT_EQ(w.preferencesButton->toolTip(), QStringLiteral("Advanced Settings"));
+    EXPECT_EQ(w.backButton->size(), QSize(24, 24));
+    EXPECT_EQ(w.homeButton->size(), QSize(20, 20));
+    ASSERT_NE(w.resumeRecoveryButton->menu(), nullptr);
+    const QList<QAction*> menu = w.resumeRecoveryButton->menu()->actions();
+    ASSERT_EQ(menu.size(), 3);
+    EXPECT_EQ(menu[0], w.saveScanAction);
+    EXPECT_TRUE(menu[1]->isSeparator());
+    EXPECT_EQ(menu[2], w.resumeScanAction);
+    EXPECT_EQ(w.saveScanAction->text(), QStringLiteral("Save Scan"));
+    EXPECT_TRUE(w.listFillProgress->isHidden());
+    EXPECT_TRUE(w.stopListingButton->isHidden());
+    EXPECT_EQ(w.stopListingButton->toolTip(), QStringLiteral("Stop showing items"));
+    EXPECT_TRUE(w.busyMovie->isValid()) << qPrintable(w.busyMovie->fileName());
+    EXPECT_TRUE(w.scanMovie->isValid()) << qPrintable(w.scanMovie->fileName());
+    GlobalAppInstance().scan.ListFillStopRequested = 0;
+    w.stopListingButton->click();
+    EXPECT_EQ(GlobalAppInstance().scan.ListFillStopRequested.load(), 1);
+    GlobalAppInstance().scan.ListFillStopRequested = 0;
+}
+
+TEST_F(ResultsFrameTest, WithoutLaboratoryServicesTheDefaultTitleAndNoLabButton)
+{
+    useProductSettings("[General]\nEN/LabTitle=\n");
+    GlobalAppInstance().ui.LabServiceEnabled = 1;
+    ScanResults w;
+    GlobalAppInstance().ui.LabServiceEnabled = 0;
+    EXPECT_EQ(w.labServicesButton->toolTip(), QStringLiteral("Quorvex Laboratory Services"));
+    ScanResults plain;
+    EXPECT_EQ(plain.labServicesButton, nullptr);
+    EXPECT_EQ(plain.companyLogoButton, nullptr);
+}
+
+TEST_F(ResultsFrameTest, HelpOpensTheScanningTopicDuringAScanAndTheResultTopicAfter)
+{
+    UrlCapture urls;
+    ScanResults w;
+    GlobalAppInstance().scan.ScanInProgress = 1;
+    w.helpButton->click();
+    GlobalAppInstance().scan.ScanInProgress = 0;
+    w.helpButton->click();
+    ASSERT_EQ(urls.opened.size(), 2);
+    EXPECT_TRUE(urls.opened[0].toString().endsWith(QStringLiteral("/help/en/topic-2.html")))
+        << qPrintable(urls.opened[0].toString());
+    EXPECT_TRUE(urls.opened[1].toString().endsWith(QStringLiteral("/help/en/topic-11.html")))
+        << qPrintable(urls.opened[1].toString());
+}
+
+TEST_F(ResultsFrameTest, MaximiseTwiceReturnsToTheNormalGeometry)
+{
+    ScanResults w;
+    w.show();
+    const QRect normal = w.geometry();
+    GlobalAppInstance().ui.ResultWindowGeometry = normal;
+    w.maximizeButton->click();
+    const QRect available = w.screen()->availableGeometry();
+    EXPECT_EQ(w.size(), available.size());
+    w.maximizeButton->click();
+    EXPECT_EQ(w.geometry(), normal);
+    EXPECT_EQ(w.titleLabel->text(), QStringLiteral("Quorvex Data Recovery"));
+}
+
+TEST_F(ResultsFrameTest, ALanguageChangeTranslatesOnlyTheFormText)
+{
+    ScanResults w;
+    EXPECT_EQ(w.DeepScanButton->text(), QStringLiteral("Click here"));
+    setLanguage(ui::Language::German);
+    QCoreApplication::sendPostedEvents(&w, QEvent::LanguageChange);
+    EXPECT_NE(w.DeepScanButton->text(), QStringLiteral("Click here"));
+    EXPECT_EQ(w.RecoverButton->text(), QStringLiteral("Recover")) << "builder texts stay";
+}
+
+// ---------------------------------------------------------------------------
+// Layout and styles
+
+TEST_F(ResultsFrameTest, SizesFollowTheScale)
+{
+    struct Case {
+        float scale;
+        QSize stop;
+        int firstColumn;
+        QSize previewSwitch;
+    };
+    for (const Case& c : {Case{1.0f, {117, 32}, 200, {29, 16}}, Case{1.25f, {146, 40}, 250, {36, 20}},
+                          Case{1.5f, {175, 48}, 300, {43, 24}}, Case{1.75f, {204, 56}, 350, {43, 24}}}) {
+        SCOPED_TRACE(c.scale);
+        setScale(c.scale);
+        ScanResults w;
+        EXPECT_EQ(w.stopButton->size(), c.stop);
+        EXPECT_EQ(w.fileList->header()->sectionSize(0), c.firstColumn);
+        EXPECT_EQ(w.previewSwitch->size(), c.previewSwitch);
+        EXPECT_EQ(w.previewSwitchImage->size(), c.previewSwitch);
+        EXPECT_EQ(w.scanGraphFrame->size(), QSize(210, 210)) << "the graphs keep their size";
+        EXPECT_EQ(w.smallGraphFrame->size(), QSize(150, 150));
+        EXPECT_EQ(w.statusLineLabel->height(), 1);
+        EXPECT_EQ(w.size(), QSize(int(880 * c.scale), int(620 * c.scale)));
+    }
+}
+
+TEST_F(ResultsFrameTest, TheFileListShowsFiveSectionsAndTheLeftTreeOne)
+{
+    ScanResults w;
+    QStringList shown;
+    for (int c = 0; c < w.fileList->columnCount(); ++c)
+        if (!w.fileList->isColumnHidden(c))
+            shown << w.fileList->headerItem()->text(c);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("           File Name"), QStringLiteral(" Type"),
+                                  QStringLiteral(" Size"), QStringLiteral(" Creation Date"),
+                                  QStringLiteral(" Modification Date")}));
+    EXPECT_EQ(w.fileList->columnCount(), 17);
+    EXPECT_EQ(w.leftTree->columnCount(), 9);
+    int leftShown = 0;
+    for (int c = 0; c < 9; ++c)
+        leftShown += w.leftTree->isColumnHidden(c) ? 0 : 1;
+    EXPECT_EQ(leftShown, 1);
+    EXPECT_TRUE(w.leftTree->isHeaderHidden());
+}
+
+TEST_F(ResultsFrameTest, SizesFollowTheLanguage)
+{
+    struct Case {
+        ui::Language lang;
+        QSize deepScan;
+        QSize scanInfo;
+    };
+    for (const Case& c : {Case{ui::Language::English, {70, 32}, {550, 40}},
+                          Case{ui::Language::German, {80, 32}, {535, 60}}}) {
+        setLanguage(c.lang);
+        ScanResults w;
+        EXPECT_EQ(w.DeepScanButton->size(), c.deepScan);
+        EXPECT_EQ(w.scanInfoLabel->size(), c.scanInfo);
+    }
+}
+
+TEST_F(ResultsFrameTest, AtAScaleWithoutPicturesButtonsKeepThePlainLook)
+{
+    setScale(1.1f);
+    ScanResults w;
+    for (QPushButton* b : {w.stopButton, w.RecoverButton, w.backButton, w.helpButton, w.treeViewButton,
+                           w.toolBarToggleButton, w.closeButton})
+        EXPECT_TRUE(b->styleSheet().isEmpty()) << qPrintable(b->objectName());
+    EXPECT_EQ(w.DeepScanButton->styleSheet(), QStringLiteral("QPushButton{border:none;}"));
+    EXPECT_TRUE(w.leftTree->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
+    EXPECT_TRUE(w.fileList->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
+    EXPECT_TRUE(w.previewLabel->pixmap().isNull());
+}
+
+TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
+{
+    setScale(2.0f);
+    ScanResults w;
+    EXPECT_THAT(w.stopButton->styleSheet().toStdString(),
+                ::testing::HasSubstr(":/images/RecoverPage/144-DPI/img_StopDisable.png"));
+    EXPECT_THAT(w.fileList->styleSheet().toStdString(), ::testing::HasSubstr("height: 30px"));
+    EXPECT_THAT(w.previewSwitch->styleSheet().toStdString(), ::testing::HasSubstr("height: 24px"));
+    EXPECT_THAT(w.backButton->styleSheet().toStdString(),
+                ::testing::HasSubstr("QPushButton:disabled { border-image: url(:/images/Resources/144-DPI/img_BackDisable.png);}"));
+
+    setScale(1.0f);
+    setLanguage(ui::Language::German);
+    ScanResults german;
+    EXPECT_FALSE(german.previewLabel->pixmap().isNull());
+    EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("DE"));
+    // Chinese pictures lie under "CH" (the settings code is "CN").
+    auto& flags = GlobalAppInstance().ui.UiLanguage;
+    const auto saved = flags;
+    flags = {0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("CH"));
+    flags = saved;
+}
+
+TEST_F(ResultsFrameTest, SaveAndResumeIconsFollowTheirEnabledState)
+{
+    setScale(1.25f);
+    ScanResults w;
+    w.saveScanAction->setEnabled(true);
+    w.resumeScanAction->setEnabled(false);
+    w.UpdateSaveScanButtonIcon();
+    const QImage save = w.saveScanAction->icon().pixmap(25, 25).toImage();
+    const QImage load = w.resumeScanAction->icon().pixmap(25, 25).toImage();
+    EXPECT_EQ(save, QIcon(QStringLiteral(":/images/Others/120-DPI/img_SaveScanHover.png")).pixmap(25, 25).toImage());
+    EXPECT_EQ(load, QIcon(QStringLiteral(":/images/Others/120-DPI/img_LoadScanDisable.png")).pixmap(25, 25).toImage());
+}
+
+// ---------------------------------------------------------------------------
+// Leaving and closing
+
+TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingIsRefused)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("busy.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+    w->show();
+    // The scan in progress as the worker reports it.
+    GlobalAppInstance().scan.ScanInProgress = 1;
+    w->OnBack();
+    w->OnHome();
+    EXPECT_FALSE(w->close()) << "closing during a scan is refused";
+    EXPECT_EQ(runningNotices, 1) << "the running notice is shown";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(back.count(), 0);
+    EXPECT_TRUE(answers.asked.isEmpty());
+    EXPECT_EQ(applicationEnds, 0);
+    GlobalAppInstance().scan.ScanInProgress = 0;
+
+    // The same while a worker really runs.
+    w->StartSourceScan();
+    if (w->scanRunning()) {
+        w->OnBack();
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(back.count(), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
+    if (w->completionDialog)
+        delete w->completionDialog.data();
+
+    // A list being filled refuses every way out, without a question.
+    GlobalAppInstance().scan.ListFillInProgress = 1;
+    w->OnBack();
+    EXPECT_FALSE(w->close());
+    GlobalAppInstance().scan.ListFillInProgress = 0;
+    EXPECT_TRUE(answers.asked.isEmpty());
+    EXPECT_EQ(back.count(), 0);
+}
+
+TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("found.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    auto link = std::make_shared<RecordingScanInfoLink>();
+    w->scanInfoLink = link;
+    QuestionAnswerer answers;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    ASSERT_GT(GlobalAppInstance().scan.FoundFileCount.load(), 0u);
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+
+    // Cancel and a question left without a button stay.
+    answers.pick = cancel;
+    w->backButton->setEnabled(true);
+    w->OnBack();
+    answers.pick = nullptr;
+    w->OnBack();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(back.count(), 0);
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_EQ(answers.asked[0], kSaveQuestion);
+    EXPECT_EQ(answers.buttons[0], (QStringList{QStringLiteral("YesButton"), QStringLiteral("NoButton"),
+                                               QStringLiteral("CancelButton")}));
+
+    // Yes starts the save with the follow-up "back" and stays; the save's
+    // end leaves.
+    answers.pick = yes;
+    w->OnBack();
+    ASSERT_EQ(link->saves, std::vector<int>{1});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(back.count(), 0);
+    // The geometry is kept on every attempt.
+    QSettings geometry(QFileInfo(settings->paths().userStoreFile).dir().filePath(
+                           QStringLiteral("QuorvexZandrelGeometrySettings.ini")),
+                       QSettings::IniFormat);
+    EXPECT_FALSE(geometry.value(QStringLiteral("geometry")).toByteArray().isEmpty());
+
+    // No leaves: the result is released, the strip closes, the page shows.
+    answers.pick = no;
+    w->OnBack();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(page.shown, 1);
+    EXPECT_FALSE(w->toolBarToggleButton->isChecked());
+    EXPECT_TRUE(w->toolBarTimer && w->toolBarTimer->isActive()) << "the strip slides shut";
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
+    EXPECT_EQ(driveListReloads, 0) << "a live volume needs no refresh";
+}
+
+TEST_F(ResultsFrameTest, TheSaveEndLeavesTheWayItWasAskedFor)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("save.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    auto link = std::make_shared<RecordingScanInfoLink>();
+    w->scanInfoLink = link;
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+    w->OnBack();
+    w->OnScanInfoSaveEnded(1, false);
+    EXPECT_TRUE(w->isVisible()) << "an aborted save stays";
+    w->OnScanInfoSaveEnded(1, true);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(back.count(), 1);
+}
+
+TEST_F(ResultsFrameTest, HomeAfterAScanLeavesWithoutGoingBack)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("home.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.pick = no;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+    w->homeButton->setEnabled(true);
+    w->homeButton->click();
+    EXPECT_EQ(answers.asked, QStringList{kSaveQuestion});
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(back.count(), 0) << "Home does not go back to the location page";
+    EXPECT_EQ(page.shown, 0);
+}
+
+TEST_F(ResultsFrameTest, ClosingAfterAScanOffersTheSaveThenEndsTheProgram)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("close.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    auto link = std::make_shared<RecordingScanInfoLink>();
+    link->startsSave = false;   // the user cancels the file dialog
+    w->scanInfoLink = link;
+    QuestionAnswerer answers;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+
+    answers.pick = yes;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(link->saves, std::vector<int>{0});
+    EXPECT_EQ(GlobalAppInstance().scan.SaveScanState, 1) << "a later close asks again";
+    answers.pick = cancel;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(applicationEnds, 0);
+
+    // No: clean-up, no consultation offer (not enabled), the program ends.
+    answers.pick = no;
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(applicationEnds, 1);
+    EXPECT_EQ(answers.asked.size(), 3);
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
+}
+
+TEST_F(ResultsFrameTest, AfterACompletedSaveTheNextCloseEndsWithoutAQuestion)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("saved.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    w->scanInfoLink = std::make_shared<RecordingScanInfoLink>();
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    EXPECT_FALSE(w->close());
+    // The save ends completed: the window closes again and the program ends.
+    w->OnScanInfoSaveEnded(0, true);
+    EXPECT_EQ(GlobalAppInstance().scan.SaveScanState, 2);
+    EXPECT_EQ(applicationEnds, 1);
+    EXPECT_EQ(answers.asked.size(), 1);
+}
+
+TEST_F(ResultsFrameTest, AScanThatFoundNothingLeavesAtOnceAndClosingAsksOnlyToClose)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("empty.img"), false)), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.pick = no;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    ASSERT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 0u);
+    EXPECT_FALSE(w->close()) << "No keeps the window";
+    EXPECT_EQ(answers.asked, QStringList{kCloseQuestion});
+    EXPECT_EQ(answers.buttons.value(0), (QStringList{QStringLiteral("YesButton"), QStringLiteral("NoButton")}));
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+    w->OnBack();
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(answers.asked.size(), 1) << "Back asks nothing";
+}
+
+TEST_F(ResultsFrameTest, ARaidSourceGetsTheLossWarningOnEveryWayAndHomeRefreshesTheDrives)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("raid.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    GlobalApp& app = GlobalAppInstance();
+    app.raid.RaidSourceActive = 1;
+
+    answers.pick = no;
+    w->OnBack();
+    w->OnHome();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(answers.asked, (QStringList{kLossWarning, kLossWarning, kLossWarning}));
+    EXPECT_TRUE(w->isVisible());
+
+    // Back keeps the RAID source for the page it returns to.
+    answers.pick = yes;
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+    w->OnBack();
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(app.raid.RaidSourceActive.load(), 1);
+    EXPECT_EQ(driveListReloads, 0);
+
+    // Home refreshes the drive list and forgets the source.
+    w->show();
+    w->OnHome();
+    EXPECT_EQ(driveListReloads, 1);
+    EXPECT_EQ(app.raid.RaidSourceActive.load(), 0);
+    EXPECT_EQ(app.drives.CurrentDrive, nullptr);
+}
+
+TEST_F(ResultsFrameTest, ALoadedScanGoesBackToTheResumePage)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("loaded.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    auto link = std::make_shared<RecordingScanInfoLink>();
+    w->scanInfoLink = link;
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    w->show();
+    scanToEnd(w);
+    const QString path = QStringLiteral("/a/very/long/path/to/a/saved/scan/information/file/that/does/not/fit/"
+                                        "into/the/label/of/the/source/at/all/scan.DAT");
+    w->StartLoadScanInfo(path);
+    EXPECT_EQ(link->loads, QStringList{path});
+    EXPECT_FALSE(w->saveScanAction->isEnabled());
+    EXPECT_EQ(w->lookingInValue->toolTip(), path);
+    EXPECT_TRUE(w->lookingInValue->text().endsWith(QChar(0x2026)));
+
+    // Even with a RAID flag still set, Back returns to the resume page.
+    GlobalAppInstance().raid.RaidSourceActive = 1;
+    QSignalSpy back(w, &ScanResults::OnGoBack);
+    QSignalSpy resultBack(w, &ScanResults::OnGoResultBack);
+    w->OnBack();
+    EXPECT_EQ(back.count(), 0);
+    EXPECT_EQ(resultBack.count(), 1);
+    EXPECT_TRUE(link->saves.empty()) << "a loaded scan is never offered the save";
+}
+
+TEST_F(ResultsFrameTest, TheHistoryOfSavedScansIsARingOfTen)
+{
+    ScanResults w;
+    for (int i = 1; i <= 11; ++i)
+        w.RememberScanInfoFile(QStringLiteral("/scans/%1.DAT").arg(i));
+    settings->reload();
+    const platform::SettingsStore& s = platform::settings();
+    EXPECT_EQ(s.userValue(QStringLiteral("SaveScanInformationCount")).toInt(), 11);
+    EXPECT_EQ(s.userValue(QStringLiteral("SaveScanInformation/size")).toInt(), 10);
+    EXPECT_EQ(s.userValue(QStringLiteral("SaveScanInformation/1/SaveScanInformation")).toString(),
+              QStringLiteral("/scans/11.DAT"));
+    EXPECT_EQ(s.userValue(QStringLiteral("SaveScanInformation/2/SaveScanInformation")).toString(),
+              QStringLiteral("/scans/2.DAT"));
+    EXPECT_EQ(s.userValue(QStringLiteral("SaveScanInformation/10/SaveScanInformation")).toString(),
+              QStringLiteral("/scans/10.DAT"));
+}
+
+TEST_F(ResultsFrameTest, WithoutAScanInformationSubsystemNoSaveStarts)
+{
+    ScanResults w;
+    EXPECT_FALSE(w.StartSaveScanInfo(3));
+    EXPECT_NE(dynamic_cast<NoScanInfoLink*>(w.scanInfoLink.get()), nullptr);
+    w.saveScanAction->trigger();   // Save Scan asks the same link and nothing happens
+    EXPECT_TRUE(w.isHidden());
+}

@@ -1,0 +1,22 @@
+// The modification time a saved file gets back from its found entry.
+//
+// Entries keep their times in the native form of their file system: FAT and
+// exFAT store local wall-clock date and time words, NTFS a FILETIME (UTC).
+// Linux cannot set a creation time, so only the modification time is
+// restored; the last access time is left as the write left it.
+#pragma once
+
+#include "results/store/found_entry_store.h"
+
+#include <QDateTime>
+#include <cstdint>
+#include <optional>
+
+namespace saving {
+
+// The entry's modification time as a moment, for the family the pass saves
+// (FileSystemKind: 2 FAT, 3 exFAT, 4 NTFS); nothing when the entry holds no
+// usable time.
+std::optional<QDateTime> RecoveredModifyTime(const EntryFields& entry, int family);
+
+} // namespace saving

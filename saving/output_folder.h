@@ -1,0 +1,52 @@
+// A folder below the destination, held open by descriptor, in which the
+// saving thread creates sub-folders and files by name.
+//
+// Everything is created relative to the descriptor with openat/mkdirat and
+// O_NOFOLLOW: a symbolic link met below the destination is never followed,
+// so nothing is written outside it whatever the names are. New files are
+// created with O_EXCL; an existing name is the name-conflict question's
+// business (replacing removes the old entry, a link included, first). The
+// process's current directory is never changed.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+
+namespace saving {
+
+class OutputFolder {
+public:
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // The destination itself, created when missing (its last level only).
+    static std::unique_ptr<OutputFolder> openDestination(const QString& path, QString* error = nullptr);
+    // A sub-folder `name` (one component), created when missing; an existing
+    // folder is reused; a link or a file of that name is refused.
+    std::unique_ptr<OutputFolder> subFolder(const QString& name, QString* error = nullptr) const;
+
+    // True when anything (a link included) has that name here.
+    bool exists(const QString& name) const;
+    // Creates a new file for writing; -1 with errno when it cannot (it
+    // exists, the name is bad, no room, no rights). `replace` first removes
+    // what has the name (a file or a link, never a folder).
+    int createFile(const QString& name, bool replace, QString* error = nullptr) const;
+    bool removeFile(const QString& name) const;
+    // Sets the modification time (the last access time stays); nothing
+    // follows a link.
+    bool setModifyTime(const QString& name, const timespec& mtime) const;
+
+    int fd() const { return m_fd; }
+    // Absolute path, for messages.
+    const QString& path() const { return m_path; }
+
+private:
+    OutputFolder(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    int m_fd = -1;
+    QString m_path;
+};
+
+} // namespace saving

@@ -1,0 +1,476 @@
+// The per-file protocol shared by the savers, and the FAT, exFAT and NTFS
+// savers built on it.
+#include "saving/saving_thread.h"
+
+#include "core/global_app.h"
+#include "core/sector_access.h"
+#include "engines/exfat/exfat_engine.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "results/store/found_entry_store.h"
+#include "saving/file_times.h"
+#include "saving/output_folder.h"
+#include "saving/safe_names.h"
+#include "saving/zip_output.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace saving {
+
+// One file being saved: where its bytes go, the stop and read-error
+// questions on the way, and what the outcome counts as.
+struct FileJob {
+    QSavingFilesThread& t;
+    FoundEntryHandle* handle;
+    EntryFields e;
+    QString name;          // as found
+    QString outName;       // file name in the folder, or entry path in the single archive
+    QString shownName;     // for the questions and the summary
+    int fd = -1;
+    std::unique_ptr<ZipArchive> ownZip;
+    ZipArchive* zip = nullptr;
+    bool writeFailed = false;
+    QString writeError;
+    bool stopAfterFile = false;
+    bool stoppedNow = false;
+    bool readFailed = false;
+    bool readQuestionAsked = false;
+    bool abandoned = false;
+    bool incomplete = false;
+
+    enum class Start { Ok, Skipped, Failed };
+
+    FileJob(QSavingFilesThread& thread, FoundEntryHandle* h)
+        : t(thread), handle(h), e(h->record), name(thread.m_store->nameOf(h))
+    {
+    }
+    ~FileJob()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Protocol steps 2 to 6: progress, name conflict, output opened.
+    Start begin(ulong units)
+    {
+        Q_EMIT t.StepPrgValue();
+        Q_EMIT t.ShowHideProgressTemp(true);
+        Q_EMIT t.SetProgressTemp(units);
+        Q_EMIT t.SetProgressMsg3(QSavingFilesThread::tr("File") + QStringLiteral(": ") + name);
+        auto& choice = t.m_app.saving.FileExistsChoice;
+        choice[FileExistsChoice::Skip] = 0;
+        const QString safe = SafeComponentName(name, e.id);
+        const std::optional<QDateTime> modified = RecoveredModifyTime(e, t.m_family);
+        QString error;
+
+        if (t.m_archive) {
+            // The single archive: a folder entry per folder level, then the file.
+            const QStringList folders = t.m_archiveFolderPath.mid(1);
+            for (int i = 1; i <= folders.size(); ++i)
+                t.m_archive->addFolder(folders.mid(0, i).join(QLatin1Char('/')) + QLatin1Char('/'));
+            outName = t.relativePath(safe);
+            shownName = outName;
+            if (!t.m_archive->openEntry(outName, modified)) {
+                t.recordFailure(shownName, t.m_archive->errorText());
+                return Start::Failed;
+            }
+            zip = t.m_archive.get();
+            return Start::Ok;
+        }
+
+        const QString candidate = t.m_zipOutput ? FitNameBytes(safe, kMaxNameBytes - 4) + QStringLiteral(".zip") : safe;
+        bool existed = false;
+        t.ResolveNameConflict(candidate, outName, existed);
+        shownName = t.relativePath(outName);
+        if (choice[FileExistsChoice::Skip] || (choice[FileExistsChoice::SkipAll] && existed)) {
+            ++t.m_summary.skipped;
+            return Start::Skipped;
+        }
+        const bool replace = existed && outName == candidate;
+        if (t.m_zipOutput) {
+            ownZip = ZipArchive::create(*t.m_folder, outName, replace, &error);
+            if (!ownZip || !ownZip->openEntry(safe, modified)) {
+                t.recordFailure(shownName, ownZip ? ownZip->errorText()
+                                                  : QSavingFilesThread::tr("cannot be created: %1").arg(error));
+                if (ownZip)
+                    t.m_folder->removeFile(outName);
+                ownZip.reset();
+                return Start::Failed;
+            }
+            zip = ownZip.get();
+            return Start::Ok;
+        }
+        fd = t.m_folder->createFile(outName, replace, &error);
+        if (fd < 0) {
+            t.recordFailure(shownName, QSavingFilesThread::tr("cannot be created: %1").arg(error));
+            return Start::Failed;
+        }
+        return Start::Ok;
+    }
+
+    // The stop check before a unit; false when the copy is to end now.
+    bool stopCheck()
+    {
+        if (!t.m_app.scan.StopRequested)
+            return true;
+        const int answer = t.askAbort(outName);
+        if (answer == kContinueSaving || answer == kSaveFileThenAbort) {
+            t.m_app.scan.ScanInProgress = 1;
+            t.m_app.scan.StopRequested = 0;
+            stopAfterFile = stopAfterFile || answer == kSaveFileThenAbort;
+            return true;
+        }
+        t.m_app.scan.StopRequested = 1;
+        t.m_app.scan.ScanInProgress = 0;
+        stoppedNow = true;
+        return false;
+    }
+
+    // One unit of data: stop check, then written; false ends the copy.
+    bool put(const std::uint8_t* data, std::size_t bytes)
+    {
+        if (!stopCheck())
+            return false;
+        if (zip) {
+            if (!zip->write(data, bytes)) {
+                writeFailed = true;
+                writeError = zip->errorText();
+                return false;
+            }
+        } else {
+            while (bytes > 0) {
+                const ssize_t n = ::write(fd, data, bytes);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    writeFailed = true;
+                    writeError = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                    return false;
+                }
+                data += n;
+                bytes -= static_cast<std::size_t>(n);
+            }
+        }
+        if (e.size > t.m_bigFileThreshold)
+            Q_EMIT t.StepPrgTemp();
+        return true;
+    }
+
+    // Data that could not be read: asked once per file. False abandons it.
+    bool readError(std::optional<std::uint64_t> sector)
+    {
+        readFailed = true;
+        if (readQuestionAsked)
+            return true;
+        readQuestionAsked = true;
+        QString message = QCoreApplication::translate("QObject", "This file contains bad sectors.") + QLatin1Char('\n');
+        if (sector)
+            message += QCoreApplication::translate("QObject", "Error reading sector: ") + QString::number(*sector) +
+                       QLatin1Char('\n');
+        message += QCoreApplication::translate("QObject", "Click 'Continue' to ignore bad sector and save file.") +
+                   QLatin1Char(' ') + QCoreApplication::translate("QObject", "Click 'Ignore' to skip this file.");
+        message += QLatin1Char('\n') + shownName;
+        if (!t.askReadError(message)) {
+            abandoned = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Protocol steps 8 to 10: close, times, outcome. True when the file
+    // counts as saved.
+    bool finish()
+    {
+        if (zip) {
+            if (!zip->closeEntry() && !writeFailed) {
+                writeFailed = true;
+                writeError = zip->errorText();
+            }
+            if (ownZip && !ownZip->close() && !writeFailed) {
+                writeFailed = true;
+                writeError = ownZip->errorText();
+            }
+        } else if (fd >= 0) {
+            if (::close(fd) != 0 && !writeFailed) {
+                writeFailed = true;
+                writeError = QString::fromLocal8Bit(std::strerror(errno));
+            }
+            fd = -1;
+            if (!abandoned) {
+                if (const std::optional<QDateTime> m = RecoveredModifyTime(e, t.m_family)) {
+                    timespec ts{};
+                    ts.tv_sec = static_cast<time_t>(m->toSecsSinceEpoch());
+                    t.m_folder->setModifyTime(outName, ts);
+                }
+            }
+        }
+        if (stopAfterFile) {
+            t.m_app.scan.StopRequested = 1;
+            t.m_app.scan.ScanInProgress = 0;
+        }
+        if (abandoned) {
+            if (!t.m_archive)
+                t.m_folder->removeFile(outName);
+            t.recordFailure(shownName, QSavingFilesThread::tr("not saved: its data could not be read"));
+            return false;
+        }
+        if (writeFailed) {
+            t.recordFailure(shownName, QSavingFilesThread::tr("write failed: %1").arg(writeError));
+            return false;
+        }
+        if (stoppedNow) {
+            t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: saving was stopped"));
+            return false;
+        }
+        if (readFailed) {
+            t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: unreadable sectors were written as zeros"));
+            return false;
+        }
+        if (incomplete) {
+            t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: the data ends before the file's size"));
+            return false;
+        }
+        ++t.m_summary.saved;
+        return true;
+    }
+};
+
+// A stretch of the file's data on the volume: `units` units of
+// `sectorsPerUnit` sectors from `firstSector`, or zeros.
+struct DataExtent {
+    std::uint64_t firstSector = 0;
+    std::uint64_t units = 0;
+    bool sparse = false;
+};
+
+using SectorRead = std::function<bool(std::uint64_t sector, std::uint32_t count, void* buffer)>;
+
+// Copies the extents unit by unit. A unit that cannot be read is read again
+// sector by sector; sectors that still fail are zeros, and the read-error
+// question decides whether the file is kept.
+void CopyUnits(FileJob& job, const std::vector<DataExtent>& extents, std::uint32_t sectorsPerUnit,
+               const SectorRead& read, std::uint64_t absoluteBase)
+{
+    std::uint64_t remaining = job.e.size;
+    const std::size_t unitBytes = static_cast<std::size_t>(sectorsPerUnit) * 512;
+    std::vector<std::uint8_t> buffer(unitBytes);
+    for (const DataExtent& x : extents) {
+        for (std::uint64_t u = 0; u < x.units && remaining > 0; ++u) {
+            const std::uint64_t sector = x.firstSector + u * sectorsPerUnit;
+            if (x.sparse) {
+                std::fill(buffer.begin(), buffer.end(), 0);
+            } else if (!read(sector, sectorsPerUnit, buffer.data())) {
+                std::optional<std::uint64_t> firstBad;
+                for (std::uint32_t i = 0; i < sectorsPerUnit; ++i) {
+                    if (!read(sector + i, 1, buffer.data() + static_cast<std::size_t>(i) * 512) && !firstBad)
+                        firstBad = absoluteBase + sector + i;
+                }
+                if (firstBad && !job.readError(firstBad))
+                    return;
+            }
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, unitBytes));
+            if (!job.put(buffer.data(), piece))
+                return;
+            remaining -= piece;
+        }
+        if (remaining == 0)
+            break;
+    }
+    job.incomplete = remaining > 0;
+}
+
+std::vector<DataExtent> clusterExtents(const std::vector<std::uint32_t>& clusters,
+                                       const std::function<std::uint64_t(std::uint32_t)>& toSector)
+{
+    std::vector<DataExtent> extents;
+    extents.reserve(clusters.size());
+    for (std::uint32_t c : clusters)
+        extents.push_back({toSector(c), 1, false});
+    return extents;
+}
+
+} // namespace saving
+
+using saving::DataExtent;
+using saving::FileJob;
+
+bool QSavingFilesThread::SaveFatFile(FoundEntryHandle* handle, bool parentDeleted)
+{
+    CDosPartition* fat = m_app.pages.FatScanner.get();
+    if (m_app.scan.StopRequested)
+        return false;
+    if (!fat || !fat->SectorsPerCluster) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("the FAT volume is not open"));
+        return false;
+    }
+    FileJob job(*this, handle);
+    const EntryFields& e = job.e;
+    const std::uint32_t first = static_cast<std::uint32_t>(e.startLocation);
+    std::vector<std::uint32_t> clusters;
+    if (e.size > 0) {
+        const bool consecutive = (e.flags & kEntryCarved) || e.isDeleted() || fat->ChainMode == 2 || parentDeleted;
+        clusters = consecutive ? fat->GetFileClusters(first, e.size, true) : fat->GetClusterChain(first);
+    }
+    if (job.begin(static_cast<ulong>(clusters.size())) != FileJob::Start::Ok)
+        return false;   // a skipped FAT file stays marked
+    saving::CopyUnits(
+        job, saving::clusterExtents(clusters, [fat](std::uint32_t c) { return fat->ClusterToSector(c); }),
+        fat->SectorsPerCluster,
+        [fat](std::uint64_t s, std::uint32_t n, void* b) { return fat->ReadSectors(s, static_cast<int>(n), b); },
+        fat->AbsoluteSectors ? 0 : fat->VolumeStartSector);
+    return job.finish();
+}
+
+bool QSavingFilesThread::SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted)
+{
+    CexFAT* exfat = m_app.pages.ExFatScanner.get();
+    if (m_app.scan.StopRequested)
+        return false;
+    if (!exfat || !exfat->SectorsPerCluster) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("the exFAT volume is not open"));
+        return false;
+    }
+    FileJob job(*this, handle);
+    const EntryFields& e = job.e;
+    const std::uint32_t first = static_cast<std::uint32_t>(e.startLocation);
+    std::vector<DataExtent> extents;
+    std::uint32_t unitSectors = exfat->SectorsPerCluster;
+    ulong units = 0;
+    if (e.originRef != 0 && e.sectorsPerUnit != 0) {
+        // An entry located by a base sector: its units follow one another.
+        unitSectors = e.sectorsPerUnit;
+        const std::uint64_t unitBytes = static_cast<std::uint64_t>(unitSectors) * 512;
+        const std::uint64_t count = (e.size + unitBytes - 1) / unitBytes;
+        extents.push_back({e.originRef + static_cast<std::uint64_t>(unitSectors) * first, count, false});
+        units = static_cast<ulong>(count);
+    } else if (e.size > 0) {
+        std::vector<std::uint32_t> clusters;
+        if (e.flags & kEntryCarved)
+            clusters = exfat->GetFileClusters(first, e.size, true);
+        else if (!e.isDeleted() && exfat->ChainMode != 2 && !parentDeleted && (e.flags & kEntryFragmented))
+            clusters = exfat->GetClusterChain(first);
+        else
+            clusters = exfat->GetFileClusters(first, e.size, true);
+        extents = saving::clusterExtents(clusters, [exfat](std::uint32_t c) { return exfat->ClusterToSector(c); });
+        units = static_cast<ulong>(clusters.size());
+    }
+    if (job.begin(units) != FileJob::Start::Ok)
+        return false;   // a skipped exFAT file stays marked
+    saving::CopyUnits(
+        job, extents, unitSectors,
+        [exfat](std::uint64_t s, std::uint32_t n, void* b) { return exfat->ReadSectors(s, n, b); },
+        exfat->AbsoluteSectors ? 0 : exfat->VolumeStartSector);
+    return job.finish();
+}
+
+bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, NTFileSys* ntfs)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    if (!ntfs || !ntfs->SectorsPerCluster) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("the NTFS volume is not open"));
+        return false;
+    }
+    FoundEntryRecord record = m_store->entryRecord(handle);
+    FileJob job(*this, handle);
+    const EntryFields& e = job.e;
+    const bool carved = e.flags & kEntryCarved;
+    FileRunList runs;
+    if (!carved && e.size > 0)
+        runs = ntfs->GetFileRunList(record);
+    const bool plainRuns = !carved && runs.found && !runs.resident && !runs.compressed() && e.size > 0;
+    const ulong units = plainRuns ? static_cast<ulong>(runs.clusterCount) : 100;
+
+    switch (job.begin(units)) {
+    case FileJob::Start::Skipped:
+        return true;   // an NTFS file skipped on the user's answer counts
+    case FileJob::Start::Failed:
+        return false;
+    case FileJob::Start::Ok:
+        break;
+    }
+    if (e.size == 0) {
+        // Nothing to read.
+    } else if (!carved && !runs.found) {
+        job.readError(std::nullopt);
+        job.incomplete = true;
+    } else if (runs.resident) {
+        const QByteArray& value = runs.residentData;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(e.size, value.size()));
+        job.put(reinterpret_cast<const std::uint8_t*>(value.constData()), n);
+        job.incomplete = n < e.size;
+    } else if (plainRuns) {
+        std::vector<DataExtent> extents;
+        const std::uint32_t spc = ntfs->SectorsPerCluster;
+        for (const ClusterExtent& x : resolveExtents(runs.runs))
+            extents.push_back({x.lcn * spc, x.length, x.sparse});
+        saving::CopyUnits(
+            job, extents, spc,
+            [ntfs](std::uint64_t s, std::uint32_t n, void* b) { return ntfs->ReadSectors(s, b, n * 512); },
+            ntfs->VolumeStartSector);
+    } else {
+        // Compressed, carved and base-sector entries: the engine's reader
+        // decodes them in file order.
+        const FileDataStatus status = ntfs->StreamFileData(
+            record, [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); });
+        if (!job.stoppedNow && !job.writeFailed) {
+            if (!status.found) {
+                job.incomplete = true;
+            } else {
+                if (status.failedReads || status.badUnits)
+                    job.readError(std::nullopt);
+                job.incomplete = status.missingRuns;
+            }
+        }
+    }
+    return job.finish();
+}
+
+bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    CDosPartition* fat = m_family == kFamilyFat ? m_app.pages.FatScanner.get() : nullptr;
+    if (!fat) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("NTFS records of this volume cannot be read"));
+        return false;
+    }
+    // The FAT engine's view of the records it met, in an NTFS reader of the
+    // pass's own (the process's NTFS engine keeps its own volume).
+    if (!m_foreignNtfs)
+        m_foreignNtfs = std::make_unique<NTFileSys>();
+    NTFileSys& ntfs = *m_foreignNtfs;
+    const EntryFields& e = handle->record;
+    ntfs.SectorsPerCluster = e.sectorsPerUnit ? e.sectorsPerUnit : fat->SectorsPerCluster;
+    ntfs.VolumeStartSector = fat->VolumeStartSector;
+    ntfs.VolumeSectorCount = fat->VolumeSectorCount;
+    ntfs.ForeignRecordTable = fat->NtfsRecordTable;
+    ntfs.ForeignRecordTableInUse = true;
+    ntfs.SetReadSource(fat->DriveNumber, fat->ImageSource, static_cast<std::uint32_t>(fat->NtfsRecordTable.size()),
+                       fat->SourceName);
+    return SaveNtfsFile(handle, parentDeleted, &ntfs);
+}
+
+bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    FileJob job(*this, handle);
+    const EntryFields& e = job.e;
+    // One-megabyte reads (2,048 sectors) from the run's first sector.
+    constexpr std::uint32_t kRunSectors = 2048;
+    constexpr std::uint64_t kRunBytes = std::uint64_t{kRunSectors} * 512;
+    const std::uint64_t units = (e.size + kRunBytes - 1) / kRunBytes;
+    if (job.begin(100) != FileJob::Start::Ok)
+        return false;
+    const std::uint8_t drive = GetSourceDriveNumber();
+    saving::CopyUnits(
+        job, {DataExtent{e.startLocation, units, false}}, kRunSectors,
+        [drive](std::uint64_t s, std::uint32_t n, void* b) { return ReadSectors(drive, s, b, n * 512); }, 0);
+    return job.finish();
+}

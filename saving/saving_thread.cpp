@@ -1,0 +1,458 @@
+#include "saving/saving_thread.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/size_text.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "results/store/found_entry_store.h"
+#include "saving/output_folder.h"
+#include "saving/safe_names.h"
+#include "saving/saving_questions.h"
+#include "saving/zip_output.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDir>
+#include <QMutexLocker>
+
+namespace {
+
+// Node kinds whose volume record names the file-system family.
+bool isVolumeKind(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 17: case 18: case 19: case 24: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint32_t familyRootId(std::uint8_t family)
+{
+    switch (family) {
+    case kFamilyFat:
+    case kFamilyExFat:
+    case kFamilyExt:
+        return ReservedFolderId::kRootFat;
+    case kFamilyNtfs:
+        return ReservedFolderId::kRootNtfs;
+    case 7:
+        return ReservedFolderId::kRootHfs;
+    default:
+        return 0xFFFFFFFFu;
+    }
+}
+
+} // namespace
+
+QSavingFilesThread::QSavingFilesThread(GlobalApp& app, QObject* parent) : QThread(parent), m_app(app)
+{
+    qRegisterMetaType<SavingSummary>();
+    m_app.scan.StopRequested = 0;
+}
+
+QSavingFilesThread::~QSavingFilesThread()
+{
+    if (isRunning()) {
+        m_tearingDown = true;
+        m_app.scan.StopRequested = 1;
+        // A question may be waiting for this thread: deliver it (it answers
+        // "abort" while tearing down) instead of waiting for each other.
+        while (!wait(20)) {
+            if (m_questions)
+                QCoreApplication::sendPostedEvents(m_questions, QEvent::MetaCall);
+        }
+    }
+}
+
+void QSavingFilesThread::SetRequest(const SaveRequest& request)
+{
+    if (isRunning()) {
+        // The running pass reads the request's fields: it is asked to stop
+        // and the new request is not taken.
+        m_app.scan.StopRequested = 1;
+        return;
+    }
+    m_destination = request.Destination;
+    m_zipOutput = request.ZipOutput != 0;
+    m_singleArchive = request.ZipSingleArchive != 0;
+    m_allMarked = request.AllMarked == 1;
+    m_deletedFilter = request.DeletedFilesFilter;
+    m_firstEntry = request.FirstEntry;
+    m_rootFolderId = request.FirstEntry ? request.FirstEntry->record.id : 0;
+    m_itemCount = request.ItemCount;
+
+    m_family = 0;
+    m_removableSource = false;
+    const DriveListNode* node = m_app.drives.CurrentDrive;
+    if (m_app.drives.OpticalSource) {
+        m_family = kFamilyOptical;
+    } else if (node && isVolumeKind(node->kind) && node->volume) {
+        m_family = node->volume->fsCode == kFsRaw ? std::uint8_t(kFamilyFat) : node->volume->fsFamily;
+        if (m_family == 0) {
+            // A volume record that names only its file-system code.
+            switch (node->volume->fsCode) {
+            case kFsFat12: case kFsFat16: case kFsFat32: m_family = kFamilyFat; break;
+            case kFsExFat: m_family = kFamilyExFat; break;
+            case kFsNtfs: m_family = kFamilyNtfs; break;
+            default: break;
+            }
+        }
+    }
+    if (!m_app.drives.OpticalSource && node && (node->kind == 1 || node->kind == 7) && node->volume)
+        m_removableSource = node->volume->driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
+    const bool image = m_app.drives.ImageSourceActive != 0;
+    m_progressStep = image ? 50 : 20;
+    m_bigFileThreshold = image ? 1048576 : 512000;
+    m_viewMode = m_app.ui.ResultViewMode;
+    start(QThread::LowPriority);
+}
+
+std::uint8_t QSavingFilesThread::GetSourceDriveNumber()
+{
+    const DriveListNode* node = m_app.drives.CurrentDrive;
+    if (m_app.drives.OpticalSource || !node)
+        return 0;
+    switch (node->kind) {
+    case 0: case 4: case 5:
+        return node->disk ? node->disk->driveNumber : 0;
+    case 6: case 7: case 8: case 9: case 10: case 13: case 14:
+        // Nodes that live in a disk image are read from the image file.
+        m_app.drives.ImageFilePath = node->imagePath;
+        m_app.drives.ImageSourceActive = 1;
+        return 0;
+    case 1: case 2: case 3: case 17: case 18: case 19: case 24: case 25:
+        return node->volume ? node->volume->diskId : 0;
+    default:
+        return 0;
+    }
+}
+
+SavingSummary QSavingFilesThread::summary() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_summary;
+}
+
+void QSavingFilesThread::run()
+{
+    QMutexLocker lock(&m_mutex);
+    Q_EMIT ProcessStart();
+    m_app.scan.ScanInProgress = 1;
+    m_app.scan.StopRequested = 0;
+    m_app.saving.FileExistsChoice.fill(0);
+    m_readErrorAnswer = kReadErrorContinue;
+    m_readErrorForAll = 0;
+    m_summary = {};
+    m_store = m_app.store.FoundEntries;
+    m_archiveFolderPath.clear();
+
+    Q_EMIT SetProgressMsg1(tr("Saving Files..."));
+    Q_EMIT SetProgressRange(m_itemCount);
+
+    QString error;
+    std::unique_ptr<saving::OutputFolder> destination = saving::OutputFolder::openDestination(m_destination, &error);
+    if (!destination) {
+        recordFailure(m_destination, tr("the destination cannot be opened: %1").arg(error));
+    } else if (m_store && m_firstEntry) {
+        m_folder = destination.get();
+        if (m_zipOutput && m_singleArchive)
+            SaveToSingleArchive();
+        else
+            SaveFolder(m_firstEntry, m_rootFolderId, tr("#Root"), false, destination.get());
+    }
+    m_folder = nullptr;
+    m_foreignNtfs.reset();
+
+    Q_EMIT SavingFinished(m_summary);
+    if (m_store)
+        UnmarkAllEntries();
+    m_store.reset();
+    Q_EMIT ProcessFinish();
+    m_app.scan.ScanInProgress = 0;
+    m_app.scan.StopRequested = 0;
+}
+
+void QSavingFilesThread::SaveToSingleArchive()
+{
+    const QString name = QStringLiteral("Recovered Data.zip");
+    QString error;
+    bool existed = false;
+    QString out;
+    ResolveNameConflict(name, out, existed);
+    const auto& choice = m_app.saving.FileExistsChoice;
+    if (existed && (choice[FileExistsChoice::Skip] || choice[FileExistsChoice::SkipAll])) {
+        ++m_summary.skipped;
+        return;
+    }
+    m_archive = saving::ZipArchive::create(*m_folder, out, existed, &error);
+    if (!m_archive) {
+        recordFailure(out, tr("the archive cannot be created: %1").arg(error));
+        return;
+    }
+    SaveFolder(m_firstEntry, m_rootFolderId, QString(), false, m_folder);
+    if (!m_archive->close())
+        recordFailure(out, m_archive->errorText());
+    m_archive.reset();
+    m_archiveFolderPath.clear();
+}
+
+std::uint8_t& QSavingFilesThread::markOf(EntryFields& e) const
+{
+    switch (m_viewMode) {
+    case 2: return e.typeMark;
+    case 3: return e.deletedListMark;
+    default: return e.treeMark;
+    }
+}
+
+std::vector<FoundEntryHandle*> QSavingFilesThread::BuildChildList(std::uint32_t folderId, bool allMarked,
+                                                                  std::uint8_t parentFsCode) const
+{
+    std::vector<FoundEntryHandle*> list;
+    for (FoundEntryHandle* h : m_store->childrenOf(folderId)) {
+        if (!h)
+            continue;
+        EntryFields& e = h->record;
+        bool accepted = false;
+        switch (m_viewMode) {
+        case 1:
+            accepted = e.parentId == folderId && !(e.id == 0 && e.parentId == 0) &&
+                       (allMarked || e.treeMark == kMarked || e.treeMark == kPartlyMarked);
+            break;
+        case 2:
+            accepted = e.typeFolderId == folderId && folderId != 0 &&
+                       (allMarked || e.typeMark == kMarked || e.typeMark == kPartlyMarked);
+            break;
+        case 3:
+            accepted = e.inDeletedList && e.parentId == folderId && !(e.id == 0 && e.parentId == 0) &&
+                       (allMarked || e.deletedListMark == kMarked || e.deletedListMark == kPartlyMarked);
+            break;
+        default:
+            break;
+        }
+        if (!accepted)
+            continue;
+        if (m_family != kFamilyOptical && e.parentId != familyRootId(m_family) && e.fsCode != parentFsCode)
+            continue;
+        list.push_back(h);
+    }
+    // The index gives the newest first; save in the order found.
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+QString QSavingFilesThread::relativePath(const QString& name) const
+{
+    QStringList parts = m_archiveFolderPath.mid(1);
+    if (!name.isEmpty())
+        parts.append(name);
+    return parts.join(QLatin1Char('/'));
+}
+
+void QSavingFilesThread::SaveFolder(FoundEntryHandle* record, std::uint32_t folderId, const QString& name,
+                                    bool deletedBit, const saving::OutputFolder* parent)
+{
+    const QString safe = name.isEmpty() ? name : saving::SafeComponentName(name, folderId);
+    m_archiveFolderPath.append(safe);
+    const std::uint8_t fsCode = record ? record->record.fsCode : 0;
+    const std::vector<FoundEntryHandle*> children = BuildChildList(folderId, m_allMarked, fsCode);
+
+    std::unique_ptr<saving::OutputFolder> own;
+    const saving::OutputFolder* here = parent;
+    if (!m_archive) {
+        QString error;
+        own = parent->subFolder(safe, &error);
+        if (!own) {
+            recordFailure(relativePath(QString()), tr("the folder cannot be created: %1").arg(error));
+            m_archiveFolderPath.removeLast();
+            return;
+        }
+        here = own.get();
+    }
+    m_folder = here;
+    Q_EMIT SetProgressMsg2(tr("Folder") + QStringLiteral(": ") +
+                           QDir::toNativeSeparators(m_archive ? relativePath(QString()) : here->path() + QLatin1Char('/')));
+
+    SaveItems(children, deletedBit);
+
+    SavedItemRef ref{folderId == 0 ? tr("#Root") : name, folderId, 0};
+    const bool listed = m_app.store.SaveSelectionById.contains(folderId);
+    if (listed)
+        Q_EMIT CheckUncheckListAfterSave(&ref, 1);
+    Q_EMIT CheckUncheckDirAfterSave(folderId, 1, fsCode);
+
+    for (FoundEntryHandle* child : children) {
+        if (m_app.scan.StopRequested)
+            break;
+        const EntryFields& e = child->record;
+        if (!e.isFolder())
+            continue;
+        bool shown = false;
+        switch (m_viewMode) {
+        case 1: shown = e.id != 0 || e.parentId != 0; break;
+        case 2: shown = true; break;
+        case 3: shown = e.inDeletedList != 0; break;
+        default: break;
+        }
+        if (shown)
+            SaveFolder(child, e.id, m_store->nameOf(child), e.isDeleted(), here);
+        m_folder = here;
+    }
+
+    if (!m_app.scan.StopRequested) {
+        if (listed)
+            Q_EMIT CheckUncheckListAfterSave(&ref, 0);
+        Q_EMIT CheckUncheckDirAfterSave(folderId, 0, fsCode);
+        if (m_app.scan.MarkedFolderCount != 0) {
+            --m_app.scan.MarkedFolderCount;
+            Q_EMIT SetStatusText(true);
+        }
+    }
+    m_archiveFolderPath.removeLast();
+}
+
+void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, bool folderDeleted)
+{
+    for (FoundEntryHandle* h : list) {
+        if (m_app.scan.StopRequested)
+            break;
+        EntryFields& e = h->record;
+        if (e.isFolder())
+            continue;
+        if (!m_allMarked) {
+            if (m_viewMode == 3 && !e.inDeletedList)
+                continue;
+            if (markOf(e) != kMarked)
+                continue;
+        }
+        if (!PassesSaveFilter(m_store->nameOf(h), m_filterPatterns, m_app.saving.FilterMode))
+            continue;
+        bool leftOut = false;
+        if (m_deletedFilter == 0)
+            leftOut = e.isDeleted();
+        else if (m_deletedFilter == 2)
+            leftOut = !e.isDeleted();
+        if (!leftOut) {
+            bool accounted = false;
+            if (e.originRef == kOriginNtfsRecordOnFat && (m_family == kFamilyFat || m_family == kFamilyExFat))
+                accounted = SaveForeignNtfsRecord(h, folderDeleted);
+            else if (m_family == kFamilyFat)
+                accounted = SaveFatFile(h, folderDeleted);
+            else if (m_family == kFamilyExFat)
+                accounted = SaveExFatFile(h, folderDeleted);
+            else if (m_family == kFamilyNtfs)
+                accounted = SaveNtfsFile(h, folderDeleted, m_app.pages.NtfsScanner.get());
+            else if ((m_family == 7 || m_family == 8) && (e.flags & kEntryCarved))
+                accounted = SaveSectorRun(h);
+            else
+                recordFailure(relativePath(m_store->nameOf(h)), tr("no saver for this file system"));
+            if (!accounted)
+                continue;
+        }
+        if (e.attributes & 0xC0)
+            Q_EMIT CheckUncheckDirAfterSave(e.id, 0, e.fsCode);
+        if (m_viewMode >= 1 && m_viewMode <= 3 && !(m_viewMode == 3 && !e.inDeletedList)) {
+            markOf(e) = kNotMarked;
+            m_app.scan.MarkedBytes -= std::min<std::uint64_t>(m_app.scan.MarkedBytes, e.size);
+            if (m_app.scan.MarkedFileCount)
+                --m_app.scan.MarkedFileCount;
+        }
+        if (m_app.store.SaveSelectionById.contains(e.id)) {
+            SavedItemRef ref{m_store->nameOf(h), e.id, 0};
+            Q_EMIT CheckUncheckListAfterSave(&ref, 0);
+        }
+        Q_EMIT SetStatusText(true);
+    }
+}
+
+void QSavingFilesThread::UnmarkAllEntries()
+{
+    ulong count = static_cast<ulong>(m_store->size());
+    Q_EMIT OnUncheckAllSelectedItem(count);
+    ulong i = 0;
+    m_store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
+        if (i <= 10 || i % 2048 == 0)
+            Q_EMIT SavingProgress(i);
+        ++i;
+        h->record.deletedListMark = kNotMarked;
+        h->record.typeMark = kNotMarked;
+        h->record.treeMark = kNotMarked;
+        h->record.markedInView = 0;
+    });
+}
+
+void QSavingFilesThread::recordFailure(const QString& name, const QString& why)
+{
+    m_summary.failed.append(name + QStringLiteral(": ") + why);
+}
+
+void QSavingFilesThread::callQuestion(const std::function<void(SavingQuestions&)>& ask)
+{
+    if (!m_questions) {
+        DefaultSavingAnswers defaults;
+        ask(defaults);
+        return;
+    }
+    if (m_questions->thread() == QThread::currentThread()) {
+        ask(*m_questions);
+        return;
+    }
+    QMetaObject::invokeMethod(m_questions, [&] { ask(*m_questions); }, Qt::BlockingQueuedConnection);
+}
+
+void QSavingFilesThread::ResolveNameConflict(const QString& name, QString& out, bool& existed)
+{
+    auto& choice = m_app.saving.FileExistsChoice;
+    existed = m_folder->exists(name);
+    out = name;
+    if (!existed)
+        return;
+    if (!choice[FileExistsChoice::RenameAll] && !choice[FileExistsChoice::OverwriteAll] &&
+        !choice[FileExistsChoice::SkipAll]) {
+        int n = 1;
+        QString proposal = saving::CopyName(n, name);
+        while (m_folder->exists(proposal) && n < 1000000)
+            proposal = saving::CopyName(++n, name);
+        std::array<std::uint8_t, 6> answer{};
+        if (m_tearingDown) {
+            answer[FileExistsChoice::Skip] = 1;
+        } else {
+            callQuestion([&](SavingQuestions& q) { q.askFileExists(name, proposal, answer); });
+        }
+        choice = answer;
+        if (choice[FileExistsChoice::Rename])
+            out = saving::SafeComponentName(proposal, 0);
+    }
+    if (choice[FileExistsChoice::Overwrite] || choice[FileExistsChoice::OverwriteAll])
+        out = name;
+    if (choice[FileExistsChoice::RenameAll]) {
+        int n = 1;
+        out = saving::CopyName(n, name);
+        while (m_folder->exists(out) && n < 1000000)
+            out = saving::CopyName(++n, name);
+    }
+}
+
+int QSavingFilesThread::askAbort(const QString& name)
+{
+    int answer = kAbortImmediately;
+    if (!m_tearingDown)
+        callQuestion([&](SavingQuestions& q) { answer = q.askAbortSaving(name); });
+    return answer;
+}
+
+bool QSavingFilesThread::askReadError(const QString& message)
+{
+    if (m_tearingDown)
+        return false;
+    if (!m_readErrorForAll) {
+        int answer = kReadErrorContinue;
+        int forAll = 0;
+        callQuestion([&](SavingQuestions& q) { q.askReadError(message, answer, forAll); });
+        m_readErrorAnswer = answer;
+        m_readErrorForAll = forAll;
+    }
+    return m_readErrorAnswer != kReadErrorIgnore && m_readErrorAnswer != kReadErrorIgnoreAll;
+}

@@ -1,0 +1,156 @@
+// QSavingFilesThread: one recovery pass on its own thread.
+//
+// The results window hands a SaveRequest to SetRequest. The pass walks the
+// found-entry store from the result root, recreates every folder that holds
+// marked files below the destination (or inside zip archives), hands each
+// marked file to the saver of the source's file-system family, accounts for
+// what was saved, says what failed, and clears every mark at the end.
+//
+// Output is created below a descriptor of the destination (OutputFolder):
+// names from the disk are made safe first, links are never followed and
+// nothing is written outside the destination. The process's current
+// directory is never changed.
+//
+// Progress goes out through the signals below (queued to the GUI thread).
+// The three questions go to a SavingQuestions object on the GUI thread
+// through blocking queued calls; the pass waits for each answer.
+#pragma once
+
+#include "saving/save_request.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GlobalApp;
+class NTFileSys;
+class SavingQuestions;
+struct EntryFields;
+struct FoundEntryHandle;
+class FoundEntryStore;
+
+namespace saving {
+class OutputFolder;
+class ZipArchive;
+struct FileJob;
+} // namespace saving
+
+class QSavingFilesThread : public QThread {
+    Q_OBJECT
+public:
+    explicit QSavingFilesThread(GlobalApp& app, QObject* parent = nullptr);
+    // Stops a running pass (a pending question is answered "abort") and
+    // waits for it.
+    ~QSavingFilesThread() override;
+
+    // Where the questions go; not owned. Without one, every question gets
+    // its default answer on the saving thread.
+    void setQuestions(SavingQuestions* questions) { m_questions = questions; }
+    // The save filter's patterns (GlobalApp's FilterMode says how they apply).
+    void setSaveFilterPatterns(const QStringList& patterns) { m_filterPatterns = patterns; }
+
+    // Stores the request and starts a pass (GUI thread). While a pass runs
+    // the request is refused and the running pass is asked to stop.
+    void SetRequest(const SaveRequest& request);
+
+    // The drive number the sector entry point reads the current source with.
+    std::uint8_t GetSourceDriveNumber();
+
+    // What the last pass did (read it after finished()).
+    SavingSummary summary() const;
+
+Q_SIGNALS:
+    void ProcessStart();
+    void ProcessFinish();
+    void OnUncheckAllSelectedItem(ulong count);
+    void StepPrgTempVal(ulong step);
+    void SavingProgress(ulong value);
+    void StepPrgValue();
+    void SetProgressRange(ulong count);
+    void SetProgressMsg1(const QString& text);
+    void SetProgressMsg2(const QString& text);
+    void SetProgressMsg3(const QString& text);
+    void StepPrgTemp();
+    void SetProgressTemp(ulong range);
+    void ShowHideProgressTemp(bool show);
+    void SetStatusText(bool busy);
+    void CheckUncheckListAfterSave(void* ref, int state);
+    void CheckUncheckDirAfterSave(ulong id, int state, quint8 fsCode);
+    // The end of a pass, before the marks are cleared: what was saved and
+    // what failed.
+    void SavingFinished(const SavingSummary& summary);
+
+protected:
+    void run() override;
+
+private:
+    friend struct saving::FileJob;
+
+    // The walk.
+    void SaveToSingleArchive();
+    void SaveFolder(FoundEntryHandle* record, std::uint32_t folderId, const QString& name, bool deletedBit,
+                    const saving::OutputFolder* parent);
+    std::vector<FoundEntryHandle*> BuildChildList(std::uint32_t folderId, bool allMarked, std::uint8_t parentFsCode) const;
+    void SaveItems(const std::vector<FoundEntryHandle*>& list, bool folderDeleted);
+    void UnmarkAllEntries();
+    std::uint8_t& markOf(EntryFields& entry) const;
+
+    // The savers: true when the file was accounted for.
+    bool SaveFatFile(FoundEntryHandle* handle, bool parentDeleted);
+    bool SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted);
+    bool SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, NTFileSys* engine);
+    bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted);
+    // A carved file stored as one run of consecutive absolute sectors of the
+    // source drive (HFS and HFS+ volumes).
+    bool SaveSectorRun(FoundEntryHandle* handle);
+
+    // Questions, on the questions' thread.
+    void ResolveNameConflict(const QString& name, QString& out, bool& existed);
+    int askAbort(const QString& name);
+    // True to go on with the file, false to abandon it.
+    bool askReadError(const QString& message);
+    void callQuestion(const std::function<void(SavingQuestions&)>& ask);
+
+    void recordFailure(const QString& name, const QString& why);
+    QString relativePath(const QString& name) const;
+
+    GlobalApp& m_app;
+    SavingQuestions* m_questions = nullptr;
+    std::shared_ptr<FoundEntryStore> m_store;
+    mutable QMutex m_mutex;
+    std::atomic<bool> m_tearingDown{false};
+
+    // The request and the pass's state.
+    QString m_destination;
+    bool m_zipOutput = false;
+    bool m_singleArchive = false;
+    bool m_allMarked = false;
+    std::uint8_t m_deletedFilter = 1;
+    std::uint8_t m_family = 0;
+    bool m_removableSource = false;
+    std::uint32_t m_rootFolderId = 0;
+    std::uint32_t m_itemCount = 0;
+    FoundEntryHandle* m_firstEntry = nullptr;
+    std::uint64_t m_bigFileThreshold = 512000;
+    std::uint32_t m_progressStep = 20;
+    int m_readErrorAnswer = kReadErrorContinue;
+    int m_readErrorForAll = 0;
+    int m_viewMode = 1;
+    QStringList m_filterPatterns;
+
+    // The folder being saved and the folder names from the top of the walk.
+    const saving::OutputFolder* m_folder = nullptr;
+    QStringList m_archiveFolderPath;
+    std::unique_ptr<saving::ZipArchive> m_archive;
+    std::unique_ptr<NTFileSys> m_foreignNtfs;
+
+    SavingSummary m_summary;
+};

@@ -1,0 +1,619 @@
+// Saving passes over a FAT32 volume made by mkfs.fat and mtools: the found
+// entries of a real scan, the real saving thread, questions answered by a
+// script on the test's (GUI) thread.
+#include "core/global_app.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/fat/image_volume.h"
+#include "engines/fat/tests/fat_fixture.h"
+#include "platform/block_device.h"
+#include "results/store/found_entry_store.h"
+#include "saving/saving_questions.h"
+#include "saving/saving_thread.h"
+#include "tests/support/test_util.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// --- A provider that fails reads of one byte range (a bad sector) and can
+// --- run a hook on reads (a user pressing stop mid-file).
+struct Faults {
+    std::uint64_t badFrom = 0;
+    std::uint64_t badTo = 0;   // end-exclusive; empty = none
+    std::function<void(std::uint64_t offset)> onRead;
+};
+
+Faults& faults()
+{
+    static Faults f;
+    return f;
+}
+
+class FaultySource final : public platform::BlockSource {
+public:
+    explicit FaultySource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
+    bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
+    {
+        if (faults().onRead)
+            faults().onRead(offset);
+        if (offset < faults().badTo && offset + bytes > faults().badFrom) {
+            std::memset(buffer, 0, bytes);
+            if (error)
+                *error = platform::ReadError::Io;
+            return false;
+        }
+        return m_inner->readAt(offset, buffer, bytes, error);
+    }
+    std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
+    QString path() const override { return m_inner->path(); }
+
+private:
+    platform::BlockSourcePtr m_inner;
+};
+
+class FaultyProvider final : public platform::BlockDeviceProvider {
+public:
+    std::unique_ptr<platform::BlockDeviceProvider> inner;
+    static platform::BlockSourcePtr wrap(platform::BlockSourcePtr s)
+    {
+        return s ? std::make_shared<FaultySource>(std::move(s)) : nullptr;
+    }
+    platform::BlockSourcePtr openPhysicalDisk(int n, platform::ReadError* e) override { return wrap(inner->openPhysicalDisk(n, e)); }
+    platform::BlockSourcePtr openVolumeSlot(int s, platform::ReadError* e) override { return wrap(inner->openVolumeSlot(s, e)); }
+    platform::BlockSourcePtr openPath(const QString& p, platform::ReadError* e) override { return wrap(inner->openPath(p, e)); }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return inner->physicalDisks(); }
+    std::vector<platform::VolumeInfo> volumes() override { return inner->volumes(); }
+    void bindVolumeSlot(int slot, const QString& path) override { inner->bindVolumeSlot(slot, path); }
+    QString volumeSlotPath(int slot) const override { return inner->volumeSlotPath(slot); }
+    void invalidate() override { inner->invalidate(); }
+};
+
+void installFaultyProvider()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    platform::blockDevices();   // the default provider exists before it is wrapped
+    auto provider = std::make_unique<FaultyProvider>();
+    FaultyProvider* raw = provider.get();
+    raw->inner = platform::installBlockDeviceProvider(std::move(provider));
+}
+
+// --- Questions answered by a script, on the thread that runs the test.
+class ScriptedAnswers : public SavingQuestions {
+public:
+    int existsChoice = FileExistsChoice::Rename;
+    int abortAnswer = kAbortImmediately;
+    int readAnswer = kReadErrorContinue;
+    int readForAll = 0;
+    QStringList existsAsked;
+    QStringList abortAsked;
+    QStringList readMessages;
+    bool onGuiThread = true;
+
+    void reset()
+    {
+        existsChoice = FileExistsChoice::Rename;
+        abortAnswer = kAbortImmediately;
+        readAnswer = kReadErrorContinue;
+        readForAll = 0;
+        existsAsked.clear();
+        abortAsked.clear();
+        readMessages.clear();
+        onGuiThread = true;
+    }
+
+    void askFileExists(const QString& existing, QString&, std::array<std::uint8_t, 6>& choice) override
+    {
+        onGuiThread = onGuiThread && QThread::currentThread() == thread();
+        existsAsked << existing;
+        choice.fill(0);
+        choice[existsChoice] = 1;
+    }
+    int askAbortSaving(const QString& name) override
+    {
+        onGuiThread = onGuiThread && QThread::currentThread() == thread();
+        abortAsked << name;
+        return abortAnswer;
+    }
+    void askReadError(const QString& message, int& answer, int& forAll) override
+    {
+        onGuiThread = onGuiThread && QThread::currentThread() == thread();
+        readMessages << message;
+        answer = readAnswer;
+        forAll = readForAll;
+    }
+};
+
+struct SourceFile {
+    QString path;        // below the source folder
+    QByteArray data;
+    QDateTime modified;
+};
+
+class FatSavingPass : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString image;
+    std::vector<SourceFile> files;
+    QByteArray deletedData;
+    std::unique_ptr<CDosPartition> fat;
+    std::shared_ptr<FoundEntryStore> store;
+    ScriptedAnswers answers;
+    int markedAtSummary = -1;
+
+    GlobalApp& app() { return GlobalAppInstance(); }
+
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        installFaultyProvider();
+        faults() = {};
+        const QDateTime base(QDate(2021, 3, 4), QTime(5, 6, 8));
+        files = {
+            {QStringLiteral("top.txt"), fattest::Bytes(700, 1), base},
+            {QStringLiteral("a/big.dat"), fattest::Bytes(70000, 2), base.addDays(3)},
+            {QStringLiteral("a/b/x.bin"), fattest::Bytes(5000, 3), base.addSecs(4000)},
+            {QStringLiteral("a/b/Grüße.txt"), fattest::Bytes(300, 4), base.addDays(-40)},
+        };
+        const QString src = dir.filePath(QStringLiteral("src"));
+        for (const SourceFile& f : files) {
+            const QString p = src + QLatin1Char('/') + f.path;
+            QDir().mkpath(QFileInfo(p).absolutePath());
+            ASSERT_TRUE(testutil::writeFile(p, f.data));
+            QFile file(p);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(f.modified, QFileDevice::FileModificationTime));
+        }
+        deletedData = fattest::Bytes(3000, 5);
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/gone.bin"), deletedData));
+
+        image = dir.filePath(QStringLiteral("fat32.img"));
+        QFile img(image);
+        ASSERT_TRUE(img.open(QIODevice::WriteOnly) && img.resize(40 << 20));
+        img.close();
+        ASSERT_TRUE(fattest::Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"),
+                                                                QStringLiteral("-s"), QStringLiteral("1"), image}));
+        ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image,
+                                    {QStringLiteral("-s"), QStringLiteral("-m"), src + QStringLiteral("/top.txt"),
+                                     src + QStringLiteral("/a"), src + QStringLiteral("/gone.bin"), QStringLiteral("::/")}));
+        ASSERT_TRUE(fattest::Mtools(QStringLiteral("mdel"), image, {QStringLiteral("::/gone.bin")}));
+    }
+
+    void TearDown() override
+    {
+        faults() = {};
+        app().pages.FatScanner.reset();
+        app().scan.StopRequested = 0;
+    }
+
+    void scan()
+    {
+        app().store.FoundEntries.reset();
+        store = FoundEntryStore::of(app());
+        fattest::SelectImageVolume(image);
+        fat = std::make_unique<CDosPartition>();
+        fat->setSink(store.get());
+        fat->setSwitchNoticeDelay(0);
+        fat->AttachSource(true);
+        fat->QuickScan();
+        store->flushPending();
+        store->takeTreeBatches();
+        app().pages.FatScanner.set(fat.get());
+        app().ui.ResultViewMode = 1;
+    }
+
+    void markAll()
+    {
+        std::uint32_t count = 0;
+        store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
+            h->record.treeMark = kMarked;
+            count += h->record.isFolder() ? 0 : 1;
+        });
+        app().scan.MarkedFileCount = count;
+    }
+
+    // Marked files (folders keep their marks until the final unmarking).
+    int markedCount() const
+    {
+        int n = 0;
+        store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
+            n += !h->record.isFolder() && h->record.treeMark == kMarked ? 1 : 0;
+        });
+        return n;
+    }
+
+    FoundEntryHandle* entryNamed(const QString& name) const
+    {
+        FoundEntryHandle* found = nullptr;
+        store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
+            if (h->name() == name)
+                found = h;
+        });
+        return found;
+    }
+
+    SavingSummary save(const QString& destination, bool zip = false, bool single = false)
+    {
+        markAll();
+        SaveRequest request;
+        request.Destination = destination;
+        request.ZipOutput = zip;
+        request.ZipSingleArchive = single;
+        request.FirstEntry = store->handle(store->resultRootNode());
+        request.ItemCount = app().scan.MarkedFileCount;
+        QSavingFilesThread thread(app());
+        thread.setQuestions(&answers);
+        QObject::connect(&thread, &QSavingFilesThread::SavingFinished, &thread,
+                         [this](const SavingSummary&) { markedAtSummary = markedCount(); }, Qt::DirectConnection);
+        thread.SetRequest(request);
+        EXPECT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 300000));
+        thread.wait();
+        return thread.summary();
+    }
+
+    // Files below `root`, relative paths.
+    static QStringList filesBelow(const QString& root)
+    {
+        QStringList out;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(root).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(FatSavingPass, PlainPassGivesTheSourceFilesWithTheirTimes)
+{
+    scan();
+    const QString dest = dir.filePath(QStringLiteral("dest"));
+    const SavingSummary summary = save(dest);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    EXPECT_EQ(summary.saved, 5u);
+    const QString root = dest + QStringLiteral("/#Root/");
+    for (const SourceFile& f : files) {
+        EXPECT_EQ(testutil::readFile(root + f.path), f.data) << f.path.toStdString();
+        EXPECT_EQ(QFileInfo(root + f.path).lastModified(), f.modified) << f.path.toStdString();
+    }
+    // The deleted file is read from its consecutive clusters under the
+    // name the scan shows.
+    int deletedCopies = 0;
+    for (const QString& p : filesBelow(root))
+        deletedCopies += testutil::readFile(root + p) == deletedData ? 1 : 0;
+    EXPECT_EQ(deletedCopies, 1);
+    // Every mark is cleared after the pass, and the counters follow what was saved.
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_EQ(app().scan.MarkedFileCount.load(), 0u);
+}
+
+TEST_F(FatSavingPass, ZipOutputsHoldTheSameBytes)
+{
+    QDR_REQUIRE_TOOL("unzip");
+    scan();
+    const QString all = dir.filePath(QStringLiteral("all"));
+    EXPECT_TRUE(save(all, true, true).failed.isEmpty());
+    const QString archive = all + QStringLiteral("/Recovered Data.zip");
+    EXPECT_EQ(filesBelow(all), QStringList{QStringLiteral("Recovered Data.zip")});
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
+    for (const SourceFile& f : files) {
+        EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, f.path}, &out), 0);
+        EXPECT_EQ(out, f.data) << f.path.toStdString();
+    }
+    // One folder entry per folder, "/" between names.
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}, &out), 0);
+    const QStringList names = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(names.count(QStringLiteral("a/")), 1);
+    EXPECT_EQ(names.count(QStringLiteral("a/b/")), 1);
+
+    const QString each = dir.filePath(QStringLiteral("each"));
+    EXPECT_TRUE(save(each, true, false).failed.isEmpty());
+    for (const SourceFile& f : files) {
+        const QString zip = each + QStringLiteral("/#Root/") + f.path + QStringLiteral(".zip");
+        EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}, &out), 0) << out.constData();
+        EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, QFileInfo(f.path).fileName()}, &out), 0);
+        EXPECT_EQ(out, f.data) << f.path.toStdString();
+    }
+}
+
+TEST_F(FatSavingPass, NameConflictAnswersOfASecondPass)
+{
+    scan();
+    const struct {
+        int choice;
+        bool freeOneName;   // remove one earlier output first
+        bool changeOne;     // change one earlier output first
+    } cases[] = {
+        {FileExistsChoice::RenameAll, false, false},
+        {FileExistsChoice::SkipAll, true, false},
+        {FileExistsChoice::OverwriteAll, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const QString dest = dir.filePath(QStringLiteral("conflict%1").arg(c.choice));
+        const QString root = dest + QStringLiteral("/#Root/");
+        answers.reset();
+        save(dest);
+        if (c.freeOneName)
+            QFile::remove(root + QStringLiteral("a/big.dat"));
+        if (c.changeOne)
+            testutil::writeFile(root + QStringLiteral("top.txt"), "changed");
+        answers.existsChoice = c.choice;
+        const SavingSummary second = save(dest);
+        // "All" answers hold for the rest of the pass: one question.
+        EXPECT_EQ(answers.existsAsked.size(), 1);
+        EXPECT_TRUE(answers.onGuiThread);
+        switch (c.choice) {
+        case FileExistsChoice::RenameAll:
+            EXPECT_EQ(testutil::readFile(root + QStringLiteral("Copy1_top.txt")), files[0].data);
+            EXPECT_EQ(testutil::readFile(root + QStringLiteral("a/b/Copy1_x.bin")), files[2].data);
+            answers.existsAsked.clear();
+            save(dest);
+            EXPECT_EQ(testutil::readFile(root + QStringLiteral("Copy2_top.txt")), files[0].data);
+            break;
+        case FileExistsChoice::SkipAll:
+            EXPECT_EQ(testutil::readFile(root + QStringLiteral("a/big.dat")), files[1].data);
+            EXPECT_FALSE(QFile::exists(root + QStringLiteral("Copy1_top.txt")));
+            EXPECT_EQ(second.saved, 1u);
+            EXPECT_EQ(second.skipped, 4u);
+            break;
+        case FileExistsChoice::OverwriteAll:
+            EXPECT_EQ(testutil::readFile(root + QStringLiteral("top.txt")), files[0].data);
+            EXPECT_EQ(filesBelow(root).size(), 5);
+            break;
+        }
+    }
+}
+
+// Replaces the 13 characters of a one-slot long name.
+bool renameLongEntry(const QString& image, const QString& from, const QString& to)
+{
+    QByteArray data = testutil::readFile(image);
+    static const int offsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+    bool done = false;
+    for (qsizetype at = 0; at + 32 <= data.size(); at += 32) {
+        auto* e = reinterpret_cast<unsigned char*>(data.data() + at);
+        if (e[0] != 0x41 || e[11] != 0x0F)
+            continue;
+        QString name;
+        for (int off : offsets) {
+            const char16_t c = static_cast<char16_t>(e[off] | (e[off + 1] << 8));
+            if (c == 0)
+                break;
+            name += QChar(c);
+        }
+        if (name != from)
+            continue;
+        for (int i = 0; i < 13; ++i) {
+            const char16_t c = i < to.size() ? to.at(i).unicode() : (i == to.size() ? 0 : 0xFFFF);
+            e[offsets[i]] = static_cast<unsigned char>(c & 0xFF);
+            e[offsets[i] + 1] = static_cast<unsigned char>(c >> 8);
+        }
+        done = true;
+    }
+    return done && testutil::writeFile(image, data);
+}
+
+TEST_F(FatSavingPass, HostileNamesAndPlantedLinksStayInsideTheDestination)
+{
+    const QString src = dir.filePath(QStringLiteral("crafted"));
+    QDir().mkpath(src);
+    const QStringList crafted = {QStringLiteral(".."), QStringLiteral("a/../../x"), QStringLiteral("/etc/x"),
+                                 QStringLiteral("c\x01tl\x1fname"), QStringLiteral(".")};
+    QStringList paths;
+    for (int i = 0; i < crafted.size(); ++i) {
+        const QString p = src + QStringLiteral("/crafted%1.name").arg(i);
+        ASSERT_TRUE(testutil::writeFile(p, fattest::Bytes(900 + i, 10 + i)));
+        paths << p;
+    }
+    paths << QStringLiteral("::/");
+    ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image, paths));
+    for (int i = 0; i < crafted.size(); ++i)
+        ASSERT_TRUE(renameLongEntry(image, QStringLiteral("crafted%1.name").arg(i), crafted[i]));
+    const bool etcXBefore = QFile::exists(QStringLiteral("/etc/x"));
+    scan();
+
+    // The destination holds links planted where the pass will write.
+    const QString sandbox = dir.filePath(QStringLiteral("sandbox"));
+    const QString dest = sandbox + QStringLiteral("/dest");
+    QDir().mkpath(dest + QStringLiteral("/#Root"));
+    QDir().mkpath(sandbox + QStringLiteral("/outside"));
+    ASSERT_TRUE(testutil::writeFile(sandbox + QStringLiteral("/victim.txt"), "keep me"));
+    ASSERT_TRUE(QFile::link(sandbox + QStringLiteral("/victim.txt"), dest + QStringLiteral("/#Root/top.txt")));
+    ASSERT_TRUE(QFile::link(sandbox + QStringLiteral("/outside"), dest + QStringLiteral("/#Root/a")));
+
+    const SavingSummary summary = save(dest);
+    EXPECT_EQ(testutil::readFile(sandbox + QStringLiteral("/victim.txt")), QByteArray("keep me"));
+    EXPECT_TRUE(QDir(sandbox + QStringLiteral("/outside")).isEmpty());
+    EXPECT_EQ(QDir(sandbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("dest"), QStringLiteral("outside"), QStringLiteral("victim.txt")}));
+    EXPECT_EQ(QFile::exists(QStringLiteral("/etc/x")), etcXBefore);
+    EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("x"))), false);
+    // The planted file link is renamed around; the folder link is refused
+    // and named in the summary.
+    const QString root = dest + QStringLiteral("/#Root/");
+    EXPECT_EQ(testutil::readFile(root + QStringLiteral("Copy1_top.txt")), files[0].data);
+    EXPECT_TRUE(summary.failed.join(u'\n').contains(QLatin1String("a: ")))
+        << summary.failed.join(u'\n').toStdString();
+    // Every crafted file was saved, each as one plain file in #Root.
+    int craftedSaved = 0;
+    for (const QString& p : filesBelow(root)) {
+        const QStringList parts = p.split(u'/');
+        EXPECT_FALSE(parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) << p.toStdString();
+        for (int i = 0; i < crafted.size(); ++i)
+            craftedSaved += testutil::readFile(root + p) == fattest::Bytes(900 + i, 10 + i) ? 1 : 0;
+    }
+    EXPECT_EQ(craftedSaved, crafted.size());
+}
+
+TEST_F(FatSavingPass, UnreadableDataBringsTheQuestion)
+{
+    scan();
+    FoundEntryHandle* big = entryNamed(QStringLiteral("big.dat"));
+    ASSERT_NE(big, nullptr);
+    // The file's second cluster is unreadable.
+    const std::uint64_t sector = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation) + 1);
+    const struct {
+        int answer;
+        bool kept;
+    } cases[] = {{kReadErrorContinue, true}, {kReadErrorIgnore, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answers.reset();
+        answers.readAnswer = c.answer;
+        faults().badFrom = sector * 512;
+        faults().badTo = sector * 512 + 512;
+        const QString dest = dir.filePath(QStringLiteral("bad%1").arg(c.answer));
+        const SavingSummary summary = save(dest);
+        faults() = {};
+        ASSERT_EQ(answers.readMessages.size(), 1);
+        EXPECT_TRUE(answers.readMessages[0].contains(QStringLiteral("Error reading sector: %1").arg(sector)))
+            << answers.readMessages[0].toStdString();
+        EXPECT_TRUE(answers.onGuiThread);
+        const QString saved = dest + QStringLiteral("/#Root/a/big.dat");
+        EXPECT_EQ(QFile::exists(saved), c.kept);
+        if (c.kept) {
+            QByteArray expected = files[1].data;
+            std::memset(expected.data() + 512, 0, 512);
+            EXPECT_EQ(testutil::readFile(saved), expected);
+        }
+        // Not counted as saved, named in the summary while its mark still stood.
+        EXPECT_EQ(summary.saved, 4u);
+        ASSERT_EQ(summary.failed.size(), 1);
+        EXPECT_TRUE(summary.failed[0].startsWith(QLatin1String("a/big.dat: "))) << summary.failed[0].toStdString();
+        EXPECT_EQ(markedAtSummary, 1);
+        EXPECT_EQ(markedCount(), 0);
+        EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/a/b/x.bin")), files[2].data);
+    }
+}
+
+TEST_F(FatSavingPass, StopInsideAFileAsksAndActsOnTheAnswer)
+{
+    scan();
+    FoundEntryHandle* big = entryNamed(QStringLiteral("big.dat"));
+    ASSERT_NE(big, nullptr);
+    const std::uint64_t trigger = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation) + 10) * 512;
+    const struct {
+        int answer;
+        bool bigComplete;
+        bool laterFileSaved;
+    } cases[] = {
+        {kContinueSaving, true, true},
+        {kSaveFileThenAbort, true, false},
+        {kAbortImmediately, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answers.reset();
+        answers.abortAnswer = c.answer;
+        std::atomic<bool> fired{false};
+        faults().onRead = [&](std::uint64_t offset) {
+            if (offset == trigger && !fired.exchange(true))
+                app().scan.StopRequested = 1;   // the user presses stop
+        };
+        const QString dest = dir.filePath(QStringLiteral("stop%1").arg(c.answer));
+        const SavingSummary summary = save(dest);
+        faults() = {};
+        EXPECT_EQ(answers.abortAsked, QStringList{QStringLiteral("big.dat")});
+        const QByteArray saved = testutil::readFile(dest + QStringLiteral("/#Root/a/big.dat"));
+        if (c.bigComplete) {
+            EXPECT_EQ(saved, files[1].data);
+        } else {
+            EXPECT_EQ(saved, files[1].data.left(saved.size()));
+            EXPECT_LT(saved.size(), files[1].data.size());
+            EXPECT_TRUE(summary.failed.join(u'\n').contains(QLatin1String("a/big.dat: ")));
+        }
+        // top.txt comes before big.dat in the walk, a/b/x.bin after it.
+        EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/top.txt")), files[0].data);
+        EXPECT_EQ(QFile::exists(dest + QStringLiteral("/#Root/a/b/x.bin")), c.laterFileSaved);
+        EXPECT_EQ(markedCount(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A carved file of an HFS+ volume: one run of absolute sectors, copied in
+// one-megabyte reads; an unreadable sector brings the read-error question.
+TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
+{
+    installFaultyProvider();
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("hfs.img"));
+    const QByteArray content = fattest::Bytes(4 << 20, 9);
+    ASSERT_TRUE(testutil::writeFile(image, content));
+    GlobalApp& app = GlobalAppInstance();
+    DriveListNode& node = SelectImageFileVolume(image, content.size() / 512);
+    node.volume->fsFamily = 7;   // an HFS+ volume
+    node.volume->fsCode = 0xFF;
+    app.scan.StopRequested = 0;
+
+    app.store.FoundEntries.reset();
+    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
+    store->CreateResultRoot(kScannerHfs);
+    FoundEntryRecord carved;
+    carved.id = 100;
+    carved.parentId = ReservedFolderId::kRootHfs;
+    carved.attributes = kAttrFile;
+    carved.flags = kEntryCarved;
+    carved.fsCode = kEntryHfs;
+    carved.size = 2500000;
+    carved.startLocation = 10;
+    store->AddFoundEntry(carved, QStringLiteral("carved.jpg"), kScannerHfs);
+    store->flushPending();
+    store->takeTreeBatches();
+    app.ui.ResultViewMode = 1;
+
+    ScriptedAnswers answers;
+    const struct {
+        bool bad;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        store->forEachListEntry([](const FoundEntryRecord&, FoundEntryHandle* h) { h->record.treeMark = kMarked; });
+        faults() = {};
+        const std::uint64_t badByte = (10 + 2048 + 5) * 512;   // in the second megabyte
+        if (c.bad) {
+            faults().badFrom = badByte;
+            faults().badTo = badByte + 512;
+        }
+        const QString dest = dir.filePath(c.bad ? QStringLiteral("bad") : QStringLiteral("good"));
+        SaveRequest request;
+        request.Destination = dest;
+        request.FirstEntry = store->handle(store->resultRootNode());
+        QSavingFilesThread thread(app);
+        thread.setQuestions(&answers);
+        thread.SetRequest(request);
+        EXPECT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 120000));
+        thread.wait();
+        faults() = {};
+        const SavingSummary summary = thread.summary();
+        QByteArray expected = content.mid(10 * 512, 2500000);
+        if (c.bad)
+            std::memset(expected.data() + (badByte - 10 * 512), 0, 512);
+        EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/carved.jpg")), expected);
+        EXPECT_EQ(summary.saved, c.bad ? 0u : 1u);
+        EXPECT_EQ(summary.failed.size(), c.bad ? 1 : 0);
+        ASSERT_EQ(answers.readMessages.size(), c.bad ? 1 : 0);
+        if (c.bad) {
+            EXPECT_TRUE(answers.readMessages[0].contains(QStringLiteral("Error reading sector: %1").arg(badByte / 512)));
+        }
+    }
+    app.drives.ImageSourceActive = 0;
+    app.store.FoundEntries.reset();
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "saving/zip_output.h"
+
+#include "saving/output_folder.h"
+
+#include <QFile>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <unistd.h>
+
+namespace saving {
+
+ZipArchive::~ZipArchive()
+{
+    if (m_entry && m_entry->isOpen())
+        m_entry->close();
+    if (m_zip && m_zip->isOpen())
+        m_zip->close();
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::create(const OutputFolder& folder, const QString& name, bool replace,
+                                               QString* error)
+{
+    const int fd = folder.createFile(name, replace, error);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<ZipArchive> archive(new ZipArchive);
+    archive->m_file = std::make_unique<QFile>();
+    if (!archive->m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = archive->m_file->errorString();
+        return nullptr;
+    }
+    archive->m_zip = std::make_unique<QuaZip>(archive->m_file.get());
+    archive->m_zip->setZip64Enabled(true);
+    if (!archive->m_zip->open(QuaZip::mdCreate)) {
+        if (error)
+            *error = QStringLiteral("cannot start the archive (%1)").arg(archive->m_zip->getZipError());
+        return nullptr;
+    }
+    return archive;
+}
+
+namespace {
+
+// The UTF-8 name flag only where a name needs it: with it minizip marks an
+// entry as needing version 6.3, which Info-ZIP's unzip refuses for zip64
+// entries.
+void flagNameEncoding(QuaZip& zip, const QString& name)
+{
+    bool ascii = true;
+    for (QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    zip.setUtf8Enabled(!ascii);
+}
+
+} // namespace
+
+bool ZipArchive::addFolder(const QString& path)
+{
+    if (path.isEmpty() || m_folders.contains(path))
+        return true;
+    m_folders.insert(path);
+    flagNameEncoding(*m_zip, path);
+    QuaZipFile entry(m_zip.get());
+    QuaZipNewInfo info(path);
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0)) {
+        m_error = QStringLiteral("cannot add the folder entry (%1)").arg(entry.getZipError());
+        return false;
+    }
+    entry.close();
+    return entry.getZipError() == 0;
+}
+
+bool ZipArchive::openEntry(const QString& path, const std::optional<QDateTime>& modified)
+{
+    flagNameEncoding(*m_zip, path);
+    m_entry = std::make_unique<QuaZipFile>(m_zip.get());
+    QuaZipNewInfo info(path);
+    if (modified)
+        info.dateTime = modified->toLocalTime();
+    if (!m_entry->open(QIODevice::WriteOnly, info, nullptr, 0, 8, -1, false, -15, 8, 0)) {
+        m_error = QStringLiteral("cannot add the entry (%1)").arg(m_entry->getZipError());
+        m_entry.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::write(const void* data, std::size_t bytes)
+{
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const qint64 n = m_entry->write(p, static_cast<qint64>(std::min<std::size_t>(bytes, 1u << 30)));
+        if (n <= 0) {
+            m_error = QStringLiteral("write to the archive failed (%1)").arg(m_entry->getZipError());
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ZipArchive::closeEntry()
+{
+    if (!m_entry)
+        return false;
+    m_entry->close();
+    const bool ok = m_entry->getZipError() == 0;
+    if (!ok)
+        m_error = QStringLiteral("cannot finish the entry (%1)").arg(m_entry->getZipError());
+    m_entry.reset();
+    return ok;
+}
+
+bool ZipArchive::close()
+{
+    if (m_entry)
+        closeEntry();
+    m_zip->close();
+    const bool zipOk = m_zip->getZipError() == 0;
+    const bool fileOk = m_file->error() == QFileDevice::NoError && m_file->flush();
+    m_file->close();
+    if (!zipOk || !fileOk)
+        m_error = QStringLiteral("cannot finish the archive");
+    return zipOk && fileOk;
+}
+
+} // namespace saving

@@ -1,0 +1,54 @@
+// Zip archives of a saving pass: one "Recovered Data.zip" for the whole pass
+// or one "<name>.zip" per file.
+//
+// Entries are deflated at the default level, named with "/" between folders
+// and UTF-8 names, stamped with the recovered modification time, and carry
+// zip64 fields so that archives and entries beyond 4 GiB stay readable.
+// Every open, write and close is checked.
+#pragma once
+
+#include <QDateTime>
+#include <optional>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class QFile;
+class QuaZip;
+class QuaZipFile;
+
+namespace saving {
+
+class OutputFolder;
+
+class ZipArchive {
+public:
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Creates `name` in `folder` (O_EXCL | O_NOFOLLOW; `replace` removes an
+    // existing file of that name first).
+    static std::unique_ptr<ZipArchive> create(const OutputFolder& folder, const QString& name, bool replace,
+                                              QString* error = nullptr);
+
+    // Adds a folder entry "a/b/" once per archive.
+    bool addFolder(const QString& path);
+    // Opens a file entry for writing; one entry at a time.
+    bool openEntry(const QString& path, const std::optional<QDateTime>& modified);
+    bool write(const void* data, std::size_t bytes);
+    bool closeEntry();
+    // Closes the archive; false when its central directory could not be written.
+    bool close();
+    QString errorText() const { return m_error; }
+
+private:
+    ZipArchive() = default;
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QuaZip> m_zip;
+    std::unique_ptr<QuaZipFile> m_entry;
+    QSet<QString> m_folders;
+    QString m_error;
+};
+
+} // namespace saving
