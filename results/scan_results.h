@@ -233,8 +233,6 @@ public:
     void MarkDeletedListItems();
     void UpdateDeletedListEntries();
     QList<std::uint32_t> deletedFolderIds;
-    // The busy dialog of the build (made on first use).
-    FileMask* deletedListMask = nullptr;
     // The file list's header check box (marks the listed folder).
     QPointer<QCheckBox> headerCheckBox;
     // The search box put into searchBox's place.
@@ -328,13 +326,6 @@ public:
     QLabel* deepScanHintImage = nullptr;
     QLabel* deepScanHintLabel = nullptr;
     QPushButton* stopButton = nullptr;
-    // The file list's fill feedback: its item-stop button and progress bar,
-    // and the busy animation shown in the preview label while a fill runs.
-    QPushButton* stopListingButton = nullptr;
-    QProgressBar* listFillProgress = nullptr;
-    QMovie* busyMovie = nullptr;
-    QLabel* noDeletedDataLabel = nullptr;
-    QFrame* mediaPreviewArea = nullptr;
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
     ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;
