@@ -178,8 +178,10 @@ void ScanResults::InstallMarkingAndSearch()
 
     // The search box takes the place the layout keeps for it.
     if (searchBox && !searchWidget() && previewBarLayout) {
-        auto* box = new CustomSearchWidget(previewBar);
+        auto* box = new CustomSearchWidget(searchBox->parentWidget());
         box->setObjectName(QStringLiteral("searchBox"));
+        box->setMinimumSize(searchBox->minimumSize());
+        box->setMaximumSize(searchBox->maximumSize());
         delete previewBarLayout->replaceWidget(searchBox, box);
         searchBox->hide();
         searchBox->deleteLater();
