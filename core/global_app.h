@@ -271,6 +271,15 @@ struct UiState {
     std::array<QString, 6> ViewTexts;
     // The folder whose children the file list shows (0 before the first fill).
     std::uint64_t ListedFolderId = 0;
+    // Index pairs the finds since the last new search have walked past; the
+    // next walk starts there. Outlives the results window.
+    std::int32_t FindPosition = 0;
+    // Searches started since the search text last changed.
+    std::uint32_t SearchCount = 0;
+    // The deleted-list build: the folder of every deleted or carved file
+    // found (repeats kept), and every id placed in the list (as a set).
+    QList<std::uint32_t> DeletedParentIds;
+    QHash<std::uint32_t, std::uint32_t> DeletedListIds;
 };
 
 struct ProductState {

@@ -96,6 +96,7 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     m_filler = std::make_unique<ResultTreeFiller>(m_store, *this, app.ui.DpiScale);
     connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, &ScanResults::OnTreeItemExpand);
     ConnectSignals();
+    InstallMarkingAndSearch();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();

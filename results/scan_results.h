@@ -36,7 +36,10 @@
 #include <memory>
 #include <vector>
 
+class CustomSearchWidget;
 class ExtendedMediumMessageDlg;
+class FileMask;
+class QCheckBox;
 class ExtendedMessageDlg;
 class FoundEntryStore;
 struct FoundEntryHandle;
@@ -199,6 +202,48 @@ public:
         // Publishes the current view's marked counters on the status line.
         std::function<void()> UpdateStatusText;
     } viewBuilders;
+
+    // --- marking (marking.cpp) ----------------------------------------------------
+    // Every operation works on the mark byte of the current view. A file is
+    // counted in a view's marked counters exactly while its mark there is 1
+    // or 2: the counters change only when a mark crosses that line, so any
+    // order of marking and unmarking keeps them equal to CountMarkedEntries.
+    void ToggleSelectedFileMark();
+    void SetEntryMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode);
+    void SetFileMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode);
+    void ApplyFolderMark(QTreeWidgetItem* item);
+    void SyncTreeCheckState(QTreeWidgetItem* item, std::uint8_t state);
+    void UpdateParentCheckState(QTreeWidgetItem* item);
+    void MarkAll(std::uint8_t state);
+    void CountMarkedFolders();
+    void SyncMarkColumn();
+    void RefreshMarkControls();
+    void UpdateHeaderCheckBox();
+    void PublishMarkedCounters();
+    // Whether the source's file-system rule lets an entry of `fsCode` filed
+    // under `parentId` belong to the file system shown.
+    bool BelongsToShownFileSystem(std::uint32_t parentId, std::uint8_t fsCode, std::uint8_t entryFsCode) const;
+
+    // --- marked counters and status line (marked_counters.cpp) --------------------
+    void CountMarkedEntries();
+    void UpdateStatusText();
+    void UpdateStatusTextAfterSave(bool);
+    void ClearAllMarks();
+    // "Marked <size> in <files> files in <folders> folders"
+    static QString MarkedStatusText(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders);
+
+    // --- deleted-files filter (deleted_filter.cpp) ----------------------------------
+    void CollectDeletedEntries();
+    void ClearDeletedListFlags();
+    void CopyTreeToDeletedList();
+    void PruneDeletedList();
+    void MarkDeletedListItems();
+    void UpdateDeletedListEntries();
+    QList<std::uint32_t> deletedFolderIds;
+    // The file list's header check box (marks the listed folder).
+    QPointer<QCheckBox> headerCheckBox;
+    // The search box put into searchBox's place.
+    CustomSearchWidget* searchWidget() const;
 
     // --- members (spec names) ----------------------------------------------------
     std::unique_ptr<SwitchToDeepScanDialog> switchToDeepScanDialog;
@@ -503,6 +548,16 @@ public Q_SLOTS:
     void OnFilteredList();
     void OnTreeItemExpand(ulong folderId);
     void OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int column);
+    // marking.cpp, marked_counters.cpp, deleted_filter.cpp
+    void CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column);
+    void OnHeaderCheckBoxClicked(bool checked);
+    // A saved file: its first row in the file list is unchecked (partially
+    // checked when `partial`). The relay takes the id out of the saving
+    // thread's record.
+    void OnSetCheckUNCHECKEDListAfterSave(std::uint32_t id, int partial);
+    void OnSetCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode);
+    void OnSetStatusUpdateAfterSave(bool);
+    void OnFilterStart();
 
 Q_SIGNALS:
     void OnGoBack();
@@ -517,6 +572,9 @@ Q_SIGNALS:
     // The source could not be scanned (no engine for its family, or no
     // source): reported, and the window went back to the page.
     void ScanNotStarted();
+    // Emitted by the after-save folder handling on every 16th, 2nd or 5th
+    // folder (folder tree, file type, deleted list).
+    void StatusUpdateAfterSave(bool);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -546,6 +604,9 @@ private:
     void ExpandOnlyTheFirstItem();
     // Lists a file-type view item's content by its level (column 7).
     void ListTypeViewItem(QTreeWidgetItem* item);
+    // marking.cpp: builds the header check box and the search box and
+    // installs the marking, status and deleted-list builders.
+    void InstallMarkingAndSearch();
     // file_list.cpp
     class FileListFill;
     friend class FileListFill;

@@ -1014,6 +1014,84 @@
         <source>Blank Media</source>
         <translation>Leeres Medium</translation>
     </message>
+    <message>
+        <source>Choose a valid destination to save data.</source>
+        <translation>Wählen Sie ein gültiges Ziel zum Speichern der Daten.</translation>
+    </message>
+    <message>
+        <source>Application Running !!
+Please halt the current process to Exit.</source>
+        <translation>Anwendung läuft !!
+Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
+    </message>
+    <message>
+        <source>No files selected.</source>
+        <translation>Keine Dateien ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Select files/folders in the scan result, that you wish to recover.</source>
+        <translation>Wählen Sie im Suchergebnis die Dateien/Ordner aus, die Sie wiederherstellen möchten.</translation>
+    </message>
+    <message>
+        <source>Source and destination volume are same. Please select another location as destination.</source>
+        <translation>Quell- und Ziellaufwerk sind gleich. Bitte wählen Sie einen anderen Speicherort als Ziel.</translation>
+    </message>
+    <message>
+        <source>Source and destination CD/DVD are same. Please select another location as destination.</source>
+        <translation>Quell- und Ziel-CD/DVD sind gleich. Bitte wählen Sie einen anderen Speicherort als Ziel.</translation>
+    </message>
+    <message>
+        <source>Not Enough Space Available</source>
+        <translation>Nicht genügend Speicherplatz verfügbar</translation>
+    </message>
+    <message>
+        <source>Updating list...</source>
+        <translation>Liste wird aktualisiert...</translation>
+    </message>
+    <message>
+        <source>Saving scan information, Please wait...</source>
+        <translation>Suchinformationen werden gespeichert, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Save Scan Information</source>
+        <translation>Suchinformationen speichern</translation>
+    </message>
+    <message>
+        <source>Cleaning temporary list, Please wait...</source>
+        <translation>Temporäre Liste wird bereinigt, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Cleaning List</source>
+        <translation>Liste bereinigen</translation>
+    </message>
+    <message>
+        <source>Marked </source>
+        <translation>Markiert: </translation>
+    </message>
+    <message>
+        <source> in</source>
+        <translation> in</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Creating fresh filter list...</source>
+        <translation>Neue Filterliste wird erstellt...</translation>
+    </message>
+    <message>
+        <source>Removing duplicate entries...</source>
+        <translation>Doppelte Einträge werden entfernt...</translation>
+    </message>
+    <message>
+        <source>Filtering files...</source>
+        <translation>Dateien werden gefiltert...</translation>
+    </message>
+    <message>
+        <source>Marking items...</source>
+        <translation>Einträge werden markiert...</translation>
+    </message>
 </context>
 <context>
     <name>SwitchToDeepScanDialog</name>
@@ -1292,7 +1370,7 @@
         <translation>Quorvex Data Recovery</translation>
     </message>
     <message>
-        <source>Select Destination and click 'Start Saving' To Save Data.</source>
+        <source>Select Destination and click &apos;Start Saving&apos; To Save Data.</source>
         <translation>Wählen Sie ein Ziel und klicken Sie auf „Speichern starten“, um die Daten zu speichern.</translation>
     </message>
     <message>
@@ -1328,56 +1406,36 @@
     </message>
 </context>
 <context>
-    <name>ScanResults</name>
+    <name>ClearButton</name>
     <message>
-        <source>Choose a valid destination to save data.</source>
-        <translation>Wählen Sie ein gültiges Ziel zum Speichern der Daten.</translation>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+</context>
+<context>
+    <name>CustomSearchWidget</name>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
     </message>
     <message>
-        <source>Application Running !!
-Please halt the current process to Exit.</source>
-        <translation>Anwendung läuft !!
-Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
+        <source>Find Next</source>
+        <translation>Weitersuchen</translation>
+    </message>
+</context>
+<context>
+    <name>FindFile</name>
+    <message>
+        <source>No matching entries found.</source>
+        <translation>Keine passenden Einträge gefunden.</translation>
     </message>
     <message>
-        <source>No files selected.</source>
-        <translation>Keine Dateien ausgewählt.</translation>
+        <source>No more matching entries found.</source>
+        <translation>Keine weiteren passenden Einträge gefunden.</translation>
     </message>
     <message>
-        <source>Select files/folders in the scan result, that you wish to recover.</source>
-        <translation>Wählen Sie im Suchergebnis die Dateien/Ordner aus, die Sie wiederherstellen möchten.</translation>
-    </message>
-    <message>
-        <source>Source and destination volume are same. Please select another location as destination.</source>
-        <translation>Quell- und Ziellaufwerk sind gleich. Bitte wählen Sie einen anderen Speicherort als Ziel.</translation>
-    </message>
-    <message>
-        <source>Source and destination CD/DVD are same. Please select another location as destination.</source>
-        <translation>Quell- und Ziel-CD/DVD sind gleich. Bitte wählen Sie einen anderen Speicherort als Ziel.</translation>
-    </message>
-    <message>
-        <source>Not Enough Space Available</source>
-        <translation>Nicht genügend Speicherplatz verfügbar</translation>
-    </message>
-    <message>
-        <source>Updating list...</source>
-        <translation>Liste wird aktualisiert...</translation>
-    </message>
-    <message>
-        <source>Saving scan information, Please wait...</source>
-        <translation>Suchinformationen werden gespeichert, bitte warten...</translation>
-    </message>
-    <message>
-        <source>Save Scan Information</source>
-        <translation>Suchinformationen speichern</translation>
-    </message>
-    <message>
-        <source>Cleaning temporary list, Please wait...</source>
-        <translation>Temporäre Liste wird bereinigt, bitte warten...</translation>
-    </message>
-    <message>
-        <source>Cleaning List</source>
-        <translation>Liste bereinigen</translation>
+        <source>Folder</source>
+        <translation>Ordner</translation>
     </message>
 </context>
 </TS>

@@ -987,6 +987,36 @@ std::vector<FoundEntryHandle*> FoundEntryStore::childrenOf(std::uint32_t key) co
     return out;
 }
 
+std::size_t FoundEntryStore::forEachChildPair(
+    std::size_t from, const std::function<bool(std::uint32_t key, FoundEntryHandle* entry)>& fn) const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t ordinal = 0;
+    std::size_t visited = 0;
+    for (std::uint32_t n = 1; n <= m_count; ++n) {
+        FoundEntryHandle& h = at(n);
+        for (const auto& [bit, key] : {std::pair{FoundEntryHandle::kInChildren, h.record.parentId},
+                                       std::pair{FoundEntryHandle::kFiled, h.record.typeFolderId}}) {
+            if (!(h.m_bits & bit))
+                continue;
+            if (ordinal++ < from)
+                continue;
+            ++visited;
+            if (!fn(key, &h))
+                return visited;
+        }
+    }
+    return visited;
+}
+
+void FoundEntryStore::forEachIdEntry(const std::function<void(FoundEntryHandle* entry)>& fn) const
+{
+    std::lock_guard lock(m_mutex);
+    for (std::uint32_t n = 1; n <= m_count; ++n)
+        if (at(n).m_bits & FoundEntryHandle::kInIds)
+            fn(&at(n));
+}
+
 std::vector<FoundEntryHandle*> FoundEntryStore::filesInTypeFolder(std::uint32_t typeFolderId) const
 {
     std::lock_guard lock(m_mutex);

@@ -272,6 +272,14 @@ public:
     FoundEntryHandle* entryById(std::uint32_t id, int fsCode) const;
     // ChildrenByParentId: the entries under a parent id or type folder id.
     std::vector<FoundEntryHandle*> childrenOf(std::uint32_t key) const;
+    // Every (key, entry) pair of ChildrenByParentId in one stable order: by
+    // entry number, a filed file's parent pair before its type-folder pair.
+    // `fn` returns false to stop; it runs under the store's mutex, so it must
+    // not call the store. Returns the number of pairs visited.
+    std::size_t forEachChildPair(std::size_t from,
+                                 const std::function<bool(std::uint32_t key, FoundEntryHandle* entry)>& fn) const;
+    // Every entry of EntriesById once, in the order added (same rule for `fn`).
+    void forEachIdEntry(const std::function<void(FoundEntryHandle* entry)>& fn) const;
     // FilesByTypeFolder.
     std::vector<FoundEntryHandle*> filesInTypeFolder(std::uint32_t typeFolderId) const;
     // ParentIdsById: tree parent, and for a filed file then its type folder.

@@ -1,0 +1,386 @@
+#include "results/find_engine.h"
+
+#include "core/global_app.h"
+#include "results/file_list.h"
+#include "results/scan_results.h"
+#include "results/store/found_entry_store.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/scaling.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <limits>
+
+using namespace filelist;
+
+namespace {
+
+FoundEntryStore* storeOf(const GlobalApp& app)
+{
+    return app.store.FoundEntries.get();
+}
+
+// The entry's name as the search compares it: up to its first zero unit,
+// at most 255 units.
+QString comparedName(const FoundEntryHandle* h)
+{
+    const QString name = h->name().left(255);
+    const qsizetype zero = name.indexOf(QChar(u'\0'));
+    return zero < 0 ? name : name.left(zero);
+}
+
+bool isCandidate(const EntryFields& e, std::uint32_t key, int view)
+{
+    switch (view) {
+    case 1: return (e.id != 0 || e.parentId != 0) && e.parentId == key;
+    case 2: return (e.id != 0 || e.typeFolderId != 0) && e.typeFolderId == key;
+    case 3: return e.inDeletedList != 0 && e.parentId == key;
+    default: return false;
+    }
+}
+
+QTreeWidgetItem* firstItemWithId(QTreeWidget* tree, std::uint32_t id)
+{
+    for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)
+        if ((*it)->text(1).toUInt() == id)
+            return *it;
+    return nullptr;
+}
+
+// The frame every listing shares: an empty list with the rows' icon size.
+void beginListing(ScanResults& w)
+{
+    w.fileList->clear();
+    const int icon = ui::scaled(16);
+    w.fileList->setIconSize(QSize(icon, icon));
+}
+
+// The item-stop button and the progress bar of a listing that yields.
+void showListProgress(ScanResults& w, std::size_t maximum)
+{
+    GlobalAppInstance().scan.ListFillStopRequested = 0;
+    if (w.stopListingButton)
+        w.stopListingButton->show();
+    if (w.listFillProgress) {
+        w.listFillProgress->reset();
+        w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
+        w.listFillProgress->show();
+    }
+}
+
+void hideListProgress(ScanResults& w)
+{
+    if (w.listFillProgress)
+        w.listFillProgress->hide();
+    if (w.stopListingButton)
+        w.stopListingButton->hide();
+}
+
+void setBoxFromTypeMark(QTreeWidgetItem* row, std::uint8_t mark)
+{
+    switch (mark) {
+    case kMarked:
+        row->setCheckState(kNameColumn, Qt::Checked);
+        row->setText(kMarkColumn, QStringLiteral("1"));
+        break;
+    case kPartlyMarked:
+        row->setCheckState(kNameColumn, Qt::PartiallyChecked);
+        row->setText(kMarkColumn, QStringLiteral("2"));
+        break;
+    case kNotMarked:
+        row->setCheckState(kNameColumn, Qt::Unchecked);
+        row->setText(kMarkColumn, QStringLiteral("0"));
+        break;
+    default: break;
+    }
+}
+
+// A folder row of the file-type levels.
+QTreeWidgetItem* typeFolderRow(const QString& name, std::uint32_t id, std::uint32_t parent, const QString& kind)
+{
+    auto* row = new MyRightTreeWidgetItem(nullptr);
+    row->setText(kNameColumn, name);
+    row->setTextAlignment(kNameColumn, Qt::AlignVCenter);
+    row->setText(kKindColumn, QStringLiteral("  ") + kind);
+    row->setTextAlignment(kKindColumn, Qt::AlignVCenter);
+    row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    const QString set = ui::imageSetFolder();
+    if (!set.isEmpty())
+        row->setIcon(kNameColumn, QIcon(QStringLiteral(":/images/Resources/") + set + QStringLiteral("/img_Folder.png")));
+    row->setText(kIdColumn, QString::number(id));
+    row->setText(kParentIdColumn, QString::number(parent));
+    row->setText(kSizeTextColumn, QStringLiteral("--"));
+    row->setTextAlignment(kSizeTextColumn, Qt::AlignVCenter);
+    if (!name.isEmpty())
+        row->setToolTip(kNameColumn, name);
+    row->setText(kSizeBytesColumn, QStringLiteral("0"));
+    static const QFont font(QStringLiteral("Segoe UI"), 10);
+    const int side = ui::scaled(18);
+    for (int c = 0; c <= kSizeBytesColumn; ++c) {
+        row->setFont(c, font);
+        row->setSizeHint(c, QSize(side, side));
+    }
+    return row;
+}
+
+} // namespace
+
+FindFile::FindFile() = default;
+
+ScanResults* FindFile::window() const
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.ResultWindow.set(app.pages.ResultWindowInstance);
+    ScanResults* w = app.pages.ResultWindowInstance;
+    return w && w->leftTree && w->fileList ? w : nullptr;
+}
+
+void FindFile::Find(const QString& text)
+{
+    firstSearch = true;
+    GlobalAppInstance().ui.FindPosition = 0;
+    FindNextMatch(text);
+    firstSearch = false;
+}
+
+void FindFile::FindNext(const QString& text)
+{
+    firstSearch = false;
+    if (!text.isEmpty())
+        FindNextMatch(text);
+}
+
+void FindFile::FindNextMatch(const QString& text)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    if (w) {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->isSelected())
+                w->fileList->topLevelItem(i)->setSelected(false);
+    }
+    matchFound = false;
+    if (text.isEmpty())
+        return;
+    FoundEntryStore* store = storeOf(app);
+    const int view = app.ui.ResultViewMode;
+    FoundEntryHandle* hit = nullptr;
+    // A position beyond the end (left by a larger earlier result) is the end.
+    const auto from = static_cast<std::size_t>(std::max(app.ui.FindPosition, 0));
+    const std::size_t visited = !store ? 0 : store->forEachChildPair(from, [&](std::uint32_t key, FoundEntryHandle* h) {
+        if (isCandidate(h->record, key, view) && comparedName(h).contains(text, Qt::CaseInsensitive)) {
+            hit = h;
+            return false;
+        }
+        return true;
+    });
+    const std::size_t next = std::min<std::size_t>(from + visited, std::numeric_limits<std::int32_t>::max());
+    app.ui.FindPosition = static_cast<std::int32_t>(next);
+    if (hit) {
+        matchFound = true;
+        ShowMatch(hit);
+        Q_EMIT ShowFindNext();
+        return;
+    }
+    Q_EMIT InfoSignal(firstSearch ? tr("No matching entries found.") : tr("No more matching entries found."));
+    Q_EMIT ClearSearchBox();
+}
+
+void FindFile::ShowMatch(FoundEntryHandle* hit)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    if (!hit || !w)
+        return;
+    const EntryFields e = hit->record;
+    const bool folder = e.attributes & kAttrFolder;
+    const int view = app.ui.ResultViewMode;
+    w->leftTree->clearSelection();
+    app.scan.ListFillInProgress = 1;
+
+    std::uint32_t target = 0;
+    switch (view) {
+    case 1: target = folder ? e.id : e.parentId; break;
+    case 2: target = folder ? e.id : e.typeFolderId; break;
+    case 3: target = folder ? e.id : e.parentId; break;
+    default: break;
+    }
+    QTreeWidgetItem* item = (view >= 1 && view <= 3 && (view != 3 || e.inDeletedList))
+                                ? firstItemWithId(w->leftTree, target)
+                                : nullptr;
+    QPointer<ScanResults> guard(w);
+    if (item) {
+        item->setSelected(true);
+        w->leftTree->setCurrentItem(item);
+        for (QTreeWidgetItem* up = item; up; up = up->parent())
+            up->setExpanded(true);
+        switch (view) {
+        case 1: ListTreeFolder(target, e.treeMark, e.fsCode); break;
+        case 2: {
+            bool ok = false;
+            const int level = item->text(7).toInt(&ok);
+            if (ok && level == 0)
+                ListTypeGroups(target);
+            else if (ok && level == 1)
+                ListTypeFolders(target, e.fsCode);
+            else if (ok && level == 2)
+                ListTypeFolderFiles(target, e.fsCode);
+            break;
+        }
+        case 3: ListDeletedFolder(target, e.deletedListMark, e.fsCode); break;
+        default: break;
+        }
+        if (guard && !folder && guard->fileList) {
+            MyRightTreeWidget* list = guard->fileList;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = list->topLevelItem(i);
+                if (row->text(kIdColumn).toUInt() != e.id)
+                    continue;
+                // The hit is selected as the user would select it (preview).
+                app.scan.ListFillInProgress = 0;
+                row->setSelected(true);
+                list->setCurrentItem(row);
+                break;
+            }
+        }
+    }
+    app.scan.ListFillInProgress = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Listings
+
+void FindFile::ListTreeFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t fsCode)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    FoundEntryStore* store = storeOf(app);
+    if (!w || !store)
+        return;
+    QPointer<ScanResults> guard(w);
+    beginListing(*w);
+    const std::vector<FoundEntryHandle*> children = store->childrenOf(folderId);
+    showListProgress(*w, children.size());
+    int count = 0;
+    for (FoundEntryHandle* h : children) {
+        if (app.scan.ListFillStopRequested)
+            break;
+        const EntryFields& e = h->record;
+        if (e.parentId != folderId || !w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
+            continue;
+        ++count;
+        if (count == 1 || count % 50 == 0) {
+            if (w->listFillProgress)
+                w->listFillProgress->setValue(count);
+            QCoreApplication::processEvents();
+            if (!guard || !w->fileList)
+                return;
+            if (app.scan.ListFillStopRequested)
+                break;
+        }
+        QTreeWidgetItem* row = w->MakeFileListRow(h, e.treeMark);
+        w->fileList->addTopLevelItem(row);
+        w->fileList->scrollToItem(row);
+    }
+    hideListProgress(*w);
+}
+
+void FindFile::ListDeletedFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t fsCode)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    FoundEntryStore* store = storeOf(app);
+    if (!w || !store)
+        return;
+    beginListing(*w);
+    w->fileList->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    if (!firstItemWithId(w->leftTree, folderId))
+        return;
+    for (FoundEntryHandle* h : store->childrenOf(folderId)) {
+        const EntryFields& e = h->record;
+        if (app.ui.ResultViewMode != 3 || !e.inDeletedList || e.parentId != folderId ||
+            !w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
+            continue;
+        w->fileList->addTopLevelItem(w->MakeFileListRow(h, e.deletedListMark));
+    }
+}
+
+void FindFile::ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    FoundEntryStore* store = storeOf(app);
+    if (!w || !store)
+        return;
+    QPointer<ScanResults> guard(w);
+    beginListing(*w);
+    const std::vector<FoundEntryHandle*> files = store->filesInTypeFolder(typeFolderId);
+    showListProgress(*w, files.size());
+    int count = 0;
+    for (FoundEntryHandle* h : files) {
+        if (app.scan.ListFillStopRequested)
+            break;
+        if (h->record.attributes & kAttrFolder)
+            continue;
+        QTreeWidgetItem* row = w->MakeFileListRow(h, h->record.typeMark);
+        w->fileList->addTopLevelItem(row);
+        w->fileList->scrollToItem(row);
+        if (w->listFillProgress)
+            w->listFillProgress->setValue(++count);
+        QCoreApplication::processEvents();
+        if (!guard || !w->fileList)
+            return;
+    }
+    hideListProgress(*w);
+}
+
+void FindFile::ListTypeGroups(std::uint32_t sourceId)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    FoundEntryStore* store = storeOf(app);
+    if (!w || !store)
+        return;
+    beginListing(*w);
+    for (FoundEntryHandle* h : store->childrenOf(sourceId)) {
+        const EntryFields& e = h->record;
+        if (e.viewKind != 1 || !(e.attributes & kAttrFolder))
+            continue;
+        QTreeWidgetItem* row = typeFolderRow(store->nameOf(h).left(255), e.id, sourceId, tr("Folder"));
+        setBoxFromTypeMark(row, e.typeMark);
+        w->fileList->addTopLevelItem(row);
+    }
+}
+
+void FindFile::ListTypeFolders(std::uint32_t group, std::uint8_t fsCode)
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanResults* w = window();
+    FoundEntryStore* store = storeOf(app);
+    if (!w || !store)
+        return;
+    beginListing(*w);
+    const TypeFolderFlags flags = typeFolderFlagsOf(app);
+    for (std::uint32_t folder : store->typeFoldersByGroup(group)) {
+        QTreeWidgetItem* row =
+            typeFolderRow(store->typeFolders().GetTypeFolderName(folder, flags), folder, group, tr("Folder"));
+        const std::vector<std::uint32_t> parents = store->parentIdsById(folder);
+        const int view = app.ui.ResultViewMode;
+        const std::uint32_t parent = parents.empty() || view < 1 || view > 3 ? 0 : parents.front();
+        // The type folder's own record gives the box and the file system.
+        std::uint8_t code = fsCode;
+        for (FoundEntryHandle* h : store->childrenOf(parent)) {
+            if (h->record.id != folder)
+                continue;
+            setBoxFromTypeMark(row, h->record.typeMark);
+            code = h->record.fsCode;
+        }
+        row->setText(kFsCodeColumn, QString::number(code));
+        w->fileList->addTopLevelItem(row);
+    }
+}

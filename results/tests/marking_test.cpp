@@ -1,0 +1,454 @@
+// Marking, the marked counters and the status line, the deleted list, and
+// finding by name, on the results of real scans of FAT and NTFS images.
+#include "scan_window_fixture.h"
+
+#include "results/file_list.h"
+#include "results/find_engine.h"
+#include "results/search_box.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+
+using namespace filelist;
+
+namespace {
+
+struct Counts {
+    std::uint32_t files = 0;
+    std::uint64_t bytes = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+void pressReturn(QWidget* edit)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+}
+
+std::ostream& operator<<(std::ostream& os, const Counts& c)
+{
+    return os << c.files << " files, " << c.bytes << " bytes";
+}
+
+} // namespace
+
+class MarkingTest : public ScanWindowTest {
+protected:
+    void TearDown() override
+    {
+        GlobalAppInstance().ui.ResultViewMode = 1;
+        ScanWindowTest::TearDown();
+    }
+
+    ScanResults* scan(const QString& image)
+    {
+        EXPECT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        w->StartSourceScan();
+        finish(w);
+        closeCompletionDialog(w);
+        return w;
+    }
+    QTreeWidgetItem* item(ScanResults* w, const QString& name)
+    {
+        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+    QTreeWidgetItem* row(ScanResults* w, const QString& name)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->text(0) == name)
+                return w->fileList->topLevelItem(i);
+        return nullptr;
+    }
+    // The user sets a folder's box in the left tree and clicks it.
+    void clickFolder(ScanResults* w, QTreeWidgetItem* folder, Qt::CheckState state)
+    {
+        ASSERT_NE(folder, nullptr);
+        folder->setCheckState(0, state);
+        Q_EMIT w->leftTree->itemClicked(folder, 0);
+    }
+    void clickRow(ScanResults* w, QTreeWidgetItem* r, Qt::CheckState state)
+    {
+        ASSERT_NE(r, nullptr);
+        r->setCheckState(0, state);
+        Q_EMIT w->fileList->itemClicked(r, 0);
+    }
+    // What the window publishes, after checking it against a recount of the
+    // store.
+    Counts published(ScanResults* w)
+    {
+        const ScanState& s = GlobalAppInstance().scan;
+        w->CountMarkedEntries();
+        EXPECT_EQ(s.MarkedFileCount.load(), w->countedMarkedFiles);
+        EXPECT_EQ(s.MarkedBytes.load(), w->countedMarkedBytes);
+        return {s.MarkedFileCount.load(), s.MarkedBytes.load()};
+    }
+    int treeItems(ScanResults* w)
+    {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+            ++n;
+        return n;
+    }
+    QTreeWidgetItem* topItem(ScanResults* w) { return w->leftTree->topLevelItem(0); }
+};
+
+TEST_F(MarkingTest, FolderAndFileMarksOnAFatScanKeepExactCounts)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("mark.img"), {QStringLiteral("A"), QStringLiteral("A/B")},
+                                  {{QStringLiteral("A/a1.txt"), QByteArray(100, '1')},
+                                   {QStringLiteral("A/a2.txt"), QByteArray(2000, '2')},
+                                   {QStringLiteral("A/B/b1.txt"), QByteArray(3000, '3')},
+                                   {QStringLiteral("r.txt"), QByteArray(50, 'r')}});
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    ASSERT_EQ(app.ui.ResultViewMode, 1);
+    QTreeWidgetItem* a = item(w, QStringLiteral("A"));
+    QTreeWidgetItem* b = item(w, QStringLiteral("B"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    // The volume's item unmarks everything at once.
+    clickFolder(w, topItem(w), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    EXPECT_EQ(app.scan.MarkedFolderCount.load(), 0u);
+    EXPECT_EQ(w->statusLabel->text(), ScanResults::FoundSummaryText(4, treeItems(w), 5150));
+    EXPECT_EQ(w->statusLabel->text(),
+              QStringLiteral("4 files found in %1 folders. \n5.02 KB of Data Recoverable.").arg(treeItems(w)));
+
+    // Mark A: its files and B's, A and B checked, the volume partly.
+    clickFolder(w, a, Qt::Checked);
+    EXPECT_EQ(published(w), (Counts{3, 5100}));
+    EXPECT_EQ(a->checkState(0), Qt::Checked);
+    EXPECT_EQ(b->checkState(0), Qt::Checked);
+    EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(app.scan.MarkedFolderCount.load(), 3u);
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.98 KB in 3 files in 3 folders"));
+    EXPECT_EQ(app.ui.ViewTexts[UiState::TreeStatusText], w->statusLabel->text());
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Checked);
+
+    // Unmark a1 in the listed A: A turns partial.
+    ASSERT_NE(row(w, QStringLiteral("a1.txt")), nullptr);
+    clickRow(w, row(w, QStringLiteral("a1.txt")), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{2, 5000}));
+    EXPECT_EQ(a->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(a->text(5), QStringLiteral("2"));
+    EXPECT_EQ(row(w, QStringLiteral("a1.txt"))->text(kMarkColumn), QStringLiteral("0"));
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.88 KB in 2 files in 3 folders"));
+
+    // Unmark A: a1 is not taken off twice.
+    clickFolder(w, a, Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    EXPECT_EQ(b->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(topItem(w)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(app.ui.ViewTexts[UiState::TreeStatusText], QString());
+    EXPECT_TRUE(w->statusLabel->text().startsWith(QStringLiteral("4 files found in ")));
+
+    // Checking every file of B by hand checks B and makes A partial.
+    clickFolder(w, b, Qt::Unchecked);
+    ASSERT_NE(row(w, QStringLiteral("b1.txt")), nullptr);
+    clickRow(w, row(w, QStringLiteral("b1.txt")), Qt::Checked);
+    EXPECT_EQ(published(w), (Counts{1, 3000}));
+    EXPECT_EQ(b->checkState(0), Qt::Checked);
+    EXPECT_EQ(a->checkState(0), Qt::PartiallyChecked);
+
+    // The header box marks the listed folder; the volume marks everything.
+    w->headerCheckBox->click();
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    clickFolder(w, topItem(w), Qt::Checked);
+    EXPECT_EQ(published(w), (Counts{4, 5150}));
+
+    // Saving ends: every box of every view is cleared, the found summary shows.
+    w->ClearAllMarks();
+    EXPECT_EQ(a->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(a->text(5), QStringLiteral("0"));
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+    EXPECT_EQ(app.scan.MarkedFileCount.load(), 0u);
+    EXPECT_TRUE(w->statusLabel->text().startsWith(QStringLiteral("4 files found in ")));
+}
+
+TEST_F(MarkingTest, MarksOnAnNtfsScanReturnToTheirCountsInAnyOrder)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QString image = makeNtfs(QStringLiteral("mark.ntfs"), {{QStringLiteral("/one.txt"), QByteArray(1000, '1')},
+                                                                 {QStringLiteral("/two.jpg"), QByteArray(20000, '2')},
+                                                                 {QStringLiteral("/three.doc"), QByteArray(300, '3')}});
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    clickFolder(w, topItem(w), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    clickFolder(w, topItem(w), Qt::Checked);
+    const Counts all = published(w);
+    ASSERT_GE(all.files, 3u);
+    EXPECT_GE(all.bytes, 21300u);
+    w->FillRootFileList();
+
+    // Unmarking files one by one, then the whole volume, then marking a
+    // file again: every step changes the counters by exactly that file.
+    clickRow(w, row(w, QStringLiteral("two.jpg")), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{all.files - 1, all.bytes - 20000}));
+    EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
+    clickRow(w, row(w, QStringLiteral("one.txt")), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{all.files - 2, all.bytes - 21000}));
+    // A click that changes nothing republishes the same counters.
+    Q_EMIT w->fileList->itemClicked(row(w, QStringLiteral("one.txt")), 3);
+    EXPECT_EQ(published(w), (Counts{all.files - 2, all.bytes - 21000}));
+    clickFolder(w, topItem(w), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    w->FillRootFileList();
+    clickRow(w, row(w, QStringLiteral("three.doc")), Qt::Checked);
+    EXPECT_EQ(published(w), (Counts{1, 300}));
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 0.29 KB in 1 files in 1 folders"));
+    EXPECT_EQ(app.scan.MarkedFolderCount.load(), 1u);
+    clickRow(w, row(w, QStringLiteral("three.doc")), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+}
+
+TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mdel");
+    QDR_REQUIRE_TOOL("fls");
+    const QString image = makeFat(QStringLiteral("deleted.img"),
+                                  {QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("A/B/C"), QStringLiteral("D")},
+                                  {{QStringLiteral("A/B/C/x.jpg"), QByteArray(4000, 'x')},
+                                   {QStringLiteral("A/B/C/stays.txt"), QByteArray(10, 's')},
+                                   {QStringLiteral("D/keep.txt"), QByteArray(20, 'k')},
+                                   {QStringLiteral("y.txt"), QByteArray(600, 'y')}});
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"),
+                            {QStringLiteral("-i"), image, QStringLiteral("::/A/B/C/x.jpg"), QStringLiteral("::/y.txt")}, &out),
+              0)
+        << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-d"), QStringLiteral("-p"), image}, &out), 0);
+    // "r/r * 53:\tA/B/C/_.jpg": the deleted files' folders and name tails.
+    QSet<QString> expected;
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.startsWith("r/r *"))
+            continue;
+        const QString path = QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
+        const qsizetype slash = path.lastIndexOf(u'/');
+        expected.insert(path.left(slash + 1) + path.mid(slash + 2));
+    }
+    ASSERT_EQ(expected, (QSet<QString>{QStringLiteral("A/B/C/.jpg"), QStringLiteral(".txt")}));
+
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    w->deletedListButton->click();
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    EXPECT_EQ(w->deletedFileCount, 2u);
+    EXPECT_EQ(w->deletedBytes, 4600u);
+
+    // The tree: the root, A, B and C; D is pruned. Every item checked.
+    QStringList folders;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it) {
+        if ((*it)->parent())
+            folders << (*it)->text(0);
+        EXPECT_EQ((*it)->checkState(0), Qt::Checked);
+        EXPECT_EQ((*it)->text(6), QStringLiteral("3"));
+    }
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+
+    // Every listed file, folder by folder, against fls.
+    QSet<QString> listed;
+    std::function<void(QTreeWidgetItem*, const QString&)> walk = [&](QTreeWidgetItem* folder, const QString& path) {
+        Q_EMIT w->leftTree->itemClicked(folder, 0);
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* r = w->fileList->topLevelItem(i);
+            if (r->text(kKindColumn).contains(QStringLiteral("File")))
+                listed.insert(path + r->text(0).mid(1));
+        }
+        for (int i = 0; i < folder->childCount(); ++i)
+            walk(folder->child(i), path + folder->child(i)->text(0) + u'/');
+    };
+    walk(topItem(w), QString());
+    EXPECT_EQ(listed, expected);
+
+    // The store agrees: exactly the deleted files are flagged, folders marked.
+    int flaggedFiles = 0;
+    app.store.FoundEntries->forEachIdEntry([&](FoundEntryHandle* h) {
+        const EntryFields& e = h->record;
+        if (e.inDeletedList && !e.isFolder()) {
+            ++flaggedFiles;
+            EXPECT_TRUE(e.isDeleted());
+        }
+        if (e.inDeletedList && e.isFolder()) {
+            EXPECT_EQ(e.deletedListMark, kMarked);
+        }
+    });
+    EXPECT_EQ(flaggedFiles, 2);
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in 4 folders"));
+
+    // Marking in the deleted list: C off takes x.jpg off, and back.
+    QTreeWidgetItem* c = item(w, QStringLiteral("C"));
+    clickFolder(w, c, Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{1, 600}));
+    clickFolder(w, c, Qt::Checked);
+    EXPECT_EQ(published(w), (Counts{2, 4600}));
+
+    // The folder tree keeps its own marks; a second visit restores the list.
+    w->treeViewButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 1);
+    w->deletedListButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 3);
+    EXPECT_EQ(treeItems(w), 4);
+}
+
+TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString image = makeFat(QStringLiteral("clean.img"), {QStringLiteral("A")},
+                                  {{QStringLiteral("A/a.txt"), QByteArray(10, 'a')}});
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    w->deletedListButton->click();
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && !w->noDeletedDataLabel->isHidden(); }, 20000));
+    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
+    EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
+    EXPECT_EQ(w->deletedFileCount, 0u);
+    EXPECT_FALSE(w->HasStoredDeletedListView());
+}
+
+class FindTest : public MarkingTest {
+protected:
+    CustomSearchWidget* box(ScanResults* w)
+    {
+        CustomSearchWidget* b = w->searchWidget();
+        EXPECT_NE(b, nullptr);
+        b->showInfo = [this](const QString& text) { infos << text; };
+        return b;
+    }
+    QString selectedRow(ScanResults* w)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->isSelected())
+                return w->fileList->topLevelItem(i)->text(0);
+        return QString();
+    }
+    QString selectedFolder(ScanResults* w)
+    {
+        const QList<QTreeWidgetItem*> s = w->leftTree->selectedItems();
+        return s.isEmpty() ? QString() : s.first()->text(0);
+    }
+    QStringList infos;
+};
+
+TEST_F(FindTest, NamesAreFoundOneAfterAnotherAndEachOnlyOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString image = makeFat(QStringLiteral("find.img"), {QStringLiteral("Docs"), QStringLiteral("Docs/Old")},
+                                  {{QStringLiteral("Docs/Report.txt"), QByteArray(10, 'a')},
+                                   {QStringLiteral("Docs/Old/report-2019.txt"), QByteArray(10, 'b')},
+                                   {QStringLiteral("photo.jpg"), QByteArray(10, 'c')},
+                                   {QStringLiteral("beach.jpg"), QByteArray(10, 'd')}});
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    CustomSearchWidget* b = box(w);
+
+    // Ctrl+G does nothing before a search has shown Find Next.
+    b->OnFindNextUsingShortcut();
+    EXPECT_EQ(app.ui.SearchCount, 0u);
+
+    // "REPORT" finds both reports, case aside, each once, then says so.
+    QStringList hits;
+    b->lineEdit->setText(QStringLiteral("REPORT"));
+    EXPECT_TRUE(b->hintLabel->isHidden());
+    EXPECT_FALSE(b->clearButton->isHidden());
+    pressReturn(b->lineEdit);
+    hits << selectedRow(w);
+    EXPECT_TRUE(b->findButton->isHidden());
+    EXPECT_FALSE(b->findNextButton->isHidden());
+    const QString firstFolder = selectedFolder(w);
+    EXPECT_EQ(firstFolder, hits.first() == QStringLiteral("Report.txt") ? QStringLiteral("Docs") : QStringLiteral("Old"));
+    // A second Enter with the same text starts nothing.
+    const int before = app.ui.FindPosition;
+    pressReturn(b->lineEdit);
+    EXPECT_EQ(app.ui.FindPosition, before);
+    b->OnFindNextUsingShortcut();
+    hits << selectedRow(w);
+    EXPECT_EQ(QSet<QString>(hits.begin(), hits.end()),
+              (QSet<QString>{QStringLiteral("Report.txt"), QStringLiteral("report-2019.txt")}));
+    EXPECT_TRUE(infos.isEmpty());
+    b->findNextButton->click();
+    EXPECT_EQ(infos, QStringList{QStringLiteral("No more matching entries found.")});
+    EXPECT_TRUE(b->lineEdit->text().isEmpty());
+    EXPECT_FALSE(b->hintLabel->isHidden());
+    EXPECT_FALSE(b->findButton->isHidden());
+    EXPECT_TRUE(b->findNextButton->isHidden());
+
+    // A folder hit selects the folder and lists it, with no row selected.
+    b->lineEdit->setText(QStringLiteral("old"));
+    b->findButton->click();
+    EXPECT_EQ(selectedFolder(w), QStringLiteral("Old"));
+    EXPECT_EQ(selectedRow(w), QString());
+    EXPECT_NE(row(w, QStringLiteral("report-2019.txt")), nullptr);
+
+    // "*.jpg" searches ".jpg": both pictures; a star elsewhere is a character.
+    infos.clear();
+    hits.clear();
+    b->lineEdit->setText(QStringLiteral("*.jpg"));
+    EXPECT_EQ(b->SearchText(), QStringLiteral(".jpg"));
+    b->findButton->click();
+    while (infos.isEmpty() && hits.size() < 10) {
+        hits << selectedRow(w);
+        b->findNextButton->click();
+    }
+    EXPECT_EQ(QSet<QString>(hits.begin(), hits.end()), (QSet<QString>{QStringLiteral("photo.jpg"), QStringLiteral("beach.jpg")}));
+    EXPECT_EQ(hits.size(), 2);
+    for (const QString& text : {QStringLiteral("p*o"), QStringLiteral("ph?to"), QStringLiteral("*")}) {
+        infos.clear();
+        b->lineEdit->setText(text);
+        b->findButton->click();
+        EXPECT_EQ(infos, QStringList{QStringLiteral("No matching entries found.")}) << qPrintable(text);
+    }
+
+    // Ctrl+F acts on an empty box only.
+    b->lineEdit->setText(QStringLiteral("x"));
+    b->OnFindUsingShortcut();
+    EXPECT_EQ(b->lineEdit->text(), QStringLiteral("x"));
+    b->clearButton->click();
+    EXPECT_TRUE(b->lineEdit->text().isEmpty());
+    EXPECT_TRUE(b->clearButton->isHidden());
+    b->OnFindUsingShortcut();
+    EXPECT_TRUE(b->hintLabel->isHidden());
+
+    // No search starts while a list is filled.
+    b->lineEdit->setText(QStringLiteral("photo"));
+    app.scan.ListFillInProgress = 1;
+    b->findButton->click();
+    pressReturn(b->lineEdit);
+    app.scan.ListFillInProgress = 0;
+    EXPECT_FALSE(b->findButton->isHidden());
+}
+
+TEST_F(FindTest, TheDeletedListFindsOnlyItsOwnEntries)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString image = makeFat(QStringLiteral("finddel.img"), {QStringLiteral("A")},
+                                  {{QStringLiteral("A/gone.txt"), QByteArray(10, 'g')},
+                                   {QStringLiteral("A/kept.txt"), QByteArray(10, 'k')}});
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/A/gone.txt")}, &out), 0);
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    w->deletedListButton->click();
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    CustomSearchWidget* b = box(w);
+    b->lineEdit->setText(QStringLiteral("kept"));
+    b->findButton->click();
+    EXPECT_EQ(infos, QStringList{QStringLiteral("No matching entries found.")});
+    b->lineEdit->setText(QStringLiteral(".txt"));
+    b->findButton->click();
+    EXPECT_EQ(selectedFolder(w), QStringLiteral("A"));
+    EXPECT_TRUE(selectedRow(w).endsWith(QStringLiteral("one.txt")));
+    EXPECT_EQ(w->fileList->topLevelItemCount(), 1);
+}
