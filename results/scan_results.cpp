@@ -818,6 +818,16 @@ void ScanResults::OnHideMacFileSysWidget(QString)
     treeViewButton->setChecked(true);
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->clear();
+    // The finished tree's found summary, and its marked counters from the
+    // store (a scan marks everything it finds), so that Recover and the
+    // status line see the marks before the first click.
+    int items = 0;
+    for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
+        ++items;
+    app.ui.ViewTexts[UiState::TreeFoundText] =
+        FoundSummaryText(app.scan.FoundFileCount, static_cast<std::uint64_t>(items), app.scan.FoundBytes);
+    LoadViewCounters(static_cast<std::uint32_t>(items));
+    UpdateStatusText();
 }
 
 void ScanResults::OnExpandedTree()
