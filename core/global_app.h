@@ -206,6 +206,9 @@ struct ScanState {
     U8Flag ResultRootCreated{0};   // written by the scan's worker
     U8Flag DocumentPreviewBusy{0};
 
+    // Written by the running scan's engine on the worker thread. The GUI
+    // thread gets each phase's text with the worker's phase-reset signal and
+    // touches this member only while no scan runs.
     QString PhaseText;
     QString NameHint;
     QTime ScanTimer;
@@ -251,7 +254,9 @@ struct UiState {
     std::uint8_t SaveLanguageToSettings = 0;
     std::uint8_t UseOnlineHelp = 0;
     float DpiScale = 1.0f;
-    std::int32_t GraphMode = 2;
+    // Written by the scan's worker as phases start, read by the GUI thread
+    // at paint time.
+    std::atomic<std::int32_t> GraphMode{2};
     std::int32_t ResultViewMode = 0;
     float ToolBarAnimStep = 0.04f;
     float HomeToolBarAnimStep = 0.05f;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 namespace {
 
@@ -251,37 +252,48 @@ QString ScanResults::FoundSummaryText(std::uint64_t files, std::uint64_t folders
            tr("of Data Recoverable.");
 }
 
+// The marked counters of the current view, recounted from the marks in the
+// store: a view shown again keeps the marks the user set in it, and a view
+// built just now (everything marked) counts its totals. The marked folders
+// are the view's tree items whose box is set (at most `folderCount`, the
+// items of the tree).
 void ScanResults::LoadViewCounters(std::uint32_t folderCount)
 {
     GlobalApp& app = GlobalAppInstance();
-    std::uint64_t bytes = 0;
-    std::uint32_t files = 0;
-    switch (app.ui.ResultViewMode) {
+    const int view = app.ui.ResultViewMode;
+    if (view < 1 || view > 3)
+        return;
+    CountMarkedEntries();
+    const std::uint64_t bytes = countedMarkedBytes;
+    const std::uint32_t files = countedMarkedFiles;
+    std::uint32_t folders = 0;
+    for (QTreeWidgetItemIterator it(leftTree); leftTree && *it; ++it)
+        folders += (*it)->checkState(0) != Qt::Unchecked;
+    folders = std::min(folders, folderCount);
+    switch (view) {
     case 1:
-        treeMarkedBytes = bytes = app.scan.FoundBytes;
-        treeMarkedFiles = files = app.scan.FoundFileCount;
-        treeMarkedFolders = folderCount;
+        treeMarkedBytes = bytes;
+        treeMarkedFiles = files;
+        treeMarkedFolders = folders;
         treeMarkedTotals.bytes = bytes;
         treeMarkedTotals.files = files;
         break;
     case 2:
-        typeMarkedBytes = bytes = app.scan.FoundBytes;
-        typeMarkedFiles = files = app.scan.FoundFileCount;
-        typeMarkedFolders = folderCount;
+        typeMarkedBytes = bytes;
+        typeMarkedFiles = files;
+        typeMarkedFolders = folders;
         typeMarkedTotals.bytes = bytes;
         typeMarkedTotals.files = files;
         break;
-    case 3:
-        deletedMarkedBytes = bytes = deletedBytes;
-        deletedMarkedFiles = files = deletedFileCount;
-        treeMarkedFolders = folderCount;
+    default:
+        deletedMarkedBytes = bytes;
+        deletedMarkedFiles = files;
+        treeMarkedFolders = folders;
         deletedMarkedTotals.bytes = bytes;
         deletedMarkedTotals.files = files;
         break;
-    default:
-        return;
     }
-    app.scan.MarkedFolderCount = folderCount;
+    app.scan.MarkedFolderCount = folders;
     app.scan.MarkedFileCount = files;
     app.scan.MarkedBytes = bytes;
 }

@@ -248,9 +248,11 @@ void ScanResults::ShowScanningState()
     for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton),
                        static_cast<QWidget*>(deepScanHintImage), static_cast<QWidget*>(deepScanHintLabel), searchBox})
         w->hide();
+    // No worker runs yet: the global text may be set here.
     app.ui.GraphMode = 2;
     app.scan.PhaseText = tr("Phase 1 of 1");
-    phaseLabel->setText(app.scan.PhaseText);
+    shownPhaseText = app.scan.PhaseText;
+    phaseLabel->setText(shownPhaseText);
     scanAnimationLabel->setAlignment(Qt::AlignCenter);
     scanAnimationLabel->setMovie(scanMovie);
     scanMovie->start();
@@ -613,9 +615,8 @@ void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
         QStringLiteral("</span></p></body></html>"));
 }
 
-void ScanResults::StyleGraphs(double maximum)
+void ScanResults::StyleGraphs(int mode, double maximum)
 {
-    const int mode = GlobalAppInstance().ui.GraphMode;
     const PhaseColour& c = kPhaseColours[mode - 1];
     const QColor colour(c.r, c.g, c.b, 255);
     const QGradientStops stops{{0.0, colour}, {0.5, colour}, {1.0, colour}};
@@ -628,10 +629,9 @@ void ScanResults::StyleGraphs(double maximum)
     }
 }
 
-void ScanResults::ShowPhasePicture()
+void ScanResults::ShowPhasePicture(int mode)
 {
-    const int mode = GlobalAppInstance().ui.GraphMode;
-    phaseLabel->setText(GlobalAppInstance().scan.PhaseText);
+    phaseLabel->setText(shownPhaseText);
     scanAnimationLabel->clear();
     ui::setSetPixmap(scanAnimationLabel, QStringLiteral("Resources"),
                      QString::fromLatin1(kPhaseColours[mode - 1].picture));
@@ -645,23 +645,24 @@ void ScanResults::SetMaxProgress_NTFS(ulong maximum)
         scanMovie->stop();
     scanAnimationLabel->clear();
     progressMaximum = maximum;
-    const int mode = GlobalAppInstance().ui.GraphMode;
+    const int mode = GlobalAppInstance().ui.GraphMode.load();
     if (mode < 1 || mode > 6)
         return;
-    StyleGraphs(static_cast<double>(maximum));
-    ShowPhasePicture();
+    StyleGraphs(mode, static_cast<double>(maximum));
+    ShowPhasePicture(mode);
 }
 
-void ScanResults::ResetProgress()
+void ScanResults::ResetProgress(QString phaseText)
 {
+    shownPhaseText = phaseText;
     if (!scanningGraph)
         return;
     timeLeftValue->setText(tr("Calculating..."));
-    const int mode = GlobalAppInstance().ui.GraphMode;
+    const int mode = GlobalAppInstance().ui.GraphMode.load();
     if (mode < 1 || mode > 6)
         return;
-    StyleGraphs(0.0);
-    ShowPhasePicture();
+    StyleGraphs(mode, 0.0);
+    ShowPhasePicture(mode);
 }
 
 void ScanResults::SetSearchFoldersProgress_NTFS(ulong value)
@@ -817,6 +818,16 @@ void ScanResults::OnHideMacFileSysWidget(QString)
     treeViewButton->setChecked(true);
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->clear();
+    // The finished tree's found summary, and its marked counters from the
+    // store (a scan marks everything it finds), so that Recover and the
+    // status line see the marks before the first click.
+    int items = 0;
+    for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
+        ++items;
+    app.ui.ViewTexts[UiState::TreeFoundText] =
+        FoundSummaryText(app.scan.FoundFileCount, static_cast<std::uint64_t>(items), app.scan.FoundBytes);
+    LoadViewCounters(static_cast<std::uint32_t>(items));
+    UpdateStatusText();
 }
 
 void ScanResults::OnExpandedTree()

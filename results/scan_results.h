@@ -256,6 +256,10 @@ public:
     std::array<std::uint32_t, 5> unlistedTypeIdCeiling{};
     QString sourceCaption;
     std::uint64_t progressMaximum = 0;
+    // The running phase's text as the progress display shows it. It comes
+    // with each phase reset: GlobalApp's PhaseText belongs to the scan's
+    // worker while a scan runs.
+    QString shownPhaseText;
     std::uint32_t folderEntryTick = 0;
     QString elapsedText;
     QString remainingText;
@@ -532,7 +536,7 @@ public Q_SLOTS:
     void OnPhaseMsgEnd();
     void SetSearchFoldersProgress_NTFS(ulong value);
     void SetMaxProgress_NTFS(ulong maximum);
-    void ResetProgress();
+    void ResetProgress(QString phaseText);
     void StopProcessNTFS(int enable);
     void OnStop();
     void OnItemStop();
@@ -621,8 +625,10 @@ private:
     void StartWorker(ScanWorkerThread* worker, bool deep);
     void ReportNotScannable();
     void ShowCaption(const QString& caption);
-    void StyleGraphs(double maximum);
-    void ShowPhasePicture();
+    // `mode` is a graph mode 1..6, read once by the caller (the worker may
+    // change GlobalApp's between two reads).
+    void StyleGraphs(int mode, double maximum);
+    void ShowPhasePicture(int mode);
     void ShowScanningState();
     void ShowScanningTexts();
     static bool PreviewDuringScanning();

@@ -388,7 +388,8 @@ void ScanResults::BuildInterface()
     phaseLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     phaseLabel->setFixedHeight(ui::scaled(17));
     GlobalAppInstance().scan.PhaseText = tr("Phase 1 of 1");
-    phaseLabel->setText(GlobalAppInstance().scan.PhaseText);
+    shownPhaseText = GlobalAppInstance().scan.PhaseText;
+    phaseLabel->setText(shownPhaseText);
     auto* phaseRow = zeroGrid();
     phaseRow->setColumnStretch(0, 1);
     phaseRow->addWidget(scanAnimationLabel, 0, 1);

@@ -59,7 +59,8 @@ Q_SIGNALS:
     void ShowProcessInfo(QString);
     void OnStopProcess(int);
     void OnSetStatusMsg(bool);
-    void OnResetProgress();
+    // A phase begins, with the text the engine set for it.
+    void OnResetProgress(QString phaseText);
     void PhaseMsgStart(uint);
     void PhaseMsgEnd();
     void ShowSwitchToDeepScanMode();

@@ -31,7 +31,7 @@ QColor RoundGraph::phaseColour()
     static const QColor colours[6] = {QColor(255, 96, 0),   QColor(35, 199, 104), QColor(241, 95, 116),
                                       QColor(0, 255, 210),  QColor(247, 216, 66), QColor(96, 138, 232)};
     // A mode outside 1..6 takes the nearest phase's colour.
-    const int mode = std::clamp(GlobalAppInstance().ui.GraphMode, 1, 6);
+    const int mode = std::clamp(GlobalAppInstance().ui.GraphMode.load(), 1, 6);
     return colours[mode - 1];
 }
 

@@ -1,5 +1,6 @@
 #include "engines/common/scan_signal_relay.h"
 
+#include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 
 ScanSignalRelay::ScanSignalRelay(int intervalMs, QObject* parent) : QObject(parent), m_intervalMs(intervalMs)
@@ -26,7 +27,8 @@ void ScanSignalRelay::attach(ScanEngine* engine)
         connect(engine, &ScanEngine::SetMaxProgressValue, this,
                 passOn([this](ulong v) { Q_EMIT SetProgressMaxValueForFile(v); }), direct),
         connect(engine, &ScanEngine::StopProcess, this, passOn([this](int v) { Q_EMIT OnStopProcess(v); }), direct),
-        connect(engine, &ScanEngine::ResetProgress, this, passOn([this]() { Q_EMIT OnResetProgress(); }), direct),
+        connect(engine, &ScanEngine::ResetProgress, this,
+                passOn([this]() { Q_EMIT OnResetProgress(GlobalAppInstance().scan.PhaseText); }), direct),
         connect(engine, &ScanEngine::PhaseMsgEnd, this, passOn([this]() { Q_EMIT PhaseMsgEnd(); }), direct),
         connect(engine, &ScanEngine::PhaseMsgStart, this, passOn([this](uint v) { Q_EMIT PhaseMsgStart(v); }),
                 direct),

@@ -8,6 +8,11 @@
 // always carrying the latest value, so that millions of entries do not flood
 // the GUI thread's queue. Any other signal, and flush(), first forwards what
 // is pending, so the GUI sees the same order of events and the final values.
+//
+// The engine writes GlobalApp's PhaseText on its own thread just before it
+// announces a phase; the relay reads it there, at the announcement, and
+// hands it on with OnResetProgress, so the GUI thread never reads a text the
+// worker may be rewriting.
 #pragma once
 
 #include <QElapsedTimer>
@@ -36,7 +41,8 @@ Q_SIGNALS:
     void ShowProcessInfo(QString);
     void OnStopProcess(int);
     void OnSetStatusMsg(bool);
-    void OnResetProgress();
+    // A phase begins; `phaseText` is the text the engine set for it.
+    void OnResetProgress(QString phaseText);
     void PhaseMsgEnd();
     void PhaseMsgStart(uint);
     void ShowSwitchToDeepScanMode();

@@ -302,6 +302,65 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     EXPECT_EQ(treeItems(w), 4);
 }
 
+TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString image = makeFat(QStringLiteral("reopen.img"), {QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("D")},
+                                  {{QStringLiteral("A/a.txt"), QByteArray(100, 'a')},
+                                   {QStringLiteral("A/B/b.jpg"), QByteArray(3000, 'b')},
+                                   {QStringLiteral("A/B/keep.txt"), QByteArray(10, 'k')},
+                                   {QStringLiteral("D/d.txt"), QByteArray(20, 'd')},
+                                   {QStringLiteral("y.txt"), QByteArray(600, 'y')}});
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"),
+                            {QStringLiteral("-i"), image, QStringLiteral("::/A/B/b.jpg"), QStringLiteral("::/y.txt")}, &out),
+              0)
+        << out.constData();
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+
+    // A scan ends with everything it found marked, and counted.
+    EXPECT_EQ(published(w), (Counts{app.scan.FoundFileCount.load(), app.scan.FoundBytes.load()}));
+    EXPECT_EQ(app.scan.MarkedFolderCount.load(), static_cast<std::uint32_t>(treeItems(w)));
+    EXPECT_EQ(w->statusLabel->text(),
+              ScanResults::MarkedStatusText(app.scan.FoundBytes, app.scan.FoundFileCount, treeItems(w)));
+
+    // Folder tree: D off.
+    clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
+    const Counts tree = published(w);
+    ASSERT_EQ(tree, (Counts{w->treeMarkedFiles, w->treeMarkedBytes}));
+
+    // Deleted list: everything in it marked, then B off.
+    w->deletedListButton->click();
+    ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
+    EXPECT_EQ(published(w), (Counts{2, 3600}));
+    clickFolder(w, item(w, QStringLiteral("B")), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{1, 600}));
+    const std::uint32_t folders = app.scan.MarkedFolderCount.load();
+
+    // Back to the folder tree: its own counters, untouched by the deleted list.
+    w->treeViewButton->click();
+    ASSERT_EQ(app.ui.ResultViewMode, 1);
+    w->CountMarkedEntries();
+    EXPECT_EQ((Counts{w->countedMarkedFiles, w->countedMarkedBytes}), tree);
+    EXPECT_EQ((Counts{w->treeMarkedFiles, w->treeMarkedBytes}), tree);
+
+    // The deleted list again, twice (a click on the shown list restores it
+    // too): B stays off and the counters are its recount, not its totals.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        w->deletedListButton->click();
+        ASSERT_EQ(app.ui.ResultViewMode, 3);
+        ASSERT_NE(item(w, QStringLiteral("B")), nullptr);
+        EXPECT_EQ(item(w, QStringLiteral("B"))->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(published(w), (Counts{1, 600}));
+        EXPECT_EQ((Counts{w->deletedMarkedFiles, w->deletedMarkedBytes}), (Counts{1, 600}));
+        EXPECT_EQ(app.scan.MarkedFolderCount.load(), folders);
+        EXPECT_EQ(w->statusLabel->text(), ScanResults::MarkedStatusText(600, 1, folders));
+    }
+}
+
 TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");

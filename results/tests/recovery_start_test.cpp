@@ -125,7 +125,8 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     if (target.isEmpty())
         GTEST_SKIP() << "no second file system for a destination";
 
-    // Nothing marked.
+    // Nothing marked (a scan ends with everything it found marked).
+    w->MarkAll(kNotMarked);
     w->OnRecover();
     EXPECT_EQ(recoveryNotices, QStringList{QStringLiteral("No files selected.")});
     EXPECT_EQ(dialogs, 0);

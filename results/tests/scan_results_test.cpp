@@ -250,7 +250,10 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
         l->setFixedWidth(400);
     GlobalApp& app = GlobalAppInstance();
     app.ui.GraphMode = 1;
-    app.scan.PhaseText = QStringLiteral("Phase 2 of 4");
+    // The phase text comes with the phase reset; the global one is the
+    // worker's and is not read here.
+    w.ResetProgress(QStringLiteral("Phase 2 of 4"));
+    app.scan.PhaseText = QStringLiteral("Phase 9 of 9");
     w.SetMaxProgress_NTFS(1000);
     EXPECT_EQ(w.progressMaximum, 1000u);
     EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 2 of 4"));
@@ -269,14 +272,14 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
     EXPECT_EQ(w.scanningGraph->value(), 0.0);
     EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("10 seconds elapsed"));
 
-    w.ResetProgress();
+    w.ResetProgress(QStringLiteral("Phase 2 of 4"));
     EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("Calculating..."));
     EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("10 seconds elapsed"));
 
     app.ui.GraphMode = 1;
     w.SetMaxProgress_NTFS(1000);
     app.ui.GraphMode = 7;
-    app.scan.PhaseText = QStringLiteral("Phase 3 of 4");
+    w.ResetProgress(QStringLiteral("Phase 3 of 4"));
     w.SetMaxProgress_NTFS(500);
     EXPECT_EQ(w.progressMaximum, 500u);
     EXPECT_EQ(w.scanningGraph->maximum(), 1000.0) << "an unknown mode leaves the graphs";

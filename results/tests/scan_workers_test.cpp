@@ -32,6 +32,9 @@ public:
     // Set: the scan waits here until StopRequested.
     std::atomic<bool> holdUntilStop{false};
     std::atomic<bool> inScan{false};
+    // Phases the scan announces before its entry, numbered from 1; the
+    // last one has graph mode 2, the others their number.
+    int phases = 0;
 
     void Reset() override { log(QStringLiteral("Reset")); }
     void Init() override { log(QStringLiteral("Init")); }
@@ -46,6 +49,8 @@ private:
     {
         log(name);
         inScan = true;
+        for (int i = 1; i <= phases; ++i)
+            BeginPhase(i, phases, i == phases ? 2 : i);
         Q_EMIT SetMaxProgressValue(100);
         Q_EMIT ProcessInfo(QStringLiteral("working"));
         Q_EMIT SetProgressValue(50);
@@ -91,6 +96,8 @@ protected:
                          [this](ulong v) { received << QStringLiteral("max %1").arg(v); });
         QObject::connect(&worker, &ScanWorkerThread::OnStopProcess, &worker,
                          [this](int v) { received << QStringLiteral("stop %1").arg(v); });
+        QObject::connect(&worker, &ScanWorkerThread::OnResetProgress, &worker,
+                         [this](const QString& phase) { received << QStringLiteral("reset ") + phase; });
         QObject::connect(&worker, &ScanWorkerThread::HideMacFileSysWidget, &worker,
                          [this](const QString&) { received << QStringLiteral("hide"); });
         QObject::connect(&worker, &ScanWorkerThread::SetExpandedTree, &worker,
@@ -167,6 +174,22 @@ TEST_F(ScanWorkerTest, TheGuiHearsTheRelayedSignalsThenTheEndInOrder)
     runToEnd(worker, 1);
     EXPECT_EQ(received.count(QStringLiteral("max 100")), 1);
     EXPECT_EQ(received.last(), QStringLiteral("root 1"));
+}
+
+TEST_F(ScanWorkerTest, EachPhaseResetCarriesItsOwnText)
+{
+    // The engine runs through all its phases before the GUI thread takes
+    // the queued resets: each still shows the text of its own phase, not
+    // the one the worker wrote last.
+    ScriptedEngine engine;
+    engine.phases = 3;
+    QFileSysThread worker;
+    watch(worker, engine);
+    runToEnd(worker, 0);
+    EXPECT_EQ(received.filter(QStringLiteral("reset ")),
+              (QStringList{QStringLiteral("reset Phase 1 of 3"), QStringLiteral("reset Phase 2 of 3"),
+                           QStringLiteral("reset Phase 3 of 3")}));
+    EXPECT_EQ(GlobalAppInstance().ui.GraphMode.load(), 2) << "the last phase is green";
 }
 
 TEST_F(ScanWorkerTest, AStoppedRunEndsWithFalseAndClearsBothFlags)

@@ -1,8 +1,19 @@
 #include "tests/support/test_util.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace testutil {
 
@@ -16,25 +27,72 @@ static QString findTool(const QString& name)
 
 bool haveTool(const QString& name) { return !findTool(name).isEmpty(); }
 
+// The child is started with posix_spawn rather than QProcess: Qt starts its
+// child with a raw clone system call that ThreadSanitizer does not follow, and
+// afterwards the calling thread's locks are no longer seen, so every later
+// lock of that thread looks like a race under the tsan preset.
 int run(const QString& program, const QStringList& args, QByteArray* output, int timeoutMs)
 {
     const QString path = findTool(program);
     if (path.isEmpty())
         return -1;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(path, args);
-    if (!p.waitForStarted())
+    const QByteArray file = QFile::encodeName(path);
+    std::vector<QByteArray> words{file};
+    for (const QString& a : args)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, file.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
         return -1;
     }
+
+    // Output and error merged, read until the child closes them.
+    QByteArray out;
+    QDeadlineTimer deadline(timeoutMs);
+    bool timedOut = false;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, deadline.isForever() ? -1 : int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[65536];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            out.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    if (timedOut)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (output)
-        *output = p.readAll();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *output = out;
+    if (timedOut || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 QByteArray readFile(const QString& path)

@@ -151,7 +151,7 @@ TEST_F(ScanEngineTest, CriticalPhaseDisablesAndEnablesStop)
     QSignalSpy reset(&engine, &ScanEngine::ResetProgress);
     engine.criticalPhase();
     EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 1 of 3"));
-    EXPECT_EQ(GlobalAppInstance().ui.GraphMode, 1);
+    EXPECT_EQ(GlobalAppInstance().ui.GraphMode.load(), 1);
     ASSERT_EQ(stop.count(), 2);
     EXPECT_EQ(stop.at(0).at(0).toInt(), 0);
     EXPECT_EQ(stop.at(1).at(0).toInt(), 1);
@@ -186,12 +186,13 @@ TEST_F(ScanEngineTest, RelayWithoutIntervalForwardsEverythingInOrder)
     ScanSignalRelay relay(0);
     relay.attach(&engine);
     std::vector<std::string> order;
-    QObject::connect(&relay, &ScanSignalRelay::OnResetProgress, [&] { order.push_back("reset"); });
+    QObject::connect(&relay, &ScanSignalRelay::OnResetProgress,
+                     [&](const QString& phase) { order.push_back("reset " + phase.toStdString()); });
     QObject::connect(&relay, &ScanSignalRelay::OnStopProcess, [&](int v) { order.push_back("stop" + std::to_string(v)); });
     QObject::connect(&relay, &ScanSignalRelay::ShowProcessInfo, [&](const QString&) { order.push_back("info"); });
     QObject::connect(&relay, &ScanSignalRelay::PhaseMsgStart, [&](uint) { order.push_back("start"); });
     QObject::connect(&relay, &ScanSignalRelay::PhaseMsgEnd, [&] { order.push_back("end"); });
     engine.criticalPhase();
-    const std::vector<std::string> expected{"reset", "info", "stop0", "start", "stop1", "end"};
+    const std::vector<std::string> expected{"reset Phase 1 of 3", "info", "stop0", "start", "stop1", "end"};
     EXPECT_EQ(order, expected);
 }
