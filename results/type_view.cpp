@@ -97,15 +97,16 @@ MyRightTreeWidgetItem* folderRow(MyRightTreeWidget* list, const Look& look, cons
     return row;
 }
 
-// Clears the right list for new rows and switches its sorting on.
+// Empties the right list for new rows, with its sorting off while they go
+// in: with sorting on, every row added would re-sort the list.
 MyRightTreeWidget* freshList(ScanResults& w, const Look& look)
 {
     MyRightTreeWidget* list = w.fileList;
     if (!list)
         return nullptr;
-    list->clear();
+    list->setSortingEnabled(false);
+    filelist::DiscardRows(list);
     list->setIconSize(QSize(look.iconSide, look.iconSide));
-    list->setSortingEnabled(true);
     return list;
 }
 
@@ -242,6 +243,8 @@ void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
         row->setText(filelist::kFsCodeColumn, QString::number(r.fsCode));
         checkFromMark(row, r.typeMark);
     }
+    // One sort of the new rows, by the column and order the header shows.
+    list->setSortingEnabled(true);
 }
 
 void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
@@ -273,6 +276,8 @@ void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
             code = own->record.fsCode;
         row->setText(filelist::kFsCodeColumn, QString::number(code));
     }
+    // One sort of the new rows, by the column and order the header shows.
+    list->setSortingEnabled(true);
 }
 
 void InstallTypeViewBuilders(ScanResults& w)
