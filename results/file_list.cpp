@@ -354,7 +354,7 @@ namespace {
 
 // The work a fill does between two points where the GUI thread processes its
 // events.
-constexpr qint64 kFillSliceNs = 30'000'000;
+constexpr qint64 kFillSliceNs = 20'000'000;
 // How often built rows go into the list. Every batch makes the view lay out
 // all of its rows again, so batches come by time, less often than event
 // points, and further apart as a layout grows dearer: the layouts stay a
@@ -548,6 +548,11 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
     auto yieldWhenDue = [&] {
         return !plan.yields || sinceEvents.nsecsElapsed() < kFillSliceNs || yieldToEvents();
     };
+
+    // Taking the previous rows away is one step of its own: the window
+    // shows the empty list and the busy feedback before the snapshot starts.
+    if (plan.yields && !yieldToEvents() && !list)
+        return false;
 
     // The snapshot of the accepted entries with their sort keys, built in
     // slices like the rows.
