@@ -98,8 +98,10 @@ MyRightTreeWidgetItem* folderRow(MyRightTreeWidget* list, const Look& look, cons
 }
 
 // Empties the right list for new rows, with its sorting off while they go
-// in: with sorting on, every row added would re-sort the list.
-MyRightTreeWidget* freshList(ScanResults& w, const Look& look)
+// in: with sorting on, every row added would re-sort the list. Without a
+// store there are no rows: the list is left empty, its sorting on, and the
+// result is null.
+MyRightTreeWidget* freshList(ScanResults& w, const Look& look, const FoundEntryStore* store)
 {
     MyRightTreeWidget* list = w.fileList;
     if (!list)
@@ -107,6 +109,10 @@ MyRightTreeWidget* freshList(ScanResults& w, const Look& look)
     list->setSortingEnabled(false);
     filelist::DiscardRows(list);
     list->setIconSize(QSize(look.iconSide, look.iconSide));
+    if (!store) {
+        list->setSortingEnabled(true);
+        return nullptr;
+    }
     return list;
 }
 
@@ -230,8 +236,8 @@ void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
 {
     const std::shared_ptr<FoundEntryStore> store = GlobalAppInstance().store.FoundEntries;
     const Look look;
-    MyRightTreeWidget* list = freshList(w, look);
-    if (!list || !store)
+    MyRightTreeWidget* list = freshList(w, look, store.get());
+    if (!list)
         return;
     // Only the group records: the folder tree's own entries under the same
     // root id give no row.
@@ -252,8 +258,8 @@ void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
     GlobalApp& app = GlobalAppInstance();
     const std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
     const Look look;
-    MyRightTreeWidget* list = freshList(w, look);
-    if (!list || !store)
+    MyRightTreeWidget* list = freshList(w, look, store.get());
+    if (!list)
         return;
     const TypeFolderFlags flags = typeFolderFlagsOf(app);
     TypeFolderNumbering& numbering = store->typeFolders();
