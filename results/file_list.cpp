@@ -2,12 +2,14 @@
 // children, the row format they share and the date columns.
 //
 // A fill takes a snapshot of the accepted entries first, puts them in the
-// order of the list's sort column, and adds the rows in batches with the
-// list's sorting off: a batch goes in between two points where the GUI
-// thread processes its events (the item-stop button, a scan's queued
-// signals), so a folder of 10^5 entries fills without a stall. Sorting is
-// switched on again at the end, on rows that are already in order. Inserting
-// with sorting on would re-sort the whole list at every event point.
+// order of the header's sort indicator, and adds the rows in batches with
+// the list's sorting off. A batch goes in when the GUI thread is about to
+// process its events (the item-stop button, a scan's queued signals); those
+// points come by time, not by row count, because every batch makes the view
+// lay out all of its rows again. Sorting is switched back on at the end
+// without a sort: the rows are in order already, and sorting 10^5 rows again
+// would stall the window for seconds. Inserting with sorting on would re-sort
+// the whole list at every event point.
 #include "results/file_list.h"
 
 #include "core/date_time.h"
@@ -19,12 +21,15 @@
 #include "widgets/scaling.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <vector>
@@ -198,6 +203,82 @@ EntryDateColumns EntryDates(const EntryFields& e, int kind, DateLayout layout)
     return d;
 }
 
+namespace {
+
+// How long the GUI thread deletes discarded rows before it returns to its
+// events.
+constexpr qint64 kDiscardSliceNs = 4'000'000;
+
+const QString& discardBinName()
+{
+    static const QString name = QStringLiteral("discardedFileListRows");
+    return name;
+}
+
+// Rows taken out of a list, deleted a slice at a time. A child of the list:
+// whatever is left goes with it.
+class DiscardedRows : public QObject {
+public:
+    explicit DiscardedRows(QObject* list) : QObject(list)
+    {
+        setObjectName(discardBinName());
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { deleteSlice(); });
+    }
+    ~DiscardedRows() override
+    {
+        for (QTreeWidgetItem* row : m_rows)
+            delete row;
+    }
+    DiscardedRows(const DiscardedRows&) = delete;
+    DiscardedRows& operator=(const DiscardedRows&) = delete;
+
+    void add(const QList<QTreeWidgetItem*>& rows)
+    {
+        m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+        if (!m_rows.empty())
+            m_timer.start();
+    }
+
+private:
+    void deleteSlice()
+    {
+        QElapsedTimer spent;
+        spent.start();
+        while (!m_rows.empty()) {
+            delete m_rows.back();
+            m_rows.pop_back();
+            if (m_rows.size() % 256 == 0 && spent.nsecsElapsed() >= kDiscardSliceNs)
+                break;
+        }
+        if (m_rows.empty()) {
+            m_timer.stop();
+            m_rows.shrink_to_fit();
+        }
+    }
+
+    std::vector<QTreeWidgetItem*> m_rows;
+    QTimer m_timer;
+};
+
+} // namespace
+
+void DiscardRows(QTreeWidget* list)
+{
+    if (!list)
+        return;
+    // As QTreeWidget::clear() does: the selection goes first, in one step.
+    if (list->selectionModel())
+        list->selectionModel()->clear();
+    const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
+    if (rows.isEmpty())
+        return;
+    auto* bin = static_cast<DiscardedRows*>(list->findChild<QObject*>(discardBinName(), Qt::FindDirectChildrenOnly));
+    if (!bin)
+        bin = new DiscardedRows(list);
+    bin->add(rows);
+}
+
 } // namespace filelist
 
 using namespace filelist;
@@ -245,7 +326,7 @@ struct FillPlan {
     std::uint32_t folderId = 0;
     bool storesListedId = true;
     bool feedback = true;          // item-stop button, progress bar, busy animation, scrolling
-    int cadence = 50;              // events processed at i = 1 and every multiple (0: never)
+    bool yields = true;            // events processed during the fill: at i = 1, then once per time slice
     int eagerTicks = 0;            // ... and at every i up to this
     int markView = 1;              // mark byte shown
     // The opened folder's check state handed down to its children (folder
@@ -271,46 +352,31 @@ public:
 
 namespace {
 
-struct Pending {
-    FoundEntryHandle* handle;
-    EntryFields fields;
-    QString name;
-};
+// The work a fill does between two points where the GUI thread processes its
+// events.
+constexpr qint64 kFillSliceNs = 20'000'000;
+// How often built rows go into the list. Every batch makes the view lay out
+// all of its rows again, so batches come by time, less often than event
+// points, and further apart as a layout grows dearer: the layouts stay a
+// small part of the fill.
+constexpr qint64 kBatchIntervalNs = 250'000'000;
+constexpr int kBatchIntervalPerLayout = 4;
 
-// The rows in the order the list's sort column gives them, compared as
-// MyRightTreeWidgetItem compares rows (sizes as numbers, dates by value,
-// texts without regard to case); ties keep the index's order. `keys` holds
-// the text compared for the kind and date columns.
-void presort(std::vector<Pending>& rows, int column, Qt::SortOrder order, const std::vector<QString>& keys)
+// Switches the list's sorting on with the header's indicator at (column,
+// order), without the sort that QTreeView::setSortingEnabled() runs: the
+// rows are already in that order. With the indicator at -1 the view asks the
+// model to sort by no column, which it ignores; the indicator is then put
+// back without telling the view, which would sort.
+void enableSortingInPlace(QTreeWidget* list, int column, Qt::SortOrder order)
 {
-    std::vector<std::size_t> idx(rows.size());
-    for (std::size_t i = 0; i < idx.size(); ++i)
-        idx[i] = i;
-    auto less = [&](std::size_t a, std::size_t b) {
-        const Pending& x = rows[a];
-        const Pending& y = rows[b];
-        switch (column) {
-        case kSizeTextColumn:
-            return (x.fields.isFolder() ? 0 : x.fields.size) < (y.fields.isFolder() ? 0 : y.fields.size);
-        case kKindColumn:
-        case kCreatedTextColumn:
-        case kModifiedTextColumn:
-            return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
-        case kNameColumn:
-            return x.name.compare(y.name, Qt::CaseInsensitive) < 0;
-        default:
-            return false;
-        }
-    };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(idx.begin(), idx.end(), less);
-    else
-        std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
-    std::vector<Pending> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : idx)
-        sorted.push_back(std::move(rows[i]));
-    rows = std::move(sorted);
+    QHeaderView* header = list->header();
+    {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(-1, order);
+    }
+    list->setSortingEnabled(true);
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(column, order);
 }
 
 QString kindText(const EntryFields& e)
@@ -318,6 +384,58 @@ QString kindText(const EntryFields& e)
     if (e.isFolder())
         return e.isDeleted() ? ScanResults::tr("Deleted Folder") : ScanResults::tr("Folder");
     return e.isDeleted() ? ScanResults::tr("Deleted File") : ScanResults::tr("File");
+}
+
+struct Pending {
+    FoundEntryHandle* handle;
+    EntryFields fields;
+    QString name;   // as the row shows it
+    QString key;    // the lower-case text the sort compares (not for sizes)
+};
+
+// Puts the rows in the order the list's sort column gives them, compared as
+// MyRightTreeWidgetItem compares rows: sizes as numbers, other columns by
+// their lower-case texts (a date by its value's text); ties keep the index's
+// order. The sort runs in steps (sorted runs, then merges of neighbouring
+// runs) with `between()` called after each; it returns false to give up,
+// and so does this function.
+template <typename Between>
+bool presort(std::vector<Pending>& rows, int column, Qt::SortOrder order, Between between)
+{
+    constexpr std::size_t kRun = 8192;
+    const std::size_t n = rows.size();
+    std::vector<std::size_t> idx(n);
+    for (std::size_t i = 0; i < n; ++i)
+        idx[i] = i;
+    auto ascending = [&](std::size_t a, std::size_t b) {
+        const Pending& x = rows[a];
+        const Pending& y = rows[b];
+        if (column == kSizeTextColumn)
+            return (x.fields.isFolder() ? 0 : x.fields.size) < (y.fields.isFolder() ? 0 : y.fields.size);
+        return x.key < y.key;
+    };
+    auto less = [&](std::size_t a, std::size_t b) {
+        return order == Qt::AscendingOrder ? ascending(a, b) : ascending(b, a);
+    };
+    const auto at = [&](std::size_t i) { return idx.begin() + static_cast<std::ptrdiff_t>(std::min(i, n)); };
+    for (std::size_t b = 0; b < n; b += kRun) {
+        std::stable_sort(at(b), at(b + kRun), less);
+        if (!between())
+            return false;
+    }
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t b = 0; b + width < n; b += 2 * width) {
+            std::inplace_merge(at(b), at(b + width), at(b + 2 * width), less);
+            if (!between())
+                return false;
+        }
+    }
+    std::vector<Pending> sorted;
+    sorted.reserve(n);
+    for (std::size_t i : idx)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+    return true;
 }
 
 } // namespace
@@ -381,49 +499,24 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
     list->setIconSize(QSize(icon, icon));
     list->setUniformRowHeights(true);
     QHeaderView* header = list->header();
-    // The user's sort order, or names from A on before the list was sorted.
-    const bool sorted = (list->isSortingEnabled() || header->isSortIndicatorShown()) &&
-                        header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < kColumnCount;
+    // The user's sort order as the header shows it, or names from A on
+    // before the list was sorted.
+    const bool sorted = header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0 &&
+                        header->sortIndicatorSection() < kColumnCount;
     const int sortColumn = sorted ? header->sortIndicatorSection() : int{kNameColumn};
     const Qt::SortOrder order = sorted ? header->sortIndicatorOrder() : Qt::AscendingOrder;
     list->setSortingEnabled(false);
-    list->clear();
+    // The order the rows come in stays visible while they do.
+    header->setSortIndicatorShown(true);
+    DiscardRows(list);
     app.scan.ListFillInProgress = 1;
     if (plan.storesListedId)
         app.ui.ListedFolderId = plan.folderId;
     w.DisableToolBarForViewWork();
 
-    // The snapshot: rows keep no pointer into the store while events run.
     const std::vector<FoundEntryHandle*> children = w.m_store->childrenOf(plan.folderId);
-    if (plan.feedback)
-        app.scan.ListFillStopRequested = 0;
-    std::vector<Pending> rows;
-    rows.reserve(children.size());
-    for (FoundEntryHandle* h : children) {
-        if (!h)
-            continue;
-        const EntryFields& f = h->record;
-        if (plan.accept && !plan.accept(f))
-            continue;
-        rows.push_back({h, f, w.m_store->nameOf(h)});
-    }
-    const int sourceKind = SourceFsKind(app);
-    std::vector<QString> keys;
-    if (sortColumn == kKindColumn || sortColumn == kCreatedTextColumn || sortColumn == kModifiedTextColumn) {
-        keys.reserve(rows.size());
-        for (const Pending& p : rows) {
-            if (sortColumn == kKindColumn) {
-                keys.push_back(kindText(p.fields));
-                continue;
-            }
-            const EntryDateColumns d = EntryDates(p.fields, sourceKind, plan.dates);
-            const QDateTime& v = sortColumn == kCreatedTextColumn ? d.created.value : d.modified.value;
-            keys.push_back(v.isValid() ? QVariant(v).toString() : QString());
-        }
-    }
-    presort(rows, sortColumn, order, keys);
-
     if (plan.feedback) {
+        app.scan.ListFillStopRequested = 0;
         if (w.stopListingButton)
             w.stopListingButton->show();
         if (w.listFillProgress) {
@@ -441,30 +534,95 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
         }
     }
 
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    // Lets the GUI thread process its events; false when the fill is to end
+    // (the list is gone, or the user asked to stop).
+    bool stopped = false;
+    auto yieldToEvents = [&] {
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
+        stopped = !list || (plan.feedback && app.scan.ListFillStopRequested);
+        return !stopped;
+    };
+    auto yieldWhenDue = [&] {
+        return !plan.yields || sinceEvents.nsecsElapsed() < kFillSliceNs || yieldToEvents();
+    };
+
+    // Taking the previous rows away is one step of its own: the window
+    // shows the empty list and the busy feedback before the snapshot starts.
+    if (plan.yields && !yieldToEvents() && !list)
+        return false;
+
+    // The snapshot of the accepted entries with their sort keys, built in
+    // slices like the rows.
+    const int sourceKind = SourceFsKind(app);
+    std::vector<Pending> rows;
+    rows.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i % 256 == 0 && !yieldWhenDue())
+            break;
+        FoundEntryHandle* h = children[i];
+        if (!h)
+            continue;
+        const EntryFields& f = h->record;
+        if (plan.accept && !plan.accept(f))
+            continue;
+        Pending p{h, f, w.m_store->nameOf(h).left(255), {}};
+        switch (sortColumn) {
+        case kSizeTextColumn: break;
+        case kKindColumn: p.key = kindText(f).toLower(); break;
+        case kCreatedTextColumn:
+        case kModifiedTextColumn: {
+            const EntryDateColumns d = EntryDates(f, sourceKind, plan.dates);
+            const QDateTime& v = sortColumn == kCreatedTextColumn ? d.created.value : d.modified.value;
+            if (v.isValid())
+                p.key = QVariant(v).toString().toLower();
+            break;
+        }
+        case kNameColumn: p.key = p.name.toLower(); break;
+        default: break;
+        }
+        rows.push_back(std::move(p));
+    }
+    if (stopped || !presort(rows, sortColumn, order, yieldWhenDue))
+        rows.clear();
+    if (!list)
+        return false;
+
     QList<QTreeWidgetItem*> batch;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    qint64 batchInterval = kBatchIntervalNs;
     auto flush = [&] {
         if (batch.isEmpty() || !list)
             return;
+        QElapsedTimer cost;
+        cost.start();
         QTreeWidgetItem* last = batch.last();
         list->addTopLevelItems(batch);
         batch.clear();
+        // Scrolling lays the list out now; otherwise the next paint does.
         if (plan.feedback)
             list->scrollToItem(last);
+        batchInterval = std::max(kBatchIntervalNs, kBatchIntervalPerLayout * cost.nsecsElapsed());
+        sinceBatch.restart();
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (plan.feedback && app.scan.ListFillStopRequested)
             break;
-        const bool tick = plan.cadence > 0 &&
-                          (i == 1 || static_cast<int>(i) <= plan.eagerTicks || i % plan.cadence == 0);
-        if (tick) {
-            flush();
+        // The first rows show at once.
+        const bool early = i == 1 || (i > 0 && static_cast<int>(i) <= plan.eagerTicks);
+        if (plan.yields && (early || sinceEvents.nsecsElapsed() >= kFillSliceNs)) {
+            if (early || sinceBatch.nsecsElapsed() >= batchInterval)
+                flush();
             if (plan.feedback && w.listFillProgress)
                 w.listFillProgress->setValue(static_cast<int>(i));
-            QCoreApplication::processEvents();
-            if (!list)
-                return false;
-            if (plan.feedback && app.scan.ListFillStopRequested)
+            if (!yieldToEvents()) {
+                if (!list)
+                    return false;
                 break;
+            }
         }
         Pending& p = rows[i];
         if (plan.inherit && (!plan.inheritDeletedOnly || p.fields.inDeletedList)) {
@@ -509,9 +667,7 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
             }
         }
     }
-    // The rows are already in order: this sorts once, without moving them.
-    header->setSortIndicator(sortColumn, order);
-    list->setSortingEnabled(true);
+    enableSortingInPlace(list, sortColumn, order);
     w.EnableToolBarAfterViewWork();
     if (w.RecoverButton)
         w.RecoverButton->setEnabled(true);
@@ -531,7 +687,6 @@ void ScanResults::FillTreeFileList(QTreeWidgetItem* folderItem)
         return;
     FillPlan plan;
     plan.folderId = folderItem->text(1).toUInt();
-    plan.cadence = 50;
     plan.markView = 1;
     plan.accept = [](const EntryFields& e) { return e.parentId != 0; };
     FileListFill::run(*this, plan);
@@ -543,7 +698,7 @@ void ScanResults::FillDeletedFileList(std::uint32_t folderId)
     plan.folderId = folderId;
     plan.storesListedId = false;
     plan.feedback = false;
-    plan.cadence = 0;
+    plan.yields = false;
     plan.markView = 3;
     plan.dates = DateLayout::DeletedList;
     // Only a folder that the deleted list shows has a listing there.
@@ -563,7 +718,6 @@ void ScanResults::FillFolderContentsList(QTreeWidgetItem* folderItem)
     const int view = GlobalAppInstance().ui.ResultViewMode;
     FillPlan plan;
     plan.folderId = folderItem->text(1).toUInt();
-    plan.cadence = 20;
     plan.markView = view;
     plan.inherit = true;
     plan.inherited = folderItem->checkState(0);
@@ -599,7 +753,6 @@ void ScanResults::FillRootFileList()
     GlobalApp& app = GlobalAppInstance();
     FillPlan plan;
     plan.folderId = root->text(1).toUInt();
-    plan.cadence = 50;
     plan.eagerTicks = 10;
     plan.markView = 1;
     const std::uint8_t rootFs = static_cast<std::uint8_t>(root->text(8).toUInt());
@@ -622,7 +775,6 @@ void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
 {
     FillPlan plan;
     plan.folderId = typeFolderId;
-    plan.cadence = 50;
     plan.markView = 2;
     plan.typeFolderRows = true;
     // The files filed in the folder; folders are never filed there.

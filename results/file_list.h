@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class GlobalApp;
+class QTreeWidget;
 struct EntryFields;
 
 namespace filelist {
@@ -65,5 +66,11 @@ int SourceFsKind(const GlobalApp& app);
 // (kept in the low half), or the decimal numbers of optical media; a carved
 // file's date (found in its content) is a FILETIME used for both columns.
 EntryDateColumns EntryDates(const EntryFields& entry, int sourceKind, DateLayout layout = DateLayout::Standard);
+
+// Empties `list` at once and deletes its rows later, a slice at a time from
+// the event loop: deleting 10^5 rows in one go would stall the GUI for a
+// visible time. The rows are out of the list (and of its selection) when
+// this returns.
+void DiscardRows(QTreeWidget* list);
 
 } // namespace filelist

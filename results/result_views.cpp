@@ -574,7 +574,7 @@ void ScanResults::OnNormalList()
             viewBuilders.UpdateHeaderCheckBox();
         first->setExpanded(true);
     } else {
-        fileList->clear();
+        filelist::DiscardRows(fileList);
     }
     EndViewSwitch();
     ShowViewStatus(app.ui.ViewTexts[UiState::TreeStatusText], app.ui.ViewTexts[UiState::TreeFoundText]);
@@ -621,7 +621,7 @@ void ScanResults::OnFileList()
             viewBuilders.UpdateHeaderCheckBox();
     } else {
         // No rows of another view may stay under this one.
-        fileList->clear();
+        filelist::DiscardRows(fileList);
     }
     EndViewSwitch();
     ShowViewStatus(app.ui.ViewTexts[UiState::TypeStatusText], app.ui.ViewTexts[UiState::TypeFoundText]);
@@ -672,7 +672,7 @@ void ScanResults::OnFilteredList()
             viewBuilders.UpdateHeaderCheckBox();
         first->setExpanded(true);
     } else {
-        fileList->clear();
+        filelist::DiscardRows(fileList);
     }
     const int n = itemCount(leftTree);
     if (n == 0 && noDeletedDataLabel)

@@ -97,15 +97,22 @@ MyRightTreeWidgetItem* folderRow(MyRightTreeWidget* list, const Look& look, cons
     return row;
 }
 
-// Clears the right list for new rows and switches its sorting on.
-MyRightTreeWidget* freshList(ScanResults& w, const Look& look)
+// Empties the right list for new rows, with its sorting off while they go
+// in: with sorting on, every row added would re-sort the list. Without a
+// store there are no rows: the list is left empty, its sorting on, and the
+// result is null.
+MyRightTreeWidget* freshList(ScanResults& w, const Look& look, const FoundEntryStore* store)
 {
     MyRightTreeWidget* list = w.fileList;
     if (!list)
         return nullptr;
-    list->clear();
+    list->setSortingEnabled(false);
+    filelist::DiscardRows(list);
     list->setIconSize(QSize(look.iconSide, look.iconSide));
-    list->setSortingEnabled(true);
+    if (!store) {
+        list->setSortingEnabled(true);
+        return nullptr;
+    }
     return list;
 }
 
@@ -229,8 +236,8 @@ void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
 {
     const std::shared_ptr<FoundEntryStore> store = GlobalAppInstance().store.FoundEntries;
     const Look look;
-    MyRightTreeWidget* list = freshList(w, look);
-    if (!list || !store)
+    MyRightTreeWidget* list = freshList(w, look, store.get());
+    if (!list)
         return;
     // Only the group records: the folder tree's own entries under the same
     // root id give no row.
@@ -242,6 +249,8 @@ void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
         row->setText(filelist::kFsCodeColumn, QString::number(r.fsCode));
         checkFromMark(row, r.typeMark);
     }
+    // One sort of the new rows, by the column and order the header shows.
+    list->setSortingEnabled(true);
 }
 
 void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
@@ -249,8 +258,8 @@ void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
     GlobalApp& app = GlobalAppInstance();
     const std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
     const Look look;
-    MyRightTreeWidget* list = freshList(w, look);
-    if (!list || !store)
+    MyRightTreeWidget* list = freshList(w, look, store.get());
+    if (!list)
         return;
     const TypeFolderFlags flags = typeFolderFlagsOf(app);
     TypeFolderNumbering& numbering = store->typeFolders();
@@ -273,6 +282,8 @@ void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
             code = own->record.fsCode;
         row->setText(filelist::kFsCodeColumn, QString::number(code));
     }
+    // One sort of the new rows, by the column and order the header shows.
+    list->setSortingEnabled(true);
 }
 
 void InstallTypeViewBuilders(ScanResults& w)

@@ -5,7 +5,9 @@
 // filled: every row added with sorting on, which re-sorts the whole list at
 // each point where events run; it is measured on a smaller folder and the
 // rates are compared. The same is measured for one type folder of the
-// file-type view holding every entry.
+// file-type view holding every entry, and for a sort by size as a click on
+// the header starts it. The second and later fills replace a full list, so
+// they include taking the previous rows away.
 //
 //   bench_list [entries] [peer entries]
 #include "core/drive_records.h"
@@ -49,8 +51,9 @@ Measure measure(const std::function<int()>& work)
         t.start();
         m.rows = work();
         m.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        // The loop runs once more, so that what follows the fill counts too.
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        // The loop runs on for a while, so that what follows the fill counts
+        // too (rows of the previous fill are deleted in slices).
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
     });
     sinceProbe.start();
     probe.start();
@@ -119,7 +122,11 @@ int main(int argc, char** argv)
         window.FillTreeFileList(item);
         return window.fileList->topLevelItemCount();
     });
-    window.fileList->sortByColumn(4, Qt::DescendingOrder);
+    // What a click on the size header does: the list sorts itself.
+    const Measure clickSort = measure([&] {
+        window.fileList->sortByColumn(4, Qt::DescendingOrder);
+        return window.fileList->topLevelItemCount();
+    });
     const Measure bySize = measure([&] {
         window.FillTreeFileList(item);
         return window.fileList->topLevelItemCount();
@@ -170,6 +177,8 @@ int main(int argc, char** argv)
                 bySize.longestStallMs);
     std::printf("  one type folder: %d rows in %.3f s, longest event-loop stall %.1f ms\n", typeFolder.rows,
                 typeFolder.seconds, typeFolder.longestStallMs);
+    std::printf("  sort by size on a header click: %d rows in %.3f s, longest event-loop stall %.1f ms\n",
+                clickSort.rows, clickSort.seconds, clickSort.longestStallMs);
     std::printf("  peer (sorting on while adding, %d entries): %.3f s (%.0f rows/s), longest stall %.1f ms\n",
                 peer.rows, peer.seconds, peerRate, peer.longestStallMs);
     std::printf("  rate ratio ours/peer: %.1f\n", ourRate / std::max(peerRate, 1e-9));

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace filelist;
@@ -296,6 +297,80 @@ TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
     EXPECT_TRUE(w->fileList->isSortingEnabled());
 }
 
+// A click on a header sorts the filled list by that column. The next fill
+// lists in the clicked order from its first row and does not sort the list
+// again at its end (on 10^5 rows that sort held the window for seconds).
+TEST_F(FileListTest, AHeaderClickSortsAndTheNextFillKeepsThatOrderWithoutASort)
+{
+    store->CreateResultRoot(kScannerFat);
+    const struct {
+        std::uint32_t id;
+        const char* name;
+        std::uint64_t size;
+    } files[] = {{20, "b.jpg", 2}, {21, "C.doc", 900}, {22, "a.txt", 10000}, {23, "d.bin", 5000000}};
+    for (const auto& f : files)
+        add(storetest::fileRecord(f.id, 1, f.size), QString::fromLatin1(f.name));
+    showTree();
+    w->show();
+    w->fileList->show();
+    w->FillRootFileList();
+    QHeaderView* header = w->fileList->header();
+    auto click = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    const QStringList bySize{"b.jpg", "C.doc", "a.txt", "d.bin"};
+    click(kSizeTextColumn);
+    EXPECT_EQ(rowNames(), bySize);
+    click(kSizeTextColumn);
+    EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg"}));
+
+    int reorders = 0;
+    QObject::connect(w->fileList->model(), &QAbstractItemModel::layoutAboutToBeChanged, w, [&] { ++reorders; });
+    w->FillRootFileList();
+    EXPECT_EQ(rowNames(), (QStringList{"d.bin", "a.txt", "C.doc", "b.jpg"}));
+    EXPECT_EQ(reorders, 0) << "the rows came in order; nothing sorts them again";
+    EXPECT_TRUE(w->fileList->isSortingEnabled());
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), int{kSizeTextColumn});
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    click(kNameColumn);
+    EXPECT_EQ(rowNames(), (QStringList{"a.txt", "b.jpg", "C.doc", "d.bin"}));
+}
+
+TEST(FileListRows, DiscardedRowsLeaveTheListAtOnceAndAreDeletedLater)
+{
+    static int alive = 0;
+    struct Counted : QTreeWidgetItem {
+        Counted() { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    {
+        QTreeWidget list;
+        auto fill = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                list.addTopLevelItem(new Counted);
+        };
+        fill(3000);
+        list.topLevelItem(5)->setSelected(true);
+        DiscardRows(&list);
+        EXPECT_EQ(list.topLevelItemCount(), 0);
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        fill(3000);
+        DiscardRows(&list);   // while the first rows may still wait
+        QElapsedTimer waited;
+        waited.start();
+        while (alive > 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(alive, 0);
+        // Rows still waiting when the list goes go with it.
+        fill(100);
+        DiscardRows(&list);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
 {
     store->CreateResultRoot(kScannerFat);
@@ -303,14 +378,16 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     for (std::uint32_t i = 0; i < 400; ++i)
         add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i, 3, 10, QLatin1Char('0')));
     showTree();
-    int processed = 0;
-    // Presses the item-stop button at the fill's second event point; other
-    // input arriving there is refused.
+    bool pressed = false;
+    // Presses the item-stop button at the fill's first event point after
+    // rows show (event points come by time, so how many there are depends on
+    // the machine); other input arriving there is refused.
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, w, [&] {
-        if (!GlobalAppInstance().scan.ListFillInProgress)
+        if (!GlobalAppInstance().scan.ListFillInProgress || w->fileList->topLevelItemCount() == 0)
             return;
-        if (++processed == 2) {
+        if (!pressed) {
+            pressed = true;
             w->FillRootFileList();
             w->OpenFolderContents(w->fileList->topLevelItem(0), 0);
             w->stopListingButton->click();
