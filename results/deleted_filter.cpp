@@ -250,7 +250,7 @@ void ScanResults::OnFilterStart()
         }
     } else {
         if (fileList)
-            fileList->clear();
+            filelist::DiscardRows(fileList);
         ClearVisibleTree();
         if (statusLabel)
             statusLabel->setText(QString());

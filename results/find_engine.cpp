@@ -55,7 +55,7 @@ QTreeWidgetItem* firstItemWithId(QTreeWidget* tree, std::uint32_t id)
 // The frame every listing shares: an empty list with the rows' icon size.
 void beginListing(ScanResults& w)
 {
-    w.fileList->clear();
+    filelist::DiscardRows(w.fileList);
     const int icon = ui::scaled(16);
     w.fileList->setIconSize(QSize(icon, icon));
 }

@@ -74,19 +74,58 @@ void MyRightTreeWidget::execMenu(QMenu& menu, const QPoint& globalPos)
 
 MyRightTreeWidgetItem::MyRightTreeWidgetItem(QTreeWidget* list) : QTreeWidgetItem(list, 0) {}
 
+namespace {
+
+// Sorting by a date column compares the hidden ISO text beside it.
+int sortKeyColumn(int column)
+{
+    if (column == 7)
+        return 12;
+    if (column == 8)
+        return 13;
+    return column;
+}
+
+} // namespace
+
+qulonglong MyRightTreeWidgetItem::sizeKey() const
+{
+    if (!m_sizeKeyValid) {
+        // A text that is not an unsigned number reads as 0.
+        m_sizeKey = text(14).toULongLong();
+        m_sizeKeyValid = true;
+    }
+    return m_sizeKey;
+}
+
+const QString& MyRightTreeWidgetItem::textKey(int column) const
+{
+    if (m_textKeyColumn != column) {
+        m_textKey = text(column).toLower();
+        m_textKeyColumn = column;
+    }
+    return m_textKey;
+}
+
+void MyRightTreeWidgetItem::setData(int column, int role, const QVariant& value)
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (column == 14)
+            m_sizeKeyValid = false;
+        if (column == m_textKeyColumn)
+            m_textKeyColumn = -1;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+}
+
 bool MyRightTreeWidgetItem::operator<(const QTreeWidgetItem& other) const
 {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    if (column == 4) {
-        // A text that is not an unsigned number reads as 0.
-        const qulonglong mine = text(14).toULongLong();
-        const qulonglong theirs = other.text(14).toULongLong();
-        return mine < theirs;
-    }
-    int keyColumn = column;
-    if (column == 7)
-        keyColumn = 12;
-    else if (column == 8)
-        keyColumn = 13;
-    return text(keyColumn).toLower() < other.text(keyColumn).toLower();
+    const auto* row = dynamic_cast<const MyRightTreeWidgetItem*>(&other);
+    if (column == 4)
+        return sizeKey() < (row ? row->sizeKey() : other.text(14).toULongLong());
+    const int keyColumn = sortKeyColumn(column);
+    if (row)
+        return textKey(keyColumn) < row->textKey(keyColumn);
+    return textKey(keyColumn) < other.text(keyColumn).toLower();
 }

@@ -65,8 +65,21 @@ private:
 // A file-list row. Sorting by size (column 4) compares the hidden column 14
 // as an unsigned number, by the dates (columns 7 and 8) the hidden ISO texts
 // of columns 12 and 13; every other column by its lower-case text.
+// The keys are kept once made, so that sorting a large list by a click does
+// not parse or lower-case two texts for every comparison; a text change
+// through setData() drops them.
 class MyRightTreeWidgetItem : public QTreeWidgetItem {
 public:
     explicit MyRightTreeWidgetItem(QTreeWidget* list);
     bool operator<(const QTreeWidgetItem& other) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
+private:
+    qulonglong sizeKey() const;
+    const QString& textKey(int column) const;
+
+    mutable qulonglong m_sizeKey = 0;
+    mutable bool m_sizeKeyValid = false;
+    mutable QString m_textKey;
+    mutable int m_textKeyColumn = -1;
 };

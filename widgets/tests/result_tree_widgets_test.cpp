@@ -105,6 +105,33 @@ TEST(MyRightTreeWidgetItem, SortOrder)
     EXPECT_FALSE(*upper < *a);
 }
 
+// A row whose name or size changes after a sort sorts by the new text.
+TEST(MyRightTreeWidgetItem, ChangedTextsSortAnew)
+{
+    MyRightTreeWidget list;
+    list.setColumnCount(17);
+    const char* const names[] = {"b", "c", "d"};
+    const char* const sizes[] = {"20", "30", "40"};
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new MyRightTreeWidgetItem(&list);
+        item->setText(0, QString::fromLatin1(names[i]));
+        item->setText(14, QString::fromLatin1(sizes[i]));
+    }
+    auto first = [&] { return list.topLevelItem(0)->text(0); };
+    list.sortItems(0, Qt::AscendingOrder);
+    list.sortItems(4, Qt::AscendingOrder);
+    EXPECT_EQ(first(), QStringLiteral("b"));
+
+    list.topLevelItem(2)->setText(0, QStringLiteral("A"));
+    list.topLevelItem(2)->setText(14, QStringLiteral("1"));
+    list.sortItems(4, Qt::AscendingOrder);
+    EXPECT_EQ(first(), QStringLiteral("A"));
+    list.sortItems(0, Qt::DescendingOrder);
+    EXPECT_EQ(first(), QStringLiteral("c"));
+    list.sortItems(0, Qt::AscendingOrder);
+    EXPECT_EQ(first(), QStringLiteral("A"));
+}
+
 TEST(ResultTrees, KeysRestWhileBusyAndSpaceActsOnTheSelection)
 {
     BusyFlags restore;
