@@ -817,6 +817,12 @@ void ScanResults::OnHideMacFileSysWidget(QString)
     treeViewButton->setChecked(true);
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->clear();
+    // Everything found starts marked: the folder tree's counters say so.
+    int items = 0;
+    for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
+        ++items;
+    LoadViewCounters(static_cast<std::uint32_t>(items));
+    UpdateStatusText();
 }
 
 void ScanResults::OnExpandedTree()
