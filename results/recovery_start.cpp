@@ -296,9 +296,12 @@ bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destina
 
 void ScanResults::onCheckStatusOfList()
 {
+    // The published values from a recount of the store's marks.
     GlobalApp& app = GlobalAppInstance();
-    app.scan.MarkedFileCount = ViewMarkedFiles();
-    app.scan.MarkedBytes = ViewMarkedBytes();
+    CountMarkedEntries();
+    app.scan.MarkedFolderCount = countedMarkedFolders;
+    app.scan.MarkedFileCount = countedMarkedFiles;
+    app.scan.MarkedBytes = countedMarkedBytes;
 }
 
 // --- saving progress ----------------------------------------------------------

@@ -330,6 +330,10 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     QTreeWidgetItem* readme = rowNamed(w, QStringLiteral("readme.txt"));
     ASSERT_NE(readme, nullptr);
     const std::uint32_t readmeId = readme->text(2).toUInt();
+    // A finished scan has everything marked, by the store's recount too.
+    w->onCheckStatusOfList();
+    EXPECT_EQ(app.scan.MarkedBytes.load(), app.scan.FoundBytes.load());
+    EXPECT_EQ(app.scan.MarkedFileCount.load(), app.scan.FoundFileCount.load());
 
     // What the marking slots left behind, looked at right after them (the
     // same signals, connected later) while the saving thread waits.
@@ -417,10 +421,11 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->leftTree), static_cast<QTreeWidget*>(w->fileList)})
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             EXPECT_EQ((*it)->checkState(0), Qt::Unchecked) << (*it)->text(0).toStdString();
-    w->CountMarkedEntries();
-    EXPECT_EQ(w->countedMarkedFiles, 0u);
     EXPECT_EQ(w->treeMarkedFiles, 0u);
     EXPECT_EQ(w->treeMarkedTotals.files, 0u);
+    EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
+    w->onCheckStatusOfList();
+    EXPECT_EQ(w->countedMarkedFiles, 0u);
     EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.path)),
