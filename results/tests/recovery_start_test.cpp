@@ -520,3 +520,22 @@ TEST_F(RecoveryStartTest, BusyDialogRelaysShowProgressOfListCleanUpAndScanInform
     Q_EMIT w->CleanListFinished();
     EXPECT_FALSE(busy->isVisible());
 }
+
+TEST_F(RecoveryStartTest, ClosingTheWindowDuringAPassEndsThePassWithoutWaitingForEachOther)
+{
+    ScanResults* w = scannedWindow();
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    chosen = target + QStringLiteral("/closing");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    // Handed over; the pass's first after-save report will wait for this
+    // thread, which does not return to its event loop before the window goes.
+    w->OnRecover();
+    ASSERT_TRUE(w->savingPassRunning());
+    delete w;
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(s.ScanInProgress.load(), 0);
+    EXPECT_EQ(s.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().pages.ResultWindow.get(), nullptr);
+}
