@@ -17,6 +17,7 @@
 #include "widgets/wait_dialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -106,6 +107,23 @@ void ScanResults::ConnectRecovery()
 bool ScanResults::savingBusy() const
 {
     return savingThread && (savingThread->isRunning() || GlobalAppInstance().scan.ScanInProgress);
+}
+
+void ScanResults::EndSavingPass()
+{
+    if (!savingPassRunning())
+        return;
+    GlobalAppInstance().scan.StopRequested = 1;
+    // The pass may wait in a blocking report or question to this window:
+    // nothing is answered any more. A call dropped unanswered lets the pass
+    // go on with its default (a question: abort), and without connections
+    // nothing blocks again.
+    disconnect(savingThread.get(), nullptr, this, nullptr);
+    while (!savingThread->wait(20)) {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        if (savingAnswers)
+            QCoreApplication::removePostedEvents(savingAnswers, QEvent::MetaCall);
+    }
 }
 
 bool ScanResults::savingPassRunning() const

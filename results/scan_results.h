@@ -357,6 +357,9 @@ public:
     std::unordered_map<std::uint32_t, int> savedRowById;
     // True while a saving pass has been asked for and not yet finished.
     bool savingBusy() const;
+    // Stops a running pass and waits for its end without answering what it
+    // still asks of the window (the window is going).
+    void EndSavingPass();
     // True while the saving thread runs a pass: marking is refused then.
     bool savingPassRunning() const;
     // Marked bytes and files of the view GlobalApp's ResultViewMode names

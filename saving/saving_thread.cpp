@@ -58,12 +58,12 @@ QSavingFilesThread::~QSavingFilesThread()
     if (isRunning()) {
         m_tearingDown = true;
         m_app.scan.StopRequested = 1;
-        // A question or an after-save report may be waiting for this thread
-        // in a blocking call: deliver the calls queued to this (the GUI)
-        // thread (a question answers "abort" while tearing down) instead of
-        // waiting for each other.
-        while (!wait(20))
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        // A question may be waiting for this thread: deliver it (it answers
+        // "abort" while tearing down) instead of waiting for each other.
+        while (!wait(20)) {
+            if (m_questions)
+                QCoreApplication::sendPostedEvents(m_questions, QEvent::MetaCall);
+        }
     }
 }
 
