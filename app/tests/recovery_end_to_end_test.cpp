@@ -1,5 +1,7 @@
 // A first recovery in the real program, offscreen, the way a user makes it:
-// the program starts as main() starts it (splash, drive list, home page),
+// the windows start as main() starts them (the splash loads the drive list
+// and opens the home page; the language, the settings paths and the
+// single-instance lock are the test's own),
 // Next leads to the location page, a volume's button and Scan run a quick
 // scan, everything found is marked in the results window, Recover asks for
 // the destination and the options in their dialogs, and the saving pass
@@ -309,6 +311,16 @@ protected:
         return w;
     }
 
+    // The program started (or its home page shown again) and the volume of
+    // `family` scanned from there.
+    ScanResults* startAndScan(std::uint8_t family)
+    {
+        MainWindow* home = startProgram();
+        const bool shown = home && home->isVisible();
+        EXPECT_TRUE(shown) << "no home page";
+        return shown ? scanFromHomePage(home, family) : nullptr;
+    }
+
     // Recover, the destination and options dialogs answered, and the pass
     // to its end.
     void recover(ScanResults* w, const QString& destination, DialogAnswers::Output output)
@@ -427,10 +439,7 @@ QWaitClass* RecoveryEndToEndTest::s_splash = nullptr;
 
 TEST_F(RecoveryEndToEndTest, FatVolumeFromTheHomePagePlainThenOneZipPerFile)
 {
-    MainWindow* home = startProgram();
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->isVisible());
-    ScanResults* w = scanFromHomePage(home, kFamilyFat);
+    ScanResults* w = startAndScan(kFamilyFat);
     ASSERT_NE(w, nullptr);
 
     // A finished scan has everything marked: Recover goes straight on.
@@ -456,10 +465,7 @@ TEST_F(RecoveryEndToEndTest, FatVolumeFromTheHomePagePlainThenOneZipPerFile)
 
 TEST_F(RecoveryEndToEndTest, NtfsVolumeFromTheHomePagePlainThenOneZipPerFile)
 {
-    MainWindow* home = startProgram();
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(home->isVisible());
-    ScanResults* w = scanFromHomePage(home, kFamilyNtfs);
+    ScanResults* w = startAndScan(kFamilyNtfs);
     ASSERT_NE(w, nullptr);
 
     expectEverythingMarked(w);
