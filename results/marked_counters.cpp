@@ -156,14 +156,20 @@ void ScanResults::OnSetCheckUNCHECKEDListAfterSave(std::uint32_t id, int partial
 {
     if (!fileList)
         return;
-    for (int i = 0; i < fileList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = fileList->topLevelItem(i);
-        if (row->text(filelist::kIdColumn).toUInt() != id)
-            continue;
-        if (row->checkState(0) != Qt::Unchecked)
-            row->setCheckState(0, partial ? Qt::PartiallyChecked : Qt::Unchecked);
-        return;
+    // The first row of the id: from the index a pass keeps (checked, as the
+    // list may have changed), else by walking the list.
+    QTreeWidgetItem* row = nullptr;
+    if (const auto known = savedRowById.find(id); known != savedRowById.end()) {
+        QTreeWidgetItem* candidate = fileList->topLevelItem(known->second);
+        if (candidate && candidate->text(filelist::kIdColumn).toUInt() == id)
+            row = candidate;
     }
+    for (int i = 0; !row && i < fileList->topLevelItemCount(); ++i) {
+        if (fileList->topLevelItem(i)->text(filelist::kIdColumn).toUInt() == id)
+            row = fileList->topLevelItem(i);
+    }
+    if (row && row->checkState(0) != Qt::Unchecked)
+        row->setCheckState(0, partial ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 void ScanResults::OnSetCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode)

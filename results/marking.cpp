@@ -316,8 +316,9 @@ void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
     if (!row || !fileList)
         return;
     // While a list is filled or a folder's marks are pushed down, the rows
-    // and marks are half done: the click is undone instead of judged on them.
-    if (app.scan.ListFillInProgress || app.scan.ListLoadInProgress) {
+    // and marks are half done; while a saving pass runs, it reads and clears
+    // the marks itself. The click is undone instead of judged.
+    if (app.scan.ListFillInProgress || app.scan.ListLoadInProgress || savingPassRunning()) {
         const QString mark = row->text(kMarkColumn);
         row->setCheckState(kNameColumn, mark == QLatin1String("1")   ? Qt::Checked
                                         : mark == QLatin1String("2") ? Qt::PartiallyChecked
@@ -387,6 +388,11 @@ void ScanResults::CheckedRightTreeWidgetItem(QTreeWidgetItem* row, int column)
 
 void ScanResults::OnHeaderCheckBoxClicked(bool checked)
 {
+    if (savingPassRunning()) {
+        // The pass owns the marks until it ends: the box shows the rows again.
+        UpdateHeaderCheckBox();
+        return;
+    }
     if (!fileList || !leftTree || fileList->topLevelItemCount() == 0)
         return;
     const QString parent = QString::number(idOf(fileList->topLevelItem(0), kParentIdColumn));

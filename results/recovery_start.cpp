@@ -17,6 +17,7 @@
 #include "widgets/wait_dialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -87,6 +88,17 @@ void ScanResults::ConnectRecovery()
     connect(t, &QSavingFilesThread::ShowHideProgressTemp, this, &ScanResults::onSavingShowHideProgressTemp);
     connect(t, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &ScanResults::OnUncheckAllSelectedItems);
     connect(t, &QSavingFilesThread::SavingProgress, this, &ScanResults::OnSavingProgress);
+    connect(t, &QSavingFilesThread::SavingFinished, this,
+            [this](const SavingSummary& summary) { lastSavingSummary = summary; });
+    // The pass waits in these two until the window has taken the saved entry
+    // off its marks and boxes: the store's marks are not read and written by
+    // both at once.
+    connect(t, &QSavingFilesThread::CheckUncheckListAfterSave, this, &ScanResults::onCheckUNCHECKEDListAfterSave,
+            Qt::BlockingQueuedConnection);
+    connect(t, &QSavingFilesThread::CheckUncheckDirAfterSave, this, &ScanResults::onCheckUNCHECKEDDirAfterSave,
+            Qt::BlockingQueuedConnection);
+    connect(this, &ScanResults::SetCheckUNCHECKEDListAfterSave, this, &ScanResults::OnSetCheckUNCHECKEDListAfterSave);
+    connect(this, &ScanResults::SetCheckUNCHECKEDDirAfterSave, this, &ScanResults::OnSetCheckUNCHECKEDDirAfterSave);
     connect(this, &ScanResults::CleanListStarted, this, &ScanResults::OnCleanListStarted, Qt::DirectConnection);
     connect(this, &ScanResults::CleanListProgress, this, &ScanResults::OnCleanListProgress, Qt::DirectConnection);
     connect(this, &ScanResults::CleanListFinished, this, &ScanResults::OnCleanListFinished, Qt::DirectConnection);
@@ -95,6 +107,28 @@ void ScanResults::ConnectRecovery()
 bool ScanResults::savingBusy() const
 {
     return savingThread && (savingThread->isRunning() || GlobalAppInstance().scan.ScanInProgress);
+}
+
+void ScanResults::EndSavingPass()
+{
+    if (!savingPassRunning())
+        return;
+    GlobalAppInstance().scan.StopRequested = 1;
+    // The pass may wait in a blocking report or question to this window:
+    // nothing is answered any more. A call dropped unanswered lets the pass
+    // go on with its default (a question: abort), and without connections
+    // nothing blocks again.
+    disconnect(savingThread.get(), nullptr, this, nullptr);
+    while (!savingThread->wait(20)) {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        if (savingAnswers)
+            QCoreApplication::removePostedEvents(savingAnswers, QEvent::MetaCall);
+    }
+}
+
+bool ScanResults::savingPassRunning() const
+{
+    return savingThread && savingThread->isRunning();
 }
 
 std::uint64_t ScanResults::ViewMarkedBytes() const
@@ -195,8 +229,10 @@ void ScanResults::StartRecovery(QTreeWidgetItem* row)
         return;
 
     if (row) {
-        // The menu's row takes the mark as a click on its box gives it.
+        // The menu's row takes the mark as a click on its box gives it: the
+        // entry, its folder and the view's counters.
         row->setCheckState(0, Qt::Checked);
+        CheckedRightTreeWidgetItem(row, 0);
         setAllMarked();
     }
     const std::uint64_t markedBytes = ViewMarkedBytes();
@@ -278,15 +314,24 @@ bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destina
 
 void ScanResults::onCheckStatusOfList()
 {
+    // The published values from a recount of the store's marks.
     GlobalApp& app = GlobalAppInstance();
-    app.scan.MarkedFileCount = ViewMarkedFiles();
-    app.scan.MarkedBytes = ViewMarkedBytes();
+    CountMarkedEntries();
+    app.scan.MarkedFolderCount = countedMarkedFolders;
+    app.scan.MarkedFileCount = countedMarkedFiles;
+    app.scan.MarkedBytes = countedMarkedBytes;
 }
 
 // --- saving progress ----------------------------------------------------------
 
 void ScanResults::OnSavingProcessStart()
 {
+    lastSavingSummary = {};
+    savedRowById.clear();
+    if (fileList) {
+        for (int i = fileList->topLevelItemCount() - 1; i >= 0; --i)
+            savedRowById[fileList->topLevelItem(i)->text(2).toUInt()] = i;
+    }
     savingProgressDialog = new QSavingProgress(this);
     savingProgressDialog->prgMsg1->clear();
     savingProgressDialog->prgMsg2->clear();
@@ -304,15 +349,30 @@ void ScanResults::OnSavingProcessFinish()
         RecoverButton->setEnabled(true);
     if (savingProgressDialog)
         savingProgressDialog->close();
+    savedRowById.clear();
     // The pass has cleared the marks in the store; the boxes and counters
     // follow.
-    if (fileList) {
-        for (QTreeWidgetItemIterator it(fileList); *it; ++it)
-            if ((*it)->checkState(0) != Qt::Unchecked)
-                (*it)->setCheckState(0, Qt::Unchecked);
+    ClearAllMarks();
+    // Everything is unmarked now, saved or not: what failed is said here.
+    const QStringList& failed = lastSavingSummary.failed;
+    if (!failed.isEmpty()) {
+        constexpr int kShown = 10;
+        QString text = tr("These files and folders could not be saved completely:") + u'\n';
+        text += failed.mid(0, kShown).join(u'\n');
+        if (failed.size() > kShown)
+            text += u'\n' + tr("and %1 more.").arg(failed.size() - kShown);
+        recoveryNotice(tr("Saving Incomplete"), text, 0);
     }
-    treeMarkedFiles = treeMarkedFolders = typeMarkedFiles = typeMarkedFolders = deletedMarkedFiles = 0;
-    treeMarkedBytes = typeMarkedBytes = deletedMarkedBytes = 0;
+}
+
+void ScanResults::onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial)
+{
+    Q_EMIT SetCheckUNCHECKEDListAfterSave(ref.id, partial);
+}
+
+void ScanResults::onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode)
+{
+    Q_EMIT SetCheckUNCHECKEDDirAfterSave(id, partial, fsCode);
 }
 
 void ScanResults::onSavingSetProgressRange(ulong count)

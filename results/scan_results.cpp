@@ -108,6 +108,7 @@ ScanResults::~ScanResults()
     // have returned before the window (and its workers) go.
     StopAndWaitForScan();
     // A saving pass ends (answered "abort") while its answerer still exists.
+    EndSavingPass();
     savingThread.reset();
     GlobalApp& app = GlobalAppInstance();
     if (app.pages.ResultWindowInstance == this)

@@ -22,6 +22,7 @@
 #include "results/result_tree_filler.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
+#include "saving/save_request.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -34,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CustomSearchWidget;
@@ -264,6 +266,10 @@ public:
     QString elapsedText;
     QString remainingText;
     QStringList previewTempFiles;
+    // The marked counters of the three views: what marking keeps, what the
+    // recovery reads (ViewMarkedBytes, ViewMarkedFiles) and what the end of a
+    // pass zeroes. The totals records below are their published copy
+    // (PublishMarkedCounters), never changed on their own.
     std::uint32_t treeMarkedFiles = 0, treeMarkedFolders = 0;
     std::uint64_t treeMarkedBytes = 0;
     std::uint32_t typeMarkedFiles = 0, typeMarkedFolders = 0;
@@ -347,8 +353,19 @@ public:
     // The progress window of the newest pass (earlier ones stay hidden
     // children of the window).
     QSavingProgress* savingProgressDialog = nullptr;
+    // What the newest pass saved and what failed (shown at its end when
+    // something failed).
+    SavingSummary lastSavingSummary;
+    // While a pass runs: the first file-list row of each entry id, so that
+    // the report of a saved file finds its row without a walk of the list.
+    std::unordered_map<std::uint32_t, int> savedRowById;
     // True while a saving pass has been asked for and not yet finished.
     bool savingBusy() const;
+    // Stops a running pass and waits for its end without answering what it
+    // still asks of the window (the window is going).
+    void EndSavingPass();
+    // True while the saving thread runs a pass: marking is refused then.
+    bool savingPassRunning() const;
     // Marked bytes and files of the view GlobalApp's ResultViewMode names
     // (0 for any other mode).
     std::uint64_t ViewMarkedBytes() const;
@@ -490,6 +507,10 @@ public Q_SLOTS:
     void onSavingShowHideProgressTemp(bool show);
     void OnUncheckAllSelectedItems(ulong count);
     void OnSavingProgress(ulong value);
+    // The saving thread's after-save reports, entered blocking: they pass the
+    // saved entry on to the marking slots below before the pass goes on.
+    void onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial);
+    void onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode);
     void OnSaveScanMaxProgressValue(ulong maximum);
     void OnSaveScanProgressValue(ulong value);
     void OnCleanListStarted(ulong maximum);
@@ -579,6 +600,10 @@ Q_SIGNALS:
     // Emitted by the after-save folder handling on every 16th, 2nd or 5th
     // folder (folder tree, file type, deleted list).
     void StatusUpdateAfterSave(bool);
+    // A saved file's entry id and a saved folder, for the marking slots
+    // OnSetCheckUNCHECKEDListAfterSave and OnSetCheckUNCHECKEDDirAfterSave.
+    void SetCheckUNCHECKEDListAfterSave(std::uint32_t id, int partial);
+    void SetCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

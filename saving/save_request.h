@@ -43,12 +43,14 @@ enum ReadErrorChoice : int {
     kReadErrorIgnoreAll = 21,
 };
 
-// The record whose address CheckUncheckListAfterSave carries.
+// A saved file or folder as CheckUncheckListAfterSave reports it: the
+// results window finds its row by the entry id.
 struct SavedItemRef {
     QString name;
     std::uint32_t id = 0;
     std::uint32_t reserved = 0;
 };
+Q_DECLARE_METATYPE(SavedItemRef)
 
 // What one pass did. A file counts as saved only when it was created, every
 // byte of it was read and written, and it was closed without error.

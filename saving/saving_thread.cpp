@@ -49,6 +49,7 @@ std::uint32_t familyRootId(std::uint8_t family)
 QSavingFilesThread::QSavingFilesThread(GlobalApp& app, QObject* parent) : QThread(parent), m_app(app)
 {
     qRegisterMetaType<SavingSummary>();
+    qRegisterMetaType<SavedItemRef>();
     m_app.scan.StopRequested = 0;
 }
 
@@ -279,7 +280,7 @@ void QSavingFilesThread::SaveFolder(FoundEntryHandle* record, std::uint32_t fold
     SavedItemRef ref{folderId == 0 ? tr("#Root") : name, folderId, 0};
     const bool listed = m_app.store.SaveSelectionById.contains(folderId);
     if (listed)
-        Q_EMIT CheckUncheckListAfterSave(&ref, 1);
+        Q_EMIT CheckUncheckListAfterSave(ref, 1);
     Q_EMIT CheckUncheckDirAfterSave(folderId, 1, fsCode);
 
     for (FoundEntryHandle* child : children) {
@@ -302,7 +303,7 @@ void QSavingFilesThread::SaveFolder(FoundEntryHandle* record, std::uint32_t fold
 
     if (!m_app.scan.StopRequested) {
         if (listed)
-            Q_EMIT CheckUncheckListAfterSave(&ref, 0);
+            Q_EMIT CheckUncheckListAfterSave(ref, 0);
         Q_EMIT CheckUncheckDirAfterSave(folderId, 0, fsCode);
         if (m_app.scan.MarkedFolderCount != 0) {
             --m_app.scan.MarkedFolderCount;
@@ -360,7 +361,7 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
         }
         if (m_app.store.SaveSelectionById.contains(e.id)) {
             SavedItemRef ref{m_store->nameOf(h), e.id, 0};
-            Q_EMIT CheckUncheckListAfterSave(&ref, 0);
+            Q_EMIT CheckUncheckListAfterSave(ref, 0);
         }
         Q_EMIT SetStatusText(true);
     }

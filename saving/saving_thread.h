@@ -82,7 +82,10 @@ Q_SIGNALS:
     void SetProgressTemp(ulong range);
     void ShowHideProgressTemp(bool show);
     void SetStatusText(bool busy);
-    void CheckUncheckListAfterSave(void* ref, int state);
+    // A saved file or folder (state 0) or a folder whose files are saved
+    // and whose sub-folders follow (state 1). The results window connects
+    // them blocking: the pass goes on once the window has updated its marks.
+    void CheckUncheckListAfterSave(const SavedItemRef& ref, int state);
     void CheckUncheckDirAfterSave(ulong id, int state, quint8 fsCode);
     // The end of a pass, before the marks are cleared: what was saved and
     // what failed.

@@ -1045,6 +1045,18 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <translation>Nicht genügend Speicherplatz verfügbar</translation>
     </message>
     <message>
+        <source>These files and folders could not be saved completely:</source>
+        <translation>Diese Dateien und Ordner konnten nicht vollständig gespeichert werden:</translation>
+    </message>
+    <message>
+        <source>and %1 more.</source>
+        <translation>und %1 weitere.</translation>
+    </message>
+    <message>
+        <source>Saving Incomplete</source>
+        <translation>Speichern unvollständig</translation>
+    </message>
+    <message>
         <source>Updating list...</source>
         <translation>Liste wird aktualisiert...</translation>
     </message>

@@ -1,23 +1,32 @@
 // Starting a recovery from the results window after a real quick scan of a
 // FAT32 image: the refusals (nothing marked, dialog closed, empty
 // destination, destination on the scanned storage, not enough space, a pass
-// already running), and whole recoveries, plain and one zip per file, whose
-// files are byte-identical to the ones the image was made from.
+// already running), whole recoveries, plain and one zip per file, whose
+// files are byte-identical to the ones the image was made from, the
+// context menu's recovery of one row, the after-save reports that unmark
+// what was saved while the pass waits, what a pass that failed says, and
+// the busy dialog's relays.
 //
-// Marking is done as the marking code will do it: the store's marks that the
-// saving thread reads and the folder view's counters.
+// Marking goes through the window's marking, as a click on the volume's box
+// in the folder tree does it.
 #include "results/tests/results_window_fixture.h"
 
 #include "results/store/found_entry_store.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/wait_dialogs.h"
 
+#include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTreeWidgetItemIterator>
+#include <thread>
 
 namespace {
 
@@ -66,22 +75,45 @@ protected:
         return w;
     }
 
-    // Every found entry marked in the folder view.
-    static void markEverything(ScanResults* w)
+    // The volume's box in the folder tree set and clicked: everything found
+    // marked or unmarked.
+    static void markEverything(ScanResults* w, Qt::CheckState state = Qt::Checked)
     {
-        GlobalApp& app = GlobalAppInstance();
-        std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
-        std::uint32_t files = 0;
-        std::uint64_t bytes = 0;
-        store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
-            h->record.treeMark = kMarked;
-            if (!h->record.isFolder()) {
-                ++files;
-                bytes += h->record.size;
-            }
-        });
-        w->treeMarkedFiles = files;
-        w->treeMarkedBytes = bytes;
+        QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+        ASSERT_NE(volume, nullptr);
+        volume->setCheckState(0, state);
+        Q_EMIT w->leftTree->itemClicked(volume, 0);
+    }
+
+    static QTreeWidgetItem* rowNamed(ScanResults* w, const QString& name)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->text(0) == name)
+                return w->fileList->topLevelItem(i);
+        return nullptr;
+    }
+    static QTreeWidgetItem* rowWithId(ScanResults* w, std::uint32_t id)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->text(2).toUInt() == id)
+                return w->fileList->topLevelItem(i);
+        return nullptr;
+    }
+    static QTreeWidgetItem* folderItemWithId(ScanResults* w, std::uint32_t id)
+    {
+        for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+            if ((*it)->text(1).toUInt() == id)
+                return *it;
+        return nullptr;
+    }
+    // The folder-tree mark of the entry `id` (a folder when `folder`).
+    static std::uint8_t treeMarkOf(std::uint32_t id, bool folder)
+    {
+        std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(GlobalAppInstance());
+        for (FoundEntryHandle* h : store->entriesById(id))
+            if (h->record.id == id && h->record.isFolder() == folder)
+                return h->record.treeMark;
+        return 0xFF;
     }
 
     // A destination on another file system than the image (the guard
@@ -126,7 +158,7 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
         GTEST_SKIP() << "no second file system for a destination";
 
     // Nothing marked (a scan ends with everything it found marked).
-    w->MarkAll(kNotMarked);
+    markEverything(w, Qt::Unchecked);
     w->OnRecover();
     EXPECT_EQ(recoveryNotices, QStringList{QStringLiteral("No files selected.")});
     EXPECT_EQ(dialogs, 0);
@@ -286,4 +318,224 @@ TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
         EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.name)),
                   testutil::readFile(path(QStringLiteral("ntfs-") + QLatin1String(f.name))))
             << f.name;
+}
+
+TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
+{
+    ScanResults* w = scannedWindow();
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    GlobalApp& app = GlobalAppInstance();
+    QTreeWidgetItem* readme = rowNamed(w, QStringLiteral("readme.txt"));
+    ASSERT_NE(readme, nullptr);
+    const std::uint32_t readmeId = readme->text(2).toUInt();
+    // A finished scan has everything marked, by the store's recount too.
+    w->onCheckStatusOfList();
+    EXPECT_EQ(app.scan.MarkedBytes.load(), app.scan.FoundBytes.load());
+    EXPECT_EQ(app.scan.MarkedFileCount.load(), app.scan.FoundFileCount.load());
+
+    // What the marking slots left behind, looked at right after them (the
+    // same signals, connected later) while the saving thread waits.
+    struct Report {
+        std::uint32_t id;
+        int partial;
+        bool passWaiting;
+        Qt::CheckState box;
+        std::uint8_t mark;
+    };
+    std::vector<Report> files, folders;
+    QTreeWidgetItem* photos = rowNamed(w, QStringLiteral("Photos"));
+    ASSERT_NE(photos, nullptr);
+    const std::uint32_t photosId = photos->text(2).toUInt();
+    std::uint32_t countedBeforeClick = 0, countedAfterClick = 0;
+    std::uint8_t markAfterClick = 0;
+    QObject::connect(w, &ScanResults::SetCheckUNCHECKEDListAfterSave, w, [&](std::uint32_t id, int partial) {
+        QTreeWidgetItem* row = rowWithId(w, id);
+        const bool folder = row && row->text(1).trimmed() == QLatin1String("Folder");
+        files.push_back({id, partial, w->savingThread->isRunning(), row ? row->checkState(0) : Qt::Checked,
+                         treeMarkOf(id, folder)});
+        if (id == readmeId && partial == 0) {
+            // A folder not saved yet unchecked while the pass waits: the
+            // click changes no mark and no counter, and the folder is saved.
+            countedBeforeClick = w->treeMarkedFiles;
+            photos->setCheckState(0, Qt::Unchecked);
+            Q_EMIT w->fileList->itemClicked(photos, 0);
+            countedAfterClick = w->treeMarkedFiles;
+            markAfterClick = treeMarkOf(photosId, true);
+        }
+    });
+    QObject::connect(w, &ScanResults::SetCheckUNCHECKEDDirAfterSave, w, [&](ulong id, int partial, uchar) {
+        const auto folderId = static_cast<std::uint32_t>(id);
+        QTreeWidgetItem* item = folderItemWithId(w, folderId);
+        folders.push_back({folderId, partial, w->savingThread->isRunning(), item ? item->checkState(0) : Qt::Checked,
+                           treeMarkOf(folderId, true)});
+    });
+
+    const QString plain = target + QStringLiteral("/reports");
+    ASSERT_TRUE(QDir().mkpath(plain));
+    ASSERT_TRUE(recoverTo(w, plain));
+
+    // Every row of the listed root that was saved: the file once, the two
+    // folders once with their files saved (partly) and once done.
+    std::map<std::uint32_t, std::vector<int>> rowReports;
+    for (const Report& r : files) {
+        EXPECT_TRUE(r.passWaiting);
+        rowReports[r.id].push_back(r.partial);
+        EXPECT_EQ(r.box, r.partial ? Qt::PartiallyChecked : Qt::Unchecked) << r.id;
+        if (r.id == readmeId) {
+            EXPECT_EQ(r.mark, kNotMarked);
+        }
+    }
+    EXPECT_EQ(rowReports[readmeId], std::vector<int>{0});
+    for (const char* name : {"Photos", "Docs"}) {
+        QTreeWidgetItem* row = rowNamed(w, QLatin1String(name));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(rowReports[row->text(2).toUInt()], (std::vector<int>{1, 0})) << name;
+    }
+    EXPECT_GT(countedBeforeClick, 0u);
+    EXPECT_EQ(countedAfterClick, countedBeforeClick);
+    EXPECT_EQ(markAfterClick, kMarked);
+
+    // The root and both folders: partly, then wholly unmarked, in the store
+    // and in the folder tree.
+    std::map<std::uint32_t, std::vector<int>> folderReports;
+    for (const Report& r : folders) {
+        EXPECT_TRUE(r.passWaiting);
+        folderReports[r.id].push_back(r.partial);
+        if (r.partial == 0) {
+            EXPECT_EQ(r.box, Qt::Unchecked) << r.id;
+            EXPECT_NE(r.mark, kMarked) << r.id;
+            EXPECT_NE(r.mark, kPartlyMarked) << r.id;
+        } else {
+            EXPECT_EQ(r.box, Qt::PartiallyChecked) << r.id;
+            EXPECT_EQ(r.mark, kPartlyMarked) << r.id;
+        }
+    }
+    EXPECT_EQ(folderReports.size(), 3u);
+    for (const auto& [id, partials] : folderReports)
+        EXPECT_EQ(partials, (std::vector<int>{1, 0})) << id;
+
+    // The end of the pass: nothing marked, by the boxes, the counters and a
+    // recount of the store alike.
+    for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->leftTree), static_cast<QTreeWidget*>(w->fileList)})
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            EXPECT_EQ((*it)->checkState(0), Qt::Unchecked) << (*it)->text(0).toStdString();
+    EXPECT_EQ(w->treeMarkedFiles, 0u);
+    EXPECT_EQ(w->treeMarkedTotals.files, 0u);
+    EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
+    w->onCheckStatusOfList();
+    EXPECT_EQ(w->countedMarkedFiles, 0u);
+    EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
+    for (const auto& f : kFiles)
+        EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.path)),
+                  testutil::readFile(path(QLatin1String(f.source))));
+}
+
+TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
+{
+    ScanResults* w = scannedWindow();
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    markEverything(w, Qt::Unchecked);
+    QTreeWidgetItem* readme = rowNamed(w, QStringLiteral("readme.txt"));
+    ASSERT_NE(readme, nullptr);
+    readme->setSelected(true);
+
+    const QString one = target + QStringLiteral("/one");
+    ASSERT_TRUE(QDir().mkpath(one));
+    chosen = one;
+    w->recoverAction->trigger();
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    EXPECT_TRUE(GlobalAppInstance().store.SaveSelectionById.contains(readme->text(2).toUInt()));
+    EXPECT_EQ(testutil::readFile(one + QStringLiteral("/#Root/readme.txt")), testutil::readFile(path(QStringLiteral("src0"))));
+    EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Photos/beach.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Docs/plan.doc")));
+}
+
+TEST_F(RecoveryStartTest, APassThatCouldNotWriteEverythingSaysWhat)
+{
+    ScanResults* w = scannedWindow();
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    // A file where the pass makes its root folder: nothing can be written.
+    const QString blocked = target + QStringLiteral("/blocked");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    testutil::writeFile(blocked + QStringLiteral("/#Root"), QByteArray("not a folder"));
+    ASSERT_TRUE(recoverTo(w, blocked));
+    ASSERT_EQ(recoveryNotices.size(), 1);
+    EXPECT_EQ(recoveryNotices[0], QStringLiteral("Saving Incomplete"));
+    EXPECT_FALSE(QFileInfo::exists(blocked + QStringLiteral("/#Root/readme.txt")));
+    // Nothing is marked afterwards all the same, and Recover is back.
+    EXPECT_EQ(w->treeMarkedFiles, 0u);
+    EXPECT_TRUE(w->RecoverButton->isEnabled());
+}
+
+// The busy dialog's relays are slots reached by signature from other
+// threads (the scan-information save, which sends from its own thread) and
+// by the window's own clean-up signals.
+TEST_F(RecoveryStartTest, BusyDialogRelaysShowProgressOfListCleanUpAndScanInformationSaving)
+{
+    ScanResults* w = scannedWindow();
+    ASSERT_NE(w->progressDialog, nullptr);
+    ProgressDlg* busy = w->progressDialog;
+
+    const struct {
+        const char* start;
+        const char* step;
+        const char* info;
+        const char* title;
+    } relays[] = {
+        {"OnSaveScanMaxProgressValue", "OnSaveScanProgressValue", "Saving scan information, Please wait...",
+         "Save Scan Information"},
+        {"OnCleanListStarted", "OnCleanListProgress", "Cleaning temporary list, Please wait...", "Cleaning List"},
+    };
+    for (const auto& r : relays) {
+        SCOPED_TRACE(r.start);
+        busy->hide();
+        // Queued from another thread, as a worker sends them.
+        std::thread sender([&] {
+            QMetaObject::invokeMethod(w, r.start, Qt::QueuedConnection, Q_ARG(ulong, 40));
+            QMetaObject::invokeMethod(w, r.step, Qt::QueuedConnection, Q_ARG(ulong, 25));
+        });
+        sender.join();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(busy->isVisible());
+        EXPECT_EQ(busy->progressBar->maximum(), 40);
+        EXPECT_EQ(busy->progressBar->value(), 25);
+        EXPECT_EQ(busy->InfoLabel->text(), QLatin1String(r.info));
+        EXPECT_EQ(busy->windowTitle(), QLatin1String(r.title));
+    }
+
+    // The window's own clean-up signals run the relays at once.
+    busy->hide();
+    Q_EMIT w->CleanListStarted(10);
+    EXPECT_TRUE(busy->isVisible());
+    Q_EMIT w->CleanListProgress(7);
+    EXPECT_EQ(busy->progressBar->value(), 7);
+    Q_EMIT w->CleanListFinished();
+    EXPECT_FALSE(busy->isVisible());
+}
+
+TEST_F(RecoveryStartTest, ClosingTheWindowDuringAPassEndsThePassWithoutWaitingForEachOther)
+{
+    ScanResults* w = scannedWindow();
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    chosen = target + QStringLiteral("/closing");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    // Handed over; the pass's first after-save report will wait for this
+    // thread, which does not return to its event loop before the window goes.
+    w->OnRecover();
+    ASSERT_TRUE(w->savingPassRunning());
+    delete w;
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(s.ScanInProgress.load(), 0);
+    EXPECT_EQ(s.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().pages.ResultWindow.get(), nullptr);
 }
