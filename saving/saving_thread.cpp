@@ -65,6 +65,9 @@ QSavingFilesThread::~QSavingFilesThread()
                 QCoreApplication::sendPostedEvents(m_questions, QEvent::MetaCall);
         }
     }
+    // A pass that has just ended may still be leaving run(): join it before
+    // its members go.
+    wait();
 }
 
 void QSavingFilesThread::SetRequest(const SaveRequest& request)
