@@ -576,6 +576,8 @@ void ScanResults::OnNormalList()
     } else {
         filelist::DiscardRows(fileList);
     }
+    // The shown view's own counters are the ones Recover and the status use.
+    PublishMarkedCounters();
     EndViewSwitch();
     ShowViewStatus(app.ui.ViewTexts[UiState::TreeStatusText], app.ui.ViewTexts[UiState::TreeFoundText]);
 }
@@ -613,6 +615,7 @@ void ScanResults::OnFileList()
             viewBuilders.UpdateStatusText();
     } else {
         RestoreTypeView();
+        PublishMarkedCounters();
         ShowViewStatus(app.ui.ViewTexts[UiState::TypeStatusText], app.ui.ViewTexts[UiState::TypeFoundText]);
     }
     if (QTreeWidgetItem* first = leftTree->topLevelItem(0)) {

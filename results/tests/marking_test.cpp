@@ -345,6 +345,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     w->CountMarkedEntries();
     EXPECT_EQ((Counts{w->countedMarkedFiles, w->countedMarkedBytes}), tree);
     EXPECT_EQ((Counts{w->treeMarkedFiles, w->treeMarkedBytes}), tree);
+    EXPECT_EQ(published(w), tree);
 
     // The deleted list again, twice (a click on the shown list restores it
     // too): B stays off and the counters are its recount, not its totals.
