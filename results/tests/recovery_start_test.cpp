@@ -145,8 +145,7 @@ protected:
 
 const struct {
     const char* path;
-    const char* source;
-} kFiles[] = {{"readme.txt", "src0"}, {"Photos/beach.jpg", "src1"}, {"Docs/plan.doc", "src2"}};
+} kFiles[] = {{"readme.txt"}, {"Photos/beach.jpg"}, {"Docs/plan.doc"}};
 
 } // namespace
 
@@ -208,7 +207,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.path)),
-                  testutil::readFile(path(QLatin1String(f.source))))
+                  sampleFiles().at(QLatin1String(f.path)))
             << f.path;
     // The pass ends with its window closed, nothing marked and Recover on.
     ASSERT_NE(w->savingProgressDialog, nullptr);
@@ -231,7 +230,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
                                 {QStringLiteral("-p"), zip, QFileInfo(QLatin1String(f.path)).fileName()}, &out),
                   0)
             << zip.toStdString();
-        EXPECT_EQ(out, testutil::readFile(path(QLatin1String(f.source)))) << f.path;
+        EXPECT_EQ(out, sampleFiles().at(QLatin1String(f.path))) << f.path;
     }
 }
 
@@ -259,7 +258,7 @@ TEST_F(RecoveryStartTest, AStartWhileAPassRunsIsRefusedAndThePassGoesOn)
     ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(first + QStringLiteral("/#Root/") + QLatin1String(f.path)),
-                  testutil::readFile(path(QLatin1String(f.source))));
+                  sampleFiles().at(QLatin1String(f.path)));
 }
 
 TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
@@ -429,7 +428,7 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.path)),
-                  testutil::readFile(path(QLatin1String(f.source))));
+                  sampleFiles().at(QLatin1String(f.path)));
 }
 
 TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
@@ -451,7 +450,7 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     EXPECT_TRUE(GlobalAppInstance().store.SaveSelectionById.contains(readme->text(2).toUInt()));
-    EXPECT_EQ(testutil::readFile(one + QStringLiteral("/#Root/readme.txt")), testutil::readFile(path(QStringLiteral("src0"))));
+    EXPECT_EQ(testutil::readFile(one + QStringLiteral("/#Root/readme.txt")), sampleFiles().at(QStringLiteral("readme.txt")));
     EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Photos/beach.jpg")));
     EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Docs/plan.doc")));
 }

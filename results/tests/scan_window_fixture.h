@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        settings = std::make_unique<ScopedSettings>(QByteArray());
+        settings = std::make_unique<ScopedSettings>(productIni());
         GlobalApp& app = GlobalAppInstance();
         app.scan.RecoverAllTypes = 1;
         app.scan.LocationMode = 0;
@@ -133,6 +133,10 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.OpticalSource = 0;
+        app.raid.RaidSourceActive = 0;
+        app.drives.ImageSourceActive = 0;
+        app.scan.SaveScanState = 0;
         app.pages.FatScanner.reset();
         app.pages.NtfsScanner.reset();
         delete fat;
@@ -142,6 +146,9 @@ protected:
         settings.reset();
         WidgetTest::TearDown();
     }
+
+    // The product settings of the test (INI text).
+    virtual QByteArray productIni() const { return {}; }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
