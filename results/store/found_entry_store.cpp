@@ -666,26 +666,8 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
             }
         }
 
-        // The list copy. Its blocks are immutable and shared with the
-        // caller's record, so neither side can change or free them.
-        FoundEntryRecord copy = record;
-
         std::uint32_t group = 0;
-        bool filed = false;
-        if (!folder) {
-            if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
-                restartFirstFileTimer();
-            filed = fileByType(copy, entryName, group);
-        }
-
-        FoundEntryHandle* h = newEntry(copy, entryName);
-        std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
-                            FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex;
-        if (filed)
-            bits |= FoundEntryHandle::kFiled;
-        if (parentNode != 0)
-            bits |= FoundEntryHandle::kHasItem;
-        index(*h, bits);
+        FoundEntryHandle* h = storeEntry(record, folder, entryName, entryName, parentNode != 0, group);
         if (folder)
             m_treeNodeById.exchange(record.id, parentNode != 0 ? number : kNullNode);
 
@@ -701,6 +683,29 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
         Q_EMIT previewRequested(*preview, scannerCode);
     if (flush)
         flushPending();
+}
+
+FoundEntryHandle* FoundEntryStore::storeEntry(const FoundEntryRecord& record, bool folder, const QString& typeName,
+                                              const QString& storedName, bool hasItem, std::uint32_t& group)
+{
+    // The list copy. Its blocks are immutable and shared with the caller's
+    // record, so neither side can change or free them.
+    FoundEntryRecord copy = record;
+    bool filed = false;
+    if (!folder) {
+        if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
+            restartFirstFileTimer();
+        filed = fileByType(copy, typeName, group);
+    }
+    FoundEntryHandle* h = newEntry(copy, storedName);
+    std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
+                        FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex;
+    if (filed)
+        bits |= FoundEntryHandle::kFiled;
+    if (hasItem)
+        bits |= FoundEntryHandle::kHasItem;
+    index(*h, bits);
+    return h;
 }
 
 std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const

@@ -389,6 +389,11 @@ private:
     // from the filing) and notes the folder and group in use; false when
     // the name gives no group or folder.
     bool fileByType(FoundEntryRecord& copy, const QString& name, std::uint32_t& group);
+    // Under the lock: stores a copy of `record` as `storedName`, files a file
+    // by type (`typeName` decides; `group` gets its group) and indexes it;
+    // `hasItem` when the entry has a tree item.
+    FoundEntryHandle* storeEntry(const FoundEntryRecord& record, bool folder, const QString& typeName,
+                                 const QString& storedName, bool hasItem, std::uint32_t& group);
     // The running preview's test for a new file; the entry to preview, if any.
     std::optional<FoundEntrySnapshot> runningPreview(const FoundEntryHandle& handle, const QString& name,
                                                      std::uint32_t group);

@@ -183,23 +183,9 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
         number = m_count + 1;
         const std::uint32_t node = getsItem(record.attributes) ? makeOpticalItem(record, itemName, number) : 0;
 
-        FoundEntryRecord copy = record;
         const QString handleName = settleName(itemName, record.id);
         std::uint32_t group = 0;
-        bool filed = false;
-        if (!record.isFolder()) {
-            if (m_app.scan.TreeFileCount.fetch_add(1) + 1 == 1)
-                restartFirstFileTimer();
-            filed = fileByType(copy, itemName, group);
-        }
-        FoundEntryHandle* h = newEntry(copy, handleName);
-        std::uint8_t bits = FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
-                            FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex;
-        if (filed)
-            bits |= FoundEntryHandle::kFiled;
-        if (node != 0)
-            bits |= FoundEntryHandle::kHasItem;
-        index(*h, bits);
+        FoundEntryHandle* h = storeEntry(record, record.isFolder(), itemName, handleName, node != 0, group);
         if (getsItem(record.attributes))
             m_treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
         if (!record.isFolder())
