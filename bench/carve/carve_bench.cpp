@@ -1,4 +1,4 @@
-// Carving benchmark: our signature matcher against photorec and foremost.
+// Carving benchmark: our signature matcher against the raw read rate of dd.
 //
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR]
 //
@@ -8,10 +8,8 @@
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
 //             with the shipped catalogue, every carved file written out
-//   photorec  jpg, png, gif and bmp enabled, whole disk
-//   foremost  -q (its fastest: tests 512-byte boundaries only), same types
-// and prints each throughput, our ratio to each, and how many of the
-// embedded pictures each tool recovered byte-identical.
+// and prints each throughput, the ratio, and how many of the embedded
+// pictures the scan recovered byte-identical.
 #include "bench/common/bench_tools.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
@@ -205,20 +203,6 @@ int main(int argc, char** argv)
     });
     const double ours = best(work + QStringLiteral("/ours"),
                              [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue); });
-    const double photorec = best(work + QStringLiteral("/photorec"), [&] {
-        return timeTool(QStringLiteral("photorec"),
-                        {QStringLiteral("/log"), QStringLiteral("/d"), work + QStringLiteral("/photorec/recup"),
-                         QStringLiteral("/cmd"), image,
-                         QStringLiteral("fileopt,everything,disable,jpg,enable,png,enable,gif,enable,bmp,enable,search")},
-                        work + QStringLiteral("/photorec"));
-    });
-    const double foremost = best(work + QStringLiteral("/foremost"), [&] {
-        // foremost wants to create its output folder itself.
-        QDir(work + QStringLiteral("/foremost")).removeRecursively();
-        return timeTool(QStringLiteral("foremost"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("jpg,png,gif,bmp"),
-                                                     QStringLiteral("-i"), image, QStringLiteral("-o"),
-                                                     work + QStringLiteral("/foremost")});
-    });
 
     const double mib = static_cast<double>(sizeMib);
     struct Row {
@@ -227,9 +211,7 @@ int main(int argc, char** argv)
         QString dir;
     };
     const Row rows[] = {{"dd (raw read)", dd, QString()},
-                        {"ours", ours, work + QStringLiteral("/ours")},
-                        {"photorec", photorec, work + QStringLiteral("/photorec")},
-                        {"foremost -q", foremost, work + QStringLiteral("/foremost")}};
+                        {"ours", ours, work + QStringLiteral("/ours")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
         if (r.seconds <= 0) {
