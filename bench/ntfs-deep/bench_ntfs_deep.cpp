@@ -1,4 +1,4 @@
-// The NTFS deep scan against photorec on the same NTFS volume image.
+// The NTFS deep scan against the raw read rate of dd on the same NTFS volume image.
 //
 //   bench_ntfs_deep [--size-mib N] [--pictures N] [--work DIR]
 //
@@ -9,8 +9,8 @@
 //   ours      the engine's whole deep scan (cluster size, $Bitmap, the
 //             record and cluster search, the result tree) with the shipped
 //             signature catalogue, and every carved file written out
-//   photorec  the same picture types, free space of the NTFS volume
-// and prints both times, their ratio and how many of the pictures each
+//   dd        reading the whole image (bs=8M), the ceiling of any scan
+// and prints both times, their ratio and how many of the pictures the scan
 // recovered byte-identical. The page cache holds the image for both alike
 // (one warm-up read); each side runs twice and its best time counts.
 #include "bench/common/bench_tools.h"
@@ -215,9 +215,8 @@ int main(int argc, char** argv)
 
     bench::timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
     const QString oursDir = work + QStringLiteral("/ours");
-    const QString photorecDir = work + QStringLiteral("/photorec");
     double ours = -1;
-    double photorec = -1;
+    double dd = -1;
     std::size_t entries = 0;
     std::size_t carved = 0;
     for (int round = 0; round < 2; ++round) {
@@ -226,30 +225,21 @@ int main(int argc, char** argv)
         const double o = scanOurs(image, oursDir, entries, carved);
         if (ours < 0 || o < ours)
             ours = o;
-        QDir(photorecDir).removeRecursively();
-        QDir().mkpath(photorecDir);
-        const double p = bench::timeTool(
-            QStringLiteral("photorec"),
-            {QStringLiteral("/log"), QStringLiteral("/d"), photorecDir + QStringLiteral("/recup"), QStringLiteral("/cmd"),
-             image,
-             QStringLiteral("fileopt,everything,disable,jpg,enable,png,enable,gif,enable,bmp,enable,freespace,search")},
-            photorecDir);
-        if (p > 0 && (photorec < 0 || p < photorec))
-            photorec = p;
+        const double d = bench::timeTool(
+            QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
+        if (d > 0 && (dd < 0 || d < dd))
+            dd = d;
     }
     int oursFiles = 0;
-    int photorecFiles = 0;
     const int oursSame = bench::countIdentical(oursDir, layout.hashes, &oursFiles);
-    const int photorecSame = bench::countIdentical(photorecDir, layout.hashes, &photorecFiles);
     const double mib = static_cast<double>(sizeMib);
     std::printf("\n%-10s %9s %9s %8s %16s\n", "tool", "seconds", "MiB/s", "files", "byte-identical");
     std::printf("%-10s %9.2f %9.1f %8d %13d/%zu\n", "ours", ours, mib / ours, oursFiles, oursSame, layout.hashes.size());
-    if (photorec > 0)
-        std::printf("%-10s %9.2f %9.1f %8d %13d/%zu\n", "photorec", photorec, mib / photorec, photorecFiles,
-                    photorecSame, layout.hashes.size());
-    else
-        std::printf("%-10s %9s\n", "photorec", "failed");
-    if (photorec > 0)
-        std::printf("\nphotorec / ours: %.2fx (above 1: the deep scan is faster)\n", photorec / ours);
+    if (dd > 0) {
+        std::printf("%-10s %9.2f %9.1f\n", "dd", dd, mib / dd);
+        std::printf("\ndd / ours: %.2fx (the deep scan runs at %.0f%% of the raw read rate)\n", dd / ours, 100.0 * dd / ours);
+    } else {
+        std::printf("%-10s %9s\n", "dd", "failed");
+    }
     return 0;
 }
