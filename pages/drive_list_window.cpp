@@ -100,6 +100,12 @@ int driveRowHeight()
     return static_cast<int>(58 * static_cast<double>(ui::dpiScale()) + 25);
 }
 
+// Room for three drive buttons and two 20-pixel gaps.
+int driveAreaWidth()
+{
+    return static_cast<int>(3 * (259 * static_cast<double>(ui::dpiScale())) + 40);
+}
+
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
@@ -347,14 +353,16 @@ void DriveListWindow::CreateConnectedDrives()
 
     auto* listGrid = pages::zeroGrid();
     listGrid->addWidget(ConnectedDriveList, 0, 0);
-    // Room for three drive buttons and two 20-pixel gaps.
-    listGrid->setColumnMinimumWidth(0, static_cast<int>(3 * (259 * static_cast<double>(ui::dpiScale())) + 40));
+    listGrid->setColumnMinimumWidth(0, driveAreaWidth());
     listGrid->setColumnStretch(0, 1);
     listGrid->setRowStretch(0, 1);
 
     DriveNotice = new QWidget(this);
     DriveNoticeLabel = new QLabel(DriveNotice);
     DriveNoticeLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
+    // One line where it fits; a long translation wraps rather than widening
+    // the drive area.
+    DriveNoticeLabel->setWordWrap(true);
     pages::setStandardLabelPalette(DriveNoticeLabel);
     RestartAsAdminButton = new QPushButton(DriveNotice);
     RestartAsAdminButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
@@ -367,9 +375,9 @@ void DriveListWindow::CreateConnectedDrives()
     auto* noticeRow = new QHBoxLayout(DriveNotice);
     noticeRow->setContentsMargins(0, 0, 0, 0);
     noticeRow->setSpacing(ui::scaled(12));
-    noticeRow->addWidget(DriveNoticeLabel);
-    noticeRow->addWidget(RestartAsAdminButton);
-    noticeRow->addStretch(1);
+    noticeRow->addWidget(DriveNoticeLabel, 1);
+    noticeRow->addWidget(RestartAsAdminButton, 0, Qt::AlignVCenter);
+    DriveNotice->setMaximumWidth(driveAreaWidth());
     DriveNotice->hide();
 
     auto* inner = pages::zeroGrid();
