@@ -10,17 +10,22 @@
 //                              after a moment (its text goes to standard error)
 //   QDR_TEST_QUIT_AFTER_MS=n   quit n ms after the main window is shown
 //   QDR_TEST_FAST_SPLASH=1     the splash ticks every 5 ms and loads at once
+//
+// Command line: only the options of a restart with administrator rights
+// (platform/elevation.h), which the location page gives to pkexec.
 #include "core/global_app.h"
 #include "core/single_instance.h"
 #include "core/startup_language.h"
 #include "pages/home_page_hook.h"
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
+#include "platform/elevation.h"
 #include "startup/main_window_factory.h"
 #include "startup/wait_class.h"
 #include "widgets/screen_setup.h"
 
 #include <QApplication>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -85,6 +90,9 @@ void showAlreadyRunning()
 
 int main(int argc, char** argv)
 {
+    // An elevated restart brings the session's display with it: into the
+    // environment before the application object connects to it.
+    const platform::ElevatedStart elevated = platform::applyElevatedArguments(argc, argv);
     // Geometry is scaled by the program itself (logical DPI / 96).
     ui::disableQtHighDpiScaling();
     GlobalApp& app = GlobalAppInstance();
@@ -92,7 +100,7 @@ int main(int argc, char** argv)
     ui::installFontSubstitutions();
 
     const QString appDir = QCoreApplication::applicationDirPath();
-    const int languageType = readLanguageType();
+    const int languageType = elevated.languageType >= 0 ? elevated.languageType : readLanguageType();
     applyStartupConstants(app, appDir, languageType);
     // Installed before the single-instance check, so that its message is in
     // the chosen language.
@@ -100,11 +108,27 @@ int main(int argc, char** argv)
     pages::installHomePageHooks();
     applyTestSettings();
 
-    SingleInstanceGuard instance;
-    if (!instance.tryAcquire()) {
-        showAlreadyRunning();
-        return 0;
+    // An elevated instance takes the lock of the instance that started it,
+    // so that a later start by the user still finds this one running. It
+    // shows that it has started (the hand-over lock), and the first
+    // instance quits and lets go of its lock.
+    const QString lockPath =
+        elevated.instanceLockPath.isEmpty() ? SingleInstanceGuard::defaultLockPath() : elevated.instanceLockPath;
+    SingleInstanceGuard instance(lockPath);
+    {
+        QLockFile handover(platform::handoverLockPath(lockPath));
+        handover.setStaleLockTime(0);
+        if (elevated.elevated)
+            handover.tryLock(0);
+        if (!instance.tryAcquire(elevated.elevated ? platform::kHandoverWaitMs : 0)) {
+            showAlreadyRunning();
+            return 0;
+        }
     }
+    platform::ElevationRequest& elevation = platform::elevationRequest();
+    elevation.programPath = QCoreApplication::applicationFilePath();
+    elevation.instanceLockPath = lockPath;
+    elevation.languageType = languageType;
 
     // The splash lives for the whole run: hidden after start-up, it turns
     // device changes into refresh signals for the visible pages.

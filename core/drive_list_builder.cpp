@@ -9,7 +9,9 @@
 #include "core/size_text.h"
 #include "platform/block_device.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -64,6 +66,8 @@ public:
                 ++build.fixedDiskCount;
             else if (d.media == platform::MediaType::Removable)
                 ++build.removableDiskCount;
+            if (d.accessDenied && build.unreadableDiskCount < UINT8_MAX)
+                ++build.unreadableDiskCount;
         }
         m_removableCount = build.removableDiskCount;
 
@@ -141,7 +145,15 @@ private:
         // The whole mount path is kept in memory (folders are matched against it);
         // the record codec cuts it to its 32-unit field when the list is written.
         r.rootPath = v.mountPoint.isEmpty() ? v.name : v.mountPoint;
-        r.label = v.label.isEmpty() ? QStringLiteral("Local Disk") : v.label.left(32);
+        // An unlabelled volume of an attached disk image is named after the
+        // image file (the kernel marks a removed one " (deleted)").
+        QString label = v.label;
+        if (label.isEmpty() && !v.backingFile.isEmpty()) {
+            label = v.backingFile;
+            label.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+            label = QFileInfo(label).fileName();
+        }
+        r.label = label.isEmpty() ? QStringLiteral("Local Disk") : label.left(32);
         r.driveTypeText = v.removable ? QStringLiteral("REMOVABLE") : QStringLiteral("FIXED");
 
         // Where the volume's sectors are read: through its disk when it lies
@@ -312,4 +324,5 @@ void InstallDriveList(DriveListState& drives, DriveListBuild build)
         drives.list = std::make_shared<DriveList>();
     drives.FixedDiskCount = build.fixedDiskCount;
     drives.RemovableDiskCount = build.removableDiskCount;
+    drives.UnreadableDiskCount = build.unreadableDiskCount;
 }

@@ -19,6 +19,9 @@ struct DriveListBuild {
     std::shared_ptr<DriveList> list;
     std::uint8_t fixedDiskCount = 0;
     std::uint8_t removableDiskCount = 0;
+    // Listed disks this process may not read (no rights): their volumes may
+    // be missing from the list or fail to open.
+    std::uint8_t unreadableDiskCount = 0;
 };
 
 class CCreateDiskDriveList {

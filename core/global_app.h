@@ -131,6 +131,8 @@ struct DriveListState {
     std::shared_ptr<platform::BlockSource> OpticalDeviceHandle;
     std::uint8_t FixedDiskCount = 0;
     std::uint8_t RemovableDiskCount = 0;
+    // Disks of the current list this process may not read (no rights).
+    std::uint8_t UnreadableDiskCount = 0;
     std::int32_t OpticalSource = 0;
     std::uint8_t OpticalImageSource = 0;
     std::uint32_t OpticalSectorSize = 0;

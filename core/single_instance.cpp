@@ -12,12 +12,12 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& lockPath)
     m_lock.setStaleLockTime(0);
 }
 
-bool SingleInstanceGuard::tryAcquire()
+bool SingleInstanceGuard::tryAcquire(int timeoutMs)
 {
     if (m_lock.isLocked())
         return true;
     // QLockFile removes a lock whose owner process no longer runs and retries.
-    return m_lock.tryLock(0);
+    return m_lock.tryLock(timeoutMs > 0 ? timeoutMs : 0);
 }
 
 QString SingleInstanceGuard::defaultLockPath()

@@ -13,8 +13,10 @@ public:
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
-    // True when this process now holds the lock (or already held it).
-    bool tryAcquire();
+    // True when this process now holds the lock (or already held it). With
+    // a timeout, waits that long for a holder to let go (an instance started
+    // to take over from one that is quitting).
+    bool tryAcquire(int timeoutMs = 0);
     bool isHeld() const { return m_lock.isLocked(); }
 
     // "<runtime folder>/quorvex-data-recovery.lock"; without a runtime folder

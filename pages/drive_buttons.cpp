@@ -157,4 +157,12 @@ QString sizeLine(std::uint64_t freeBytes, std::uint64_t totalBytes)
            FormatByteSize(totalBytes);
 }
 
+QString sizeLineWithType(std::uint64_t freeBytes, std::uint64_t totalBytes, const QString& fsName)
+{
+    const QString size = sizeLine(freeBytes, totalBytes);
+    if (fsName.trimmed().isEmpty())
+        return size;
+    return size + QStringLiteral(" \u00B7 ") + fsName.trimmed();
+}
+
 } // namespace drivebutton

@@ -96,5 +96,8 @@ int usedPercent(std::uint64_t freeBytes, std::uint64_t totalBytes);
 // The size line: "<free> free of <total>" ("Free space : <free>/<total>" in
 // Japanese), or only the total when the free space is unknown (0).
 QString sizeLine(std::uint64_t freeBytes, std::uint64_t totalBytes);
+// The size line of a volume followed by its file-system name ("FAT32",
+// "exFAT", "NTFS", ... as the drive list keeps it), when it has one.
+QString sizeLineWithType(std::uint64_t freeBytes, std::uint64_t totalBytes, const QString& fsName);
 
 } // namespace drivebutton

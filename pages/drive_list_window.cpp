@@ -5,6 +5,7 @@
 #include "pages/optical_drives.h"
 #include "pages/scan_start.h"
 #include "platform/block_device.h"
+#include "platform/elevation.h"
 #include "platform/settings_store.h"
 #include "results/store/file_type_groups.h"
 #include "startup/wait_class.h"
@@ -21,10 +22,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -97,6 +100,12 @@ int driveRowHeight()
     return static_cast<int>(58 * static_cast<double>(ui::dpiScale()) + 25);
 }
 
+// Room for three drive buttons and two 20-pixel gaps.
+int driveAreaWidth()
+{
+    return static_cast<int>(3 * (259 * static_cast<double>(ui::dpiScale())) + 40);
+}
+
 bool isDriveButtonKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
@@ -153,6 +162,8 @@ DriveListWindow::Services& DriveListWindow::services()
         [](const QString& text) { ShowSmallMessage(text, 2); },
         defaultChooseFolder,
         defaultSpecialFolder,
+        platform::runningAsAdministrator,
+        [] { QCoreApplication::quit(); },
     };
     return s;
 }
@@ -342,14 +353,37 @@ void DriveListWindow::CreateConnectedDrives()
 
     auto* listGrid = pages::zeroGrid();
     listGrid->addWidget(ConnectedDriveList, 0, 0);
-    // Room for three drive buttons and two 20-pixel gaps.
-    listGrid->setColumnMinimumWidth(0, static_cast<int>(3 * (259 * static_cast<double>(ui::dpiScale())) + 40));
+    listGrid->setColumnMinimumWidth(0, driveAreaWidth());
     listGrid->setColumnStretch(0, 1);
     listGrid->setRowStretch(0, 1);
+
+    DriveNotice = new QWidget(this);
+    DriveNoticeLabel = new QLabel(DriveNotice);
+    DriveNoticeLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
+    // One line where it fits; a long translation wraps rather than widening
+    // the drive area.
+    DriveNoticeLabel->setWordWrap(true);
+    pages::setStandardLabelPalette(DriveNoticeLabel);
+    RestartAsAdminButton = new QPushButton(DriveNotice);
+    RestartAsAdminButton->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
+    RestartAsAdminButton->setFixedHeight(ui::scaled(26));
+    RestartAsAdminButton->setFocusPolicy(Qt::NoFocus);
+    RestartAsAdminButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background-color:#007aff;color:#ffffff;border:none;border-radius:3px;padding:0px %1px}"
+        "QPushButton:hover{background-color:#1f8bff}QPushButton:pressed{background-color:#0062cc}"
+        "QPushButton:disabled{background-color:#9cc4ee}").arg(ui::scaled(12)));
+    auto* noticeRow = new QHBoxLayout(DriveNotice);
+    noticeRow->setContentsMargins(0, 0, 0, 0);
+    noticeRow->setSpacing(ui::scaled(12));
+    noticeRow->addWidget(DriveNoticeLabel, 1);
+    noticeRow->addWidget(RestartAsAdminButton, 0, Qt::AlignVCenter);
+    DriveNotice->setMaximumWidth(driveAreaWidth());
+    DriveNotice->hide();
 
     auto* inner = pages::zeroGrid();
     inner->addLayout(headingGrid, 0, 0, Qt::AlignLeft);
     inner->addLayout(listGrid, 1, 0, Qt::AlignLeft);
+    inner->addWidget(DriveNotice, 2, 0);
     inner->setColumnStretch(0, 1);
     inner->setRowStretch(1, 1);
 
@@ -421,6 +455,7 @@ void DriveListWindow::retranslatePage()
     ScanButton->setText(tr("Scan"));
     CommonLocationsLabel->setText(tr("Common Locations"));
     ConnectedDrivesLabel->setText(tr("Connected Drives"));
+    RestartAsAdminButton->setText(tr("Restart as Administrator"));
     OtherLocationsLabel->setText(tr("Other Locations"));
     const struct {
         PictureTileButton* tile;
@@ -479,6 +514,7 @@ void DriveListWindow::connectPageSignals()
     connect(DiskImageButton, &QPushButton::clicked, this, &DriveListWindow::OnRecoverFromDiskImagesButtonClicked);
     connect(RaidRecoveryButton, &QPushButton::clicked, this, &DriveListWindow::OnRAIDRecoveryButtonClicked);
     connect(ScanButton, &QPushButton::clicked, this, &DriveListWindow::OnScan);
+    connect(RestartAsAdminButton, &QPushButton::clicked, this, &DriveListWindow::OnRestartAsAdministrator);
     // Device changes, while this page is visible.
     if (WaitClassInstance) {
         connect(WaitClassInstance, &QWaitClass::DriveArrived_DriveListWindow_Page, this,
@@ -560,7 +596,7 @@ void DriveListWindow::BuildDriveButtons()
         button->NameLabel->setFont(nameFont);
         button->NameLabel->setFullText(name);
         button->SizeLabel->setFont(sizeFont);
-        button->SizeLabel->setFullText(drivebutton::sizeLine(free, total));
+        button->SizeLabel->setFullText(drivebutton::sizeLineWithType(free, total, r.fsName));
         button->UsageBarLabel->setUsage(drivebutton::usedPercent(free, total),
                                         removable ? drivebutton::kRemovableBar : drivebutton::kFixedBar);
     }
@@ -582,6 +618,70 @@ void DriveListWindow::BuildDriveButtons()
         button->SizeLabel->setFullText(drivebutton::sizeLine(0, drive.mediumSize));
         button->UsageBarLabel->setUsage(0, drivebutton::kRemovableBar);
     }
+    updateDriveNotice();
+}
+
+void DriveListWindow::updateDriveNotice()
+{
+    const bool noDrive = ConnectedDriveList->count() == 0;
+    const bool rightsMissing =
+        GlobalAppInstance().drives.UnreadableDiskCount > 0 && !services().runningAsAdministrator();
+    if (rightsMissing)
+        DriveNoticeLabel->setText(noDrive
+                                      ? tr("No drive could be read. Reading disks needs administrator rights.")
+                                      : tr("Some drives could not be read. Reading disks needs administrator rights."));
+    else if (noDrive)
+        DriveNoticeLabel->setText(tr("No drive was found."));
+    RestartAsAdminButton->setVisible(rightsMissing);
+    // Without drive buttons the notice takes the list's place.
+    ConnectedDriveList->setVisible(!noDrive);
+    DriveNotice->setVisible(rightsMissing || noDrive);
+}
+
+void DriveListWindow::OnRestartAsAdministrator()
+{
+    platform::ElevationRequest request = platform::elevationRequest();
+    // The language shown now, which the user may have changed since the start.
+    const auto& flags = GlobalAppInstance().ui.UiLanguage;
+    request.languageType = 0;
+    for (std::size_t i = 0; i < flags.size() && i < 6; ++i)
+        if (flags[i] != 0)
+            request.languageType = static_cast<int>(i) + 1;
+    if (!platform::canElevate(request)) {
+        services().notice(tr("Reading disks needs administrator rights, but pkexec is not installed. Start the "
+                             "program as root instead, for example with: sudo %1")
+                              .arg(request.programPath));
+        return;
+    }
+    if (!platform::startElevated(request)) {
+        services().notice(tr("The program could not be started with administrator rights."));
+        return;
+    }
+    RestartAsAdminButton->setEnabled(false);
+    watchHandover();
+}
+
+void DriveListWindow::watchHandover()
+{
+    // polkit asks for the password while this instance goes on; it quits only
+    // once the new instance runs. A refused or cancelled password starts
+    // nothing, and after a while the button can be used again.
+    if (!m_handoverTimer) {
+        m_handoverTimer = new QTimer(this);
+        m_handoverTimer->setInterval(200);
+        connect(m_handoverTimer, &QTimer::timeout, this, [this] {
+            const QString lock = platform::elevationRequest().instanceLockPath;
+            if (platform::elevatedInstanceStarted(lock)) {
+                m_handoverTimer->stop();
+                services().quitForRestart();
+            } else if (m_handoverElapsed.hasExpired(kHandoverGiveUpMs)) {
+                m_handoverTimer->stop();
+                RestartAsAdminButton->setEnabled(true);
+            }
+        });
+    }
+    m_handoverElapsed.start();
+    m_handoverTimer->start();
 }
 
 void DriveListWindow::UncheckDriveButtons()

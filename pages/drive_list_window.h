@@ -18,6 +18,7 @@
 #include "pages/page_frame.h"
 #include "widgets/thread_load.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -32,6 +33,7 @@ class QGridLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 struct DriveListNode;
 
 namespace pages {
@@ -51,6 +53,11 @@ public:
     CustomTopButton* ChooseLocationButton = nullptr;
     QLabel* ConnectedDrivesLabel = nullptr;
     QListWidget* ConnectedDriveList = nullptr;
+    // Under the drive buttons, one line when drives cannot be read for lack
+    // of rights (with the restart button) or when no drive was found.
+    QWidget* DriveNotice = nullptr;
+    QLabel* DriveNoticeLabel = nullptr;
+    QPushButton* RestartAsAdminButton = nullptr;
     QLabel* OtherLocationsLabel = nullptr;
     CustomOptionButton* RaidRecoveryButton = nullptr;
     CustomOptionButton* CannotFindDriveButton = nullptr;
@@ -96,6 +103,10 @@ public:
         std::function<QString(QWidget* page)> chooseFolder;
         // The Desktop (mode 2) or My Documents (mode 1) folder.
         std::function<QString(int mode)> specialFolder;
+        // Whether the program already runs with administrator rights.
+        std::function<bool()> runningAsAdministrator;
+        // Ends this instance once the elevated one has started.
+        std::function<void()> quitForRestart;
     };
     static Services& services();
 
@@ -118,6 +129,9 @@ public Q_SLOTS:
     void OnDriveRefreshingStart();
     void OnSetSliderImage();
     void OnSetSliderInit();
+    // Starts the program again with administrator rights (pkexec); without
+    // pkexec, says how to start it as root.
+    void OnRestartAsAdministrator();
 
 protected:
     QString pageWindowTitle() const override;
@@ -144,6 +158,11 @@ private:
     bool selectOpticalDrive(const pages::OpticalDrive& drive);
     void dropOpticalSource();
     void setDriveChoiceEnabled(bool enabled);
+    void updateDriveNotice();
+    void watchHandover();
 
     bool m_reloading = false;
+    QTimer* m_handoverTimer = nullptr;
+    QElapsedTimer m_handoverElapsed;
+    static constexpr qint64 kHandoverGiveUpMs = 5 * 60 * 1000;
 };

@@ -64,6 +64,8 @@ struct PhysicalDiskInfo {
     QString name;              // sda, nvme0n1, or the image file name
     MediaType media = MediaType::None;
     std::uint64_t sizeBytes = 0;
+    QString backingFile;       // the image file behind a loop device; empty for other disks
+    bool accessDenied = false; // the device exists but this process may not read it
 };
 
 // A volume the system shows: a partition of a physical disk, a disk that is
@@ -84,6 +86,7 @@ struct VolumeInfo {
     std::uint64_t freeBytes = 0;
     bool removable = false;          // its disk reports removable media
     int slaveCount = 0;              // devices below a dm/md volume
+    QString backingFile;             // the image file of the loop device it lies on
 };
 
 class BlockDeviceProvider {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace platform {
 
@@ -90,11 +92,11 @@ static QByteArray readSmallFile(const QString& path)
     return f.read(4096).trimmed();
 }
 
-static bool isPhysicalDiskName(const QString& name, bool includeLoop)
+static bool isPhysicalDiskName(const QString& name)
 {
-    if (includeLoop && name.startsWith(QLatin1String("loop")))
-        return true;
-    static const char* const skipped[] = {"loop", "ram", "zram", "sr", "fd", "dm-", "md", "nbd"};
+    // Loop devices are decided by their backing file (below); the others
+    // here are memory, optical, floppy, network and assembled devices.
+    static const char* const skipped[] = {"ram", "zram", "sr", "fd", "dm-", "md", "nbd"};
     for (const char* prefix : skipped)
         if (name.startsWith(QLatin1String(prefix)))
             return false;
@@ -104,6 +106,7 @@ static bool isPhysicalDiskName(const QString& name, bool includeLoop)
 std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
 {
     struct Found {
+        bool loop;
         unsigned major;
         unsigned minor;
         PhysicalDiskInfo info;
@@ -112,12 +115,20 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
     const QDir blockDir(m_sysfs + QStringLiteral("/block"));
     const QStringList names = blockDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString& name : names) {
-        if (!isPhysicalDiskName(name, m_includeLoop))
+        if (!isPhysicalDiskName(name))
             continue;
         const QString base = blockDir.filePath(name);
+        Found f{};
+        f.loop = name.startsWith(QLatin1String("loop"));
+        if (f.loop) {
+            // A disk image attached with losetup, udisksctl loop-setup or
+            // GNOME Disks; a loop device with nothing behind it is no disk.
+            f.info.backingFile = QString::fromUtf8(readSmallFile(base + QStringLiteral("/loop/backing_file")));
+            if (f.info.backingFile.isEmpty())
+                continue;
+        }
         const QByteArray dev = readSmallFile(base + QStringLiteral("/dev"));
         const int colon = dev.indexOf(':');
-        Found f{};
         if (colon > 0) {
             f.major = dev.left(colon).toUInt();
             f.minor = dev.mid(colon + 1).toUInt();
@@ -127,12 +138,16 @@ std::vector<PhysicalDiskInfo> LinuxBlockDeviceProvider::physicalDisks()
         f.info.media = readSmallFile(base + QStringLiteral("/removable")) == "1" ? MediaType::Removable
                                                                                : MediaType::Fixed;
         f.info.sizeBytes = readSmallFile(base + QStringLiteral("/size")).toULongLong() * 512u;
-        // Unattached loop devices have size 0 and nothing behind them.
-        if (name.startsWith(QLatin1String("loop")) && f.info.sizeBytes == 0)
-            continue;
+        // access() asks with the real user id, which is the one that opens.
+        f.info.accessDenied = ::access(QFile::encodeName(f.info.devicePath).constData(), R_OK) != 0 &&
+                              (errno == EACCES || errno == EPERM);
         found.push_back(std::move(f));
     }
+    // The machine's own disks first, then the attached images, so that an
+    // image attached later does not renumber the disks.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.loop != b.loop)
+            return !a.loop;
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
     });
     std::vector<PhysicalDiskInfo> disks;

@@ -26,8 +26,10 @@ protected:
 };
 
 // Linux: physical disks are the whole-disk block devices listed under
-// <sysfs>/block, numbered 0.. in device-number order; loop, ram, zram,
-// optical (sr), floppy and device-mapper nodes are not physical disks.
+// <sysfs>/block, numbered 0.. in device-number order, followed by the loop
+// devices that have a backing file (disk images attached with losetup);
+// loop devices without one, ram, zram, optical (sr), floppy, nbd,
+// device-mapper and md nodes are not physical disks.
 class LinuxBlockDeviceProvider final : public CachingProviderBase {
 public:
     explicit LinuxBlockDeviceProvider(QString sysfsRoot = QStringLiteral("/sys"),
@@ -46,16 +48,12 @@ public:
     // into a fake tree).
     void setMountInfoPath(const QString& path) { m_mountInfo = path; }
     void setUdevDataRoot(const QString& path) { m_udevData = path; }
-    // Loop devices count as physical disks (a partitioned image attached with
-    // losetup -P); off by default.
-    void setIncludeLoopDevices(bool include) { m_includeLoop = include; }
 
 private:
     QString m_sysfs;
     QString m_dev;
     QString m_mountInfo = QStringLiteral("/proc/self/mountinfo");
     QString m_udevData = QStringLiteral("/run/udev/data");
-    bool m_includeLoop = false;
 };
 
 // Tests: image files stand in for physical disks and volume slots.

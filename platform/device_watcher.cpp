@@ -5,9 +5,11 @@
 
 namespace platform {
 
-bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change)
+bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change, const QByteArray& sysName)
 {
-    if (action == "add" || (action == "change" && mediaChange)) {
+    // "loopN", not one of its partitions "loopNpM".
+    const bool loopDevice = sysName.startsWith("loop") && !sysName.mid(4).contains('p');
+    if (action == "add" || (action == "change" && (mediaChange || loopDevice))) {
         *change = DeviceChange::Arrival;
         return true;
     }
@@ -60,9 +62,10 @@ void UdevDeviceEventSource::readEvents()
         const QByteArray action(udev_device_get_action(dev));
         const char* media = udev_device_get_property_value(dev, "DISK_MEDIA_CHANGE");
         const bool mediaChange = media && QByteArray(media) == "1";
+        const QByteArray sysName(udev_device_get_sysname(dev));
         udev_device_unref(dev);
         DeviceChange change;
-        if (classifyUdevEvent(action, mediaChange, &change))
+        if (classifyUdevEvent(action, mediaChange, &change, sysName))
             Q_EMIT deviceEvent(change);
     }
 }

@@ -32,8 +32,11 @@ Q_SIGNALS:
 
 // How a udev event of subsystem "block" counts: "add" is an arrival,
 // "remove" a removal, "change" with DISK_MEDIA_CHANGE=1 (a medium put into
-// or taken out of a reader) an arrival; anything else is ignored (false).
-bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change);
+// or taken out of a reader) an arrival, and so is "change" of a loop device
+// (`sysName` "loopN": an image attached or detached; its partitions come
+// and go with "add" and "remove"); anything else is ignored (false).
+bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change,
+                       const QByteArray& sysName = {});
 
 // The libudev monitor on subsystem "block", read through a QSocketNotifier on
 // the thread the source lives in. When the monitor cannot be set up (no

@@ -100,6 +100,7 @@ VolumeInfo wholeDiskVolume(const PhysicalDiskInfo& disk)
     v.wholeDisk = true;
     v.sectorCount = disk.sizeBytes / 512;
     v.removable = disk.media == MediaType::Removable;
+    v.backingFile = disk.backingFile;
     return v;
 }
 
@@ -236,6 +237,7 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
             v.startSector = e->start;
             v.sectorCount = e->size;
             v.removable = removable;
+            v.backingFile = disk.backingFile;
             finish(v, e->devNumber);
             volumes.push_back(std::move(v));
         }

@@ -193,6 +193,7 @@ class ScriptedProvider final : public CachingProviderBase {
 public:
     QString diskPath;
     std::vector<VolumeInfo> scripted;
+    bool denied = false;
 
     BlockSourcePtr openPhysicalDisk(int number, ReadError* error) override
     {
@@ -206,6 +207,7 @@ public:
         d.name = QStringLiteral("sda");
         d.media = MediaType::Fixed;
         d.sizeBytes = 2048 * 512;
+        d.accessDenied = denied;
         return {d};
     }
     std::vector<VolumeInfo> volumes() override { return scripted; }
@@ -286,6 +288,51 @@ TEST(DriveListBuilderMapping, LinuxVolumesBecomeSlots)
 
     EXPECT_EQ(got[26]->volume->letterIndex, 25);
     EXPECT_EQ(got[0]->disk->volumeLetters.size(), 104);
+    installBlockDeviceProvider(std::move(previous));
+}
+
+// Volumes of an attached disk image are named by their label or, without
+// one, by the image file; a disk the process may not read is counted.
+TEST(DriveListBuilderMapping, ImageVolumesNamedByBackingFileAndUnreadableDisksCounted)
+{
+    QTemporaryDir tmp;
+    auto p = std::make_unique<ScriptedProvider>();
+    ScriptedProvider* provider = p.get();
+    provider->diskPath = tmp.filePath(QStringLiteral("loop0"));
+    testutil::writeFile(provider->diskPath, QByteArray(2048 * 512, '\0'));
+    auto volume = [](const char* name, std::uint64_t start, const char* label, const char* backing) {
+        VolumeInfo v;
+        v.name = QLatin1String(name);
+        v.diskNumber = 0;
+        v.startSector = start;
+        v.sectorCount = 100;
+        v.probed = true;
+        v.fsType = QStringLiteral("exfat");
+        v.label = QLatin1String(label);
+        v.backingFile = QLatin1String(backing);
+        return v;
+    };
+    provider->scripted = {volume("loop0p1", 10, "", "/home/u/My Stick.img"),
+                          volume("loop0p2", 200, "HOLIDAY", "/home/u/My Stick.img"),
+                          volume("loop0p3", 400, "", "/home/u/gone.img (deleted)"),
+                          volume("sdb1", 600, "", "")};
+    auto previous = installBlockDeviceProvider(std::move(p));
+
+    for (bool denied : {false, true}) {
+        provider->denied = denied;
+        const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+        std::vector<QString> labels;
+        build.list->forEach([&](const DriveListNode& n) {
+            if (n.volume)
+                labels.push_back(n.volume->label);
+        });
+        EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("My Stick.img"), QStringLiteral("HOLIDAY"),
+                                                QStringLiteral("gone.img"), QStringLiteral("Local Disk")}));
+        EXPECT_EQ(build.unreadableDiskCount, denied ? 1 : 0);
+        DriveListState drives;
+        InstallDriveList(drives, build);
+        EXPECT_EQ(drives.UnreadableDiskCount, denied ? 1 : 0);
+    }
     installBlockDeviceProvider(std::move(previous));
 }
 

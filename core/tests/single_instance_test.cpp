@@ -9,6 +9,9 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -35,6 +38,24 @@ TEST(SingleInstance, SecondGuardIsRefusedWhileTheFirstHoldsTheLock)
     SingleInstanceGuard second(path);
     EXPECT_FALSE(second.tryAcquire());
     EXPECT_TRUE(first.tryAcquire());   // holding it already
+}
+
+// An instance started to take over waits for the one that is quitting, and
+// gives up when it does not quit.
+TEST(SingleInstance, ATakeOverWaitsForTheHolderToLetGo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.lock"));
+    auto first = std::make_unique<SingleInstanceGuard>(path);
+    ASSERT_TRUE(first->tryAcquire());
+    SingleInstanceGuard second(path);
+    EXPECT_FALSE(second.tryAcquire(200));
+    std::thread quitting([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.reset();
+    });
+    EXPECT_TRUE(second.tryAcquire(10000));
+    quitting.join();
 }
 
 TEST(SingleInstance, LockOfALiveProcessIsNeverStaleByAge)

@@ -13,6 +13,8 @@
 #include "pages/scan_start.h"
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
+#include "platform/elevation.h"
+#include "platform/process_launcher.h"
 #include "startup/wait_class.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/slide_switch.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <atomic>
 
@@ -217,16 +221,18 @@ TEST_F(LocationPageTest, OneButtonPerVolumeWithNameSizeAndUsage)
         if (r.label == QLatin1String("SYSTEMFAT")) {
             // Mounted, with its free space from the reload.
             ASSERT_GT(fatFree, 0u);
-            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(fatFree) + QStringLiteral(" free of ") + FormatByteSize(total));
+            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(fatFree) + QStringLiteral(" free of ") +
+                                                FormatByteSize(total) + QStringLiteral(" \u00B7 FAT32"));
             EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - fatFree) * 100 / total));
         } else {
             // No free space known: the size alone and an empty bar.
-            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(total));
+            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(total) + QStringLiteral(" \u00B7 ") + r.fsName);
             EXPECT_EQ(b->UsageBarLabel->percent(), 0);
         }
     }
-    // The stick is one 16 MiB volume.
-    EXPECT_EQ(buttons[2]->SizeLabel->text(), FormatByteSize(16u << 20));
+    // The stick is one 16 MiB volume; the type is the one the list keeps.
+    EXPECT_EQ(buttons[2]->SizeLabel->text(), FormatByteSize(16u << 20) + QStringLiteral(" \u00B7 FAT"));
+    EXPECT_EQ(buttons[1]->SizeLabel->text().section(QStringLiteral(" \u00B7 "), 1), QStringLiteral("NTFS"));
 }
 
 TEST_F(LocationPageTest, ChoosingADriveOrAFolderSetsTheNodeScanHandsOver)
@@ -620,7 +626,9 @@ TEST_F(DriveListPageTest, GeometryStripAndLanguage)
         EXPECT_GE(page.ConnectedDriveList->parentWidget()->width(), 0);
         page.show();
         QCoreApplication::processEvents();
-        EXPECT_GE(page.ConnectedDriveList->width(), 1011);
+        // No drive here: the notice line takes the list's place, as wide.
+        EXPECT_FALSE(page.ConnectedDriveList->isVisible());
+        EXPECT_GE(page.DriveNotice->width(), 1011);
         EXPECT_EQ(page.DeepScanArea, nullptr);
     }
     setScale(1.0f);
@@ -658,6 +666,263 @@ TEST_F(DriveListPageTest, GeometryStripAndLanguage)
     EXPECT_TRUE(page.PageHeading->text().contains(QStringLiteral("Speicherort auswählen")));
     setLanguage(ui::Language::English);
     EXPECT_EQ(page.ScanButton->text(), QStringLiteral("Scan"));
+}
+
+// ---- the drive area when nothing can be read -------------------------------
+
+// Lists what a Linux machine shows a user without rights: a disk it may not
+// open (a whole-disk ext4, say, with no volume of ours), optionally with one
+// volume that udev's database still names.
+class LockedDiskProvider final : public platform::CachingProviderBase {
+public:
+    bool hasDisk = true;
+    bool withVolume = false;
+
+    platform::BlockSourcePtr openPhysicalDisk(int, platform::ReadError* error) override
+    {
+        if (error)
+            *error = platform::ReadError::NotOpen;
+        return nullptr;
+    }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override
+    {
+        if (!hasDisk)
+            return {};
+        platform::PhysicalDiskInfo d;
+        d.number = 0;
+        d.devicePath = QStringLiteral("/nonexistent/sda");
+        d.name = QStringLiteral("sda");
+        d.media = platform::MediaType::Fixed;
+        d.sizeBytes = 1ull << 30;
+        d.accessDenied = true;
+        return {d};
+    }
+    std::vector<platform::VolumeInfo> volumes() override
+    {
+        if (!hasDisk || !withVolume)
+            return {};
+        platform::VolumeInfo v;
+        v.name = QStringLiteral("sda1");
+        v.devicePath = QStringLiteral("/nonexistent/sda1");
+        v.diskNumber = 0;
+        v.startSector = 2048;
+        v.sectorCount = 204800;
+        v.probed = true;
+        v.fsType = QStringLiteral("exfat");
+        v.label = QStringLiteral("PHOTOS");
+        return {v};
+    }
+};
+
+class RecordingLauncher final : public platform::ProcessLauncher {
+public:
+    struct Call {
+        QString program;
+        QStringList arguments;
+    };
+    std::vector<Call> calls;
+    bool startDetached(const QString& program, const QStringList& arguments, const QString&) override
+    {
+        calls.push_back({program, arguments});
+        return true;
+    }
+};
+
+class DriveNoticeTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        auto provider = std::make_unique<LockedDiskProvider>();
+        locked = provider.get();
+        m_previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+        auto launcher = std::make_unique<RecordingLauncher>();
+        recorder = launcher.get();
+        m_previousLauncher = platform::installProcessLauncher(std::move(launcher));
+
+        m_savedHooks = driveReloadHooks();
+        driveReloadHooks().appendMacVolumes = {};
+        driveReloadHooks().renewOpticalDrives = {};
+        m_savedServices = DriveListWindow::services();
+        DriveListWindow::services().notice = [this](const QString& text) { notices << text; };
+        DriveListWindow::services().runningAsAdministrator = [this] { return admin; };
+        DriveListWindow::services().quitForRestart = [this] { ++quits; };
+        settings = std::make_unique<ScopedSettings>(QByteArray());
+
+        // A stand-in for pkexec: present and executable, never run.
+        pkexec = tmp.filePath(QStringLiteral("pkexec"));
+        ASSERT_TRUE(testutil::writeFile(pkexec, "#!/bin/false\n"));
+        QFile::setPermissions(pkexec, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_savedRequest = platform::elevationRequest();
+        platform::ElevationRequest& request = platform::elevationRequest();
+        request.pkexecPath = pkexec;
+        request.programPath = QStringLiteral("/opt/quorvex/quorvex-data-recovery");
+        request.instanceLockPath = tmp.filePath(QStringLiteral("quorvex-data-recovery.lock"));
+        for (const char* name : kSessionVariables)
+            m_savedEnvironment.push_back(qgetenv(name));
+        qputenv("DISPLAY", ":7");
+        qunsetenv("WAYLAND_DISPLAY");
+        qputenv("XAUTHORITY", "/home/user/.Xauthority");
+        qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
+        qputenv("LANG", "de_DE.UTF-8");
+    }
+
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < std::size(kSessionVariables); ++i) {
+            if (m_savedEnvironment.size() > i && !m_savedEnvironment[i].isNull())
+                qputenv(kSessionVariables[i], m_savedEnvironment[i]);
+            else
+                qunsetenv(kSessionVariables[i]);
+        }
+        if (sleeper.state() != QProcess::NotRunning) {
+            sleeper.kill();
+            sleeper.waitForFinished();
+        }
+        platform::elevationRequest() = m_savedRequest;
+        DriveListWindow::services() = m_savedServices;
+        driveReloadHooks() = m_savedHooks;
+        InstallDriveList(GlobalAppInstance().drives, {});
+        settings.reset();
+        platform::installProcessLauncher(std::move(m_previousLauncher));
+        platform::installBlockDeviceProvider(std::move(m_previousProvider));
+        PageTest::TearDown();
+    }
+
+    void reloadDriveList() { InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList()); }
+
+    static constexpr const char* kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                                        "XDG_RUNTIME_DIR", "LANG"};
+    QTemporaryDir tmp;
+    LockedDiskProvider* locked = nullptr;
+    RecordingLauncher* recorder = nullptr;
+    QString pkexec;
+    bool admin = false;
+    int quits = 0;
+    QStringList notices;
+    QProcess sleeper;
+
+private:
+    std::unique_ptr<platform::BlockDeviceProvider> m_previousProvider;
+    std::unique_ptr<platform::ProcessLauncher> m_previousLauncher;
+    DriveReloadHooks m_savedHooks;
+    DriveListWindow::Services m_savedServices;
+    platform::ElevationRequest m_savedRequest;
+    std::vector<QByteArray> m_savedEnvironment;
+};
+
+TEST_F(DriveNoticeTest, TheLineSaysWhyNoDriveIsShown)
+{
+    const QString rights = QStringLiteral("No drive could be read. Reading disks needs administrator rights.");
+    const QString some = QStringLiteral("Some drives could not be read. Reading disks needs administrator rights.");
+    const QString none = QStringLiteral("No drive was found.");
+    struct Row {
+        const char* what;
+        bool hasDisk, withVolume, admin;
+        bool notice, button, list;
+        QString text;
+    } const rows[] = {
+        {"a disk the user may not open", true, false, false, true, true, false, rights},
+        {"and a volume udev still names", true, true, false, true, true, true, some},
+        {"with rights and still nothing", true, false, true, true, false, false, none},
+        {"no disk at all", false, false, false, true, false, false, none},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        locked->hasDisk = r.hasDisk;
+        locked->withVolume = r.withVolume;
+        admin = r.admin;
+        reloadDriveList();
+        DriveListWindow page;
+        page.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.DriveNotice->isVisible(), r.notice);
+        EXPECT_EQ(page.RestartAsAdminButton->isVisible(), r.button);
+        EXPECT_EQ(page.ConnectedDriveList->isVisible(), r.list);
+        EXPECT_EQ(page.driveButtons().size(), r.withVolume ? 1u : 0u);
+        if (r.notice) {
+            EXPECT_EQ(page.DriveNoticeLabel->text(), r.text);
+        }
+        EXPECT_EQ(page.RestartAsAdminButton->text(), QStringLiteral("Restart as Administrator"));
+    }
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
+TEST_F(DriveNoticeTest, RestartRunsPkexecWithTheSessionAndQuitsOnceTheNewInstanceRuns)
+{
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    GlobalAppInstance().ui.UiLanguage = {1, 0, 0, 0, 0, 0};   // German shown now
+    page.RestartAsAdminButton->click();
+    GlobalAppInstance().ui.UiLanguage = {};
+
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].program, pkexec);
+    const QString lock = tmp.filePath(QStringLiteral("quorvex-data-recovery.lock"));
+    EXPECT_EQ(recorder->calls[0].arguments,
+              (QStringList{QStringLiteral("/opt/quorvex/quorvex-data-recovery"), QStringLiteral("--elevated"),
+                           QStringLiteral("--language"), QStringLiteral("1"), QStringLiteral("--instance-lock"), lock,
+                           QStringLiteral("--session-display"), QStringLiteral(":7"),
+                           QStringLiteral("--session-xauthority"), QStringLiteral("/home/user/.Xauthority"),
+                           QStringLiteral("--session-runtime-dir"), QStringLiteral("/run/user/1000"),
+                           QStringLiteral("--session-lang"), QStringLiteral("de_DE.UTF-8")}));
+    EXPECT_FALSE(page.RestartAsAdminButton->isEnabled());
+    EXPECT_TRUE(notices.isEmpty());
+
+    // Until the new instance holds its hand-over lock, this one stays.
+    testutil::spinFor(500);
+    EXPECT_EQ(quits, 0);
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    ASSERT_TRUE(testutil::writeFile(platform::handoverLockPath(lock),
+                                    QByteArray::number(sleeper.processId()) + "\nquorvex-data-recovery\nhost\n"));
+    EXPECT_TRUE(testutil::spinUntil([&] { return quits == 1; }));
+}
+
+TEST_F(DriveNoticeTest, WithoutPkexecTheButtonSaysHowToStartAsRoot)
+{
+    platform::elevationRequest().pkexecPath = tmp.filePath(QStringLiteral("missing/pkexec"));
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    page.RestartAsAdminButton->click();
+    EXPECT_TRUE(recorder->calls.empty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("pkexec is not installed"))) << qPrintable(notices[0]);
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral("sudo /opt/quorvex/quorvex-data-recovery"))) << qPrintable(notices[0]);
+    EXPECT_TRUE(page.RestartAsAdminButton->isEnabled());
+}
+
+// An elevated start reads its options and the session before the
+// application object exists; a start without --elevated ignores them.
+TEST(ElevatedStart, OptionsAreReadOnlyForAnElevatedStart)
+{
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    std::vector<QByteArray> words = {"prog", "--session-display", ":9", "--language", "2", "--instance-lock",
+                                     "/run/user/1000/q.lock"};
+    auto argvOf = [](std::vector<QByteArray>& w) {
+        std::vector<char*> argv;
+        for (QByteArray& a : w)
+            argv.push_back(a.data());
+        return argv;
+    };
+    qputenv("DISPLAY", ":1");
+    std::vector<char*> plain = argvOf(words);
+    platform::ElevatedStart start = platform::applyElevatedArguments(static_cast<int>(plain.size()), plain.data());
+    EXPECT_FALSE(start.elevated);
+    EXPECT_EQ(start.languageType, -1);
+    EXPECT_EQ(qgetenv("DISPLAY"), QByteArray(":1"));
+
+    words.insert(words.begin() + 1, "--elevated");
+    std::vector<char*> elevated = argvOf(words);
+    start = platform::applyElevatedArguments(static_cast<int>(elevated.size()), elevated.data());
+    EXPECT_TRUE(start.elevated);
+    EXPECT_EQ(start.languageType, 2);
+    EXPECT_EQ(start.instanceLockPath, QStringLiteral("/run/user/1000/q.lock"));
+    EXPECT_EQ(qgetenv("DISPLAY"), QByteArray(":9"));
+    qputenv("DISPLAY", savedDisplay);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void installSampleDrives()
 {
     auto list = std::make_shared<DriveList>();
     const auto add = [&](std::uint8_t kind, const char* label, const char* root, const char* type,
-                         std::uint64_t sectors, std::uint64_t free) {
+                         std::uint64_t sectors, std::uint64_t free, const char* fsName) {
         DriveListNode& n = list->append(kind, list->takeNextDriveNumber());
         n.volume.emplace();
         n.volume->label = QLatin1String(label);
@@ -101,10 +101,11 @@ void installSampleDrives()
         n.volume->driveTypeText = QLatin1String(type);
         n.volume->sectorCount = sectors;
         n.volume->freeSpace = free;
+        n.volume->fsName = QLatin1String(fsName);
     };
-    add(kVolume, "Local Disk", "/", "FIXED", 976773168ull, 310ull << 30);
-    add(kVolume, "USB STICK", "/media/usb", "REMOVABLE", 61071360ull, 9ull << 30);
-    add(kExtPartition, "Linux Disk", "Volume 1", "FIXED", 41943040ull, 12582912ull);
+    add(kVolume, "Local Disk", "/", "FIXED", 976773168ull, 310ull << 30, "NTFS");
+    add(kVolume, "USB STICK", "/media/usb", "REMOVABLE", 61071360ull, 9ull << 30, "exFAT");
+    add(kExtPartition, "Linux Disk", "Volume 1", "FIXED", 41943040ull, 12582912ull, "EXTx");
     InstallDriveList(GlobalAppInstance().drives, DriveListBuild{list, 1, 1});
     pages::OpticalDrive dvd;
     dvd.deviceName = QStringLiteral("HL-DT-ST DVDRAM");
@@ -148,6 +149,43 @@ TEST_F(HomeRenderTest, LocationPageInEnglishAndGerman)
     pages::setOpticalDriveLister({});
     InstallDriveList(GlobalAppInstance().drives, {});
     GlobalAppInstance().ui.DeepScanSwitchOn = 0;
+    setLanguage(ui::Language::English);
+}
+
+// The drive area without drive buttons: the line about missing rights with
+// its restart button, and the line that no drive was found.
+TEST_F(HomeRenderTest, LocationPageDriveNoticeInEnglishAndGerman)
+{
+    settings = std::make_unique<ScopedSettings>(QByteArray());
+    const DriveListWindow::Services saved = DriveListWindow::services();
+    DriveListWindow::services().runningAsAdministrator = [] { return false; };
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        ui::setUiLanguage(lang);
+        QCoreApplication::processEvents();
+        for (const bool rights : {true, false}) {
+            DriveListBuild build{std::make_shared<DriveList>(), 1, 0, static_cast<std::uint8_t>(rights ? 1 : 0)};
+            InstallDriveList(GlobalAppInstance().drives, build);
+            DriveListWindow page;
+            page.show();
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("%1/location_%2_%3.png")
+                                     .arg(m_dir, rights ? QStringLiteral("rights") : QStringLiteral("nodrive"),
+                                          ui::languageCode(lang));
+            SCOPED_TRACE(file.toStdString());
+            ASSERT_TRUE(page.grab().save(file));
+            checkPage(page);
+            EXPECT_TRUE(page.DriveNotice->isVisible());
+            EXPECT_EQ(page.RestartAsAdminButton->isVisible(), rights);
+            EXPECT_FALSE(page.DriveNoticeLabel->text().isEmpty());
+            if (lang == ui::Language::German) {
+                EXPECT_TRUE(page.DriveNoticeLabel->text().startsWith(rights ? QStringLiteral("Kein Laufwerk lesbar")
+                                                                            : QStringLiteral("Es wurde kein")))
+                    << qPrintable(page.DriveNoticeLabel->text());
+            }
+        }
+    }
+    DriveListWindow::services() = saved;
+    InstallDriveList(GlobalAppInstance().drives, {});
     setLanguage(ui::Language::English);
 }
 

@@ -36,6 +36,7 @@ TEST(UdevEvents, ActionsAreClassified)
         bool media;
         bool counts;
         DeviceChange change;
+        const char* name = "sdb";
     };
     const Row rows[] = {
         {"add", false, true, DeviceChange::Arrival},
@@ -45,10 +46,15 @@ TEST(UdevEvents, ActionsAreClassified)
         {"bind", false, false, DeviceChange::Arrival},
         {"move", false, false, DeviceChange::Arrival},
         {"", false, false, DeviceChange::Arrival},
+        // losetup attaching or detaching an image changes the loop device.
+        {"change", false, true, DeviceChange::Arrival, "loop3"},
+        {"change", false, false, DeviceChange::Arrival, "loop3p1"},
+        {"remove", false, true, DeviceChange::Removal, "loop3p1"},
     };
     for (const Row& r : rows) {
         DeviceChange c = DeviceChange::Arrival;
-        EXPECT_EQ(platform::classifyUdevEvent(QByteArray(r.action), r.media, &c), r.counts) << r.action;
+        EXPECT_EQ(platform::classifyUdevEvent(QByteArray(r.action), r.media, &c, QByteArray(r.name)), r.counts)
+            << r.action << " " << r.name;
         if (r.counts) {
             EXPECT_EQ(c, r.change) << r.action;
         }

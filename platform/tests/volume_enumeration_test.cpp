@@ -147,6 +147,53 @@ TEST_F(FakeSysfs, PartitionsAndRemovableDisk)
     EXPECT_TRUE(v[3].removable);
 }
 
+// Disk images attached as loop devices are disks like any other, listed
+// after the machine's own disks; loop devices with nothing behind them,
+// ram and zram devices are not disks.
+TEST_F(FakeSysfs, LoopDevicesWithBackingFileAreDisks)
+{
+    device(QStringLiteral("loop0"), {}, "7:0", 131072);
+    mkfile(sys + QStringLiteral("/devices/virtual/block/loop0/loop/backing_file"), "/home/u/images/two parts.img");
+    device(QStringLiteral("loop0p1"), QStringLiteral("loop0"), "259:0", 40960, 1, 2048);
+    device(QStringLiteral("loop0p2"), QStringLiteral("loop0"), "259:1", 81920, 2, 43008);
+    device(QStringLiteral("loop1"), {}, "7:1", 0);           // free loop device
+    device(QStringLiteral("loop2"), {}, "7:2", 65536);       // size left, no backing file
+    mkfile(sys + QStringLiteral("/devices/virtual/block/loop2/loop/offset"), "0");
+    device(QStringLiteral("ram0"), {}, "1:0", 8192);
+    device(QStringLiteral("zram0"), {}, "252:0", 8192);
+    testutil::writeFile(dev + QStringLiteral("/loop0p1"), {});
+    QFile::resize(dev + QStringLiteral("/loop0p1"), 40960ll * 512);
+    mkfs(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), dev + QStringLiteral("/loop0p1")});
+
+    auto p = provider();
+    const std::vector<PhysicalDiskInfo> disks = p->physicalDisks();
+    ASSERT_EQ(disks.size(), 3u);
+    EXPECT_EQ(disks[0].name, QStringLiteral("sda"));
+    EXPECT_EQ(disks[1].name, QStringLiteral("sdb"));
+    EXPECT_EQ(disks[2].name, QStringLiteral("loop0"));
+    EXPECT_EQ(disks[2].number, 2);
+    EXPECT_EQ(disks[2].devicePath, dev + QStringLiteral("/loop0"));
+    EXPECT_EQ(disks[2].backingFile, QStringLiteral("/home/u/images/two parts.img"));
+    EXPECT_EQ(disks[2].sizeBytes, 131072ull * 512);
+    EXPECT_TRUE(disks[0].backingFile.isEmpty());
+
+    std::vector<VolumeInfo> loop;
+    for (VolumeInfo& v : p->volumes())
+        if (v.diskNumber == 2)
+            loop.push_back(std::move(v));
+    ASSERT_EQ(loop.size(), 2u);
+    EXPECT_EQ(loop[0].name, QStringLiteral("loop0p1"));
+    EXPECT_EQ(loop[0].devicePath, dev + QStringLiteral("/loop0p1"));
+    EXPECT_EQ(loop[0].startSector, 2048u);
+    EXPECT_EQ(loop[0].sectorCount, 40960u);
+    EXPECT_EQ(loop[0].fsType, QStringLiteral("vfat"));
+    EXPECT_EQ(loop[0].backingFile, QStringLiteral("/home/u/images/two parts.img"));
+    EXPECT_EQ(loop[1].name, QStringLiteral("loop0p2"));
+    EXPECT_EQ(loop[1].startSector, 43008u);
+    EXPECT_EQ(loop[1].sectorCount, 81920u);
+    EXPECT_FALSE(loop[1].wholeDisk);
+}
+
 TEST(MountInfo, EscapedPathsAndFirstMountWins)
 {
     QTemporaryDir tmp;
@@ -181,7 +228,6 @@ void compareLoopWithImage(const QString& image, bool partitioned)
         GTEST_SKIP() << "the kernel does not list partitions of " << qPrintable(name);
 
     LinuxBlockDeviceProvider linux;
-    linux.setIncludeLoopDevices(true);
     int number = -1;
     for (const PhysicalDiskInfo& d : linux.physicalDisks())
         if (d.devicePath == loop)

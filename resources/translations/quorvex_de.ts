@@ -77,6 +77,30 @@
         <translation>Angeschlossene Laufwerke</translation>
     </message>
     <message>
+        <source>Restart as Administrator</source>
+        <translation>Als Administrator neu starten</translation>
+    </message>
+    <message>
+        <source>No drive could be read. Reading disks needs administrator rights.</source>
+        <translation>Kein Laufwerk lesbar. Zum Lesen von Datenträgern sind Administratorrechte nötig.</translation>
+    </message>
+    <message>
+        <source>Some drives could not be read. Reading disks needs administrator rights.</source>
+        <translation>Nicht alle Laufwerke lesbar. Zum Lesen von Datenträgern sind Administratorrechte nötig.</translation>
+    </message>
+    <message>
+        <source>No drive was found.</source>
+        <translation>Es wurde kein Laufwerk gefunden.</translation>
+    </message>
+    <message>
+        <source>Reading disks needs administrator rights, but pkexec is not installed. Start the program as root instead, for example with: sudo %1</source>
+        <translation>Zum Lesen von Datenträgern sind Administratorrechte nötig, aber pkexec ist nicht installiert. Starten Sie das Programm stattdessen als root, zum Beispiel mit: sudo %1</translation>
+    </message>
+    <message>
+        <source>The program could not be started with administrator rights.</source>
+        <translation>Das Programm konnte nicht mit Administratorrechten gestartet werden.</translation>
+    </message>
+    <message>
         <source>Other Locations</source>
         <translation>Weitere Speicherorte</translation>
     </message>

@@ -6,6 +6,7 @@
 //       removable), builds the drive list with the volumes of Mac-formatted
 //       disks, as a drive refresh does, and prints one line per node:
 //       id, kind, start sector, sector count, file-system name, name (tabs).
+//       Without images: the drive list of this machine (--system-drives).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
 //   scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]...
@@ -61,7 +62,7 @@ void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
 
 int usage()
 {
-    std::fputs("usage: scanprobe --drives [--removable] IMAGE...\n"
+    std::fputs("usage: scanprobe --drives [[--removable] IMAGE...]\n"
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
                "       scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
@@ -98,6 +99,8 @@ int systemDrivesMode(QStringList args)
 
 int drivesMode(QStringList args)
 {
+    if (args.isEmpty())
+        return systemDrivesMode({});
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     QHash<int, QString> diskNames;
     int number = 0;
