@@ -144,6 +144,9 @@ struct SourceFile {
 class FatSavingPass : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    // The image lives on another file system than the destinations: the
+    // pass refuses a destination on the file system that holds its source.
+    QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-saving-XXXXXX")};
     QString image;
     std::vector<SourceFile> files;
     QByteArray deletedData;
@@ -179,7 +182,8 @@ protected:
         deletedData = fattest::Bytes(3000, 5);
         ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/gone.bin"), deletedData));
 
-        image = dir.filePath(QStringLiteral("fat32.img"));
+        ASSERT_TRUE(imageDir.isValid()) << "no tmpfs at /dev/shm for the image";
+        image = imageDir.filePath(QStringLiteral("fat32.img"));
         QFile img(image);
         ASSERT_TRUE(img.open(QIODevice::WriteOnly) && img.resize(40 << 20));
         img.close();
@@ -552,7 +556,9 @@ TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
 {
     installFaultyProvider();
     QTemporaryDir dir;
-    const QString image = dir.filePath(QStringLiteral("hfs.img"));
+    QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-saving-XXXXXX")};
+    ASSERT_TRUE(imageDir.isValid());
+    const QString image = imageDir.filePath(QStringLiteral("hfs.img"));
     const QByteArray content = fattest::Bytes(4 << 20, 9);
     ASSERT_TRUE(testutil::writeFile(image, content));
     GlobalApp& app = GlobalAppInstance();

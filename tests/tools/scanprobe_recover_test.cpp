@@ -17,6 +17,9 @@ namespace {
 class ScanprobeRecover : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    // Recovered files go to another file system than the images: a
+    // destination on the file system that holds the source is refused.
+    QTemporaryDir outDir{QStringLiteral("/dev/shm/qdr-recover-XXXXXX")};
 
     QStringList probe(const QStringList& args, int expectedRc = 0)
     {
@@ -52,7 +55,7 @@ TEST_F(ScanprobeRecover, PlainOutputMatchesTheSourceFilesAndTheirTimes)
 {
     QDR_REQUIRE_TOOL("fls");
     const QString image = packedVolume();
-    const QString dest = dir.filePath(QStringLiteral("plain"));
+    const QString dest = outDir.filePath(QStringLiteral("plain"));
     const QStringList lines = probe({QStringLiteral("--recover"), dest, image});
     EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
 
@@ -82,7 +85,7 @@ TEST_F(ScanprobeRecover, ZipOutputsHoldTheSameBytes)
     const QHash<QString, QByteArray> files = manifest();
     QByteArray out;
 
-    const QString all = dir.filePath(QStringLiteral("all"));
+    const QString all = outDir.filePath(QStringLiteral("all"));
     probe({QStringLiteral("--recover"), all, QStringLiteral("--zip-all"), image});
     const QString archive = all + QStringLiteral("/Recovered Data.zip");
     EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
@@ -91,7 +94,7 @@ TEST_F(ScanprobeRecover, ZipOutputsHoldTheSameBytes)
         EXPECT_EQ(sha(out), it.value()) << it.key().toStdString();
     }
 
-    const QString each = dir.filePath(QStringLiteral("each"));
+    const QString each = outDir.filePath(QStringLiteral("each"));
     probe({QStringLiteral("--recover"), each, QStringLiteral("--zip-each"), image});
     for (auto it = files.begin(); it != files.end(); ++it) {
         const QString zip = each + QStringLiteral("/#Root/") + it.key() + QStringLiteral(".zip");
@@ -133,7 +136,7 @@ TEST_F(ScanprobeRecover, SparseFileBeyondFourGiBGoesIntoTheArchiveWhole)
     ASSERT_EQ(testutil::run(QStringLiteral("ntfstruncate"), {image, m.captured(1), QString::number(size)}, &out), 0)
         << out.constData();
 
-    const QString dest = dir.filePath(QStringLiteral("zip"));
+    const QString dest = outDir.filePath(QStringLiteral("zip"));
     const QStringList lines = probe({QStringLiteral("--recover"), dest, QStringLiteral("--zip-all"), image});
     EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t%1\thuge.bin").arg(size))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
