@@ -155,6 +155,7 @@ void QSavingFilesThread::run()
     m_readErrorAnswer = kReadErrorContinue;
     m_readErrorForAll = 0;
     m_summary = {};
+    m_windowsNames = false;
     m_store = m_app.store.FoundEntries;
     m_archiveFolderPath.clear();
 

@@ -733,7 +733,7 @@ bool FoundEntryStore::closesCycle(const FoundEntryRecord& record) const
     if (record.parentId == record.id)
         return true;
     std::uint32_t id = record.parentId;
-    for (std::size_t step = 0; step < limits::kMaxFoundFolderDepth; ++step) {
+    for (std::size_t step = 0; step < limits::kMaxParentLinksChecked; ++step) {
         // The newest folder of that id is the one the walk enters.
         const FoundEntryHandle* parent = nullptr;
         std::uint32_t seen = 0;

@@ -598,6 +598,20 @@ TEST_F(FatSavingPass, FoldersThatNameThemselvesOrEachOtherAsParentAreSavedOnce)
     store->AddFoundEntry(inOne, QStringLiteral("in-one.bin"), kScannerFat);
     FoundEntryRecord inTwo = fileIn(topRecord, 9103, 9003);
     store->AddFoundEntry(inTwo, QStringLiteral("in-two.txt"), kScannerFat);
+    // A cycle longer than the store looks: a folder below the root, a chain
+    // of 300 folders below it, and a second folder of the first one's id at
+    // the chain's end. Only the walk's own record of entered folders ends it.
+    FoundEntryRecord head = folder(9500, ReservedFolderId::kRootFat);
+    store->AddFoundEntry(head, QStringLiteral("head"), kScannerFat);
+    FoundEntryRecord inHead = fileIn(topRecord, 9104, 9500);
+    store->AddFoundEntry(inHead, QStringLiteral("in-head.txt"), kScannerFat);
+    for (std::uint32_t i = 1; i <= 300; ++i) {
+        FoundEntryRecord link = folder(9500 + i, 9500 + i - 1);
+        store->AddFoundEntry(link, QStringLiteral("n"), kScannerFat);
+    }
+    FoundEntryRecord again = folder(9500, 9800);
+    store->AddFoundEntry(again, QStringLiteral("again"), kScannerFat);
+    EXPECT_EQ(again.parentId, 9800u) << "beyond what the store follows";
     store->flushPending();
     store->takeTreeBatches();
     EXPECT_EQ(self.parentId, ReservedFolderId::kFatLostFolders) << "its own parent: under the lost folders";
@@ -608,7 +622,7 @@ TEST_F(FatSavingPass, FoldersThatNameThemselvesOrEachOtherAsParentAreSavedOnce)
     const SavingSummary summary = save(dest);
     EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
     const QStringList saved = filesBelow(dest);
-    for (const char* name : {"in-self.txt", "in-one.bin", "in-two.txt", "top.txt", "x.bin"}) {
+    for (const char* name : {"in-self.txt", "in-one.bin", "in-two.txt", "in-head.txt", "top.txt", "x.bin"}) {
         const QString n = QString::fromLatin1(name);
         EXPECT_EQ(saved.filter(QRegularExpression(QStringLiteral("(^|/)") + QRegularExpression::escape(n) + QLatin1Char('$'))).size(), 1)
             << name << "\n" << saved.join(u'\n').toStdString();
