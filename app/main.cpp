@@ -16,10 +16,12 @@
 #include "core/global_app.h"
 #include "core/single_instance.h"
 #include "core/startup_language.h"
+#include "core/termination_signals.h"
 #include "pages/home_page_hook.h"
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
 #include "platform/elevation.h"
+#include "platform/process_launcher.h"
 #include "startup/main_window_factory.h"
 #include "startup/wait_class.h"
 #include "widgets/screen_setup.h"
@@ -129,6 +131,22 @@ int main(int argc, char** argv)
     elevation.programPath = QCoreApplication::applicationFilePath();
     elevation.instanceLockPath = lockPath;
     elevation.languageType = languageType;
+
+    // Work folders of earlier runs that were killed.
+    platform::removeStaleRunTempDirs();
+    // SIGTERM, SIGINT and SIGHUP end the program the way closing it does:
+    // scans stop, the results window waits for its workers, and this run's
+    // work folder goes.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &qapp, [&app] {
+        app.scan.StopRequested = 1;
+        if (QObject* results = app.pages.ResultWindow.object()) {
+            app.pages.ResultWindow.reset();
+            delete results;
+        }
+        app.ReleaseOnClose(0);
+        QCoreApplication::exit(0);
+    });
 
     // The splash lives for the whole run: hidden after start-up, it turns
     // device changes into refresh signals for the visible pages.

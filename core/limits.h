@@ -69,4 +69,9 @@ namespace limits {
 constexpr std::size_t kMaxExFatDirectoryBytes = 256u * 1024 * 1024;
 // exFAT: folder levels one tree walk descends.
 constexpr std::size_t kMaxExFatFolderDepth = 4096;
+// Found-entry tree: folder levels the saving walk descends; parent links the
+// store follows when it checks a new folder for a cycle (a longer cycle is
+// met by the walk, which enters each folder once).
+constexpr std::size_t kMaxFoundFolderDepth = 4096;
+constexpr std::size_t kMaxParentLinksChecked = 256;
 } // namespace limits

@@ -1,10 +1,15 @@
 #include "platform/process_launcher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <mutex>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -23,6 +28,9 @@ public:
 std::mutex g_mutex;
 std::unique_ptr<ProcessLauncher> g_launcher;
 std::unique_ptr<QTemporaryDir> g_tempDir;
+
+const char kRunFolderPrefix[] = "quorvex-";
+const char kOwnerFile[] = "owner.pid";
 
 } // namespace
 
@@ -44,10 +52,46 @@ std::unique_ptr<ProcessLauncher> installProcessLauncher(std::unique_ptr<ProcessL
 QString runTempDir()
 {
     std::lock_guard lock(g_mutex);
-    if (!g_tempDir || !g_tempDir->isValid())
-        g_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvex-XXXXXX"));
+    if (!g_tempDir || !g_tempDir->isValid()) {
+        g_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
+                                                    QLatin1String(kRunFolderPrefix) + QStringLiteral("XXXXXX"));
+        if (g_tempDir->isValid()) {
+            QFile owner(g_tempDir->filePath(QLatin1String(kOwnerFile)));
+            if (owner.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                owner.write(QByteArray::number(static_cast<qint64>(::getpid())) + '\n');
+        }
+    }
     // QTemporaryDir creates the folder with mode 0700.
     return g_tempDir->isValid() ? g_tempDir->path() : QString();
+}
+
+int removeStaleRunTempDirs(const QString& tempRoot)
+{
+    const QString root = tempRoot.isEmpty() ? QDir::tempPath() : tempRoot;
+    const QStringList names = QDir(root).entryList({QLatin1String(kRunFolderPrefix) + QLatin1Char('*')},
+                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QString& name : names) {
+        const QString folder = root + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        QFile owner(folder + QLatin1Char('/') + QLatin1String(kOwnerFile));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue;   // not a folder this program made
+        bool ok = false;
+        const qint64 pid = owner.read(32).trimmed().toLongLong(&ok);
+        owner.close();
+        if (!ok || pid <= 0 || pid > 0x7FFFFFFF || pid == ::getpid())
+            continue;
+        // Gone only when no process of that id exists (one of another user
+        // still counts as alive).
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QDir(folder).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 void removeRunTempDir()

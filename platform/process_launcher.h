@@ -21,7 +21,15 @@ std::unique_ptr<ProcessLauncher> installProcessLauncher(std::unique_ptr<ProcessL
 // The private temporary folder of this run (mode 0700), created on first use
 // and removed by removeRunTempDir() or at exit. Preview copies, conversions
 // and work files go here, never to a fixed name in a shared folder.
+// The folder holds the file "owner.pid" with this process's id, so that a
+// later start can tell a folder left behind by a run that was killed.
 QString runTempDir();
 void removeRunTempDir();
+
+// Removes the private folders that earlier runs of this program left in
+// `tempRoot` (the system's temporary folder) when their process is gone:
+// only folders named like this program's, owned by this user, holding the
+// id of a process that no longer exists. Returns how many were removed.
+int removeStaleRunTempDirs(const QString& tempRoot = QString());
 
 } // namespace platform

@@ -3,7 +3,7 @@
 // saving pass's progress and the busy dialog of list clean-up and
 // scan-information saving.
 
-#include "results/destination_guard.h"
+#include "saving/destination_guard.h"
 #include "results/scan_results.h"
 
 #include "core/drive_records.h"
@@ -277,7 +277,7 @@ bool ScanResults::CheckDestinationVolume(const QString& destination, DriveListNo
 {
     if (!source)
         return true;
-    if (results::DestinationOnSource(destination, *source, GlobalAppInstance())) {
+    if (saving::DestinationOnSource(destination, source, GlobalAppInstance())) {
         recoveryNotice({}, tr("Source and destination volume are same. Please select another location as destination."),
                        2);
         return false;
@@ -300,7 +300,7 @@ bool ScanResults::GetValidDestinationAndFreeSpace(const QString& destination, Dr
 bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.drives.CurrentDrive && results::DestinationOnSource(destination, *app.drives.CurrentDrive, app)) {
+    if (app.drives.CurrentDrive && saving::DestinationOnSource(destination, app.drives.CurrentDrive, app)) {
         recoveryNotice(
             {}, tr("Source and destination CD/DVD are same. Please select another location as destination."), 2);
         return false;

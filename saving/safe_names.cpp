@@ -42,7 +42,7 @@ QString FitNameBytes(const QString& name, int maxBytes)
     return prefixWithin(name.left(name.size() - suffix.size()), maxBytes - suffixBytes) + suffix;
 }
 
-QString SafeComponentName(const QString& name, std::uint32_t id)
+QString SafeComponentName(const QString& name, std::uint32_t id, NameRule rule)
 {
     QString n = name;
     for (QChar& c : n) {
@@ -52,7 +52,30 @@ QString SafeComponentName(const QString& name, std::uint32_t id)
     }
     if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
         n = QString::number(id);
-    return FitNameBytes(n);
+    n = FitNameBytes(n);
+    if (rule == NameRule::Windows) {
+        for (QChar& c : n) {
+            switch (c.unicode()) {
+            case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+                c = QLatin1Char('_');
+                break;
+            default:
+                break;
+            }
+        }
+        for (qsizetype i = n.size() - 1; i >= 0 && (n.at(i) == QLatin1Char('.') || n.at(i) == QLatin1Char(' ')); --i)
+            n[i] = QLatin1Char('_');
+    }
+    return n;
+}
+
+bool TakesWindowsNamesOnly(const QString& fsType)
+{
+    static const char* const kTypes[] = {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk"};
+    for (const char* t : kTypes)
+        if (fsType == QLatin1String(t))
+            return true;
+    return false;
 }
 
 QString CopyName(int n, const QString& name)

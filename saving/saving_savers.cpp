@@ -64,7 +64,7 @@ struct FileJob {
         Q_EMIT t.SetProgressMsg3(QSavingFilesThread::tr("File") + QStringLiteral(": ") + name);
         auto& choice = t.m_app.saving.FileExistsChoice;
         choice[FileExistsChoice::Skip] = 0;
-        const QString safe = SafeComponentName(name, e.id);
+        const QString safe = t.outputName(name, e.id);
         const std::optional<QDateTime> modified = RecoveredModifyTime(e, t.m_family);
         QString error;
 
@@ -73,7 +73,9 @@ struct FileJob {
             const QStringList folders = t.m_archiveFolderPath.mid(1);
             for (int i = 1; i <= folders.size(); ++i)
                 t.m_archive->addFolder(folders.mid(0, i).join(QLatin1Char('/')) + QLatin1Char('/'));
-            outName = t.relativePath(safe);
+            // Two files of one name in one folder: the later one is renamed
+            // as a name conflict on disk would be.
+            outName = t.m_archive->uniqueEntryPath(t.relativePath(safe));
             shownName = outName;
             if (!t.m_archive->openEntry(outName, modified)) {
                 t.recordFailure(shownName, t.m_archive->errorText());
@@ -229,6 +231,9 @@ struct FileJob {
             t.m_app.scan.StopRequested = 1;
             t.m_app.scan.ScanInProgress = 0;
         }
+        // A per-file archive that could not be written whole is not kept.
+        if (ownZip && writeFailed && !abandoned)
+            t.m_folder->removeFile(outName);
         if (abandoned) {
             if (!t.m_archive)
                 t.m_folder->removeFile(outName);
@@ -250,6 +255,10 @@ struct FileJob {
         if (incomplete) {
             t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: the data ends before the file's size"));
             return false;
+        }
+        if (t.m_archive) {
+            t.m_archivePending.emplace_back(handle, shownName);
+            return true;
         }
         ++t.m_summary.saved;
         return true;

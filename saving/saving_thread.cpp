@@ -2,9 +2,12 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "core/size_text.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "results/store/found_entry_store.h"
+#include "saving/destination_guard.h"
+#include "saving/mount_table.h"
 #include "saving/output_folder.h"
 #include "saving/safe_names.h"
 #include "saving/saving_questions.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 
@@ -86,6 +90,8 @@ void QSavingFilesThread::SetRequest(const SaveRequest& request)
     m_firstEntry = request.FirstEntry;
     m_rootFolderId = request.FirstEntry ? request.FirstEntry->record.id : 0;
     m_itemCount = request.ItemCount;
+    m_sourcePaths = saving::SourceBackingPaths(m_app.drives.CurrentDrive, m_app);
+    m_opticalSourceSave = m_app.drives.OpticalSource != 0;
 
     m_family = 0;
     m_removableSource = false;
@@ -149,6 +155,7 @@ void QSavingFilesThread::run()
     m_readErrorAnswer = kReadErrorContinue;
     m_readErrorForAll = 0;
     m_summary = {};
+    m_windowsNames = false;
     m_store = m_app.store.FoundEntries;
     m_archiveFolderPath.clear();
 
@@ -156,10 +163,26 @@ void QSavingFilesThread::run()
     Q_EMIT SetProgressRange(m_itemCount);
 
     QString error;
-    std::unique_ptr<saving::OutputFolder> destination = saving::OutputFolder::openDestination(m_destination, &error);
-    if (!destination) {
-        recordFailure(m_destination, tr("the destination cannot be opened: %1").arg(error));
-    } else if (m_store && m_firstEntry) {
+    std::unique_ptr<saving::OutputFolder> destination;
+    // Nothing is written, not even the destination folder, before the
+    // destination is known to lie off the source.
+    const bool refused =
+        !m_sourcePaths.isEmpty() && saving::DestinationOnSources(m_destination, saving::ProtectedSources(m_sourcePaths));
+    if (refused) {
+        recordFailure(m_destination,
+                      m_opticalSourceSave
+                          ? QCoreApplication::translate("ScanResults", "Source and destination CD/DVD are same. Please "
+                                                                       "select another location as destination.")
+                          : saving::SameVolumeMessage());
+    } else {
+        destination = saving::OutputFolder::openDestination(m_destination, &error);
+        if (!destination)
+            recordFailure(m_destination, tr("the destination cannot be opened: %1").arg(error));
+    }
+    if (destination && m_store && m_firstEntry) {
+        const std::optional<saving::MountEntry> mount =
+            saving::MountOf(destination->path(), saving::ReadMountTable());
+        m_windowsNames = mount && saving::TakesWindowsNamesOnly(mount->fsType);
         m_folder = destination.get();
         if (m_zipOutput && m_singleArchive)
             SaveToSingleArchive();
@@ -169,7 +192,7 @@ void QSavingFilesThread::run()
     m_folder = nullptr;
 
     Q_EMIT SavingFinished(m_summary);
-    if (m_store)
+    if (m_store && !refused)
         UnmarkAllEntries();
     m_store.reset();
     Q_EMIT ProcessFinish();
@@ -194,11 +217,32 @@ void QSavingFilesThread::SaveToSingleArchive()
         recordFailure(out, tr("the archive cannot be created: %1").arg(error));
         return;
     }
+    m_archivePending.clear();
     SaveFolder(m_firstEntry, m_rootFolderId, QString(), false, m_folder);
-    if (!m_archive->close())
-        recordFailure(out, m_archive->errorText());
+    if (m_archive->close()) {
+        for (const auto& [handle, shown] : m_archivePending) {
+            ++m_summary.saved;
+            accountSaved(handle);
+        }
+    } else {
+        // An archive without its central directory holds nothing anyone can
+        // read: it goes, and none of its files counts as saved.
+        const QString why = m_archive->errorText();
+        m_archive.reset();
+        m_folder->removeFile(out);
+        recordFailure(out, tr("the archive could not be finished and was removed: %1").arg(why));
+        for (const auto& [handle, shown] : m_archivePending)
+            recordFailure(shown, tr("not saved: the archive %1 could not be finished").arg(out));
+    }
+    m_archivePending.clear();
     m_archive.reset();
     m_archiveFolderPath.clear();
+}
+
+QString QSavingFilesThread::outputName(const QString& name, std::uint32_t id) const
+{
+    return saving::SafeComponentName(name, id, m_windowsNames && !m_archive ? saving::NameRule::Windows
+                                                                           : saving::NameRule::Linux);
 }
 
 std::uint8_t& QSavingFilesThread::markOf(EntryFields& e) const
@@ -254,66 +298,113 @@ QString QSavingFilesThread::relativePath(const QString& name) const
     return parts.join(QLatin1Char('/'));
 }
 
+namespace {
+
+// One folder of the walk that is open: its output folder and the children
+// still to be looked at.
+struct OpenFolder {
+    std::uint32_t folderId = 0;
+    std::uint8_t fsCode = 0;
+    std::unique_ptr<saving::OutputFolder> own;
+    const saving::OutputFolder* here = nullptr;
+    std::vector<FoundEntryHandle*> children;
+    std::size_t next = 0;
+    SavedItemRef ref;
+    bool listed = false;
+};
+
+} // namespace
+
 void QSavingFilesThread::SaveFolder(FoundEntryHandle* record, std::uint32_t folderId, const QString& name,
                                     bool deletedBit, const saving::OutputFolder* parent)
 {
-    const QString safe = name.isEmpty() ? name : saving::SafeComponentName(name, folderId);
-    m_archiveFolderPath.append(safe);
-    const std::uint8_t fsCode = record ? record->record.fsCode : 0;
-    const std::vector<FoundEntryHandle*> children = BuildChildList(folderId, m_allMarked, fsCode);
+    std::vector<OpenFolder> stack;
+    QSet<std::uint32_t> visited;
 
-    std::unique_ptr<saving::OutputFolder> own;
-    const saving::OutputFolder* here = parent;
-    if (!m_archive) {
-        QString error;
-        own = parent->subFolder(safe, &error);
-        if (!own) {
-            recordFailure(relativePath(QString()), tr("the folder cannot be created: %1").arg(error));
-            m_archiveFolderPath.removeLast();
-            return;
+    // Enters a folder: creates it, saves its files, says it is being saved.
+    auto enter = [&](FoundEntryHandle* folder, std::uint32_t id, const QString& folderName, bool deleted,
+                     const saving::OutputFolder* above) {
+        visited.insert(id);
+        const QString safe = folderName.isEmpty() ? folderName : outputName(folderName, id);
+        m_archiveFolderPath.append(safe);
+        OpenFolder f;
+        f.folderId = id;
+        f.fsCode = folder ? folder->record.fsCode : 0;
+        f.children = BuildChildList(id, m_allMarked, f.fsCode);
+        f.here = above;
+        if (!m_archive) {
+            QString error;
+            f.own = above->subFolder(safe, &error);
+            if (!f.own) {
+                recordFailure(relativePath(QString()), tr("the folder cannot be created: %1").arg(error));
+                m_archiveFolderPath.removeLast();
+                return;
+            }
+            f.here = f.own.get();
         }
-        here = own.get();
-    }
-    m_folder = here;
-    Q_EMIT SetProgressMsg2(tr("Folder") + QStringLiteral(": ") +
-                           QDir::toNativeSeparators(m_archive ? relativePath(QString()) : here->path() + QLatin1Char('/')));
+        m_folder = f.here;
+        Q_EMIT SetProgressMsg2(tr("Folder") + QStringLiteral(": ") +
+                               QDir::toNativeSeparators(m_archive ? relativePath(QString())
+                                                                  : f.here->path() + QLatin1Char('/')));
+        SaveItems(f.children, deleted);
 
-    SaveItems(children, deletedBit);
+        f.ref = SavedItemRef{id == 0 ? tr("#Root") : folderName, id, 0};
+        f.listed = m_app.store.SaveSelectionById.contains(id);
+        if (f.listed)
+            Q_EMIT CheckUncheckListAfterSave(f.ref, 1);
+        Q_EMIT CheckUncheckDirAfterSave(id, 1, f.fsCode);
+        stack.push_back(std::move(f));
+    };
 
-    SavedItemRef ref{folderId == 0 ? tr("#Root") : name, folderId, 0};
-    const bool listed = m_app.store.SaveSelectionById.contains(folderId);
-    if (listed)
-        Q_EMIT CheckUncheckListAfterSave(ref, 1);
-    Q_EMIT CheckUncheckDirAfterSave(folderId, 1, fsCode);
-
-    for (FoundEntryHandle* child : children) {
-        if (m_app.scan.StopRequested)
-            break;
-        const EntryFields& e = child->record;
-        if (!e.isFolder())
+    enter(record, folderId, name, deletedBit, parent);
+    while (!stack.empty()) {
+        OpenFolder& top = stack.back();
+        m_folder = top.here;
+        FoundEntryHandle* sub = nullptr;
+        while (top.next < top.children.size() && !m_app.scan.StopRequested) {
+            FoundEntryHandle* child = top.children[top.next++];
+            const EntryFields& e = child->record;
+            if (!e.isFolder())
+                continue;
+            bool shown = false;
+            switch (m_viewMode) {
+            case 1: shown = e.id != 0 || e.parentId != 0; break;
+            case 2: shown = true; break;
+            case 3: shown = e.inDeletedList != 0; break;
+            default: break;
+            }
+            // A folder met again (the found tree names a cycle) is not
+            // entered a second time.
+            if (shown && !visited.contains(e.id)) {
+                sub = child;
+                break;
+            }
+        }
+        if (sub) {
+            if (stack.size() >= limits::kMaxFoundFolderDepth) {
+                recordFailure(relativePath(m_store->nameOf(sub)), tr("not saved: the folders nest too deep"));
+                continue;
+            }
+            const saving::OutputFolder* above = top.here;
+            enter(sub, sub->record.id, m_store->nameOf(sub), sub->record.isDeleted(), above);
             continue;
-        bool shown = false;
-        switch (m_viewMode) {
-        case 1: shown = e.id != 0 || e.parentId != 0; break;
-        case 2: shown = true; break;
-        case 3: shown = e.inDeletedList != 0; break;
-        default: break;
         }
-        if (shown)
-            SaveFolder(child, e.id, m_store->nameOf(child), e.isDeleted(), here);
-        m_folder = here;
-    }
 
-    if (!m_app.scan.StopRequested) {
-        if (listed)
-            Q_EMIT CheckUncheckListAfterSave(ref, 0);
-        Q_EMIT CheckUncheckDirAfterSave(folderId, 0, fsCode);
-        if (m_app.scan.MarkedFolderCount != 0) {
-            --m_app.scan.MarkedFolderCount;
-            Q_EMIT SetStatusText(true);
+        // Every child done: the folder is saved.
+        if (!m_app.scan.StopRequested) {
+            if (top.listed)
+                Q_EMIT CheckUncheckListAfterSave(top.ref, 0);
+            Q_EMIT CheckUncheckDirAfterSave(top.folderId, 0, top.fsCode);
+            if (m_app.scan.MarkedFolderCount != 0) {
+                --m_app.scan.MarkedFolderCount;
+                Q_EMIT SetStatusText(true);
+            }
         }
+        stack.pop_back();
+        m_archiveFolderPath.removeLast();
+        if (!stack.empty())
+            m_folder = stack.back().here;
     }
-    m_archiveFolderPath.removeLast();
 }
 
 void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, bool folderDeleted)
@@ -354,20 +445,28 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
             if (!accounted)
                 continue;
         }
-        if (e.attributes & 0xC0)
-            Q_EMIT CheckUncheckDirAfterSave(e.id, 0, e.fsCode);
-        if (m_viewMode >= 1 && m_viewMode <= 3 && !(m_viewMode == 3 && !e.inDeletedList)) {
-            markOf(e) = kNotMarked;
-            m_app.scan.MarkedBytes -= std::min<std::uint64_t>(m_app.scan.MarkedBytes, e.size);
-            if (m_app.scan.MarkedFileCount)
-                --m_app.scan.MarkedFileCount;
-        }
-        if (m_app.store.SaveSelectionById.contains(e.id)) {
-            SavedItemRef ref{m_store->nameOf(h), e.id, 0};
-            Q_EMIT CheckUncheckListAfterSave(ref, 0);
-        }
-        Q_EMIT SetStatusText(true);
+        if (m_archive && !leftOut)
+            continue;   // counts when the archive is finished
+        accountSaved(h);
     }
+}
+
+void QSavingFilesThread::accountSaved(FoundEntryHandle* h)
+{
+    EntryFields& e = h->record;
+    if (e.attributes & 0xC0)
+        Q_EMIT CheckUncheckDirAfterSave(e.id, 0, e.fsCode);
+    if (m_viewMode >= 1 && m_viewMode <= 3 && !(m_viewMode == 3 && !e.inDeletedList)) {
+        markOf(e) = kNotMarked;
+        m_app.scan.MarkedBytes -= std::min<std::uint64_t>(m_app.scan.MarkedBytes, e.size);
+        if (m_app.scan.MarkedFileCount)
+            --m_app.scan.MarkedFileCount;
+    }
+    if (m_app.store.SaveSelectionById.contains(e.id)) {
+        SavedItemRef ref{m_store->nameOf(h), e.id, 0};
+        Q_EMIT CheckUncheckListAfterSave(ref, 0);
+    }
+    Q_EMIT SetStatusText(true);
 }
 
 void QSavingFilesThread::UnmarkAllEntries()
@@ -426,7 +525,7 @@ void QSavingFilesThread::ResolveNameConflict(const QString& name, QString& out, 
         }
         choice = answer;
         if (choice[FileExistsChoice::Rename])
-            out = saving::SafeComponentName(proposal, 0);
+            out = outputName(proposal, 0);
     }
     if (choice[FileExistsChoice::Overwrite] || choice[FileExistsChoice::OverwriteAll])
         out = name;

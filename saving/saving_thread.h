@@ -99,10 +99,16 @@ private:
 
     // The walk.
     void SaveToSingleArchive();
+    // Saves the folder tree below `record`: an explicit stack of open
+    // folders, each folder id entered once, at most the depth cap deep.
     void SaveFolder(FoundEntryHandle* record, std::uint32_t folderId, const QString& name, bool deletedBit,
                     const saving::OutputFolder* parent);
     std::vector<FoundEntryHandle*> BuildChildList(std::uint32_t folderId, bool allMarked, std::uint8_t parentFsCode) const;
     void SaveItems(const std::vector<FoundEntryHandle*>& list, bool folderDeleted);
+    // A file that counts as saved: its marks and counters.
+    void accountSaved(FoundEntryHandle* handle);
+    // A found name as it is created on the destination.
+    QString outputName(const QString& name, std::uint32_t id) const;
     void UnmarkAllEntries();
     std::uint8_t& markOf(EntryFields& entry) const;
 
@@ -133,6 +139,12 @@ private:
 
     // The request and the pass's state.
     QString m_destination;
+    // What the source is read through (taken on the GUI thread); the pass
+    // refuses a destination on it before it writes anything.
+    QStringList m_sourcePaths;
+    bool m_opticalSourceSave = false;
+    // The destination's file system takes only names Windows accepts.
+    bool m_windowsNames = false;
     bool m_zipOutput = false;
     bool m_singleArchive = false;
     bool m_allMarked = false;
@@ -153,6 +165,8 @@ private:
     const saving::OutputFolder* m_folder = nullptr;
     QStringList m_archiveFolderPath;
     std::unique_ptr<saving::ZipArchive> m_archive;
+    // Files written into the single archive: they count once it is finished.
+    std::vector<std::pair<FoundEntryHandle*, QString>> m_archivePending;
 
     SavingSummary m_summary;
 };

@@ -1,6 +1,7 @@
 #include "saving/zip_output.h"
 
 #include "saving/output_folder.h"
+#include "saving/safe_names.h"
 
 #include <QFile>
 #include <quazip.h>
@@ -72,6 +73,18 @@ bool ZipArchive::addFolder(const QString& path)
     }
     entry.close();
     return entry.getZipError() == 0;
+}
+
+QString ZipArchive::uniqueEntryPath(const QString& path)
+{
+    QString candidate = path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    for (int n = 1; m_entries.contains(candidate) && n < 1000000; ++n)
+        candidate = folder + CopyName(n, name);
+    m_entries.insert(candidate);
+    return candidate;
 }
 
 bool ZipArchive::openEntry(const QString& path, const std::optional<QDateTime>& modified)

@@ -34,6 +34,9 @@ public:
 
     // Adds a folder entry "a/b/" once per archive.
     bool addFolder(const QString& path);
+    // `path` when no entry of the archive has that name yet, else the first
+    // free "Copy<n>_<name>" in the same folder; the name is taken.
+    QString uniqueEntryPath(const QString& path);
     // Opens a file entry for writing; one entry at a time.
     bool openEntry(const QString& path, const std::optional<QDateTime>& modified);
     bool write(const void* data, std::size_t bytes);
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<QuaZip> m_zip;
     std::unique_ptr<QuaZipFile> m_entry;
     QSet<QString> m_folders;
+    QSet<QString> m_entries;
     QString m_error;
 };
 

@@ -631,6 +631,8 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
         }
         if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
             return;   // no root: nothing is stored
+        if (record.isFolder() && closesCycle(record))
+            record.parentId = lostFolderIdFor(record.fsCode, record.id);
 
         const QString entryName = settleName(name, record.id);
         const bool folder = record.isFolder();
@@ -726,6 +728,44 @@ std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const
     return m_resultRootNode != 0 ? m_resultRootNode : m_newTreeNode;
 }
 
+bool FoundEntryStore::closesCycle(const FoundEntryRecord& record) const
+{
+    if (record.parentId == record.id)
+        return true;
+    std::uint32_t id = record.parentId;
+    for (std::size_t step = 0; step < limits::kMaxParentLinksChecked; ++step) {
+        // The newest folder of that id is the one the walk enters.
+        const FoundEntryHandle* parent = nullptr;
+        std::uint32_t seen = 0;
+        for (std::uint32_t n = m_idHead.get(id); n && seen < 64; n = at(n).m_nextSameId, ++seen) {
+            if (at(n).record.isFolder()) {
+                parent = &at(n);
+                break;
+            }
+        }
+        if (!parent || parent->record.parentId == id)
+            return false;
+        if (parent->record.parentId == record.id)
+            return true;
+        id = parent->record.parentId;
+    }
+    return false;
+}
+
+std::uint32_t FoundEntryStore::lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id)
+{
+    std::uint32_t lostId = ReservedFolderId::kRootFat;
+    switch (fsCode) {
+    case kEntryFat: lostId = ReservedFolderId::kFatLostFolders; break;
+    case kEntryExFat: lostId = ReservedFolderId::kExFatLostFolders; break;
+    case kEntryNtfs: lostId = ReservedFolderId::kNtfsLostFolders; break;
+    case kEntryHfs: lostId = ReservedFolderId::kHfsFolders; break;
+    default: break;
+    }
+    // The lost-folder node itself never goes below itself.
+    return lostId == id ? 0 : lostId;
+}
+
 bool FoundEntryStore::AddFolderEntry(FoundEntryRecord& record, const QString& name)
 {
     if (m_app.scan.StopRequested.load())
@@ -741,6 +781,8 @@ bool FoundEntryStore::AddFolderEntry(FoundEntryRecord& record, const QString& na
         std::lock_guard lock(m_mutex);
         if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
             return false;
+        if (record.isFolder() && closesCycle(record))
+            record.parentId = lostFolderIdFor(record.fsCode, record.id);
         m_app.scan.FoundEntryCount.fetch_add(1);
         m_app.scan.FoundFolderCount.fetch_add(1);
 

@@ -382,6 +382,11 @@ private:
     bool flushDue();
     void makePlaceholderFolder(std::uint32_t id);
     std::uint32_t lostFolderNodeFor(std::uint8_t fsCode) const;
+    // A folder that names itself as parent, or whose parent's chain of
+    // parents leads back to it (the mutex is held).
+    bool closesCycle(const FoundEntryRecord& record) const;
+    // Where such a folder goes instead: the lost-folder id of its family.
+    static std::uint32_t lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id);
     void restartFirstFileTimer();
     int elapsedFirstFileMs() const;
     FoundEntryRecord assemble(const FoundEntryHandle& handle, bool listCopy) const;

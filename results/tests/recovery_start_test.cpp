@@ -15,16 +15,19 @@
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"
+#include "tests/support/mounts.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/wait_dialogs.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 #include <thread>
 
@@ -190,6 +193,39 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     EXPECT_FALSE(w->GetValidDestinationAndFreeSpace(target, GlobalAppInstance().drives.CurrentDrive, needed));
     w->freeBytesOf = [&](const QString&) { return needed; };
     EXPECT_TRUE(w->GetValidDestinationAndFreeSpace(target, GlobalAppInstance().drives.CurrentDrive, needed));
+}
+
+TEST_F(RecoveryStartTest, ADestinationInsideAFuseMountOfTheScannedImageIsRefused)
+{
+    QDR_REQUIRE_MOUNTS();
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfs-3g");
+    ScanResults* w = scannedWindow();
+    QTemporaryDir images;
+    const QString image = images.filePath(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(16 << 20));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}, &out), 0)
+        << out.constData();
+    testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, images.filePath(QStringLiteral("mnt")));
+    if (!mount.ok())
+        GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();
+    DriveListNode source;
+    source.kind = kImageVolume;
+    source.imagePath = image;
+    recoveryNotices.clear();
+    EXPECT_FALSE(w->CheckDestinationVolume(mount.path() + QStringLiteral("/recovered"), &source));
+    EXPECT_EQ(recoveryNotices,
+              QStringList{QStringLiteral(
+                  "Source and destination volume are same. Please select another location as destination.")});
+    const QString target = otherFileSystemFolder();
+    if (!target.isEmpty()) {
+        EXPECT_TRUE(w->CheckDestinationVolume(target, &source));
+    }
+    EXPECT_TRUE(QDir(mount.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)

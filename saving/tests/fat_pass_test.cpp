@@ -9,6 +9,7 @@
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
@@ -144,6 +146,9 @@ struct SourceFile {
 class FatSavingPass : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    // The image lives on another file system than the destinations: the
+    // pass refuses a destination on the file system that holds its source.
+    QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-saving-XXXXXX")};
     QString image;
     std::vector<SourceFile> files;
     QByteArray deletedData;
@@ -179,7 +184,8 @@ protected:
         deletedData = fattest::Bytes(3000, 5);
         ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/gone.bin"), deletedData));
 
-        image = dir.filePath(QStringLiteral("fat32.img"));
+        ASSERT_TRUE(imageDir.isValid()) << "no tmpfs at /dev/shm for the image";
+        image = imageDir.filePath(QStringLiteral("fat32.img"));
         QFile img(image);
         ASSERT_TRUE(img.open(QIODevice::WriteOnly) && img.resize(40 << 20));
         img.close();
@@ -458,6 +464,174 @@ TEST_F(FatSavingPass, HostileNamesAndPlantedLinksStayInsideTheDestination)
     EXPECT_EQ(craftedSaved, crafted.size());
 }
 
+TEST_F(FatSavingPass, NamesWindowsRefusesGetUnderscoresOnAFatOrExFatDestination)
+{
+    QDR_REQUIRE_MOUNTS();
+    const QStringList crafted = {QStringLiteral("a:b.txt"), QStringLiteral("q?.doc"), QStringLiteral("x|y")};
+    const QStringList expected = {QStringLiteral("a_b.txt"), QStringLiteral("q_.doc"), QStringLiteral("x_y")};
+    const QString src = dir.filePath(QStringLiteral("crafted"));
+    QDir().mkpath(src);
+    QStringList paths;
+    for (int i = 0; i < crafted.size(); ++i) {
+        const QString p = src + QStringLiteral("/w%1.name").arg(i);
+        ASSERT_TRUE(testutil::writeFile(p, fattest::Bytes(1500 + i, 20 + i)));
+        paths << p;
+    }
+    paths << QStringLiteral("::/");
+    ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image, paths));
+    // mtools will not write these names: the long-name slots are edited.
+    for (int i = 0; i < crafted.size(); ++i)
+        ASSERT_TRUE(renameLongEntry(image, QStringLiteral("w%1.name").arg(i), crafted[i]));
+    scan();
+
+    // A vfat destination on a loop device, or, where the kernel has no
+    // vfat, an exFAT one through FUSE (mounted as "fuseblk").
+    struct Kind {
+        QString format;
+        QString mountProgram;
+        QStringList mountArgs;
+    };
+    const Kind kinds[] = {
+        {QStringLiteral("mkfs.fat"), QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat")}},
+        {QStringLiteral("mkfs.exfat"), QStringLiteral("mount.exfat-fuse"), {}},
+    };
+    std::unique_ptr<testutil::LoopDevice> loop;
+    std::unique_ptr<testutil::Mount> mount;
+    QString tried;
+    for (const Kind& k : kinds) {
+        if (!testutil::haveTool(k.format) || !testutil::haveTool(k.mountProgram))
+            continue;
+        const QString destImage = dir.filePath(k.format + QStringLiteral(".img"));
+        QFile f(destImage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(16 << 20));
+        f.close();
+        ASSERT_TRUE(fattest::Tool(k.format, {destImage}));
+        loop = std::make_unique<testutil::LoopDevice>(destImage);
+        if (loop->path().isEmpty())
+            GTEST_SKIP() << "skipped: no loop device can be attached here (the name rule has its table test)";
+        mount = std::make_unique<testutil::Mount>(k.mountProgram, k.mountArgs + QStringList{loop->path()},
+                                                  dir.filePath(k.format + QStringLiteral(".mnt")));
+        if (mount->ok())
+            break;
+        tried += QString::fromUtf8(mount->output());
+        mount.reset();
+        loop.reset();
+    }
+    if (!mount)
+        GTEST_SKIP() << "skipped: neither vfat nor exFAT can be mounted here (the name rule has its table test): "
+                     << tried.toStdString();
+
+    const QString dest = mount->path() + QStringLiteral("/out");
+    const SavingSummary summary = save(dest);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    const QString root = dest + QStringLiteral("/#Root/");
+    for (int i = 0; i < crafted.size(); ++i)
+        EXPECT_TRUE(testutil::readFile(root + expected[i]) == fattest::Bytes(1500 + i, 20 + i)) << expected[i].toStdString();
+    EXPECT_EQ(testutil::readFile(root + QStringLiteral("top.txt")), files[0].data);
+    EXPECT_EQ(testutil::readFile(root + QStringLiteral("a/b/x.bin")), files[2].data);
+}
+
+TEST_F(FatSavingPass, TwoFilesOfOneNameInOneArchiveAreBothKept)
+{
+    QDR_REQUIRE_TOOL("unzip");
+    const QString src = dir.filePath(QStringLiteral("dups"));
+    QDir().mkpath(src);
+    const QByteArray first = fattest::Bytes(1200, 31), second = fattest::Bytes(2200, 32);
+    // Names that need a long-name slot, renamed to one name afterwards.
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/dupone.name"), first));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/duptwo.name"), second));
+    ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image,
+                                {src + QStringLiteral("/dupone.name"), src + QStringLiteral("/duptwo.name"), QStringLiteral("::/")}));
+    ASSERT_TRUE(renameLongEntry(image, QStringLiteral("dupone.name"), QStringLiteral("dup.txt")));
+    ASSERT_TRUE(renameLongEntry(image, QStringLiteral("duptwo.name"), QStringLiteral("dup.txt")));
+    scan();
+
+    const QString dest = dir.filePath(QStringLiteral("dupzip"));
+    const SavingSummary summary = save(dest, true, true);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    const QString archive = dest + QStringLiteral("/Recovered Data.zip");
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
+    QByteArray a, b;
+    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("dup.txt")}, &a), 0);
+    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("Copy1_dup.txt")}, &b), 0);
+    EXPECT_TRUE((a == first && b == second) || (a == second && b == first));
+    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}, &out), 0);
+    EXPECT_EQ(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts).count(QStringLiteral("dup.txt")), 1);
+}
+
+TEST_F(FatSavingPass, FoldersThatNameThemselvesOrEachOtherAsParentAreSavedOnce)
+{
+    scan();
+    FoundEntryHandle* top = entryNamed(QStringLiteral("top.txt"));
+    FoundEntryHandle* x = entryNamed(QStringLiteral("x.bin"));
+    ASSERT_TRUE(top && x);
+    const FoundEntryRecord topRecord = store->entryRecord(top);
+    const FoundEntryRecord xRecord = store->entryRecord(x);
+    auto folder = [](std::uint32_t id, std::uint32_t parent) {
+        FoundEntryRecord r;
+        r.id = id;
+        r.parentId = parent;
+        r.attributes = kAttrFolder;
+        r.fsCode = kEntryFat;
+        return r;
+    };
+    auto fileIn = [](const FoundEntryRecord& like, std::uint32_t id, std::uint32_t parent) {
+        FoundEntryRecord r = like;
+        r.id = id;
+        r.parentId = parent;
+        return r;
+    };
+    // The lost-folder node a deep scan makes, then a folder that is its own
+    // parent and two folders that are each other's parent, each with a file.
+    FoundEntryRecord lost = folder(ReservedFolderId::kFatLostFolders, ReservedFolderId::kRootFat);
+    store->AddFoundEntry(lost, QStringLiteral("Lost Folders"), kScannerFat);
+    FoundEntryRecord self = folder(9001, 9001);
+    store->AddFoundEntry(self, QStringLiteral("self"), kScannerFat);
+    FoundEntryRecord one = folder(9002, 9003);
+    store->AddFoundEntry(one, QStringLiteral("one"), kScannerFat);
+    FoundEntryRecord two = folder(9003, 9002);
+    store->AddFoundEntry(two, QStringLiteral("two"), kScannerFat);
+    FoundEntryRecord inSelf = fileIn(topRecord, 9101, 9001);
+    store->AddFoundEntry(inSelf, QStringLiteral("in-self.txt"), kScannerFat);
+    FoundEntryRecord inOne = fileIn(xRecord, 9102, 9002);
+    store->AddFoundEntry(inOne, QStringLiteral("in-one.bin"), kScannerFat);
+    FoundEntryRecord inTwo = fileIn(topRecord, 9103, 9003);
+    store->AddFoundEntry(inTwo, QStringLiteral("in-two.txt"), kScannerFat);
+    // A cycle longer than the store looks: a folder below the root, a chain
+    // of 300 folders below it, and a second folder of the first one's id at
+    // the chain's end. Only the walk's own record of entered folders ends it.
+    FoundEntryRecord head = folder(9500, ReservedFolderId::kRootFat);
+    store->AddFoundEntry(head, QStringLiteral("head"), kScannerFat);
+    FoundEntryRecord inHead = fileIn(topRecord, 9104, 9500);
+    store->AddFoundEntry(inHead, QStringLiteral("in-head.txt"), kScannerFat);
+    for (std::uint32_t i = 1; i <= 300; ++i) {
+        FoundEntryRecord link = folder(9500 + i, 9500 + i - 1);
+        store->AddFoundEntry(link, QStringLiteral("n"), kScannerFat);
+    }
+    FoundEntryRecord again = folder(9500, 9800);
+    store->AddFoundEntry(again, QStringLiteral("again"), kScannerFat);
+    EXPECT_EQ(again.parentId, 9800u) << "beyond what the store follows";
+    store->flushPending();
+    store->takeTreeBatches();
+    EXPECT_EQ(self.parentId, ReservedFolderId::kFatLostFolders) << "its own parent: under the lost folders";
+    EXPECT_EQ(one.parentId, 9003u) << "its parent was not known yet";
+    EXPECT_EQ(two.parentId, ReservedFolderId::kFatLostFolders) << "it would close the cycle";
+
+    const QString dest = dir.filePath(QStringLiteral("cycles"));
+    const SavingSummary summary = save(dest);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    const QStringList saved = filesBelow(dest);
+    for (const char* name : {"in-self.txt", "in-one.bin", "in-two.txt", "in-head.txt", "top.txt", "x.bin"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(saved.filter(QRegularExpression(QStringLiteral("(^|/)") + QRegularExpression::escape(n) + QLatin1Char('$'))).size(), 1)
+            << name << "\n" << saved.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(saved.contains(QStringLiteral("#Root/Lost Folders/two/one/in-one.bin"))) << saved.join(u'\n').toStdString();
+    EXPECT_TRUE(testutil::readFile(dest + QStringLiteral("/#Root/Lost Folders/two/one/in-one.bin")) == files[2].data);
+    EXPECT_EQ(summary.saved, static_cast<std::uint32_t>(saved.size()));
+}
+
 TEST_F(FatSavingPass, UnreadableDataBringsTheQuestion)
 {
     scan();
@@ -552,7 +726,9 @@ TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
 {
     installFaultyProvider();
     QTemporaryDir dir;
-    const QString image = dir.filePath(QStringLiteral("hfs.img"));
+    QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-saving-XXXXXX")};
+    ASSERT_TRUE(imageDir.isValid());
+    const QString image = imageDir.filePath(QStringLiteral("hfs.img"));
     const QByteArray content = fattest::Bytes(4 << 20, 9);
     ASSERT_TRUE(testutil::writeFile(image, content));
     GlobalApp& app = GlobalAppInstance();

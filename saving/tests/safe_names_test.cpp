@@ -51,3 +51,35 @@ TEST(SafeNames, LongNamesAreCutToTheByteLimitKeepingTheSuffix)
     EXPECT_EQ(copy.toUtf8().size(), 255);
     EXPECT_EQ(CopyName(1, QStringLiteral("a.txt")), QStringLiteral("Copy1_a.txt"));
 }
+
+TEST(SafeNames, WindowsFileSystemsGetUnderscoresForTheCharactersTheyRefuse)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("a:b.txt"), QStringLiteral("a_b.txt")},
+        {QStringLiteral("q?.doc"), QStringLiteral("q_.doc")},
+        {QStringLiteral("x|y"), QStringLiteral("x_y")},
+        {QStringLiteral("*\"<>"), QStringLiteral("____")},
+        {QStringLiteral("name. . "), QStringLiteral("name____")},
+        {QStringLiteral("..."), QStringLiteral("___")},
+        {QStringLiteral(".."), QStringLiteral("77")},
+        {QStringLiteral("a/b:c\x01"), QStringLiteral("a_b_c_")},
+        {QStringLiteral(".hidden"), QStringLiteral(".hidden")},
+        {QStringLiteral("Grüße.txt"), QStringLiteral("Grüße.txt")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SafeComponentName(c.in, 77, saving::NameRule::Windows), c.out) << c.in.toStdString();
+        // Other file systems keep those characters.
+        if (!c.in.isEmpty() && c.in != QLatin1String("..")) {
+            EXPECT_EQ(SafeComponentName(c.in, 77), SafeComponentName(c.in, 77, saving::NameRule::Linux));
+        }
+    }
+    EXPECT_EQ(SafeComponentName(QStringLiteral("a:b"), 1), QStringLiteral("a:b"));
+
+    for (const char* type : {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk"})
+        EXPECT_TRUE(saving::TakesWindowsNamesOnly(QLatin1String(type))) << type;
+    for (const char* type : {"ext4", "btrfs", "tmpfs", "xfs", "fuse", "nfs"})
+        EXPECT_FALSE(saving::TakesWindowsNamesOnly(QLatin1String(type))) << type;
+}

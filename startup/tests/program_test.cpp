@@ -11,7 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +142,39 @@ TEST_F(ProgramTest, MissingTranslationsStillStart)
     EXPECT_EQ(p.exitCode(), 0) << err.constData();
     EXPECT_TRUE(err.contains("drive list installed: ")) << err.constData();
     EXPECT_EQ(err.count("main window created"), 1);
+}
+
+TEST_F(ProgramTest, RemovesWorkFoldersOfKilledRunsAndEndsOnSigterm)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    // The work folder of a run that was killed: its process is gone.
+    const QString temp = tmp.filePath(QStringLiteral("temp"));
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QString stale = temp + QStringLiteral("/quorvex-k1ll3d");
+    ASSERT_TRUE(QDir().mkpath(stale));
+    ASSERT_TRUE(testutil::writeFile(stale + QStringLiteral("/owner.pid"), QByteArray::number(ended)));
+    ASSERT_TRUE(testutil::writeFile(stale + QStringLiteral("/exFat"), QByteArray(8192, 'x')));
+
+    QProcessEnvironment env = environment(makeDisk(), 0);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QDR_PROGRAM), {});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(p, err, "startup: main window created")) << err.constData();
+    EXPECT_FALSE(QDir(stale).exists());
+
+    // SIGTERM ends it the way closing it does: exit code 0, no folder left.
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.constData();
+    EXPECT_EQ(p.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("quorvex-*")}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

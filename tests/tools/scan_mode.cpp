@@ -15,8 +15,10 @@
 #include "results/store/found_entry_store.h"
 #include "platform/block_device_providers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -233,20 +235,34 @@ int scanMode(const QStringList& args)
         sink.next = FoundEntryStore::of(GlobalAppInstance()).get();
     engine->setSink(&sink);
     engine->setSwitchNoticeDelay(0);
-    if (deep) {
-        app.scan.QuickScanFlag = 0;
-        app.scan.DeepScanFlag = 1;
-        engine->Reset();
-        engine->Init();
-        engine->AttachSource(false);
-        app.scan.SignatureSearchEnabled = 1;
-        engine->DeepScan();
-    } else {
-        app.scan.QuickScanFlag = 1;
-        app.scan.DeepScanFlag = 0;
-        engine->Init();
-        engine->AttachSource(false);
-        engine->QuickScan();
+    // The scan runs on a worker thread, as in the program, while this
+    // thread's event loop takes the termination signals.
+    app.scan.StopRequested = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        if (deep) {
+            app.scan.QuickScanFlag = 0;
+            app.scan.DeepScanFlag = 1;
+            engine->Reset();
+            engine->Init();
+            engine->AttachSource(false);
+            app.scan.SignatureSearchEnabled = 1;
+            engine->DeepScan();
+        } else {
+            app.scan.QuickScanFlag = 1;
+            app.scan.DeepScanFlag = 0;
+            engine->Init();
+            engine->AttachSource(false);
+            engine->QuickScan();
+        }
+    }));
+    QObject::connect(worker.get(), &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    worker->start();
+    QCoreApplication::exec();
+    worker->wait();
+    if (app.scan.StopRequested) {
+        std::fprintf(stderr, "scanprobe: stopped\n");
+        return 1;
     }
 
     // Paths from the result root; a parent that was never reported stands

@@ -25,9 +25,12 @@
 #include "core/drive_list_builder.h"
 #include "core/drive_reload.h"
 #include "core/drive_records.h"
+#include "core/global_app.h"
 #include "core/image_volume_list.h"
+#include "core/termination_signals.h"
 #include "tests/tools/scan_mode.h"
 #include "platform/block_device_providers.h"
+#include "platform/process_launcher.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -151,5 +154,14 @@ int main(int argc, char** argv)
     for (const auto& mode : modes)
         if (args.first() == QLatin1String(mode.name))
             return mode.run(args.mid(1));
-    return scanprobe::scanMode(args);
+
+    // As the program does: work folders of killed runs go at start; SIGTERM,
+    // SIGINT and SIGHUP stop the scan, and this run's work folder goes.
+    platform::removeStaleRunTempDirs();
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
+                     [] { GlobalAppInstance().scan.StopRequested = 1; });
+    const int rc = scanprobe::scanMode(args);
+    platform::removeRunTempDir();
+    return rc;
 }

@@ -21,6 +21,9 @@ namespace {
 class ScanprobeExFat : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    // Recovered files go to another file system than the images: a
+    // destination on the file system that holds the source is refused.
+    QTemporaryDir outDir{QStringLiteral("/dev/shm/qdr-recover-XXXXXX")};
 
     // Runs a fixture script; false (with the reason) when it cannot run here.
     bool make(const char* script, const QStringList& args, QString* skip)
@@ -167,7 +170,7 @@ TEST_F(ScanprobeExFat, PlainAndZipOutputsHoldTheLiveFilesWithTheirTimes)
             mtimes.insert(f[1].mid(1), f[8].toLongLong());
     }
 
-    const QString plain = dir.filePath(QStringLiteral("plain"));
+    const QString plain = outDir.filePath(QStringLiteral("plain"));
     recover({QStringLiteral("--recover"), plain, image});
     for (auto it = live.begin(); it != live.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
@@ -178,7 +181,7 @@ TEST_F(ScanprobeExFat, PlainAndZipOutputsHoldTheLiveFilesWithTheirTimes)
     }
 
     QByteArray out;
-    const QString all = dir.filePath(QStringLiteral("all"));
+    const QString all = outDir.filePath(QStringLiteral("all"));
     recover({QStringLiteral("--recover"), all, QStringLiteral("--zip-all"), image});
     const QString archive = all + QStringLiteral("/Recovered Data.zip");
     EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
@@ -188,7 +191,7 @@ TEST_F(ScanprobeExFat, PlainAndZipOutputsHoldTheLiveFilesWithTheirTimes)
         EXPECT_TRUE(out == it.value());
     }
 
-    const QString each = dir.filePath(QStringLiteral("each"));
+    const QString each = outDir.filePath(QStringLiteral("each"));
     recover({QStringLiteral("--recover"), each, QStringLiteral("--zip-each"), image});
     for (auto it = live.begin(); it != live.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
@@ -249,7 +252,7 @@ TEST_F(ScanprobeExFat, FileOfAnEarlierNtfsVolumeSavesByteIdentical)
             ASSERT_EQ(f.write(mft), mft.size());
         }
 
-        const QString dest = dir.filePath(QLatin1String(row.engine) + QStringLiteral(".out"));
+        const QString dest = outDir.filePath(QLatin1String(row.engine) + QStringLiteral(".out"));
         const QStringList lines = recover({QStringLiteral("--deep"), QStringLiteral("--engine"), QLatin1String(row.engine),
                                          QStringLiteral("--recover"), dest, image});
         QStringList saved;

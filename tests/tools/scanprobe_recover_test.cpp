@@ -1,5 +1,6 @@
 // scanprobe --recover on NTFS volumes: the saving thread's plain and zip
 // output compared with the files the volumes were made from.
+#include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <zlib.h>
 
@@ -17,6 +19,9 @@ namespace {
 class ScanprobeRecover : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    // Recovered files go to another file system than the images: a
+    // destination on the file system that holds the source is refused.
+    QTemporaryDir outDir{QStringLiteral("/dev/shm/qdr-recover-XXXXXX")};
 
     QStringList probe(const QStringList& args, int expectedRc = 0)
     {
@@ -46,13 +51,60 @@ protected:
     {
         return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
     }
+    // An NTFS volume (mkntfs, ntfscp) holding `count` files of `bytes`
+    // bytes that do not compress, named f0.bin, f1.bin ...; name -> bytes.
+    QHash<QString, QByteArray> ntfsVolume(const QString& image, int count, int bytes)
+    {
+        QHash<QString, QByteArray> files;
+        QFile f(image);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(32ll << 20));
+        f.close();
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}, &out), 0)
+            << out.constData();
+        QRandomGenerator random(1234);
+        for (int i = 0; i < count; ++i) {
+            QByteArray data(bytes, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32*>(data.data()), bytes / 4);
+            const QString name = QStringLiteral("f%1.bin").arg(i);
+            const QString local = dir.filePath(name);
+            testutil::writeFile(local, data);
+            EXPECT_EQ(testutil::run(QStringLiteral("ntfscp"), {QStringLiteral("-q"), image, local, name}, &out), 0)
+                << out.constData();
+            files.insert(name, data);
+        }
+        return files;
+    }
+    static QStringList failedLines(const QStringList& lines)
+    {
+        QStringList failed;
+        for (const QString& l : lines)
+            if (l.startsWith(QLatin1String("failed: ")))
+                failed << l;
+        return failed;
+    }
+    // Whether a failure line names `name` (a path below the destination).
+    static bool names(const QStringList& failed, const QString& name)
+    {
+        for (const QString& l : failed)
+            if (l.startsWith(QStringLiteral("failed: ") + name + QStringLiteral(": ")))
+                return true;
+        return false;
+    }
+    static int savedCount(const QStringList& lines)
+    {
+        for (const QString& l : lines)
+            if (l.startsWith(QLatin1String("saved ")))
+                return l.mid(6).toInt();
+        return -1;
+    }
 };
 
 TEST_F(ScanprobeRecover, PlainOutputMatchesTheSourceFilesAndTheirTimes)
 {
     QDR_REQUIRE_TOOL("fls");
     const QString image = packedVolume();
-    const QString dest = dir.filePath(QStringLiteral("plain"));
+    const QString dest = outDir.filePath(QStringLiteral("plain"));
     const QStringList lines = probe({QStringLiteral("--recover"), dest, image});
     EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
 
@@ -82,7 +134,7 @@ TEST_F(ScanprobeRecover, ZipOutputsHoldTheSameBytes)
     const QHash<QString, QByteArray> files = manifest();
     QByteArray out;
 
-    const QString all = dir.filePath(QStringLiteral("all"));
+    const QString all = outDir.filePath(QStringLiteral("all"));
     probe({QStringLiteral("--recover"), all, QStringLiteral("--zip-all"), image});
     const QString archive = all + QStringLiteral("/Recovered Data.zip");
     EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
@@ -91,7 +143,7 @@ TEST_F(ScanprobeRecover, ZipOutputsHoldTheSameBytes)
         EXPECT_EQ(sha(out), it.value()) << it.key().toStdString();
     }
 
-    const QString each = dir.filePath(QStringLiteral("each"));
+    const QString each = outDir.filePath(QStringLiteral("each"));
     probe({QStringLiteral("--recover"), each, QStringLiteral("--zip-each"), image});
     for (auto it = files.begin(); it != files.end(); ++it) {
         const QString zip = each + QStringLiteral("/#Root/") + it.key() + QStringLiteral(".zip");
@@ -133,7 +185,7 @@ TEST_F(ScanprobeRecover, SparseFileBeyondFourGiBGoesIntoTheArchiveWhole)
     ASSERT_EQ(testutil::run(QStringLiteral("ntfstruncate"), {image, m.captured(1), QString::number(size)}, &out), 0)
         << out.constData();
 
-    const QString dest = dir.filePath(QStringLiteral("zip"));
+    const QString dest = outDir.filePath(QStringLiteral("zip"));
     const QStringList lines = probe({QStringLiteral("--recover"), dest, QStringLiteral("--zip-all"), image});
     EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t%1\thuge.bin").arg(size))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
@@ -159,6 +211,100 @@ TEST_F(ScanprobeRecover, SparseFileBeyondFourGiBGoesIntoTheArchiveWhole)
         EXPECT_TRUE(cols.contains(expected)) << line.toStdString() << " expected CRC " << expected.toStdString();
     }
     EXPECT_TRUE(seen) << out.constData();
+}
+
+TEST_F(ScanprobeRecover, ADestinationInsideAFuseMountOfTheSourceImageIsRefusedBeforeAnythingIsWritten)
+{
+    QDR_REQUIRE_MOUNTS();
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("ntfs-3g");
+    const QString image = dir.filePath(QStringLiteral("ntfs.img"));
+    ntfsVolume(image, 2, 4096);
+    testutil::Mount mount(QStringLiteral("ntfs-3g"), {image}, dir.filePath(QStringLiteral("mnt")));
+    if (!mount.ok())
+        GTEST_SKIP() << "skipped: ntfs-3g cannot mount here: " << mount.output().constData();
+    // Mounting alone changes the image's bytes: what the check looks at is
+    // what appears inside the mount.
+    const QStringList before = QDir(mount.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--zip-all")}, QStringList{QStringLiteral("--zip-each")}}) {
+        const QString dest = mount.path() + QStringLiteral("/recovered");
+        const QStringList lines = probe(QStringList{QStringLiteral("--recover"), dest} + extra + QStringList{image}, 1);
+        EXPECT_EQ(savedCount(lines), 0) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(failedLines(lines),
+                  QStringList{QStringLiteral("failed: %1: Source and destination volume are same. Please select another "
+                                             "location as destination.").arg(dest)})
+            << lines.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(mount.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
+}
+
+TEST_F(ScanprobeRecover, AFullDiskLeavesNoArchiveAndCountsNoFileOfItAsSaved)
+{
+    QDR_REQUIRE_MOUNTS();
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("unzip");
+    const QString image = dir.filePath(QStringLiteral("ntfs.img"));
+    // 2.8 MB that do not compress, for a destination of 1 MiB.
+    const QHash<QString, QByteArray> files = ntfsVolume(image, 7, 400000);
+    testutil::Mount full(QStringLiteral("mount"),
+                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1M"),
+                          QStringLiteral("tmpfs")},
+                         dir.filePath(QStringLiteral("full")));
+    ASSERT_TRUE(full.ok()) << full.output().constData();
+    QByteArray out;
+
+    {
+        SCOPED_TRACE("one archive");
+        const QString dest = full.path() + QStringLiteral("/all");
+        const QStringList lines = probe({QStringLiteral("--recover"), dest, QStringLiteral("--zip-all"), image}, 1);
+        const QString text = lines.join(u'\n');
+        EXPECT_EQ(savedCount(lines), 0) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/Recovered Data.zip")));
+        const QStringList failed = failedLines(lines);
+        EXPECT_TRUE(names(failed, QStringLiteral("Recovered Data.zip")))
+            << text.toStdString();
+        for (auto it = files.begin(); it != files.end(); ++it)
+            EXPECT_TRUE(names(failed, it.key()))
+                << it.key().toStdString() << "\n" << text.toStdString();
+        QDir(dest).removeRecursively();
+    }
+    for (const bool zipEach : {true, false}) {
+        SCOPED_TRACE(zipEach ? "one archive per file" : "plain files");
+        const QString dest = full.path() + (zipEach ? QStringLiteral("/each") : QStringLiteral("/plain"));
+        QStringList args{QStringLiteral("--recover"), dest};
+        if (zipEach)
+            args << QStringLiteral("--zip-each");
+        const QStringList lines = probe(args + QStringList{image}, 1);
+        const QString text = lines.join(u'\n');
+        const QStringList failed = failedLines(lines);
+        // Every file is either whole where it belongs or named as failed.
+        int whole = 0;
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const QString name = zipEach ? it.key() + QStringLiteral(".zip") : it.key();
+            const QString saved = dest + QStringLiteral("/#Root/") + name;
+            const bool named = names(failed, name);
+            if (named) {
+                if (zipEach) {
+                    EXPECT_FALSE(QFileInfo::exists(saved)) << name.toStdString() << " (a broken archive is removed)";
+                }
+                continue;
+            }
+            ++whole;
+            if (zipEach) {
+                ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), saved, it.key()}, &out), 0)
+                    << name.toStdString();
+                EXPECT_TRUE(out == it.value()) << name.toStdString();
+            } else {
+                EXPECT_TRUE(testutil::readFile(saved) == it.value()) << name.toStdString();
+            }
+        }
+        // The volume's own metadata files count too.
+        EXPECT_GE(savedCount(lines), whole) << text.toStdString();
+        EXPECT_LT(whole, files.size()) << text.toStdString();
+        QDir(dest).removeRecursively();
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The guard that refuses a destination on the storage being recovered: by
 // device numbers, for image files and for block devices with the relations
 // that sysfs reports (a tree of our own stands in for /sys).
-#include "results/destination_guard.h"
+#include "saving/destination_guard.h"
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -56,6 +56,13 @@ private:
     QString m_root;
 };
 
+saving::SystemRoots roots(const FakeSysfs& fs)
+{
+    saving::SystemRoots r;
+    r.sysfs = fs.root();
+    return r;
+}
+
 } // namespace
 
 TEST(DestinationGuard, AnImageProtectsTheFileSystemThatHoldsIt)
@@ -69,8 +76,8 @@ TEST(DestinationGuard, AnImageProtectsTheFileSystemThatHoldsIt)
     node.kind = kImageVolume;
     node.imagePath = image;
     GlobalApp& app = GlobalAppInstance();
-    EXPECT_TRUE(results::DestinationOnSource(tmp.filePath(QStringLiteral("out")), node, app));
-    EXPECT_TRUE(results::DestinationOnSource(tmp.filePath(QStringLiteral("new/folder/below")), node, app))
+    EXPECT_TRUE(saving::DestinationOnSource(tmp.filePath(QStringLiteral("out")), &node, app));
+    EXPECT_TRUE(saving::DestinationOnSource(tmp.filePath(QStringLiteral("new/folder/below")), &node, app))
         << "a folder still to be made counts by its nearest existing folder";
 
     // A destination on another file system is accepted.
@@ -87,7 +94,7 @@ TEST(DestinationGuard, AnImageProtectsTheFileSystemThatHoldsIt)
     }
     if (other.isEmpty())
         GTEST_SKIP() << "no second file system to write to";
-    EXPECT_FALSE(results::DestinationOnSource(other + QStringLiteral("/recovered"), node, app)) << qPrintable(other);
+    EXPECT_FALSE(saving::DestinationOnSource(other + QStringLiteral("/recovered"), &node, app)) << qPrintable(other);
 }
 
 TEST(DestinationGuard, AnImageUsedAsTheSectorSourceIsProtectedWhateverTheNode)
@@ -100,8 +107,8 @@ TEST(DestinationGuard, AnImageUsedAsTheSectorSourceIsProtectedWhateverTheNode)
     app.drives.ImageSourceActive = 1;
     DriveListNode node;
     node.kind = kImageInnerVolume;   // read through the image, no path of its own
-    EXPECT_TRUE(results::SourceBackingPaths(node, app).contains(image));
-    EXPECT_TRUE(results::DestinationOnSource(tmp.path(), node, app));
+    EXPECT_TRUE(saving::SourceBackingPaths(&node, app).contains(image));
+    EXPECT_TRUE(saving::DestinationOnSource(tmp.path(), &node, app));
     app.drives.ImageSourceActive = 0;
     app.drives.ImageFilePath.clear();
 }
@@ -154,28 +161,35 @@ TEST(DestinationGuard, RelationsOfDevicesDecide)
         SCOPED_TRACE(c.name);
         FakeSysfs fs(tmp.filePath(QStringLiteral("sys%1").arg(n++)));
         const std::vector<dev_t> protectedDevices = c.setUp(fs);
-        EXPECT_EQ(results::DestinationOnDevices(dest, protectedDevices, fs.root()), c.refused);
+        EXPECT_EQ(saving::DestinationOnDevices(dest, protectedDevices, roots(fs)), c.refused);
     }
 }
 
-TEST(DestinationGuard, AWholeDiskProtectsEveryPartitionAndAPartitionItsDisk)
+TEST(DestinationGuard, AWholeDiskHoldsEveryPartitionButPartitionsAreApart)
 {
     QTemporaryDir tmp;
+    const QString dest = tmp.filePath(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    const dev_t destDev = deviceOf(dest);
     const QString diskNode = tmp.filePath(QStringLiteral("disk"));
     const QString partNode = tmp.filePath(QStringLiteral("part"));
-    const dev_t disk = makedev(240, 32), part1 = makedev(240, 33), part2 = makedev(240, 34);
+    const QString destNode = tmp.filePath(QStringLiteral("destpart"));
+    const dev_t disk = makedev(240, 32), part1 = makedev(240, 33);
     if (::mknod(QFile::encodeName(diskNode).constData(), S_IFBLK | 0600, disk) != 0 ||
-        ::mknod(QFile::encodeName(partNode).constData(), S_IFBLK | 0600, part1) != 0)
+        ::mknod(QFile::encodeName(partNode).constData(), S_IFBLK | 0600, part1) != 0 ||
+        ::mknod(QFile::encodeName(destNode).constData(), S_IFBLK | 0600, destDev) != 0)
         GTEST_SKIP() << "making device nodes needs root";
     FakeSysfs fs(tmp.filePath(QStringLiteral("sys")));
     fs.addDevice(QStringLiteral("disk"), disk, false);
     fs.addDevice(QStringLiteral("disk/disk1"), part1, true);
-    fs.addDevice(QStringLiteral("disk/disk2"), part2, true);
+    // The destination's file system lies on the second partition.
+    fs.addDevice(QStringLiteral("disk/disk2"), destDev, true);
 
-    std::vector<dev_t> whole = results::ProtectedDevices({diskNode}, fs.root());
-    std::sort(whole.begin(), whole.end());
-    EXPECT_EQ(whole, (std::vector<dev_t>{disk, part1, part2}));
-    std::vector<dev_t> partition = results::ProtectedDevices({partNode}, fs.root());
-    std::sort(partition.begin(), partition.end());
-    EXPECT_EQ(partition, (std::vector<dev_t>{disk, part1})) << "a partition protects itself and its disk";
+    const saving::SystemRoots r = roots(fs);
+    EXPECT_TRUE(saving::DestinationOnSources(dest, saving::ProtectedSources({diskNode}, r), r))
+        << "the whole disk holds the destination's partition";
+    EXPECT_FALSE(saving::DestinationOnSources(dest, saving::ProtectedSources({partNode}, r), r))
+        << "another partition of the same disk is apart";
+    EXPECT_TRUE(saving::DestinationOnSources(dest, saving::ProtectedSources({destNode}, r), r))
+        << "the destination's own partition";
 }
