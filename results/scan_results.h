@@ -108,6 +108,9 @@ public:
     // Stops a running scan (as Stop answered Yes does) and waits for the
     // worker to end; used when the window is replaced during a scan.
     void StopAndWaitForScan();
+    // The Stop question ("Scan cannot be resumed from the current stage.");
+    // 1 Yes, 0 No, -1 left without an answer.
+    int AskAbortQuestion();
 
     // --- texts ---------------------------------------------------------------
     // The caption of a drive-list node after "Looking In:" (empty: none).
@@ -385,6 +388,9 @@ public:
     std::function<qint64(const QString&)> freeBytesOf;
     ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;
+    // Closing asked for the running scan to stop: the window closes when it
+    // has ended.
+    bool closeAfterScan = false;
 
     // --- frame, tool bar, styles and help (scan_results_frame.cpp,
     //     scan_results_styles.cpp) ----------------------------------------

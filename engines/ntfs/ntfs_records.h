@@ -75,6 +75,8 @@ struct StandardTimes {
     std::uint64_t creation = 0;       // FILETIME
     std::uint64_t modification = 0;
 };
+// The times of the standard information; a time left at zero there comes
+// from the first name's copy.
 StandardTimes GetStandardTimes(std::uint8_t* record);
 
 // Where the first DATA attribute lies; both 0 beyond offset 992.

@@ -152,8 +152,6 @@ void NTFileSys::CollectRecords()
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(MftRecordCount());
     scan.ProgressPosition = 1;
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
 
     const bool extensionFilter = scan.RecoverDocuments == 1 || scan.RecoverEmails == 1 || scan.RecoverPhotos == 1 ||
                                  scan.RecoverVideos == 1 || scan.RecoverAudio == 1;
@@ -206,8 +204,6 @@ void NTFileSys::CollectRecords()
         return true;
     });
     Q_EMIT SetProgressValue(scan.ProgressPosition);
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
 }
 
 void NTFileSys::ReportFolderNode(const FolderNode& node, std::uint32_t parent, ulong estimate)
