@@ -7,12 +7,14 @@
 #include "core/global_app.h"
 #include "core/signature_file.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -604,4 +606,38 @@ TEST(FatDeepScan, NtfsRecordDataSizeAndClusterVoteFromRecords)
     EXPECT_EQ(initialised, 0u);
     std::uint8_t notRecord[1024] = {};
     EXPECT_EQ(CDosPartition::GetNtfsRecordDataSize(notRecord, 1000, initialised), 0u);
+}
+
+// A deep scan of a 64 GiB FAT32 volume spends long in phase 1, the search of
+// the whole volume for folder clusters. A stop during it takes effect within
+// a second or so (the bound is generous for sanitizer builds and busy
+// machines) and the scan ends as stopped, with nothing listed.
+TEST(FatDeepScan, AStopDuringPhaseOneOfA64GiBVolumeTakesEffectAtOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("big.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64ll << 30));
+    }
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", image}));
+    DeepScanImage scanImage(image, true);
+    CDosPartition engine;
+    RecordingSink sink;
+    std::atomic<bool> inPhase{false};
+    QObject::connect(&engine, &ScanEngine::ResetProgress, [&] {
+        inPhase = GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7");
+    });
+    const testutil::StopTiming t =
+        testutil::StopDuringPhase([&] { scanImage.run(engine, sink); }, [&] { return inPhase.load(); });
+    ASSERT_TRUE(t.reached);
+    EXPECT_TRUE(t.stoppedInPhase) << "phase 1 ended before the stop";
+    ASSERT_TRUE(t.returned);
+    EXPECT_LT(t.returnMs, 3000) << "the stop took " << t.returnMs << " ms";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
+    GlobalAppInstance().scan.StopRequested = 0;
+    EXPECT_TRUE(sink.entries.empty());
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
 }

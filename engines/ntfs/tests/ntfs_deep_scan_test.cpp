@@ -9,18 +9,17 @@
 #include "core/signature_file.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QDateTime>
 #include <QHash>
 #include <QTemporaryDir>
 #include <map>
 #include <set>
-#include <thread>
 #include <atomic>
 
 namespace {
@@ -584,28 +583,14 @@ TEST_F(NtfsDeepScan, AStopInALongPhaseOfA64GiBVolumeTakesEffectAtOnce)
             if (text.startsWith(QStringLiteral("Reading")))
                 searching = true;
         });
-        std::atomic<bool> returned{false};
-        std::atomic<qint64> stoppedAt{0};
-        QElapsedTimer clock;
-        clock.start();
-        std::thread worker([&] {
-            deepScan(false);
-            returned = true;
-        });
-        const bool reached = testutil::spinUntil([&] { return inPhase.load() && searching.load(); }, 60000);
-        QThread::msleep(200);
-        const bool stillInPhase = inPhase.load() && !returned.load();
-        stoppedAt = clock.elapsed();
-        GlobalAppInstance().scan.StopRequested = 1;
-        const bool ended = testutil::spinUntil([&] { return returned.load(); }, 60000);
-        const qint64 took = clock.elapsed() - stoppedAt.load();
-        worker.join();
+        const testutil::StopTiming t = testutil::StopDuringPhase([&] { deepScan(false); },
+                                                                 [&] { return inPhase.load() && searching.load(); });
         QObject::disconnect(phaseWatch);
         QObject::disconnect(searchWatch);
-        ASSERT_TRUE(reached);
-        EXPECT_TRUE(stillInPhase) << "the phase ended before the stop";
-        ASSERT_TRUE(ended);
-        EXPECT_LT(took, 3000) << "the stop took " << took << " ms";
+        ASSERT_TRUE(t.reached);
+        EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
+        ASSERT_TRUE(t.returned);
+        EXPECT_LT(t.returnMs, 3000) << "the stop took " << t.returnMs << " ms";
         EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
         GlobalAppInstance().scan.StopRequested = 0;
         EXPECT_EQ(sink.roots, 1) << "the result is kept";
