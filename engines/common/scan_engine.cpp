@@ -89,6 +89,15 @@ void ScanEngine::EndCriticalPhase()
     Q_EMIT ProcessInfo(QString());
 }
 
+void ScanEngine::ReportFoundDespiteStop(const std::function<void()>& report)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const bool stopped = scan.StopRequested.exchange(0) != 0;
+    report();
+    if (stopped)
+        scan.StopRequested = 1;
+}
+
 void ScanEngine::SwitchToDeepScan()
 {
     ScanState& scan = GlobalAppInstance().scan;

@@ -118,6 +118,13 @@ protected:
     void BeginPhase(int index, int count, int graphMode, bool critical = false, ulong criticalMax = 0);
     void EndCriticalPhase();
 
+    // Runs `report`, the pass that lists what a search found, also after a
+    // stop asked for during the search: that stop is taken back for the
+    // pass (which is bounded by what was found, not by the volume) and
+    // restored afterwards, so that the scan still ends as stopped. A stop
+    // asked for during the pass ends it.
+    void ReportFoundDespiteStop(const std::function<void()>& report);
+
     // Shows the notice, waits, closes it and runs the deep scan from a clean
     // state. A stop during the wait ends here without a deep scan.
     void SwitchToDeepScan();

@@ -133,16 +133,12 @@ void NTFileSys::DeepScan()
     BeginPhase(3, 4, 5);
     SearchRecordsAndClusters();
 
-    // Everything found so far is reported, also after a stop: the report
-    // runs with the stop taken back (it is bounded by what was found, not by
-    // the volume) and the stop is restored afterwards, so that the scan still
-    // ends as stopped. A stop asked for during the report ends it.
+    // Everything found so far is reported, also after a stop.
     scan.ScanInProgress = 1;
-    const bool stopped = scan.StopRequested.exchange(0) != 0;
-    BeginPhase(4, 4, 2);
-    BuildDeepResults();
-    if (stopped)
-        scan.StopRequested = 1;
+    ReportFoundDespiteStop([this] {
+        BeginPhase(4, 4, 2);
+        BuildDeepResults();
+    });
 
     FoundDirectories = {};
     m_carver.reset();
