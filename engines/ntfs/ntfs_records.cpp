@@ -223,17 +223,22 @@ StandardTimes GetStandardTimes(std::uint8_t* record)
         return t;
     t.creation = bytes::le64(record + *off + 24);
     t.modification = bytes::le64(record + *off + 32);
-    // Times left at zero (mkntfs leaves those of $MFT so) are taken from
-    // the record's first name, which carries its own copy of them.
-    if (t.creation == 0 || t.modification == 0) {
-        const auto name = FindAttribute(record, kFileName);
-        if (name && *name + 48 <= kRecordSize) {
-            if (t.creation == 0)
-                t.creation = bytes::le64(record + *name + 32);
-            if (t.modification == 0)
-                t.modification = bytes::le64(record + *name + 40);
-        }
-    }
+    return t;
+}
+
+StandardTimes GetRecordTimes(std::uint8_t* record)
+{
+    StandardTimes t = GetStandardTimes(record);
+    if (t.creation != 0 && t.modification != 0)
+        return t;
+    // The first name carries its own copy of the times.
+    const auto name = FindAttribute(record, kFileName);
+    if (!name || *name + 48 > kRecordSize)
+        return t;
+    if (t.creation == 0)
+        t.creation = bytes::le64(record + *name + 32);
+    if (t.modification == 0)
+        t.modification = bytes::le64(record + *name + 40);
     return t;
 }
 

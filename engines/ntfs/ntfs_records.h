@@ -75,9 +75,11 @@ struct StandardTimes {
     std::uint64_t creation = 0;       // FILETIME
     std::uint64_t modification = 0;
 };
-// The times of the standard information; a time left at zero there comes
-// from the first name's copy.
 StandardTimes GetStandardTimes(std::uint8_t* record);
+// The times a listing shows: those of the standard information, where one
+// is left at zero there (mkntfs leaves the times of $MFT so) the first
+// name's copy of it.
+StandardTimes GetRecordTimes(std::uint8_t* record);
 
 // Where the first DATA attribute lies; both 0 beyond offset 992.
 struct DataAttributeNote {

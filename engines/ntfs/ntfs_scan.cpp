@@ -84,7 +84,7 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     if (!n || n->isEmpty() || *n == QLatin1String("."))
         return false;
     name = std::move(*n);
-    const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
+    const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
     entry.modifyTime = times.modification;
     entry.createTime = times.creation;
     entry.flags = 0;
@@ -173,7 +173,7 @@ void NTFileSys::CollectRecords()
         std::optional<QString> name = ntfs::GetRecordLongFileName(rec);
         if (!name)
             return true;
-        const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
+        const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
         const std::uint8_t recordFlags = rec[22];
         if (recordFlags == 2 || recordFlags == 3) {
             FolderNode node{parent, number, std::move(*name), times.modification, times.creation,
