@@ -336,7 +336,7 @@ void ScanResults::DeleteChildWidgets()
         reinterpret_cast<QObject**>(&resumeRecoveryButton), reinterpret_cast<QObject**>(&statusLabel),
         reinterpret_cast<QObject**>(&lookingForHeading), reinterpret_cast<QObject**>(&scanningGraph),
         reinterpret_cast<QObject**>(&scanningSmallGraph), reinterpret_cast<QObject**>(&searchBox),
-        reinterpret_cast<QObject**>(&resumeNotPossibleDialog), reinterpret_cast<QObject**>(&applicationRunningDialog),
+        reinterpret_cast<QObject**>(&resumeNotPossibleDialog),
         reinterpret_cast<QObject**>(&storedTreeView), reinterpret_cast<QObject**>(&storedTypeView),
         reinterpret_cast<QObject**>(&storedDeletedView), reinterpret_cast<QObject**>(&treeViewButton),
         reinterpret_cast<QObject**>(&fileTypeButton), reinterpret_cast<QObject**>(&deletedListButton),

@@ -39,7 +39,6 @@
 #include <vector>
 
 class CustomSearchWidget;
-class ExtendedMediumMessageDlg;
 class FileMask;
 class QCheckBox;
 class ExtendedMessageDlg;
@@ -386,7 +385,6 @@ public:
     std::function<bool(QSavingMainWindow*)> runDestinationDialog;
     std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
     std::function<qint64(const QString&)> freeBytesOf;
-    ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;
     // Closing asked for the running scan to stop: the window closes when it
     // has ended.
@@ -471,14 +469,11 @@ public:
     void RememberScanInfoFile(QString path);
     void StartLoadScanInfo(QString path);
     void OfferLabConsultationAndQuit(QCloseEvent* event);
-    // Test seams: runs a notice dialog modally (default: exec()); ends the
-    // application (default: the program's teardown, then the event loop's
-    // exit with code 0); rebuilds the drive list (default: the program's
-    // reload sequence).
-    static void RunNoticeModally(QDialog* dialog);
+    // Test seams: ends the application (default: the program's teardown,
+    // then the event loop's exit with code 0); rebuilds the drive list
+    // (default: the program's reload sequence).
     static void EndApplicationNow();
     static void ReloadDriveListNow();
-    std::function<void(QDialog*)> runNoticeDialog = &ScanResults::RunNoticeModally;
     std::function<void()> endApplication = &ScanResults::EndApplicationNow;
     std::function<void()> reloadDriveList = &ScanResults::ReloadDriveListNow;
 

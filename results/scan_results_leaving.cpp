@@ -58,11 +58,6 @@ QString geometrySettingsFile()
 
 } // namespace
 
-void ScanResults::RunNoticeModally(QDialog* dialog)
-{
-    dialog->exec();
-}
-
 void ScanResults::EndApplicationNow()
 {
     GlobalAppInstance().ReleaseOnClose(GlobalApp::KeepResultWindow);

@@ -387,7 +387,6 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
     w->OnHome();
     EXPECT_FALSE(w->close()) << "No to the stop question keeps the scan and the window";
     EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
-    EXPECT_EQ(runningNotices, 0) << "no notice that the scan must be halted first";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(back.count(), 0);
     EXPECT_EQ(applicationEnds, 0);
@@ -458,7 +457,6 @@ TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
     stopping.start();
     EXPECT_FALSE(w->close()) << "the window waits for the scan to end";
     EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
-    EXPECT_EQ(runningNotices, 0);
     // A generous bound (sanitizers, a busy machine); the scan polls its stop
     // flag at every 8 MiB block.
     ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }, 3000)) << "the scan did not stop";
