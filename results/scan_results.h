@@ -51,7 +51,6 @@ class PreviewSwitch;
 class FileMask;
 class ProgressDlg;
 class QAction;
-class QDialog;
 class QFrame;
 class QGridLayout;
 class QLabel;
