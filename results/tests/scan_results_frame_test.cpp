@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
+#include <atomic>
 
 namespace {
 
@@ -415,6 +416,61 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
     EXPECT_EQ(back.count(), 0);
 }
 
+namespace {
+
+// A 64 GiB FAT32 volume made by mkfs.fat in a sparse file; empty string when
+// it could not be made.
+QString makeBigFat(const QString& image)
+{
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(64ll << 30))
+            return {};
+    }
+    QByteArray out;
+    if (testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), image}, &out) != 0)
+        return {};
+    return image;
+}
+
+} // namespace
+
+// Stop answered Yes during phase 1 of a deep scan of a 64 GiB volume: the
+// scan ends within a second or so with "Scan aborted." and, having found
+// nothing, the window goes back to the page.
+TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString image = makeBigFat(path(QStringLiteral("big.img")));
+    ASSERT_FALSE(image.isEmpty());
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    w->show();
+    std::atomic<bool> phaseOne{false};
+    QObject::connect(fat, &ScanEngine::ResetProgress, fat, [&] {
+        if (GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7"))
+            phaseOne = true;
+    }, Qt::DirectConnection);
+    w->StartSourceDeepScan();
+    ASSERT_TRUE(waitFor([&] { return phaseOne.load(); }, 20000));
+    testutil::spinFor(300);
+    ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
+    ASSERT_TRUE(w->stopButton->isEnabled());
+    QElapsedTimer stopping;
+    stopping.start();
+    w->stopButton->click();
+    EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
+    ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }, 3000)) << "the scan did not stop";
+    EXPECT_LT(stopping.elapsed(), 3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
+    EXPECT_EQ(page.shown, 1);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+}
+
 // A deep scan of a 64 GiB FAT32 volume spends long in phase 1 (the search
 // for folder clusters over the whole volume). During it Stop stays enabled
 // and no notice says the phase cannot be aborted; closing the window asks
@@ -423,15 +479,8 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
 TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
-    const QString image = path(QStringLiteral("big.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(64ll << 30));
-    }
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), image}, &out), 0)
-        << out.constData();
+    const QString image = makeBigFat(path(QStringLiteral("big.img")));
+    ASSERT_FALSE(image.isEmpty());
     ASSERT_NE(chooseImage(image), nullptr);
     ScanResults* w = newWindow();
     QuestionAnswerer answers;
