@@ -95,8 +95,14 @@ bool NTFileSys::readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std
         return true;
     if (ReadSectors(volumeSector, buffer, sectors * 512))
         return true;
+    // Each piece of a failing disk may take long: a stop ends the retries,
+    // and the pieces not read are zeros, which no search accepts.
     bool whole = true;
     for (std::uint32_t done = 0; done < sectors; done += kRetrySectors) {
+        if (StopRequested()) {
+            std::fill(buffer + static_cast<std::size_t>(done) * 512, buffer + static_cast<std::size_t>(sectors) * 512, 0);
+            return false;
+        }
         const std::uint32_t n = std::min(kRetrySectors, sectors - done);
         if (!readCounted(volumeSector + done, buffer + static_cast<std::size_t>(done) * 512, n * 512))
             whole = false;
