@@ -17,7 +17,7 @@ void CDosPartition::GuessNtfsClusterSize()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
     app.scan.ProgressPosition = 1;
     NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(
-        NtfsRecordTable, VolumeSectorCount, [this](std::uint64_t sector, std::uint8_t* record) { ReadSectors(sector, 2, record); },
+        NtfsRecordTable, VolumeSectorCount, [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); },
         [&app] { app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1; });
     // A reader made before the vote would read with the old cluster size.
     m_ntfsReader.reset();
@@ -38,7 +38,8 @@ int CDosPartition::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* f
     if (!foreign_ntfs::LooksLikeFileRecord(firstHalf))
         return 0;
     std::uint8_t record[ntfs::kRecordSize];
-    ReadSectors(sector, 2, record);
+    if (!ReadSectors(sector, 2, record))
+        return 0;
     const bool taken = foreign_ntfs::CollectRecord(sector, record, NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
         if (!m_ntfsFolderRecords.insert(own).second)
             return false;
@@ -66,7 +67,7 @@ void CDosPartition::AddNtfsFolders()
     for (const NtfsDirectoryNode& n : NtfsDirectories)
         folders.push_back({n.parentRecord, n.sector, n.ownRecord});
     foreign_ntfs::Listing listing;
-    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { ReadSectors(sector, 2, record); };
+    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); };
     listing.report = [&](FoundEntryRecord& r, const QString& name) {
         ReportEntry(r, name, static_cast<ulong>(NtfsRecordTable.size()));
         if (r.id != ReservedFolderId::kOtherFamilyFolders)
