@@ -668,8 +668,10 @@ std::uint32_t CexFAT::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t
 {
     std::array<std::uint8_t, ntfs::kRecordSize> record{};
     std::memcpy(record.data(), firstHalf, 512);
+    // An unreadable second half stays zeros: the first may hold all the
+    // record gives (its name and parent).
     if (!readVolume(sector + 1, 1, record.data() + 512))
-        return 1;   // a record whose second half cannot be read is not taken
+        std::memset(record.data() + 512, 0, 512);
     const bool taken =
         foreign_ntfs::CollectRecord(sector, record.data(), NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
             if (NtfsFolderRecords.contains(own))

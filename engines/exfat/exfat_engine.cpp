@@ -213,6 +213,7 @@ struct CexFAT::WalkFrame {
     bool rootWalk = false;
     bool deletedContext = false;
     bool pendingPushed = false;
+    std::vector<bool> bad;   // unreadable 512-byte pieces of `data` (empty when none)
 };
 
 CexFAT::CexFAT()
@@ -840,7 +841,8 @@ std::vector<std::uint32_t> CexFAT::folderClusters(std::uint32_t first, bool cont
     return chain;
 }
 
-std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable)
+std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable,
+                                             std::vector<bool>* bad)
 {
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(clusterBytes));
@@ -854,6 +856,11 @@ std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& c
                 std::memset(at + static_cast<std::size_t>(s) * 512, 0, 512);
                 if (unreadable)
                     *unreadable = true;
+                if (bad) {
+                    if (bad->empty())
+                        bad->assign(data.size() / 512, false);
+                    (*bad)[i * (clusterBytes / 512) + s] = true;
+                }
             }
         }
         Q_EMIT SetProgressValue(++scan.ProgressPosition);
@@ -884,7 +891,7 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
         f.clusters = root ? GetClusterChain(first) : folderClusters(first, contig, deleted, length);
         if (root && f.clusters.size() * static_cast<std::size_t>(clusterBytes) > limits::kMaxExFatDirectoryBytes)
             f.clusters.resize(limits::kMaxExFatDirectoryBytes / clusterBytes);
-        f.data = readFolder(f.clusters, &unreadable);
+        f.data = readFolder(f.clusters, &unreadable, &f.bad);
         if (!contig && !deleted && ChainMode != 2 && chainEndsUnreadable(f.clusters))
             unreadable = true;
         f.parentId = parent;
@@ -921,6 +928,18 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
             continue;
         }
         f.offset += static_cast<std::size_t>(set.slots) * 32;
+        // A set with a slot in an unreadable piece is not taken: its name
+        // or its data location may be cut. The set's own count of slots
+        // (byte 1) counts, not only the slots the parse could take.
+        if (!f.bad.empty()) {
+            const std::size_t slots = std::max<std::size_t>(set.slots, 1u + f.data[at + 1]);
+            const std::size_t end = std::min(at + slots * 32, f.data.size());
+            bool cut = false;
+            for (std::size_t p = at / 512; p <= (end - 1) / 512 && p < f.bad.size() && !cut; ++p)
+                cut = f.bad[p];
+            if (cut)
+                continue;
+        }
         record.id = NextEntryId++;
         record.parentId = f.parentId;
         if (f.deletedContext)

@@ -307,9 +307,10 @@ private:
     bool reopenReadOnly(int& fd, const QString& path);
     // Reads a folder's content: its chain, or `clusters` consecutive ones.
     // A cluster that cannot be read whole is read sector by sector; the
-    // sectors that fail stay zeros (which hold no entry) and set
-    // `unreadable`.
-    std::vector<std::uint8_t> readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable = nullptr);
+    // sectors that fail stay zeros, set `unreadable` and are named in `bad`
+    // (one flag per 512 bytes of the result, empty when all were read).
+    std::vector<std::uint8_t> readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable = nullptr,
+                                         std::vector<bool>* bad = nullptr);
     // FAT sectors that could not be read (empty when all were read); a chain
     // that ends in one of them may go on beyond what can be followed.
     std::vector<bool> m_unreadableFatSectors;

@@ -5,6 +5,8 @@
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_records.h"
 
+#include <cstring>
+
 std::uint64_t CDosPartition::GetNtfsRecordDataSize(std::uint8_t* record, std::uint64_t volumeSectorCount,
                                                    std::uint64_t& initialised)
 {
@@ -38,8 +40,13 @@ int CDosPartition::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* f
     if (!foreign_ntfs::LooksLikeFileRecord(firstHalf))
         return 0;
     std::uint8_t record[ntfs::kRecordSize];
-    if (!ReadSectors(sector, 2, record))
-        return 0;
+    if (!ReadSectors(sector, 2, record)) {
+        // The first half was read already; an unreadable second half stays
+        // zeros (the first may hold all the record gives).
+        std::memcpy(record, firstHalf, 512);
+        if (!ReadSectors(sector + 1, 1, record + 512))
+            std::memset(record + 512, 0, 512);
+    }
     const bool taken = foreign_ntfs::CollectRecord(sector, record, NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
         if (!m_ntfsFolderRecords.insert(own).second)
             return false;

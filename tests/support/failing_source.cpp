@@ -76,11 +76,9 @@ public:
 
 void installFailingSource()
 {
-    static bool done = false;
-    if (done)
+    // The default provider exists before it is wrapped.
+    if (dynamic_cast<FailingProvider*>(&platform::blockDevices()))
         return;
-    done = true;
-    platform::blockDevices();   // the default provider exists before it is wrapped
     auto provider = std::make_unique<FailingProvider>();
     FailingProvider* raw = provider.get();
     raw->inner = platform::installBlockDeviceProvider(std::move(provider));

@@ -2,9 +2,9 @@
 // (bad sectors) of every source it opens, and can run a hook on each read
 // (a user pressing Stop in the middle of a pass).
 //
-// installFailingSource() wraps the provider in use once per process; the
-// ranges and the hook are then set and cleared by each test. Set them
-// before a scan's worker starts and clear them after it ended.
+// installFailingSource() wraps the provider in use (unless it is wrapped
+// already); the ranges and the hook are then set and cleared by each test.
+// Set them before a scan's worker starts and clear them after it ended.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,8 @@ struct FailingReads {
 
 FailingReads& failingReads();
 
-// Wraps the installed block-device provider (once); later calls do nothing.
+// Wraps the installed block-device provider; does nothing when it is a
+// failing one already.
 void installFailingSource();
 
 } // namespace test_support
