@@ -1038,6 +1038,13 @@ void CexFAT::VisitDeletedFolders(bool)
         record.id = NextEntryId++;
         record.parentId = static_cast<std::uint32_t>(node.parentId);
         KnownFolders.insert(record.startLocation, record.id);
+        // Its content is read once before it is reported, for the flag.
+        bool unreadable = false;
+        static_cast<void>(readFolder(folderClusters(static_cast<std::uint32_t>(record.startLocation), set.contiguous(), true,
+                                                    set.dataLength),
+                                     &unreadable));
+        if (unreadable)
+            record.flags |= kEntryPartlyUnreadable;
         const bool pending = filtered();
         if (pending)
             PushPendingFolder(record, name);

@@ -109,7 +109,7 @@ public:
     // ParseBootSector plus the acceptance tests.
     bool AcceptBootSector(const std::uint8_t* sector);
     // Main boot sector, then the backup at volume sector 12.
-    bool ReadBootSector();
+    [[nodiscard]] bool ReadBootSector();
     // The deep scan's second try when no boot sector passes: sectors per
     // cluster from VolumeLength / ClusterCount and the heap right after the
     // FAT's aligned place; the shift and heap fields are not read.

@@ -259,6 +259,8 @@ FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool dele
 void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted)
 {
     FoundEntryRecord record = NewFolderRecord(cluster, deleted);
+    if (DirectoryPartlyUnreadable(cluster, deleted))
+        record.flags |= kEntryPartlyUnreadable;
     ReportFolder(record, name);
     AddKnownFolder(cluster, record.id);
     ClaimChain(cluster, nullptr, false);

@@ -392,6 +392,8 @@ void CDosPartition::AddLostFolders()
         const bool deleted = !usable || (v & 0x0FFFFFFF) == 0;
         FoundEntryRecord folder = NewFolderRecord(cluster, deleted);
         folder.parentId = parentId;
+        if (DirectoryPartlyUnreadable(cluster, deleted))
+            folder.flags |= kEntryPartlyUnreadable;
         ReportFolder(folder, trEngine("Folder") + QString::number(cluster));
         AddKnownFolder(cluster, folder.id);
         ClaimChain(cluster, nullptr, false);

@@ -113,8 +113,9 @@ void NTFileSys::DeepScan()
     SectorsPerCluster = volume ? volume->ntfsSectorsPerCluster : 0;
     scan.NextSyntheticFolderId = -16;
     MftStartSector = volume ? volume->mftSector : 0;
-    if (!validSectorsPerCluster(SectorsPerCluster))
-        ReadBootSector();
+    // No boot sector that gives the size: it is searched for.
+    if (!validSectorsPerCluster(SectorsPerCluster) && !ReadBootSector())
+        SectorsPerCluster = 0;
     // A value that is no power of two would misplace every cluster: the
     // size is searched for instead.
     if (!validSectorsPerCluster(SectorsPerCluster))

@@ -138,7 +138,7 @@ public:
         return static_cast<std::uint64_t>(cluster) * SectorsPerCluster;
     }
 
-    bool ReadBootSector();
+    [[nodiscard]] bool ReadBootSector();
     bool LoadMftRunList();
 
     // Sector of a record's first half (0 when not found); secondHalf is the
