@@ -61,7 +61,9 @@ bool CDosPartition::SearchDirectoryClusters()
         const std::uint64_t count = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount - first);
         Q_EMIT ProcessInfo(QStringLiteral("Reading sector ") + QString::number(VolumeStartSector + first) +
                            QStringLiteral(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
-        ReadSectors(first, static_cast<int>(count), block.data());
+        // An unreadable block is zeros, which match no directory start.
+        if (!ReadSectors(first, static_cast<int>(count), block.data()))
+            std::fill(block.begin(), block.end(), 0);
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint8_t* s = block.data() + i * fat::kSector;
@@ -187,8 +189,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             ReservedSectors = 32;
             bool found = false;
             for (std::uint32_t x = 32; x <= 62 && x < d; ++x) {
-                ReadSectors(x, 1, sector);
-                if (StartsWithMedia(sector)) {
+                if (ReadSectors(x, 1, sector) && StartsWithMedia(sector)) {
                     ReservedSectors = x;
                     found = true;
                     break;
@@ -197,8 +198,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             if (!found) {
                 // The second copy: its offset x gives reserved = 2x - d.
                 for (std::uint32_t x = d > 63 ? (d - 63) / 2 + 32 : 32; x < d; ++x) {
-                    ReadSectors(x, 1, sector);
-                    if (StartsWithMedia(sector) && 2ull * x >= d + 32ull) {
+                    if (ReadSectors(x, 1, sector) && StartsWithMedia(sector) && 2ull * x >= d + 32ull) {
                         ReservedSectors = 2 * x - d;
                         break;
                     }
@@ -213,8 +213,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             ReservedSectors = 13;
             bool found = false;
             for (std::uint32_t x = 0; x <= 13; ++x) {
-                ReadSectors(x, 1, sector);
-                if (StartsWithMedia(sector)) {
+                if (ReadSectors(x, 1, sector) && StartsWithMedia(sector)) {
                     ReservedSectors = x;
                     found = true;
                     break;
@@ -223,8 +222,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             if (!found && d > 32) {
                 // The second copy starts at reserved + F, with d = reserved + 2F + 32.
                 for (std::uint32_t x = (d - 32) / 2; x < d - 32; ++x) {
-                    ReadSectors(x, 1, sector);
-                    if (StartsWithMedia(sector) && 2ull * x + 32 >= d && 2ull * x + 32 - d <= 13) {
+                    if (ReadSectors(x, 1, sector) && StartsWithMedia(sector) && 2ull * x + 32 >= d && 2ull * x + 32 - d <= 13) {
                         ReservedSectors = 2 * x + 32 - d;
                         break;
                     }
