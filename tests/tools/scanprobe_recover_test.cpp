@@ -346,7 +346,7 @@ TEST_F(ScanprobeRecover, DeepScanLeavesNoNameTwiceInAFolderAndRecoversWithoutNam
         QHash<QString, int> paths;
         for (const QString& line : lines) {
             const QStringList f = line.split(u'\t');
-            if (f.size() != 4)
+            if (f.size() != 5)
                 continue;
             const int seen = ++paths[f[3]];
             EXPECT_EQ(seen, 1) << f[3].toStdString() << " is listed twice";
