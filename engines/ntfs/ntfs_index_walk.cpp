@@ -79,7 +79,10 @@ void applyIndexFixup(std::uint8_t* buf, std::uint32_t sectors)
     const std::uint16_t usaCount = bytes::le16(buf + 6);
     for (std::uint32_t k = 0; k + 1 < usaCount && k < sectors; ++k) {
         const std::uint32_t from = usaOffset + 2u * (k + 1);
-        if (from + 2 > size || from + 2 > 512)
+        // The array lies in the record's header, before the first sector's
+        // last two bytes; one reaching them is damaged (and would copy onto
+        // itself).
+        if (from + 2 > size || from + 2 > 510)
             break;
         std::memcpy(buf + k * 512 + 510, buf + from, 2);
     }

@@ -1,8 +1,10 @@
 // The body of the whole-volume quick-scan fuzz targets of NTFS and exFAT: the
 // input is a sparse volume (see SparseSource), presented as volume slot 0;
-// the engine's quick scan runs to its end (switching to the deep scan when
-// the volume gives nothing, as a real scan does) and every found file is read
-// back through the engine, a bounded amount each.
+// the engine's quick scan runs to its end and every found file is read back
+// through the engine, a bounded amount each. Where the quick scan would
+// switch to the deep scan (the volume gave nothing), the target stops it as
+// the user's Stop does: a deep scan reads every sector in multi-MiB windows,
+// which would cut the target's rate to a few inputs per second.
 #pragma once
 
 #include "engines/common/fuzz/memory_volume.h"
@@ -45,9 +47,11 @@ template <typename Engine> int runQuickScan(const std::uint8_t* data, std::size_
     CheckingSink sink;
     engine.setSink(&sink);
     engine.setSwitchNoticeDelay(0);
+    QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [&app] { app.scan.StopRequested = 1; });
     engine.Init();
     engine.AttachSource(false);
     engine.QuickScan();
+    app.scan.StopRequested = 0;
     for (FoundEntryRecord& file : sink.files) {
         std::uint64_t seen = 0;
         engine.StreamFoundFile(file, [&](const std::uint8_t*, std::size_t n) {
