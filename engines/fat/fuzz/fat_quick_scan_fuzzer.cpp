@@ -1,9 +1,12 @@
 // libFuzzer target: the FAT engine's quick scan over a volume image held in
 // memory. It exercises the boot-sector and FAT-copy tests, the chain walker,
 // the directory-entry parser (long names, 8.3 names, the deleted-entry
-// probe), the directory walk with deleted folders, the switch to the deep
-// scan when the volume gives nothing, and reading every found file back. The
-// input is the volume; the last byte picks the category mode.
+// probe), the directory walk with deleted folders, and reading every found
+// file back. The input is the volume; the last byte picks the category mode
+// and whether a quick scan that finds nothing goes on to the deep scan (as a
+// real scan does) or is stopped there (as the user's Stop does): the deep
+// scan reads every cluster, and running it for every damaged input would
+// halve the target's rate.
 //
 // Everything that does not depend on the input is set up once: the provider
 // serves a view of the input, so an input costs its scan and nothing else.
@@ -59,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingSink sink;
     engine.setSink(&sink);
     engine.setSwitchNoticeDelay(0);
+    if (mode & 4)
+        QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [&app] { app.scan.StopRequested = 1; });
     engine.AttachSource(true);
     engine.QuickScan();
+    app.scan.StopRequested = 0;
 
     for (FoundEntryRecord& file : sink.files) {
         std::uint64_t seen = 0;
