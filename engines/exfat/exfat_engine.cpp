@@ -411,7 +411,19 @@ bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
     if (ClusterCount > 0xFFFFFFF5u - 2 || FatOffset == 0)
         return false;
     const std::uint64_t heapEnd = ClusterHeapOffset + static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster;
-    return ClusterHeapOffset >= static_cast<std::uint64_t>(FatOffset) + FatLength && heapEnd <= VolumeSectorCount;
+    if (ClusterHeapOffset < static_cast<std::uint64_t>(FatOffset) + FatLength || heapEnd > VolumeSectorCount)
+        return false;
+    // A boot sector may claim a volume far larger than the source holds (a
+    // damaged length, a truncated image). Clusters past the source's end
+    // read as nothing, so the walks, chains and cluster maps stop at the
+    // last cluster the source holds instead of going over billions.
+    if (AttachedSectorCount != 0 && heapEnd > AttachedSectorCount) {
+        const std::uint64_t inside = AttachedSectorCount > ClusterHeapOffset
+                                         ? (AttachedSectorCount - ClusterHeapOffset + SectorsPerCluster - 1) / SectorsPerCluster
+                                         : 0;
+        ClusterCount = static_cast<std::uint32_t>(std::max<std::uint64_t>(inside, 1));
+    }
+    return true;
 }
 
 bool CexFAT::ReadBootSector()
@@ -438,8 +450,13 @@ bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
     SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
     VolumeEndSector = VolumeStartSector + VolumeSectorCount;
     NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
-    return FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
-           (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+    const bool accepted = FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
+                          (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+    // As for a read boot sector: no cluster past the source's end.
+    if (accepted && AttachedSectorCount != 0 &&
+        static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster > AttachedSectorCount)
+        ClusterCount = static_cast<std::uint32_t>(AttachedSectorCount / SectorsPerCluster + 1);
+    return accepted;
 }
 
 void CexFAT::UseFallbackGeometry()
@@ -643,10 +660,18 @@ bool CexFAT::LoadFat()
     }
     const std::uint64_t base = static_cast<std::uint64_t>(FatOffset) + (ChainMode == 1 ? FatLength : 0);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
+    // Only the part of the FAT that lies inside the source is copied; the
+    // rest of the work file is a hole that reads as zeros, as unreadable
+    // sectors would. A boot sector claiming a huge volume on a small source
+    // therefore neither fills the disk nor reads for hours past the end.
+    std::uint32_t copied = FatLength;
+    if (AttachedSectorCount != 0)
+        copied = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(FatLength, AttachedSectorCount > base ? AttachedSectorCount - base : 0));
     bool written = true;
     m_unreadableFatSectors.clear();
-    for (std::uint32_t i = 0; i < FatLength && !StopRequested() && written;) {
-        const std::uint32_t n = std::min(kFatBlockSectors, FatLength - i);
+    for (std::uint32_t i = 0; i < copied && !StopRequested() && written;) {
+        const std::uint32_t n = std::min(kFatBlockSectors, copied - i);
         if (!readVolume(base + i, n, block.data())) {
             // Sector by sector, so that one bad sector costs only itself
             // (it stays zeros, and the chains through it end there).
@@ -663,6 +688,8 @@ bool CexFAT::LoadFat()
         i += n;
         Q_EMIT SetProgressValue(i);
     }
+    if (written && copied < FatLength)
+        written = ::ftruncate(fd, static_cast<off_t>(FatLength) * 512) == 0;
     FatWorkFile = fd;
     const bool reopened = reopenReadOnly(FatWorkFile, path);
     return written && reopened;

@@ -55,10 +55,12 @@ bool CDosPartition::SearchDirectoryClusters()
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(VolumeSectorCount));
     const std::uint64_t quarter = VolumeSectorCount / 4;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(kSearchBlockSectors) * fat::kSector);
+    // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
+    const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSectors) * fat::kSector);
     bool done = false;
-    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += kSearchBlockSectors) {
-        const std::uint64_t count = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount - first);
+    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += blockSectors) {
+        const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
         Q_EMIT ProcessInfo(QStringLiteral("Reading sector ") + QString::number(VolumeStartSector + first) +
                            QStringLiteral(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
         // An unreadable block is zeros, which match no directory start.

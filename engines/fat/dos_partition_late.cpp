@@ -88,8 +88,10 @@ void CDosPartition::ScanBrokenEntries()
     // Clusters are read in blocks of up to 8 MiB; most free clusters are
     // empty and need no more than a look at their first byte.
     const std::size_t clusterBytes = static_cast<std::size_t>(SectorsPerCluster) * fat::kSector;
-    const std::uint64_t perBlock = std::max<std::uint64_t>(1, kScanBlockSectors / SectorsPerCluster);
     const std::uint64_t lastCluster = geometry().dataClusters() + 2;   // past the volume's last cluster
+    // Never a block larger than the volume's clusters: a small volume needs no 8 MiB buffer.
+    const std::uint64_t perBlock =
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(kScanBlockSectors / SectorsPerCluster, lastCluster - 2));
     std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
     std::uint64_t blockFirst = 0;
     std::uint64_t blockCount = 0;

@@ -9,6 +9,7 @@
 // ancestor cannot loop. Every record an index names is marked in RecordMap;
 // the deleted-entry search looks at the records left unmarked.
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/ntfs_index.h"
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
@@ -19,22 +20,12 @@
 #include <algorithm>
 #include <cstring>
 
+using ntfs::IndexEntry;
+
 namespace {
 
 constexpr std::uint8_t kMapReached = 0x01;
 constexpr std::uint8_t kMapWalked = 0x02;
-
-// One name of a directory index.
-struct IndexEntry {
-    std::uint32_t record = 0;
-    std::uint32_t parent = 0;
-    std::uint64_t created = 0;
-    std::uint64_t modified = 0;
-    std::uint64_t size = 0;
-    bool folder = false;
-    std::uint8_t flags = 0;
-    QString name;
-};
 
 // Appends the Win32 names (and with `posixNames` the POSIX names) of the
 // entries from `offset` to `limit` of an index node. The root's entry for
@@ -88,13 +79,28 @@ void applyIndexFixup(std::uint8_t* buf, std::uint32_t sectors)
     const std::uint16_t usaCount = bytes::le16(buf + 6);
     for (std::uint32_t k = 0; k + 1 < usaCount && k < sectors; ++k) {
         const std::uint32_t from = usaOffset + 2u * (k + 1);
-        if (from + 2 > size || from + 2 > 512)
+        // The array lies in the record's header, before the first sector's
+        // last two bytes; one reaching them is damaged (and would copy onto
+        // itself).
+        if (from + 2 > size || from + 2 > 510)
             break;
         std::memcpy(buf + k * 512 + 510, buf + from, 2);
     }
 }
 
 } // namespace
+
+bool ntfs::ParseIndexRecord(std::uint8_t* record, std::uint32_t recordBytes, std::vector<IndexEntry>& out,
+                            bool posixNames)
+{
+    if (recordBytes < 512 || std::memcmp(record, "INDX", 4) != 0)
+        return false;
+    applyIndexFixup(record, recordBytes / 512);
+    const std::uint32_t first = 0x18 + bytes::le32(record + 0x18);
+    if (first < recordBytes)
+        parseIndexEntries(record, first, recordBytes, out, posixNames);
+    return true;
+}
 
 void NTFileSys::MarkRecord(std::uint32_t record)
 {
@@ -186,7 +192,6 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                     recordBytes = size;
             }
         }
-        const std::uint32_t recordSectors = recordBytes / 512;
         const std::uint32_t spc = fs.SectorsPerCluster;
         constexpr std::uint64_t kChunkSectors = 2048;   // 1 MiB per read
         std::vector<std::uint8_t> chunk(kChunkSectors * 512);
@@ -229,14 +234,10 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                         continue;
                     }
                     // A record without its signature ends this allocation.
-                    if (std::memcmp(indexRecord.data(), "INDX", 4) != 0) {
+                    if (!ntfs::ParseIndexRecord(indexRecord.data(), recordBytes, out, posixNames)) {
                         stop = true;
                         break;
                     }
-                    applyIndexFixup(indexRecord.data(), recordSectors);
-                    const std::uint32_t first = 0x18 + bytes::le32(indexRecord.data() + 0x18);
-                    if (first < recordBytes)
-                        parseIndexEntries(indexRecord.data(), first, recordBytes, out, posixNames);
                 }
                 sector += n;
                 left -= n;

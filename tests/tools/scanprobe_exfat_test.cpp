@@ -31,7 +31,7 @@ protected:
         QByteArray out;
         const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/") + QLatin1String(script),
                                      QStringList{dir.path()} + args, &out);
-        if (rc == 77) {
+        if (testutil::fixtureSkipped(rc)) {
             *skip = QString::fromUtf8(out);
             return false;
         }
