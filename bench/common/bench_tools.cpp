@@ -177,8 +177,8 @@ bool fillFreeClusters(const QString& image, ClusterLayout& layout, const QString
     return true;
 }
 
-bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, const QStringList& pictures,
-                          const QString& work, std::vector<QByteArray>& hashes)
+bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, std::uint32_t clusterBytes,
+                          const QStringList& pictures, const QString& work, std::vector<QByteArray>& hashes)
 {
     QFile::remove(image);
     {
@@ -186,7 +186,10 @@ bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, const QSt
         if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sizeMib) << 20))
             return false;
     }
-    if (!runTool(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}))
+    QStringList mkntfs{QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q")};
+    if (clusterBytes != 0)
+        mkntfs << QStringLiteral("-c") << QString::number(clusterBytes);
+    if (!runTool(QStringLiteral("mkntfs"), mkntfs << image))
         return false;
     const QStringList docs = writeDocuments(work);
     if (docs.isEmpty())
@@ -235,14 +238,17 @@ double timeTool(const QString& program, const QStringList& args, const QString& 
 }
 
 bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
-                       PictureBenchSetup& out)
+                       PictureBenchSetup& out, std::uint32_t defaultClusterBytes)
 {
     out.sizeMib = defaultSizeMib;
+    out.clusterBytes = defaultClusterBytes;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--size-mib"))
             out.sizeMib = args[i + 1].toULongLong();
         else if (args[i] == QLatin1String("--pictures"))
             out.pictures = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--cluster-bytes"))
+            out.clusterBytes = args[i + 1].toUInt();
         else if (args[i] == QLatin1String("--work"))
             out.work = args[i + 1];
     }

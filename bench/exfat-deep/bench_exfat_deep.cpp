@@ -1,26 +1,27 @@
 // exfat-deep: the exFAT deep scan's rate against dd on the same image, and
 // against the NTFS deep scan on an NTFS volume of the same size and content.
 //
-//   bench_exfat_deep [--size-mib N] [--pictures N] [--work DIR]
+//   bench_exfat_deep [--size-mib N] [--pictures N] [--cluster-bytes N] [--work DIR]
 //
 // Makes an exFAT volume with mkfs.exfat (2 GiB, 4 KiB clusters by default)
 // holding 20 files copied in through exfat-fuse (bench/exfat-deep/
-// make_image.sh: root, /dev/fuse), and an NTFS volume of the same size with
-// mkntfs holding the same 20 files (ntfscp). The free clusters of both are
-// filled with the same random data and the same N ImageMagick pictures
-// (JPEG, progressive JPEG, PNG, GIF, BMP) are written at free clusters. Then
-// times, with the page cache holding both images (one warm-up read each):
+// make_image.sh: root, /dev/fuse), and an NTFS volume of the same size and
+// cluster size with mkntfs holding the same 20 files (ntfscp). The free
+// clusters of both are filled with the same random data and the same N
+// ImageMagick pictures (JPEG, progressive JPEG, PNG, GIF, BMP) are written
+// at free clusters. Then times, with the page cache holding both images
+// (each dropped from it and read back in by dd, so that both are held alike):
 //   dd        reading the exFAT image (bs=8M)
 //   exFAT     the engine's whole deep scan of the exFAT image (FAT copy,
 //             cluster map, cluster loop with the shipped signature
 //             catalogue, the passes after it)
 //   NTFS      the NTFS engine's whole deep scan of the NTFS image
-//   photorec  the same picture types, whole exFAT volume
-// The deep scans are timed without writing their carved files (best of
-// three); the carved files are then written out and compared with the
-// pictures. Prints each time and rate, the exFAT scan's rate as a share of
-// dd's and of the NTFS scan's, and how many pictures each recovered
-// byte-identical.
+//   photorec  the same picture types, whole exFAT volume (once)
+// dd and the two deep scans run in turn five times and the best time of
+// each counts; the deep scans are timed without writing their carved files,
+// which the last round writes out to be compared with the pictures. Prints
+// each time and rate, the exFAT scan's rate as a share of dd's and of the
+// NTFS scan's, and how many pictures each recovered byte-identical.
 #include "bench/common/bench_tools.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kScanRuns = 3;
+constexpr int kRounds = 5;
 
 class CollectingSink : public FoundEntrySink {
 public:
@@ -124,46 +125,42 @@ struct ScanResult {
     std::size_t carved = 0;
 };
 
-// The deep scan of `image` by a fresh engine of type Engine, best of
-// kScanRuns; the last run's carved files are written to outDir.
+// One deep scan of `image` by a fresh engine of type Engine, its time kept
+// in `result` when it is the best so far; with `outDir` the carved files are
+// written there afterwards.
 template <class Engine>
-ScanResult deepScan(const QString& image, std::uint8_t fsCode, const QString& outDir)
+void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, const QString& outDir = {})
 {
-    ScanResult result;
-    for (int run = 0; run < kScanRuns; ++run) {
-        presentVolume(image, fsCode);
-        CollectingSink sink;
-        Engine engine;
-        QElapsedTimer timer;
-        timer.start();
-        engine.setSink(&sink);
-        engine.Reset();
-        engine.Init();
-        engine.AttachSource(false);
-        GlobalAppInstance().scan.SignatureSearchEnabled = 1;
-        engine.DeepScan();
-        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        if (result.seconds < 0 || seconds < result.seconds)
-            result.seconds = seconds;
-        result.entries = sink.entries;
-        result.carved = sink.carved.size();
-        if (run + 1 == kScanRuns) {
-            QDir(outDir).removeRecursively();
-            QDir().mkpath(outDir);
-            for (FoundEntryRecord& entry : sink.carved) {
-                QFile out(QStringLiteral("%1/%2").arg(outDir).arg(entry.id));
-                if (!out.open(QIODevice::WriteOnly))
-                    continue;
-                engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
-                    return out.write(reinterpret_cast<const char*>(d), static_cast<qint64>(n)) ==
-                           static_cast<qint64>(n);
-                });
-            }
+    presentVolume(image, fsCode);
+    CollectingSink sink;
+    Engine engine;
+    QElapsedTimer timer;
+    timer.start();
+    engine.setSink(&sink);
+    engine.Reset();
+    engine.Init();
+    engine.AttachSource(false);
+    GlobalAppInstance().scan.SignatureSearchEnabled = 1;
+    engine.DeepScan();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (result.seconds < 0 || seconds < result.seconds)
+        result.seconds = seconds;
+    result.entries = sink.entries;
+    result.carved = sink.carved.size();
+    if (!outDir.isEmpty()) {
+        QDir(outDir).removeRecursively();
+        QDir().mkpath(outDir);
+        for (FoundEntryRecord& entry : sink.carved) {
+            QFile out(QStringLiteral("%1/%2").arg(outDir).arg(entry.id));
+            if (!out.open(QIODevice::WriteOnly))
+                continue;
+            engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
+                return out.write(reinterpret_cast<const char*>(d), static_cast<qint64>(n)) == static_cast<qint64>(n);
+            });
         }
-        engine.setSink(nullptr);
-        GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
     }
-    return result;
+    engine.setSink(nullptr);
+    GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
 }
 
 } // namespace
@@ -173,7 +170,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     bench::PictureBenchSetup setup;
-    if (!bench::SetUpPictureBench(app.arguments(), 2048, temp, setup))
+    if (!bench::SetUpPictureBench(app.arguments(), 2048, temp, setup, 4096))
         return 1;
     const std::uint64_t sizeMib = setup.sizeMib;
     const QString work = setup.work;
@@ -193,41 +190,50 @@ int main(int argc, char** argv)
     bench::ClusterLayout layout;
     if (pics.isEmpty() || bench::writeDocuments(docs).isEmpty() ||
         !bench::runTool(QStringLiteral(QDR_BENCH_SOURCE_DIR "/make_image.sh"),
-                        {exImage, QString::number(sizeMib), docs}) ||
+                        {exImage, QString::number(sizeMib), QString::number(setup.clusterBytes), docs}) ||
         !exFatLayout(exImage, layout) || !bench::fillFreeClusters(exImage, layout, pics, exHashes)) {
         std::fprintf(stderr, "cannot make %s (needs root, /dev/fuse, mkfs.exfat, exfat-fuse, convert)\n",
                      qPrintable(exImage));
         return 1;
     }
-    if (!bench::makeNtfsPictureImage(ntImage, sizeMib, pics, work, ntHashes)) {
+    if (!bench::makeNtfsPictureImage(ntImage, sizeMib, setup.clusterBytes, pics, work, ntHashes)) {
         std::fprintf(stderr, "cannot make %s (needs mkntfs, ntfscp, blkls)\n", qPrintable(ntImage));
         return 1;
     }
-    std::printf("images: %llu MiB each, 4 KiB clusters, 20 files, free clusters random; pictures in free "
+    std::printf("images: %llu MiB each, %u-byte clusters, 20 files, free clusters random; pictures in free "
                 "clusters: exFAT %zu, NTFS %zu\n\n",
-                static_cast<unsigned long long>(sizeMib), exHashes.size(), ntHashes.size());
+                static_cast<unsigned long long>(sizeMib), setup.clusterBytes, exHashes.size(), ntHashes.size());
 
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->bindVolumeSlot(0, exImage);
     provider->setPhysicalDisk(0, ntImage);
     platform::installBlockDeviceProvider(std::move(provider));
 
-    // Warm-up reads, then dd's own time on the exFAT image.
+    // Both images leave the page cache and are read back into it the same
+    // way (how a file came into the cache changes how fast it is read from
+    // there). Then rounds of dd, the exFAT scan and the NTFS scan in turn,
+    // so that all three meet the same machine load; the best of each counts.
     const QStringList ddArgs{QStringLiteral("if=") + exImage, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")};
-    bench::timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + ntImage, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
-    bench::timeTool(QStringLiteral("dd"), ddArgs);
-    double dd = -1;
-    for (int run = 0; run < kScanRuns; ++run) {
-        const double t = bench::timeTool(QStringLiteral("dd"), ddArgs);
-        if (t > 0 && (dd < 0 || t < dd))
-            dd = t;
+    for (const QString& image : {exImage, ntImage}) {
+        bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("iflag=nocache"),
+                                              QStringLiteral("count=0")});
+        bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+                                              QStringLiteral("bs=8M")});
     }
-
     const QString exDir = work + QStringLiteral("/exfat-carved");
     const QString ntDir = work + QStringLiteral("/ntfs-carved");
     const QString photorecDir = work + QStringLiteral("/photorec");
-    const ScanResult ex = deepScan<CexFAT>(exImage, kFsExFat, exDir);
-    const ScanResult nt = deepScan<NTFileSys>(ntImage, kFsNtfs, ntDir);
+    double dd = -1;
+    ScanResult ex;
+    ScanResult nt;
+    for (int round = 0; round < kRounds; ++round) {
+        const double t = bench::timeTool(QStringLiteral("dd"), ddArgs);
+        if (t > 0 && (dd < 0 || t < dd))
+            dd = t;
+        const bool last = round + 1 == kRounds;
+        deepScan<CexFAT>(exImage, kFsExFat, ex, last ? exDir : QString());
+        deepScan<NTFileSys>(ntImage, kFsNtfs, nt, last ? ntDir : QString());
+    }
     QDir(photorecDir).removeRecursively();
     QDir().mkpath(photorecDir);
     const double photorec = bench::timeTool(

@@ -1,6 +1,6 @@
 // The NTFS deep scan against photorec on the same NTFS volume image.
 //
-//   bench_ntfs_deep [--size-mib N] [--pictures N] [--work DIR]
+//   bench_ntfs_deep [--size-mib N] [--pictures N] [--cluster-bytes N] [--work DIR]
 //
 // Makes an NTFS volume with mkntfs (2 GiB by default), copies a few files in
 // with ntfscp, fills its free clusters with random data and writes N
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     const QStringList pics = bench::makePictures(work + QStringLiteral("/pics"), pictures);
     const QString image = work + QStringLiteral("/ntfs-deep.img");
     std::vector<QByteArray> hashes;   // SHA-1 of every picture placed
-    if (pics.isEmpty() || !bench::makeNtfsPictureImage(image, sizeMib, pics, work, hashes)) {
+    if (pics.isEmpty() || !bench::makeNtfsPictureImage(image, sizeMib, setup.clusterBytes, pics, work, hashes)) {
         std::fprintf(stderr, "cannot make %s (needs mkntfs, ntfscp, blkls, convert)\n", qPrintable(image));
         return 1;
     }

@@ -98,9 +98,13 @@ public:
     // Volume sector of the cluster heap.
     std::uint64_t ClusterHeapStart() const;
     std::uint64_t ClusterToSector(std::uint32_t cluster) const;
-    bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
-                            std::uint16_t count, DeviceHandle handle = nullptr);
+    // Sectors of one cluster; counts are 32-bit, since a cluster of the
+    // format's largest size (32 MiB) holds 65536 sectors.
+    bool ReadClusterSectors(std::uint32_t cluster, std::uint32_t sectorInCluster, void* buffer,
+                            std::uint32_t count, DeviceHandle handle = nullptr);
     std::uint32_t ClusterBytes() const { return SectorsPerCluster * 512; }
+    // The format's largest cluster, 32 MiB, in 512-byte sectors.
+    static constexpr std::uint32_t kMaxSectorsPerCluster = 65536;
 
     // ---- geometry --------------------------------------------------------------
     // Takes the geometry of a boot sector; false when it cannot describe a
