@@ -424,6 +424,14 @@ bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
     return ClusterHeapOffset >= static_cast<std::uint64_t>(FatOffset) + FatLength && heapEnd <= VolumeSectorCount;
 }
 
+bool CexFAT::DerivedGeometryAccepted() const
+{
+    return VolumeSectorCount != 0 && ClusterCount != 0 && FatLength != 0 && FatLength < VolumeSectorCount / 10 &&
+           SectorsPerCluster != 0 && (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) &&
+           SectorsPerCluster <= kMaxSectorsPerCluster &&
+           static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster <= VolumeSectorCount;
+}
+
 bool CexFAT::ReadBootSector()
 {
     std::array<std::uint8_t, 512> s{};
@@ -450,8 +458,7 @@ bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
     SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
     VolumeEndSector = VolumeStartSector + VolumeSectorCount;
     NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
-    return FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
-           (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= kMaxSectorsPerCluster;
+    return DerivedGeometryAccepted();
 }
 
 void CexFAT::UseFallbackGeometry()

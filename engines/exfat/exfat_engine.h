@@ -112,6 +112,13 @@ public:
     bool ParseBootSector(const std::uint8_t* sector);
     // ParseBootSector plus the acceptance tests.
     bool AcceptBootSector(const std::uint8_t* sector);
+    // The acceptance tests of AcceptDerivedGeometry, on the members: a FAT
+    // of some length below a tenth of the volume, sectors per cluster 1 or
+    // even and at most kMaxSectorsPerCluster, and clusters that fit in the
+    // volume. Every geometry a scan takes passes them: a boot sector's that
+    // AcceptBootSector takes, a derived one, and the fallback (on volumes of
+    // 20 sectors and more).
+    bool DerivedGeometryAccepted() const;
     // Main boot sector, then the backup at volume sector 12.
     bool ReadBootSector();
     // The deep scan's second try when no boot sector passes: sectors per
@@ -206,7 +213,9 @@ public:
                                    std::uint64_t* dataLength = nullptr);
     // Takes the geometry out of a saved scan's header and finds its source.
     // On a matched disk, byte 2 of the header and the engine's drive number
-    // both become the matched drive's id.
+    // both become the matched drive's id. A geometry no scan would have
+    // taken from a disk (failing DerivedGeometryAccepted, or an unknown
+    // chain mode) is refused: false, no source looked for, SectorsPerCluster 0.
     bool RestoreScanSource(QByteArray& header);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }
