@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <unistd.h>
 
 namespace bench {
 
@@ -21,6 +22,9 @@ bool runTool(const QString& program, const QStringList& args, const QString& wor
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // No input: photorec looks for a key press once a second while it runs
+    // and would wait forever on an open pipe.
+    p.setStandardInputFile(QProcess::nullDevice());
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
     p.start(program, args);
@@ -150,7 +154,7 @@ bool fillFreeClusters(const QString& image, ClusterLayout& layout, const QString
         c = end;
     }
     if (pictures.isEmpty())
-        return true;
+        return f.flush() && ::fsync(f.handle()) == 0;
     // One picture per slot of the volume, at a free run that holds it.
     const std::uint64_t slot = free.size() / static_cast<std::uint64_t>(pictures.size());
     for (int i = 0; i < pictures.size(); ++i) {
@@ -174,7 +178,9 @@ bool fillFreeClusters(const QString& image, ClusterLayout& layout, const QString
             break;
         }
     }
-    return true;
+    // On disk before it is timed: pages still being written back are read
+    // slower, and cannot be dropped from the page cache.
+    return f.flush() && ::fsync(f.handle()) == 0;
 }
 
 bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, std::uint32_t clusterBytes,

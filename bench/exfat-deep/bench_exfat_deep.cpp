@@ -11,7 +11,7 @@
 // ImageMagick pictures (JPEG, progressive JPEG, PNG, GIF, BMP) are written
 // at free clusters. Then times, with the page cache holding both images
 // (each dropped from it and read back in by dd, so that both are held alike):
-//   dd        reading the exFAT image (bs=8M)
+//   dd        reading each image (bs=8M)
 //   exFAT     the engine's whole deep scan of the exFAT image (FAT copy,
 //             cluster map, cluster loop with the shipped signature
 //             catalogue, the passes after it)
@@ -20,8 +20,9 @@
 // dd and the two deep scans run in turn five times and the best time of
 // each counts; the deep scans are timed without writing their carved files,
 // which the last round writes out to be compared with the pictures. Prints
-// each time and rate, the exFAT scan's rate as a share of dd's and of the
-// NTFS scan's, and how many pictures each recovered byte-identical.
+// each time and rate, each scan's rate as a share of dd's on its image, the
+// exFAT scan's as a share of the NTFS scan's, and how many pictures each
+// recovered byte-identical.
 #include "bench/common/bench_tools.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
@@ -213,7 +214,10 @@ int main(int argc, char** argv)
     // way (how a file came into the cache changes how fast it is read from
     // there). Then rounds of dd, the exFAT scan and the NTFS scan in turn,
     // so that all three meet the same machine load; the best of each counts.
-    const QStringList ddArgs{QStringLiteral("if=") + exImage, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")};
+    const auto ddArgs = [](const QString& image) {
+        return QStringList{QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")};
+    };
+    bench::runTool(QStringLiteral("sync"), {});
     for (const QString& image : {exImage, ntImage}) {
         bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("iflag=nocache"),
                                               QStringLiteral("count=0")});
@@ -223,13 +227,17 @@ int main(int argc, char** argv)
     const QString exDir = work + QStringLiteral("/exfat-carved");
     const QString ntDir = work + QStringLiteral("/ntfs-carved");
     const QString photorecDir = work + QStringLiteral("/photorec");
-    double dd = -1;
+    double dd = -1;     // the exFAT image
+    double ddNt = -1;   // the NTFS image
     ScanResult ex;
     ScanResult nt;
+    const auto keepBest = [](double& best, double t) {
+        if (t > 0 && (best < 0 || t < best))
+            best = t;
+    };
     for (int round = 0; round < kRounds; ++round) {
-        const double t = bench::timeTool(QStringLiteral("dd"), ddArgs);
-        if (t > 0 && (dd < 0 || t < dd))
-            dd = t;
+        keepBest(dd, bench::timeTool(QStringLiteral("dd"), ddArgs(exImage)));
+        keepBest(ddNt, bench::timeTool(QStringLiteral("dd"), ddArgs(ntImage)));
         const bool last = round + 1 == kRounds;
         deepScan<CexFAT>(exImage, kFsExFat, ex, last ? exDir : QString());
         deepScan<NTFileSys>(ntImage, kFsNtfs, nt, last ? ntDir : QString());
@@ -241,7 +249,7 @@ int main(int argc, char** argv)
         {QStringLiteral("/log"), QStringLiteral("/d"), photorecDir + QStringLiteral("/recup"), QStringLiteral("/cmd"),
          exImage, QStringLiteral("fileopt,everything,disable,jpg,enable,png,enable,gif,enable,bmp,enable,wholespace,search")},
         photorecDir);
-    if (dd <= 0 || ex.seconds <= 0 || nt.seconds <= 0) {
+    if (dd <= 0 || ddNt <= 0 || ex.seconds <= 0 || nt.seconds <= 0) {
         std::fprintf(stderr, "a timed run failed\n");
         return 1;
     }
@@ -255,6 +263,7 @@ int main(int argc, char** argv)
     const double mib = static_cast<double>(sizeMib);
     std::printf("%-24s %9s %9s %8s %16s\n", "", "seconds", "MiB/s", "files", "byte-identical");
     std::printf("%-24s %9.3f %9.1f\n", "dd, exFAT image", dd, mib / dd);
+    std::printf("%-24s %9.3f %9.1f\n", "dd, NTFS image", ddNt, mib / ddNt);
     std::printf("%-24s %9.3f %9.1f %8d %13d/%zu\n", "exFAT deep scan", ex.seconds, mib / ex.seconds, exFiles, exSame,
                 exHashes.size());
     std::printf("%-24s %9.3f %9.1f %8d %13d/%zu\n", "NTFS deep scan", nt.seconds, mib / nt.seconds, ntFiles, ntSame,
@@ -266,8 +275,9 @@ int main(int argc, char** argv)
         std::printf("%-24s %9s\n", "photorec, exFAT image", "failed");
     std::printf("\nexFAT deep scan entries: %zu (%zu carved); NTFS deep scan entries: %zu (%zu carved)\n", ex.entries,
                 ex.carved, nt.entries, nt.carved);
-    std::printf("exFAT deep scan rate / dd rate:             %5.1f%%\n", 100.0 * dd / ex.seconds);
-    std::printf("exFAT deep scan rate / NTFS deep scan rate: %5.1f%% (at least 80%% wanted)\n",
+    std::printf("exFAT deep scan rate / dd rate (exFAT image): %5.1f%%\n", 100.0 * dd / ex.seconds);
+    std::printf("NTFS deep scan rate / dd rate (NTFS image):   %5.1f%%\n", 100.0 * ddNt / nt.seconds);
+    std::printf("exFAT deep scan rate / NTFS deep scan rate:   %5.1f%% (at least 80%% wanted)\n",
                 100.0 * nt.seconds / ex.seconds);
     return 0;
 }
