@@ -102,6 +102,8 @@ ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();
+    if (app.ui.ResultWindowMaximized)
+        SetMaximized(true);
 }
 
 ScanResults::~ScanResults()

@@ -5,6 +5,8 @@
 // ApplyStyles (scan_results_styles.cpp), the frame by
 // scan_results_frame.cpp.
 #include "results/scan_results.h"
+#include "results/file_list_columns.h"
+#include "results/search_box.h"
 
 #include "core/global_app.h"
 #include "widgets/frameless.h"
@@ -171,9 +173,14 @@ void ScanResults::BuildInterface()
     const struct {
         int column, width;
     } widths[] = {{0, 200}, {1, 50}, {4, 100}, {7, 100}, {8, 100}};
-    for (const auto& w : widths)
-        fileList->header()->resizeSection(w.column, ui::scaled(w.width));
+    FileListColumns::Widths tableWidths{};
+    for (std::size_t i = 0; i < std::size(widths); ++i) {
+        tableWidths[i] = ui::scaled(widths[i].width);
+        fileList->header()->resizeSection(widths[i].column, tableWidths[i]);
+    }
     fileList->header()->setStretchLastSection(true);
+    // A wider window widens the cut columns, then the name column.
+    new FileListColumns(fileList, tableWidths);
     for (int c = 0; c <= 14; ++c)
         fileList->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     fileList->setFrameShape(QFrame::Box);
@@ -287,7 +294,7 @@ void ScanResults::BuildInterface()
         previewSwitchLabel->setFixedSize(ui::scaled(labelSize));
     else
         previewSwitchLabel->setFixedHeight(ui::scaled(labelSize.height()));
-    searchBox = new QWidget(this);
+    searchBox = new CustomSearchWidget(this);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setFixedSize(ui::scaled(150), ui::scaled(21));
     searchBox->hide();
