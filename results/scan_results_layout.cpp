@@ -11,6 +11,7 @@
 #include "core/global_app.h"
 #include "widgets/frameless.h"
 #include "widgets/language.h"
+#include "widgets/mac_splitter.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/round_graphs.h"
@@ -222,7 +223,7 @@ void ScanResults::BuildInterface()
         b->hide();
     }
 
-    mainSplitter = new QSplitter(Qt::Horizontal);
+    mainSplitter = new MacSplitter;
     mainSplitter->setChildrenCollapsible(false);
 
     // Bottom bar: the status line over the bar.
