@@ -112,6 +112,9 @@ private:
     void UnmarkAllEntries();
     std::uint8_t& markOf(EntryFields& entry) const;
 
+    // The saver the family's engine row names; true when the file was
+    // accounted for.
+    bool SaveFile(FoundEntryHandle* handle, bool parentDeleted);
     // The savers: true when the file was accounted for.
     bool SaveFatFile(FoundEntryHandle* handle, bool parentDeleted);
     bool SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted);
