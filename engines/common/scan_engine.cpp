@@ -34,6 +34,7 @@ void ScanEngine::ClearFoundCounters()
     scan.FoundFolderCount = 0;
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
+    scan.PartlyUnreadableCount = 0;
 }
 
 void ScanEngine::ReportRootIfFirst(ulong estimate)
@@ -63,6 +64,8 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
         ++scan.FoundFileCount;
         scan.FoundBytes += record.size;
     }
+    if (record.flags & kEntryPartlyUnreadable)
+        ++scan.PartlyUnreadableCount;
     if (m_sink)
         m_sink->AddFoundEntry(record, name, scannerCode());
     const std::uint32_t position = ++scan.ProgressPosition;
@@ -82,14 +85,20 @@ void ScanEngine::BeginPhase(int index, int count, int graphMode, bool critical, 
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(criticalMax);
     Q_EMIT SetProgressValue(1);
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
 }
 
 void ScanEngine::EndCriticalPhase()
 {
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
+    Q_EMIT ProcessInfo(QString());
+}
+
+void ScanEngine::ReportFoundDespiteStop(const std::function<void()>& report)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const bool stopped = scan.StopRequested.exchange(0) != 0;
+    report();
+    if (stopped)
+        scan.StopRequested = 1;
 }
 
 void ScanEngine::SwitchToDeepScan()

@@ -61,9 +61,15 @@ std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, N>& votes)
     return 1u << best;
 }
 
+// The first byte of a cluster LooksLikeDirectoryCluster may accept.
+inline bool MayStartDirectoryCluster(std::uint8_t type)
+{
+    return type == 0x85 || type == 0x05 || type == 0x81 || type == 0x82 || type == 0x83;
+}
+
 bool IsFatDotSector(const std::uint8_t* p)
 {
-    return std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
+    return p[0] == '.' && std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
 }
 
 } // namespace
@@ -106,11 +112,9 @@ bool CexFAT::LooksLikeDirectoryCluster(const std::uint8_t* data, std::size_t byt
 bool CexFAT::CheckBootSectorDeep()
 {
     std::array<std::uint8_t, 512> s{};
-    readVolume(0, 1, s.data());
-    if (!AcceptBootSector(s.data())) {
+    if (!readVolume(0, 1, s.data()) || !AcceptBootSector(s.data())) {
         s.fill(0);
-        readVolume(12, 1, s.data());
-        if (!AcceptBootSector(s.data()))
+        if (!readVolume(12, 1, s.data()) || !AcceptBootSector(s.data()))
             return false;
     }
     PrepareFat();
@@ -130,7 +134,8 @@ void CexFAT::DeepScan()
         std::array<std::uint8_t, 512> s{};
         for (std::uint64_t at : {0, 12}) {
             s.fill(0);
-            readVolume(at, 1, s.data());
+            if (!readVolume(at, 1, s.data()))
+                continue;
             if ((geometry = AcceptDerivedGeometry(s.data())))
                 break;
         }
@@ -193,7 +198,10 @@ void CexFAT::ScanClusters()
     const std::size_t tailBytes = 1024;
     std::vector<std::uint8_t> window(static_cast<std::size_t>(perRead * clusterBytes) + tailBytes);
     std::vector<std::uint8_t> map(perRead);
-    std::vector<std::uint8_t> unit(std::max<std::size_t>(static_cast<std::size_t>(clusterBytes), SignatureMatcher::kUnitBytes));
+    // The matcher is shown one cluster, and at least a whole unit: the
+    // window's tail keeps that many bytes behind every cluster.
+    const std::size_t unitBytes =
+        std::max<std::size_t>(static_cast<std::size_t>(clusterBytes), SignatureMatcher::kUnitBytes);
     const platform::BlockSourcePtr handle = ImageSource ? nullptr : OpenDriveHandle(DriveNumber);
 
     RawFileSys carver;
@@ -215,10 +223,19 @@ void CexFAT::ScanClusters()
         const std::uint64_t count = std::min<std::uint64_t>(perRead, lastCluster - s + 1);
         const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(s));
         const std::size_t readBytes = static_cast<std::size_t>(count * clusterBytes);
-        std::fill(window.begin(), window.end(), 0);
-        readVolume(firstSector, static_cast<std::uint32_t>(count * spc), window.data(), handle.get());
-        if (firstSector + count * spc + 2 <= VolumeSectorCount)
-            readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get());
+        // A failed read leaves its bytes zero-filled (the block layer counts
+        // unreadable pieces); no entry or signature is found in them. Only
+        // what no read covers is cleared here.
+        std::fill(window.begin() + static_cast<std::ptrdiff_t>(readBytes), window.end(), 0);
+        const auto sectors = static_cast<std::uint32_t>(count * spc);
+        // The clusters and the two sectors behind them in one request; when
+        // that fails, apart, so that a bad tail costs only the tail.
+        const bool withTail = firstSector + count * spc + 2 <= VolumeSectorCount;
+        if (!withTail || !readVolume(firstSector, sectors + 2, window.data(), handle.get())) {
+            static_cast<void>(readVolume(firstSector, sectors, window.data(), handle.get()));
+            if (withTail)
+                static_cast<void>(readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get()));
+        }
         // The cluster map beside the window: one byte per cluster.
         if (FallbackGeometry || ClusterMapFile < 0)
             std::fill(map.begin(), map.end(), 0);
@@ -231,7 +248,8 @@ void CexFAT::ScanClusters()
                 continue;
             const std::uint8_t* data = window.data() + i * clusterBytes;
             const std::uint64_t volumeSector = firstSector + i * spc;
-            if (LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
+            if (MayStartDirectoryCluster(data[0]) &&
+                LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
                 if (DeletedFolders.size() < limits::kMaxFatLostFolders) {
                     DeletedFolderNode node;
                     node.firstCluster = c;
@@ -260,14 +278,11 @@ void CexFAT::ScanClusters()
             const std::size_t available = window.size() - static_cast<std::size_t>(i * clusterBytes);
             if (!matcher.MayMatch(data, available))
                 continue;
-            const std::size_t take = std::min(unit.size(), available);
-            std::memcpy(unit.data(), data, take);
-            std::fill(unit.begin() + static_cast<std::ptrdiff_t>(take), unit.end(), 0);
             CarveResult result;
             QString extension;
             SkipCoveredClusters skip = 0;
             scan.NameHint.clear();
-            if (matcher.MatchSignature(unit.data(), unit.size(), &extension, handle.get(), true, &result,
+            if (matcher.MatchSignature(data, unitBytes, &extension, handle.get(), true, &result,
                                        VolumeStartSector + volumeSector, c, &skip)) {
                 if (reporter) {
                     ReportRootIfFirst(100000);
@@ -283,16 +298,20 @@ void CexFAT::ScanClusters()
             s = next;
     }
 
-    AddLostFolders(true);
-    ClearDeletedFolders();
-    if (DeepMode)
-        BeginPhase(5, 6, 5);
-    if (!StopRequested())
-        AddFatFolders();
-    if (DeepMode)
-        BeginPhase(6, 6, 2);
-    if (!StopRequested())
-        AddNtfsFolders();
+    // The folders and records the cluster search met are listed also after
+    // a stop during it.
+    ReportFoundDespiteStop([this] {
+        AddLostFolders(true);
+        ClearDeletedFolders();
+        if (DeepMode)
+            BeginPhase(5, 6, 5);
+        if (!StopRequested())
+            AddFatFolders();
+        if (DeepMode)
+            BeginPhase(6, 6, 2);
+        if (!StopRequested())
+            AddNtfsFolders();
+    });
     ForeignDirectories.clear();
     NtfsFolderRecords.clear();
     if (sink())
@@ -346,7 +365,7 @@ void CexFAT::AddLostFolders(bool followChains)
 
 void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool revisitMode)
 {
-    if (SectorsPerCluster == 0 || SectorsPerCluster > 0xFFFF)
+    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
     struct Frame {
         std::uint32_t parentId;
@@ -357,7 +376,6 @@ void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, 
     // at the known-folder test, and deep trees cannot exhaust the thread's stack.
     std::vector<Frame> stack{{parentId, firstCluster, singleCluster}};
     const std::uint64_t byteLimit = VolumeSectorCount * 512;
-    ScanState& scan = GlobalAppInstance().scan;
     FoundEntryRecord record;
     QString name;
     ExFatEntrySet set;
@@ -373,9 +391,8 @@ void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, 
         for (std::uint32_t cluster : clusters) {
             if (StopRequested())
                 break;
-            std::vector<std::uint8_t> data(ClusterBytes());
-            ReadClusterSectors(cluster, 0, data.data(), static_cast<std::uint16_t>(SectorsPerCluster));
-            Q_EMIT SetProgressValue(++scan.ProgressPosition);
+            // Unreadable sectors stay zeros, which hold no entry.
+            const std::vector<std::uint8_t> data = readFolder({cluster});
             const std::uint32_t parent = (RootCluster != 0 && cluster == RootCluster) ? 0 : f.parentId;
             for (std::size_t at = 0; at + 32 <= data.size() && !StopRequested();) {
                 const std::uint8_t type = data[at];
@@ -482,8 +499,7 @@ int CexFAT::ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::siz
                 return false;
             const std::uint64_t sector = origin + static_cast<std::uint64_t>(spc) * candidate;
             probe.fill(0);
-            readVolume(sector, 1, probe.data());
-            return fat::HasDotAndDotDot(probe.data());
+            return readVolume(sector, 1, probe.data()) && fat::HasDotAndDotDot(probe.data());
         };
         const std::uint32_t low = bytes::le16(e + 26);
         bool found = accepted(c);
@@ -567,8 +583,8 @@ int CexFAT::WalkFatFolder(const std::uint8_t* dir, std::size_t size, const Found
         walked.insert(c);
         Frame child;
         child.data.assign(static_cast<std::size_t>(spc) * 2 * 512, 0);
-        readVolume(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data());
-        if (!fat::HasDotAndDotDot(child.data.data()))
+        if (!readVolume(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data()) ||
+            !fat::HasDotAndDotDot(child.data.data()))
             continue;
         child.parentId = record.id;
         child.cluster = c;
@@ -587,9 +603,12 @@ void CexFAT::AddFatFolders()
         return;
     // Sectors per cluster: every pair of folders votes for the k that puts
     // the later one k sectors per cluster after the earlier one.
+    // The first nodes vote (the pairs grow with the square of their number),
+    // and the vote ends at a stop.
     std::array<std::uint64_t, 8> votes{};
-    for (std::size_t x = 0; x < nodes.size(); ++x) {
-        for (std::size_t y = x + 1; y < nodes.size(); ++y) {
+    const std::size_t voters = std::min<std::size_t>(nodes.size(), limits::kMaxFatVoteNodes);
+    for (std::size_t x = 0; x < voters && !StopRequested(); ++x) {
+        for (std::size_t y = x + 1; y < voters; ++y) {
             const std::uint32_t d = nodes[y]->own - nodes[x]->own;
             for (int b = 0; b < 8; ++b) {
                 if (nodes[y]->sector == nodes[x]->sector + static_cast<std::uint64_t>(d) * (1u << b)) {
@@ -653,7 +672,9 @@ void CexFAT::AddFatFolders()
         reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node->own));
         fatKnown.insert(node->own, folder.id);
         std::fill(buffer.begin(), buffer.end(), 0);
-        readVolume(node->sector, spc * 4, buffer.data());
+        // Unreadable pieces stay zeros: the walk ends at the first zero entry.
+        if (!readVolume(node->sector, spc * 4, buffer.data()))
+            std::fill(buffer.begin(), buffer.end(), 0);
         FoundEntryRecord templ;
         templ.parentId = folder.id;
         templ.flags = kEntryDeleted | 0x04;
@@ -668,7 +689,10 @@ std::uint32_t CexFAT::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t
 {
     std::array<std::uint8_t, ntfs::kRecordSize> record{};
     std::memcpy(record.data(), firstHalf, 512);
-    readVolume(sector + 1, 1, record.data() + 512);
+    // An unreadable second half stays zeros: the first may hold all the
+    // record gives (its name and parent).
+    if (!readVolume(sector + 1, 1, record.data() + 512))
+        std::memset(record.data() + 512, 0, 512);
     const bool taken =
         foreign_ntfs::CollectRecord(sector, record.data(), NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
             if (NtfsFolderRecords.contains(own))
@@ -690,7 +714,7 @@ void CexFAT::GuessNtfsClusterSize()
 {
     NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(
         NtfsRecordTable, VolumeSectorCount,
-        [this](std::uint64_t sector, std::uint8_t* record) { readVolume(sector, 2, record); });
+        [this](std::uint64_t sector, std::uint8_t* record) { return readVolume(sector, 2, record); });
     // A reader made before the vote would read with the old cluster size.
     m_ntfsReader.reset();
 }
@@ -719,7 +743,7 @@ void CexFAT::AddNtfsFolders()
         d.done = true;
     }
     foreign_ntfs::Listing listing;
-    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { readVolume(sector, 2, record); };
+    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { return readVolume(sector, 2, record); };
     listing.report = [this](FoundEntryRecord& r, const QString& name) { reportLostEntry(r, name); };
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,16 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFFu;
 constexpr std::uint32_t kFatBlockSectors = 2048;
 // Bytes read per request while file data is streamed.
 constexpr std::uint32_t kDataBlockBytes = 8u * 1024 * 1024;
+// The eight cluster-map bytes of one bitmap byte (bit 0 first).
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitBytes = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (std::size_t v = 0; v < 256; ++v)
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            table[v][bit] = static_cast<std::uint8_t>((v >> bit) & 1);
+    return table;
+}();
+// Bitmap sectors read per request while the cluster map is built.
+constexpr std::uint32_t kMapBatchSectors = 256;
 // Bytes of the FAT copy cached per chain walk.
 constexpr std::size_t kChainCacheBytes = 64 * 1024;
 
@@ -213,6 +224,7 @@ struct CexFAT::WalkFrame {
     bool rootWalk = false;
     bool deletedContext = false;
     bool pendingPushed = false;
+    std::vector<bool> bad;   // unreadable 512-byte pieces of `data` (empty when none)
 };
 
 CexFAT::CexFAT()
@@ -366,8 +378,8 @@ std::uint64_t CexFAT::ClusterToSector(std::uint32_t cluster) const
     return ClusterHeapStart() + static_cast<std::uint64_t>(static_cast<std::uint32_t>(cluster - 2)) * SectorsPerCluster;
 }
 
-bool CexFAT::ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
-                                std::uint16_t count, DeviceHandle handle)
+bool CexFAT::ReadClusterSectors(std::uint32_t cluster, std::uint32_t sectorInCluster, void* buffer,
+                                std::uint32_t count, DeviceHandle handle)
 {
     return readVolume(ClusterToSector(cluster) + sectorInCluster, count, buffer, handle);
 }
@@ -410,18 +422,36 @@ bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
     if (ClusterCount > 0xFFFFFFF5u - 2 || FatOffset == 0)
         return false;
     const std::uint64_t heapEnd = ClusterHeapOffset + static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster;
-    return ClusterHeapOffset >= static_cast<std::uint64_t>(FatOffset) + FatLength && heapEnd <= VolumeSectorCount;
+    if (ClusterHeapOffset < static_cast<std::uint64_t>(FatOffset) + FatLength || heapEnd > VolumeSectorCount)
+        return false;
+    // A boot sector may claim a volume far larger than the source holds (a
+    // damaged length, a truncated image). Clusters past the source's end
+    // read as nothing, so the walks, chains and cluster maps stop at the
+    // last cluster the source holds instead of going over billions.
+    if (AttachedSectorCount != 0 && heapEnd > AttachedSectorCount) {
+        const std::uint64_t inside = AttachedSectorCount > ClusterHeapOffset
+                                         ? (AttachedSectorCount - ClusterHeapOffset + SectorsPerCluster - 1) / SectorsPerCluster
+                                         : 0;
+        ClusterCount = static_cast<std::uint32_t>(std::max<std::uint64_t>(inside, 1));
+    }
+    return true;
+}
+
+bool CexFAT::DerivedGeometryAccepted() const
+{
+    return VolumeSectorCount != 0 && ClusterCount != 0 && FatLength != 0 && FatLength < VolumeSectorCount / 10 &&
+           SectorsPerCluster != 0 && (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) &&
+           SectorsPerCluster <= kMaxSectorsPerCluster &&
+           static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster <= VolumeSectorCount;
 }
 
 bool CexFAT::ReadBootSector()
 {
     std::array<std::uint8_t, 512> s{};
-    readVolume(0, 1, s.data());
-    if (AcceptBootSector(s.data()))
+    if (readVolume(0, 1, s.data()) && AcceptBootSector(s.data()))
         return true;
     s.fill(0);
-    readVolume(12, 1, s.data());
-    return AcceptBootSector(s.data());
+    return readVolume(12, 1, s.data()) && AcceptBootSector(s.data());
 }
 
 bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
@@ -439,8 +469,12 @@ bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
     SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
     VolumeEndSector = VolumeStartSector + VolumeSectorCount;
     NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
-    return FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
-           (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+    const bool accepted = DerivedGeometryAccepted();
+    // As for a read boot sector: no cluster past the source's end.
+    if (accepted && AttachedSectorCount != 0 &&
+        static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster > AttachedSectorCount)
+        ClusterCount = static_cast<std::uint32_t>(AttachedSectorCount / SectorsPerCluster + 1);
+    return accepted;
 }
 
 void CexFAT::UseFallbackGeometry()
@@ -593,12 +627,10 @@ bool CexFAT::PrepareFat()
     const bool read = readVolume(FatOffset, 1, first.data());
     const bool usable = read && first[0] == 0xF8 && first[1] == 0xFF && first[2] == 0xFF;
     const int phases = DeepMode ? 6 : 3;
-    Q_EMIT StopProcess(0);
     if (usable) {
         BeginPhase(1, phases, 1);
         CheckFat();
     }
-    Q_EMIT StopProcess(1);
     BeginPhase(2, phases, DeepMode ? 3 : 5);
     ChainMode = usable ? 0 : 2;
     return LoadFat();
@@ -607,7 +639,6 @@ bool CexFAT::PrepareFat()
 void CexFAT::CheckFat()
 {
     Q_EMIT ProcessInfo(trEngine("Verify FAT"));
-    Q_EMIT StopProcess(0);
     Q_EMIT SetMaxProgressValue(FatLength);
     Q_EMIT SetProgressValue(1);
     const std::uint64_t dataSectors =
@@ -628,7 +659,6 @@ void CexFAT::CheckFat()
         i += n;
         Q_EMIT SetProgressValue(i);
     }
-    Q_EMIT StopProcess(1);
 }
 
 bool CexFAT::LoadFat()
@@ -646,26 +676,40 @@ bool CexFAT::LoadFat()
         Q_EMIT SetMaxProgressValue(FatLength);
         Q_EMIT SetProgressValue(1);
     }
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(2);
     const std::uint64_t base = static_cast<std::uint64_t>(FatOffset) + (ChainMode == 1 ? FatLength : 0);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
+    // Only the part of the FAT that lies inside the source is copied; the
+    // rest of the work file is a hole that reads as zeros, as unreadable
+    // sectors would. A boot sector claiming a huge volume on a small source
+    // therefore neither fills the disk nor reads for hours past the end.
+    std::uint32_t copied = FatLength;
+    if (AttachedSectorCount != 0)
+        copied = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(FatLength, AttachedSectorCount > base ? AttachedSectorCount - base : 0));
     bool written = true;
-    for (std::uint32_t i = 0; i < FatLength && !StopRequested() && written;) {
-        const std::uint32_t n = std::min(kFatBlockSectors, FatLength - i);
+    m_unreadableFatSectors.clear();
+    for (std::uint32_t i = 0; i < copied && !StopRequested() && written;) {
+        const std::uint32_t n = std::min(kFatBlockSectors, copied - i);
         if (!readVolume(base + i, n, block.data())) {
-            // Sector by sector, so that one bad sector costs only itself.
-            for (std::uint32_t k = 0; k < n; ++k)
-                readVolume(base + i + k, 1, block.data() + static_cast<std::size_t>(k) * 512);
+            // Sector by sector, so that one bad sector costs only itself
+            // (it stays zeros, and the chains through it end there).
+            for (std::uint32_t k = 0; k < n; ++k) {
+                if (readVolume(base + i + k, 1, block.data() + static_cast<std::size_t>(k) * 512))
+                    continue;
+                std::memset(block.data() + static_cast<std::size_t>(k) * 512, 0, 512);
+                if (m_unreadableFatSectors.empty())
+                    m_unreadableFatSectors.assign(FatLength, false);
+                m_unreadableFatSectors[i + k] = true;
+            }
         }
         written = pwriteAll(fd, block.data(), static_cast<std::size_t>(n) * 512, static_cast<std::uint64_t>(i) * 512);
         i += n;
         Q_EMIT SetProgressValue(i);
     }
+    if (written && copied < FatLength)
+        written = ::ftruncate(fd, static_cast<off_t>(FatLength) * 512) == 0;
     FatWorkFile = fd;
     const bool reopened = reopenReadOnly(FatWorkFile, path);
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
     return written && reopened;
 }
 
@@ -684,12 +728,13 @@ bool CexFAT::BuildClusterMap()
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(static_cast<ulong>((bitmapSectors + spc - 1) / spc * spc));
     Q_EMIT SetProgressValue(1);
-    Q_EMIT StopProcess(0);
     MappedClusterCount = 0;
     const std::uint64_t bitmapBytes = (static_cast<std::uint64_t>(ClusterCount) + 7) / 8;
     const std::vector<std::uint32_t> chain = GetFileClusters(BitmapCluster, bitmapBytes, ChainMode == 2);
-    std::array<std::uint8_t, 512> sector{};
-    std::vector<std::uint8_t> block(4096);
+    // Bitmap sectors are read kMapBatchSectors at a time and their blocks
+    // written together; the file holds what one block per sector gives.
+    std::vector<std::uint8_t> sectors(static_cast<std::size_t>(kMapBatchSectors) * 512);
+    std::vector<std::uint8_t> blocks(static_cast<std::size_t>(kMapBatchSectors) * 4096);
     // Bytes 0 and 1 stand for the two cluster numbers that do not exist.
     const std::uint8_t zeros[2] = {0, 0};
     bool ok = pwriteAll(fd, zeros, 2, 0);
@@ -697,27 +742,49 @@ bool CexFAT::BuildClusterMap()
     std::uint64_t progress = 1;
     bool done = false;
     for (std::uint32_t cluster : chain) {
-        for (std::uint32_t s = 0; s < SectorsPerCluster && !done && ok && !StopRequested(); ++s) {
-            Q_EMIT SetProgressValue(static_cast<ulong>(++progress));
-            sector.fill(0);
-            ReadClusterSectors(cluster, static_cast<std::uint16_t>(s), sector.data(), 1);
-            const std::uint64_t blockStart = k;
-            for (std::size_t b = 0; b < 4096; ++b, ++k) {
-                const bool set = (sector[b / 8] >> (b % 8)) & 1;
-                if (k >= ClusterCount) {
-                    block[b] = 0;
-                    done = true;
-                    continue;
-                }
-                block[b] = set ? 1 : 0;
-                ++MappedClusterCount;
+        for (std::uint32_t first = 0; first < SectorsPerCluster && !done && ok && !StopRequested();) {
+            const std::uint32_t n = std::min(kMapBatchSectors, SectorsPerCluster - first);
+            if (!ReadClusterSectors(cluster, first, sectors.data(), n)) {
+                // Sector by sector, so that one bad sector costs only itself.
+                // An unreadable bitmap sector counts its clusters as free
+                // (a failed read leaves it zero-filled).
+                for (std::uint32_t i = 0; i < n; ++i)
+                    static_cast<void>(
+                        ReadClusterSectors(cluster, first + i, sectors.data() + static_cast<std::size_t>(i) * 512, 1));
             }
-            ok = pwriteAll(fd, block.data(), block.size(), blockStart + 2);
+            const std::uint64_t batchStart = k;
+            std::uint32_t converted = 0;
+            while (converted < n && !done && !StopRequested()) {
+                Q_EMIT SetProgressValue(static_cast<ulong>(++progress));
+                const std::uint8_t* sector = sectors.data() + static_cast<std::size_t>(converted) * 512;
+                std::uint8_t* block = blocks.data() + static_cast<std::size_t>(converted) * 4096;
+                if (k + 4096 <= ClusterCount) {
+                    for (std::size_t byte = 0; byte < 512; ++byte)
+                        std::memcpy(block + byte * 8, kBitBytes[sector[byte]].data(), 8);
+                    k += 4096;
+                    MappedClusterCount += 4096;
+                } else {
+                    for (std::size_t b = 0; b < 4096; ++b, ++k) {
+                        if (k >= ClusterCount) {
+                            block[b] = 0;
+                            done = true;
+                            continue;
+                        }
+                        block[b] = (sector[b / 8] >> (b % 8)) & 1;
+                        ++MappedClusterCount;
+                    }
+                }
+                ++converted;
+            }
+            if (converted > 0)
+                ok = pwriteAll(fd, blocks.data(), static_cast<std::size_t>(converted) * 4096, batchStart + 2);
+            first += converted;
+            if (converted < n)
+                break;
         }
         if (done || !ok || StopRequested())
             break;
     }
-    Q_EMIT StopProcess(1);
     ClusterMapFile = fd;
     return reopenReadOnly(ClusterMapFile, path) && ok;
 }
@@ -832,39 +899,66 @@ std::vector<std::uint32_t> CexFAT::folderClusters(std::uint32_t first, bool cont
     return chain;
 }
 
-std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters)
+std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable,
+                                             std::vector<bool>* bad)
 {
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(clusterBytes));
     ScanState& scan = GlobalAppInstance().scan;
     for (std::size_t i = 0; i < clusters.size(); ++i) {
-        ReadClusterSectors(clusters[i], 0, data.data() + i * clusterBytes, static_cast<std::uint16_t>(SectorsPerCluster));
+        std::uint8_t* at = data.data() + i * clusterBytes;
+        if (!readVolume(ClusterToSector(clusters[i]), clusterBytes / 512, at)) {
+            for (std::uint32_t s = 0; s < clusterBytes / 512; ++s) {
+                if (readVolume(ClusterToSector(clusters[i]) + s, 1, at + static_cast<std::size_t>(s) * 512))
+                    continue;
+                std::memset(at + static_cast<std::size_t>(s) * 512, 0, 512);
+                if (unreadable)
+                    *unreadable = true;
+                if (bad) {
+                    if (bad->empty())
+                        bad->assign(data.size() / 512, false);
+                    (*bad)[i * (clusterBytes / 512) + s] = true;
+                }
+            }
+        }
         Q_EMIT SetProgressValue(++scan.ProgressPosition);
     }
     return data;
 }
 
+bool CexFAT::chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const
+{
+    if (chain.empty() || m_unreadableFatSectors.empty())
+        return false;
+    const std::uint64_t sector = static_cast<std::uint64_t>(chain.back()) * 4 / 512;
+    return sector < m_unreadableFatSectors.size() && m_unreadableFatSectors[sector];
+}
+
 void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
                   bool deletedContext, std::uint64_t dataLength)
 {
-    if (SectorsPerCluster == 0 || SectorsPerCluster > 0xFFFF)
+    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<WalkFrame> stack;
-    auto enter = [&](std::uint32_t first, std::uint32_t parent, bool root, bool contig, bool deleted,
-                     std::uint64_t length, bool pending) {
+    // A folder's content is read before the folder is reported, so that a
+    // folder whose entries could not all be read carries the flag.
+    auto readFrame = [&](std::uint32_t first, std::uint32_t parent, bool root, bool contig, bool deleted,
+                         std::uint64_t length, bool& unreadable) {
         WalkFrame f;
         f.clusters = root ? GetClusterChain(first) : folderClusters(first, contig, deleted, length);
         if (root && f.clusters.size() * static_cast<std::size_t>(clusterBytes) > limits::kMaxExFatDirectoryBytes)
             f.clusters.resize(limits::kMaxExFatDirectoryBytes / clusterBytes);
-        f.data = readFolder(f.clusters);
+        f.data = readFolder(f.clusters, &unreadable, &f.bad);
+        if (!contig && !deleted && ChainMode != 2 && chainEndsUnreadable(f.clusters))
+            unreadable = true;
         f.parentId = parent;
         f.rootWalk = root;
         f.deletedContext = deleted;
-        f.pendingPushed = pending;
-        stack.push_back(std::move(f));
+        return f;
     };
-    enter(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, false);
+    bool startUnreadable = false;
+    stack.push_back(readFrame(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, startUnreadable));
 
     FoundEntryRecord record;
     QString name;
@@ -892,6 +986,18 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
             continue;
         }
         f.offset += static_cast<std::size_t>(set.slots) * 32;
+        // A set with a slot in an unreadable piece is not taken: its name
+        // or its data location may be cut. The set's own count of slots
+        // (byte 1) counts, not only the slots the parse could take.
+        if (!f.bad.empty()) {
+            const std::size_t slots = std::max<std::size_t>(set.slots, 1u + f.data[at + 1]);
+            const std::size_t end = std::min(at + slots * 32, f.data.size());
+            bool cut = false;
+            for (std::size_t p = at / 512; p <= (end - 1) / 512 && p < f.bad.size() && !cut; ++p)
+                cut = f.bad[p];
+            if (cut)
+                continue;
+        }
         record.id = NextEntryId++;
         record.parentId = f.parentId;
         if (f.deletedContext)
@@ -930,12 +1036,17 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
         }
         KnownFolders.insert(first, record.id);
         RemoveDeletedFolder(first);
+        bool unreadable = false;
+        WalkFrame child = readFrame(static_cast<std::uint32_t>(first), record.id, false, set.contiguous(),
+                                    inDeletedContext, set.dataLength, unreadable);
+        if (unreadable)
+            record.flags |= kEntryPartlyUnreadable;
+        child.pendingPushed = filtered();
         if (filtered())
             PushPendingFolder(record, name);
         else
             reportFolder(record, name);
-        enter(static_cast<std::uint32_t>(first), record.id, false, set.contiguous(), inDeletedContext,
-              set.dataLength, filtered());
+        stack.push_back(std::move(child));   // `f` is not used past this point
     }
     // A stop leaves the pending folders of the abandoned frames.
     for (const WalkFrame& f : stack)
@@ -969,13 +1080,14 @@ void CexFAT::VisitDeletedFolders(bool)
         if (node.directoryCluster == 0)
             break;
         std::fill(buffer.begin(), buffer.end(), 0);
-        ReadClusterSectors(node.directoryCluster, 0, buffer.data(), static_cast<std::uint16_t>(SectorsPerCluster));
-        std::size_t size = clusterBytes;
-        if (node.nextDirectoryCluster != 0) {
-            ReadClusterSectors(node.nextDirectoryCluster, 0, buffer.data() + clusterBytes,
-                               static_cast<std::uint16_t>(SectorsPerCluster));
-            size = buffer.size();
-        }
+        // The entry set was read once; sectors unreadable now stay zeros,
+        // which no entry set parses from.
+        std::vector<std::uint32_t> holders{node.directoryCluster};
+        if (node.nextDirectoryCluster != 0)
+            holders.push_back(node.nextDirectoryCluster);
+        const std::vector<std::uint8_t> held = readFolder(holders);
+        std::copy(held.begin(), held.end(), buffer.begin());
+        const std::size_t size = held.size();
         if (!ParseEntrySet(buffer.data(), size, node.entryOffset, record, name, set) || !record.isFolder())
             continue;
         if (IsKnownFolder(record.startLocation))
@@ -984,6 +1096,13 @@ void CexFAT::VisitDeletedFolders(bool)
         record.id = NextEntryId++;
         record.parentId = static_cast<std::uint32_t>(node.parentId);
         KnownFolders.insert(record.startLocation, record.id);
+        // Its content is read once before it is reported, for the flag.
+        bool unreadable = false;
+        static_cast<void>(readFolder(folderClusters(static_cast<std::uint32_t>(record.startLocation), set.contiguous(), true,
+                                                    set.dataLength),
+                                     &unreadable));
+        if (unreadable)
+            record.flags |= kEntryPartlyUnreadable;
         const bool pending = filtered();
         if (pending)
             PushPendingFolder(record, name);

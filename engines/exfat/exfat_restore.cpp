@@ -58,6 +58,12 @@ bool CexFAT::RestoreScanSource(QByteArray& header)
     ClusterHeapOffset = 0;
     NextEntryId = 5;
     ClearFoundCounters();
+    // The saved values are checked as a boot sector's would be: a header
+    // may be damaged or made up, and every later read trusts the geometry.
+    if (ChainMode > 2 || !DerivedGeometryAccepted()) {
+        SectorsPerCluster = 0;
+        return false;
+    }
 
     // Preview and saving read through this engine: on a matched disk it
     // reads that disk, whatever number the disk had when the scan was saved.
@@ -90,9 +96,8 @@ std::uint32_t CexFAT::FindFolderByPath(const QStringList& components, bool* cont
         const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
         if (clusters.size() > cap)
             clusters.resize(cap);
-        std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(ClusterBytes()));
-        for (std::size_t i = 0; i < clusters.size(); ++i)
-            ReadClusterSectors(clusters[i], 0, data.data() + i * ClusterBytes(), static_cast<std::uint16_t>(SectorsPerCluster));
+        // Unreadable sectors stay zeros, which hold no entry.
+        const std::vector<std::uint8_t> data = readFolder(clusters);
         std::uint32_t found = 0;
         for (std::size_t at = 0; at + 32 <= data.size() && found == 0;) {
             if (data[at] != 0x85) {

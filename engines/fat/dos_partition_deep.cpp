@@ -105,18 +105,22 @@ void CDosPartition::DeepPass()
         BeginPhase(6, 7, 5);
     }
     ScanClusters();
-    if (!StopRequested()) {
-        VisitDeletedFolders(false);
-        m_deletedFolders.clear();
-        m_queuedFolders.clear();
-        AddLostFolders();
-        VisitDeletedFolders(false);
-    }
-    BeginPhase(7, 7, 2);
-    if (!StopRequested())
-        AddNtfsFolders();
-    if (!StopRequested())
-        ReportCarvedFiles();
+    // The folders, records and files the cluster search met are listed also
+    // after a stop during it.
+    ReportFoundDespiteStop([this] {
+        if (!StopRequested()) {
+            VisitDeletedFolders(false);
+            m_deletedFolders.clear();
+            m_queuedFolders.clear();
+            AddLostFolders();
+            VisitDeletedFolders(false);
+        }
+        BeginPhase(7, 7, 2);
+        if (!StopRequested())
+            AddNtfsFolders();
+        if (!StopRequested())
+            ReportCarvedFiles();
+    });
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     FoundFolderClusters.clear();
@@ -175,7 +179,9 @@ void CDosPartition::ScanClusters()
         if (next >= first + count)
             continue;
         std::fill(block.begin(), block.end(), 0);
-        ReadSectors(ClusterToSector(first), static_cast<int>(count * spc), block.data());
+        // Unreadable sectors stay zeros: nothing is found in them.
+        std::vector<bool> bad;
+        static_cast<void>(ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), block.data(), bad));
 
         for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
             const std::uint64_t c = first + i;
@@ -257,6 +263,8 @@ FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool dele
 void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted)
 {
     FoundEntryRecord record = NewFolderRecord(cluster, deleted);
+    if (DirectoryPartlyUnreadable(cluster, deleted))
+        record.flags |= kEntryPartlyUnreadable;
     ReportFolder(record, name);
     AddKnownFolder(cluster, record.id);
     ClaimChain(cluster, nullptr, false);
@@ -284,8 +292,7 @@ void CDosPartition::DeepScanFoundVolume()
         Q_EMIT SetProgressValue(static_cast<ulong>(app.scan.ProgressPosition.load()));
         if (c < 2 || c >= ClusterCount)
             continue;
-        ReadDirectoryBuffer(c, buffer);
-        if (buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
+        if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
             !IsDotDotEntry(buffer.data() + fat::kEntryBytes))
             continue;
         const std::uint32_t parent = EntryCluster(buffer.data() + fat::kEntryBytes);

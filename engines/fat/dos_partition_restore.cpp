@@ -52,6 +52,12 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
     VolumeSectorCount = bytes::le64(h + kHdrVolumeSectors);
     AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
     SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
+    // The saved values are checked as a boot sector's would be: a header
+    // may be damaged or made up, and every later read trusts the geometry.
+    if (ChainMode > 2 || !(fat::GeometryPlausible(geometry()) || IsDummyGeometry())) {
+        SectorsPerCluster = 0;
+        return false;
+    }
 
     GlobalApp& app = GlobalAppInstance();
     app.scan.FoundEntryCount = 0;
@@ -69,6 +75,12 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
     else if (source.matchedDrive)
         DriveNumber = *source.matchedDrive;
     return source.found;
+}
+
+bool CDosPartition::IsDummyGeometry() const
+{
+    return SectorsPerCluster == 1 && SectorsPerFat == 1 && ReservedSectors == 0 && RootDirSectors == 0 &&
+           ChainMode == 2 && FatType <= fat::kFat32;
 }
 
 // --- Folder locations ---------------------------------------------------------------
@@ -105,14 +117,19 @@ bool CDosPartition::FindChildFolder(std::uint32_t folderCluster, const QString& 
     std::vector<std::uint8_t> buffer;
     if (folderCluster == 0 && FatType != fat::kFat32) {
         buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+        std::vector<bool> bad;
         if (!buffer.empty()) {
-            ReadSectors(geometry().fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data());
+            // Unreadable sectors are zeros: the search ends there.
+            static_cast<void>(ReadSectorsEach(geometry().fixedRootStart(), RootDirSectors, buffer.data(), bad));
             answer = search(buffer.data(), buffer.size(), -1, 0);
         }
     } else {
         std::int64_t preceding = -1;
         for (std::uint32_t cluster : GetClusterChain(folderCluster == 0 ? RootCluster : folderCluster)) {
-            ReadDirectoryBuffer(cluster, buffer);
+            if (!ReadDirectoryBuffer(cluster, buffer)) {
+                preceding = -1;   // the names of an unreadable cluster cannot be searched
+                continue;
+            }
             answer = search(buffer.data(), buffer.size(), preceding, cluster);
             if (answer != 2)
                 break;

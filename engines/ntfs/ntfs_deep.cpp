@@ -95,8 +95,14 @@ bool NTFileSys::readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std
         return true;
     if (ReadSectors(volumeSector, buffer, sectors * 512))
         return true;
+    // Each piece of a failing disk may take long: a stop ends the retries,
+    // and the pieces not read are zeros, which no search accepts.
     bool whole = true;
     for (std::uint32_t done = 0; done < sectors; done += kRetrySectors) {
+        if (StopRequested()) {
+            std::fill(buffer + static_cast<std::size_t>(done) * 512, buffer + static_cast<std::size_t>(sectors) * 512, 0);
+            return false;
+        }
         const std::uint32_t n = std::min(kRetrySectors, sectors - done);
         if (!readCounted(volumeSector + done, buffer + static_cast<std::size_t>(done) * 512, n * 512))
             whole = false;
@@ -113,8 +119,9 @@ void NTFileSys::DeepScan()
     SectorsPerCluster = volume ? volume->ntfsSectorsPerCluster : 0;
     scan.NextSyntheticFolderId = -16;
     MftStartSector = volume ? volume->mftSector : 0;
-    if (!validSectorsPerCluster(SectorsPerCluster))
-        ReadBootSector();
+    // No boot sector that gives the size: it is searched for.
+    if (!validSectorsPerCluster(SectorsPerCluster) && !ReadBootSector())
+        SectorsPerCluster = 0;
     // A value that is no power of two would misplace every cluster: the
     // size is searched for instead.
     if (!validSectorsPerCluster(SectorsPerCluster))
@@ -135,9 +142,10 @@ void NTFileSys::DeepScan()
 
     // Everything found so far is reported, also after a stop.
     scan.ScanInProgress = 1;
-    scan.StopRequested = 0;
-    BeginPhase(4, 4, 2);
-    BuildDeepResults();
+    ReportFoundDespiteStop([this] {
+        BeginPhase(4, 4, 2);
+        BuildDeepResults();
+    });
 
     FoundDirectories = {};
     m_carver.reset();
@@ -154,8 +162,6 @@ std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount / kWindowSectors)));
     scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
 
     // Candidates 1, 2, 4, ..., 512 sectors per cluster.
     std::array<std::uint32_t, 10> votes{};
@@ -175,7 +181,9 @@ std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
         Q_EMIT SetProgressValue(++scan.ProgressPosition);
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors + 1, volumeEnd - window));
         std::fill(buffer.begin(), buffer.end(), 0);
-        readWindow(window - VolumeStartSector, buffer.data(), n);
+        // The pieces of a window that could not be read are zeros (and
+        // counted as bad sectors); no record is found in them.
+        static_cast<void>(readWindow(window - VolumeStartSector, buffer.data(), n));
         for (std::uint32_t slot = 0; slot < kWindowSectors && !ended; ++slot) {
             const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(slot) * 512;
             if (looksLikeRecord(p) && p[0x16] <= 1) {
@@ -220,8 +228,6 @@ std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
         result = static_cast<std::uint16_t>(1u << best);
     }
     Q_EMIT ProcessInfo(QString());
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
     return result;
 }
 
@@ -232,10 +238,10 @@ void NTFileSys::LoadClusterMap()
     MftStartSector = volume ? volume->mftSector : 0;
     if (MftStartSector == 0) {
         std::array<std::uint8_t, 512> boot{};
-        readCounted(0, boot.data(), 512);
-        if (!looksLikeBootSector(boot.data())) {
+        if (!readCounted(0, boot.data(), 512) || !looksLikeBootSector(boot.data())) {
             boot.fill(0);
-            readAbsoluteCounted(VolumeEndSector, boot.data(), 512);
+            if (!readAbsoluteCounted(VolumeEndSector, boot.data(), 512))
+                boot.fill(0);
         }
         if (looksLikeBootSector(boot.data())) {
             const std::uint64_t mft = bytes::le64(boot.data() + 48);
@@ -252,18 +258,18 @@ void NTFileSys::LoadClusterMap()
     std::vector<DataRunEntry> runs;
     if (MftStartSector != 0 && (!MftRunList.empty() || LoadMftRunList())) {
         std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-        ReadMftRecord(6, rec.data());
+        const bool read = ReadMftRecord(6, rec.data());
         ntfs::MftDataLocation loc;
         bool hasList = false;
-        if (ntfs::IsFileRecord(rec.data()) && ntfs::LocateDataAttribute(rec.data(), loc, hasList)) {
+        if (read && ntfs::IsFileRecord(rec.data()) && ntfs::LocateDataAttribute(rec.data(), loc, hasList)) {
             if (hasList) {
                 const std::vector<std::uint32_t> records = GetAttributeListRecords(rec.data());
                 for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
                     std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-                    ReadMftRecord(records[i], ext.data());
+                    const bool extRead = ReadMftRecord(records[i], ext.data());
                     ntfs::MftDataLocation extLoc;
                     bool extList = false;
-                    if (!ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
+                    if (!extRead || !ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
                         extLoc.kind != ntfs::MftDataLocation::kRunData)
                         continue;
                     std::uint16_t pos = extLoc.offset;
@@ -277,8 +283,6 @@ void NTFileSys::LoadClusterMap()
     }
 
     Q_EMIT ProcessInfo(trEngine("Searching critical information"));
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
     ClusterRanges.clear();
     // One bit per cluster, set when the cluster is in use. The bitmap is read
     // in 1 MiB blocks; bits past the volume's last cluster are ignored.
@@ -319,20 +323,18 @@ void NTFileSys::LoadClusterMap()
     for (const ClusterExtent& e : extents) {
         std::uint64_t remaining = static_cast<std::uint64_t>(e.length) * spc * 512;
         std::uint64_t sector = e.lcn * spc;
-        while (remaining > 0 && bit < clusters) {
+        while (remaining > 0 && bit < clusters && !StopRequested()) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, kBlockBytes));
             if (e.sparse || sector >= VolumeSectorCount)
                 std::fill(block.begin(), block.begin() + n, 0);
-            else
-                readWindow(sector, block.data(), n / 512);
+            else if (!readWindow(sector, block.data(), n / 512))
+                std::fill(block.begin(), block.begin() + n, 0);   // unreadable map: its clusters count as free
             takeBits(block.data(), n);
             sector += n / 512;
             remaining -= n;
             Q_EMIT SetProgressValue(++GlobalAppInstance().scan.ProgressPosition);
         }
     }
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
 }
 
 void NTFileSys::SearchRecordsAndClusters()
@@ -344,6 +346,7 @@ void NTFileSys::SearchRecordsAndClusters()
     FoundDirectories.clear();
     CarvedFiles.clear();
     m_directoryRecords.clear();
+    m_fileRecordNames.clear();
     NextRecordId = 10;
     if (!MftRunList.empty())
         searchMftRecords();
@@ -374,6 +377,23 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         loc.done = 1;
         FoundDirectories.push_back({loc.id, parent, sector, false, own, 0});
     } else {
+        // One entry per file record: the first copy wins (the one inside
+        // $MFT when its runs are known, which is searched first). A record
+        // of the same number under another name or parent is another file
+        // (an earlier volume's, or the record's earlier use) and is kept.
+        std::array<std::uint8_t, ntfs::kRecordSize> fixed = rec;
+        std::optional<QString> name;
+        if (ntfs::ApplyFixup(fixed.data())) {
+            name = ntfs::GetRecordLongFileName(fixed.data());
+            if (!name)
+                name = ntfs::GetRecordFileName(fixed.data());
+        }
+        if (name) {
+            std::vector<QString>& names = m_fileRecordNames[(static_cast<std::uint64_t>(own) << 32) | parent];
+            if (std::find(names.begin(), names.end(), *name) != names.end())
+                return;
+            names.push_back(*name);
+        }
         loc.id = NextRecordId++;
         loc.done = parent == 0 ? 1 : 0;
     }
@@ -389,7 +409,6 @@ void NTFileSys::searchMftRecords()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
     scan.ProgressPosition = kWindowSectors;
     Q_EMIT SetProgressValue(kWindowSectors);
-    Q_EMIT StopProcess(1);
     const std::uint32_t spc = SectorsPerCluster;
     for (const ClusterExtent& e : resolveExtents(MftRunList)) {
         if (e.sparse)
@@ -407,7 +426,8 @@ void NTFileSys::searchMftRecords()
                                QString::number(VolumeSectorCount));
             ScanPosition += n;
             std::fill(buffer.begin(), buffer.end(), 0);
-            readWindow(start + off, buffer.data(), n);
+            // Unreadable pieces stay zeros (counted as bad sectors): no record is found there.
+            static_cast<void>(readWindow(start + off, buffer.data(), n));
             for (std::uint32_t i = 0; i < n; i += 2) {
                 const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(i) * 512;
                 if (looksLikeRecord(p))
@@ -455,8 +475,8 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                            QString::number(VolumeSectorCount));
         ScanPosition += n;
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n + spare) * 512, buffer.end(), 0);
-        // Unreadable pieces are zeros, which no test below accepts.
-        readWindow(s, buffer.data(), n + spare);
+        // Unreadable pieces are zeros (counted as bad sectors), which no test below accepts.
+        static_cast<void>(readWindow(s, buffer.data(), n + spare));
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
         const std::uint64_t windowEnd = s + n;
@@ -539,6 +559,7 @@ void NTFileSys::scanClusters()
     Q_EMIT ProcessInfo(QString());
     MftRunList = {};
     MftSectorCount = 0;
+    m_fileRecordNames = {};
     ForeignRecordTable.shrink_to_fit();
     // From here on the deep scan's entries are found through the table.
     ForeignRecordTableInUse = !ForeignRecordTable.empty();

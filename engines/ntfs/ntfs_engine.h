@@ -129,16 +129,16 @@ public:
     void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                        const QString& imagePath);
 
-    bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
-    bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
-    bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
+    [[nodiscard]] bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
+    [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
                             std::uint16_t sectorCount, DeviceHandle handle = nullptr);
     std::uint64_t ClusterToSector(std::uint32_t cluster) const
     {
         return static_cast<std::uint64_t>(cluster) * SectorsPerCluster;
     }
 
-    bool ReadBootSector();
+    [[nodiscard]] bool ReadBootSector();
     bool LoadMftRunList();
 
     // Sector of a record's first half (0 when not found); secondHalf is the
@@ -148,13 +148,14 @@ public:
                                         std::uint64_t volumeSectorCount, std::uint32_t record,
                                         std::uint64_t& secondHalf);
     // Reads record `record` (through the foreign table when one is set).
-    bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
+    [[nodiscard]] bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
     bool FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const;
     std::uint32_t MftRecordCount() const { return static_cast<std::uint32_t>(MftSectorCount / 2); }
 
     // Record numbers of the extension records an attribute list names
-    // (resident or in runs).
-    std::vector<std::uint32_t> GetAttributeListRecords(std::uint8_t* record);
+    // (resident or in runs). `unreadable` is set when a piece of a list in
+    // runs could not be read.
+    std::vector<std::uint32_t> GetAttributeListRecords(std::uint8_t* record, bool* unreadable = nullptr);
     std::uint64_t GetRunListDataSize(std::uint8_t* record, std::uint16_t position);
     // Allocated size summed over the extension records; `current` when the
     // first one cannot be located.
@@ -212,8 +213,14 @@ public:
     // has now, not the one saved. Returns false, with `hint` naming the
     // missing source, when it is not there. `identityOf` reads a present
     // disk's identity (GetDiskIdentity; tests inject their own).
+    // A geometry no scan would have taken from a disk (see GeometryAccepted)
+    // is refused: false, no source looked for, SectorsPerCluster 0.
     bool RestoreScanSource(const NtfsSavedSource& saved, QString* hint = nullptr,
                            const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf = {});
+    // The tests a boot sector's geometry passes before the scans use it, on
+    // the members: sectors per cluster a power of two up to 512, and $MFT
+    // and its mirror, where known (not 0), at clusters inside the volume.
+    bool GeometryAccepted() const;
 
     // One record already read (1024 bytes) to one entry: the caller sets
     // id, parentId and startLocation of `entry`; returns true when an entry
@@ -315,9 +322,9 @@ private:
     bool m_locationOnly = false;
 
     // Reads a record or boot sector; a failed device read is counted.
-    bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
-    bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
-    bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
+    [[nodiscard]] bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
+    [[nodiscard]] bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    [[nodiscard]] bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
     bool acceptBootSector(const std::uint8_t* sector);
     bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
                      std::uint64_t& sectors);
@@ -330,7 +337,7 @@ private:
     void examineRange(std::uint64_t from, std::uint64_t to, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& skip,
                       SignatureMatcher* matcher);
     void storeRecord(const std::uint8_t* firstSector, std::uint64_t sector, bool mayTakeBase);
-    bool readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std::uint32_t sectors);
+    [[nodiscard]] bool readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std::uint32_t sectors);
     void carveAtCluster(SignatureMatcher& matcher, std::uint64_t cluster, const std::uint8_t* unit,
                         std::size_t unitBytes, SkipCoveredClusters& skip, std::uint64_t& size);
     void walkDeepFolder(std::uint32_t key, std::uint32_t id);
@@ -353,6 +360,10 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_filesByParent;     // table indexes
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_foldersByParent;   // NTFS directory nodes
     std::unordered_set<std::uint32_t> m_directoryRecords;   // NTFS directory records met in phase 3
+    // The file records met in phase 3, by record number and parent record:
+    // the names they carried. A second copy of the same record (the $MFT
+    // mirror, a stale copy) is not listed again.
+    std::unordered_map<std::uint64_t, std::vector<QString>> m_fileRecordNames;
     // Reported folders by what names them: NTFS record numbers and FAT
     // clusters are kept apart, so a FAT folder never lands under an NTFS
     // folder whose record number happens to equal its parent cluster.

@@ -305,9 +305,9 @@ TEST_F(EngineRowTest, TheRowIsInTheTableAndItsEngineIsCreatedWithTheOthers)
 TEST_F(EngineRowTest, ScanprobeListsExtractsAndRecoversThroughTheRow)
 {
     const QByteArray listing = runScanprobe({image});
-    EXPECT_EQ(listing, QByteArray("D\t0\t0\tdocs\n"
-                                  "F\t0\t24\tdocs/hello.txt\n"
-                                  "F\t0\t703\ttop.bin\n"));
+    EXPECT_EQ(listing, QByteArray("D\t0\t0\tdocs\t0\n"
+                                  "F\t0\t24\tdocs/hello.txt\t0\n"
+                                  "F\t0\t703\ttop.bin\t0\n"));
     // The same by name.
     EXPECT_EQ(runScanprobe({QStringLiteral("--engine"), QStringLiteral("TinyFS"), image}), listing);
 

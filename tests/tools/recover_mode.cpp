@@ -12,6 +12,22 @@
 
 namespace scanprobe {
 
+namespace {
+
+// The default answers, counting the name questions (a saved name that
+// already exists in the destination).
+class CountingAnswers : public DefaultSavingAnswers {
+public:
+    int nameQuestions = 0;
+    void askFileExists(const QString& existing, QString& proposal, std::array<std::uint8_t, 6>& choice) override
+    {
+        ++nameQuestions;
+        DefaultSavingAnswers::askFileExists(existing, proposal, choice);
+    }
+};
+
+} // namespace
+
 int recoverFound(const engines::EngineRow& row, ScanEngine& engine, const RecoverOptions& options, std::FILE* out)
 {
     GlobalApp& app = GlobalAppInstance();
@@ -47,7 +63,7 @@ int recoverFound(const engines::EngineRow& row, ScanEngine& engine, const Recove
     request.FirstEntry = store->handle(store->resultRootNode());
     request.ItemCount = files;
 
-    DefaultSavingAnswers answers;
+    CountingAnswers answers;
     QSavingFilesThread thread(app);
     thread.setQuestions(&answers);
     QObject::connect(&thread, &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
@@ -57,7 +73,8 @@ int recoverFound(const engines::EngineRow& row, ScanEngine& engine, const Recove
     thread.wait();
 
     const SavingSummary summary = thread.summary();
-    std::fprintf(out, "saved %u\nfailed %lld\n", summary.saved, static_cast<long long>(summary.failed.size()));
+    std::fprintf(out, "saved %u\nfailed %lld\nname questions %d\n", summary.saved,
+                 static_cast<long long>(summary.failed.size()), answers.nameQuestions);
     for (const QString& line : summary.failed)
         std::fprintf(out, "failed: %s\n", line.toUtf8().constData());
     std::fflush(out);
