@@ -24,7 +24,7 @@
 // GUI thread; nothing here touches widgets.
 #pragma once
 
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 
 #include <QObject>
 #include <QString>
