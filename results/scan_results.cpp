@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTime>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
@@ -335,7 +336,7 @@ void ScanResults::DeleteChildWidgets()
         reinterpret_cast<QObject**>(&resumeRecoveryButton), reinterpret_cast<QObject**>(&statusLabel),
         reinterpret_cast<QObject**>(&lookingForHeading), reinterpret_cast<QObject**>(&scanningGraph),
         reinterpret_cast<QObject**>(&scanningSmallGraph), reinterpret_cast<QObject**>(&searchBox),
-        reinterpret_cast<QObject**>(&resumeNotPossibleDialog), reinterpret_cast<QObject**>(&applicationRunningDialog),
+        reinterpret_cast<QObject**>(&resumeNotPossibleDialog),
         reinterpret_cast<QObject**>(&storedTreeView), reinterpret_cast<QObject**>(&storedTypeView),
         reinterpret_cast<QObject**>(&storedDeletedView), reinterpret_cast<QObject**>(&treeViewButton),
         reinterpret_cast<QObject**>(&fileTypeButton), reinterpret_cast<QObject**>(&deletedListButton),
@@ -707,14 +708,11 @@ void ScanResults::StopProcessNTFS(int enable)
         stopButton->setEnabled(enable != 0);
 }
 
-void ScanResults::OnPhaseMsgStart(uint kind)
+void ScanResults::OnPhaseMsgStart(uint)
 {
-    if (kind == 1)
-        SetScanInfoText(tr("Software is searching critical information and this process cannot be aborted."),
-                        tr("Please wait."));
-    else if (kind == 2)
-        SetScanInfoText(tr("Software is looking for critical information and this process cannot be aborted."),
-                        tr("Please wait."));
+    // Every phase can be stopped, the searches for critical information
+    // included: the window keeps its usual text and its Stop button.
+    OnPhaseMsgEnd();
 }
 
 void ScanResults::OnPhaseMsgEnd()
@@ -726,11 +724,11 @@ void ScanResults::OnPhaseMsgEnd()
 // ---------------------------------------------------------------------------
 // End of scan, stop and abort
 
-void ScanResults::OnStop()
+int ScanResults::AskAbortQuestion()
 {
     ExtendedMessageDlg* dlg = resumeNotPossibleDialog;
     if (!dlg)
-        return;
+        return -1;
     dlg->NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
     dlg->YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
     dlg->YesButton->setChecked(false);
@@ -740,15 +738,20 @@ void ScanResults::OnStop()
     dlg->CancelButton->hide();
     dlg->ProceedButton->hide();
     if (!runQuestion(dlg))
-        return;
+        return -1;
+    if (dlg->YesButton->isChecked())
+        return 1;
+    return dlg->NoButton->isChecked() ? 0 : -1;
+}
+
+void ScanResults::OnStop()
+{
+    const int answer = AskAbortQuestion();
     // The scan may have ended while the question was open: a stop request
     // then would outlive it and stop the next reader.
-    if (!scanRunning())
+    if (answer < 0 || !scanRunning())
         return;
-    if (dlg->YesButton->isChecked())
-        GlobalAppInstance().scan.StopRequested = 1;
-    else if (dlg->NoButton->isChecked())
-        GlobalAppInstance().scan.StopRequested = 0;
+    GlobalAppInstance().scan.StopRequested = answer == 1 ? 1 : 0;
 }
 
 void ScanResults::OnItemStop()
@@ -855,6 +858,17 @@ void ScanResults::ShowRootChild(bool completed)
     if (!fileList)
         return;
     ShowResultAtScanEnd();
+    if (closeAfterScan) {
+        // Closing stopped the scan: the worker is past its last report and
+        // ends in a moment; then the window closes the way it closes after
+        // any scan (with its save or close question).
+        closeAfterScan = false;
+        ntfsScanThread.waitForRun();
+        fatScanThread.waitForRun();
+        exFatScanThread.waitForRun();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     if (completed)
         OnCompleteProcess();
     else

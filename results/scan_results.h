@@ -39,7 +39,6 @@
 #include <vector>
 
 class CustomSearchWidget;
-class ExtendedMediumMessageDlg;
 class FileMask;
 class QCheckBox;
 class ExtendedMessageDlg;
@@ -52,7 +51,6 @@ class PreviewSwitch;
 class FileMask;
 class ProgressDlg;
 class QAction;
-class QDialog;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -108,6 +106,9 @@ public:
     // Stops a running scan (as Stop answered Yes does) and waits for the
     // worker to end; used when the window is replaced during a scan.
     void StopAndWaitForScan();
+    // The Stop question ("Scan cannot be resumed from the current stage.");
+    // 1 Yes, 0 No, -1 left without an answer.
+    int AskAbortQuestion();
 
     // --- texts ---------------------------------------------------------------
     // The caption of a drive-list node after "Looking In:" (empty: none).
@@ -383,8 +384,10 @@ public:
     std::function<bool(QSavingMainWindow*)> runDestinationDialog;
     std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
     std::function<qint64(const QString&)> freeBytesOf;
-    ExtendedMediumMessageDlg* applicationRunningDialog = nullptr;
     QPointer<MsgInfoDlg> completionDialog;
+    // Closing asked for the running scan to stop: the window closes when it
+    // has ended.
+    bool closeAfterScan = false;
 
     // --- frame, tool bar, styles and help (scan_results_frame.cpp,
     //     scan_results_styles.cpp) ----------------------------------------
@@ -465,14 +468,11 @@ public:
     void RememberScanInfoFile(QString path);
     void StartLoadScanInfo(QString path);
     void OfferLabConsultationAndQuit(QCloseEvent* event);
-    // Test seams: runs a notice dialog modally (default: exec()); ends the
-    // application (default: the program's teardown, then the event loop's
-    // exit with code 0); rebuilds the drive list (default: the program's
-    // reload sequence).
-    static void RunNoticeModally(QDialog* dialog);
+    // Test seams: ends the application (default: the program's teardown,
+    // then the event loop's exit with code 0); rebuilds the drive list
+    // (default: the program's reload sequence).
     static void EndApplicationNow();
     static void ReloadDriveListNow();
-    std::function<void(QDialog*)> runNoticeDialog = &ScanResults::RunNoticeModally;
     std::function<void()> endApplication = &ScanResults::EndApplicationNow;
     std::function<void()> reloadDriveList = &ScanResults::ReloadDriveListNow;
 

@@ -498,10 +498,6 @@ void ScanResults::CreateStopDialogs()
     writeMessage(resumeNotPossibleDialog->textEdit, tr("Scan cannot be resumed from the current stage."),
                  tr("Do you wish to abort the scan?"), 1);
     resumeNotPossibleDialog->hide();
-    applicationRunningDialog = new ExtendedMediumMessageDlg(this);
-    writeMessage(applicationRunningDialog->textEdit, tr("Application Running."),
-                 tr("Please halt the current process to Exit."), 1);
-    applicationRunningDialog->hide();
 }
 
 void ScanResults::ApplyScanLayout(bool preview)

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QAction>
@@ -56,11 +57,6 @@ QString geometrySettingsFile()
 }
 
 } // namespace
-
-void ScanResults::RunNoticeModally(QDialog* dialog)
-{
-    dialog->exec();
-}
 
 void ScanResults::EndApplicationNow()
 {
@@ -238,10 +234,18 @@ void ScanResults::closeEvent(QCloseEvent* event)
         return;
     }
     if (app.scan.ScanInProgress || scanRunning()) {
-        // Refused however the notice is dismissed.
+        // Closing stops the scan first, after the same question as Stop; the
+        // window closes again when the worker has ended (ShowRootChild).
         event->ignore();
-        if (applicationRunningDialog)
-            runNoticeDialog(applicationRunningDialog);
+        if (AskAbortQuestion() != 1)
+            return;
+        if (scanRunning()) {
+            closeAfterScan = true;
+            app.scan.StopRequested = 1;
+        } else if (!app.scan.ScanInProgress) {
+            // The scan ended while the question was open.
+            QTimer::singleShot(0, this, [this] { close(); });
+        }
         return;
     }
     const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);

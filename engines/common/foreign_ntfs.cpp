@@ -52,7 +52,7 @@ std::optional<QString> RecordEntry(const std::uint8_t* raw, std::uint64_t sector
     r.startLocation = sector;
     r.originRef = kOriginNtfsRecordOnFat;
     r.fsCode = kEntryNtfs;
-    const ntfs::StandardTimes times = ntfs::GetStandardTimes(record.data());
+    const ntfs::StandardTimes times = ntfs::GetRecordTimes(record.data());
     r.createTime = times.creation;
     r.modifyTime = times.modification;
     if (where.dataFlags == 1)

@@ -82,14 +82,20 @@ void ScanEngine::BeginPhase(int index, int count, int graphMode, bool critical, 
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(criticalMax);
     Q_EMIT SetProgressValue(1);
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
 }
 
 void ScanEngine::EndCriticalPhase()
 {
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
+    Q_EMIT ProcessInfo(QString());
+}
+
+void ScanEngine::ReportFoundDespiteStop(const std::function<void()>& report)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const bool stopped = scan.StopRequested.exchange(0) != 0;
+    report();
+    if (stopped)
+        scan.StopRequested = 1;
 }
 
 void ScanEngine::SwitchToDeepScan()

@@ -13,8 +13,11 @@
 //  3. Hand every entry to ReportEntry(): it keeps the found counters, creates
 //     the result root once before the first entry and emits the progress
 //     signals. Never call the sink directly.
-//  4. Poll StopRequested() in every loop over records, clusters or sectors;
-//     a stopped scan returns at once and never switches to the deep scan.
+//  4. Poll StopRequested() in every loop over records, clusters, sectors or
+//     table blocks, in every phase (the searches for the volume's own
+//     structures included), at steps of bounded work, so that a stop takes
+//     effect within about a second; a stopped scan returns at once and never
+//     switches to the deep scan. The Stop button is never disabled.
 //  5. End a quick scan that found nothing, and was not stopped, with
 //     SwitchToDeepScan().
 //  6. Bound every count, length and depth read from disk (core/limits.h).
@@ -108,10 +111,19 @@ protected:
     void ReportRootIfFirst(ulong estimate);
 
     // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
-    // and resets the progress display. A critical phase cannot be stopped:
-    // the Stop button is disabled until EndCriticalPhase().
+    // and resets the progress display. A critical phase (one that searches
+    // the volume's own structures) says so in the activity line and starts
+    // its progress at 1 of `criticalMax`. Every phase, critical or not,
+    // stays stoppable: its loops poll StopRequested() at bounded steps.
     void BeginPhase(int index, int count, int graphMode, bool critical = false, ulong criticalMax = 0);
     void EndCriticalPhase();
+
+    // Runs `report`, the pass that lists what a search found, also after a
+    // stop asked for during the search: that stop is taken back for the
+    // pass (which is bounded by what was found, not by the volume) and
+    // restored afterwards, so that the scan still ends as stopped. A stop
+    // asked for during the pass ends it.
+    void ReportFoundDespiteStop(const std::function<void()>& report);
 
     // Shows the notice, waits, closes it and runs the deep scan from a clean
     // state. A stop during the wait ends here without a deep scan.

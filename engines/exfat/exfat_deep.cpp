@@ -283,16 +283,20 @@ void CexFAT::ScanClusters()
             s = next;
     }
 
-    AddLostFolders(true);
-    ClearDeletedFolders();
-    if (DeepMode)
-        BeginPhase(5, 6, 5);
-    if (!StopRequested())
-        AddFatFolders();
-    if (DeepMode)
-        BeginPhase(6, 6, 2);
-    if (!StopRequested())
-        AddNtfsFolders();
+    // The folders and records the cluster search met are listed also after
+    // a stop during it.
+    ReportFoundDespiteStop([this] {
+        AddLostFolders(true);
+        ClearDeletedFolders();
+        if (DeepMode)
+            BeginPhase(5, 6, 5);
+        if (!StopRequested())
+            AddFatFolders();
+        if (DeepMode)
+            BeginPhase(6, 6, 2);
+        if (!StopRequested())
+            AddNtfsFolders();
+    });
     ForeignDirectories.clear();
     NtfsFolderRecords.clear();
     if (sink())
@@ -587,9 +591,12 @@ void CexFAT::AddFatFolders()
         return;
     // Sectors per cluster: every pair of folders votes for the k that puts
     // the later one k sectors per cluster after the earlier one.
+    // The first nodes vote (the pairs grow with the square of their number),
+    // and the vote ends at a stop.
     std::array<std::uint64_t, 8> votes{};
-    for (std::size_t x = 0; x < nodes.size(); ++x) {
-        for (std::size_t y = x + 1; y < nodes.size(); ++y) {
+    const std::size_t voters = std::min<std::size_t>(nodes.size(), limits::kMaxFatVoteNodes);
+    for (std::size_t x = 0; x < voters && !StopRequested(); ++x) {
+        for (std::size_t y = x + 1; y < voters; ++y) {
             const std::uint32_t d = nodes[y]->own - nodes[x]->own;
             for (int b = 0; b < 8; ++b) {
                 if (nodes[y]->sector == nodes[x]->sector + static_cast<std::uint64_t>(d) * (1u << b)) {

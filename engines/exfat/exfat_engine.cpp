@@ -593,12 +593,10 @@ bool CexFAT::PrepareFat()
     const bool read = readVolume(FatOffset, 1, first.data());
     const bool usable = read && first[0] == 0xF8 && first[1] == 0xFF && first[2] == 0xFF;
     const int phases = DeepMode ? 6 : 3;
-    Q_EMIT StopProcess(0);
     if (usable) {
         BeginPhase(1, phases, 1);
         CheckFat();
     }
-    Q_EMIT StopProcess(1);
     BeginPhase(2, phases, DeepMode ? 3 : 5);
     ChainMode = usable ? 0 : 2;
     return LoadFat();
@@ -607,7 +605,6 @@ bool CexFAT::PrepareFat()
 void CexFAT::CheckFat()
 {
     Q_EMIT ProcessInfo(trEngine("Verify FAT"));
-    Q_EMIT StopProcess(0);
     Q_EMIT SetMaxProgressValue(FatLength);
     Q_EMIT SetProgressValue(1);
     const std::uint64_t dataSectors =
@@ -628,7 +625,6 @@ void CexFAT::CheckFat()
         i += n;
         Q_EMIT SetProgressValue(i);
     }
-    Q_EMIT StopProcess(1);
 }
 
 bool CexFAT::LoadFat()
@@ -646,8 +642,6 @@ bool CexFAT::LoadFat()
         Q_EMIT SetMaxProgressValue(FatLength);
         Q_EMIT SetProgressValue(1);
     }
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(2);
     const std::uint64_t base = static_cast<std::uint64_t>(FatOffset) + (ChainMode == 1 ? FatLength : 0);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
     bool written = true;
@@ -664,8 +658,6 @@ bool CexFAT::LoadFat()
     }
     FatWorkFile = fd;
     const bool reopened = reopenReadOnly(FatWorkFile, path);
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
     return written && reopened;
 }
 
@@ -684,7 +676,6 @@ bool CexFAT::BuildClusterMap()
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(static_cast<ulong>((bitmapSectors + spc - 1) / spc * spc));
     Q_EMIT SetProgressValue(1);
-    Q_EMIT StopProcess(0);
     MappedClusterCount = 0;
     const std::uint64_t bitmapBytes = (static_cast<std::uint64_t>(ClusterCount) + 7) / 8;
     const std::vector<std::uint32_t> chain = GetFileClusters(BitmapCluster, bitmapBytes, ChainMode == 2);
@@ -717,7 +708,6 @@ bool CexFAT::BuildClusterMap()
         if (done || !ok || StopRequested())
             break;
     }
-    Q_EMIT StopProcess(1);
     ClusterMapFile = fd;
     return reopenReadOnly(ClusterMapFile, path) && ok;
 }

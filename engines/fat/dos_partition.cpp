@@ -240,7 +240,7 @@ bool CDosPartition::CompareFatCopies(std::uint32_t& firstDifferent, std::vector<
     copy1.assign(static_cast<std::size_t>(SectorsPerFat) * fat::kSector, 0);
     copy2.assign(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector, 0);
     firstDifferent = SectorsPerFat;
-    for (std::uint32_t s = 0; s < SectorsPerFat; s += kFatPieceSectors) {
+    for (std::uint32_t s = 0; s < SectorsPerFat && !StopRequested(); s += kFatPieceSectors) {
         const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
         std::uint8_t* p1 = copy1.data() + static_cast<std::size_t>(s) * fat::kSector;
         readFatSectors(0, s, n, p1);
@@ -260,7 +260,6 @@ bool CDosPartition::CompareFatCopies(std::uint32_t& firstDifferent, std::vector<
 
 std::uint32_t CDosPartition::CountBadFatEntries(std::uint32_t firstSector, int copy)
 {
-    Q_EMIT StopProcess(0);
     Q_EMIT ProcessInfo(trEngine("Verifying FAT ") + QString::number(copy + 1));
     Q_EMIT SetMaxProgressValue(SectorsPerFat);
     ScanState& scan = GlobalAppInstance().scan;
@@ -283,7 +282,6 @@ std::uint32_t CDosPartition::CountBadFatEntries(std::uint32_t firstSector, int c
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
     }
-    Q_EMIT StopProcess(1);
     return bad;
 }
 
@@ -297,14 +295,12 @@ void CDosPartition::ChooseFatCopy()
 
     if (valid1 && valid2) {
         BeginPhase(1, phases, 1);
-        Q_EMIT StopProcess(0);
         std::vector<std::uint8_t> copy1;
         std::vector<std::uint8_t> copy2;
         std::uint32_t firstDifferent = 0;
         if (CompareFatCopies(firstDifferent, copy1, copy2)) {
             FatBuffer = std::move(copy1);
             ChainMode = 0;
-            Q_EMIT StopProcess(1);
             return;
         }
         copy1.clear();
@@ -317,7 +313,6 @@ void CDosPartition::ChooseFatCopy()
         if (bad2 < bad1)
             valid1 = false;
     }
-    Q_EMIT StopProcess(1);
     ChainMode = valid1 ? 0 : (valid2 ? 1 : 2);
     LoadFat();
 }
@@ -332,7 +327,6 @@ bool CDosPartition::LoadFat()
         BeginPhase(4, 7, 6);
     else
         BeginPhase(4, 5, 5);
-    Q_EMIT StopProcess(0);
     Q_EMIT ProcessInfo(trEngine("Loading FAT"));
     Q_EMIT SetMaxProgressValue(SectorsPerFat);
     ScanState& scan = GlobalAppInstance().scan;
@@ -341,7 +335,7 @@ bool CDosPartition::LoadFat()
     const std::uint32_t chosen = ChainMode;
     const std::uint32_t other = 1 - chosen;
     std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
-    for (std::uint32_t s = 0; s < SectorsPerFat; s += kFatPieceSectors) {
+    for (std::uint32_t s = 0; s < SectorsPerFat && !StopRequested(); s += kFatPieceSectors) {
         const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
         std::uint8_t* piece = FatBuffer.data() + static_cast<std::size_t>(s) * fat::kSector;
         const bool whole = readFatSectors(chosen, s, n, piece);
@@ -367,7 +361,6 @@ bool CDosPartition::LoadFat()
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
     }
-    Q_EMIT StopProcess(1);
     return true;
 }
 
@@ -450,7 +443,6 @@ void CDosPartition::BuildClusterMap()
             BeginPhase(5, 7, 6);
         else
             BeginPhase(2, 7, 3);
-        Q_EMIT StopProcess(0);
         Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
         Q_EMIT SetMaxProgressValue(SectorsPerFat);
         const std::uint32_t bad = fat::BadClusterValue(FatType);
@@ -471,7 +463,6 @@ void CDosPartition::BuildClusterMap()
                 ClusterMap[static_cast<std::size_t>(n)] = 1;
         }
         Q_EMIT ProcessInfo(trEngine("Entries Found"));
-        Q_EMIT StopProcess(1);
         return;
     }
     const std::uint64_t clusters = std::min<std::uint64_t>(g.dataClusters(), 0xFFFFFFF0ull);
@@ -509,7 +500,6 @@ void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, 
     const bool large = record && record->size >= kLargeFileBytes;
     ScanState& scan = GlobalAppInstance().scan;
     if (large) {
-        Q_EMIT StopProcess(0);
         Q_EMIT ProcessInfo(trEngine("Updating Large File") + u' ' + trEngine("for cluster") + u' ' + QString::number(c));
         Q_EMIT SetMaxProgressValue(limit);
         scan.ProgressPosition = 1;
@@ -530,6 +520,4 @@ void CDosPartition::ClaimChain(std::uint32_t c, const FoundEntryRecord* record, 
             break;
         c = next;
     }
-    if (large)
-        Q_EMIT StopProcess(1);
 }

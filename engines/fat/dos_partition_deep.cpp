@@ -105,18 +105,22 @@ void CDosPartition::DeepPass()
         BeginPhase(6, 7, 5);
     }
     ScanClusters();
-    if (!StopRequested()) {
-        VisitDeletedFolders(false);
-        m_deletedFolders.clear();
-        m_queuedFolders.clear();
-        AddLostFolders();
-        VisitDeletedFolders(false);
-    }
-    BeginPhase(7, 7, 2);
-    if (!StopRequested())
-        AddNtfsFolders();
-    if (!StopRequested())
-        ReportCarvedFiles();
+    // The folders, records and files the cluster search met are listed also
+    // after a stop during it.
+    ReportFoundDespiteStop([this] {
+        if (!StopRequested()) {
+            VisitDeletedFolders(false);
+            m_deletedFolders.clear();
+            m_queuedFolders.clear();
+            AddLostFolders();
+            VisitDeletedFolders(false);
+        }
+        BeginPhase(7, 7, 2);
+        if (!StopRequested())
+            AddNtfsFolders();
+        if (!StopRequested())
+            ReportCarvedFiles();
+    });
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     FoundFolderClusters.clear();

@@ -50,8 +50,6 @@ bool StartsWithMedia(const std::uint8_t* s)
 bool CDosPartition::SearchDirectoryClusters()
 {
     DirClusterSamples.clear();
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
     if (DeepMode)
         BeginPhase(1, 7, 1);
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
@@ -104,8 +102,6 @@ bool CDosPartition::SearchDirectoryClusters()
     }
     DirClusterSamples.clear();
     Q_EMIT ProcessInfo(trEngine("Entries Found"));
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
     return ok;
 }
 

@@ -95,8 +95,14 @@ bool NTFileSys::readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std
         return true;
     if (ReadSectors(volumeSector, buffer, sectors * 512))
         return true;
+    // Each piece of a failing disk may take long: a stop ends the retries,
+    // and the pieces not read are zeros, which no search accepts.
     bool whole = true;
     for (std::uint32_t done = 0; done < sectors; done += kRetrySectors) {
+        if (StopRequested()) {
+            std::fill(buffer + static_cast<std::size_t>(done) * 512, buffer + static_cast<std::size_t>(sectors) * 512, 0);
+            return false;
+        }
         const std::uint32_t n = std::min(kRetrySectors, sectors - done);
         if (!readCounted(volumeSector + done, buffer + static_cast<std::size_t>(done) * 512, n * 512))
             whole = false;
@@ -135,9 +141,10 @@ void NTFileSys::DeepScan()
 
     // Everything found so far is reported, also after a stop.
     scan.ScanInProgress = 1;
-    scan.StopRequested = 0;
-    BeginPhase(4, 4, 2);
-    BuildDeepResults();
+    ReportFoundDespiteStop([this] {
+        BeginPhase(4, 4, 2);
+        BuildDeepResults();
+    });
 
     FoundDirectories = {};
     m_carver.reset();
@@ -154,8 +161,6 @@ std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount / kWindowSectors)));
     scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
 
     // Candidates 1, 2, 4, ..., 512 sectors per cluster.
     std::array<std::uint32_t, 10> votes{};
@@ -220,8 +225,6 @@ std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
         result = static_cast<std::uint16_t>(1u << best);
     }
     Q_EMIT ProcessInfo(QString());
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
     return result;
 }
 
@@ -277,8 +280,6 @@ void NTFileSys::LoadClusterMap()
     }
 
     Q_EMIT ProcessInfo(trEngine("Searching critical information"));
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
     ClusterRanges.clear();
     // One bit per cluster, set when the cluster is in use. The bitmap is read
     // in 1 MiB blocks; bits past the volume's last cluster are ignored.
@@ -319,7 +320,7 @@ void NTFileSys::LoadClusterMap()
     for (const ClusterExtent& e : extents) {
         std::uint64_t remaining = static_cast<std::uint64_t>(e.length) * spc * 512;
         std::uint64_t sector = e.lcn * spc;
-        while (remaining > 0 && bit < clusters) {
+        while (remaining > 0 && bit < clusters && !StopRequested()) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, kBlockBytes));
             if (e.sparse || sector >= VolumeSectorCount)
                 std::fill(block.begin(), block.begin() + n, 0);
@@ -331,8 +332,6 @@ void NTFileSys::LoadClusterMap()
             Q_EMIT SetProgressValue(++GlobalAppInstance().scan.ProgressPosition);
         }
     }
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
 }
 
 void NTFileSys::SearchRecordsAndClusters()
@@ -344,6 +343,7 @@ void NTFileSys::SearchRecordsAndClusters()
     FoundDirectories.clear();
     CarvedFiles.clear();
     m_directoryRecords.clear();
+    m_fileRecordNames.clear();
     NextRecordId = 10;
     if (!MftRunList.empty())
         searchMftRecords();
@@ -374,6 +374,23 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         loc.done = 1;
         FoundDirectories.push_back({loc.id, parent, sector, false, own, 0});
     } else {
+        // One entry per file record: the first copy wins (the one inside
+        // $MFT when its runs are known, which is searched first). A record
+        // of the same number under another name or parent is another file
+        // (an earlier volume's, or the record's earlier use) and is kept.
+        std::array<std::uint8_t, ntfs::kRecordSize> fixed = rec;
+        std::optional<QString> name;
+        if (ntfs::ApplyFixup(fixed.data())) {
+            name = ntfs::GetRecordLongFileName(fixed.data());
+            if (!name)
+                name = ntfs::GetRecordFileName(fixed.data());
+        }
+        if (name) {
+            std::vector<QString>& names = m_fileRecordNames[(static_cast<std::uint64_t>(own) << 32) | parent];
+            if (std::find(names.begin(), names.end(), *name) != names.end())
+                return;
+            names.push_back(*name);
+        }
         loc.id = NextRecordId++;
         loc.done = parent == 0 ? 1 : 0;
     }
@@ -389,7 +406,6 @@ void NTFileSys::searchMftRecords()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(static_cast<std::uint32_t>(VolumeSectorCount)));
     scan.ProgressPosition = kWindowSectors;
     Q_EMIT SetProgressValue(kWindowSectors);
-    Q_EMIT StopProcess(1);
     const std::uint32_t spc = SectorsPerCluster;
     for (const ClusterExtent& e : resolveExtents(MftRunList)) {
         if (e.sparse)
@@ -539,6 +555,7 @@ void NTFileSys::scanClusters()
     Q_EMIT ProcessInfo(QString());
     MftRunList = {};
     MftSectorCount = 0;
+    m_fileRecordNames = {};
     ForeignRecordTable.shrink_to_fit();
     // From here on the deep scan's entries are found through the table.
     ForeignRecordTableInUse = !ForeignRecordTable.empty();

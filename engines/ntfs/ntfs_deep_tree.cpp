@@ -49,7 +49,6 @@ bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std
 
 void NTFileSys::BuildDeepResults()
 {
-    GlobalAppInstance().scan.StopRequested = 0;
     m_filesByParent.clear();
     m_foldersByParent.clear();
     m_reportedRecords.clear();

@@ -353,6 +353,10 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_filesByParent;     // table indexes
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> m_foldersByParent;   // NTFS directory nodes
     std::unordered_set<std::uint32_t> m_directoryRecords;   // NTFS directory records met in phase 3
+    // The file records met in phase 3, by record number and parent record:
+    // the names they carried. A second copy of the same record (the $MFT
+    // mirror, a stale copy) is not listed again.
+    std::unordered_map<std::uint64_t, std::vector<QString>> m_fileRecordNames;
     // Reported folders by what names them: NTFS record numbers and FAT
     // clusters are kept apart, so a FAT folder never lands under an NTFS
     // folder whose record number happens to equal its parent cluster.

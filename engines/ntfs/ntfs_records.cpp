@@ -226,6 +226,22 @@ StandardTimes GetStandardTimes(std::uint8_t* record)
     return t;
 }
 
+StandardTimes GetRecordTimes(std::uint8_t* record)
+{
+    StandardTimes t = GetStandardTimes(record);
+    if (t.creation != 0 && t.modification != 0)
+        return t;
+    // The first name carries its own copy of the times.
+    const auto name = FindAttribute(record, kFileName);
+    if (!name || *name + 48 > kRecordSize)
+        return t;
+    if (t.creation == 0)
+        t.creation = bytes::le64(record + *name + 32);
+    if (t.modification == 0)
+        t.modification = bytes::le64(record + *name + 40);
+    return t;
+}
+
 namespace {
 
 std::uint64_t boundedSize(std::uint64_t size, std::uint64_t volumeSectorCount)

@@ -76,6 +76,10 @@ struct StandardTimes {
     std::uint64_t modification = 0;
 };
 StandardTimes GetStandardTimes(std::uint8_t* record);
+// The times a listing shows: those of the standard information, where one
+// is left at zero there (mkntfs leaves the times of $MFT so) the first
+// name's copy of it.
+StandardTimes GetRecordTimes(std::uint8_t* record);
 
 // Where the first DATA attribute lies; both 0 beyond offset 992.
 struct DataAttributeNote {

@@ -84,7 +84,7 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     if (!n || n->isEmpty() || *n == QLatin1String("."))
         return false;
     name = std::move(*n);
-    const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
+    const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
     entry.modifyTime = times.modification;
     entry.createTime = times.creation;
     entry.flags = 0;
@@ -152,8 +152,6 @@ void NTFileSys::CollectRecords()
     Q_EMIT ProcessInfo(trEngine("Searching Critical Information"));
     Q_EMIT SetMaxProgressValue(MftRecordCount());
     scan.ProgressPosition = 1;
-    Q_EMIT StopProcess(0);
-    Q_EMIT PhaseMsgStart(1);
 
     const bool extensionFilter = scan.RecoverDocuments == 1 || scan.RecoverEmails == 1 || scan.RecoverPhotos == 1 ||
                                  scan.RecoverVideos == 1 || scan.RecoverAudio == 1;
@@ -175,7 +173,7 @@ void NTFileSys::CollectRecords()
         std::optional<QString> name = ntfs::GetRecordLongFileName(rec);
         if (!name)
             return true;
-        const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec);
+        const ntfs::StandardTimes times = ntfs::GetRecordTimes(rec);
         const std::uint8_t recordFlags = rec[22];
         if (recordFlags == 2 || recordFlags == 3) {
             FolderNode node{parent, number, std::move(*name), times.modification, times.creation,
@@ -206,8 +204,6 @@ void NTFileSys::CollectRecords()
         return true;
     });
     Q_EMIT SetProgressValue(scan.ProgressPosition);
-    Q_EMIT StopProcess(1);
-    Q_EMIT PhaseMsgEnd();
 }
 
 void NTFileSys::ReportFolderNode(const FolderNode& node, std::uint32_t parent, ulong estimate)

@@ -30,7 +30,6 @@ protected:
     ScanResults* newWindow()
     {
         ScanResults* w = ScanWindowTest::newWindow();
-        w->runNoticeDialog = [this](QDialog*) { ++runningNotices; };
         w->endApplication = [this] { ++applicationEnds; };
         w->reloadDriveList = [this] { ++driveListReloads; };
         return w;
@@ -44,7 +43,6 @@ protected:
         closeCompletionDialog(w);
     }
 
-    int runningNotices = 0;
     int applicationEnds = 0;
     int driveListReloads = 0;
 };

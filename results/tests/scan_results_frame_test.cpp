@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMovie>
@@ -26,6 +27,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
+#include <atomic>
 
 namespace {
 
@@ -367,14 +369,16 @@ TEST_F(ResultsFrameTest, SaveAndResumeIconsFollowTheirEnabledState)
 // ---------------------------------------------------------------------------
 // Leaving and closing
 
-TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingIsRefused)
+const QString kAbortQuestion = QStringLiteral("Scan cannot be resumed from the current stage. Do you wish to abort the scan?");
+
+TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     ASSERT_NE(chooseImage(makeFat(QStringLiteral("busy.img"), true)), nullptr);
     ScanResults* w = newWindow();
     QuestionAnswerer answers;
-    answers.pick = yes;
+    answers.pick = no;
     answers.install(w);
     QSignalSpy back(w, &ScanResults::OnGoBack);
     w->show();
@@ -382,12 +386,12 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingIsRefused)
     GlobalAppInstance().scan.ScanInProgress = 1;
     w->OnBack();
     w->OnHome();
-    EXPECT_FALSE(w->close()) << "closing during a scan is refused";
-    EXPECT_EQ(runningNotices, 1) << "the running notice is shown";
+    EXPECT_FALSE(w->close()) << "No to the stop question keeps the scan and the window";
+    EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(back.count(), 0);
-    EXPECT_TRUE(answers.asked.isEmpty());
     EXPECT_EQ(applicationEnds, 0);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
     GlobalAppInstance().scan.ScanInProgress = 0;
 
     // The same while a worker really runs.
@@ -400,14 +404,118 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingIsRefused)
     ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
     if (w->completionDialog)
         delete w->completionDialog.data();
+    EXPECT_EQ(applicationEnds, 0);
 
     // A list being filled refuses every way out, without a question.
+    answers.asked.clear();
     GlobalAppInstance().scan.ListFillInProgress = 1;
     w->OnBack();
     EXPECT_FALSE(w->close());
     GlobalAppInstance().scan.ListFillInProgress = 0;
     EXPECT_TRUE(answers.asked.isEmpty());
     EXPECT_EQ(back.count(), 0);
+}
+
+namespace {
+
+// A 64 GiB FAT32 volume made by mkfs.fat in a sparse file; empty string when
+// it could not be made.
+QString makeBigFat(const QString& image)
+{
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(64ll << 30))
+            return {};
+    }
+    QByteArray out;
+    if (testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), image}, &out) != 0)
+        return {};
+    return image;
+}
+
+} // namespace
+
+// Stop answered Yes during phase 1 of a deep scan of a 64 GiB volume: the
+// scan ends within a second or so with "Scan aborted." and, having found
+// nothing, the window goes back to the page.
+TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString image = makeBigFat(path(QStringLiteral("big.img")));
+    ASSERT_FALSE(image.isEmpty());
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    w->show();
+    std::atomic<bool> phaseOne{false};
+    QObject::connect(fat, &ScanEngine::ResetProgress, fat, [&] {
+        if (GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7"))
+            phaseOne = true;
+    }, Qt::DirectConnection);
+    w->StartSourceDeepScan();
+    ASSERT_TRUE(waitFor([&] { return phaseOne.load(); }, 20000));
+    testutil::spinFor(300);
+    ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
+    ASSERT_TRUE(w->stopButton->isEnabled());
+    QElapsedTimer stopping;
+    stopping.start();
+    w->stopButton->click();
+    EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
+    ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }, 3000)) << "the scan did not stop";
+    EXPECT_LT(stopping.elapsed(), 3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
+    EXPECT_EQ(page.shown, 1);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+}
+
+// A deep scan of a 64 GiB FAT32 volume spends long in phase 1 (the search
+// for folder clusters over the whole volume). During it Stop stays enabled
+// and no notice says the phase cannot be aborted; closing the window asks
+// the stop question, stops the scan within a second or so and then closes
+// the way a window closes after a scan.
+TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString image = makeBigFat(path(QStringLiteral("big.img")));
+    ASSERT_FALSE(image.isEmpty());
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    QuestionAnswerer answers;
+    answers.pick = yes;
+    answers.install(w);
+    w->show();
+
+    std::atomic<bool> phaseOne{false};
+    QObject::connect(fat, &ScanEngine::ResetProgress, fat, [&] {
+        if (GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7"))
+            phaseOne = true;
+    }, Qt::DirectConnection);
+    w->StartSourceDeepScan();
+    ASSERT_TRUE(waitFor([&] { return phaseOne.load(); }, 20000));
+    // Whatever the engine sent so far has reached the window.
+    testutil::spinFor(300);
+    ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
+    EXPECT_TRUE(w->stopButton->isVisibleTo(w));
+    EXPECT_TRUE(w->stopButton->isEnabled()) << "Stop stays enabled in phase 1";
+    EXPECT_THAT(w->scanInfoLabel->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
+
+    QElapsedTimer stopping;
+    stopping.start();
+    EXPECT_FALSE(w->close()) << "the window waits for the scan to end";
+    EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
+    // A generous bound (sanitizers, a busy machine); the scan polls its stop
+    // flag at every 8 MiB block.
+    ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }, 3000)) << "the scan did not stop";
+    EXPECT_LT(stopping.elapsed(), 3000);
+    // Nothing was found: the window then asks only whether to close.
+    ASSERT_TRUE(waitFor([&] { return applicationEnds > 0; }, 5000));
+    EXPECT_EQ(answers.asked, (QStringList{kAbortQuestion, kCloseQuestion}));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
 }
 
 TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)

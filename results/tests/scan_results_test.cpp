@@ -285,13 +285,12 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
     EXPECT_EQ(w.scanningGraph->maximum(), 1000.0) << "an unknown mode leaves the graphs";
     EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 2 of 4"));
 
-    w.OnPhaseMsgStart(1);
-    EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::HasSubstr("cannot be aborted"));
-    const QString before = w.scanInfoLabel->text();
-    w.OnPhaseMsgStart(3);
-    EXPECT_EQ(w.scanInfoLabel->text(), before);
-    w.OnPhaseMsgEnd();
-    EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::HasSubstr("looking for your recoverable files"));
+    // No phase is announced as one that cannot be aborted.
+    for (uint kind : {1u, 2u, 3u}) {
+        w.OnPhaseMsgStart(kind);
+        EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
+        EXPECT_THAT(w.scanInfoLabel->text().toStdString(), ::testing::HasSubstr("looking for your recoverable files"));
+    }
 
     w.StopProcessNTFS(0);
     EXPECT_FALSE(w.stopButton->isEnabled());

@@ -13,6 +13,22 @@
 
 namespace scanprobe {
 
+namespace {
+
+// The default answers, counting the name questions (a saved name that
+// already exists in the destination).
+class CountingAnswers : public DefaultSavingAnswers {
+public:
+    int nameQuestions = 0;
+    void askFileExists(const QString& existing, QString& proposal, std::array<std::uint8_t, 6>& choice) override
+    {
+        ++nameQuestions;
+        DefaultSavingAnswers::askFileExists(existing, proposal, choice);
+    }
+};
+
+} // namespace
+
 int recoverFound(ScanEngine& engine, const RecoverOptions& options)
 {
     GlobalApp& app = GlobalAppInstance();
@@ -51,7 +67,7 @@ int recoverFound(ScanEngine& engine, const RecoverOptions& options)
     request.FirstEntry = store->handle(store->resultRootNode());
     request.ItemCount = files;
 
-    DefaultSavingAnswers answers;
+    CountingAnswers answers;
     QSavingFilesThread thread(app);
     thread.setQuestions(&answers);
     QObject::connect(&thread, &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
@@ -61,7 +77,8 @@ int recoverFound(ScanEngine& engine, const RecoverOptions& options)
     thread.wait();
 
     const SavingSummary summary = thread.summary();
-    std::printf("saved %u\nfailed %lld\n", summary.saved, static_cast<long long>(summary.failed.size()));
+    std::printf("saved %u\nfailed %lld\nname questions %d\n", summary.saved,
+                static_cast<long long>(summary.failed.size()), answers.nameQuestions);
     for (const QString& line : summary.failed)
         std::printf("failed: %s\n", line.toUtf8().constData());
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -305,6 +306,65 @@ TEST_F(ScanprobeRecover, AFullDiskLeavesNoArchiveAndCountsNoFileOfItAsSaved)
         EXPECT_LT(whole, files.size()) << text.toStdString();
         QDir(dest).removeRecursively();
     }
+}
+
+// The deep scan of a volume made by mkntfs, with files copied in by ntfscp
+// and the tree fixture's folders: no folder lists a name twice (the
+// records met in $MFT and again in its mirror are one entry), and
+// recovering everything asks no name question and saves no renamed copy.
+TEST_F(ScanprobeRecover, DeepScanLeavesNoNameTwiceInAFolderAndRecoversWithoutNameQuestions)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QString made = dir.filePath(QStringLiteral("made.img"));
+    {
+        QFile f(made);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(32ll * 1024 * 1024));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), made},
+                            &out),
+              0)
+        << out.constData();
+    QHash<QString, QByteArray> files;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("note %1.txt").arg(i);
+        const QByteArray data = QByteArray("note ").repeated(200 + 900 * i);
+        testutil::writeFile(dir.filePath(QStringLiteral("src.txt")), data);
+        ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {made, dir.filePath(QStringLiteral("src.txt")), name}, &out), 0)
+            << out.constData();
+        files.insert(name, data);
+    }
+    const QString tree = dir.filePath(QStringLiteral("tree.img"));
+    testutil::writeFile(tree, qUncompress(testutil::readFile(QStringLiteral(QDR_NTFS_FIXTURES "/tree.img.qz"))));
+
+    for (const QString& image : {made, tree}) {
+        SCOPED_TRACE(image.toStdString());
+        const QString dest = outDir.filePath(QFileInfo(image).baseName());
+        const QStringList lines = probe({QStringLiteral("--deep"), QStringLiteral("--recover"), dest, image});
+        QHash<QString, int> paths;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(u'\t');
+            if (f.size() != 4)
+                continue;
+            const int seen = ++paths[f[3]];
+            EXPECT_EQ(seen, 1) << f[3].toStdString() << " is listed twice";
+        }
+        EXPECT_TRUE(paths.contains(QStringLiteral("$MFT")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("name questions 0"))) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
+        QDirIterator it(dest, QDir::Files, QDirIterator::Subdirectories);
+        int saved = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++saved;
+            EXPECT_FALSE(QFileInfo(path).fileName().startsWith(QStringLiteral("Copy"))) << path.toStdString();
+        }
+        EXPECT_GT(saved, 0);
+    }
+    for (auto it = files.begin(); it != files.end(); ++it)
+        EXPECT_EQ(testutil::readFile(outDir.filePath(QStringLiteral("made/#Root/")) + it.key()), it.value()) << it.key().toStdString();
 }
 
 } // namespace

@@ -64,6 +64,15 @@ public:
         BeginPhase(1, 3, 1, true, 50);
         EndCriticalPhase();
     }
+    // The progress signals that cross the relay in the order they were sent.
+    void phaseSignals()
+    {
+        BeginPhase(1, 3, 1);
+        Q_EMIT StopProcess(1);
+        Q_EMIT ProcessInfo(QStringLiteral("x"));
+        Q_EMIT PhaseMsgStart(1);
+        Q_EMIT PhaseMsgEnd();
+    }
 };
 
 class ScanEngineTest : public ::testing::Test {
@@ -143,7 +152,7 @@ TEST_F(ScanEngineTest, RootIsCreatedOnceBeforeTheFirstEntryAndCountsAsAFolder)
     EXPECT_EQ(info.last().at(0).toString(), QStringLiteral("6 Entries Found"));
 }
 
-TEST_F(ScanEngineTest, CriticalPhaseDisablesAndEnablesStop)
+TEST_F(ScanEngineTest, CriticalPhaseKeepsStopEnabledAndShowsNoNotice)
 {
     QSignalSpy stop(&engine, &ScanEngine::StopProcess);
     QSignalSpy start(&engine, &ScanEngine::PhaseMsgStart);
@@ -152,11 +161,9 @@ TEST_F(ScanEngineTest, CriticalPhaseDisablesAndEnablesStop)
     engine.criticalPhase();
     EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 1 of 3"));
     EXPECT_EQ(GlobalAppInstance().ui.GraphMode.load(), 1);
-    ASSERT_EQ(stop.count(), 2);
-    EXPECT_EQ(stop.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(stop.at(1).at(0).toInt(), 1);
-    EXPECT_EQ(start.count(), 1);
-    EXPECT_EQ(end.count(), 1);
+    EXPECT_EQ(stop.count(), 0);
+    EXPECT_EQ(start.count(), 0);
+    EXPECT_EQ(end.count(), 0);
     EXPECT_EQ(reset.count(), 1);
 }
 
@@ -192,7 +199,7 @@ TEST_F(ScanEngineTest, RelayWithoutIntervalForwardsEverythingInOrder)
     QObject::connect(&relay, &ScanSignalRelay::ShowProcessInfo, [&](const QString&) { order.push_back("info"); });
     QObject::connect(&relay, &ScanSignalRelay::PhaseMsgStart, [&](uint) { order.push_back("start"); });
     QObject::connect(&relay, &ScanSignalRelay::PhaseMsgEnd, [&] { order.push_back("end"); });
-    engine.criticalPhase();
-    const std::vector<std::string> expected{"reset Phase 1 of 3", "info", "stop0", "start", "stop1", "end"};
+    engine.phaseSignals();
+    const std::vector<std::string> expected{"reset Phase 1 of 3", "stop1", "info", "start", "end"};
     EXPECT_EQ(order, expected);
 }

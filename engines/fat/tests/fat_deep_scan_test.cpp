@@ -7,12 +7,14 @@
 #include "core/global_app.h"
 #include "core/signature_file.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -604,4 +606,86 @@ TEST(FatDeepScan, NtfsRecordDataSizeAndClusterVoteFromRecords)
     EXPECT_EQ(initialised, 0u);
     std::uint8_t notRecord[1024] = {};
     EXPECT_EQ(CDosPartition::GetNtfsRecordDataSize(notRecord, 1000, initialised), 0u);
+}
+
+// A deep scan of a 64 GiB FAT32 volume spends long in phase 1, the search of
+// the whole volume for folder clusters. A stop during it takes effect within
+// a second or so (the bound is generous for sanitizer builds and busy
+// machines) and the scan ends as stopped, with nothing listed.
+TEST(FatDeepScan, AStopDuringPhaseOneOfA64GiBVolumeTakesEffectAtOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("big.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64ll << 30));
+    }
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", image}));
+    DeepScanImage scanImage(image, true);
+    CDosPartition engine;
+    RecordingSink sink;
+    std::atomic<bool> inPhase{false};
+    QObject::connect(&engine, &ScanEngine::ResetProgress, [&] {
+        inPhase = GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7");
+    });
+    const testutil::StopTiming t =
+        testutil::StopDuringPhase([&] { scanImage.run(engine, sink); }, [&] { return inPhase.load(); });
+    ASSERT_TRUE(t.reached);
+    EXPECT_TRUE(t.stoppedInPhase) << "phase 1 ended before the stop";
+    ASSERT_TRUE(t.returned);
+    EXPECT_LT(t.returnMs, 3000) << "the stop took " << t.returnMs << " ms";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
+    GlobalAppInstance().scan.StopRequested = 0;
+    EXPECT_TRUE(sink.entries.empty());
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+}
+
+// A folder whose entry is gone is met by the cluster search and listed in
+// the passes after it. A stop during the cluster search ends the search,
+// but the folder it met before the stop is still listed, with its file, and
+// the scan ends as stopped.
+TEST(FatDeepScan, AStopDuringTheClusterSearchStillListsTheFoldersItMet)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("lost.img"));
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-C", image, "1048576"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/OUTER"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/OUTER/INNER"}));
+    const QByteArray data = Bytes(3000, 7);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("kept.bin")), data));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath(QStringLiteral("kept.bin")), "::/OUTER/INNER/KEPT.BIN"}));
+    // INNER's entry in OUTER (the last one there) is wiped.
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(16 << 20);
+        const qsizetype at = head.indexOf(QByteArray("INNER      \x10", 12));
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(QByteArray(32, '\0')), 32);
+    }
+
+    DeepScanImage scanImage(image, false);
+    CDosPartition engine;
+    RecordingSink sink;
+    // The search reports its position every 49 blocks of 8 MiB: the second
+    // report comes long after the folder's cluster.
+    int reports = 0;
+    QObject::connect(&engine, &ScanEngine::ProcessInfo, [&](const QString& text) {
+        if (text.startsWith(QStringLiteral("Reading Cluster")) && ++reports == 2)
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
+    const std::vector<Listed> listing = scanImage.run(engine, sink);
+    EXPECT_EQ(reports, 2) << "the search ended at the stop";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
+    GlobalAppInstance().scan.StopRequested = 0;
+    const Listed* kept = Find(listing, QStringLiteral("/KEPT.BIN"));
+    ASSERT_NE(kept, nullptr) << Describe(listing);
+    bool ok = false;
+    EXPECT_EQ(ReadBack(engine, kept->record, &ok), data);
+    EXPECT_TRUE(ok);
 }

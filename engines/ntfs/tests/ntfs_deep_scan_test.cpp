@@ -9,15 +9,18 @@
 #include "core/signature_file.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QHash>
 #include <QTemporaryDir>
 #include <map>
 #include <set>
+#include <atomic>
 
 namespace {
 
@@ -467,9 +470,9 @@ TEST_F(NtfsDeepScan, FoldersThatNameEachOtherAsParents)
     EXPECT_EQ(listed.count(lost), 1u) << lost.toStdString();
 }
 
-// A stop during the sector search leaves it: the result pass still runs,
-// clears the stop, and reports what was found ($MFT is searched first, so
-// every record is there).
+// A stop during the sector search leaves it: the result pass still runs and
+// reports what was found ($MFT is searched first, so every record is
+// there), and the scan still ends as stopped.
 TEST_F(NtfsDeepScan, StopDuringTheSearchStillReportsWhatWasFound)
 {
     const QString image = treeImage();
@@ -480,8 +483,122 @@ TEST_F(NtfsDeepScan, StopDuringTheSearchStillReportsWhatWasFound)
     attach(image);
     deepScan(false);
     EXPECT_EQ(GlobalAppInstance().scan.PhaseText, QStringLiteral("Phase 4 of 4"));
-    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1);
+    GlobalAppInstance().scan.StopRequested = 0;
     expectManifest();
+}
+
+// Every record is listed once, whether the search met it inside $MFT, in
+// the $MFT mirror or both: no folder holds a name twice, and the system
+// files carry the times of their own records.
+TEST_F(NtfsDeepScan, EveryRecordIsListedOnceWithTheTimesOfItsRecord)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QString made = dir.filePath(QStringLiteral("made.img"));
+    {
+        QFile f(made);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(32ll * 1024 * 1024));
+    }
+    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), made}));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("src.txt")), QByteArray(100 + 3000 * i, 'a' + i)));
+        ASSERT_TRUE(run(QStringLiteral("ntfscp"), {made, dir.filePath(QStringLiteral("src.txt")),
+                                                   QStringLiteral("file %1.txt").arg(i)}));
+    }
+    // FILETIME of 2020-01-01 and of a day from now.
+    const std::uint64_t since = (1577836800ull + 11644473600ull) * 10000000ull;
+    const std::uint64_t until =
+        (static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()) + 86400 + 11644473600ull) * 10000000ull;
+    for (const QString& image : {made, treeImage()}) {
+        SCOPED_TRACE(image.toStdString());
+        sink.entries.clear();
+        sink.roots = 0;
+        attach(image);
+        deepScan(false);
+        std::map<std::pair<std::uint32_t, QString>, int> names;
+        for (const Found& f : sink.entries) {
+            const int seen = ++names[std::make_pair(f.record.parentId, f.name)];
+            EXPECT_EQ(seen, 1) << f.name.toStdString() << " in " << f.record.parentId;
+        }
+        const std::map<QString, const Found*> listed = paths();
+        for (const char* system : {"$MFT", "$MFTMirr", "$LogFile", "$Volume", "$AttrDef", "$Bitmap", "$UpCase"}) {
+            const auto it = listed.find(QString::fromLatin1(system));
+            ASSERT_NE(it, listed.end()) << system;
+            EXPECT_GE(it->second->record.modifyTime, since) << system;
+            EXPECT_LE(it->second->record.modifyTime, until) << system;
+            EXPECT_GE(it->second->record.createTime, since) << system;
+        }
+        if (image == made) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(listed.count(QStringLiteral("file %1.txt").arg(i)), 1u) << i;
+        }
+    }
+}
+
+// A deep scan of a 64 GiB volume stopped during a phase that reads the
+// whole volume returns within a second or so (the bound here is generous
+// for sanitizer builds and busy machines) and still reports what it found:
+// phase 1 (the cluster-size search, run because the boot sectors are gone)
+// and phase 3 (the sector search, after $MFT was searched).
+TEST_F(NtfsDeepScan, AStopInALongPhaseOfA64GiBVolumeTakesEffectAtOnce)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    struct Case {
+        const char* name;
+        bool bootSectorsGone;
+        const char* phase;
+    } cases[] = {{"phase 1", true, "Phase 1 of 4"}, {"phase 3", false, "Phase 3 of 4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.entries.clear();
+        sink.roots = 0;
+        const QString image = dir.filePath(QStringLiteral("big.img"));
+        QFile::remove(image);
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(64ll << 30));
+        }
+        ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+        ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("kept.txt")), QByteArray(5000, 'k')));
+        ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("kept.txt")), QStringLiteral("kept.txt")}));
+        if (c.bootSectorsGone) {
+            patch(image, 0, QByteArray(512, '\0'));
+            patch(image, (64ll << 30) - 512, QByteArray(512, '\0'));
+        }
+        attach(image);
+
+        std::atomic<bool> inPhase{false};
+        std::atomic<bool> searching{false};
+        const QString phase = QString::fromLatin1(c.phase);
+        auto phaseWatch = QObject::connect(&engine, &ScanEngine::ResetProgress, [&] {
+            inPhase = GlobalAppInstance().scan.PhaseText == phase;
+        });
+        // Phase 3 searches $MFT first; the stop comes once the search of the
+        // rest of the volume has begun.
+        auto searchWatch = QObject::connect(&engine, &ScanEngine::ProcessInfo, [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("Reading")))
+                searching = true;
+        });
+        const testutil::StopTiming t = testutil::StopDuringPhase([&] { deepScan(false); },
+                                                                 [&] { return inPhase.load() && searching.load(); });
+        QObject::disconnect(phaseWatch);
+        QObject::disconnect(searchWatch);
+        ASSERT_TRUE(t.reached);
+        EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
+        ASSERT_TRUE(t.returned);
+        EXPECT_LT(t.returnMs, 3000) << "the stop took " << t.returnMs << " ms";
+        EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        GlobalAppInstance().scan.StopRequested = 0;
+        EXPECT_EQ(sink.roots, 1) << "the result is kept";
+        if (!c.bootSectorsGone) {
+            EXPECT_EQ(paths().count(QStringLiteral("kept.txt")), 1u) << "what $MFT gave is reported";
+        }
+        QFile::remove(image);
+    }
 }
 
 // With both boot sectors gone and no cluster size known, the size is voted

@@ -262,6 +262,17 @@ TEST_F(NtfsImage, EveryRecordMatchesIstat)
             const ntfs::StandardTimes times = ntfs::GetStandardTimes(rec.data());
             EXPECT_EQ(istatTime(times.creation), facts.created);
             EXPECT_EQ(istatTime(times.modification), facts.modified);
+            // What a listing shows: the standard times, or where one is zero
+            // (those of $MFT) the name's; never zero on these volumes.
+            const ntfs::StandardTimes shown = ntfs::GetRecordTimes(rec.data());
+            EXPECT_NE(shown.creation, 0u);
+            EXPECT_NE(shown.modification, 0u);
+            if (times.creation != 0) {
+                EXPECT_EQ(shown.creation, times.creation);
+            }
+            if (times.modification != 0) {
+                EXPECT_EQ(shown.modification, times.modification);
+            }
             EXPECT_EQ(ntfs::GetDataSize(rec.data(), false, engine.VolumeSectorCount), facts.initSize);
             EXPECT_EQ(ntfs::GetDataLength(rec.data(), engine.VolumeSectorCount), facts.size);
         }
