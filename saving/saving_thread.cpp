@@ -4,7 +4,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/size_text.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/common/scan_engine.h"
 #include "results/store/found_entry_store.h"
 #include "saving/destination_guard.h"
 #include "saving/mount_table.h"
@@ -407,6 +407,14 @@ void QSavingFilesThread::SaveFolder(FoundEntryHandle* record, std::uint32_t fold
     }
 }
 
+namespace {
+// The engine object of a family as a ScanEngine, without its class.
+template <typename T> ScanEngine* engineOf(const ObjectRef<T>& ref)
+{
+    return qobject_cast<ScanEngine*>(ref.object());
+}
+} // namespace
+
 void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, bool folderDeleted)
 {
     for (FoundEntryHandle* h : list) {
@@ -431,13 +439,15 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
         if (!leftOut) {
             bool accounted = false;
             if (e.originRef == kOriginNtfsRecordOnFat && (m_family == kFamilyFat || m_family == kFamilyExFat))
-                accounted = SaveForeignNtfsRecord(h, folderDeleted);
+                accounted = SaveForeignNtfsRecord(h, folderDeleted,
+                                                  m_family == kFamilyFat ? engineOf(m_app.pages.FatScanner)
+                                                                         : engineOf(m_app.pages.ExFatScanner));
             else if (m_family == kFamilyFat)
-                accounted = SaveFatFile(h, folderDeleted);
+                accounted = SaveFatFile(h, folderDeleted, engineOf(m_app.pages.FatScanner));
             else if (m_family == kFamilyExFat)
-                accounted = SaveExFatFile(h, folderDeleted);
+                accounted = SaveExFatFile(h, folderDeleted, engineOf(m_app.pages.ExFatScanner));
             else if (m_family == kFamilyNtfs)
-                accounted = SaveNtfsFile(h, folderDeleted, m_app.pages.NtfsScanner.get());
+                accounted = SaveNtfsFile(h, folderDeleted, engineOf(m_app.pages.NtfsScanner));
             else if ((m_family == 7 || m_family == 8) && (e.flags & kEntryCarved))
                 accounted = SaveSectorRun(h);
             else

@@ -91,6 +91,13 @@ public:
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
 
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // One unit per cluster: the chain of a fragmented file that is neither
+    // deleted nor in a deleted folder (while the FAT is usable), else
+    // consecutive clusters. An entry located by a base sector (originRef)
+    // takes consecutive units of its own size from there.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
+    QString fileSystemName() const override { return QStringLiteral("exFAT"); }
 
     // ---- sectors and clusters -------------------------------------------------
     bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);

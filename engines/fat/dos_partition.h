@@ -50,6 +50,12 @@ public:
     // read hands zeros on and is counted; a chain that ends before the size
     // is a missing extent.
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // One unit per cluster. Carved and deleted files, files in deleted
+    // folders and volumes without a usable FAT take consecutive clusters;
+    // the others follow their chain.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
+    QString fileSystemName() const override { return QStringLiteral("FAT"); }
 
     // --- Readers (also used by preview and saving) ----------------------------
     // Reads `count` sectors at a volume-relative sector (absolute while

@@ -172,6 +172,12 @@ public:
     {
         return StreamFileData(entry, write);
     }
+    // Plain non-resident data as its cluster runs (one unit per cluster,
+    // holes as zeros); resident data as it stands; compressed and carved
+    // data through StreamFoundFile.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
+    QString fileSystemName() const override { return QStringLiteral("NTFS"); }
     // The whole data in memory (for small files and previews). Returns 1
     // when data was produced; check `status` for failed reads.
     int ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,
