@@ -1028,6 +1028,13 @@ void CexFAT::QuickScan()
 
 // ---- file data --------------------------------------------------------------------------------
 
+void CexFAT::SetVolumePlace(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount)
+{
+    VolumeStartSector = startSector;
+    VolumeEndSector = endSector;
+    VolumeSectorCount = sectorCount;
+}
+
 FileUnits CexFAT::GetFileUnits(FoundEntryRecord& entry, bool parentDeleted)
 {
     FileUnits out;

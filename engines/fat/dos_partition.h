@@ -180,7 +180,6 @@ public:
     // --- Members (sector numbers are 512-byte sectors) -----------------------------
     std::vector<std::uint8_t> ClusterMap;    // 0 free, 1 allocated, 2 claimed
     std::uint8_t DriveNumber = 2;
-    std::uint8_t SectorsPerCluster = 0;
     std::uint8_t FatType = 0;                // 0 FAT12, 1 FAT16, 2 FAT32 (VolumeFsCode until a boot sector is read)
     std::vector<std::uint8_t> FatBuffer;     // the chosen copy, SectorsPerFat x 512 bytes
     std::uint32_t ClusterMapLength = 0;
@@ -188,19 +187,24 @@ public:
     std::uint32_t NextEntryId = 0;
     std::uint32_t SectorsPerFat = 0;
     std::uint32_t RootCluster = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
     std::uint32_t RootDirSectors = 0;
     std::uint32_t ReservedSectors = 0;
     std::uint8_t DeepMode = 0;
     std::uint8_t ClusterScanActive = 0;
     std::uint8_t DeletedFolderPass = 0;
-    std::uint8_t ChainMode = 0;              // 0 copy 1, 1 copy 2, 2 no usable FAT
     std::uint8_t ImageSource = 0;
     std::uint32_t FolderFileCount = 0;
-    std::uint8_t AbsoluteSectors = 0;
     QString SourceName;                      // the disk-image file of the source
+
+    // Geometry (512-byte sectors; the volume's sectors count from its start).
+    std::uint8_t sectorsPerCluster() const { return SectorsPerCluster; }
+    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
+    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
+    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
+    // 0 copy 1, 1 copy 2, 2 no usable FAT.
+    std::uint8_t chainMode() const { return ChainMode; }
+    // Set while sector numbers are absolute on the source (a found volume).
+    bool absoluteSectors() const { return AbsoluteSectors != 0; }
 
 Q_SIGNALS:
     void IntimateLengthyProcess();
@@ -209,6 +213,14 @@ Q_SIGNALS:
     void HintOfDrive(QString);
 
 private:
+    // Geometry: other layers read it through the accessors above.
+    std::uint8_t SectorsPerCluster = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::uint8_t ChainMode = 0;              // 0 copy 1, 1 copy 2, 2 no usable FAT
+    std::uint8_t AbsoluteSectors = 0;
+
     struct DeletedFolderNode {
         std::uint64_t cluster = 0;
         std::uint64_t parentId = 0;

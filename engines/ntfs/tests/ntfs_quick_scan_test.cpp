@@ -358,7 +358,7 @@ TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
         QString hint;
         EXPECT_EQ(engine.RestoreScanSource(saved, &hint, identities), c.found);
         EXPECT_EQ(engine.DriveNumber, c.drive);
-        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(engine.sectorsPerCluster(), 8);
         EXPECT_EQ(hint, c.hint);
         // A missing image file leaves the engine unstarted.
         EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.path.isEmpty() || c.found ? 1 : 0);
