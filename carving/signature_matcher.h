@@ -43,7 +43,7 @@ public:
     // where `handle` is the engine's open device). Returns whether the read
     // succeeded; on failure the buffer is zero-filled and growth goes on.
     // An engine that counts unreadable sectors counts them here.
-    virtual bool readSector(DriveId drive, std::uint64_t sector, std::uint8_t* buffer, DeviceHandle handle,
+    [[nodiscard]] virtual bool readSector(DriveId drive, std::uint64_t sector, std::uint8_t* buffer, DeviceHandle handle,
                             bool clusterGrowth);
 };
 

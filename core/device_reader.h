@@ -11,7 +11,7 @@
 
 class DeviceReader {
 public:
-    bool read(DriveId id, std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    [[nodiscard]] bool read(DriveId id, std::uint64_t sector, void* buffer, std::uint32_t bytes);
     // A reader of one drive id; valid while this object lives.
     SectorReader readerFor(DriveId id);
 

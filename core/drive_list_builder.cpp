@@ -269,6 +269,7 @@ private:
         int counter = 0;
         for (const DriveId driveNumber : m_diskNodes) {
             PartitionWalkContext ctx;
+            GetDriveSectorCount(driveNumber, ctx.diskSectors);   // stays 0 when the size is unknown
             const SectorReader read = m_reader.readerFor(driveNumber);
             for (const LinuxPartitionEntry& e : ScanMbrForLinuxPartitions(read, driveNumber, ctx)) {
                 ++counter;

@@ -180,6 +180,8 @@ struct ScanState {
     std::int32_t NextSyntheticFolderId = 0;
     std::atomic<std::uint32_t> SignatureSearchEnabled{0};
     std::atomic<std::uint32_t> BadSectorCount{0};
+    // Entries reported with their "partly unreadable" flag in this scan.
+    std::atomic<std::uint32_t> PartlyUnreadableCount{0};
     std::atomic<std::uint32_t> MarkedFolderCount{0};
     std::atomic<std::uint32_t> MarkedFileCount{0};
     std::atomic<std::uint32_t> ProgressPosition{0};

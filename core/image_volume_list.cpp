@@ -180,5 +180,6 @@ bool CreateImageDriveList(DriveList& list, const QString& imagePath)
         return image->readAt(sector * 512, buffer, bytes);
     };
     PartitionWalkContext ctx;
+    ctx.diskSectors = image->sizeBytes() / 512;
     return AppendImageVolumes(list, imagePath, read, ctx);
 }

@@ -16,8 +16,11 @@ constexpr int kMaxPartitionTableDepth = 128;
 // Partition tables (MBR and extended boot records) one walk reads in all;
 // bounds a crafted chain whose tables branch into many distinct sectors.
 constexpr std::uint32_t kMaxPartitionTables = 256;
-// Partition-entry sectors of a GPT examined (sectors 2..62).
-constexpr std::uint64_t kGptLastEntrySector = 62;
+// GPT entries read from one partition array, whatever the header's count
+// says (the UEFI minimum array holds 128; tools allow a few thousand).
+constexpr std::uint32_t kMaxGptEntries = 16384;
+// Largest GPT entry size accepted from a header (128 x 2^n bytes).
+constexpr std::uint32_t kMaxGptEntryBytes = 4096;
 // Apple partition map entries examined.
 constexpr std::uint32_t kMaxApplePartitionEntries = 256;
 

@@ -23,10 +23,6 @@ constexpr int kPmName = 16;
 constexpr int kPmType = 48;
 constexpr int kPmNameTypeLength = 32;
 
-// The GPT step reads this many sectors at once and walks the entries in memory.
-constexpr std::uint64_t kGptReadSectors = 1000;
-constexpr std::size_t kGptFirstEntry = 1024;
-constexpr std::size_t kGptEntrySize = 128;
 constexpr int kGptNameUnits = 36;
 
 // Type GUIDs as stored on disk (mixed-endian).
@@ -208,53 +204,37 @@ std::vector<MacPartitionEntry> GetVol::ListGptHfsPartitions(const MacDisk& disk,
 {
     used = false;
     std::vector<MacPartitionEntry> entries;
-    const std::uint64_t sectors =
-        disk.totalSectors != 0 ? std::min(kGptReadSectors, disk.totalSectors) : kGptReadSectors;
-    if (sectors < 3)
+    if (disk.totalSectors != 0 && disk.totalSectors < 3)
         return entries;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sectors * 512));
-    if (!disk.read(0, buffer.data(), static_cast<std::uint32_t>(buffer.size())))
-        return entries;
-    const std::uint8_t* b = buffer.data();
-    if (b[510] != 0x55 || b[511] != 0xAA || std::memcmp(b + 512, "EFI PART", 8) != 0)
+    std::array<std::uint8_t, 512> mbr{};
+    if (!disk.read(0, mbr.data(), 512) || mbr[510] != 0x55 || mbr[511] != 0xAA)
         return entries;
 
-    std::size_t offset = kGptFirstEntry;
-    if (std::memcmp(b + offset, kEfiSystemGuid, sizeof kEfiSystemGuid) == 0)
-        offset += kGptEntrySize;
-    else if (std::memcmp(b + offset, kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) != 0)
-        return entries;
-    used = true;
-
-    static constexpr std::uint8_t kZeroGuid[16] = {};
+    // The first used entry decides whether the disk is a Mac disk: the EFI
+    // system partition (taken from the next entry on) or an HFS+ partition.
+    bool decided = false;
     std::array<std::uint8_t, 512> header{};
-    for (; offset + kGptEntrySize <= buffer.size(); offset += kGptEntrySize) {
-        const std::uint8_t* e = b + offset;
-        const std::uint64_t first = bytes::le64(e + 32);
-        const std::uint64_t last = bytes::le64(e + 40);
-        if (std::memcmp(e, kZeroGuid, 16) == 0) {
-            if (bytes::le32(e + 32) == 0)
-                break;
-            continue;
+    ReadGptEntries(disk.read, disk.totalSectors, [&](const GptArrayEntry& e) {
+        const bool hfsPlus = std::memcmp(e.typeGuid.data(), kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) == 0;
+        if (!decided) {
+            decided = true;
+            used = hfsPlus || std::memcmp(e.typeGuid.data(), kEfiSystemGuid, sizeof kEfiSystemGuid) == 0;
+            if (!hfsPlus)
+                return;
         }
-        if (StartsLetteredVolume(list, first, disk.driveNumber))
-            continue;
-        if (first == 0)
-            break;
-        if (std::memcmp(e, kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) != 0)
-            continue;
-        if (last < first)
-            continue;   // a damaged entry: no volume has a negative size
+        // An entry starting at sector 0 would overlap the protective MBR.
+        if (!used || !hfsPlus || e.firstSector == 0 || StartsLetteredVolume(list, e.firstSector, disk.driveNumber))
+            return;
         MacPartitionEntry m;
-        m.startSector = first;
-        m.endSector = last;
+        m.startSector = e.firstSector;
+        m.endSector = e.lastSector;
         m.partitionScheme = 2;
-        m.name = bytes::utf16Field(e + 56, kGptNameUnits);
-        if (disk.read(first + hfs::kHeaderSectorOffset, header.data(), 512) &&
+        m.name = bytes::utf16Field(e.raw + 56, kGptNameUnits);
+        if (disk.read(e.firstSector + hfs::kHeaderSectorOffset, header.data(), 512) &&
             headerSignature(header.data()) == hfs::kHfsxSignature)
             m.hfsx = 1;
         entries.push_back(std::move(m));
-    }
+    });
     return entries;
 }
 
@@ -290,6 +270,7 @@ private:
 std::vector<MacPartitionEntry> GetVol::ListMbrHfsPartitions(const MacDisk& disk, const DriveList& list)
 {
     PartitionWalkContext ctx;
+    ctx.diskSectors = disk.totalSectors;
     MbrHfsVisitor visitor(list, disk.driveNumber);
     WalkPartitionTables(disk.read, ctx, 0, visitor);
     return std::move(visitor.entries);

@@ -3,8 +3,10 @@
 #include "core/byte_order.h"
 #include "core/limits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -28,34 +30,82 @@ void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTable
     if (ctx.gptWalked)
         return;
     ctx.gptWalked = true;
-
-    std::array<std::uint8_t, 512> header{};
-    if (!read(1, header.data(), 512) || !SectorTextAt(header.data(), 0, "EFI PART"))
-        return;
-    for (std::uint64_t s = 2; s <= limits::kGptLastEntrySector; ++s) {
-        std::array<std::uint8_t, 512> sector{};
-        if (!read(s, sector.data(), 512) || allZero(sector.data(), sector.size()))
-            break;
-        for (std::size_t i = 0; i < 4; ++i) {
-            const std::uint8_t* e = sector.data() + i * 128;
-            if (allZero(e, 16))
-                continue;
-            GptEntry entry;
-            entry.firstSector = bytes::le64(e + 32);
-            entry.lastSector = bytes::le64(e + 40);
-            // A last sector before the first would make the count wrap.
-            if (entry.lastSector < entry.firstSector)
-                continue;
-            if (std::memcmp(e, kGuidLinuxFileSystem.data(), 16) == 0)
-                entry.type = GptPartitionType::LinuxFileSystem;
-            else if (std::memcmp(e, kGuidBasicData.data(), 16) == 0)
-                entry.type = GptPartitionType::BasicData;
-            visitor.onGptEntry(entry, ctx);
-        }
-    }
+    ReadGptEntries(read, ctx.diskSectors, [&](const GptArrayEntry& e) {
+        GptEntry entry;
+        entry.firstSector = e.firstSector;
+        entry.lastSector = e.lastSector;
+        if (e.typeGuid == kGuidLinuxFileSystem)
+            entry.type = GptPartitionType::LinuxFileSystem;
+        else if (e.typeGuid == kGuidBasicData)
+            entry.type = GptPartitionType::BasicData;
+        visitor.onGptEntry(entry, ctx);
+    });
 }
 
 } // namespace
+
+bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
+                    const std::function<void(const GptArrayEntry&)>& visit)
+{
+    std::array<std::uint8_t, 512> header{};
+    if (!read(1, header.data(), 512) || !SectorTextAt(header.data(), 0, "EFI PART"))
+        return false;
+
+    std::uint64_t arrayStart = bytes::le64(header.data() + 72);
+    std::uint32_t count = bytes::le32(header.data() + 80);
+    std::uint32_t entryBytes = bytes::le32(header.data() + 84);
+    const bool plausible = arrayStart >= 2 && count != 0 && entryBytes >= 128 &&
+                           entryBytes <= limits::kMaxGptEntryBytes && entryBytes % 8 == 0 &&
+                           (diskSectors == 0 || arrayStart < diskSectors);
+    if (!plausible) {
+        arrayStart = 2;
+        count = 128;
+        entryBytes = 128;
+    }
+    count = std::min(count, limits::kMaxGptEntries);
+    // The array ends at the disk's end, whatever the count claims.
+    const std::uint64_t arrayBytes = static_cast<std::uint64_t>(count) * entryBytes;
+    std::uint64_t arraySectors = (arrayBytes + 511) / 512;
+    if (diskSectors != 0)
+        arraySectors = std::min(arraySectors, diskSectors > arrayStart ? diskSectors - arrayStart : 0);
+
+    // Read in pieces of whole sectors; an entry may straddle two sectors,
+    // so a piece carries the bytes of the entries it completes.
+    constexpr std::uint64_t kPieceSectors = 64;
+    std::vector<std::uint8_t> piece;
+    std::uint64_t pieceFirstByte = 0;   // array offset of piece[0]
+    bool pieceRead = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t at = static_cast<std::uint64_t>(i) * entryBytes;
+        if (at + 128 > arraySectors * 512)
+            break;
+        if (piece.empty() || at < pieceFirstByte || at + 128 > pieceFirstByte + piece.size()) {
+            const std::uint64_t firstSector = at / 512;
+            const std::uint64_t sectors = std::min(kPieceSectors, arraySectors - firstSector);
+            piece.assign(static_cast<std::size_t>(sectors * 512), 0);
+            pieceFirstByte = firstSector * 512;
+            pieceRead = read(arrayStart + firstSector, piece.data(), static_cast<std::uint32_t>(piece.size()));
+            if (at + 128 > pieceFirstByte + piece.size())
+                break;
+        }
+        if (!pieceRead)
+            continue;   // the entries of an unreadable piece are unknown, not the end
+        const std::uint8_t* e = piece.data() + (at - pieceFirstByte);
+        if (allZero(e, 16))
+            continue;
+        GptArrayEntry entry;
+        entry.index = i;
+        std::memcpy(entry.typeGuid.data(), e, 16);
+        entry.firstSector = bytes::le64(e + 32);
+        entry.lastSector = bytes::le64(e + 40);
+        // A last sector before the first would make the count wrap.
+        if (entry.lastSector < entry.firstSector)
+            continue;
+        entry.raw = e;
+        visit(entry);
+    }
+    return true;
+}
 
 std::uint32_t GetMbrEntryStartLba(const std::uint8_t* entry)
 {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,9 @@ struct PartitionWalkContext {
     std::unordered_set<std::uint64_t> visitedTables;
     std::uint32_t tablesRead = 0;
     bool gptWalked = false;
+    // Size of the disk walked, in 512-byte sectors; 0 when unknown. Bounds
+    // the GPT entry array.
+    std::uint64_t diskSectors = 0;
 };
 
 struct MbrEntry {
@@ -64,6 +68,29 @@ struct GptEntry {
     std::uint64_t firstSector = 0;
     std::uint64_t lastSector = 0;   // inclusive; never below firstSector
 };
+
+// One used entry of a GPT partition array, as stored.
+struct GptArrayEntry {
+    std::uint32_t index = 0;                 // position in the array, from 0
+    std::array<std::uint8_t, 16> typeGuid{}; // as on disk (first three fields little-endian)
+    std::uint64_t firstSector = 0;
+    std::uint64_t lastSector = 0;            // inclusive; never below firstSector
+    const std::uint8_t* raw = nullptr;       // the entry's first 128 bytes (valid in the visit only)
+};
+
+// Reads the GPT whose header is sector 1 and calls `visit` for every used
+// entry in array order. The array is where the header says: its first
+// sector (u64 at byte 72), entry count (u32 at 80) and entry size (u32 at
+// 84). A header whose array fields are not plausible (array before sector
+// 2, size not a multiple of 8 from 128 to limits::kMaxGptEntryBytes, no
+// entries) is read with the layout every tool writes: 128 entries of 128
+// bytes from sector 2. The count is capped at limits::kMaxGptEntries and the
+// array at the disk's end (`diskSectors`, 0 when unknown). Entries with an
+// all-zero type are empty and skipped, as are entries whose last sector lies
+// before their first; an unreadable part of the array skips its entries
+// only. Returns false when sector 1 is not a GPT header.
+bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
+                    const std::function<void(const GptArrayEntry&)>& visit);
 
 // A volume boot sector found where a partition table was expected.
 struct WholeVolume {

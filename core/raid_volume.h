@@ -127,5 +127,5 @@ public:
     virtual ~RaidVolumeReader() = default;
     // Reads `bytes` bytes from 512-byte sector `sector` of the virtual volume;
     // on failure the buffer is zero-filled.
-    virtual bool ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_t bytes) = 0;
+    [[nodiscard]] virtual bool ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_t bytes) = 0;
 };

@@ -23,11 +23,11 @@ using DeviceHandle = platform::BlockSource*;
 //  4. `handle` given: a transfer on that handle.
 //  5. Otherwise volume slot driveId.
 // Returns true only when every byte was transferred.
-bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+[[nodiscard]] bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
                       std::uint32_t bytes, DeviceHandle handle = nullptr, int write = 0);
 
 // The same with a 64-bit sector number.
-inline bool ReadSectors(DriveId driveId, std::uint64_t sector, void* buffer, std::uint32_t bytes,
+[[nodiscard]] inline bool ReadSectors(DriveId driveId, std::uint64_t sector, void* buffer, std::uint32_t bytes,
                         DeviceHandle handle = nullptr)
 {
     return ReadWriteSectors(driveId, static_cast<std::uint32_t>(sector), static_cast<std::uint32_t>(sector >> 32),
@@ -37,14 +37,14 @@ inline bool ReadSectors(DriveId driveId, std::uint64_t sector, void* buffer, std
 // Opens the device of a drive id read-only; null when it cannot be opened.
 platform::BlockSourcePtr OpenDriveHandle(DriveId driveId, platform::ReadError* error = nullptr);
 
-bool ReadImageFileSectors(std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer, std::uint32_t bytes);
-bool ReadWritePhysicalDisk(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+[[nodiscard]] bool ReadImageFileSectors(std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer, std::uint32_t bytes);
+[[nodiscard]] bool ReadWritePhysicalDisk(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
                            std::uint32_t bytes, DeviceHandle handle, int write);
-bool ReadWriteOnHandle(DeviceHandle handle, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+[[nodiscard]] bool ReadWriteOnHandle(DeviceHandle handle, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
                        std::uint32_t bytes, int write);
-bool ReadWriteVolumeOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+[[nodiscard]] bool ReadWriteVolumeOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
                          std::uint32_t bytes, int write);
-bool ReadWriteDriveOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
+[[nodiscard]] bool ReadWriteDriveOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer,
                         std::uint32_t bytes, int write);
 
 // Size of a drive in 512-byte sectors; 0 when it cannot be opened.

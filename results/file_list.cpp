@@ -381,9 +381,16 @@ void enableSortingInPlace(QTreeWidget* list, int column, Qt::SortOrder order)
 
 QString kindText(const EntryFields& e)
 {
+    QString kind;
     if (e.isFolder())
-        return e.isDeleted() ? ScanResults::tr("Deleted Folder") : ScanResults::tr("Folder");
-    return e.isDeleted() ? ScanResults::tr("Deleted File") : ScanResults::tr("File");
+        kind = e.isDeleted() ? ScanResults::tr("Deleted Folder") : ScanResults::tr("Folder");
+    else
+        kind = e.isDeleted() ? ScanResults::tr("Deleted File") : ScanResults::tr("File");
+    // An entry whose structures could not all be read says so: a folder
+    // then lists what could be read, not necessarily all it held.
+    if (e.flags & kEntryPartlyUnreadable)
+        kind += QStringLiteral(", ") + ScanResults::tr("Partly unreadable");
+    return kind;
 }
 
 struct Pending {

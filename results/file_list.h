@@ -19,7 +19,8 @@ namespace filelist {
 // Columns of a row. The others (5, 6, 9, 10) stay empty.
 enum Column : int {
     kNameColumn = 0,          // name (tool tip the same), icon, check box
-    kKindColumn = 1,          // "Folder", "Deleted Folder", "File", "Deleted File" (translated)
+    kKindColumn = 1,          // "Folder", "Deleted Folder", "File", "Deleted File" (translated),
+                              // followed by ", Partly unreadable" for a flagged entry
     kIdColumn = 2,            // the entry's id
     kParentIdColumn = 3,      // its parent id
     kSizeTextColumn = 4,      // "--" for a folder

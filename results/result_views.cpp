@@ -245,6 +245,11 @@ bool ScanResults::HasStoredDeletedListView() const
 // ---------------------------------------------------------------------------
 // Counters and texts
 
+QString ScanResults::PartlyUnreadableText(std::uint64_t entries)
+{
+    return QString::number(entries) + u' ' + tr("folders or files could not be read completely.");
+}
+
 QString ScanResults::FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes)
 {
     return QString::number(files) + u' ' + tr("files found in") + u' ' + QString::number(folders) + u' ' +

@@ -159,6 +159,7 @@ void ScanResults::ResetScanState()
     app.scan.FoundFileCount = 0;
     app.scan.FoundFolderCount = 0;
     app.scan.FoundEntryCount = 0;
+    app.scan.PartlyUnreadableCount = 0;
     app.scan.TreeFileCount = 0;
     folderEntryTick = 0;
     if (!scanRunning()) {
@@ -886,7 +887,10 @@ void ScanResults::OnCompleteProcess()
         int items = 0;
         for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
             ++items;
-        dlg->SetSummary(app.scan.FoundFileCount, static_cast<quint64>(items), FormatByteSize(app.scan.FoundBytes));
+        // Entries flagged as partly unreadable are counted after the totals.
+        const std::uint32_t unreadable = app.scan.PartlyUnreadableCount.load();
+        dlg->SetSummary(app.scan.FoundFileCount, static_cast<quint64>(items), FormatByteSize(app.scan.FoundBytes),
+                        unreadable != 0 ? PartlyUnreadableText(unreadable) : QString());
         dlg->setWindowModality(Qt::ApplicationModal);
         completionDialog = dlg;
         dlg->show();

@@ -184,6 +184,9 @@ public:
     std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
     // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
     static QString FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
+    // "<n> folders or files could not be read completely." (end-of-scan
+    // summary, when a scan flagged entries as partly unreadable).
+    static QString PartlyUnreadableText(std::uint64_t entries);
 
     // The builders of the file-type view and of the deleted list live in
     // their own files and are installed here; a view without its builder

@@ -335,11 +335,14 @@ void MsgInfoDlg::SetDeepScanHint(bool deepScan)
     DeepScanInfoLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI Semibold"), 10));
 }
 
-void MsgInfoDlg::SetSummary(quint64 files, quint64 items, const QString& sizeText)
+void MsgInfoDlg::SetSummary(quint64 files, quint64 items, const QString& sizeText, const QString& note)
 {
-    ShowSummaryText(QStringLiteral("%1 %2 %3 %4. %5 %6")
-                        .arg(QString::number(files), tr("files found in"), QString::number(items), tr("folders"),
-                             sizeText, tr("of Data Recoverable.")));
+    QString text = QStringLiteral("%1 %2 %3 %4. %5 %6")
+                       .arg(QString::number(files), tr("files found in"), QString::number(items), tr("folders"),
+                            sizeText, tr("of Data Recoverable."));
+    if (!note.isEmpty())
+        text += u' ' + note;
+    ShowSummaryText(text);
 }
 
 void MsgInfoDlg::ShowSummaryText(const QString& text)

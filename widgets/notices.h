@@ -94,8 +94,8 @@ public:
     void SetDeepScanHint(bool deepScan);
     // "<files> files found in <items> folders. <size> of Data Recoverable.",
     // cut at the right to the label's width (with the whole text as hover
-    // tip) when it does not fit.
-    void SetSummary(quint64 files, quint64 items, const QString& sizeText);
+    // tip) when it does not fit. A non-empty `note` follows after a space.
+    void SetSummary(quint64 files, quint64 items, const QString& sizeText, const QString& note = {});
     // Shows `text` on the summary label, elided as above.
     void ShowSummaryText(const QString& text);
     QLabel* titleTextLabel() const { return m_title.textLabel; }

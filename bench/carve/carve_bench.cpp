@@ -111,7 +111,9 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         const std::uint64_t first = s;
         const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow / 512, sectors - first) * 512);
         const qint64 t0 = timer.nsecsElapsed();
-        ReadSectors(0x80, first, window.data(), bytes);
+        // An unreadable window is searched as zeros, as the engines do.
+        if (!ReadSectors(0x80, first, window.data(), bytes))
+            std::fill(window.begin(), window.begin() + bytes, 0);
         readNs += timer.nsecsElapsed() - t0;
         std::fill(window.begin() + bytes, window.end(), 0);
         while (s < first + bytes / 512) {
@@ -128,7 +130,8 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
                 // Whole sectors are read; the file is cut to its size.
                 const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
                 file.resize(static_cast<std::size_t>((n + 511) / 512 * 512));
-                ReadSectors(0x80, s, file.data(), static_cast<std::uint32_t>(file.size()));
+                if (!ReadSectors(0x80, s, file.data(), static_cast<std::uint32_t>(file.size())))
+                    std::fill(file.begin(), file.end(), 0);   // written as zeros, as a recovery would
                 QFile out(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext));
                 if (out.open(QIODevice::WriteOnly))
                     out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(n));

@@ -204,17 +204,108 @@ TEST(PartitionWalk, GptLinuxPartitionKeepsItsLastSectorAsEnd)
     EXPECT_EQ(volumes[0].fsName, QStringLiteral("EXTx"));
 }
 
-TEST(PartitionWalk, GptEntryArrayIsReadUpToSector62)
+// A GPT header describing its array: first sector, entry count and size.
+void writeGptHeader(MemoryDisk& disk, std::uint64_t arrayStart, std::uint32_t count, std::uint32_t entryBytes)
 {
+    disk.mbrEntry(0, 0, 0xEE, 1, 0xFFFFFFFFu);
+    std::memcpy(disk.sector(1), "EFI PART", 8);
+    disk.put64(disk.sector(1) + 72, arrayStart);
+    disk.put32(disk.sector(1) + 80, count);
+    disk.put32(disk.sector(1) + 84, entryBytes);
+}
+
+// Entry `index` of an array at `arrayStart` with entries of `entryBytes`.
+void writeGptEntry(MemoryDisk& disk, std::uint64_t arrayStart, std::uint32_t entryBytes, std::uint32_t index,
+                   std::uint64_t first, std::uint64_t last)
+{
+    const std::uint64_t at = static_cast<std::uint64_t>(index) * entryBytes;
+    std::uint8_t entry[128] = {};
+    std::memcpy(entry, kLinuxGuid, 16);
+    disk.put64(entry + 32, first);
+    disk.put64(entry + 40, last);
+    // An entry may straddle two sectors.
+    for (std::size_t i = 0; i < sizeof entry; ++i)
+        disk.sector(arrayStart + (at + i) / 512)[(at + i) % 512] = entry[i];
+}
+
+std::vector<std::uint64_t> gptStarts(MemoryDisk& disk, std::uint64_t diskSectors = 0)
+{
+    std::vector<std::uint64_t> starts;
+    EXPECT_TRUE(ReadGptEntries(disk.reader(), diskSectors, [&](const GptArrayEntry& e) { starts.push_back(e.firstSector); }));
+    return starts;
+}
+
+TEST(PartitionWalk, GptEntryArrayIsWhereTheHeaderSays)
+{
+    // 300 entries of 256 bytes from sector 40; empty entries between used
+    // ones are skipped, and the last entry is read too.
     MemoryDisk disk;
-    std::vector<std::tuple<const std::uint8_t*, std::uint64_t, std::uint64_t>> entries;
-    for (std::uint64_t i = 0; i < 64 * 4; ++i)
-        entries.emplace_back(kLinuxGuid, 100000 + 10 * i, 100000 + 10 * i + 9);
-    writeGpt(disk, entries);
-    // Two protective entries still describe one GPT.
-    disk.mbrEntry(0, 1, 0xEE, 1, 100);
-    EXPECT_EQ(extWalk(disk).size(), 61u * 4);
-    EXPECT_EQ(disk.reads.count(63), 0u);
+    writeGptHeader(disk, 40, 300, 256);
+    writeGptEntry(disk, 40, 256, 0, 5000, 5999);
+    writeGptEntry(disk, 40, 256, 5, 6000, 6999);
+    writeGptEntry(disk, 40, 256, 299, 7000, 7999);
+    EXPECT_EQ(gptStarts(disk), (std::vector<std::uint64_t>{5000, 6000, 7000}));
+    const std::uint64_t arrayEnd = 40 + 300 * 256 / 512;
+    for (const auto& [sector, n] : disk.reads)
+        EXPECT_TRUE(sector <= 1 || (sector >= 40 && sector < arrayEnd)) << sector;
+    // The walk and both listings take the same reading.
+    EXPECT_EQ(extWalk(disk).size(), 3u);
+    EXPECT_EQ(imageWalk(disk).size(), 3u);
+
+    // 136-byte entries (a multiple of 8 above 128) straddle sectors.
+    MemoryDisk odd;
+    writeGptHeader(odd, 2, 8, 136);
+    for (std::uint32_t i = 3; i < 8; ++i)
+        writeGptEntry(odd, 2, 136, i, 100 * (i + 1), 100 * (i + 1) + 50);
+    EXPECT_EQ(gptStarts(odd), (std::vector<std::uint64_t>{400, 500, 600, 700, 800}));
+}
+
+TEST(PartitionWalk, GptEntryArrayIsBoundedByTheCapAndTheDisk)
+{
+    // A count of 2^32 - 1 reads at most the capped number of entries.
+    MemoryDisk disk;
+    writeGptHeader(disk, 2, 0xFFFFFFFFu, 128);
+    writeGptEntry(disk, 2, 128, limits::kMaxGptEntries - 1, 100, 200);
+    writeGptEntry(disk, 2, 128, limits::kMaxGptEntries, 300, 400);
+    EXPECT_EQ(gptStarts(disk), std::vector<std::uint64_t>{100});
+    const std::uint64_t capEnd = 2 + std::uint64_t{limits::kMaxGptEntries} * 128 / 512;
+    EXPECT_EQ(disk.reads.count(capEnd), 0u);
+
+    // On a disk of 10 sectors the array ends with the disk: entries past it
+    // are not read, and no read goes past the disk's end.
+    MemoryDisk small;
+    small.sectorCount = 10;
+    writeGptHeader(small, 2, 128, 128);
+    writeGptEntry(small, 2, 128, 0, 3, 9);
+    EXPECT_EQ(gptStarts(small, 10), std::vector<std::uint64_t>{3});
+    for (const auto& [sector, n] : small.reads)
+        EXPECT_LT(sector, 10u);
+    // An array said to start past the disk's end is not plausible.
+    writeGptHeader(small, 50, 128, 128);
+    EXPECT_EQ(gptStarts(small, 10), std::vector<std::uint64_t>{3});
+}
+
+TEST(PartitionWalk, ImplausibleGptArrayFieldsUseTheStandardLayout)
+{
+    struct Case {
+        std::uint64_t arrayStart;
+        std::uint32_t count;
+        std::uint32_t entryBytes;
+    };
+    // Array over the header, no entries, entries too small, not a multiple
+    // of 8, too large: 128 entries of 128 bytes from sector 2.
+    for (const Case& c : {Case{1, 128, 128}, Case{2, 0, 128}, Case{2, 128, 64}, Case{2, 128, 130},
+                          Case{2, 128, limits::kMaxGptEntryBytes * 2}}) {
+        MemoryDisk disk;
+        writeGptHeader(disk, c.arrayStart, c.count, c.entryBytes);
+        writeGptEntry(disk, 2, 128, 1, 2048, 4095);
+        writeGptEntry(disk, 2, 128, 127, 8192, 9000);
+        writeGptEntry(disk, 2, 128, 128, 9999, 10000);   // past the standard array
+        EXPECT_EQ(gptStarts(disk), (std::vector<std::uint64_t>{2048, 8192})) << c.arrayStart << " " << c.entryBytes;
+    }
+    // Not a GPT header at all.
+    MemoryDisk none;
+    EXPECT_FALSE(ReadGptEntries(none.reader(), 0, [](const GptArrayEntry&) { ADD_FAILURE(); }));
 }
 
 TEST(PartitionWalk, BootCodeOfAVolumeIsNotReadAsATable)

@@ -130,7 +130,8 @@ std::uint16_t VoteSectorsPerCluster(const std::vector<NtfsRecordLocation>& table
         if ((i >= 10 && i % 10 != 0) || table[i].isFile != 1)
             continue;
         raw.fill(0);
-        read(table[i].sector, raw.data());
+        if (!read(table[i].sector, raw.data()))
+            continue;   // an unreadable record gives no vote
         record = raw;
         if (!LooksLikeFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
             continue;
@@ -182,7 +183,8 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
     Record raw;
     auto listRecord = [&](std::uint64_t sector, std::uint32_t parentId, std::uint32_t* idOut) -> bool {
         raw.fill(0);
-        listing.read(sector, raw.data());
+        if (!listing.read(sector, raw.data()))
+            return false;   // read whole when it was collected; unreadable now, it gives no entry
         FoundEntryRecord r;
         const std::optional<QString> name = RecordEntry(raw.data(), sector, listing.volumeSectorCount, r);
         if (!name)

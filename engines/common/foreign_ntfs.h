@@ -31,7 +31,8 @@ struct Folder {
 };
 
 // Reads the two sectors of a record at a volume sector, as they are on disk.
-using RecordReader = std::function<void(std::uint64_t sector, std::uint8_t* record)>;
+// Reads the two sectors of a record; false when they could not be read.
+using RecordReader = std::function<bool(std::uint64_t sector, std::uint8_t* record)>;
 
 // True for the first sector of a file record ("FILE" then '*' or '0').
 bool LooksLikeFileRecord(const std::uint8_t* p);

@@ -57,6 +57,7 @@ void ScanEngine::ClearFoundCounters()
     scan.FoundFolderCount = 0;
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
+    scan.PartlyUnreadableCount = 0;
 }
 
 void ScanEngine::ReportRootIfFirst(ulong estimate)
@@ -86,6 +87,8 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
         ++scan.FoundFileCount;
         scan.FoundBytes += record.size;
     }
+    if (record.flags & kEntryPartlyUnreadable)
+        ++scan.PartlyUnreadableCount;
     if (m_sink)
         m_sink->AddFoundEntry(record, name, scannerCode());
     const std::uint32_t position = ++scan.ProgressPosition;

@@ -106,11 +106,9 @@ bool CexFAT::LooksLikeDirectoryCluster(const std::uint8_t* data, std::size_t byt
 bool CexFAT::CheckBootSectorDeep()
 {
     std::array<std::uint8_t, 512> s{};
-    readVolume(0, 1, s.data());
-    if (!AcceptBootSector(s.data())) {
+    if (!readVolume(0, 1, s.data()) || !AcceptBootSector(s.data())) {
         s.fill(0);
-        readVolume(12, 1, s.data());
-        if (!AcceptBootSector(s.data()))
+        if (!readVolume(12, 1, s.data()) || !AcceptBootSector(s.data()))
             return false;
     }
     PrepareFat();
@@ -130,7 +128,8 @@ void CexFAT::DeepScan()
         std::array<std::uint8_t, 512> s{};
         for (std::uint64_t at : {0, 12}) {
             s.fill(0);
-            readVolume(at, 1, s.data());
+            if (!readVolume(at, 1, s.data()))
+                continue;
             if ((geometry = AcceptDerivedGeometry(s.data())))
                 break;
         }
@@ -216,9 +215,11 @@ void CexFAT::ScanClusters()
         const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(s));
         const std::size_t readBytes = static_cast<std::size_t>(count * clusterBytes);
         std::fill(window.begin(), window.end(), 0);
-        readVolume(firstSector, static_cast<std::uint32_t>(count * spc), window.data(), handle.get());
+        // Unreadable pieces stay zeros (the block layer counts them); no
+        // entry or signature is found in them.
+        static_cast<void>(readVolume(firstSector, static_cast<std::uint32_t>(count * spc), window.data(), handle.get()));
         if (firstSector + count * spc + 2 <= VolumeSectorCount)
-            readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get());
+            static_cast<void>(readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get()));
         // The cluster map beside the window: one byte per cluster.
         if (FallbackGeometry || ClusterMapFile < 0)
             std::fill(map.begin(), map.end(), 0);
@@ -361,7 +362,6 @@ void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, 
     // at the known-folder test, and deep trees cannot exhaust the thread's stack.
     std::vector<Frame> stack{{parentId, firstCluster, singleCluster}};
     const std::uint64_t byteLimit = VolumeSectorCount * 512;
-    ScanState& scan = GlobalAppInstance().scan;
     FoundEntryRecord record;
     QString name;
     ExFatEntrySet set;
@@ -377,9 +377,8 @@ void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, 
         for (std::uint32_t cluster : clusters) {
             if (StopRequested())
                 break;
-            std::vector<std::uint8_t> data(ClusterBytes());
-            ReadClusterSectors(cluster, 0, data.data(), static_cast<std::uint16_t>(SectorsPerCluster));
-            Q_EMIT SetProgressValue(++scan.ProgressPosition);
+            // Unreadable sectors stay zeros, which hold no entry.
+            const std::vector<std::uint8_t> data = readFolder({cluster});
             const std::uint32_t parent = (RootCluster != 0 && cluster == RootCluster) ? 0 : f.parentId;
             for (std::size_t at = 0; at + 32 <= data.size() && !StopRequested();) {
                 const std::uint8_t type = data[at];
@@ -486,8 +485,7 @@ int CexFAT::ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::siz
                 return false;
             const std::uint64_t sector = origin + static_cast<std::uint64_t>(spc) * candidate;
             probe.fill(0);
-            readVolume(sector, 1, probe.data());
-            return fat::HasDotAndDotDot(probe.data());
+            return readVolume(sector, 1, probe.data()) && fat::HasDotAndDotDot(probe.data());
         };
         const std::uint32_t low = bytes::le16(e + 26);
         bool found = accepted(c);
@@ -571,8 +569,8 @@ int CexFAT::WalkFatFolder(const std::uint8_t* dir, std::size_t size, const Found
         walked.insert(c);
         Frame child;
         child.data.assign(static_cast<std::size_t>(spc) * 2 * 512, 0);
-        readVolume(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data());
-        if (!fat::HasDotAndDotDot(child.data.data()))
+        if (!readVolume(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data()) ||
+            !fat::HasDotAndDotDot(child.data.data()))
             continue;
         child.parentId = record.id;
         child.cluster = c;
@@ -660,7 +658,9 @@ void CexFAT::AddFatFolders()
         reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node->own));
         fatKnown.insert(node->own, folder.id);
         std::fill(buffer.begin(), buffer.end(), 0);
-        readVolume(node->sector, spc * 4, buffer.data());
+        // Unreadable pieces stay zeros: the walk ends at the first zero entry.
+        if (!readVolume(node->sector, spc * 4, buffer.data()))
+            std::fill(buffer.begin(), buffer.end(), 0);
         FoundEntryRecord templ;
         templ.parentId = folder.id;
         templ.flags = kEntryDeleted | 0x04;
@@ -675,7 +675,10 @@ std::uint32_t CexFAT::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t
 {
     std::array<std::uint8_t, ntfs::kRecordSize> record{};
     std::memcpy(record.data(), firstHalf, 512);
-    readVolume(sector + 1, 1, record.data() + 512);
+    // An unreadable second half stays zeros: the first may hold all the
+    // record gives (its name and parent).
+    if (!readVolume(sector + 1, 1, record.data() + 512))
+        std::memset(record.data() + 512, 0, 512);
     const bool taken =
         foreign_ntfs::CollectRecord(sector, record.data(), NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
             if (NtfsFolderRecords.contains(own))
@@ -697,7 +700,7 @@ void CexFAT::GuessNtfsClusterSize()
 {
     NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(
         NtfsRecordTable, VolumeSectorCount,
-        [this](std::uint64_t sector, std::uint8_t* record) { readVolume(sector, 2, record); });
+        [this](std::uint64_t sector, std::uint8_t* record) { return readVolume(sector, 2, record); });
     // A reader made before the vote would read with the old cluster size.
     m_ntfsReader.reset();
 }
@@ -726,7 +729,7 @@ void CexFAT::AddNtfsFolders()
         d.done = true;
     }
     foreign_ntfs::Listing listing;
-    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { readVolume(sector, 2, record); };
+    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { return readVolume(sector, 2, record); };
     listing.report = [this](FoundEntryRecord& r, const QString& name) { reportLostEntry(r, name); };
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");

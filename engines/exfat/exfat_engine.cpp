@@ -213,6 +213,7 @@ struct CexFAT::WalkFrame {
     bool rootWalk = false;
     bool deletedContext = false;
     bool pendingPushed = false;
+    std::vector<bool> bad;   // unreadable 512-byte pieces of `data` (empty when none)
 };
 
 CexFAT::CexFAT()
@@ -410,18 +411,28 @@ bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
     if (ClusterCount > 0xFFFFFFF5u - 2 || FatOffset == 0)
         return false;
     const std::uint64_t heapEnd = ClusterHeapOffset + static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster;
-    return ClusterHeapOffset >= static_cast<std::uint64_t>(FatOffset) + FatLength && heapEnd <= VolumeSectorCount;
+    if (ClusterHeapOffset < static_cast<std::uint64_t>(FatOffset) + FatLength || heapEnd > VolumeSectorCount)
+        return false;
+    // A boot sector may claim a volume far larger than the source holds (a
+    // damaged length, a truncated image). Clusters past the source's end
+    // read as nothing, so the walks, chains and cluster maps stop at the
+    // last cluster the source holds instead of going over billions.
+    if (AttachedSectorCount != 0 && heapEnd > AttachedSectorCount) {
+        const std::uint64_t inside = AttachedSectorCount > ClusterHeapOffset
+                                         ? (AttachedSectorCount - ClusterHeapOffset + SectorsPerCluster - 1) / SectorsPerCluster
+                                         : 0;
+        ClusterCount = static_cast<std::uint32_t>(std::max<std::uint64_t>(inside, 1));
+    }
+    return true;
 }
 
 bool CexFAT::ReadBootSector()
 {
     std::array<std::uint8_t, 512> s{};
-    readVolume(0, 1, s.data());
-    if (AcceptBootSector(s.data()))
+    if (readVolume(0, 1, s.data()) && AcceptBootSector(s.data()))
         return true;
     s.fill(0);
-    readVolume(12, 1, s.data());
-    return AcceptBootSector(s.data());
+    return readVolume(12, 1, s.data()) && AcceptBootSector(s.data());
 }
 
 bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
@@ -439,8 +450,13 @@ bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
     SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
     VolumeEndSector = VolumeStartSector + VolumeSectorCount;
     NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
-    return FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
-           (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+    const bool accepted = FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
+                          (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+    // As for a read boot sector: no cluster past the source's end.
+    if (accepted && AttachedSectorCount != 0 &&
+        static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster > AttachedSectorCount)
+        ClusterCount = static_cast<std::uint32_t>(AttachedSectorCount / SectorsPerCluster + 1);
+    return accepted;
 }
 
 void CexFAT::UseFallbackGeometry()
@@ -644,18 +660,36 @@ bool CexFAT::LoadFat()
     }
     const std::uint64_t base = static_cast<std::uint64_t>(FatOffset) + (ChainMode == 1 ? FatLength : 0);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
+    // Only the part of the FAT that lies inside the source is copied; the
+    // rest of the work file is a hole that reads as zeros, as unreadable
+    // sectors would. A boot sector claiming a huge volume on a small source
+    // therefore neither fills the disk nor reads for hours past the end.
+    std::uint32_t copied = FatLength;
+    if (AttachedSectorCount != 0)
+        copied = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(FatLength, AttachedSectorCount > base ? AttachedSectorCount - base : 0));
     bool written = true;
-    for (std::uint32_t i = 0; i < FatLength && !StopRequested() && written;) {
-        const std::uint32_t n = std::min(kFatBlockSectors, FatLength - i);
+    m_unreadableFatSectors.clear();
+    for (std::uint32_t i = 0; i < copied && !StopRequested() && written;) {
+        const std::uint32_t n = std::min(kFatBlockSectors, copied - i);
         if (!readVolume(base + i, n, block.data())) {
-            // Sector by sector, so that one bad sector costs only itself.
-            for (std::uint32_t k = 0; k < n; ++k)
-                readVolume(base + i + k, 1, block.data() + static_cast<std::size_t>(k) * 512);
+            // Sector by sector, so that one bad sector costs only itself
+            // (it stays zeros, and the chains through it end there).
+            for (std::uint32_t k = 0; k < n; ++k) {
+                if (readVolume(base + i + k, 1, block.data() + static_cast<std::size_t>(k) * 512))
+                    continue;
+                std::memset(block.data() + static_cast<std::size_t>(k) * 512, 0, 512);
+                if (m_unreadableFatSectors.empty())
+                    m_unreadableFatSectors.assign(FatLength, false);
+                m_unreadableFatSectors[i + k] = true;
+            }
         }
         written = pwriteAll(fd, block.data(), static_cast<std::size_t>(n) * 512, static_cast<std::uint64_t>(i) * 512);
         i += n;
         Q_EMIT SetProgressValue(i);
     }
+    if (written && copied < FatLength)
+        written = ::ftruncate(fd, static_cast<off_t>(FatLength) * 512) == 0;
     FatWorkFile = fd;
     const bool reopened = reopenReadOnly(FatWorkFile, path);
     return written && reopened;
@@ -691,7 +725,9 @@ bool CexFAT::BuildClusterMap()
         for (std::uint32_t s = 0; s < SectorsPerCluster && !done && ok && !StopRequested(); ++s) {
             Q_EMIT SetProgressValue(static_cast<ulong>(++progress));
             sector.fill(0);
-            ReadClusterSectors(cluster, static_cast<std::uint16_t>(s), sector.data(), 1);
+            // An unreadable bitmap sector counts its clusters as free.
+            if (!ReadClusterSectors(cluster, static_cast<std::uint16_t>(s), sector.data(), 1))
+                sector.fill(0);
             const std::uint64_t blockStart = k;
             for (std::size_t b = 0; b < 4096; ++b, ++k) {
                 const bool set = (sector[b / 8] >> (b % 8)) & 1;
@@ -822,16 +858,39 @@ std::vector<std::uint32_t> CexFAT::folderClusters(std::uint32_t first, bool cont
     return chain;
 }
 
-std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters)
+std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable,
+                                             std::vector<bool>* bad)
 {
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(clusterBytes));
     ScanState& scan = GlobalAppInstance().scan;
     for (std::size_t i = 0; i < clusters.size(); ++i) {
-        ReadClusterSectors(clusters[i], 0, data.data() + i * clusterBytes, static_cast<std::uint16_t>(SectorsPerCluster));
+        std::uint8_t* at = data.data() + i * clusterBytes;
+        if (!readVolume(ClusterToSector(clusters[i]), clusterBytes / 512, at)) {
+            for (std::uint32_t s = 0; s < clusterBytes / 512; ++s) {
+                if (readVolume(ClusterToSector(clusters[i]) + s, 1, at + static_cast<std::size_t>(s) * 512))
+                    continue;
+                std::memset(at + static_cast<std::size_t>(s) * 512, 0, 512);
+                if (unreadable)
+                    *unreadable = true;
+                if (bad) {
+                    if (bad->empty())
+                        bad->assign(data.size() / 512, false);
+                    (*bad)[i * (clusterBytes / 512) + s] = true;
+                }
+            }
+        }
         Q_EMIT SetProgressValue(++scan.ProgressPosition);
     }
     return data;
+}
+
+bool CexFAT::chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const
+{
+    if (chain.empty() || m_unreadableFatSectors.empty())
+        return false;
+    const std::uint64_t sector = static_cast<std::uint64_t>(chain.back()) * 4 / 512;
+    return sector < m_unreadableFatSectors.size() && m_unreadableFatSectors[sector];
 }
 
 void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
@@ -841,20 +900,24 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
         return;
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<WalkFrame> stack;
-    auto enter = [&](std::uint32_t first, std::uint32_t parent, bool root, bool contig, bool deleted,
-                     std::uint64_t length, bool pending) {
+    // A folder's content is read before the folder is reported, so that a
+    // folder whose entries could not all be read carries the flag.
+    auto readFrame = [&](std::uint32_t first, std::uint32_t parent, bool root, bool contig, bool deleted,
+                         std::uint64_t length, bool& unreadable) {
         WalkFrame f;
         f.clusters = root ? GetClusterChain(first) : folderClusters(first, contig, deleted, length);
         if (root && f.clusters.size() * static_cast<std::size_t>(clusterBytes) > limits::kMaxExFatDirectoryBytes)
             f.clusters.resize(limits::kMaxExFatDirectoryBytes / clusterBytes);
-        f.data = readFolder(f.clusters);
+        f.data = readFolder(f.clusters, &unreadable, &f.bad);
+        if (!contig && !deleted && ChainMode != 2 && chainEndsUnreadable(f.clusters))
+            unreadable = true;
         f.parentId = parent;
         f.rootWalk = root;
         f.deletedContext = deleted;
-        f.pendingPushed = pending;
-        stack.push_back(std::move(f));
+        return f;
     };
-    enter(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, false);
+    bool startUnreadable = false;
+    stack.push_back(readFrame(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, startUnreadable));
 
     FoundEntryRecord record;
     QString name;
@@ -882,6 +945,18 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
             continue;
         }
         f.offset += static_cast<std::size_t>(set.slots) * 32;
+        // A set with a slot in an unreadable piece is not taken: its name
+        // or its data location may be cut. The set's own count of slots
+        // (byte 1) counts, not only the slots the parse could take.
+        if (!f.bad.empty()) {
+            const std::size_t slots = std::max<std::size_t>(set.slots, 1u + f.data[at + 1]);
+            const std::size_t end = std::min(at + slots * 32, f.data.size());
+            bool cut = false;
+            for (std::size_t p = at / 512; p <= (end - 1) / 512 && p < f.bad.size() && !cut; ++p)
+                cut = f.bad[p];
+            if (cut)
+                continue;
+        }
         record.id = NextEntryId++;
         record.parentId = f.parentId;
         if (f.deletedContext)
@@ -920,12 +995,17 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
         }
         KnownFolders.insert(first, record.id);
         RemoveDeletedFolder(first);
+        bool unreadable = false;
+        WalkFrame child = readFrame(static_cast<std::uint32_t>(first), record.id, false, set.contiguous(),
+                                    inDeletedContext, set.dataLength, unreadable);
+        if (unreadable)
+            record.flags |= kEntryPartlyUnreadable;
+        child.pendingPushed = filtered();
         if (filtered())
             PushPendingFolder(record, name);
         else
             reportFolder(record, name);
-        enter(static_cast<std::uint32_t>(first), record.id, false, set.contiguous(), inDeletedContext,
-              set.dataLength, filtered());
+        stack.push_back(std::move(child));   // `f` is not used past this point
     }
     // A stop leaves the pending folders of the abandoned frames.
     for (const WalkFrame& f : stack)
@@ -959,13 +1039,14 @@ void CexFAT::VisitDeletedFolders(bool)
         if (node.directoryCluster == 0)
             break;
         std::fill(buffer.begin(), buffer.end(), 0);
-        ReadClusterSectors(node.directoryCluster, 0, buffer.data(), static_cast<std::uint16_t>(SectorsPerCluster));
-        std::size_t size = clusterBytes;
-        if (node.nextDirectoryCluster != 0) {
-            ReadClusterSectors(node.nextDirectoryCluster, 0, buffer.data() + clusterBytes,
-                               static_cast<std::uint16_t>(SectorsPerCluster));
-            size = buffer.size();
-        }
+        // The entry set was read once; sectors unreadable now stay zeros,
+        // which no entry set parses from.
+        std::vector<std::uint32_t> holders{node.directoryCluster};
+        if (node.nextDirectoryCluster != 0)
+            holders.push_back(node.nextDirectoryCluster);
+        const std::vector<std::uint8_t> held = readFolder(holders);
+        std::copy(held.begin(), held.end(), buffer.begin());
+        const std::size_t size = held.size();
         if (!ParseEntrySet(buffer.data(), size, node.entryOffset, record, name, set) || !record.isFolder())
             continue;
         if (IsKnownFolder(record.startLocation))
@@ -974,6 +1055,13 @@ void CexFAT::VisitDeletedFolders(bool)
         record.id = NextEntryId++;
         record.parentId = static_cast<std::uint32_t>(node.parentId);
         KnownFolders.insert(record.startLocation, record.id);
+        // Its content is read once before it is reported, for the flag.
+        bool unreadable = false;
+        static_cast<void>(readFolder(folderClusters(static_cast<std::uint32_t>(record.startLocation), set.contiguous(), true,
+                                                    set.dataLength),
+                                     &unreadable));
+        if (unreadable)
+            record.flags |= kEntryPartlyUnreadable;
         const bool pending = filtered();
         if (pending)
             PushPendingFolder(record, name);

@@ -100,12 +100,12 @@ public:
     QString fileSystemName() const override { return QStringLiteral("exFAT"); }
 
     // ---- sectors and clusters -------------------------------------------------
-    bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
-    bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
+    [[nodiscard]] bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
     // Volume sector of the cluster heap.
     std::uint64_t ClusterHeapStart() const;
     std::uint64_t ClusterToSector(std::uint32_t cluster) const;
-    bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+    [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
                             std::uint16_t count, DeviceHandle handle = nullptr);
     std::uint32_t ClusterBytes() const { return SectorsPerCluster * 512; }
 
@@ -116,7 +116,7 @@ public:
     // ParseBootSector plus the acceptance tests.
     bool AcceptBootSector(const std::uint8_t* sector);
     // Main boot sector, then the backup at volume sector 12.
-    bool ReadBootSector();
+    [[nodiscard]] bool ReadBootSector();
     // The deep scan's second try when no boot sector passes: sectors per
     // cluster from VolumeLength / ClusterCount and the heap right after the
     // FAT's aligned place; the shift and heap fields are not read.
@@ -322,12 +322,20 @@ private:
     // reader over the collected record table with the voted cluster size.
     FileDataStatus streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write);
     FileDataStatus streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write);
-    bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    [[nodiscard]] bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
     void closeWorkFiles();
     int createWorkFile(const QString& path);
     bool reopenReadOnly(int& fd, const QString& path);
     // Reads a folder's content: its chain, or `clusters` consecutive ones.
-    std::vector<std::uint8_t> readFolder(const std::vector<std::uint32_t>& clusters);
+    // A cluster that cannot be read whole is read sector by sector; the
+    // sectors that fail stay zeros, set `unreadable` and are named in `bad`
+    // (one flag per 512 bytes of the result, empty when all were read).
+    std::vector<std::uint8_t> readFolder(const std::vector<std::uint32_t>& clusters, bool* unreadable = nullptr,
+                                         std::vector<bool>* bad = nullptr);
+    // FAT sectors that could not be read (empty when all were read); a chain
+    // that ends in one of them may go on beyond what can be followed.
+    std::vector<bool> m_unreadableFatSectors;
+    bool chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const;
     std::vector<std::uint32_t> folderClusters(std::uint32_t first, bool contiguous, bool deletedContext,
                                               std::uint64_t dataLength) const;
     bool fileWanted(const FoundEntryRecord& record, const QString& name, bool rootWalk) const;

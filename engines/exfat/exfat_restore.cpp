@@ -89,9 +89,8 @@ std::uint32_t CexFAT::FindFolderByPath(const QStringList& components, bool* cont
         const std::size_t cap = limits::kMaxExFatDirectoryBytes / ClusterBytes();
         if (clusters.size() > cap)
             clusters.resize(cap);
-        std::vector<std::uint8_t> data(clusters.size() * static_cast<std::size_t>(ClusterBytes()));
-        for (std::size_t i = 0; i < clusters.size(); ++i)
-            ReadClusterSectors(clusters[i], 0, data.data() + i * ClusterBytes(), static_cast<std::uint16_t>(SectorsPerCluster));
+        // Unreadable sectors stay zeros, which hold no entry.
+        const std::vector<std::uint8_t> data = readFolder(clusters);
         std::uint32_t found = 0;
         for (std::size_t at = 0; at + 32 <= data.size() && found == 0;) {
             if (data[at] != 0x85) {

@@ -29,6 +29,7 @@ CDosPartition::~CDosPartition() { Reset(); }
 void CDosPartition::Init()
 {
     m_knownFolders.clear();
+    m_badDirectorySectors.clear();
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     m_pending.clear();
@@ -39,6 +40,7 @@ void CDosPartition::Init()
     scan.FoundFolderCount = 0;
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
+    scan.PartlyUnreadableCount = 0;
 
     DriveNumber = 2;
     SectorsPerCluster = 0;
@@ -73,6 +75,7 @@ void CDosPartition::Reset()
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     m_knownFolders.clear();
+    m_badDirectorySectors.clear();
     m_pending.clear();
     FatBuffer.clear();
     FatBuffer.shrink_to_fit();
@@ -135,6 +138,23 @@ bool CDosPartition::ReadSectors(std::uint64_t sector, int count, void* buffer, D
     return ::ReadSectors(DriveNumber, absolute, buffer, static_cast<std::uint32_t>(bytes), handle);
 }
 
+bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer,
+                                    std::vector<bool>& bad)
+{
+    bad.clear();
+    if (count == 0 || ReadSectors(sector, static_cast<int>(count), buffer))
+        return true;
+    bad.assign(count, false);
+    for (std::uint32_t s = 0; s < count; ++s) {
+        std::uint8_t* one = buffer + static_cast<std::size_t>(s) * fat::kSector;
+        if (!ReadSectors(sector + s, 1, one)) {
+            std::memset(one, 0, fat::kSector);
+            bad[s] = true;
+        }
+    }
+    return false;
+}
+
 bool CDosPartition::ReadImageSectors(std::uint64_t sector, void* buffer, int count)
 {
     const std::size_t bytes = static_cast<std::size_t>(count) * fat::kSector;
@@ -179,7 +199,8 @@ void CDosPartition::ApplyBootSectorSummary(const FatBootSummary& s)
 bool CDosPartition::BootSectorPlausible(std::uint64_t sector)
 {
     std::uint8_t boot[fat::kSector];
-    ReadSectors(sector, 1, boot);
+    if (!ReadSectors(sector, 1, boot))
+        return false;
     FatBootSummary summary;
     ClassifyFatBootSector(boot, summary);
     ApplyBootSectorSummary(summary);
@@ -207,8 +228,11 @@ void CDosPartition::ReadFatCopyHeads(bool& valid1, bool& valid2)
 {
     std::uint8_t s1[fat::kSector];
     std::uint8_t s2[fat::kSector];
-    ReadSectors(ReservedSectors, 1, s1);
-    ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2);
+    // An unreadable head is not a valid copy.
+    if (!ReadSectors(ReservedSectors, 1, s1))
+        std::memset(s1, 0, sizeof s1);
+    if (!ReadSectors(static_cast<std::uint64_t>(ReservedSectors) + SectorsPerFat, 1, s2))
+        std::memset(s2, 0, sizeof s2);
     valid1 = fat::HasMediaSignature(s1);
     valid2 = fat::HasMediaSignature(s2);
 }
@@ -243,8 +267,12 @@ bool CDosPartition::CompareFatCopies(std::uint32_t& firstDifferent, std::vector<
     for (std::uint32_t s = 0; s < SectorsPerFat && !StopRequested(); s += kFatPieceSectors) {
         const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
         std::uint8_t* p1 = copy1.data() + static_cast<std::size_t>(s) * fat::kSector;
-        readFatSectors(0, s, n, p1);
-        readFatSectors(1, s, n, copy2.data());
+        const bool read1 = readFatSectors(0, s, n, p1);
+        const bool read2 = readFatSectors(1, s, n, copy2.data());
+        // A piece that could not be read counts as a difference: the copies
+        // are then checked entry by entry from there.
+        if (firstDifferent == SectorsPerFat && (!read1 || !read2))
+            firstDifferent = s;
         if (firstDifferent == SectorsPerFat) {
             for (std::uint32_t k = 0; k < n; ++k) {
                 if (std::memcmp(p1 + k * fat::kSector, copy2.data() + k * fat::kSector, fat::kSector) != 0) {
@@ -335,6 +363,8 @@ bool CDosPartition::LoadFat()
     const std::uint32_t chosen = ChainMode;
     const std::uint32_t other = 1 - chosen;
     std::vector<std::uint8_t> spare(static_cast<std::size_t>(kFatPieceSectors) * fat::kSector);
+    std::vector<bool> spareBad;
+    UnreadableFatSectors.clear();
     for (std::uint32_t s = 0; s < SectorsPerFat && !StopRequested(); s += kFatPieceSectors) {
         const std::uint32_t n = std::min(kFatPieceSectors, SectorsPerFat - s);
         std::uint8_t* piece = FatBuffer.data() + static_cast<std::size_t>(s) * fat::kSector;
@@ -343,20 +373,31 @@ bool CDosPartition::LoadFat()
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* sector = piece + k * fat::kSector;
             bool useOther = false;
-            if (!whole && !readFatSectors(chosen, s + k, 1, sector))
+            const bool chosenBad = !whole && !readFatSectors(chosen, s + k, 1, sector);
+            if (chosenBad)
                 useOther = true;   // unreadable: the other copy's sector stands in
             else if (FatType != fat::kFat12 && fat::SectorFilledWithOneValue(sector, FatType))
                 useOther = true;   // one value throughout: likely wiped, take the other copy's
             if (!useOther)
                 continue;
             if (!otherRead) {
+                spareBad.assign(n, false);
                 if (!readFatSectors(other, s, n, spare.data())) {
                     for (std::uint32_t j = 0; j < n; ++j)
-                        readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector);
+                        if (!readFatSectors(other, s + j, 1, spare.data() + j * fat::kSector))
+                            spareBad[j] = true;   // zeros: the chains through it end there
                 }
                 otherRead = true;
             }
-            std::memcpy(sector, spare.data() + k * fat::kSector, fat::kSector);
+            if (!spareBad[k]) {
+                std::memcpy(sector, spare.data() + k * fat::kSector, fat::kSector);
+            } else if (chosenBad) {
+                // Neither copy of this sector could be read: remember it, so
+                // that a folder whose chain ends in it is flagged.
+                if (UnreadableFatSectors.empty())
+                    UnreadableFatSectors.assign(SectorsPerFat, false);
+                UnreadableFatSectors[s + k] = true;
+            }
         }
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);

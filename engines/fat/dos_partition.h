@@ -61,10 +61,14 @@ public:
     // Reads `count` sectors at a volume-relative sector (absolute while
     // AbsoluteSectors is set). True only when every byte was read; on failure
     // the buffer is zero-filled.
-    bool ReadSectors(std::uint64_t sector, int count, void* buffer, DeviceHandle handle = nullptr);
-    bool ReadImageSectors(std::uint64_t sector, void* buffer, int count);
+    [[nodiscard]] bool ReadSectors(std::uint64_t sector, int count, void* buffer, DeviceHandle handle = nullptr);
+    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, int count);
+    // Reads `count` sectors; when they cannot be read at once, one by one,
+    // with `bad` naming the sectors left as zeros (empty when all were read).
+    [[nodiscard]] bool ReadSectorsEach(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer,
+                                       std::vector<bool>& bad);
     std::uint64_t ClusterToSector(std::uint64_t cluster) const { return geometry().clusterToSector(cluster); }
-    bool ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer, std::uint16_t count,
+    [[nodiscard]] bool ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer, std::uint16_t count,
                             DeviceHandle handle = nullptr);
     // The clusters of a found file: its chain, or (contiguous, or no usable
     // FAT) one cluster per started cluster of `size` from `first`.
@@ -182,6 +186,8 @@ public:
     std::uint8_t DriveNumber = 2;
     std::uint8_t FatType = 0;                // 0 FAT12, 1 FAT16, 2 FAT32 (VolumeFsCode until a boot sector is read)
     std::vector<std::uint8_t> FatBuffer;     // the chosen copy, SectorsPerFat x 512 bytes
+    // FAT sectors that neither copy could give (empty when all were read).
+    std::vector<bool> UnreadableFatSectors;
     std::uint32_t ClusterMapLength = 0;
     std::uint32_t ClusterCount = 0;          // highest cluster the walkers and the parser accept
     std::uint32_t NextEntryId = 0;
@@ -244,14 +250,24 @@ private:
     void HandleRootEntry(FoundEntryRecord& record, const QString& name, std::size_t offset, std::uint32_t bufferCluster,
                          std::int64_t preceding, std::uint32_t corrected);
     int ProcessDirEntries(const std::uint8_t* buffer, std::size_t length, FoundEntryRecord& parent,
-                          std::int64_t preceding, std::uint32_t bufferCluster, bool quick, bool skipFiles, int depth);
+                          std::int64_t preceding, std::uint32_t bufferCluster, bool quick, bool skipFiles, int depth,
+                          const std::vector<bool>* badSectors = nullptr);
     void WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, bool skipFiles, int depth);
     void WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, int depth);
     void VisitDeletedFolders(bool quick);
     void ResolveZeroAttribute(FoundEntryRecord& record);
     // A folder found by the deep scan at `cluster`, with the next entry id.
     FoundEntryRecord NewFolderRecord(std::uint64_t cluster, bool deleted);
-    bool ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::uint8_t>& buffer);
+    [[nodiscard]] bool ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::uint8_t>& buffer);
+    // Reads one directory cluster; a cluster that cannot be read whole is
+    // read sector by sector, and `bad` (one flag per sector, empty when all
+    // were read) names the sectors that stay zeros. Sectors already known
+    // to be bad are not read again. False when a sector could not be read.
+    [[nodiscard]] bool ReadDirectoryCluster(std::uint32_t cluster, std::vector<std::uint8_t>& buffer,
+                                            std::vector<bool>& bad);
+    // Reads a folder's directory before the folder is reported; true when
+    // a part of it could not be read (the folder is then flagged).
+    bool DirectoryPartlyUnreadable(std::uint32_t cluster, bool deleted);
     std::uint32_t ProbeFirstCluster(const std::uint8_t* entry, std::uint32_t c, std::uint32_t parentCluster,
                                     int probeType, bool folder, bool* confirmed);
     bool CollectLongName(const std::uint8_t* buffer, std::size_t offset, std::int64_t preceding, QString& longName);
@@ -277,7 +293,7 @@ private:
 
     // Whether the first sector of each copy starts with a media signature.
     void ReadFatCopyHeads(bool& valid1, bool& valid2);
-    bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+    [[nodiscard]] bool readFatSectors(std::uint32_t copy, std::uint32_t first, std::uint32_t count, std::uint8_t* out);
 
     // Data of an NTFS record listed by the deep scan, read through an NTFS
     // reader over the collected record table.
@@ -290,5 +306,7 @@ private:
     std::vector<DeletedFolderNode> m_deletedFolders;
     std::unordered_set<std::uint64_t> m_queuedFolders;
     std::vector<PendingFolder> m_pending;
+    // Sectors of directory data that could not be read in this scan.
+    std::unordered_set<std::uint64_t> m_badDirectorySectors;
     bool m_locationScan = false;
 };

@@ -179,7 +179,9 @@ void CDosPartition::ScanClusters()
         if (next >= first + count)
             continue;
         std::fill(block.begin(), block.end(), 0);
-        ReadSectors(ClusterToSector(first), static_cast<int>(count * spc), block.data());
+        // Unreadable sectors stay zeros: nothing is found in them.
+        std::vector<bool> bad;
+        static_cast<void>(ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), block.data(), bad));
 
         for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
             const std::uint64_t c = first + i;
@@ -261,6 +263,8 @@ FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool dele
 void CDosPartition::ListRootChildFolder(std::uint32_t cluster, const QString& name, bool deleted)
 {
     FoundEntryRecord record = NewFolderRecord(cluster, deleted);
+    if (DirectoryPartlyUnreadable(cluster, deleted))
+        record.flags |= kEntryPartlyUnreadable;
     ReportFolder(record, name);
     AddKnownFolder(cluster, record.id);
     ClaimChain(cluster, nullptr, false);
@@ -288,8 +292,7 @@ void CDosPartition::DeepScanFoundVolume()
         Q_EMIT SetProgressValue(static_cast<ulong>(app.scan.ProgressPosition.load()));
         if (c < 2 || c >= ClusterCount)
             continue;
-        ReadDirectoryBuffer(c, buffer);
-        if (buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
+        if (!ReadDirectoryBuffer(c, buffer) || buffer.size() < 2 * fat::kEntryBytes || !IsDotEntry(buffer.data()) || EntryCluster(buffer.data()) != c ||
             !IsDotDotEntry(buffer.data() + fat::kEntryBytes))
             continue;
         const std::uint32_t parent = EntryCluster(buffer.data() + fat::kEntryBytes);

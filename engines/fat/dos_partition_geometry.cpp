@@ -55,13 +55,17 @@ bool CDosPartition::SearchDirectoryClusters()
     Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(VolumeSectorCount));
     const std::uint64_t quarter = VolumeSectorCount / 4;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(kSearchBlockSectors) * fat::kSector);
+    // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
+    const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSectors) * fat::kSector);
     bool done = false;
-    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += kSearchBlockSectors) {
-        const std::uint64_t count = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount - first);
+    for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += blockSectors) {
+        const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
         Q_EMIT ProcessInfo(QStringLiteral("Reading sector ") + QString::number(VolumeStartSector + first) +
                            QStringLiteral(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
-        ReadSectors(first, static_cast<int>(count), block.data());
+        // An unreadable block is zeros, which match no directory start.
+        if (!ReadSectors(first, static_cast<int>(count), block.data()))
+            std::fill(block.begin(), block.end(), 0);
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint8_t* s = block.data() + i * fat::kSector;
@@ -187,8 +191,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             ReservedSectors = 32;
             bool found = false;
             for (std::uint32_t x = 32; x <= 62 && x < d; ++x) {
-                ReadSectors(x, 1, sector);
-                if (StartsWithMedia(sector)) {
+                if (ReadSectors(x, 1, sector) && StartsWithMedia(sector)) {
                     ReservedSectors = x;
                     found = true;
                     break;
@@ -197,8 +200,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             if (!found) {
                 // The second copy: its offset x gives reserved = 2x - d.
                 for (std::uint32_t x = d > 63 ? (d - 63) / 2 + 32 : 32; x < d; ++x) {
-                    ReadSectors(x, 1, sector);
-                    if (StartsWithMedia(sector) && 2ull * x >= d + 32ull) {
+                    if (ReadSectors(x, 1, sector) && StartsWithMedia(sector) && 2ull * x >= d + 32ull) {
                         ReservedSectors = 2 * x - d;
                         break;
                     }
@@ -213,8 +215,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             ReservedSectors = 13;
             bool found = false;
             for (std::uint32_t x = 0; x <= 13; ++x) {
-                ReadSectors(x, 1, sector);
-                if (StartsWithMedia(sector)) {
+                if (ReadSectors(x, 1, sector) && StartsWithMedia(sector)) {
                     ReservedSectors = x;
                     found = true;
                     break;
@@ -223,8 +224,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             if (!found && d > 32) {
                 // The second copy starts at reserved + F, with d = reserved + 2F + 32.
                 for (std::uint32_t x = (d - 32) / 2; x < d - 32; ++x) {
-                    ReadSectors(x, 1, sector);
-                    if (StartsWithMedia(sector) && 2ull * x + 32 >= d && 2ull * x + 32 - d <= 13) {
+                    if (ReadSectors(x, 1, sector) && StartsWithMedia(sector) && 2ull * x + 32 >= d && 2ull * x + 32 - d <= 13) {
                         ReservedSectors = 2 * x + 32 - d;
                         break;
                     }

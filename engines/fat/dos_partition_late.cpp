@@ -88,8 +88,10 @@ void CDosPartition::ScanBrokenEntries()
     // Clusters are read in blocks of up to 8 MiB; most free clusters are
     // empty and need no more than a look at their first byte.
     const std::size_t clusterBytes = static_cast<std::size_t>(SectorsPerCluster) * fat::kSector;
-    const std::uint64_t perBlock = std::max<std::uint64_t>(1, kScanBlockSectors / SectorsPerCluster);
     const std::uint64_t lastCluster = geometry().dataClusters() + 2;   // past the volume's last cluster
+    // Never a block larger than the volume's clusters: a small volume needs no 8 MiB buffer.
+    const std::uint64_t perBlock =
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(kScanBlockSectors / SectorsPerCluster, lastCluster - 2));
     std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
     std::uint64_t blockFirst = 0;
     std::uint64_t blockCount = 0;
@@ -99,7 +101,10 @@ void CDosPartition::ScanBrokenEntries()
         if (c < blockFirst || c >= blockFirst + blockCount) {
             blockFirst = c;
             blockCount = std::min<std::uint64_t>(perBlock, lastCluster - c);
-            ReadSectors(ClusterToSector(c), static_cast<int>(blockCount * SectorsPerCluster), block.data());
+            // Unreadable sectors are zeros: no mark is taken from them.
+            std::vector<bool> bad;
+            static_cast<void>(ReadSectorsEach(ClusterToSector(c), static_cast<std::uint32_t>(blockCount * SectorsPerCluster),
+                                              block.data(), bad));
         }
         return block.data() + (c - blockFirst) * clusterBytes;
     };
@@ -145,8 +150,12 @@ void CDosPartition::WalkFixedRootDeep()
     std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     if (region.empty())
         return;
-    ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), region.data());
+    // The entries of an unreadable sector are lost, the others kept.
+    std::vector<bool> bad;
+    static_cast<void>(ReadSectorsEach(g.fixedRootStart(), RootDirSectors, region.data(), bad));
     for (std::size_t off = 0; off + fat::kEntryBytes <= region.size() && !StopRequested(); off += fat::kEntryBytes) {
+        if (!bad.empty() && bad[off / fat::kSector])
+            continue;
         if (region[off] == 0)
             break;
         FoundEntryRecord r;
@@ -167,8 +176,7 @@ void CDosPartition::WalkFixedRootDeep()
 bool CDosPartition::LooksLikeRootDirectory(std::uint32_t c)
 {
     std::vector<std::uint8_t> b;
-    ReadDirectoryBuffer(c, b);
-    if (b.empty() || b[0] == '.')
+    if (!ReadDirectoryBuffer(c, b) || b.empty() || b[0] == '.')
         return false;
     int counted = 0;
     bool endedAtZero = false;
@@ -198,8 +206,8 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
     std::vector<std::uint8_t> b;
     if (data)
         b.assign(data, data + static_cast<std::size_t>(SectorsPerCluster) * fat::kSector);
-    else
-        ReadDirectoryBuffer(c, b);
+    else if (!ReadDirectoryBuffer(c, b))
+        return false;   // an unreadable cluster is not taken for a folder
     if (b.empty() || (broken && StartsWithDot(b)))
         return false;
     const std::size_t lastSectorStart = b.size() - fat::kSector;
@@ -280,7 +288,10 @@ void CDosPartition::AddRootChainFolder(std::uint32_t c, bool deleted)
     std::int64_t preceding = -1;
     std::vector<std::uint8_t> b;
     for (std::size_t k = 0; k < chain.size() && !StopRequested(); ++k) {
-        ReadDirectoryBuffer(chain[k], b);
+        if (!ReadDirectoryBuffer(chain[k], b)) {
+            preceding = -1;   // this cluster's entries are lost; the chain goes on
+            continue;
+        }
         if (b.empty() || b[0] == '.')
             break;
         std::uint32_t files = 0;
@@ -383,6 +394,8 @@ void CDosPartition::AddLostFolders()
         const bool deleted = !usable || (v & 0x0FFFFFFF) == 0;
         FoundEntryRecord folder = NewFolderRecord(cluster, deleted);
         folder.parentId = parentId;
+        if (DirectoryPartlyUnreadable(cluster, deleted))
+            folder.flags |= kEntryPartlyUnreadable;
         ReportFolder(folder, trEngine("Folder") + QString::number(cluster));
         AddKnownFolder(cluster, folder.id);
         ClaimChain(cluster, nullptr, false);

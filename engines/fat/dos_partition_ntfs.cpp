@@ -5,6 +5,8 @@
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_records.h"
 
+#include <cstring>
+
 std::uint64_t CDosPartition::GetNtfsRecordDataSize(std::uint8_t* record, std::uint64_t volumeSectorCount,
                                                    std::uint64_t& initialised)
 {
@@ -17,7 +19,7 @@ void CDosPartition::GuessNtfsClusterSize()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
     app.scan.ProgressPosition = 1;
     NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(
-        NtfsRecordTable, VolumeSectorCount, [this](std::uint64_t sector, std::uint8_t* record) { ReadSectors(sector, 2, record); },
+        NtfsRecordTable, VolumeSectorCount, [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); },
         [&app] { app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1; });
     // A reader made before the vote would read with the old cluster size.
     m_ntfsReader.reset();
@@ -38,7 +40,13 @@ int CDosPartition::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* f
     if (!foreign_ntfs::LooksLikeFileRecord(firstHalf))
         return 0;
     std::uint8_t record[ntfs::kRecordSize];
-    ReadSectors(sector, 2, record);
+    if (!ReadSectors(sector, 2, record)) {
+        // The first half was read already; an unreadable second half stays
+        // zeros (the first may hold all the record gives).
+        std::memcpy(record, firstHalf, 512);
+        if (!ReadSectors(sector + 1, 1, record + 512))
+            std::memset(record + 512, 0, 512);
+    }
     const bool taken = foreign_ntfs::CollectRecord(sector, record, NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
         if (!m_ntfsFolderRecords.insert(own).second)
             return false;
@@ -66,7 +74,7 @@ void CDosPartition::AddNtfsFolders()
     for (const NtfsDirectoryNode& n : NtfsDirectories)
         folders.push_back({n.parentRecord, n.sector, n.ownRecord});
     foreign_ntfs::Listing listing;
-    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { ReadSectors(sector, 2, record); };
+    listing.read = [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); };
     listing.report = [&](FoundEntryRecord& r, const QString& name) {
         ReportEntry(r, name, static_cast<ulong>(NtfsRecordTable.size()));
         if (r.id != ReservedFolderId::kOtherFamilyFolders)

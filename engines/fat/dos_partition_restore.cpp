@@ -105,14 +105,19 @@ bool CDosPartition::FindChildFolder(std::uint32_t folderCluster, const QString& 
     std::vector<std::uint8_t> buffer;
     if (folderCluster == 0 && FatType != fat::kFat32) {
         buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+        std::vector<bool> bad;
         if (!buffer.empty()) {
-            ReadSectors(geometry().fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data());
+            // Unreadable sectors are zeros: the search ends there.
+            static_cast<void>(ReadSectorsEach(geometry().fixedRootStart(), RootDirSectors, buffer.data(), bad));
             answer = search(buffer.data(), buffer.size(), -1, 0);
         }
     } else {
         std::int64_t preceding = -1;
         for (std::uint32_t cluster : GetClusterChain(folderCluster == 0 ? RootCluster : folderCluster)) {
-            ReadDirectoryBuffer(cluster, buffer);
+            if (!ReadDirectoryBuffer(cluster, buffer)) {
+                preceding = -1;   // the names of an unreadable cluster cannot be searched
+                continue;
+            }
             answer = search(buffer.data(), buffer.size(), preceding, cluster);
             if (answer != 2)
                 break;

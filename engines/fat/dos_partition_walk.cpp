@@ -50,8 +50,9 @@ int CDosPartition::CheckDirEntry(const std::uint8_t* e, std::uint32_t limit, std
                 return 0;
     } else if (attr & fat::kAttrDirectory) {
         std::uint8_t sector[fat::kSector];
-        ReadSectors(ClusterToSector(c), 1, sector);
-        if (!fat::HasDotEntries(sector)) {
+        // A folder whose first sector cannot be read is judged by its entry
+        // alone (the walk flags it as partly unreadable).
+        if (ReadSectors(ClusterToSector(c), 1, sector) && !fat::HasDotEntries(sector)) {
             if (!corrected || FatType != fat::kFat32 || e[0] != fat::kDeletedMark)
                 return 0;
             // A deleted FAT32 folder may have lost the high bits of its
@@ -61,8 +62,7 @@ int CDosPartition::CheckDirEntry(const std::uint8_t* e, std::uint32_t limit, std
                 candidate += 0x10000;
                 if (candidate >= limit)
                     break;
-                ReadSectors(ClusterToSector(candidate), 1, sector);
-                if (fat::HasDotEntries(sector)) {
+                if (ReadSectors(ClusterToSector(candidate), 1, sector) && fat::HasDotEntries(sector)) {
                     *corrected = static_cast<std::uint32_t>(candidate);
                     break;
                 }
@@ -90,6 +90,7 @@ bool CDosPartition::CollectLongName(const std::uint8_t* buffer, std::size_t offs
     std::int64_t off = static_cast<std::int64_t>(offset) - fat::kEntryBytes;
     bool inPreceding = false;
     std::vector<std::uint8_t> previous;
+    bool liveRunOpen = false;   // the last part taken is live and not the first of its run
     for (;;) {
         if (off < 0) {
             // Passed the start of the buffer: the run may go on at the end of
@@ -99,8 +100,11 @@ bool CDosPartition::CollectLongName(const std::uint8_t* buffer, std::size_t offs
                 break;
             const int count = SectorsPerCluster >= 2 ? 2 : 1;
             previous.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
-            ReadClusterSectors(static_cast<std::uint64_t>(preceding), static_cast<std::uint16_t>(SectorsPerCluster - count),
-                               previous.data(), static_cast<std::uint16_t>(count));
+            if (!ReadClusterSectors(static_cast<std::uint64_t>(preceding),
+                                    static_cast<std::uint16_t>(SectorsPerCluster - count), previous.data(),
+                                    static_cast<std::uint16_t>(count)))
+                break;   // the name's first parts are unreadable: the parts collected stand
+
             buf = previous.data();
             off = static_cast<std::int64_t>(previous.size()) - fat::kEntryBytes;
             inPreceding = true;
@@ -112,12 +116,15 @@ bool CDosPartition::CollectLongName(const std::uint8_t* buffer, std::size_t offs
         if (++entries > kMaxLongNameEntries)
             return false;
         fat::AppendLongNameUnits(e, units);
+        liveRunOpen = e[0] != fat::kDeletedMark && !(e[0] & 0x40);
         // A live entry flagged 0x40 is the first of its run: nothing before it belongs to this name.
         if (e[0] != fat::kDeletedMark && (e[0] & 0x40))
             break;
         off -= fat::kEntryBytes;
     }
-    longName = fat::LongNameFromUnits(units);
+    // A live name whose first part was never met (an unreadable sector
+    // before it) is cut: the short name stands instead.
+    longName = liveRunOpen ? QString() : fat::LongNameFromUnits(units);
     return true;
 }
 
@@ -127,7 +134,8 @@ std::uint32_t CDosPartition::ProbeFirstCluster(const std::uint8_t* e, std::uint3
     *confirmed = false;
     std::uint8_t sector[fat::kSector];
     const auto matches = [&](std::uint32_t candidate) {
-        ReadSectors(ClusterToSector(candidate), 1, sector);
+        if (!ReadSectors(ClusterToSector(candidate), 1, sector))
+            return false;
         return folder ? fat::HasDotAndDotDot(sector) : fat::ProbeMatches(probeType, sector);
     };
     const auto inside = [&](std::uint64_t candidate) { return candidate >= 2 && candidate < ClusterCount; };
@@ -211,8 +219,8 @@ bool CDosPartition::ParseDirEntry(const std::uint8_t* buffer, std::size_t buffer
 void CDosPartition::ResolveZeroAttribute(FoundEntryRecord& r)
 {
     std::uint8_t sector[fat::kSector];
-    ReadSectors(ClusterToSector(r.startLocation), 1, sector);
-    r.attributes = sector[0] == '.' ? fat::kAttrDirectory : fat::kAttrArchive;
+    const bool read = ReadSectors(ClusterToSector(r.startLocation), 1, sector);
+    r.attributes = read && sector[0] == '.' ? fat::kAttrDirectory : fat::kAttrArchive;
 }
 
 // --- Reporting with the category filter ---------------------------------------------
@@ -295,14 +303,75 @@ bool CDosPartition::ReadDirectoryBuffer(std::uint32_t cluster, std::vector<std::
     return ReadClusterSectors(cluster, 0, buffer.data(), SectorsPerCluster);
 }
 
+namespace {
+constexpr std::size_t kMaxRememberedBadSectors = 1u << 20;
+} // namespace
+
+bool CDosPartition::ReadDirectoryCluster(std::uint32_t cluster, std::vector<std::uint8_t>& buffer,
+                                         std::vector<bool>& bad)
+{
+    bad.clear();
+    const std::uint64_t first = ClusterToSector(cluster);
+    bool known = false;
+    for (std::uint32_t s = 0; s < SectorsPerCluster && !known; ++s)
+        known = m_badDirectorySectors.count(first + s) != 0;
+    if (!known && ReadDirectoryBuffer(cluster, buffer))
+        return true;
+    buffer.assign(static_cast<std::size_t>(SectorsPerCluster) * fat::kSector, 0);
+    if (buffer.empty())
+        return false;
+    bad.assign(SectorsPerCluster, false);
+    bool whole = true;
+    for (std::uint32_t s = 0; s < SectorsPerCluster; ++s) {
+        std::uint8_t* sector = buffer.data() + static_cast<std::size_t>(s) * fat::kSector;
+        if (m_badDirectorySectors.count(first + s) == 0 && ReadSectors(first + s, 1, sector))
+            continue;
+        std::memset(sector, 0, fat::kSector);
+        bad[s] = true;
+        whole = false;
+        if (m_badDirectorySectors.size() < kMaxRememberedBadSectors)
+            m_badDirectorySectors.insert(first + s);
+    }
+    return whole;
+}
+
+bool CDosPartition::DirectoryPartlyUnreadable(std::uint32_t cluster, bool deleted)
+{
+    const std::vector<std::uint32_t> clusters = deleted ? std::vector<std::uint32_t>{cluster} : GetClusterChain(cluster);
+    // A chain that ends in a FAT sector neither copy could give may go on
+    // beyond what can be followed.
+    if (!deleted && !clusters.empty() && !UnreadableFatSectors.empty() && ChainMode != 2) {
+        const std::uint64_t last = clusters.back();
+        const std::uint64_t byte = FatType == fat::kFat12 ? last * 3 / 2 : last * (FatType == fat::kFat16 ? 2 : 4);
+        const std::uint64_t fatSector = byte / fat::kSector;
+        if (fatSector < UnreadableFatSectors.size() && UnreadableFatSectors[fatSector])
+            return true;
+    }
+    std::vector<std::uint8_t> buffer;
+    std::vector<bool> bad;
+    for (std::size_t i = 0; i < clusters.size() && !StopRequested(); ++i) {
+        if (!ReadDirectoryCluster(clusters[i], buffer, bad))
+            return true;
+        if (buffer.size() < 2 * fat::kEntryBytes || (i == 0 && buffer[0] != '.' && buffer[32] != '.'))
+            return false;
+        // The walk ends at the end-of-directory entry; so does the check.
+        for (std::size_t off = 0; off + fat::kEntryBytes <= buffer.size(); off += fat::kEntryBytes)
+            if (buffer[off] == 0)
+                return false;
+    }
+    return false;
+}
+
 int CDosPartition::ProcessDirEntries(const std::uint8_t* buffer, std::size_t length, FoundEntryRecord& parent,
                                      std::int64_t preceding, std::uint32_t bufferCluster, bool quick, bool skipFiles,
-                                     int depth)
+                                     int depth, const std::vector<bool>* badSectors)
 {
     const bool parentDeleted = parent.isDeleted();
     for (std::size_t off = 0; off + fat::kEntryBytes <= length; off += fat::kEntryBytes) {
         if (StopRequested())
             return 1;
+        if (badSectors && off / fat::kSector < badSectors->size() && (*badSectors)[off / fat::kSector])
+            continue;
         if (buffer[off] == 0)
             return 0;   // end of the directory
         FoundEntryRecord r;
@@ -334,6 +403,9 @@ int CDosPartition::ProcessDirEntries(const std::uint8_t* buffer, std::size_t len
                 continue;
             AddKnownFolder(cluster, r.id);
             RemoveDeletedFolder(cluster);
+            if (depth + 1 <= limits::kMaxFatFolderDepth &&
+                DirectoryPartlyUnreadable(static_cast<std::uint32_t>(cluster), parentDeleted))
+                r.flags |= kEntryPartlyUnreadable;
             if (AllTypes()) {
                 ReportFolder(r, name);
                 WalkDirectory(r.id, static_cast<std::uint32_t>(cluster), parentDeleted, quick, false, depth + 1);
@@ -371,18 +443,21 @@ void CDosPartition::WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool 
     parent.flags = deleted ? kEntryDeleted : 0;
     std::int64_t preceding = -1;
     std::vector<std::uint8_t> buffer;
+    std::vector<bool> bad;
     for (std::size_t i = 0; i < clusters.size() && !StopRequested(); ++i) {
-        ReadDirectoryBuffer(clusters[i], buffer);
+        const bool whole = ReadDirectoryCluster(clusters[i], buffer, bad);
         if (buffer.size() < 2 * fat::kEntryBytes)
             return;
-        if (i == 0 && buffer[0] != '.' && buffer[32] != '.')
+        if (i == 0 && buffer[0] != '.' && buffer[32] != '.' && (whole || !bad[0]))
             return;
         if (DeepMode && ChainMode != 2)
             MarkClusterClaimed(clusters[i]);
         // Every cluster of the chain is read up to the end-of-directory
         // entry, whatever the clusters before it produced.
+        // The entries of an unreadable sector are lost, not taken for the
+        // directory's end.
         if (ProcessDirEntries(buffer.data(), buffer.size(), parent, preceding, clusters[i], quick,
-                              i == 0 && skipFiles, depth) == 0)
+                              i == 0 && skipFiles, depth, whole ? nullptr : &bad) == 0)
             return;
         preceding = clusters[i];
     }
@@ -391,12 +466,15 @@ void CDosPartition::WalkDirectory(std::uint32_t id, std::uint32_t cluster, bool 
 void CDosPartition::WalkDirectoryFromEntry(std::uint32_t id, std::uint32_t cluster, bool deleted, bool quick, int depth)
 {
     std::vector<std::uint8_t> buffer;
-    ReadDirectoryBuffer(cluster, buffer);
+    std::vector<bool> bad;
+    const bool whole = ReadDirectoryCluster(cluster, buffer, bad);
     FoundEntryRecord parent;
     parent.parentId = id;
     parent.flags = deleted ? kEntryDeleted : 0;
     for (std::uint32_t s = 1; s < SectorsPerCluster; ++s) {
         const std::size_t start = static_cast<std::size_t>(s) * fat::kSector;
+        if (!whole && bad[s])
+            continue;
         for (std::size_t off = start; off < start + fat::kSector; off += fat::kEntryBytes) {
             const int answer = CheckDirEntryQuick(buffer.data() + off, ClusterCount);
             if (answer == 1) {
@@ -425,10 +503,13 @@ void CDosPartition::VisitDeletedFolders(bool quick)
         r.parentId = static_cast<std::uint32_t>(node.parentId);
         if (node.bufferCluster == 0 && FatType != fat::kFat32) {
             buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
-            if (!buffer.empty())
-                ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data());
+            if (!buffer.empty() && !ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), buffer.data()))
+                continue;   // the entry was read once; unreadable now, it gives nothing
         } else {
-            ReadDirectoryBuffer(node.bufferCluster, buffer);
+            std::vector<bool> bad;
+            if (!ReadDirectoryCluster(node.bufferCluster, buffer, bad) &&
+                (node.offset / fat::kSector >= bad.size() || bad[node.offset / fat::kSector]))
+                continue;
         }
         QString name;
         if (!ParseDirEntry(buffer.data(), buffer.size(), node.offset, r, node.preceding, name, node.bufferCluster, false))
@@ -437,12 +518,14 @@ void CDosPartition::VisitDeletedFolders(bool quick)
         if (IsKnownFolder(cluster))
             continue;
         AddKnownFolder(cluster, r.id);
+        const bool firstRead = ReadSectors(ClusterToSector(cluster), 1, sector);
+        if (!firstRead || (fat::HasDotEntries(sector) && DirectoryPartlyUnreadable(cluster, true)))
+            r.flags |= kEntryPartlyUnreadable;
         if (AllTypes())
             ReportFolder(r, name);
         else
             PushPendingFolder(r, name);
-        ReadSectors(ClusterToSector(cluster), 1, sector);
-        if (fat::HasDotEntries(sector))
+        if (!firstRead || fat::HasDotEntries(sector))
             WalkDirectory(r.id, cluster, true, quick, false, 1);
         else
             WalkDirectoryFromEntry(r.id, cluster, true, quick, 1);
@@ -474,6 +557,8 @@ void CDosPartition::HandleRootEntry(FoundEntryRecord& r, const QString& name, st
             return;
         AddKnownFolder(cluster, r.id);
         RemoveDeletedFolder(cluster);
+        if (DirectoryPartlyUnreadable(static_cast<std::uint32_t>(cluster), false))
+            r.flags |= kEntryPartlyUnreadable;
         if (AllTypes()) {
             ReportFolder(r, name);
             WalkDirectory(r.id, static_cast<std::uint32_t>(cluster), false, true, false, 1);
@@ -500,9 +585,14 @@ void CDosPartition::WalkFixedRoot()
     std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     if (region.empty())
         return;
-    ReadSectors(g.fixedRootStart(), static_cast<int>(RootDirSectors), region.data());
+    // A root region with bad sectors is read sector by sector; the entries
+    // of an unreadable sector are lost, the others kept.
+    std::vector<bool> bad;
+    static_cast<void>(ReadSectorsEach(g.fixedRootStart(), RootDirSectors, region.data(), bad));
     const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.dataClusters() + 2, UINT32_MAX));
     for (std::size_t off = 0; off + fat::kEntryBytes <= region.size(); off += fat::kEntryBytes) {
+        if (!bad.empty() && bad[off / fat::kSector])
+            continue;
         if (StopRequested() || region[off] == 0)
             break;
         FoundEntryRecord r;
@@ -524,11 +614,13 @@ void CDosPartition::WalkRootChain(std::uint32_t first)
     const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.dataClusters() + 2, UINT32_MAX));
     std::int64_t preceding = -1;
     std::vector<std::uint8_t> buffer;
+    std::vector<bool> bad;
     ScanState& scan = GlobalAppInstance().scan;
     for (std::uint32_t cluster : clusters) {
         if (StopRequested())
             break;
-        ReadDirectoryBuffer(cluster, buffer);
+        // The entries of an unreadable sector are lost, the others kept.
+        const bool whole = ReadDirectoryCluster(cluster, buffer, bad);
         if (buffer.empty())
             break;
         // A cluster that starts with "." belongs to a sub-folder: the root ends after it.
@@ -536,6 +628,8 @@ void CDosPartition::WalkRootChain(std::uint32_t first)
         for (std::size_t off = 0; off + fat::kEntryBytes <= buffer.size(); off += fat::kEntryBytes) {
             if (StopRequested())
                 break;
+            if (!whole && bad[off / fat::kSector])
+                continue;
             if (buffer[off] == 0) {
                 endOfRoot = true;
                 break;

@@ -119,8 +119,9 @@ void NTFileSys::DeepScan()
     SectorsPerCluster = volume ? volume->ntfsSectorsPerCluster : 0;
     scan.NextSyntheticFolderId = -16;
     MftStartSector = volume ? volume->mftSector : 0;
-    if (!validSectorsPerCluster(SectorsPerCluster))
-        ReadBootSector();
+    // No boot sector that gives the size: it is searched for.
+    if (!validSectorsPerCluster(SectorsPerCluster) && !ReadBootSector())
+        SectorsPerCluster = 0;
     // A value that is no power of two would misplace every cluster: the
     // size is searched for instead.
     if (!validSectorsPerCluster(SectorsPerCluster))
@@ -180,7 +181,9 @@ std::uint16_t NTFileSys::SearchMftForClusterSize(std::uint32_t startOffset)
         Q_EMIT SetProgressValue(++scan.ProgressPosition);
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowSectors + 1, volumeEnd - window));
         std::fill(buffer.begin(), buffer.end(), 0);
-        readWindow(window - VolumeStartSector, buffer.data(), n);
+        // The pieces of a window that could not be read are zeros (and
+        // counted as bad sectors); no record is found in them.
+        static_cast<void>(readWindow(window - VolumeStartSector, buffer.data(), n));
         for (std::uint32_t slot = 0; slot < kWindowSectors && !ended; ++slot) {
             const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(slot) * 512;
             if (looksLikeRecord(p) && p[0x16] <= 1) {
@@ -235,10 +238,10 @@ void NTFileSys::LoadClusterMap()
     MftStartSector = volume ? volume->mftSector : 0;
     if (MftStartSector == 0) {
         std::array<std::uint8_t, 512> boot{};
-        readCounted(0, boot.data(), 512);
-        if (!looksLikeBootSector(boot.data())) {
+        if (!readCounted(0, boot.data(), 512) || !looksLikeBootSector(boot.data())) {
             boot.fill(0);
-            readAbsoluteCounted(VolumeEndSector, boot.data(), 512);
+            if (!readAbsoluteCounted(VolumeEndSector, boot.data(), 512))
+                boot.fill(0);
         }
         if (looksLikeBootSector(boot.data())) {
             const std::uint64_t mft = bytes::le64(boot.data() + 48);
@@ -255,18 +258,18 @@ void NTFileSys::LoadClusterMap()
     std::vector<DataRunEntry> runs;
     if (MftStartSector != 0 && (!MftRunList.empty() || LoadMftRunList())) {
         std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-        ReadMftRecord(6, rec.data());
+        const bool read = ReadMftRecord(6, rec.data());
         ntfs::MftDataLocation loc;
         bool hasList = false;
-        if (ntfs::IsFileRecord(rec.data()) && ntfs::LocateDataAttribute(rec.data(), loc, hasList)) {
+        if (read && ntfs::IsFileRecord(rec.data()) && ntfs::LocateDataAttribute(rec.data(), loc, hasList)) {
             if (hasList) {
                 const std::vector<std::uint32_t> records = GetAttributeListRecords(rec.data());
                 for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
                     std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-                    ReadMftRecord(records[i], ext.data());
+                    const bool extRead = ReadMftRecord(records[i], ext.data());
                     ntfs::MftDataLocation extLoc;
                     bool extList = false;
-                    if (!ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
+                    if (!extRead || !ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
                         extLoc.kind != ntfs::MftDataLocation::kRunData)
                         continue;
                     std::uint16_t pos = extLoc.offset;
@@ -324,8 +327,8 @@ void NTFileSys::LoadClusterMap()
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, kBlockBytes));
             if (e.sparse || sector >= VolumeSectorCount)
                 std::fill(block.begin(), block.begin() + n, 0);
-            else
-                readWindow(sector, block.data(), n / 512);
+            else if (!readWindow(sector, block.data(), n / 512))
+                std::fill(block.begin(), block.begin() + n, 0);   // unreadable map: its clusters count as free
             takeBits(block.data(), n);
             sector += n / 512;
             remaining -= n;
@@ -423,7 +426,8 @@ void NTFileSys::searchMftRecords()
                                QString::number(VolumeSectorCount));
             ScanPosition += n;
             std::fill(buffer.begin(), buffer.end(), 0);
-            readWindow(start + off, buffer.data(), n);
+            // Unreadable pieces stay zeros (counted as bad sectors): no record is found there.
+            static_cast<void>(readWindow(start + off, buffer.data(), n));
             for (std::uint32_t i = 0; i < n; i += 2) {
                 const std::uint8_t* p = buffer.data() + static_cast<std::size_t>(i) * 512;
                 if (looksLikeRecord(p))
@@ -471,8 +475,8 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                            QString::number(VolumeSectorCount));
         ScanPosition += n;
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n + spare) * 512, buffer.end(), 0);
-        // Unreadable pieces are zeros, which no test below accepts.
-        readWindow(s, buffer.data(), n + spare);
+        // Unreadable pieces are zeros (counted as bad sectors), which no test below accepts.
+        static_cast<void>(readWindow(s, buffer.data(), n + spare));
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
         const std::uint64_t windowEnd = s + n;

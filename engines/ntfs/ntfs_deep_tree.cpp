@@ -39,7 +39,8 @@ bool startsWithDotEntries(const std::uint8_t* p)
 bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id)
 {
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-    readCounted(sector, rec.data(), ntfs::kRecordSize);
+    if (!readCounted(sector, rec.data(), ntfs::kRecordSize))
+        return false;   // read whole in phase 3; a record unreadable now gives no entry
     FoundEntryRecord entry;
     entry.id = id;
     entry.parentId = parentId;
@@ -318,8 +319,7 @@ bool NTFileSys::parseFatDirEntry(const std::uint8_t* buffer, std::size_t offset,
                 if (c >= clusterLimit || sector >= VolumeSectorCount)
                     return false;
                 std::array<std::uint8_t, 512> s{};
-                readCounted(sector, s.data(), 512);
-                return startsWithDotEntries(s.data());
+                return readCounted(sector, s.data(), 512) && startsWithDotEntries(s.data());
             };
             if (!startsFolder(cluster)) {
                 const std::uint32_t low = cluster & 0xFFFF;
@@ -387,19 +387,22 @@ void NTFileSys::walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t
         }
         const auto folderCluster = static_cast<std::uint32_t>(record.startLocation);
         m_reportedClusters.emplace(folderCluster, record.id);
+        // The folder's first cluster is read before the folder is reported,
+        // so that a folder whose entries cannot be read carries the flag.
+        const std::uint64_t sector = base + static_cast<std::uint64_t>(spc) * folderCluster;
+        const bool walk = stack.size() < static_cast<std::size_t>(limits::kMaxFatFolderDepth) &&
+                          sector < VolumeSectorCount && m_walkedFatClusters.insert(folderCluster).second;
+        std::vector<std::uint8_t> data;
+        if (walk) {
+            data.resize(static_cast<std::size_t>(spc) * 512);
+            if (!readCounted(sector, data.data(), static_cast<std::uint32_t>(data.size())))
+                record.flags |= kEntryPartlyUnreadable;
+        }
         ReportEntry(record, name, estimate);
         const auto node = m_fatNodeByCluster.find(folderCluster);
         if (node != m_fatNodeByCluster.end())
             FoundDirectories[node->second].visited = true;
-        if (stack.size() >= static_cast<std::size_t>(limits::kMaxFatFolderDepth) ||
-            !m_walkedFatClusters.insert(folderCluster).second)
-            continue;
-        const std::uint64_t sector = base + static_cast<std::uint64_t>(spc) * folderCluster;
-        if (sector >= VolumeSectorCount)
-            continue;
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(spc) * 512);
-        readCounted(sector, data.data(), static_cast<std::uint32_t>(data.size()));
-        if (startsWithDotEntries(data.data()))
+        if (walk && startsWithDotEntries(data.data()))
             stack.push_back({std::move(data), 0, record.id, folderCluster});
     }
 }
@@ -430,8 +433,9 @@ void NTFileSys::readAndWalkFatNode(const FoundDirectoryNode& node, std::uint32_t
     std::vector<std::uint8_t> data(static_cast<std::size_t>(4) * spc * 512);
     const std::uint64_t sectors =
         std::min<std::uint64_t>(4ull * spc, VolumeSectorCount - std::min(node.sector, VolumeSectorCount));
-    if (sectors != 0)
-        readCounted(node.sector, data.data(), static_cast<std::uint32_t>(sectors * 512));
+    // An unreadable piece stays zeros: the walk ends at its first zero entry.
+    if (sectors != 0 && !readCounted(node.sector, data.data(), static_cast<std::uint32_t>(sectors * 512)))
+        std::fill(data.begin(), data.end(), 0);
     data.resize(bytes);
     m_walkedFatClusters.insert(node.own);
     walkFatDirectory(std::move(data), folderId, node.own, base);

@@ -216,15 +216,16 @@ bool powerOfTwoUpTo(std::uint32_t v, std::uint32_t max)
 bool NTFileSys::ReadBootSector()
 {
     std::array<std::uint8_t, 512> sector{};
-    readAbsoluteCounted(VolumeStartSector, sector.data(), 512);
-    if (acceptBootSector(sector.data()) && powerOfTwoUpTo(SectorsPerCluster, 128))
+    if (readAbsoluteCounted(VolumeStartSector, sector.data(), 512) && acceptBootSector(sector.data()) &&
+        powerOfTwoUpTo(SectorsPerCluster, 128))
         return true;
     // The backup copy at the volume's last sector, then the one before it.
     for (std::uint64_t back = 0; back < 2; ++back) {
         if (VolumeEndSector < back)
             break;
         sector.fill(0);
-        readAbsoluteCounted(VolumeEndSector - back, sector.data(), 512);
+        if (!readAbsoluteCounted(VolumeEndSector - back, sector.data(), 512))
+            continue;
         acceptBootSector(sector.data());
         if (powerOfTwoUpTo(SectorsPerCluster, 512))
             return true;
@@ -336,7 +337,8 @@ bool NTFileSys::loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::ve
     runs.clear();
     sectors = 0;
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-    readCounted(recordSector, rec.data(), ntfs::kRecordSize);
+    if (!readCounted(recordSector, rec.data(), ntfs::kRecordSize))
+        return false;
     ntfs::MftDataLocation loc;
     bool hasList = false;
     if (!ntfs::LocateDataAttribute(rec.data(), loc, hasList) || loc.kind != ntfs::MftDataLocation::kRunData)
@@ -350,11 +352,10 @@ bool NTFileSys::loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::ve
         std::uint64_t secondHalf = 0;
         const std::uint64_t s = RecordToSector(runs, SectorsPerCluster, VolumeSectorCount, extensions[i], secondHalf);
         std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-        if (s != 0)
-            readRecordAt(s, secondHalf, ext.data());
+        const bool read = s != 0 && readRecordAt(s, secondHalf, ext.data());
         ntfs::MftDataLocation extLoc;
         bool extList = false;
-        if (s == 0 || !ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
+        if (!read || !ntfs::LocateDataAttribute(ext.data(), extLoc, extList) ||
             extLoc.kind != ntfs::MftDataLocation::kRunData) {
             if (mirrorPass) {
                 runs.clear();
@@ -392,7 +393,7 @@ bool NTFileSys::LoadMftRunList()
     return true;
 }
 
-std::vector<std::uint32_t> NTFileSys::GetAttributeListRecords(std::uint8_t* record)
+std::vector<std::uint32_t> NTFileSys::GetAttributeListRecords(std::uint8_t* record, bool* unreadable)
 {
     ntfs::AttributeListRef ref = ntfs::GetAttributeListRecords(record);
     if (!ref.nonResident)
@@ -411,7 +412,12 @@ std::vector<std::uint32_t> NTFileSys::GetAttributeListRecords(std::uint8_t* reco
         if (total > limits::kMaxNtfsAttributeListBytes)
             break;
         std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
-        readCounted(e.lcn * SectorsPerCluster, data.data(), static_cast<std::uint32_t>(bytes));
+        if (!readCounted(e.lcn * SectorsPerCluster, data.data(), static_cast<std::uint32_t>(bytes))) {
+            // The names of this piece are lost; the pieces that were read still count.
+            if (unreadable)
+                *unreadable = true;
+            continue;
+        }
         for (std::uint32_t n : ntfs::ParseAttributeListData(data.data(), static_cast<std::uint32_t>(bytes)))
             if (out.empty() || out.back() != n)
                 out.push_back(n);
@@ -472,8 +478,14 @@ void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::ui
                 std::min<std::uint64_t>({fit, kBlockRecords, static_cast<std::uint64_t>(count - record)}));
             if (e.sparse) {
                 std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * ntfs::kRecordSize, 0);
-            } else {
-                readCounted(e.lcn * spc + offsetInExtent, block.data(), n * ntfs::kRecordSize);
+            } else if (!readCounted(e.lcn * spc + offsetInExtent, block.data(), n * ntfs::kRecordSize)) {
+                // A block with a bad sector: each record on its own, so that
+                // only the unreadable ones are lost (they stay zeros).
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    std::uint8_t* one = block.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize;
+                    if (!readCounted(e.lcn * spc + offsetInExtent + 2ull * i, one, ntfs::kRecordSize))
+                        std::memset(one, 0, ntfs::kRecordSize);
+                }
             }
             for (std::uint32_t i = 0; i < n; ++i, ++record)
                 if (!visit(record, block.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize))
@@ -482,7 +494,8 @@ void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::ui
         // A record that straddles two fragments is read on its own.
         if (record < count && static_cast<std::uint64_t>(record) * 2 < extentEnd) {
             std::array<std::uint8_t, ntfs::kRecordSize> one{};
-            ReadMftRecord(record, one.data());
+            if (!ReadMftRecord(record, one.data()))
+                one.fill(0);   // visitors take a zero record for an unused one
             if (!visit(record, one.data()))
                 return;
             ++record;

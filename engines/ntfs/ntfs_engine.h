@@ -129,16 +129,16 @@ public:
     void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                        const QString& imagePath);
 
-    bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
-    bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
-    bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
+    [[nodiscard]] bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
+    [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
                             std::uint16_t sectorCount, DeviceHandle handle = nullptr);
     std::uint64_t ClusterToSector(std::uint32_t cluster) const
     {
         return static_cast<std::uint64_t>(cluster) * SectorsPerCluster;
     }
 
-    bool ReadBootSector();
+    [[nodiscard]] bool ReadBootSector();
     bool LoadMftRunList();
 
     // Sector of a record's first half (0 when not found); secondHalf is the
@@ -148,13 +148,14 @@ public:
                                         std::uint64_t volumeSectorCount, std::uint32_t record,
                                         std::uint64_t& secondHalf);
     // Reads record `record` (through the foreign table when one is set).
-    bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
+    [[nodiscard]] bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
     bool FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const;
     std::uint32_t MftRecordCount() const { return static_cast<std::uint32_t>(MftSectorCount / 2); }
 
     // Record numbers of the extension records an attribute list names
-    // (resident or in runs).
-    std::vector<std::uint32_t> GetAttributeListRecords(std::uint8_t* record);
+    // (resident or in runs). `unreadable` is set when a piece of a list in
+    // runs could not be read.
+    std::vector<std::uint32_t> GetAttributeListRecords(std::uint8_t* record, bool* unreadable = nullptr);
     std::uint64_t GetRunListDataSize(std::uint8_t* record, std::uint16_t position);
     // Allocated size summed over the extension records; `current` when the
     // first one cannot be located.
@@ -337,9 +338,9 @@ private:
     bool m_locationOnly = false;
 
     // Reads a record or boot sector; a failed device read is counted.
-    bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
-    bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
-    bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
+    [[nodiscard]] bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
+    [[nodiscard]] bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    [[nodiscard]] bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
     bool acceptBootSector(const std::uint8_t* sector);
     bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
                      std::uint64_t& sectors);
@@ -352,7 +353,7 @@ private:
     void examineRange(std::uint64_t from, std::uint64_t to, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& skip,
                       SignatureMatcher* matcher);
     void storeRecord(const std::uint8_t* firstSector, std::uint64_t sector, bool mayTakeBase);
-    bool readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std::uint32_t sectors);
+    [[nodiscard]] bool readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std::uint32_t sectors);
     void carveAtCluster(SignatureMatcher& matcher, std::uint64_t cluster, const std::uint8_t* unit,
                         std::size_t unitBytes, SkipCoveredClusters& skip, std::uint64_t& size);
     void walkDeepFolder(std::uint32_t key, std::uint32_t id);

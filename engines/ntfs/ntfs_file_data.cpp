@@ -46,8 +46,7 @@ FileRunList NTFileSys::GetFileRunList(FoundEntryRecord& entry)
     const std::uint64_t sector = recordSectorOfEntry(entry, secondHalf);
     if (sector == 0)
         return out;
-    readRecordAt(sector, secondHalf, rec.data());
-    if (!ntfs::IsFileRecord(rec.data()))
+    if (!readRecordAt(sector, secondHalf, rec.data()) || !ntfs::IsFileRecord(rec.data()))
         return out;
     const bool directory = rec[22] != 0 && rec[22] != 1;
     ntfs::MftDataLocation loc;

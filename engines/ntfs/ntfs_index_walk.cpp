@@ -9,6 +9,7 @@
 // ancestor cannot loop. Every record an index names is marked in RecordMap;
 // the deleted-entry search looks at the records left unmarked.
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/ntfs_index.h"
 
 #include "core/byte_order.h"
 #include "core/global_app.h"
@@ -19,22 +20,12 @@
 #include <algorithm>
 #include <cstring>
 
+using ntfs::IndexEntry;
+
 namespace {
 
 constexpr std::uint8_t kMapReached = 0x01;
 constexpr std::uint8_t kMapWalked = 0x02;
-
-// One name of a directory index.
-struct IndexEntry {
-    std::uint32_t record = 0;
-    std::uint32_t parent = 0;
-    std::uint64_t created = 0;
-    std::uint64_t modified = 0;
-    std::uint64_t size = 0;
-    bool folder = false;
-    std::uint8_t flags = 0;
-    QString name;
-};
 
 // Appends the Win32 names (and with `posixNames` the POSIX names) of the
 // entries from `offset` to `limit` of an index node. The root's entry for
@@ -88,13 +79,28 @@ void applyIndexFixup(std::uint8_t* buf, std::uint32_t sectors)
     const std::uint16_t usaCount = bytes::le16(buf + 6);
     for (std::uint32_t k = 0; k + 1 < usaCount && k < sectors; ++k) {
         const std::uint32_t from = usaOffset + 2u * (k + 1);
-        if (from + 2 > size || from + 2 > 512)
+        // The array lies in the record's header, before the first sector's
+        // last two bytes; one reaching them is damaged (and would copy onto
+        // itself).
+        if (from + 2 > size || from + 2 > 510)
             break;
         std::memcpy(buf + k * 512 + 510, buf + from, 2);
     }
 }
 
 } // namespace
+
+bool ntfs::ParseIndexRecord(std::uint8_t* record, std::uint32_t recordBytes, std::vector<IndexEntry>& out,
+                            bool posixNames)
+{
+    if (recordBytes < 512 || std::memcmp(record, "INDX", 4) != 0)
+        return false;
+    applyIndexFixup(record, recordBytes / 512);
+    const std::uint32_t first = 0x18 + bytes::le32(record + 0x18);
+    if (first < recordBytes)
+        parseIndexEntries(record, first, recordBytes, out, posixNames);
+    return true;
+}
 
 void NTFileSys::MarkRecord(std::uint32_t record)
 {
@@ -127,12 +133,19 @@ struct DirectoryFrame {
 } // namespace
 
 // The names of one directory: its INDEX_ALLOCATION records first, then the
-// entries of its INDEX_ROOT.
-static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record, bool posixNames)
+// entries of its INDEX_ROOT. `unreadable` is set when a part of the
+// directory's record, attribute list or index could not be read: the names
+// returned are then the ones that could.
+static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record, bool posixNames,
+                                             bool& unreadable)
 {
     std::vector<IndexEntry> out;
+    unreadable = false;
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-    fs.ReadMftRecord(record, rec.data());
+    if (!fs.ReadMftRecord(record, rec.data())) {
+        unreadable = true;
+        return out;
+    }
     if (!ntfs::ApplyFixup(rec.data()))
         return out;
     ntfs::MftDataLocation loc;
@@ -147,10 +160,13 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
 
     std::vector<DataRunEntry> runs;
     if (hasList) {
-        const std::vector<std::uint32_t> extensions = fs.GetAttributeListRecords(rec.data());
+        const std::vector<std::uint32_t> extensions = fs.GetAttributeListRecords(rec.data(), &unreadable);
         for (std::size_t i = 0; i < extensions.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
             std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-            fs.ReadMftRecord(extensions[i], ext.data());
+            if (!fs.ReadMftRecord(extensions[i], ext.data())) {
+                unreadable = true;
+                continue;
+            }
             ntfs::MftDataLocation extLoc;
             bool extList = false;
             if (!ntfs::LocateIndexAttribute(ext.data(), extLoc, extList))
@@ -176,12 +192,12 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                     recordBytes = size;
             }
         }
-        const std::uint32_t recordSectors = recordBytes / 512;
         const std::uint32_t spc = fs.sectorsPerCluster();
         constexpr std::uint64_t kChunkSectors = 2048;   // 1 MiB per read
         std::vector<std::uint8_t> chunk(kChunkSectors * 512);
         std::vector<std::uint8_t> indexRecord(recordBytes);
         std::uint32_t filled = 0;
+        bool recordBad = false;   // a sector of the index record being gathered was unreadable
         bool stop = false;
         for (const ClusterExtent& e : resolveExtents(runs)) {
             if (stop || fs.StopRequested())
@@ -192,22 +208,36 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                 break;   // an index never lies in a hole or beyond the volume
             while (left > 0 && !stop) {
                 const std::uint64_t n = std::min(left, kChunkSectors);
-                fs.ReadSectors(sector, chunk.data(), static_cast<std::uint32_t>(n * 512));
+                // A chunk with a bad sector is read again sector by sector,
+                // and an index record with an unreadable sector is skipped
+                // (its names are lost, the directory's other records are kept).
+                std::vector<bool> bad;
+                if (!fs.ReadSectors(sector, chunk.data(), static_cast<std::uint32_t>(n * 512))) {
+                    bad.assign(n, false);
+                    for (std::uint64_t s = 0; s < n; ++s) {
+                        if (!fs.ReadSectors(sector + s, chunk.data() + s * 512, 512)) {
+                            bad[s] = true;
+                            unreadable = true;
+                        }
+                    }
+                }
                 for (std::uint64_t s = 0; s < n; ++s) {
+                    if (!bad.empty() && bad[s])
+                        recordBad = true;
                     std::memcpy(indexRecord.data() + filled, chunk.data() + s * 512, 512);
                     filled += 512;
                     if (filled < recordBytes)
                         continue;
                     filled = 0;
+                    if (recordBad) {
+                        recordBad = false;
+                        continue;
+                    }
                     // A record without its signature ends this allocation.
-                    if (std::memcmp(indexRecord.data(), "INDX", 4) != 0) {
+                    if (!ntfs::ParseIndexRecord(indexRecord.data(), recordBytes, out, posixNames)) {
                         stop = true;
                         break;
                     }
-                    applyIndexFixup(indexRecord.data(), recordSectors);
-                    const std::uint32_t first = 0x18 + bytes::le32(indexRecord.data() + 0x18);
-                    if (first < recordBytes)
-                        parseIndexEntries(indexRecord.data(), first, recordBytes, out, posixNames);
                 }
                 sector += n;
                 left -= n;
@@ -227,7 +257,8 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
     if (start < RecordMap.size())
         RecordMap[start] |= kMapWalked | kMapReached;
     std::vector<DirectoryFrame> stack;
-    stack.push_back({readDirectory(*this, start, m_locationOnly), 0, start});
+    bool startUnreadable = false;
+    stack.push_back({readDirectory(*this, start, m_locationOnly, startUnreadable), 0, start});
     while (!stack.empty()) {
         if (StopRequested())
             return;
@@ -264,17 +295,28 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
         e.createTime = entry.created;
         e.flags = entry.flags;
         e.fsCode = kEntryNtfs;
-        ReportEntry(e, entry.name, estimate);
-        if (!entry.folder)
+        if (!entry.folder) {
+            ReportEntry(e, entry.name, estimate);
             continue;
-        m_reportedFolders.insert(entry.record);
+        }
         // Each directory is listed once: a name that leads back to a
-        // directory already walked (a damaged index) is not followed.
-        if (entry.record < RecordMap.size() && !(RecordMap[entry.record] & kMapWalked)) {
-            RecordMap[entry.record] |= kMapWalked;
-            const std::uint32_t dir = entry.record;
-            DirectoryFrame child{readDirectory(*this, dir, m_locationOnly), 0, dir};
-            stack.push_back(std::move(child));   // `frame` is not used past this point
+        // directory already walked (a damaged index) is not followed. Its
+        // index is read before it is reported, so that a directory whose
+        // index could not be read whole carries the flag.
+        const std::uint32_t dir = entry.record;
+        const QString name = entry.name;   // `entry` and `frame` are not used past this point
+        if (dir < RecordMap.size() && !(RecordMap[dir] & kMapWalked)) {
+            RecordMap[dir] |= kMapWalked;
+            bool unreadable = false;
+            DirectoryFrame child{readDirectory(*this, dir, m_locationOnly, unreadable), 0, dir};
+            if (unreadable)
+                e.flags |= kEntryPartlyUnreadable;
+            ReportEntry(e, name, estimate);
+            m_reportedFolders.insert(dir);
+            stack.push_back(std::move(child));
+        } else {
+            ReportEntry(e, name, estimate);
+            m_reportedFolders.insert(dir);
         }
     }
     (void)scan;
@@ -368,7 +410,8 @@ bool NTFileSys::LocateFolderClusters(std::uint8_t mode, const QString& chosenPat
     for (const QString& component : location->components) {
         if (StopRequested())
             return false;
-        std::vector<IndexEntry> entries = readDirectory(*this, dir, m_locationOnly);
+        bool unreadable = false;
+        std::vector<IndexEntry> entries = readDirectory(*this, dir, m_locationOnly, unreadable);
         auto it = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) {
             return e.folder && e.record != RootRecord && e.record < RecordMap.size() &&
                    e.name.compare(component, Qt::CaseInsensitive) == 0;

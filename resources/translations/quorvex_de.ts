@@ -979,6 +979,14 @@
         <translation>Gelöschter Ordner</translation>
     </message>
     <message>
+        <source>Partly unreadable</source>
+        <translation>Teilweise unlesbar</translation>
+    </message>
+    <message>
+        <source>folders or files could not be read completely.</source>
+        <translation>Ordner oder Dateien konnten nicht vollständig gelesen werden.</translation>
+    </message>
+    <message>
         <source>Deleted File</source>
         <translation>Gelöschte Datei</translation>
     </message>

@@ -246,6 +246,28 @@ TEST_F(FileListTest, RowsCarryEveryColumnOfTheRowFormat)
     EXPECT_TRUE(w->RecoverButton->isEnabled());
 }
 
+// A folder or file whose structures could not all be read says so in its
+// kind column; the summary counts such entries.
+TEST_F(FileListTest, PartlyUnreadableEntriesSaySoInTheKindColumn)
+{
+    store->CreateResultRoot(kScannerFat);
+    FoundEntryRecord folder = storetest::folderRecord(10, 1);
+    folder.flags = kEntryPartlyUnreadable;
+    add(folder, QStringLiteral("Damaged"));
+    FoundEntryRecord gone = storetest::folderRecord(11, 1);
+    gone.flags = kEntryDeleted | kEntryPartlyUnreadable;
+    add(gone, QStringLiteral("Gone"));
+    add(storetest::folderRecord(12, 1), QStringLiteral("Whole"));
+    showTree();
+    w->FillRootFileList();
+
+    ASSERT_NE(row(QStringLiteral("Damaged")), nullptr);
+    EXPECT_EQ(row(QStringLiteral("Damaged"))->text(kKindColumn), QStringLiteral("Folder, Partly unreadable"));
+    EXPECT_EQ(row(QStringLiteral("Gone"))->text(kKindColumn), QStringLiteral("Deleted Folder, Partly unreadable"));
+    EXPECT_EQ(row(QStringLiteral("Whole"))->text(kKindColumn), QStringLiteral("Folder"));
+    EXPECT_EQ(ScanResults::PartlyUnreadableText(2), QStringLiteral("2 folders or files could not be read completely."));
+}
+
 TEST_F(FileListTest, SortingByEachColumnUsesNumbersAndDates)
 {
     store->CreateResultRoot(kScannerFat);

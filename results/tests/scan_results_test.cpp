@@ -446,7 +446,7 @@ TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
     QByteArray out;
     const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
                                  {dir.path(), QStringLiteral("v"), QStringLiteral("16M"), QStringLiteral("-")}, &out);
-    if (rc == 77)
+    if (testutil::fixtureSkipped(rc))
         GTEST_SKIP() << out.constData();
     ASSERT_EQ(rc, 0) << out.constData();
     const QString image = path(QStringLiteral("v.img"));

@@ -46,7 +46,7 @@ public Q_SLOTS:
 
 namespace {
 
-// What scanprobe lists for an image: D or F, deleted, size, path.
+// What scanprobe lists for an image: D or F, deleted, size, path, partly unreadable.
 struct ProbeListing {
     QSet<QString> folders;
     QSet<QString> files;
@@ -60,7 +60,7 @@ ProbeListing probe(const QString& image)
     ProbeListing p;
     for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
-        if (f.size() != 4)
+        if (f.size() != 5)
             continue;
         const QString path = QString::fromUtf8(f[3]);
         (f[0] == "D" ? p.folders : p.files).insert(path);

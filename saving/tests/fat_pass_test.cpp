@@ -9,6 +9,7 @@
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
@@ -26,70 +27,8 @@
 
 namespace {
 
-// --- A provider that fails reads of one byte range (a bad sector) and can
-// --- run a hook on reads (a user pressing stop mid-file).
-struct Faults {
-    std::uint64_t badFrom = 0;
-    std::uint64_t badTo = 0;   // end-exclusive; empty = none
-    std::function<void(std::uint64_t offset)> onRead;
-};
-
-Faults& faults()
-{
-    static Faults f;
-    return f;
-}
-
-class FaultySource final : public platform::BlockSource {
-public:
-    explicit FaultySource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
-    bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
-    {
-        if (faults().onRead)
-            faults().onRead(offset);
-        if (offset < faults().badTo && offset + bytes > faults().badFrom) {
-            std::memset(buffer, 0, bytes);
-            if (error)
-                *error = platform::ReadError::Io;
-            return false;
-        }
-        return m_inner->readAt(offset, buffer, bytes, error);
-    }
-    std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
-    QString path() const override { return m_inner->path(); }
-
-private:
-    platform::BlockSourcePtr m_inner;
-};
-
-class FaultyProvider final : public platform::BlockDeviceProvider {
-public:
-    std::unique_ptr<platform::BlockDeviceProvider> inner;
-    static platform::BlockSourcePtr wrap(platform::BlockSourcePtr s)
-    {
-        return s ? std::make_shared<FaultySource>(std::move(s)) : nullptr;
-    }
-    platform::BlockSourcePtr openPhysicalDisk(int n, platform::ReadError* e) override { return wrap(inner->openPhysicalDisk(n, e)); }
-    platform::BlockSourcePtr openVolumeSlot(int s, platform::ReadError* e) override { return wrap(inner->openVolumeSlot(s, e)); }
-    platform::BlockSourcePtr openPath(const QString& p, platform::ReadError* e) override { return wrap(inner->openPath(p, e)); }
-    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return inner->physicalDisks(); }
-    std::vector<platform::VolumeInfo> volumes() override { return inner->volumes(); }
-    void bindVolumeSlot(int slot, const QString& path) override { inner->bindVolumeSlot(slot, path); }
-    QString volumeSlotPath(int slot) const override { return inner->volumeSlotPath(slot); }
-    void invalidate() override { inner->invalidate(); }
-};
-
-void installFaultyProvider()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    platform::blockDevices();   // the default provider exists before it is wrapped
-    auto provider = std::make_unique<FaultyProvider>();
-    FaultyProvider* raw = provider.get();
-    raw->inner = platform::installBlockDeviceProvider(std::move(provider));
-}
+using test_support::failingReads;
+using test_support::installFailingSource;
 
 // --- Questions answered by a script, on the thread that runs the test.
 class ScriptedAnswers : public SavingQuestions {
@@ -163,8 +102,8 @@ protected:
     {
         QDR_REQUIRE_TOOL("mkfs.fat");
         QDR_REQUIRE_TOOL("mcopy");
-        installFaultyProvider();
-        faults() = {};
+        installFailingSource();
+        failingReads() = {};
         const QDateTime base(QDate(2021, 3, 4), QTime(5, 6, 8));
         files = {
             {QStringLiteral("top.txt"), fattest::Bytes(700, 1), base},
@@ -199,7 +138,7 @@ protected:
 
     void TearDown() override
     {
-        faults() = {};
+        failingReads() = {};
         app().pages.FatScanner.reset();
         app().scan.StopRequested = 0;
     }
@@ -647,11 +586,10 @@ TEST_F(FatSavingPass, UnreadableDataBringsTheQuestion)
         SCOPED_TRACE(c.answer);
         answers.reset();
         answers.readAnswer = c.answer;
-        faults().badFrom = sector * 512;
-        faults().badTo = sector * 512 + 512;
+        failingReads().failSectors(sector);
         const QString dest = dir.filePath(QStringLiteral("bad%1").arg(c.answer));
         const SavingSummary summary = save(dest);
-        faults() = {};
+        failingReads() = {};
         ASSERT_EQ(answers.readMessages.size(), 1);
         EXPECT_TRUE(answers.readMessages[0].contains(QStringLiteral("Error reading sector: %1").arg(sector)))
             << answers.readMessages[0].toStdString();
@@ -693,13 +631,13 @@ TEST_F(FatSavingPass, StopInsideAFileAsksAndActsOnTheAnswer)
         answers.reset();
         answers.abortAnswer = c.answer;
         std::atomic<bool> fired{false};
-        faults().onRead = [&](std::uint64_t offset) {
+        failingReads().onRead = [&](std::uint64_t offset) {
             if (offset == trigger && !fired.exchange(true))
                 app().scan.StopRequested = 1;   // the user presses stop
         };
         const QString dest = dir.filePath(QStringLiteral("stop%1").arg(c.answer));
         const SavingSummary summary = save(dest);
-        faults() = {};
+        failingReads() = {};
         EXPECT_EQ(answers.abortAsked, QStringList{QStringLiteral("big.dat")});
         const QByteArray saved = testutil::readFile(dest + QStringLiteral("/#Root/a/big.dat"));
         if (c.bigComplete) {
@@ -724,7 +662,7 @@ namespace {
 // one-megabyte reads; an unreadable sector brings the read-error question.
 TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
 {
-    installFaultyProvider();
+    installFailingSource();
     QTemporaryDir dir;
     QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-saving-XXXXXX")};
     ASSERT_TRUE(imageDir.isValid());
@@ -760,11 +698,10 @@ TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);
         store->forEachListEntry([](const FoundEntryRecord&, FoundEntryHandle* h) { h->record.treeMark = kMarked; });
-        faults() = {};
+        failingReads() = {};
         const std::uint64_t badByte = (10 + 2048 + 5) * 512;   // in the second megabyte
         if (c.bad) {
-            faults().badFrom = badByte;
-            faults().badTo = badByte + 512;
+            failingReads().ranges = {{badByte, badByte + 512}};
         }
         const QString dest = dir.filePath(c.bad ? QStringLiteral("bad") : QStringLiteral("good"));
         SaveRequest request;
@@ -775,7 +712,7 @@ TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
         thread.SetRequest(request);
         EXPECT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 120000));
         thread.wait();
-        faults() = {};
+        failingReads() = {};
         const SavingSummary summary = thread.summary();
         QByteArray expected = content.mid(10 * 512, 2500000);
         if (c.bad)

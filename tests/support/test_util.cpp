@@ -113,4 +113,6 @@ bool writeFile(const QString& path, const QByteArray& data)
 
 bool toolMissingIsFailure() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
 
+bool fixtureSkipped(int exitCode) { return exitCode == 77 && !toolMissingIsFailure(); }
+
 } // namespace testutil

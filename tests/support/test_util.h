@@ -26,6 +26,12 @@ bool writeFile(const QString& path, const QByteArray& data);
 // elsewhere the test is skipped with the tool's name.
 bool toolMissingIsFailure();
 
+// A fixture script exits 77 when a tool or facility it needs is missing
+// (root, /dev/fuse, a loop device). That is a skip only outside CI: with
+// CI=true it is a failure like any other non-zero exit, so callers that skip
+// on true and fail on any other non-zero code fail in CI.
+bool fixtureSkipped(int exitCode);
+
 // Runs the event loop until `done()` holds or `timeoutMs` have passed;
 // returns whether it holds. Tests of timers and queued signals wait for what
 // they expect rather than for a fixed time, which a busy machine may exceed.

@@ -14,6 +14,7 @@
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry_store.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ QString component(const Found& f)
 int usage()
 {
     std::fputs("usage: scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
-               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+               "                 [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
@@ -136,10 +137,22 @@ int scanMode(const QStringList& args)
     QString engineName;
     QString image;
     RecoverOptions recover;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> failing;   // first sector, count
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--deep")) {
             deep = true;
+        } else if (a == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
+            // FIRST or FIRST+COUNT: reads of these sectors of the image fail.
+            const QStringList parts = args[++i].split(u'+');
+            bool ok = parts.size() <= 2;
+            const std::uint64_t first = ok ? parts[0].toULongLong(&ok) : 0;
+            std::uint64_t count = 1;
+            if (ok && parts.size() == 2)
+                count = parts[1].toULongLong(&ok);
+            if (!ok || count == 0)
+                return usage();
+            failing.emplace_back(first, count);
         } else if (a == QLatin1String("--category") && i + 1 < args.size()) {
             if (!setCategory(args[++i]))
                 return usage();
@@ -216,6 +229,11 @@ int scanMode(const QStringList& args)
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
     platform::installBlockDeviceProvider(std::move(provider));
+    if (!failing.empty()) {
+        test_support::installFailingSource();
+        for (const auto& [first, count] : failing)
+            test_support::failingReads().failSectors(first, count);
+    }
     auto list = std::make_shared<DriveList>();
     DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
     VolumeRecord volume;
@@ -292,11 +310,12 @@ int scanMode(const QStringList& args)
     int rc = 0;
     for (const Found& f : sink.entries) {
         const QString path = pathOf(f);
-        const QString line = QStringLiteral("%1\t%2\t%3\t%4\n")
+        const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                                  .arg(QLatin1Char(f.record.isFolder() ? 'D' : 'F'))
                                  .arg(f.record.isDeleted() ? 1 : 0)
                                  .arg(f.record.size)
-                                 .arg(path);
+                                 .arg(path)
+                                 .arg((f.record.flags & kEntryPartlyUnreadable) ? 1 : 0);
         std::fputs(line.toUtf8().constData(), stdout);
         if (extractDir.isEmpty() || f.record.isFolder())
             continue;

@@ -10,13 +10,16 @@
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
 //   scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]...
+//             [--fail-sectors FIRST[+COUNT]]...
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the matching engine's quick scan
 //       (deep scan with --deep) to its end (--engine NTFS, FAT or exFAT picks
-//       the engine when the boot sector no longer tells; --signatures loads
+//       the engine when the boot sector no longer tells; --fail-sectors makes
+//       reads of those sectors of the image fail, as bad sectors; --signatures loads
 //       the signature file a deep scan carves with) and prints one line per found
-//       entry: F or D, deleted 0 or 1, size in bytes, and the path from the
-//       result root with "/" between names (tabs between fields). With
+//       entry: F or D, deleted 0 or 1, size in bytes, the path from the
+//       result root with "/" between names, and partly unreadable 0 or 1
+//       (its structures could not all be read; tabs between fields). With
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path.
 //   scanprobe --system-drives

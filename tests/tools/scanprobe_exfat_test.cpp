@@ -31,7 +31,7 @@ protected:
         QByteArray out;
         const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/") + QLatin1String(script),
                                      QStringList{dir.path()} + args, &out);
-        if (rc == 77) {
+        if (testutil::fixtureSkipped(rc)) {
             *skip = QString::fromUtf8(out);
             return false;
         }
@@ -97,7 +97,8 @@ TEST_F(ScanprobeExFat, QuickScanListsWhatFlsListsAndExtractsLiveFiles)
     QStringList ours;
     for (const QString& line : probe({QStringLiteral("--extract"), out, image})) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        ASSERT_EQ(f.size(), 5) << line.toStdString();
+        EXPECT_EQ(f[4], QLatin1String("0")) << line.toStdString();
         // Folders are compared by path and deleted mark; files also by size.
         ours << f[0] + u'\t' + f[1] + u'\t' + (f[0] == QLatin1String("D") ? QString() : f[2]) + u'\t' + f[3];
     }
@@ -139,7 +140,7 @@ TEST_F(ScanprobeExFat, DeepScanWithoutBootSectorsCarvesTheDeletedPictures)
                                      QStringLiteral("--extract"), out, dir.filePath(QStringLiteral("pics.img"))});
     QSet<QByteArray> carved;
     for (const QString& line : lines) {
-        const QString path = line.section(u'\t', 3);
+        const QString path = line.section(u'\t', 3, 3);
         if (line.startsWith(u'F') && path.startsWith(QLatin1String("Raw Data/")))
             carved.insert(testutil::readFile(QDir(out).filePath(path)));
     }

@@ -188,7 +188,7 @@ TEST_F(ScanprobeRecover, SparseFileBeyondFourGiBGoesIntoTheArchiveWhole)
 
     const QString dest = outDir.filePath(QStringLiteral("zip"));
     const QStringList lines = probe({QStringLiteral("--recover"), dest, QStringLiteral("--zip-all"), image});
-    EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t%1\thuge.bin").arg(size))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t%1\thuge.bin\t0").arg(size))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
     const QString archive = dest + QStringLiteral("/Recovered Data.zip");
     ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
@@ -346,7 +346,7 @@ TEST_F(ScanprobeRecover, DeepScanLeavesNoNameTwiceInAFolderAndRecoversWithoutNam
         QHash<QString, int> paths;
         for (const QString& line : lines) {
             const QStringList f = line.split(u'\t');
-            if (f.size() != 4)
+            if (f.size() != 5)
                 continue;
             const int seen = ++paths[f[3]];
             EXPECT_EQ(seen, 1) << f[3].toStdString() << " is listed twice";

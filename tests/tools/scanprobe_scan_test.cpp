@@ -26,7 +26,7 @@ protected:
     QStringList userEntries(const QStringList& args)
     {
         QStringList lines = probe(args);
-        lines.removeIf([](const QString& l) { return l.section(QLatin1Char('\t'), 3).startsWith(QLatin1Char('$')); });
+        lines.removeIf([](const QString& l) { return l.section(QLatin1Char('\t'), 3, 3).startsWith(QLatin1Char('$')); });
         return lines;
     }
     QString packedVolume()
@@ -44,13 +44,13 @@ TEST_F(ScanprobeScan, PrintsEveryEntryWithItsPath)
     QStringList lines = userEntries({packedVolume()});
     lines.sort();
     QStringList expected = {
-        QStringLiteral("F\t0\t400000\tsparse.bin"),
-        QStringLiteral("D\t0\t0\tpacked"),
-        QStringLiteral("F\t0\t150000\tpacked/text.bin"),
-        QStringLiteral("F\t0\t206608\tpacked/mixed.bin"),
-        QStringLiteral("F\t0\t20000\tpacked/rand.bin"),
-        QStringLiteral("D\t0\t0\tpacked/dir"),
-        QStringLiteral("F\t0\t38\tpacked/dir/nested.txt"),
+        QStringLiteral("F\t0\t400000\tsparse.bin\t0"),
+        QStringLiteral("D\t0\t0\tpacked\t0"),
+        QStringLiteral("F\t0\t150000\tpacked/text.bin\t0"),
+        QStringLiteral("F\t0\t206608\tpacked/mixed.bin\t0"),
+        QStringLiteral("F\t0\t20000\tpacked/rand.bin\t0"),
+        QStringLiteral("D\t0\t0\tpacked/dir\t0"),
+        QStringLiteral("F\t0\t38\tpacked/dir/nested.txt\t0"),
     };
     expected.sort();
     EXPECT_EQ(lines, expected);
@@ -94,7 +94,7 @@ TEST_F(ScanprobeScan, ListsWhatFlsListsOnAFreshVolume)
     for (const QString& line : QString::fromUtf8(fls).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString path = line.section(QLatin1Char('\t'), 1);
         if (!path.startsWith(QLatin1Char('$')))
-            expected << QStringLiteral("F\t0\t12345\t") + path;
+            expected << QStringLiteral("F\t0\t12345\t") + path + QStringLiteral("\t0");
     }
     QStringList sorted = lines;
     sorted.sort();
@@ -115,7 +115,7 @@ TEST_F(ScanprobeScan, TreeWithDeletedEntriesMatchesFlsAndReadsBack)
     QStringList ours;
     for (const QString& line : probe({QStringLiteral("--extract"), out, image})) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        ASSERT_EQ(f.size(), 5) << line.toStdString();
         if (!f[3].startsWith(QLatin1Char('$')))
             ours << f[0] + QLatin1Char(' ') + f[1] + QLatin1Char(' ') + f[3];
     }
@@ -160,7 +160,7 @@ TEST_F(ScanprobeScan, PhotosCategoryListsPicturesOnly)
     int pictures = 0;
     for (const QString& line : probe({QStringLiteral("--category"), QStringLiteral("photos"), image})) {
         const QStringList f = line.split(QLatin1Char('\t'));
-        ASSERT_EQ(f.size(), 4);
+        ASSERT_EQ(f.size(), 5);
         if (f[0] == QLatin1String("D"))
             continue;
         EXPECT_TRUE(f[3].endsWith(QLatin1String(".jpg")) || f[3].endsWith(QLatin1String(".png"))) << line.toStdString();
@@ -193,7 +193,7 @@ TEST_F(ScanprobeScan, NtfsDeepScanListsDeletedFilesAndCarvedPictures)
     }
     const QStringList lines =
         probe({QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), image});
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t1\t\\d+\tDocs/sub0/deep1/file22\\.bin$"))).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t1\t\\d+\tDocs/sub0/deep1/file22\\.bin\t0$"))).size(), 1);
     const QStringList carved = lines.filter(QRegularExpression(QStringLiteral("^F\t0\t\\d+\tRaw Data/PNG/")));
     ASSERT_EQ(carved.size(), 1);
     EXPECT_EQ(carved.front().section(QLatin1Char('\t'), 2, 2).toLongLong(), picture.size());

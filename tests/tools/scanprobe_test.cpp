@@ -3,6 +3,9 @@
 #include "tests/support/test_util.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,41 @@ TEST_F(Scanprobe, DrivesPrintsOneLinePerNode)
         row(261, 24, mmls[2].start, mmls[2].length, "EXTx", QStringLiteral("/home2")),
     };
     EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Scanprobe, GptArraysAreReadAsTheirHeadersSayAndListWhatMmlsLists)
+{
+    // Entries 1-4 deleted; the array at sector 2048; 256-byte entries. The
+    // drive list (lettered volumes, ext partitions, Mac volumes) holds every
+    // partition mmls lists; the image-volume list holds those of a Linux or
+    // basic-data type (mmls shows the names the fixture gave them).
+    using Extent = std::pair<std::uint64_t, std::uint64_t>;
+    for (const char* name : {"gpt-gap.img", "gpt-j2048.img", "gpt-256.img"}) {
+        SCOPED_TRACE(name);
+        std::vector<Extent> all;
+        std::vector<Extent> imageKinds;
+        for (const fixtures::MmlsPartition& p : fixtures::mmlsPartitions(image(name), QStringLiteral("gpt"))) {
+            all.emplace_back(p.start, p.length);
+            if (!p.description.startsWith(QLatin1String("hfs")))
+                imageKinds.emplace_back(p.start, p.length);
+        }
+        ASSERT_GE(all.size(), 2u);
+        const auto extents = [](const QStringList& lines, bool skipDisks) {
+            std::vector<Extent> out;
+            for (const QString& line : lines) {
+                const QStringList f = line.split(QLatin1Char('\t'));
+                if (skipDisks && (f.value(1) == QLatin1String("0") || f.value(1) == QLatin1String("4")))
+                    continue;
+                out.emplace_back(f.value(2).toULongLong(), f.value(3).toULongLong());
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::sort(all.begin(), all.end());
+        std::sort(imageKinds.begin(), imageKinds.end());
+        EXPECT_EQ(extents(probe({QStringLiteral("--drives"), image(name)}), true), all);
+        EXPECT_EQ(extents(probe({QStringLiteral("--image-volumes"), image(name)}), false), imageKinds);
+    }
 }
 
 TEST_F(Scanprobe, ImageVolumesAndBadArguments)

@@ -164,6 +164,11 @@ TEST_F(NoticeTest, ScanCompletedTextsSummaryAndClose)
               d.DataFoundLabel->width());
     d.SetSummary(1, 1, QStringLiteral("1 KB"));
     EXPECT_TRUE(d.DataFoundLabel->toolTip().isEmpty());
+    // A note (entries that could not be read completely) follows the totals.
+    d.SetSummary(3, 2, QStringLiteral("1 KB"), QStringLiteral("1 folders or files could not be read completely."));
+    const QString noted = d.DataFoundLabel->toolTip().isEmpty() ? d.DataFoundLabel->text() : d.DataFoundLabel->toolTip();
+    EXPECT_EQ(noted, QStringLiteral("3 files found in 2 folders. 1 KB of Data Recoverable. 1 folders or files could not "
+                                    "be read completely."));
 
     d.SetDeepScanHint(true);
     EXPECT_EQ(d.DeepScanInfoLabel->text(), QStringLiteral("Deep Scan results will report all data found."));

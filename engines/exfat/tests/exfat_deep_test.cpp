@@ -25,6 +25,7 @@ protected:
     static inline QTemporaryDir* s_dir = nullptr;
     static inline bool s_ready = false;
     static inline QString s_skip;
+    static inline QString s_failure;
 
     static void SetUpTestSuite()
     {
@@ -32,10 +33,10 @@ protected:
         QByteArray out;
         const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_deep_images.sh"),
                                      {s_dir->path()}, &out);
-        if (rc == 77)
+        if (testutil::fixtureSkipped(rc))
             s_skip = QString::fromUtf8(out);
         else
-            ASSERT_EQ(rc, 0) << out.constData();
+            s_failure = rc == 0 ? QString() : QStringLiteral("exit %1: %2").arg(rc).arg(QString::fromUtf8(out));
         s_ready = rc == 0;
     }
     static void TearDownTestSuite()
@@ -49,6 +50,8 @@ protected:
 
     void SetUp() override
     {
+        if (!s_failure.isEmpty())
+            FAIL() << "fixture script failed: " << s_failure.toStdString();
         if (!s_ready)
             GTEST_SKIP() << "exFAT deep fixtures not made here: " << s_skip.toStdString();
         volumes.emplace();

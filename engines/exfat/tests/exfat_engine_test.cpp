@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -362,4 +363,48 @@ TEST(ExFatDeletedFolderQueue, NodesAreFoundByFirstClusterWhateverTheirPlace)
     engine.ClearDeletedFolders();
     EXPECT_FALSE(engine.IsDeletedFolderQueued(1500));
     EXPECT_TRUE(engine.DeletedFolders.empty());
+}
+
+TEST_F(ExFatEngine, BootSectorClaimingAHugeVolumeCostsOnlyWhatTheSourceHolds)
+{
+    // 2048 sectors on the source; the boot sector claims 2^35 sectors, a FAT
+    // of 2^30 sectors and 0xF0000000 clusters (found by the volume fuzzer:
+    // the deep scan copied a 512 GiB FAT and walked every claimed cluster).
+    BootFields huge;
+    huge.volumeLength = std::uint64_t{1} << 35;
+    huge.fatLength = 1u << 30;
+    huge.heapOffset = 24 + (1u << 30);
+    huge.clusterCount = 0xF0000000u;
+    const auto boot = bootSector(huge);
+    std::memcpy(volume.data(), boot.data(), 512);
+    CexFAT engine;
+    engine.setSwitchNoticeDelay(0);
+    attach(engine);
+    ASSERT_TRUE(engine.ReadBootSector());
+    // The heap starts past the source: the volume keeps one cluster.
+    EXPECT_EQ(engine.ClusterCount, 1u);
+    ASSERT_TRUE(engine.LoadFat());
+    // The FAT work file has the claimed length but holds only what the
+    // source has: the rest is a hole.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(engine.FatWorkFilePath()).constData(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), (std::uint64_t{1} << 30) * 512);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{4} << 20);
+
+    // A heap inside the source with more clusters claimed than it holds:
+    // the clusters stop at the source's end.
+    huge.heapOffset = 32;
+    huge.fatLength = 8;
+    const auto inside = bootSector(huge);
+    std::memcpy(volume.data(), inside.data(), 512);
+    CexFAT second;
+    second.setSwitchNoticeDelay(0);
+    attach(second);
+    ASSERT_TRUE(second.ReadBootSector());
+    EXPECT_EQ(second.ClusterCount, 2048u - 32u);
+    ulong highestProgress = 0;
+    QObject::connect(&second, &ScanEngine::SetProgressValue,
+                     [&](ulong v) { highestProgress = std::max(highestProgress, v); });
+    second.DeepScan();
+    EXPECT_LE(highestProgress, 2048u + 2u);
 }

@@ -37,6 +37,7 @@ protected:
     static inline QTemporaryDir* s_dir = nullptr;
     static inline bool s_ready = false;
     static inline QString s_skip;
+    static inline QString s_failure;
 
     static void SetUpTestSuite()
     {
@@ -49,10 +50,10 @@ protected:
                                       QStringLiteral("e4g4k"), QStringLiteral("4G"), QStringLiteral("4K"),
                                       QStringLiteral("e4g128k"), QStringLiteral("4G"), QStringLiteral("128K")},
                                      &out);
-        if (rc == 77)
+        if (testutil::fixtureSkipped(rc))
             s_skip = QString::fromUtf8(out);
         else
-            ASSERT_EQ(rc, 0) << out.constData();
+            s_failure = rc == 0 ? QString() : QStringLiteral("exit %1: %2").arg(rc).arg(QString::fromUtf8(out));
         s_ready = rc == 0;
     }
     static void TearDownTestSuite()
@@ -65,6 +66,8 @@ protected:
 
     void SetUp() override
     {
+        if (!s_failure.isEmpty())
+            FAIL() << "fixture script failed: " << s_failure.toStdString();
         if (!s_ready)
             GTEST_SKIP() << "exFAT fixtures not made here: " << s_skip.toStdString();
         volumes.emplace();

@@ -172,7 +172,8 @@ TEST_P(FatImages, ScanprobeListsAndExtractsWhatSleuthkitDoes)
     std::vector<Listed> listed;
     for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(u'\t');
-        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        ASSERT_EQ(f.size(), 5) << line.toStdString();
+        EXPECT_EQ(f[4], QLatin1String("0")) << line.toStdString();
         Listed l;
         l.folder = f[0] == QLatin1String("D");
         l.deleted = f[1] == QLatin1String("1");

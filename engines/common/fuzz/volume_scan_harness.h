@@ -1,0 +1,66 @@
+// The body of the whole-volume quick-scan fuzz targets of NTFS and exFAT: the
+// input is a sparse volume (see SparseSource), presented as volume slot 0;
+// the engine's quick scan runs to its end and every found file is read back
+// through the engine, a bounded amount each. Where the quick scan would
+// switch to the deep scan (the volume gave nothing), the target stops it as
+// the user's Stop does: a deep scan reads every sector in multi-MiB windows,
+// which would cut the target's rate to a few inputs per second.
+#pragma once
+
+#include "engines/common/fuzz/memory_volume.h"
+#include "engines/common/scan_engine.h"
+
+#include <vector>
+
+namespace fuzzvolume {
+
+class CheckingSink final : public FoundEntrySink {
+public:
+    std::vector<FoundEntryRecord> files;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
+    {
+        // Names come from 8-bit lengths of 16-bit units (or are made up).
+        if (name.size() > 512)
+            __builtin_trap();
+        if (!record.isFolder() && files.size() < 32)
+            files.push_back(record);
+    }
+};
+
+template <typename Engine> int runQuickScan(const std::uint8_t* data, std::size_t size, std::uint8_t fsCode,
+                                            std::uint8_t family)
+{
+    SparseSource& volume = sparseSource();
+    volume.view(data, size);
+    if (volume.sectorCount() < 16)
+        return 0;
+    presentVolume(volume.sectorCount(), fsCode, family);
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.StopRequested = 0;
+    app.scan.QuickScanFlag = 1;
+    app.scan.DeepScanFlag = 0;
+    app.scan.RecoverAllTypes = 1;
+    app.scan.LocationMode = 0;
+
+    Engine engine;
+    CheckingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [&app] { app.scan.StopRequested = 1; });
+    engine.Init();
+    engine.AttachSource(false);
+    engine.QuickScan();
+    app.scan.StopRequested = 0;
+    for (FoundEntryRecord& file : sink.files) {
+        std::uint64_t seen = 0;
+        engine.StreamFoundFile(file, [&](const std::uint8_t*, std::size_t n) {
+            seen += n;
+            return seen < (1u << 18);
+        });
+    }
+    releaseVolume();
+    return 0;
+}
+
+} // namespace fuzzvolume

@@ -1,0 +1,154 @@
+// A FAT32 volume (mkfs.fat, mtools) with a bad sector inside a sub-folder's
+// directory data, located with sleuthkit's istat: the quick scan lists the
+// folder flagged as partly unreadable, keeps the entries it could read and
+// counts the folder; scanprobe prints the flag.
+#include "engines/fat/tests/fat_fixture.h"
+
+#include "core/global_app.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/test_util.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fattest;
+using test_support::failingReads;
+
+namespace {
+
+constexpr int kFiles = 40;
+
+QString fileName(int i)
+{
+    return QStringLiteral("A long file name number %1.txt").arg(i);
+}
+
+// The sectors istat lists for an inode (image-relative; the image is the volume).
+std::vector<std::uint64_t> IstatSectors(const QString& image, const QString& inode)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("istat"), {image, inode}, &out), 0) << out.constData();
+    std::vector<std::uint64_t> sectors;
+    const QString text = QString::fromUtf8(out);
+    const qsizetype at = text.indexOf(QLatin1String("Sectors:"));
+    if (at < 0)
+        return sectors;
+    for (const QString& word : text.mid(at + 8).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const std::uint64_t s = word.toULongLong(&ok);
+        if (ok)
+            sectors.push_back(s);
+    }
+    return sectors;
+}
+
+class FatUnreadable : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("fls");
+        QDR_REQUIRE_TOOL("istat");
+        ASSERT_TRUE(m_dir.isValid());
+        test_support::installFailingSource();
+        failingReads() = {};
+    }
+    void TearDown() override { failingReads() = {}; }
+
+    // "sub" holds kFiles files with long names (a directory of several
+    // clusters), "other" one file.
+    QString makeImage()
+    {
+        const QString image = m_dir.filePath(QStringLiteral("fat32.img"));
+        Tool(QStringLiteral("mkfs.fat"),
+             {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-C"), image,
+              QStringLiteral("40960")});
+        Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/sub"), QStringLiteral("::/other")});
+        const QString host = m_dir.filePath(QStringLiteral("host.txt"));
+        EXPECT_TRUE(testutil::writeFile(host, "some text\n"));
+        for (int i = 1; i <= kFiles; ++i)
+            Mtools(QStringLiteral("mcopy"), image, {host, QStringLiteral("::/sub/") + fileName(i)});
+        Mtools(QStringLiteral("mcopy"), image, {host, QStringLiteral("::/other/kept.txt")});
+        return image;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Case 0: a sector in the middle of the folder's entries; case 1: its first
+// sector, which holds "." and "..".
+TEST_P(FatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
+{
+    const QString image = makeImage();
+    const QString inode = FlsInodes(image).value(QStringLiteral("sub"));
+    ASSERT_FALSE(inode.isEmpty());
+    const std::vector<std::uint64_t> sectors = IstatSectors(image, inode);
+    ASSERT_GE(sectors.size(), 6u);
+    const std::uint64_t bad = GetParam() == 0 ? sectors[sectors.size() / 2] : sectors.front();
+    failingReads().failSectors(bad);
+
+    CDosPartition engine;
+    RecordingSink sink;
+    SelectImageVolume(image);
+    const std::vector<Listed> listing = QuickScanImage(engine, sink, image);
+    failingReads() = {};
+
+    int flagged = 0;
+    int subFiles = 0;
+    bool otherKept = false;
+    for (const Listed& l : listing) {
+        const bool unreadable = l.record.flags & kEntryPartlyUnreadable;
+        if (unreadable) {
+            ++flagged;
+            EXPECT_EQ(l.path, QStringLiteral("sub"));
+            EXPECT_TRUE(l.folder);
+        }
+        if (l.path.startsWith(QLatin1String("sub/"))) {
+            ++subFiles;
+            // A name whose first long-name part lay in the bad sector is
+            // shown by its short name, never cut.
+            EXPECT_TRUE(l.path.contains(QRegularExpression(QStringLiteral("^sub/(A long file name number \\d+\\.txt|ALONG.*\\.TXT)$"))))
+                << l.path.toStdString();
+        }
+        otherKept = otherKept || l.path == QLatin1String("other/kept.txt");
+    }
+    EXPECT_EQ(flagged, 1) << Describe(listing);
+    // One 512-byte sector holds four of these entries (a long-name part and
+    // the short entry each); the others are kept.
+    EXPECT_GE(subFiles, kFiles - 5) << Describe(listing);
+    EXPECT_LT(subFiles, kFiles) << Describe(listing);
+    EXPECT_TRUE(otherKept);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+
+    // scanprobe, with the same sector failing, prints the flag as its last column.
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--fail-sectors"), QString::number(bad), image}, &out),
+              0)
+        << out.constData();
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("D\t0\t0\tsub\t1"))) << out.constData();
+    EXPECT_TRUE(lines.contains(QStringLiteral("D\t0\t0\tother\t0"))) << out.constData();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("\t1$"))).size(), 1) << out.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sectors, FatUnreadable, ::testing::Values(0, 1));
+
+TEST_F(FatUnreadable, WholeVolumeIsListedUnflagged)
+{
+    const QString image = makeImage();
+    CDosPartition engine;
+    RecordingSink sink;
+    SelectImageVolume(image);
+    const std::vector<Listed> listing = QuickScanImage(engine, sink, image);
+    for (const Listed& l : listing)
+        EXPECT_FALSE(l.record.flags & kEntryPartlyUnreadable) << l.path.toStdString();
+    EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                            [](const Listed& l) { return l.path.startsWith(QLatin1String("sub/")); }),
+              kFiles);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 0u);
+}

@@ -1,0 +1,168 @@
+// An NTFS volume (fixtures/make_tree_image.sh: mkntfs, ntfs-3g) with a bad
+// sector inside a folder's INDX block, located with sleuthkit's istat and
+// fsstat: the quick scan lists the folder flagged as partly unreadable, keeps
+// every entry it can still reach (the folder's files come from their own
+// records) and counts the folder; scanprobe prints the flag.
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/test_util.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+
+using test_support::failingReads;
+
+namespace {
+
+class RecordingSink : public FoundEntrySink {
+public:
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override { entries.emplace_back(record, name); }
+
+    // Path from the root (record 5) -> record.
+    std::map<QString, FoundEntryRecord> paths() const
+    {
+        QHash<std::uint32_t, const std::pair<FoundEntryRecord, QString>*> folders;
+        for (const auto& e : entries)
+            if (e.first.isFolder())
+                folders.insert(e.first.id, &e);
+        std::map<QString, FoundEntryRecord> out;
+        for (const auto& [r, name] : entries) {
+            QString path = name;
+            std::uint32_t p = r.parentId;
+            for (int depth = 0; p != 5 && depth < 64; ++depth) {
+                const auto* parent = folders.value(p);
+                if (!parent) {
+                    path.prepend(QStringLiteral("?%1/").arg(p));
+                    break;
+                }
+                path.prepend(parent->second + QLatin1Char('/'));
+                p = parent->first.parentId;
+            }
+            out[path] = r;
+        }
+        return out;
+    }
+};
+
+QString tool(const QString& program, const QStringList& args)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(program, args, &out), 0) << out.constData();
+    return QString::fromUtf8(out);
+}
+
+class NtfsUnreadable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("fls");
+        QDR_REQUIRE_TOOL("istat");
+        QDR_REQUIRE_TOOL("fsstat");
+        image = dir.filePath(QStringLiteral("tree.img"));
+        testutil::writeFile(image, qUncompress(testutil::readFile(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/tree.img.qz"))));
+        ASSERT_GT(QFileInfo(image).size(), 0);
+    }
+    void TearDown() override { failingReads() = {}; }
+
+    std::map<QString, FoundEntryRecord> quickScan()
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->bindVolumeSlot(0, image);
+        platform::installBlockDeviceProvider(std::move(provider));
+        test_support::installFailingSource();
+        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+        VolumeRecord volume;
+        volume.sectorCount = sectors;
+        volume.endSector = sectors - 1;
+        volume.fsCode = kFsNtfs;
+        node.volume = volume;
+        ScanState& s = GlobalAppInstance().scan;
+        s.RecoverAllTypes = 1;
+        s.StopRequested = 0;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+        NTFileSys engine;
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.Init();
+        engine.AttachSource(false);
+        engine.QuickScan();
+        GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+        return sink.paths();
+    }
+
+    // The first sector of the INDX block of a folder in the root, from
+    // fls (its record), istat (the $INDEX_ALLOCATION cluster) and fsstat
+    // (the cluster size).
+    std::uint64_t indexSector(const QString& folder)
+    {
+        QString inode;
+        for (const QString& line : tool(QStringLiteral("fls"), {image}).split(u'\n', Qt::SkipEmptyParts))
+            if (line.section(u'\t', 1) == folder)
+                inode = line.section(u'\t', 0, 0).section(u' ', -1).section(u'-', 0, 0);
+        EXPECT_FALSE(inode.isEmpty());
+        const QString stat = tool(QStringLiteral("istat"), {image, inode});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\$INDEX_ALLOCATION[^\\n]*\\n\\s*(\\d+)")).match(stat);
+        EXPECT_TRUE(m.hasMatch()) << stat.toStdString();
+        const QRegularExpressionMatch c =
+            QRegularExpression(QStringLiteral("Cluster Size: (\\d+)")).match(tool(QStringLiteral("fsstat"), {image}));
+        EXPECT_TRUE(c.hasMatch());
+        return m.captured(1).toULongLong() * (c.captured(1).toULongLong() / 512);
+    }
+
+    QTemporaryDir dir;
+    QString image;
+};
+
+} // namespace
+
+TEST_F(NtfsUnreadable, FolderWithABadSectorInItsIndexIsFlaggedAndKeepsWhatCanBeReached)
+{
+    const std::map<QString, FoundEntryRecord> whole = quickScan();
+    ASSERT_TRUE(whole.count(QStringLiteral("Docs")));
+    for (const auto& [path, r] : whole)
+        EXPECT_FALSE(r.flags & kEntryPartlyUnreadable) << path.toStdString();
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 0u);
+
+    const std::uint64_t bad = indexSector(QStringLiteral("Docs")) + 1;
+    failingReads().failSectors(bad);
+    const std::map<QString, FoundEntryRecord> damaged = quickScan();
+    failingReads() = {};
+
+    int flagged = 0;
+    for (const auto& [path, r] : damaged) {
+        if (!(r.flags & kEntryPartlyUnreadable))
+            continue;
+        ++flagged;
+        EXPECT_EQ(path, QStringLiteral("Docs"));
+    }
+    EXPECT_EQ(flagged, 1);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+    // The folder's entries come from their own records: nothing is lost.
+    QStringList missing;
+    for (const auto& [path, r] : whole)
+        if (!damaged.count(path))
+            missing << path;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
+    EXPECT_TRUE(damaged.count(QStringLiteral("Docs/sub0/deep1")));
+
+    // scanprobe, with the same sector failing, prints the flag as its last column.
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--fail-sectors"), QString::number(bad), image}, &out),
+              0)
+        << out.constData();
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("D\t0\t0\tDocs\t1"))) << out.constData();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("\t1$"))).size(), 1) << out.constData();
+}

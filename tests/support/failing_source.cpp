@@ -1,0 +1,87 @@
+#include "tests/support/failing_source.h"
+
+#include "platform/block_device.h"
+
+#include <cstring>
+#include <memory>
+
+namespace test_support {
+
+bool FailingReads::fails(std::uint64_t offset, std::uint64_t bytes) const
+{
+    for (const auto& [from, to] : ranges)
+        if (offset < to && offset + bytes > from)
+            return true;
+    return false;
+}
+
+FailingReads& failingReads()
+{
+    static FailingReads reads;
+    return reads;
+}
+
+namespace {
+
+class FailingSource final : public platform::BlockSource {
+public:
+    explicit FailingSource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
+    bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
+    {
+        const FailingReads& reads = failingReads();
+        if (reads.onRead)
+            reads.onRead(offset);
+        if (reads.fails(offset, bytes)) {
+            std::memset(buffer, 0, bytes);
+            if (error)
+                *error = platform::ReadError::Io;
+            return false;
+        }
+        return m_inner->readAt(offset, buffer, bytes, error);
+    }
+    std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
+    QString path() const override { return m_inner->path(); }
+
+private:
+    platform::BlockSourcePtr m_inner;
+};
+
+class FailingProvider final : public platform::BlockDeviceProvider {
+public:
+    std::unique_ptr<platform::BlockDeviceProvider> inner;
+    static platform::BlockSourcePtr wrap(platform::BlockSourcePtr s)
+    {
+        return s ? std::make_shared<FailingSource>(std::move(s)) : nullptr;
+    }
+    platform::BlockSourcePtr openPhysicalDisk(int n, platform::ReadError* e) override
+    {
+        return wrap(inner->openPhysicalDisk(n, e));
+    }
+    platform::BlockSourcePtr openVolumeSlot(int s, platform::ReadError* e) override
+    {
+        return wrap(inner->openVolumeSlot(s, e));
+    }
+    platform::BlockSourcePtr openPath(const QString& p, platform::ReadError* e) override
+    {
+        return wrap(inner->openPath(p, e));
+    }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return inner->physicalDisks(); }
+    std::vector<platform::VolumeInfo> volumes() override { return inner->volumes(); }
+    void bindVolumeSlot(int slot, const QString& path) override { inner->bindVolumeSlot(slot, path); }
+    QString volumeSlotPath(int slot) const override { return inner->volumeSlotPath(slot); }
+    void invalidate() override { inner->invalidate(); }
+};
+
+} // namespace
+
+void installFailingSource()
+{
+    // The default provider exists before it is wrapped.
+    if (dynamic_cast<FailingProvider*>(&platform::blockDevices()))
+        return;
+    auto provider = std::make_unique<FailingProvider>();
+    FailingProvider* raw = provider.get();
+    raw->inner = platform::installBlockDeviceProvider(std::move(provider));
+}
+
+} // namespace test_support

@@ -1,0 +1,36 @@
+// A block-device provider for tests that fails reads of chosen byte ranges
+// (bad sectors) of every source it opens, and can run a hook on each read
+// (a user pressing Stop in the middle of a pass).
+//
+// installFailingSource() wraps the provider in use (unless it is wrapped
+// already); the ranges and the hook are then set and cleared by each test.
+// Set them before a scan's worker starts and clear them after it ended.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+struct FailingReads {
+    // Byte ranges [from, to) whose reads fail: a read that touches one
+    // fails whole, with its buffer zero-filled.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::function<void(std::uint64_t offset)> onRead;
+
+    void failSectors(std::uint64_t firstSector, std::uint64_t count = 1)
+    {
+        ranges.emplace_back(firstSector * 512, (firstSector + count) * 512);
+    }
+    bool fails(std::uint64_t offset, std::uint64_t bytes) const;
+};
+
+FailingReads& failingReads();
+
+// Wraps the installed block-device provider; does nothing when it is a
+// failing one already.
+void installFailingSource();
+
+} // namespace test_support
