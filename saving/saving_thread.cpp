@@ -4,7 +4,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/size_text.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "saving/destination_guard.h"
@@ -436,24 +436,16 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
 
 bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
 {
-    // The family's engine row says how its files are read back.
+    // Every family with an engine row is read through its engine.
     const EntryFields& e = h->record;
     if (const engines::EngineRow* row = engines::rowForFamily(m_family)) {
-        switch (row->readBack) {
-        case engines::FileReadBack::FatClusters:
-        case engines::FileReadBack::ExFatClusters:
-            // NTFS records met in the free clusters: through the engine's
-            // NTFS reader.
-            if (e.originRef == kOriginNtfsRecordOnFat)
-                return SaveForeignNtfsRecord(h, folderDeleted);
-            return row->readBack == engines::FileReadBack::FatClusters ? SaveFatFile(h, folderDeleted)
-                                                                       : SaveExFatFile(h, folderDeleted);
-        case engines::FileReadBack::NtfsRuns:
-            return SaveNtfsFile(h, folderDeleted, qobject_cast<NTFileSys*>(row->engine ? row->engine() : nullptr));
-        case engines::FileReadBack::EngineStream:
-            break;
-        }
-    } else if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && (e.flags & kEntryCarved)) {
+        ScanEngine* engine = row->engine ? row->engine() : nullptr;
+        if (row->readsForeignNtfsRecords && e.originRef == kOriginNtfsRecordOnFat)
+            return SaveForeignNtfsRecord(h, folderDeleted, engine);
+        return SaveEngineFile(h, folderDeleted, engine,
+                              row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
+    }
+    if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && (e.flags & kEntryCarved)) {
         // Carved files of HFS and HFS+ volumes lie in one run of sectors.
         return SaveSectorRun(h);
     }

@@ -68,7 +68,7 @@ const std::vector<EngineRow>& builtInRows()
             ntfs.engine = &slotEngine<NTFileSys, &PagePointers::NtfsScanner>;
             ntfs.use = &useSlotEngine<NTFileSys, &PagePointers::NtfsScanner>;
             ntfs.quickOrder = QuickScanOrder::InitAttachStopScan;
-            ntfs.readBack = FileReadBack::NtfsRuns;
+            ntfs.skippedFileCounts = true;
             // NTFS entries hold a FILETIME; FAT entries found inside the
             // volume keep their DOS words.
             ntfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
@@ -93,7 +93,7 @@ const std::vector<EngineRow>& builtInRows()
             fat.engine = &slotEngine<CDosPartition, &PagePointers::FatScanner>;
             fat.use = &useSlotEngine<CDosPartition, &PagePointers::FatScanner>;
             fat.quickOrder = QuickScanOrder::StopAttachScan;
-            fat.readBack = FileReadBack::FatClusters;
+            fat.readsForeignNtfsRecords = true;
             fat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 return isForeignNtfs(origin) ? FiletimeToDateTime(t) : DosWordsToDateTime(t);
             };
@@ -111,7 +111,7 @@ const std::vector<EngineRow>& builtInRows()
             exfat.engine = &slotEngine<CexFAT, &PagePointers::ExFatScanner>;
             exfat.use = &useSlotEngine<CexFAT, &PagePointers::ExFatScanner>;
             exfat.quickOrder = QuickScanOrder::AttachStopScan;
-            exfat.readBack = FileReadBack::ExFatClusters;
+            exfat.readsForeignNtfsRecords = true;
             exfat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 if (isForeignNtfs(origin))
                     return FiletimeToDateTime(t);

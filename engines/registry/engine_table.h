@@ -37,16 +37,6 @@ enum class QuickScanOrder : std::uint8_t {
     AttachStopScan,       // AttachSource, Stop enabled, QuickScan
 };
 
-// How the saving thread reads the family's files back: by the family's
-// clusters or runs with retries sector by sector, or as a stream through
-// ScanEngine::StreamFoundFile.
-enum class FileReadBack : std::uint8_t {
-    FatClusters,
-    ExFatClusters,
-    NtfsRuns,
-    EngineStream,
-};
-
 struct EngineRow {
     const char* name = "";                 // scanprobe's --engine name
     int scannerCode = 0;                   // ScannerCode the engine reports with
@@ -64,7 +54,14 @@ struct EngineRow {
     ScanEngine* (*engine)() = nullptr;
     void (*use)(ScanEngine* engine) = nullptr;
     QuickScanOrder quickOrder = QuickScanOrder::InitAttachStopScan;
-    FileReadBack readBack = FileReadBack::EngineStream;
+    // Saving reads every file through the engine (ScanEngine::GetFileUnits
+    // and its readers). Entries whose origin is kOriginNtfsRecordOnFat are
+    // NTFS records the engine met inside its volume, read through its NTFS
+    // reader, when this is set.
+    bool readsForeignNtfsRecords = false;
+    // A file the user skips at a name conflict counts as dealt with (its mark
+    // goes); otherwise it stays marked.
+    bool skippedFileCounts = false;
     // The modification time a restored file gets from its entry's time field
     // and origin (carved entries are handled by the caller); nothing when the
     // entry holds no usable time.

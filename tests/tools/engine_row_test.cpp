@@ -176,7 +176,6 @@ engines::EngineRow tinyRow()
     row.engine = [] { return g_tinyEngine; };
     row.use = [](ScanEngine* e) { g_tinyEngine = e; };
     row.quickOrder = engines::QuickScanOrder::AttachStopScan;
-    row.readBack = engines::FileReadBack::EngineStream;
     row.modifyTime = [](std::uint64_t t, std::uint64_t) { return engines::FiletimeToDateTime(t); };
     return row;
 }
@@ -317,7 +316,7 @@ TEST_F(EngineRowTest, ScanprobeListsExtractsAndRecoversThroughTheRow)
     EXPECT_EQ(testutil::readFile(QDir(extracted).filePath(QStringLiteral("top.bin"))), kEntries[2].data);
 }
 
-TEST_F(EngineRowTest, DISABLED_TheSavingThreadSavesThroughTheRowsEngineWithTheRowsTimeRule)
+TEST_F(EngineRowTest, TheSavingThreadSavesThroughTheRowsEngineWithTheRowsTimeRule)
 {
     // Not on the file system that holds the image: that destination is refused.
     QTemporaryDir savedDir{QStringLiteral("/dev/shm/qdr-engine-row-XXXXXX")};

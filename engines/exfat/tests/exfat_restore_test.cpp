@@ -136,7 +136,7 @@ TEST(ExFatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk
         EXPECT_EQ(hints, row.hint.isEmpty() ? QStringList{} : QStringList{row.hint});
         EXPECT_EQ(engine.FatLength, 128u);
         EXPECT_EQ(engine.FatOffset, 2048u);
-        EXPECT_EQ(engine.SectorsPerCluster, 8u);
+        EXPECT_EQ(engine.sectorsPerCluster(), 8u);
         EXPECT_EQ(engine.ClusterCount, 15872u);
         EXPECT_EQ(engine.NextEntryId, 5u);
         if (row.found) {
@@ -267,7 +267,7 @@ TEST(ExFatFatFolders, ShortAndLongNamesOfEntries)
 {
     auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
     CexFAT engine;
-    engine.VolumeSectorCount = 100000;
+    engine.SetVolumePlace(0, 0, 100000);
     engine.FatFolderSectorsPerCluster = 4;
     const std::u16string longName(270, u'n');
     std::u16string fine = u"A fine long name.txt";
@@ -316,7 +316,7 @@ TEST(ExFatFatFolders, TwoFoldersEightSectorsApartVoteForEightSectorsPerCluster)
     // No source: every read fails and gives zeros.
     auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
     CexFAT engine;
-    engine.VolumeSectorCount = 100000;
+    engine.SetVolumePlace(0, 0, 100000);
     RecordingSink sink;
     engine.setSink(&sink);
     engine.ForeignDirectories.push_back({0, 5000, 40, 1, false});
