@@ -455,8 +455,10 @@ void ScanResults::ReportNotScannable()
 DriveListNode* ScanResults::ScanSource()
 {
     GlobalApp& app = GlobalAppInstance();
-    // The one refusal of a source: none at all, or no engine row scans it.
-    if (!app.drives.CurrentDrive || !ScanRowFor(*app.drives.CurrentDrive)) {
+    // No source at all, or an optical source (it has no drive caption) that
+    // no engine row scans. A volume without a row is refused when its worker
+    // is chosen, after its caption is shown.
+    if (!app.drives.CurrentDrive || (app.drives.OpticalSource && !ScanRowFor(*app.drives.CurrentDrive))) {
         ReportNotScannable();
         return nullptr;
     }

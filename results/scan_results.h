@@ -654,10 +654,10 @@ private:
     // null when no engine of this build scans it.
     static const engines::EngineRow* ScanRowFor(const DriveListNode& node);
     // The worker for a node, by its engine row, for a quick and a deep start
-    // alike; null when no row applies.
+    // alike; null when no row applies (StartWorker then refuses the start).
     ScanWorkerThread* WorkerFor(const DriveListNode& node);
     // The current drive, or null after reporting that nothing can be scanned
-    // (no source, or no engine row for it).
+    // (no source, or an optical source without an engine row).
     DriveListNode* ScanSource();
     void ShowDriveCaption(const DriveListNode& node);
     // Starts `worker` with the flags of the mode; a refusal is reported.
