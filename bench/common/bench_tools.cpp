@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <unistd.h>
 
 namespace bench {
 
@@ -21,6 +22,9 @@ bool runTool(const QString& program, const QStringList& args, const QString& wor
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // No input: a tool that looks for a key press while it runs would
+    // otherwise wait forever on the open pipe.
+    p.setStandardInputFile(QProcess::nullDevice());
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
     p.start(program, args);
@@ -104,6 +108,130 @@ int countIdentical(const QString& dir, const std::vector<QByteArray>& wanted, in
     return identical;
 }
 
+QStringList writeDocuments(const QString& dir)
+{
+    QStringList files;
+    for (int i = 0; i < 20; ++i) {
+        const QString file = QStringLiteral("%1/doc%2.txt").arg(dir).arg(i);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(QByteArray("a document of the benchmark volume\n").repeated(200 + i * 50));
+        files << file;
+    }
+    return files;
+}
+
+bool fillFreeClusters(const QString& image, ClusterLayout& layout, const QStringList& pictures,
+                      std::vector<QByteArray>& hashes)
+{
+    QFile f(image);
+    if (layout.clusterBytes == 0 || !f.open(QIODevice::ReadWrite))
+        return false;
+    std::vector<bool>& free = layout.free;
+    const std::uint64_t clusterBytes = layout.clusterBytes;
+    const auto offsetOf = [&](std::uint64_t c) {
+        return static_cast<qint64>(layout.firstClusterOffset + c * clusterBytes);
+    };
+    // Random data in every free run, written a run at a time.
+    std::mt19937_64 rng(77);
+    std::vector<std::uint64_t> noise;
+    for (std::size_t c = 0; c < free.size();) {
+        if (!free[c]) {
+            ++c;
+            continue;
+        }
+        std::size_t end = c;
+        while (end < free.size() && free[end] && end - c < 2048)
+            ++end;
+        noise.resize(static_cast<std::size_t>((end - c) * clusterBytes / 8));
+        for (auto& v : noise)
+            v = rng();
+        f.seek(offsetOf(c));
+        if (f.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 8)) !=
+            static_cast<qint64>(noise.size() * 8))
+            return false;
+        c = end;
+    }
+    if (pictures.isEmpty())
+        return f.flush() && ::fsync(f.handle()) == 0;
+    // One picture per slot of the volume, at a free run that holds it.
+    const std::uint64_t slot = free.size() / static_cast<std::uint64_t>(pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        QFile picture(pictures[i]);
+        if (!picture.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = picture.readAll();
+        const std::uint64_t need = (static_cast<std::uint64_t>(bytes.size()) + clusterBytes - 1) / clusterBytes;
+        const std::uint64_t from = i * slot + rng() % std::max<std::uint64_t>(1, slot / 2);
+        for (std::uint64_t c = from; c + need < std::min<std::uint64_t>((i + 1) * slot, free.size()); ++c) {
+            bool fits = true;
+            for (std::uint64_t k = 0; k < need && fits; ++k)
+                fits = free[static_cast<std::size_t>(c + k)];
+            if (!fits)
+                continue;
+            f.seek(offsetOf(c));
+            f.write(bytes);
+            hashes.push_back(sha1(bytes));
+            for (std::uint64_t k = 0; k < need; ++k)
+                free[static_cast<std::size_t>(c + k)] = false;
+            break;
+        }
+    }
+    // On disk before it is timed: pages still being written back are read
+    // slower, and cannot be dropped from the page cache.
+    return f.flush() && ::fsync(f.handle()) == 0;
+}
+
+bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, std::uint32_t clusterBytes,
+                          const QStringList& pictures, const QString& work, std::vector<QByteArray>& hashes)
+{
+    QFile::remove(image);
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sizeMib) << 20))
+            return false;
+    }
+    QStringList mkntfs{QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q")};
+    if (clusterBytes != 0)
+        mkntfs << QStringLiteral("-c") << QString::number(clusterBytes);
+    if (!runTool(QStringLiteral("mkntfs"), mkntfs << image))
+        return false;
+    const QStringList docs = writeDocuments(work);
+    if (docs.isEmpty())
+        return false;
+    for (const QString& doc : docs)
+        if (!runTool(QStringLiteral("ntfscp"), {image, doc, QFileInfo(doc).fileName()}))
+            return false;
+    // Cluster size from the boot sector; free clusters from sleuthkit.
+    QByteArray boot;
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        boot = f.read(512);
+    }
+    if (boot.size() < 512)
+        return false;
+    ClusterLayout layout;
+    layout.clusterBytes =
+        static_cast<std::uint64_t>(static_cast<std::uint8_t>(boot[11]) | (static_cast<std::uint8_t>(boot[12]) << 8)) *
+        static_cast<std::uint8_t>(boot[13]);
+    if (layout.clusterBytes == 0)
+        return false;
+    layout.free.assign(static_cast<std::size_t>((sizeMib << 20) / layout.clusterBytes), false);
+    QProcess blkls;
+    blkls.start(QStringLiteral("blkls"), {QStringLiteral("-l"), image});
+    blkls.waitForFinished(-1);
+    for (const QByteArray& line : blkls.readAllStandardOutput().split('\n'))
+        if (line.endsWith("|f")) {
+            const std::uint64_t c = line.left(line.indexOf('|')).toULongLong();
+            if (c < layout.free.size())
+                layout.free[static_cast<std::size_t>(c)] = true;
+        }
+    return fillFreeClusters(image, layout, pictures, hashes);
+}
+
 double timeTool(const QString& program, const QStringList& args, const QString& workDir)
 {
     QElapsedTimer timer;
@@ -116,14 +244,17 @@ double timeTool(const QString& program, const QStringList& args, const QString& 
 }
 
 bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
-                       PictureBenchSetup& out)
+                       PictureBenchSetup& out, std::uint32_t defaultClusterBytes)
 {
     out.sizeMib = defaultSizeMib;
+    out.clusterBytes = defaultClusterBytes;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--size-mib"))
             out.sizeMib = args[i + 1].toULongLong();
         else if (args[i] == QLatin1String("--pictures"))
             out.pictures = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--cluster-bytes"))
+            out.clusterBytes = args[i + 1].toUInt();
         else if (args[i] == QLatin1String("--work"))
             out.work = args[i + 1];
     }

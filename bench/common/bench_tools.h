@@ -25,11 +25,38 @@ QStringList makePictures(const QString& dir, int count);
 // the files under dir; filesOut counts the files looked at.
 int countIdentical(const QString& dir, const std::vector<QByteArray>& wanted, int* filesOut);
 
+// The 20 small text files the benchmark volumes hold as their own files,
+// written to dir; returns their paths (doc0.txt .. doc19.txt).
+QStringList writeDocuments(const QString& dir);
+
+// The clusters of a volume image: cluster i of `free` starts at byte
+// firstClusterOffset + i x clusterBytes of the image.
+struct ClusterLayout {
+    std::uint64_t clusterBytes = 0;
+    std::uint64_t firstClusterOffset = 0;
+    std::vector<bool> free;
+};
+// Fills every free cluster of the image with random data (fixed seed) and
+// writes each picture at a free run of clusters, one picture per slot of the
+// volume; the SHA-1 of every picture placed is appended to `hashes` and its
+// clusters stop being free. False when the image cannot be written.
+bool fillFreeClusters(const QString& image, ClusterLayout& layout, const QStringList& pictures,
+                      std::vector<QByteArray>& hashes);
+
+// An NTFS volume image of `sizeMib` MiB made by mkntfs (clusters of
+// `clusterBytes`, 0 for mkntfs's choice), with the documents copied in by
+// ntfscp, its free clusters (as sleuthkit's blkls gives them) filled by
+// fillFreeClusters. False when a tool is missing or fails.
+bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, std::uint32_t clusterBytes,
+                          const QStringList& pictures, const QString& work, std::vector<QByteArray>& hashes);
+
 // The command line the picture benchmarks share:
 //   --size-mib N   size of the image   --pictures N   pictures to make
 //   --work DIR     work folder (a temporary one when not given)
+//   --cluster-bytes N   cluster size of the volumes made (0: the tool's choice)
 struct PictureBenchSetup {
     std::uint64_t sizeMib = 0;
+    std::uint32_t clusterBytes = 0;
     int pictures = 300;
     QString work;
     QString catalogue;   // the FileSignatures.cfg the build writes
@@ -38,6 +65,6 @@ struct PictureBenchSetup {
 // beside the build; false, with a message, when the catalogue is missing.
 // `temp` owns the work folder when none was given.
 bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
-                       PictureBenchSetup& out);
+                       PictureBenchSetup& out, std::uint32_t defaultClusterBytes = 0);
 
 } // namespace bench

@@ -1,26 +1,20 @@
 #!/usr/bin/env bash
-# Makes the image of the exFAT deep-scan benchmark: a sparse 2 GiB exFAT
-# volume (4 KiB clusters) with PICTURES JPEG pictures copied in through
-# exfat-fuse, every second one deleted afterwards; the rest of the volume is
-# never written, so the image stays sparse. The pictures are kept in
-# PICS. Needs root, /dev/fuse, a loop device, exfat-fuse and ImageMagick.
+# Makes the exFAT volume of the exFAT deep-scan benchmark: a SIZE_MIB MiB
+# volume made by mkfs.exfat with CLUSTER_BYTES clusters (the size the NTFS
+# volume it is compared with gets), with every file of DOCS copied in through
+# exfat-fuse. The benchmark then fills the free clusters itself. Needs root,
+# /dev/fuse, a loop device and exfat-fuse.
 #
-# Usage: make_image.sh IMAGE PICS PICTURES
+# Usage: make_image.sh IMAGE SIZE_MIB CLUSTER_BYTES DOCS
 set -euo pipefail
-img=${1:?usage: make_image.sh IMAGE PICS PICTURES}
-pics=${2:?usage: make_image.sh IMAGE PICS PICTURES}
-count=${3:?usage: make_image.sh IMAGE PICS PICTURES}
-rm -rf "$img" "$pics"
-mkdir -p "$pics"
-for i in $(seq 1 "$count"); do
-  convert -size $((200 + i * 7))x$((150 + i * 5)) -seed "$i" plasma:fractal -quality $((60 + i % 35)) "$pics/p$i.jpg"
-done
-truncate -s 2G "$img"
-mkfs.exfat -c 4K "$img" >/dev/null
+usage="usage: make_image.sh IMAGE SIZE_MIB CLUSTER_BYTES DOCS"
+img=${1:?$usage}
+size=${2:?$usage}
+cluster=${3:?$usage}
+docs=${4:?$usage}
+rm -f "$img"
+truncate -s "${size}M" "$img"
+mkfs.exfat -c "$cluster" "$img" >/dev/null
 . "$(dirname "$0")/../exfat_mount.sh"
 mount_exfat "$img"
-mkdir "$mnt/photos"
-for i in $(seq 1 "$count"); do
-  cp "$pics/p$i.jpg" "$mnt/photos/"
-done
-for i in $(seq 1 2 "$count"); do rm "$mnt/photos/p$i.jpg"; done
+cp "$docs"/* "$mnt/"

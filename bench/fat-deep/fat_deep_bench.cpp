@@ -1,5 +1,6 @@
-// fat-deep: times the FAT deep scan against photorec on one quick-formatted
-// FAT32 image and counts the original files each gives back byte-identical.
+// fat-deep: times the FAT deep scan against the raw read rate of dd on one
+// quick-formatted FAT32 image and counts the original files it gives back
+// byte-identical.
 //
 //   fat_deep_bench [WORKDIR]
 //
@@ -12,10 +13,10 @@
 //
 // Ours: the deep scan (folders from their directory clusters, lost folders,
 // carving of free clusters), then every listed file read back through the
-// engine to /dev/null (hashing them afterwards is not timed). Peer: `photorec /cmd IMAGE wholespace,search`, which
-// writes what it carves to WORKDIR/recup.N. A file counts for a side when
-// one of its outputs has the original's SHA-1. Times are one run each after
-// a warm-up read of the image.
+// engine to /dev/null (hashing them afterwards is not timed). Peer: `dd` reading
+// the whole image (bs=8M), the ceiling of any scan. A file counts when one of
+// the listed files has the original's SHA-1. Times are one run each after a
+// warm-up read of the image.
 //
 // The second part times the cluster-size vote over the largest sample set the
 // geometry search keeps (50 samples, every pair compared).
@@ -277,39 +278,21 @@ int main(int argc, char** argv)
     }
 
     // Peer.
-    for (const QFileInfo& e : QDir(dir).entryInfoList({QStringLiteral("recup.*")}, QDir::Dirs))
-        QDir(e.absoluteFilePath()).removeRecursively();
-    QFile::remove(dir + QStringLiteral("/photorec.ses"));
     timer.restart();
-    if (!run(QStringLiteral("photorec"), {QStringLiteral("/d"), dir + QStringLiteral("/recup"), QStringLiteral("/cmd"),
-                                          image, QStringLiteral("wholespace,search")},
+    if (!run(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")},
              dir))
         return 1;
     const double peerSeconds = timer.nsecsElapsed() / 1e9;
-    QSet<QByteArray> peer;
-    int peerFiles = 0;
-    for (const QFileInfo& e : QDir(dir).entryInfoList({QStringLiteral("recup.*")}, QDir::Dirs)) {
-        QDirIterator it(e.absoluteFilePath(), QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.fileName().endsWith(QStringLiteral("report.xml")) || !f.open(QIODevice::ReadOnly))
-                continue;
-            ++peerFiles;
-            peer.insert(sha1(f.readAll()));
-        }
-    }
 
-    int oursPictures = 0, peerPictures = 0;
+    int oursPictures = 0;
     const int oursMatched = countMatches(originals, ours, &oursPictures);
-    const int peerMatched = countMatches(originals, peer, &peerPictures);
     std::printf("fat-deep: quick-formatted 2 GiB FAT32 image, %zu original files (%d pictures)\n", originals.size(),
                 originalPictures);
     std::printf("ours  deep scan %8.2f s, + reading %zu listed files (%.1f MiB) %8.2f s; %zu entries listed\n",
                 scanSeconds, sink.files.size(), readBytes / 1048576.0, oursSeconds, sink.entries);
-    std::printf("peer  photorec  %8.2f s; %d files written\n", peerSeconds, peerFiles);
-    std::printf("ratio (photorec / ours incl. reading) %.2fx\n", peerSeconds / oursSeconds);
-    std::printf("byte-identical originals: ours %d (%d pictures), photorec %d (%d pictures)\n", oursMatched,
-                oursPictures, peerMatched, peerPictures);
+    std::printf("peer  dd (raw read) %8.2f s\n", peerSeconds);
+    std::printf("ratio (dd / ours incl. reading) %.2fx\n", peerSeconds / oursSeconds);
+    std::printf("byte-identical originals: ours %d (%d pictures)\n", oursMatched, oursPictures);
 
     // The cluster-size vote over 50 samples (1,225 pairs).
     CDosPartition voter;

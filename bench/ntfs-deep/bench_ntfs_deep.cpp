@@ -1,6 +1,6 @@
 // The NTFS deep scan against the raw read rate of dd on the same NTFS volume image.
 //
-//   bench_ntfs_deep [--size-mib N] [--pictures N] [--work DIR]
+//   bench_ntfs_deep [--size-mib N] [--pictures N] [--cluster-bytes N] [--work DIR]
 //
 // Makes an NTFS volume with mkntfs (2 GiB by default), copies a few files in
 // with ntfscp, fills its free clusters with random data and writes N
@@ -25,10 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -44,99 +42,6 @@ public:
             carved.push_back(record);
     }
 };
-
-QByteArray toolOutput(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(-1);
-    return p.readAllStandardOutput();
-}
-
-struct Layout {
-    std::vector<QByteArray> hashes;   // SHA-1 of every picture placed
-};
-
-// The volume, its files, the noise in its free clusters and the pictures.
-bool makeImage(const QString& image, std::uint64_t sizeMib, const QStringList& pictures, const QString& work,
-               Layout& layout)
-{
-    QFile::remove(image);
-    {
-        QFile f(image);
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sizeMib) << 20))
-            return false;
-    }
-    if (!bench::runTool(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}))
-        return false;
-    for (int i = 0; i < 20; ++i) {
-        const QString file = QStringLiteral("%1/doc%2.txt").arg(work).arg(i);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(QByteArray("a document of the benchmark volume\n").repeated(200 + i * 50));
-        f.close();
-        if (!bench::runTool(QStringLiteral("ntfscp"), {image, file, QStringLiteral("doc%1.txt").arg(i)}))
-            return false;
-    }
-    // Cluster size from the boot sector; free clusters from sleuthkit.
-    QFile f(image);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const QByteArray boot = f.read(512);
-    const std::uint64_t clusterBytes =
-        static_cast<std::uint64_t>(static_cast<std::uint8_t>(boot[11]) | (static_cast<std::uint8_t>(boot[12]) << 8)) *
-        static_cast<std::uint8_t>(boot[13]);
-    std::vector<bool> free(static_cast<std::size_t>((sizeMib << 20) / clusterBytes), false);
-    for (const QByteArray& line : toolOutput(QStringLiteral("blkls"), {QStringLiteral("-l"), image}).split('\n'))
-        if (line.endsWith("|f")) {
-            const std::uint64_t c = line.left(line.indexOf('|')).toULongLong();
-            if (c < free.size())
-                free[static_cast<std::size_t>(c)] = true;
-        }
-    // Random data in every free run, written a run at a time.
-    std::mt19937_64 rng(77);
-    std::vector<std::uint64_t> noise;
-    for (std::size_t c = 0; c < free.size();) {
-        if (!free[c]) {
-            ++c;
-            continue;
-        }
-        std::size_t end = c;
-        while (end < free.size() && free[end] && end - c < 2048)
-            ++end;
-        noise.resize(static_cast<std::size_t>((end - c) * clusterBytes / 8));
-        for (auto& v : noise)
-            v = rng();
-        f.seek(static_cast<qint64>(c * clusterBytes));
-        f.write(reinterpret_cast<const char*>(noise.data()), static_cast<qint64>(noise.size() * 8));
-        c = end;
-    }
-    // One picture per slot of the volume, at a free run that holds it.
-    const std::uint64_t slot = free.size() / static_cast<std::uint64_t>(pictures.size());
-    for (int i = 0; i < pictures.size(); ++i) {
-        QFile picture(pictures[i]);
-        if (!picture.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = picture.readAll();
-        const std::uint64_t need = (static_cast<std::uint64_t>(bytes.size()) + clusterBytes - 1) / clusterBytes;
-        const std::uint64_t from = i * slot + rng() % std::max<std::uint64_t>(1, slot / 2);
-        for (std::uint64_t c = from; c + need < std::min<std::uint64_t>((i + 1) * slot, free.size()); ++c) {
-            bool fits = true;
-            for (std::uint64_t k = 0; k < need && fits; ++k)
-                fits = free[static_cast<std::size_t>(c + k)];
-            if (!fits)
-                continue;
-            f.seek(static_cast<qint64>(c * clusterBytes));
-            f.write(bytes);
-            layout.hashes.push_back(bench::sha1(bytes));
-            for (std::uint64_t k = 0; k < need; ++k)
-                free[static_cast<std::size_t>(c + k)] = false;
-            break;
-        }
-    }
-    return true;
-}
 
 // One deep scan of the image, every carved file written to outDir.
 double scanOurs(const QString& image, const QString& outDir, std::size_t& entries, std::size_t& carved)
@@ -201,13 +106,13 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const QStringList pics = bench::makePictures(work + QStringLiteral("/pics"), pictures);
     const QString image = work + QStringLiteral("/ntfs-deep.img");
-    Layout layout;
-    if (pics.isEmpty() || !makeImage(image, sizeMib, pics, work, layout)) {
+    std::vector<QByteArray> hashes;   // SHA-1 of every picture placed
+    if (pics.isEmpty() || !bench::makeNtfsPictureImage(image, sizeMib, setup.clusterBytes, pics, work, hashes)) {
         std::fprintf(stderr, "cannot make %s (needs mkntfs, ntfscp, blkls, convert)\n", qPrintable(image));
         return 1;
     }
     std::printf("image: %llu MiB NTFS, 20 files copied in, free clusters random, %zu pictures in free clusters\n\n",
-                static_cast<unsigned long long>(sizeMib), layout.hashes.size());
+                static_cast<unsigned long long>(sizeMib), hashes.size());
 
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->setPhysicalDisk(0, image);
@@ -231,10 +136,10 @@ int main(int argc, char** argv)
             dd = d;
     }
     int oursFiles = 0;
-    const int oursSame = bench::countIdentical(oursDir, layout.hashes, &oursFiles);
+    const int oursSame = bench::countIdentical(oursDir, hashes, &oursFiles);
     const double mib = static_cast<double>(sizeMib);
     std::printf("\n%-10s %9s %9s %8s %16s\n", "tool", "seconds", "MiB/s", "files", "byte-identical");
-    std::printf("%-10s %9.2f %9.1f %8d %13d/%zu\n", "ours", ours, mib / ours, oursFiles, oursSame, layout.hashes.size());
+    std::printf("%-10s %9.2f %9.1f %8d %13d/%zu\n", "ours", ours, mib / ours, oursFiles, oursSame, hashes.size());
     if (dd > 0) {
         std::printf("%-10s %9.2f %9.1f\n", "dd", dd, mib / dd);
         std::printf("\ndd / ours: %.2fx (the deep scan runs at %.0f%% of the raw read rate)\n", dd / ours, 100.0 * dd / ours);

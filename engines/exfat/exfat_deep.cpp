@@ -61,9 +61,15 @@ std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, N>& votes)
     return 1u << best;
 }
 
+// The first byte of a cluster LooksLikeDirectoryCluster may accept.
+inline bool MayStartDirectoryCluster(std::uint8_t type)
+{
+    return type == 0x85 || type == 0x05 || type == 0x81 || type == 0x82 || type == 0x83;
+}
+
 bool IsFatDotSector(const std::uint8_t* p)
 {
-    return std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
+    return p[0] == '.' && std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
 }
 
 } // namespace
@@ -192,7 +198,10 @@ void CexFAT::ScanClusters()
     const std::size_t tailBytes = 1024;
     std::vector<std::uint8_t> window(static_cast<std::size_t>(perRead * clusterBytes) + tailBytes);
     std::vector<std::uint8_t> map(perRead);
-    std::vector<std::uint8_t> unit(std::max<std::size_t>(static_cast<std::size_t>(clusterBytes), SignatureMatcher::kUnitBytes));
+    // The matcher is shown one cluster, and at least a whole unit: the
+    // window's tail keeps that many bytes behind every cluster.
+    const std::size_t unitBytes =
+        std::max<std::size_t>(static_cast<std::size_t>(clusterBytes), SignatureMatcher::kUnitBytes);
     const platform::BlockSourcePtr handle = ImageSource ? nullptr : OpenDriveHandle(DriveNumber);
 
     RawFileSys carver;
@@ -214,12 +223,19 @@ void CexFAT::ScanClusters()
         const std::uint64_t count = std::min<std::uint64_t>(perRead, lastCluster - s + 1);
         const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(s));
         const std::size_t readBytes = static_cast<std::size_t>(count * clusterBytes);
-        std::fill(window.begin(), window.end(), 0);
-        // Unreadable pieces stay zeros (the block layer counts them); no
-        // entry or signature is found in them.
-        static_cast<void>(readVolume(firstSector, static_cast<std::uint32_t>(count * spc), window.data(), handle.get()));
-        if (firstSector + count * spc + 2 <= VolumeSectorCount)
-            static_cast<void>(readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get()));
+        // A failed read leaves its bytes zero-filled (the block layer counts
+        // unreadable pieces); no entry or signature is found in them. Only
+        // what no read covers is cleared here.
+        std::fill(window.begin() + static_cast<std::ptrdiff_t>(readBytes), window.end(), 0);
+        const auto sectors = static_cast<std::uint32_t>(count * spc);
+        // The clusters and the two sectors behind them in one request; when
+        // that fails, apart, so that a bad tail costs only the tail.
+        const bool withTail = firstSector + count * spc + 2 <= VolumeSectorCount;
+        if (!withTail || !readVolume(firstSector, sectors + 2, window.data(), handle.get())) {
+            static_cast<void>(readVolume(firstSector, sectors, window.data(), handle.get()));
+            if (withTail)
+                static_cast<void>(readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get()));
+        }
         // The cluster map beside the window: one byte per cluster.
         if (FallbackGeometry || ClusterMapFile < 0)
             std::fill(map.begin(), map.end(), 0);
@@ -232,7 +248,8 @@ void CexFAT::ScanClusters()
                 continue;
             const std::uint8_t* data = window.data() + i * clusterBytes;
             const std::uint64_t volumeSector = firstSector + i * spc;
-            if (LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
+            if (MayStartDirectoryCluster(data[0]) &&
+                LooksLikeDirectoryCluster(data, static_cast<std::size_t>(clusterBytes))) {
                 if (DeletedFolders.size() < limits::kMaxFatLostFolders) {
                     DeletedFolderNode node;
                     node.firstCluster = c;
@@ -261,14 +278,11 @@ void CexFAT::ScanClusters()
             const std::size_t available = window.size() - static_cast<std::size_t>(i * clusterBytes);
             if (!matcher.MayMatch(data, available))
                 continue;
-            const std::size_t take = std::min(unit.size(), available);
-            std::memcpy(unit.data(), data, take);
-            std::fill(unit.begin() + static_cast<std::ptrdiff_t>(take), unit.end(), 0);
             CarveResult result;
             QString extension;
             SkipCoveredClusters skip = 0;
             scan.NameHint.clear();
-            if (matcher.MatchSignature(unit.data(), unit.size(), &extension, handle.get(), true, &result,
+            if (matcher.MatchSignature(data, unitBytes, &extension, handle.get(), true, &result,
                                        VolumeStartSector + volumeSector, c, &skip)) {
                 if (reporter) {
                     ReportRootIfFirst(100000);
@@ -351,7 +365,7 @@ void CexFAT::AddLostFolders(bool followChains)
 
 void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, bool singleCluster, bool revisitMode)
 {
-    if (SectorsPerCluster == 0 || SectorsPerCluster > 0xFFFF)
+    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
     struct Frame {
         std::uint32_t parentId;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,16 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFFu;
 constexpr std::uint32_t kFatBlockSectors = 2048;
 // Bytes read per request while file data is streamed.
 constexpr std::uint32_t kDataBlockBytes = 8u * 1024 * 1024;
+// The eight cluster-map bytes of one bitmap byte (bit 0 first).
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kBitBytes = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (std::size_t v = 0; v < 256; ++v)
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            table[v][bit] = static_cast<std::uint8_t>((v >> bit) & 1);
+    return table;
+}();
+// Bitmap sectors read per request while the cluster map is built.
+constexpr std::uint32_t kMapBatchSectors = 256;
 // Bytes of the FAT copy cached per chain walk.
 constexpr std::size_t kChainCacheBytes = 64 * 1024;
 
@@ -367,8 +378,8 @@ std::uint64_t CexFAT::ClusterToSector(std::uint32_t cluster) const
     return ClusterHeapStart() + static_cast<std::uint64_t>(static_cast<std::uint32_t>(cluster - 2)) * SectorsPerCluster;
 }
 
-bool CexFAT::ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
-                                std::uint16_t count, DeviceHandle handle)
+bool CexFAT::ReadClusterSectors(std::uint32_t cluster, std::uint32_t sectorInCluster, void* buffer,
+                                std::uint32_t count, DeviceHandle handle)
 {
     return readVolume(ClusterToSector(cluster) + sectorInCluster, count, buffer, handle);
 }
@@ -426,6 +437,14 @@ bool CexFAT::AcceptBootSector(const std::uint8_t* sector)
     return true;
 }
 
+bool CexFAT::DerivedGeometryAccepted() const
+{
+    return VolumeSectorCount != 0 && ClusterCount != 0 && FatLength != 0 && FatLength < VolumeSectorCount / 10 &&
+           SectorsPerCluster != 0 && (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) &&
+           SectorsPerCluster <= kMaxSectorsPerCluster &&
+           static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster <= VolumeSectorCount;
+}
+
 bool CexFAT::ReadBootSector()
 {
     std::array<std::uint8_t, 512> s{};
@@ -450,8 +469,7 @@ bool CexFAT::AcceptDerivedGeometry(const std::uint8_t* sector)
     SectorsPerCluster = static_cast<std::uint32_t>(b.volumeLength / b.clusterCount);
     VolumeEndSector = VolumeStartSector + VolumeSectorCount;
     NextEntryId = RootCluster != 0 ? RootCluster + 1 : 5;
-    const bool accepted = FatLength != 0 && FatLength < VolumeSectorCount / 10 && SectorsPerCluster != 0 &&
-                          (SectorsPerCluster == 1 || SectorsPerCluster % 2 == 0) && SectorsPerCluster <= 65536;
+    const bool accepted = DerivedGeometryAccepted();
     // As for a read boot sector: no cluster past the source's end.
     if (accepted && AttachedSectorCount != 0 &&
         static_cast<std::uint64_t>(ClusterCount) * SectorsPerCluster > AttachedSectorCount)
@@ -713,8 +731,10 @@ bool CexFAT::BuildClusterMap()
     MappedClusterCount = 0;
     const std::uint64_t bitmapBytes = (static_cast<std::uint64_t>(ClusterCount) + 7) / 8;
     const std::vector<std::uint32_t> chain = GetFileClusters(BitmapCluster, bitmapBytes, ChainMode == 2);
-    std::array<std::uint8_t, 512> sector{};
-    std::vector<std::uint8_t> block(4096);
+    // Bitmap sectors are read kMapBatchSectors at a time and their blocks
+    // written together; the file holds what one block per sector gives.
+    std::vector<std::uint8_t> sectors(static_cast<std::size_t>(kMapBatchSectors) * 512);
+    std::vector<std::uint8_t> blocks(static_cast<std::size_t>(kMapBatchSectors) * 4096);
     // Bytes 0 and 1 stand for the two cluster numbers that do not exist.
     const std::uint8_t zeros[2] = {0, 0};
     bool ok = pwriteAll(fd, zeros, 2, 0);
@@ -722,24 +742,45 @@ bool CexFAT::BuildClusterMap()
     std::uint64_t progress = 1;
     bool done = false;
     for (std::uint32_t cluster : chain) {
-        for (std::uint32_t s = 0; s < SectorsPerCluster && !done && ok && !StopRequested(); ++s) {
-            Q_EMIT SetProgressValue(static_cast<ulong>(++progress));
-            sector.fill(0);
-            // An unreadable bitmap sector counts its clusters as free.
-            if (!ReadClusterSectors(cluster, static_cast<std::uint16_t>(s), sector.data(), 1))
-                sector.fill(0);
-            const std::uint64_t blockStart = k;
-            for (std::size_t b = 0; b < 4096; ++b, ++k) {
-                const bool set = (sector[b / 8] >> (b % 8)) & 1;
-                if (k >= ClusterCount) {
-                    block[b] = 0;
-                    done = true;
-                    continue;
-                }
-                block[b] = set ? 1 : 0;
-                ++MappedClusterCount;
+        for (std::uint32_t first = 0; first < SectorsPerCluster && !done && ok && !StopRequested();) {
+            const std::uint32_t n = std::min(kMapBatchSectors, SectorsPerCluster - first);
+            if (!ReadClusterSectors(cluster, first, sectors.data(), n)) {
+                // Sector by sector, so that one bad sector costs only itself.
+                // An unreadable bitmap sector counts its clusters as free
+                // (a failed read leaves it zero-filled).
+                for (std::uint32_t i = 0; i < n; ++i)
+                    static_cast<void>(
+                        ReadClusterSectors(cluster, first + i, sectors.data() + static_cast<std::size_t>(i) * 512, 1));
             }
-            ok = pwriteAll(fd, block.data(), block.size(), blockStart + 2);
+            const std::uint64_t batchStart = k;
+            std::uint32_t converted = 0;
+            while (converted < n && !done && !StopRequested()) {
+                Q_EMIT SetProgressValue(static_cast<ulong>(++progress));
+                const std::uint8_t* sector = sectors.data() + static_cast<std::size_t>(converted) * 512;
+                std::uint8_t* block = blocks.data() + static_cast<std::size_t>(converted) * 4096;
+                if (k + 4096 <= ClusterCount) {
+                    for (std::size_t byte = 0; byte < 512; ++byte)
+                        std::memcpy(block + byte * 8, kBitBytes[sector[byte]].data(), 8);
+                    k += 4096;
+                    MappedClusterCount += 4096;
+                } else {
+                    for (std::size_t b = 0; b < 4096; ++b, ++k) {
+                        if (k >= ClusterCount) {
+                            block[b] = 0;
+                            done = true;
+                            continue;
+                        }
+                        block[b] = (sector[b / 8] >> (b % 8)) & 1;
+                        ++MappedClusterCount;
+                    }
+                }
+                ++converted;
+            }
+            if (converted > 0)
+                ok = pwriteAll(fd, blocks.data(), static_cast<std::size_t>(converted) * 4096, batchStart + 2);
+            first += converted;
+            if (converted < n)
+                break;
         }
         if (done || !ok || StopRequested())
             break;
@@ -896,7 +937,7 @@ bool CexFAT::chainEndsUnreadable(const std::vector<std::uint32_t>& chain) const
 void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
                   bool deletedContext, std::uint64_t dataLength)
 {
-    if (SectorsPerCluster == 0 || SectorsPerCluster > 0xFFFF)
+    if (SectorsPerCluster == 0 || SectorsPerCluster > kMaxSectorsPerCluster)
         return;
     const std::uint32_t clusterBytes = ClusterBytes();
     std::vector<WalkFrame> stack;

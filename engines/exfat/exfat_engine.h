@@ -105,9 +105,13 @@ public:
     // Volume sector of the cluster heap.
     std::uint64_t ClusterHeapStart() const;
     std::uint64_t ClusterToSector(std::uint32_t cluster) const;
-    [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
-                            std::uint16_t count, DeviceHandle handle = nullptr);
+    // Sectors of one cluster; counts are 32-bit, since a cluster of the
+    // format's largest size (32 MiB) holds 65536 sectors.
+    [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint32_t sectorInCluster, void* buffer,
+                                          std::uint32_t count, DeviceHandle handle = nullptr);
     std::uint32_t ClusterBytes() const { return SectorsPerCluster * 512; }
+    // The format's largest cluster, 32 MiB, in 512-byte sectors.
+    static constexpr std::uint32_t kMaxSectorsPerCluster = 65536;
 
     // ---- geometry --------------------------------------------------------------
     // Takes the geometry of a boot sector; false when it cannot describe a
@@ -115,6 +119,13 @@ public:
     bool ParseBootSector(const std::uint8_t* sector);
     // ParseBootSector plus the acceptance tests.
     bool AcceptBootSector(const std::uint8_t* sector);
+    // The acceptance tests of AcceptDerivedGeometry, on the members: a FAT
+    // of some length below a tenth of the volume, sectors per cluster 1 or
+    // even and at most kMaxSectorsPerCluster, and clusters that fit in the
+    // volume. Every geometry a scan takes passes them: a boot sector's that
+    // AcceptBootSector takes, a derived one, and the fallback (on volumes of
+    // 20 sectors and more).
+    bool DerivedGeometryAccepted() const;
     // Main boot sector, then the backup at volume sector 12.
     [[nodiscard]] bool ReadBootSector();
     // The deep scan's second try when no boot sector passes: sectors per
@@ -209,7 +220,9 @@ public:
                                    std::uint64_t* dataLength = nullptr);
     // Takes the geometry out of a saved scan's header and finds its source.
     // On a matched disk, byte 2 of the header and the engine's drive number
-    // both become the matched drive's id.
+    // both become the matched drive's id. A geometry no scan would have
+    // taken from a disk (failing DerivedGeometryAccepted, or an unknown
+    // chain mode) is refused: false, no source looked for, SectorsPerCluster 0.
     bool RestoreScanSource(QByteArray& header);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }

@@ -57,6 +57,12 @@ bool CexFAT::RestoreScanSource(QByteArray& header)
     ClusterHeapOffset = 0;
     NextEntryId = 5;
     ClearFoundCounters();
+    // The saved values are checked as a boot sector's would be: a header
+    // may be damaged or made up, and every later read trusts the geometry.
+    if (ChainMode > 2 || !DerivedGeometryAccepted()) {
+        SectorsPerCluster = 0;
+        return false;
+    }
 
     // Preview and saving read through this engine: on a matched disk it
     // reads that disk, whatever number the disk had when the scan was saved.

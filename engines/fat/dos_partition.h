@@ -105,8 +105,14 @@ public:
     bool LocateFolderClusters(std::uint8_t mode, const QString& path);
     // Takes the geometry out of a saved scan's header and finds its source.
     // On a matched disk, byte 2 of the header and the engine's drive number
-    // both become the matched drive's id.
+    // both become the matched drive's id. A geometry that fails the boot
+    // sector's plausibility rules (and is not the deep scan's stand-in
+    // geometry), or an unknown chain mode, is refused: false, no source
+    // looked for, SectorsPerCluster 0.
     bool RestoreScanSource(QByteArray& header);
+    // True when the members hold the deep scan's stand-in geometry of a
+    // volume without one: cluster n is volume sector n, no FAT chains.
+    bool IsDummyGeometry() const;
 
     // --- Deep scan ----------------------------------------------------------------
     // Geometry choice, then the passes: root walk, cluster loop, lost folders,

@@ -52,6 +52,12 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
     VolumeSectorCount = bytes::le64(h + kHdrVolumeSectors);
     AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
     SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
+    // The saved values are checked as a boot sector's would be: a header
+    // may be damaged or made up, and every later read trusts the geometry.
+    if (ChainMode > 2 || !(fat::GeometryPlausible(geometry()) || IsDummyGeometry())) {
+        SectorsPerCluster = 0;
+        return false;
+    }
 
     GlobalApp& app = GlobalAppInstance();
     app.scan.FoundEntryCount = 0;
@@ -69,6 +75,12 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
     else if (source.matchedDrive)
         DriveNumber = *source.matchedDrive;
     return source.found;
+}
+
+bool CDosPartition::IsDummyGeometry() const
+{
+    return SectorsPerCluster == 1 && SectorsPerFat == 1 && ReservedSectors == 0 && RootDirSectors == 0 &&
+           ChainMode == 2 && FatType <= fat::kFat32;
 }
 
 // --- Folder locations ---------------------------------------------------------------

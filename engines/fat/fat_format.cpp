@@ -21,6 +21,8 @@ std::uint64_t Geometry::fatEntryCount() const
 
 bool GeometryPlausible(const Geometry& g)
 {
+    if (g.fatType > kFat32 || g.rootDirSectors > kMaxRootDirSectors)
+        return false;
     switch (g.sectorsPerCluster) {
     case 1: case 2: case 4: case 8: case 16: case 32: case 64: case 128:
         break;

@@ -61,7 +61,13 @@ struct Geometry {
     std::uint32_t clusterBytes() const { return static_cast<std::uint32_t>(sectorsPerCluster) * kSector; }
 };
 
-// The plausibility rules for a boot sector's geometry on a volume of this size.
+// The most root-directory sectors a boot sector can give (its field is 16 bits).
+constexpr std::uint32_t kMaxRootDirSectors = 0xFFFF;
+
+// The plausibility rules for a boot sector's geometry on a volume of this
+// size. A boot sector's values always have a known FAT type and at most
+// kMaxRootDirSectors root-directory sectors; values from elsewhere (a saved
+// scan) are held to that too.
 bool GeometryPlausible(const Geometry& g);
 
 // A value at or above this ends a chain.

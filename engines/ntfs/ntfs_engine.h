@@ -213,8 +213,14 @@ public:
     // has now, not the one saved. Returns false, with `hint` naming the
     // missing source, when it is not there. `identityOf` reads a present
     // disk's identity (GetDiskIdentity; tests inject their own).
+    // A geometry no scan would have taken from a disk (see GeometryAccepted)
+    // is refused: false, no source looked for, SectorsPerCluster 0.
     bool RestoreScanSource(const NtfsSavedSource& saved, QString* hint = nullptr,
                            const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf = {});
+    // The tests a boot sector's geometry passes before the scans use it, on
+    // the members: sectors per cluster a power of two up to 512, and $MFT
+    // and its mirror, where known (not 0), at clusters inside the volume.
+    bool GeometryAccepted() const;
 
     // One record already read (1024 bytes) to one entry: the caller sets
     // id, parentId and startLocation of `entry`; returns true when an entry

@@ -322,6 +322,16 @@ void NTFileSys::BuildResultTree()
     m_reportedFolders = {};
 }
 
+bool NTFileSys::GeometryAccepted() const
+{
+    if (!validSectorsPerCluster(SectorsPerCluster) || VolumeSectorCount == 0)
+        return false;
+    // Positions outside the volume are damage, not positions.
+    const std::uint64_t clusters = VolumeSectorCount / SectorsPerCluster;
+    const auto inside = [&](std::uint64_t sector) { return sector == 0 || sector / SectorsPerCluster < clusters; };
+    return inside(MftStartSector) && inside(MirrorStartSector);
+}
+
 bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
                                   const std::function<bool(std::uint8_t, DiskIdentityRecord&)>& identityOf)
 {
@@ -339,6 +349,12 @@ bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
     SourceName = saved.imagePath.left(255);
     VolumeFsCode = 7;
     ClearFoundCounters();
+    // The saved values are checked as a boot sector's would be: a saved
+    // scan may be damaged or made up, and every later read trusts them.
+    if (!GeometryAccepted()) {
+        SectorsPerCluster = 0;
+        return false;
+    }
 
     if (saved.nodeKind == kOpticalDrive) {
         app.scan.EngineStarted = 1;

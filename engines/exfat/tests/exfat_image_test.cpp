@@ -20,15 +20,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
+using exfattest::flsListing;
+using exfattest::Listed;
+using exfattest::quickScan;
 using exfattest::RecordingSink;
 using exfattest::streamed;
-
-struct Listed {
-    bool folder = false;
-    bool deleted = false;
-    std::uint64_t size = 0;
-    FoundEntryRecord record;
-};
 
 const char* const kImages[] = {"e64", "e8", "e16", "e4g4k", "e4g128k"};
 
@@ -79,48 +75,6 @@ protected:
     static QString image(const char* name) { return s_dir->filePath(QString::fromLatin1(name) + QStringLiteral(".img")); }
 
     void attach(CexFAT& engine, const QString& path) { volumes->attach(engine, path); }
-
-    // Path -> entry of a quick scan.
-    std::map<QString, Listed> quickScan(CexFAT& engine)
-    {
-        RecordingSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        engine.QuickScan();
-        engine.setSink(nullptr);
-        EXPECT_EQ(sink.roots, 1);
-        std::map<QString, int> repeats;
-        std::map<QString, Listed> out;
-        for (const auto& [path, r] : sink.paths(&repeats))
-            out[path] = {r.isFolder(), r.isDeleted(), r.size, r};
-        for (const auto& [path, n] : repeats)
-            ADD_FAILURE() << "listed twice: " << path.toStdString();
-        return out;
-    }
-
-    // fls -r -p -l: path -> entry (the file system's own metadata files left out).
-    static std::map<QString, Listed> flsListing(const QString& path)
-    {
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-l"), path}, &out), 0);
-        std::map<QString, Listed> listed;
-        for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() < 7)
-                continue;
-            const QString kind = f[0];
-            if (!kind.startsWith(QLatin1String("r/")) && !kind.startsWith(QLatin1String("d/")))
-                continue;
-            if (f[1].startsWith(QLatin1Char('$')))
-                continue;
-            Listed l;
-            l.folder = kind.startsWith(QLatin1String("d/"));
-            l.deleted = kind.contains(QLatin1Char('*'));
-            l.size = f[6].toULongLong();
-            listed[f[1]] = l;
-        }
-        return listed;
-    }
 };
 
 std::map<QString, QString> dumpExfat(const QString& path)

@@ -146,6 +146,94 @@ TEST(ExFatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk
     app.drives.list = std::make_shared<DriveList>();
 }
 
+// A saved geometry is held to the tests a geometry read from the disk
+// passes; one that fails them is refused before any source is looked for,
+// and the engine keeps no cluster size to read with.
+TEST(ExFatRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.list = std::make_shared<DriveList>();
+    QTemporaryDir dir;
+    const QString imagePath = dir.filePath(QStringLiteral("saved.img"));
+    testutil::writeFile(imagePath, QByteArray(4096, '\0'));
+    struct Row {
+        const char* what;
+        int offset;   // of the field changed (-1: none)
+        int width;    // 1, 2, 4 or 8 bytes
+        std::uint64_t value;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"the saved geometry", -1, 0, 0, true},
+        {"sectors per cluster 0", 60, 2, 0, false},
+        {"sectors per cluster odd", 60, 2, 3, false},
+        {"sectors per cluster 65535", 60, 2, 65535, false},
+        {"sectors per cluster even, not a power of two", 60, 2, 6, true},
+        {"clusters past the volume", 955, 4, 131072 / 8 + 1, false},
+        {"no clusters", 955, 4, 0, false},
+        {"no FAT", 4, 4, 0, false},
+        {"FAT a tenth of the volume", 4, 4, 131072 / 10, false},
+        {"FAT just under a tenth", 4, 4, 131072 / 10 - 1, true},
+        {"volume of no sectors", 80, 8, 0, false},
+        {"chain mode of the second FAT", 19, 1, 1, true},
+        {"chain mode 3", 19, 1, 3, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray header = savedHeader(kImageFixedDisk, "", "");
+        auto* p = reinterpret_cast<std::uint8_t*>(header.data());
+        bytes::putUtf16Field(p + 359, 260, imagePath);
+        if (row.offset >= 0) {
+            for (int i = 0; i < row.width; ++i)
+                p[row.offset + i] = static_cast<std::uint8_t>(row.value >> (8 * i));
+        }
+        CexFAT engine;
+        QStringList hints;
+        QObject::connect(&engine, &CexFAT::HintOfDrive, [&](const QString& h) { hints << h; });
+        app.scan.EngineStarted = 0;
+        EXPECT_EQ(engine.RestoreScanSource(header), row.accepted);
+        EXPECT_TRUE(hints.isEmpty());
+        EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
+        if (!row.accepted) {
+            EXPECT_EQ(engine.SectorsPerCluster, 0u);
+            // Nothing is read with the refused geometry.
+            FoundEntryRecord file;
+            file.startLocation = 10;
+            file.size = 4096;
+            file.fsCode = kEntryExFat;
+            const FileDataStatus status = engine.StreamFoundFile(file, [](const std::uint8_t*, std::size_t) { return true; });
+            EXPECT_FALSE(status.found);
+        }
+    }
+}
+
+// The deep scan's stand-in geometry (one-sector clusters from volume sector
+// 0, no FAT chains) is one a scan can have saved: it is taken back.
+TEST(ExFatRestore, TheFallbackGeometryIsTakenBack)
+{
+    GlobalApp& app = GlobalAppInstance();
+    QTemporaryDir dir;
+    const QString imagePath = dir.filePath(QStringLiteral("saved.img"));
+    testutil::writeFile(imagePath, QByteArray(4096, '\0'));
+    QByteArray header = savedHeader(kImageFixedDisk, "", "");
+    auto* p = reinterpret_cast<std::uint8_t*>(header.data());
+    bytes::putUtf16Field(p + 359, 260, imagePath);
+    bytes::putLe16(p + 60, 1);        // sectors per cluster
+    bytes::putLe32(p + 4, 1);         // FAT length
+    bytes::putLe32(p + 20, 0);        // FAT offset
+    p[19] = 2;                        // no chains
+    bytes::putLe32(p + 955, 131072);  // one cluster per volume sector
+    CexFAT engine;
+    EXPECT_TRUE(engine.RestoreScanSource(header));
+    EXPECT_EQ(engine.SectorsPerCluster, 1u);
+    EXPECT_EQ(engine.ClusterToSector(2), 0u);
+    // One cluster more than the volume has sectors is not the stand-in.
+    bytes::putLe32(p + 955, 131073);
+    CexFAT other;
+    EXPECT_FALSE(other.RestoreScanSource(header));
+    app.drives.list = std::make_shared<DriveList>();
+}
+
 TEST(ExFatRestore, TheMatchedDiskIsTheOneRead)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // What the exFAT image tests share: a sink that records what a scan lists,
-// reading a found file back, presenting an image file as the current volume,
-// and mounting a copy of an image through exfat-fuse.
+// the listings of a quick scan and of sleuthkit's fls, reading a found file
+// back, presenting an image file as the current volume, and mounting a copy
+// of an image through exfat-fuse.
 #pragma once
 
 #include "engines/exfat/exfat_engine.h"
@@ -48,6 +49,80 @@ public:
         return out;
     }
 };
+
+// What a listing says of one path.
+struct Listed {
+    bool folder = false;
+    bool deleted = false;
+    std::uint64_t size = 0;
+    FoundEntryRecord record;
+};
+
+// Path -> entry of a quick scan; a path listed twice is a failure.
+inline std::map<QString, Listed> quickScan(CexFAT& engine)
+{
+    RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.QuickScan();
+    engine.setSink(nullptr);
+    EXPECT_EQ(sink.roots, 1);
+    std::map<QString, int> repeats;
+    std::map<QString, Listed> out;
+    for (const auto& [path, r] : sink.paths(&repeats))
+        out[path] = {r.isFolder(), r.isDeleted(), r.size, r};
+    for (const auto& [path, n] : repeats)
+        ADD_FAILURE() << "listed twice: " << path.toStdString();
+    return out;
+}
+
+// sleuthkit's fls -r -p -l of an image (of the folder with metadata
+// address `inode` when given, its paths then put under `prefix`): path ->
+// entry, the file system's own metadata files left out. `folders` receives
+// the address of every folder listed.
+inline std::map<QString, Listed> flsListing(const QString& path, bool recursive = true, const QString& inode = {},
+                                            const QString& prefix = {}, std::map<QString, QString>* folders = nullptr)
+{
+    QByteArray out;
+    QStringList args{QStringLiteral("-p"), QStringLiteral("-l"), path};
+    if (recursive)
+        args.prepend(QStringLiteral("-r"));
+    if (!inode.isEmpty())
+        args << inode;
+    EXPECT_EQ(testutil::run(QStringLiteral("fls"), args, &out), 0);
+    std::map<QString, Listed> listed;
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() < 7)
+            continue;
+        const QString kind = f[0];
+        if (!kind.startsWith(QLatin1String("r/")) && !kind.startsWith(QLatin1String("d/")))
+            continue;
+        if (f[1].startsWith(QLatin1Char('$')))
+            continue;
+        Listed l;
+        l.folder = kind.startsWith(QLatin1String("d/"));
+        l.deleted = kind.contains(QLatin1Char('*'));
+        l.size = f[6].toULongLong();
+        const QString at = prefix + f[1];
+        listed[at] = l;
+        if (l.folder && folders)
+            (*folders)[at] = kind.section(QLatin1Char(' '), -1).chopped(1);
+    }
+    return listed;
+}
+
+// The listing of flsListing, made from the root's entries and then folder by
+// folder, so that fls never looks for orphan files (which reads the whole
+// volume: seconds on a large sparse image).
+inline std::map<QString, Listed> flsTree(const QString& path)
+{
+    std::map<QString, QString> folders;
+    std::map<QString, Listed> listed = flsListing(path, false, {}, {}, &folders);
+    for (const auto& [folder, inode] : folders)
+        listed.merge(flsListing(path, true, inode, folder + QLatin1Char('/')));
+    return listed;
+}
 
 inline QByteArray streamed(CexFAT& engine, FoundEntryRecord record, FileDataStatus* status = nullptr)
 {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fattest;
@@ -527,4 +528,68 @@ TEST(FatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk)
         EXPECT_EQ(engine.NextEntryId, 2u);
     }
     app.drives.list = std::make_shared<DriveList>();
+}
+
+// A saved geometry is held to the boot sector's plausibility rules; one that
+// fails them is refused before any source is looked for, and the engine
+// keeps no cluster size to read with. The deep scan's stand-in geometry is
+// one a scan can have saved.
+TEST(FatRestore, SavedGeometryFailingTheBootSectorRulesIsRefused)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.list = std::make_shared<DriveList>();
+    QTemporaryDir dir;
+    const QString imagePath = dir.filePath(QStringLiteral("saved.img"));
+    testutil::writeFile(imagePath, QByteArray(4096, '\0'));
+    struct Row {
+        const char* what;
+        std::function<void(std::uint8_t*)> change;
+        bool accepted;
+    };
+    const auto fat16 = [](std::uint8_t* p) {
+        p[18] = 1;
+        bytes::putLe32(p + 4, 200);    // sectors per FAT
+        bytes::putLe32(p + 20, 1);     // reserved sectors
+    };
+    const Row rows[] = {
+        {"the saved geometry", [](std::uint8_t*) {}, true},
+        {"sectors per cluster 0", [](std::uint8_t* p) { p[17] = 0; }, false},
+        {"sectors per cluster 3", [](std::uint8_t* p) { p[17] = 3; }, false},
+        {"sectors per cluster 128", [](std::uint8_t* p) { p[17] = 128; }, true},
+        {"FAT32 with 266 sectors per FAT", [](std::uint8_t* p) { bytes::putLe32(p + 4, 266); }, false},
+        {"FAT32 with root cluster 0", [](std::uint8_t* p) { bytes::putLe32(p + 8, 0); }, false},
+        {"FAT a tenth of the volume", [](std::uint8_t* p) { bytes::putLe32(p + 4, 100000); }, false},
+        {"unknown FAT type", [](std::uint8_t* p) { p[18] = 3; }, false},
+        {"FAT16", fat16, true},
+        {"FAT16 with 0xFFFF root-directory sectors", [&](std::uint8_t* p) { fat16(p); bytes::putLe32(p + 24, 0xFFFF); }, true},
+        {"FAT16 with 0x10000 root-directory sectors",
+         [&](std::uint8_t* p) { fat16(p); bytes::putLe32(p + 24, 0x10000); }, false},
+        {"chain mode 3", [](std::uint8_t* p) { p[19] = 3; }, false},
+        {"the deep scan's stand-in geometry",
+         [](std::uint8_t* p) {
+             p[17] = 1;
+             bytes::putLe32(p + 4, 1);
+             bytes::putLe32(p + 20, 0);
+             bytes::putLe32(p + 24, 0);
+             p[19] = 2;
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray header = savedHeader(kImageFixedDisk, "", "");
+        auto* p = reinterpret_cast<std::uint8_t*>(header.data());
+        bytes::putUtf16Field(p + 359, 260, imagePath);
+        row.change(p);
+        CDosPartition engine;
+        QStringList hints;
+        QObject::connect(&engine, &CDosPartition::HintOfDrive, [&](const QString& h) { hints << h; });
+        app.scan.EngineStarted = 0;
+        EXPECT_EQ(engine.RestoreScanSource(header), row.accepted);
+        EXPECT_TRUE(hints.isEmpty());
+        EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
+        if (!row.accepted) {
+            EXPECT_EQ(engine.SectorsPerCluster, 0);
+        }
+    }
 }

@@ -34,6 +34,7 @@ TEST(FatGeometry, PlausibilityFollowsTheBootSectorRules)
         {"cluster size 3", kFat12, 3, 2, 0, 1000, false},
         {"cluster size 128", kFat12, 128, 2, 0, 100000, true},
         {"cluster size 0", kFat12, 0, 2, 0, 1000, false},
+        {"unknown FAT type", 3, 4, 100, 2, 1000000, false},
     };
     for (const Row& r : rows) {
         Geometry g;
@@ -44,6 +45,16 @@ TEST(FatGeometry, PlausibilityFollowsTheBootSectorRules)
         g.volumeSectorCount = r.sectors;
         EXPECT_EQ(GeometryPlausible(g), r.plausible) << r.what;
     }
+    // A boot sector gives at most 0xFFFF root-directory sectors.
+    Geometry g;
+    g.fatType = kFat16;
+    g.sectorsPerCluster = 4;
+    g.sectorsPerFat = 100;
+    g.volumeSectorCount = 1000000;
+    g.rootDirSectors = kMaxRootDirSectors;
+    EXPECT_TRUE(GeometryPlausible(g));
+    g.rootDirSectors = kMaxRootDirSectors + 1;
+    EXPECT_FALSE(GeometryPlausible(g));
 }
 
 TEST(FatGeometry, DerivedValuesUseTwoCopiesAndSixtyFourBits)

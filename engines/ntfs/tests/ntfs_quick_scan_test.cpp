@@ -365,6 +365,53 @@ TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
     }
 }
 
+// A saved geometry is held to the tests a boot sector's values pass; one
+// that fails them is refused before any source is looked for, and the
+// engine keeps no cluster size to read with.
+TEST(NtfsRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("saved.img"));
+    testutil::writeFile(image, QByteArray(4096, '\0'));
+    struct Case {
+        const char* what;
+        std::uint16_t sectorsPerCluster;
+        std::uint64_t volumeSectors;
+        std::uint64_t mft;
+        std::uint64_t mirror;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"sound", 8, 32768, 8 * 100, 8 * 2000, true},
+        {"$MFT not known", 8, 32768, 0, 0, true},
+        {"512 sectors per cluster", 512, 1 << 20, 0, 0, true},
+        {"no sectors per cluster", 0, 32768, 0, 0, false},
+        {"6 sectors per cluster", 6, 32768, 0, 0, false},
+        {"1024 sectors per cluster", 1024, 1 << 20, 0, 0, false},
+        {"volume of no sectors", 8, 0, 0, 0, false},
+        {"$MFT in the last cluster", 8, 32768, 32768 - 8, 0, true},
+        {"$MFT past the volume", 8, 32768, 32768, 0, false},
+        {"mirror past the volume", 8, 32768, 800, 1ull << 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NtfsSavedSource saved;
+        saved.sectorsPerCluster = c.sectorsPerCluster;
+        saved.volumeSectorCount = c.volumeSectors;
+        saved.mftStartSector = c.mft;
+        saved.mirrorStartSector = c.mirror;
+        saved.nodeKind = kImageVolume;
+        saved.imagePath = image;
+        GlobalAppInstance().scan.EngineStarted = 0;
+        NTFileSys engine;
+        QString hint;
+        EXPECT_EQ(engine.RestoreScanSource(saved, &hint), c.accepted);
+        EXPECT_TRUE(hint.isEmpty());
+        EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.accepted ? 1 : 0);
+        EXPECT_EQ(engine.SectorsPerCluster, c.accepted ? c.sectorsPerCluster : 0);
+    }
+}
+
 // A chosen folder is found through the volume's own indexes along the path
 // below the mount point (in any letter case) and only it, its ancestors and
 // what lies below it are listed, deleted entries included.
