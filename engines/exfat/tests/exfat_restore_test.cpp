@@ -195,7 +195,7 @@ TEST(ExFatRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
         EXPECT_TRUE(hints.isEmpty());
         EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
         if (!row.accepted) {
-            EXPECT_EQ(engine.SectorsPerCluster, 0u);
+            EXPECT_EQ(engine.sectorsPerCluster(), 0u);
             // Nothing is read with the refused geometry.
             FoundEntryRecord file;
             file.startLocation = 10;
@@ -225,7 +225,7 @@ TEST(ExFatRestore, TheFallbackGeometryIsTakenBack)
     bytes::putLe32(p + 955, 131072);  // one cluster per volume sector
     CexFAT engine;
     EXPECT_TRUE(engine.RestoreScanSource(header));
-    EXPECT_EQ(engine.SectorsPerCluster, 1u);
+    EXPECT_EQ(engine.sectorsPerCluster(), 1u);
     EXPECT_EQ(engine.ClusterToSector(2), 0u);
     // One cluster more than the volume has sectors is not the stand-in.
     bytes::putLe32(p + 955, 131073);

@@ -589,7 +589,7 @@ TEST(FatRestore, SavedGeometryFailingTheBootSectorRulesIsRefused)
         EXPECT_TRUE(hints.isEmpty());
         EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
         if (!row.accepted) {
-            EXPECT_EQ(engine.SectorsPerCluster, 0);
+            EXPECT_EQ(engine.sectorsPerCluster(), 0);
         }
     }
 }

@@ -408,7 +408,7 @@ TEST(NtfsRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
         EXPECT_EQ(engine.RestoreScanSource(saved, &hint), c.accepted);
         EXPECT_TRUE(hint.isEmpty());
         EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.accepted ? 1 : 0);
-        EXPECT_EQ(engine.SectorsPerCluster, c.accepted ? c.sectorsPerCluster : 0);
+        EXPECT_EQ(engine.sectorsPerCluster(), c.accepted ? c.sectorsPerCluster : 0);
     }
 }
 
