@@ -21,6 +21,8 @@
 //  5. End a quick scan that found nothing, and was not stopped, with
 //     SwitchToDeepScan().
 //  6. Bound every count, length and depth read from disk (core/limits.h).
+//  7. Give it its row in the engine table (engines/registry/engine_table.h);
+//     nothing above the engines needs another edit.
 //
 // Signals are emitted on the worker thread. Many of them (one per entry) are
 // meant for a ScanSignalRelay that coalesces them before they cross to the
