@@ -21,7 +21,11 @@
 //  5. End a quick scan that found nothing, and was not stopped, with
 //     SwitchToDeepScan().
 //  6. Bound every count, length and depth read from disk (core/limits.h).
-//  7. Give it its row in the engine table (engines/registry/engine_table.h);
+//  7. Give found files back through StreamFoundFile; where a file's data
+//     lies in units that can be read again sector by sector, also through
+//     GetFileUnits and ReadUnitSectors (saving reads them so). Keep the
+//     geometry private: other layers read it through accessors.
+//  8. Give it its row in the engine table (engines/registry/engine_table.h);
 //     nothing above the engines needs another edit.
 //
 // Signals are emitted on the worker thread. Many of them (one per entry) are
