@@ -97,6 +97,20 @@ TEST(EngineTable, TheProbesTellTheBuiltInFileSystemsApart)
     }
 }
 
+TEST(EngineTable, TwoProbesThatAcceptOneSectorAreBothReported)
+{
+    engines::EngineRow lookalike;
+    lookalike.name = "Lookalike";
+    lookalike.family = 0x42;
+    lookalike.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS", 4) == 0; };
+    engines::ScopedEngineRow added(lookalike);
+    const std::array<std::uint8_t, 512> sector = sectorWith("NTFS    ");
+    const std::vector<const engines::EngineRow*> matches = engines::probeBootSector(sector.data());
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_STREQ(matches[0]->name, "NTFS");
+    EXPECT_EQ(matches[1], &added.row());
+}
+
 TEST(EngineTable, AVolumeFindsItsRowByFamilyThenByFileSystemCode)
 {
     const struct {
