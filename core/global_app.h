@@ -274,6 +274,7 @@ struct UiState {
     std::uint8_t LabServiceEnabled = 0;
     std::uint8_t CompanyLogoEnabled = 0;
     QRect ResultWindowGeometry;                          // null rectangle
+    bool ResultWindowMaximized = false;                  // the next results window opens maximised
     // The marked-status texts (empty at start) and the found summaries of the
     // three result views, indexed by ViewText.
     enum ViewText { TreeStatusText, TypeStatusText, DeletedStatusText, TreeFoundText, TypeFoundText, DeletedFoundText };

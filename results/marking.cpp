@@ -176,19 +176,6 @@ void ScanResults::InstallMarkingAndSearch()
         leftTree->setResultActions(actions);
     connect(this, &ScanResults::StatusUpdateAfterSave, this, &ScanResults::OnSetStatusUpdateAfterSave);
 
-    // The search box takes the place the layout keeps for it.
-    if (searchBox && !searchWidget() && previewBarLayout) {
-        auto* box = new CustomSearchWidget(searchBox->parentWidget());
-        box->setObjectName(QStringLiteral("searchBox"));
-        box->setMinimumSize(searchBox->minimumSize());
-        box->setMaximumSize(searchBox->maximumSize());
-        delete previewBarLayout->replaceWidget(searchBox, box);
-        searchBox->hide();
-        searchBox->deleteLater();
-        box->setVisible(searchBox->isVisibleTo(previewBar));
-        searchBox = box;
-    }
-
     viewBuilders.UpdateHeaderCheckBox = [this] { UpdateHeaderCheckBox(); };
     viewBuilders.SetHeaderCheckBox = [this](Qt::CheckState state) {
         if (headerCheckBox)

@@ -11,6 +11,7 @@
 #include "saving/saving_thread.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/notices.h"
+#include "widgets/release_later.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/round_graphs.h"
 #include "widgets/scaling.h"
@@ -104,6 +105,8 @@ ScanResults::ScanResults(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();
+    if (app.ui.ResultWindowMaximized)
+        SetMaximized(true);
 }
 
 ScanResults::~ScanResults()
@@ -344,36 +347,15 @@ void ScanResults::DeleteChildWidgets()
         disconnect(w.get(), nullptr, this, nullptr);
     workersConnected = false;
     m_filler.reset();
-    QObject** owned[] = {
-        reinterpret_cast<QObject**>(&leftTree), reinterpret_cast<QObject**>(&fileList),
-        reinterpret_cast<QObject**>(&aboutButton), reinterpret_cast<QObject**>(&preferencesButton),
-        reinterpret_cast<QObject**>(&resumeRecoveryButton), reinterpret_cast<QObject**>(&statusLabel),
-        reinterpret_cast<QObject**>(&lookingForHeading), reinterpret_cast<QObject**>(&scanningGraph),
-        reinterpret_cast<QObject**>(&scanningSmallGraph), reinterpret_cast<QObject**>(&searchBox),
-        reinterpret_cast<QObject**>(&resumeNotPossibleDialog),
-        reinterpret_cast<QObject**>(&storedTreeView), reinterpret_cast<QObject**>(&storedTypeView),
-        reinterpret_cast<QObject**>(&storedDeletedView), reinterpret_cast<QObject**>(&treeViewButton),
-        reinterpret_cast<QObject**>(&fileTypeButton), reinterpret_cast<QObject**>(&deletedListButton),
-        reinterpret_cast<QObject**>(&stopButton), reinterpret_cast<QObject**>(&viewButtonFrame),
-        reinterpret_cast<QObject**>(&scanningStatusLabel), reinterpret_cast<QObject**>(&scanningStatusValue),
-        reinterpret_cast<QObject**>(&filesFoundLabel), reinterpret_cast<QObject**>(&filesFoundValue),
-        reinterpret_cast<QObject**>(&timeElapsedLabel), reinterpret_cast<QObject**>(&timeElapsedValue),
-        reinterpret_cast<QObject**>(&timeLeftLabel), reinterpret_cast<QObject**>(&timeLeftValue),
-        reinterpret_cast<QObject**>(&scanMovie), reinterpret_cast<QObject**>(&previewSwitch),
-        reinterpret_cast<QObject**>(&deepScanHintLabel), reinterpret_cast<QObject**>(&deepScanHintImage),
-        reinterpret_cast<QObject**>(&previewSwitchImage), reinterpret_cast<QObject**>(&previewSwitchLabel),
-        reinterpret_cast<QObject**>(&previewBar), reinterpret_cast<QObject**>(&progressPanel),
-        reinterpret_cast<QObject**>(&panelLineLabel), reinterpret_cast<QObject**>(&scanGraphFrame),
-        reinterpret_cast<QObject**>(&scanStageLabel), reinterpret_cast<QObject**>(&scanAnimationLabel),
-        reinterpret_cast<QObject**>(&phaseLabel), reinterpret_cast<QObject**>(&smallGraphFrame),
-        reinterpret_cast<QObject**>(&previewLabel), reinterpret_cast<QObject**>(&scanStatusFrame),
-        reinterpret_cast<QObject**>(&leftPane),
-    };
-    for (QObject** p : owned) {
-        if (*p)
-            (*p)->deleteLater();
-        *p = nullptr;
-    }
+    ui::releaseAllLater(leftTree, fileList, aboutButton, preferencesButton, resumeRecoveryButton, statusLabel,
+                        lookingForHeading, scanningGraph, scanningSmallGraph, searchBox, resumeNotPossibleDialog,
+                        storedTreeView, storedTypeView, storedDeletedView, treeViewButton, fileTypeButton,
+                        deletedListButton, stopButton, viewButtonFrame, scanningStatusLabel, scanningStatusValue,
+                        filesFoundLabel, filesFoundValue, timeElapsedLabel, timeElapsedValue, timeLeftLabel,
+                        timeLeftValue, scanMovie, previewSwitch, deepScanHintLabel, deepScanHintImage,
+                        previewSwitchImage, previewSwitchLabel, previewBar, progressPanel, panelLineLabel,
+                        scanGraphFrame, scanStageLabel, scanAnimationLabel, phaseLabel, smallGraphFrame,
+                        previewLabel, scanStatusFrame, leftPane);
 }
 
 // ---------------------------------------------------------------------------

@@ -249,7 +249,7 @@ public:
     QList<std::uint32_t> deletedFolderIds;
     // The file list's header check box (marks the listed folder).
     QPointer<QCheckBox> headerCheckBox;
-    // The search box put into searchBox's place.
+    // searchBox as the search box it is.
     CustomSearchWidget* searchWidget() const;
 
     // --- members (spec names) ----------------------------------------------------
@@ -492,6 +492,8 @@ public Q_SLOTS:
     void OpenHelp();
     void OnPreferences();
     void OnMaximized();
+    // Fills the screen's available area, or returns to the normal geometry.
+    void SetMaximized(bool maximised);
     void OnMinimized();
     void OnClose();
     void OnAbout();

@@ -432,16 +432,22 @@ void ScanResults::OnMaximized()
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    if (width() == available.width() && height() == available.height()) {
-        const QRect normal = GlobalAppInstance().ui.ResultWindowGeometry;
-        setFixedSize(normal.size());
-        setGeometry(normal);
-    } else {
-        setFixedSize(available.size());
-        setGeometry(available);
-    }
-    titleLabel->setText(tr("Quorvex Data Recovery"));
+    SetMaximized(width() != available.width() || height() != available.height());
     show();
+}
+
+void ScanResults::SetMaximized(bool maximised)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    GlobalApp& app = GlobalAppInstance();
+    // The next results window of the run opens the same way.
+    app.ui.ResultWindowMaximized = maximised;
+    const QRect target = maximised ? screen->availableGeometry() : app.ui.ResultWindowGeometry;
+    setFixedSize(target.size());
+    setGeometry(target);
+    titleLabel->setText(tr("Quorvex Data Recovery"));
 }
 
 void ScanResults::OnMinimized()

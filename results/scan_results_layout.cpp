@@ -5,10 +5,13 @@
 // ApplyStyles (scan_results_styles.cpp), the frame by
 // scan_results_frame.cpp.
 #include "results/scan_results.h"
+#include "results/file_list_columns.h"
+#include "results/search_box.h"
 
 #include "core/global_app.h"
 #include "widgets/frameless.h"
 #include "widgets/language.h"
+#include "widgets/mac_splitter.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/round_graphs.h"
@@ -171,9 +174,14 @@ void ScanResults::BuildInterface()
     const struct {
         int column, width;
     } widths[] = {{0, 200}, {1, 50}, {4, 100}, {7, 100}, {8, 100}};
-    for (const auto& w : widths)
-        fileList->header()->resizeSection(w.column, ui::scaled(w.width));
+    FileListColumns::Widths tableWidths{};
+    for (std::size_t i = 0; i < std::size(widths); ++i) {
+        tableWidths[i] = ui::scaled(widths[i].width);
+        fileList->header()->resizeSection(widths[i].column, tableWidths[i]);
+    }
     fileList->header()->setStretchLastSection(true);
+    // A wider window widens the cut columns, then the name column.
+    new FileListColumns(fileList, tableWidths);
     for (int c = 0; c <= 14; ++c)
         fileList->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     fileList->setFrameShape(QFrame::Box);
@@ -215,7 +223,7 @@ void ScanResults::BuildInterface()
         b->hide();
     }
 
-    mainSplitter = new QSplitter(Qt::Horizontal);
+    mainSplitter = new MacSplitter;
     mainSplitter->setChildrenCollapsible(false);
 
     // Bottom bar: the status line over the bar.
@@ -287,7 +295,7 @@ void ScanResults::BuildInterface()
         previewSwitchLabel->setFixedSize(ui::scaled(labelSize));
     else
         previewSwitchLabel->setFixedHeight(ui::scaled(labelSize.height()));
-    searchBox = new QWidget(this);
+    searchBox = new CustomSearchWidget(this);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setFixedSize(ui::scaled(150), ui::scaled(21));
     searchBox->hide();

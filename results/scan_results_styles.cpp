@@ -245,7 +245,11 @@ void ScanResults::ApplyStyles()
     const QString treeScroll = scrollBarRules(
         QStringLiteral("QTreeWidget::item:pressed,QTreeWidget::item:selected{background-color:#3399FF;}"));
     leftTree->setStyleSheet(indicators + treeScroll);
-    fileList->setStyleSheet(indicators.isEmpty() ? treeScroll : headerRules() + indicators + treeScroll);
+    // The header's select-all box (a check box on the header) shows the
+    // same pictures as the rows' boxes.
+    const QString headerBox = QString(indicators).replace(QStringLiteral("QTreeView::"), QStringLiteral("QCheckBox::"));
+    fileList->setStyleSheet(indicators.isEmpty() ? treeScroll
+                                                 : headerRules() + indicators + treeScroll + headerBox);
     pdfScrollArea->setStyleSheet(scrollBarRules(QStringLiteral("QWidget{background-color:white}")));
     documentBrowser->setStyleSheet(app.ui.ScrollBarStyleSheet);
 

@@ -109,6 +109,9 @@ CustomSearchWidget::CustomSearchWidget(QWidget* parent) : QLabel(parent)
     hintLabel = new QLabel(lineEdit);
     hintLabel->setFixedSize(ui::scaled(80), ui::scaled(17));
     hintLabel->setScaledContents(true);
+    // The box's frame picture is a QLabel rule; the hint (a QLabel inside
+    // the box) must not draw it again.
+    hintLabel->setStyleSheet(QStringLiteral("QLabel{border-image: none;}"));
     setHintPixmap(hintLabel);
     hintLabel->show();
 

@@ -10,6 +10,10 @@
 #include "widgets/screen_setup.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -47,6 +51,38 @@ void checkFits(QWidget& window)
             EXPECT_LE(fm.height(), button->height()) << qPrintable(button->text());
         }
     }
+}
+
+// The type and date columns of the list show their texts in full, and the
+// name column has the width the others leave.
+void checkColumns(ScanResults& w)
+{
+    const QHeaderView* header = w.fileList->header();
+    const QFontMetrics rows(QFont(QStringLiteral("Segoe UI"), 10));
+    const int margin = 2 * (w.fileList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.fileList) + 1);
+    const auto fits = [&](int column, const QString& text) {
+        EXPECT_LE(rows.horizontalAdvance(text) + margin, header->sectionSize(column))
+            << "column " << column << " cuts " << qPrintable(text);
+    };
+    for (const char* date : {"Dec 14, 2026 10:47 PM", "May 28, 2026 08:08 AM", "Sep 30, 2099 12:59 PM"}) {
+        fits(7, QLatin1String(date));
+        fits(8, QLatin1String(date));
+    }
+    for (const char* kind : {"Folder", "Deleted Folder", "File", "Deleted File"})
+        fits(1, ScanResults::tr(kind));
+    for (int i = 0; i < w.fileList->topLevelItemCount(); ++i)
+        for (int column : {1, 4, 7, 8})
+            fits(column, w.fileList->topLevelItem(i)->text(column));
+    int others = 0;
+    for (int column : {1, 4, 7, 8})
+        others += header->sectionSize(column);
+    EXPECT_GT(header->sectionSize(0), ui::scaled(200)) << "the name column gets the spare width";
+    EXPECT_EQ(header->sectionSize(0) + others, w.fileList->viewport()->width());
+    // The other columns take no more than they need: wide enough for the
+    // longest date, well short of the name column.
+    const int date = rows.horizontalAdvance(QStringLiteral("Dec 14, 2026 10:47 PM"));
+    EXPECT_LT(header->sectionSize(7), date + ui::scaled(60));
+    EXPECT_LT(header->sectionSize(8), date + ui::scaled(60));
 }
 
 } // namespace
@@ -112,6 +148,21 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
         scanToEnd(w);
         openStrip(w);
         render(w, QStringLiteral("results"));
+
+        // A larger window (never below the normal size, which is larger at
+        // 120 and 144 DPI), then maximised: the cut columns open up and the
+        // name column takes the rest.
+        const QSize larger = QSize(1024, 700).expandedTo(w->size());
+        w->setFixedSize(larger);
+        render(w, QStringLiteral("results_1024x700"));
+        if (larger == QSize(1024, 700))
+            checkColumns(*w);
+        w->maximizeButton->click();
+        ASSERT_EQ(w->size(), w->screen()->availableGeometry().size());
+        render(w, QStringLiteral("results_maximised"));
+        checkColumns(*w);
+        w->maximizeButton->click();
+        EXPECT_FALSE(GlobalAppInstance().ui.ResultWindowMaximized);
         w->hide();
     }
 }

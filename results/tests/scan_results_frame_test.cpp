@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
 #include <QPushButton>
@@ -242,6 +243,27 @@ TEST_F(ResultsFrameTest, MaximiseTwiceReturnsToTheNormalGeometry)
     w.maximizeButton->click();
     EXPECT_EQ(w.geometry(), normal);
     EXPECT_EQ(w.titleLabel->text(), QStringLiteral("Quorvex Data Recovery"));
+}
+
+TEST_F(ResultsFrameTest, TheMaximisedStateCarriesOverToTheNextWindow)
+{
+    QRect normal;
+    {
+        ScanResults first;
+        first.show();
+        normal = first.geometry();
+        first.maximizeButton->click();
+    }
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        ScanResults second;
+        EXPECT_EQ(second.geometry(), available) << "opens maximised";
+        second.show();
+        second.maximizeButton->click();
+        EXPECT_EQ(second.geometry(), normal) << "restores to its normal place";
+    }
+    ScanResults third;
+    EXPECT_EQ(third.geometry(), normal) << "a restored window is not passed on as maximised";
 }
 
 TEST_F(ResultsFrameTest, ALanguageChangeTranslatesOnlyTheFormText)

@@ -137,6 +137,7 @@ protected:
         app.raid.RaidSourceActive = 0;
         app.drives.ImageSourceActive = 0;
         app.scan.SaveScanState = 0;
+        app.ui.ResultWindowMaximized = false;
         app.pages.FatScanner.reset();
         app.pages.NtfsScanner.reset();
         delete fat;

@@ -1,0 +1,148 @@
+#include "results/file_list_columns.h"
+
+#include "results/scan_results.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The font every row of the list carries (the rows set it per column).
+QFont rowFont()
+{
+    return QFont(QStringLiteral("Segoe UI"), 10);
+}
+
+QString widest(const QFontMetrics& fm, const QStringList& texts)
+{
+    QString best;
+    int bestWidth = -1;
+    for (const QString& t : texts) {
+        const int w = fm.horizontalAdvance(t);
+        if (w > bestWidth) {
+            bestWidth = w;
+            best = t;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+FileListColumns::FileListColumns(QTreeView* list, const Widths& tableWidths)
+    : QObject(list), m_list(list), m_viewport(list->viewport()), m_table(tableWidths)
+{
+    m_viewport->installEventFilter(this);
+    list->installEventFilter(this);
+}
+
+FileListColumns::Widths FileListColumns::widthsFor(int available, const Widths& table, const Widths& needed)
+{
+    Widths target = table;
+    for (std::size_t i = 1; i < target.size(); ++i)
+        target[i] = std::max(table[i], needed[i]);
+    const int others = std::accumulate(target.begin() + 1, target.end(), 0);
+    if (available >= table[0] + others) {
+        target[0] = available - others;
+        return target;
+    }
+    // Not room for all: the table widths, and what there is beyond them for
+    // the dates first, then the type and the size.
+    Widths w = table;
+    int extra = available - std::accumulate(table.begin(), table.end(), 0);
+    for (std::size_t i : {std::size_t{4}, std::size_t{3}, std::size_t{1}, std::size_t{2}}) {
+        if (extra <= 0)
+            break;
+        const int add = std::min(extra, target[i] - w[i]);
+        w[i] += add;
+        extra -= add;
+    }
+    return w;
+}
+
+QString FileListColumns::longestDateText(const QFontMetrics& fm)
+{
+    // "MMM dd, yyyy hh:mm AP" with English month names: every digit place
+    // takes the widest digit.
+    QChar digit = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(digit))
+            digit = QChar(d);
+    const QString dd(2, digit);
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QStringList texts;
+    for (const char* m : kMonths)
+        for (const char* ap : {"AM", "PM"})
+            texts << QStringLiteral("%1 %2, %3 %2:%2 %4").arg(QLatin1String(m), dd, dd + dd, QLatin1String(ap));
+    return widest(fm, texts);
+}
+
+QString FileListColumns::longestTypeText(const QFontMetrics& fm)
+{
+    return widest(fm, {ScanResults::tr("Folder"), ScanResults::tr("Deleted Folder"), ScanResults::tr("File"),
+                       ScanResults::tr("Deleted File")});
+}
+
+QString FileListColumns::longestSizeText(const QFontMetrics& fm)
+{
+    // Just under each unit's next step, and a large disk's size in GB.
+    QStringList texts{QStringLiteral("--")};
+    qint64 unit = 1;
+    for (int k = 0; k < 3; ++k, unit *= 1024)
+        texts << ScanResults::FormatByteSize(1023 * unit * 1024 + 1023 * unit);
+    texts << ScanResults::FormatByteSize(99999LL * 1024 * 1024 * 1024 + 1023LL * 1024 * 1024 * 1023 / 1024);
+    return widest(fm, texts);
+}
+
+FileListColumns::Widths FileListColumns::neededWidths() const
+{
+    const QFontMetrics rows(rowFont());
+    // The item text rectangle is the cell less the focus-frame margin and one
+    // pixel at each side.
+    const int cellMargin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+    const QHeaderView* header = m_list->header();
+    const QFontMetrics heads(header->font());
+    // Any column may carry the sort arrow.
+    const int headMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                           header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 4;
+    const QString values[5] = {QString(), longestTypeText(rows), longestSizeText(rows), longestDateText(rows),
+                               longestDateText(rows)};
+    Widths needed{};
+    const QAbstractItemModel* model = m_list->model();
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const QString head = model ? model->headerData(kColumns[i], Qt::Horizontal).toString() : QString();
+        needed[i] = std::max(values[i].isEmpty() ? 0 : rows.horizontalAdvance(values[i]) + cellMargin,
+                             heads.horizontalAdvance(head) + headMargin);
+    }
+    return needed;
+}
+
+void FileListColumns::apply()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    const Widths w = widthsFor(m_list->viewport()->width(), m_table, neededWidths());
+    QHeaderView* header = m_list->header();
+    for (std::size_t i = 0; i < kColumns.size(); ++i)
+        header->resizeSection(kColumns[i], w[i]);
+    m_applying = false;
+}
+
+bool FileListColumns::eventFilter(QObject* watched, QEvent* event)
+{
+    // Compares addresses only: the filter also sees the list's last events
+    // while it is destroyed.
+    if ((watched == m_viewport && event->type() == QEvent::Resize) ||
+        (watched == m_list && (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)))
+        apply();
+    return QObject::eventFilter(watched, event);
+}

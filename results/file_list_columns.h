@@ -1,0 +1,53 @@
+// Column widths of the results window's file list.
+//
+// The five shown columns (name, type, size, creation and modification date)
+// start at their table widths, which are the widths at the window's normal
+// size. When the list is wider than that, the extra width first widens the
+// type, size and date columns until their longest texts show in full, and
+// whatever remains goes to the name column. A narrower list keeps the table
+// widths (the last column stretches as the header makes it).
+#pragma once
+
+#include <QObject>
+
+#include <array>
+
+class QTreeView;
+
+class FileListColumns : public QObject {
+    Q_OBJECT
+public:
+    // The shown columns of the list, in order.
+    static constexpr std::array<int, 5> kColumns{0, 1, 4, 7, 8};
+    using Widths = std::array<int, 5>;
+
+    // Follows the size of `list`'s viewport; `tableWidths` are the starting
+    // widths (already scaled) of kColumns. The object lives as a child of
+    // the list.
+    FileListColumns(QTreeView* list, const Widths& tableWidths);
+
+    // The widths for a viewport `available` pixels wide, given the table
+    // widths and the widths the columns need to show their texts in full.
+    static Widths widthsFor(int available, const Widths& table, const Widths& needed);
+
+    // The width each shown column needs for its longest value (type texts,
+    // size texts and dates in the list's row font) and its header text.
+    Widths neededWidths() const;
+
+    // The longest values the columns show, in the current language.
+    static QString longestDateText(const class QFontMetrics& fm);
+    static QString longestTypeText(const class QFontMetrics& fm);
+    static QString longestSizeText(const class QFontMetrics& fm);
+
+    // Sets the widths for the list's current viewport.
+    void apply();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeView* m_list;
+    QObject* m_viewport;
+    Widths m_table;
+    bool m_applying = false;
+};
