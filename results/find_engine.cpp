@@ -7,7 +7,6 @@
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +70,17 @@ void showListProgress(ScanResults& w, std::size_t maximum)
         w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
         w.listFillProgress->show();
     }
+}
+
+// Adds a listing's rows in one step, the list scrolled to the last one.
+void addListingRows(ScanResults& w, const QList<QTreeWidgetItem*>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (w.listFillProgress)
+        w.listFillProgress->setValue(static_cast<int>(std::min<qsizetype>(rows.size(), INT32_MAX)));
+    w.fileList->addTopLevelItems(rows);
+    w.fileList->scrollToItem(rows.last());
 }
 
 void hideListProgress(ScanResults& w)
@@ -262,31 +272,19 @@ void FindFile::ListTreeFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    QPointer<ScanResults> guard(w);
     beginListing(*w);
     const std::vector<FoundEntryHandle*> children = store->childrenOf(folderId);
     showListProgress(*w, children.size());
-    int count = 0;
+    // The rows go in as one batch: the hit is selected right after, and no
+    // event runs in between (a click cannot start another listing half-way).
+    QList<QTreeWidgetItem*> rows;
     for (FoundEntryHandle* h : children) {
-        if (app.scan.ListFillStopRequested)
-            break;
         const EntryFields& e = h->record;
         if (e.parentId != folderId || !w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
             continue;
-        ++count;
-        if (count == 1 || count % 50 == 0) {
-            if (w->listFillProgress)
-                w->listFillProgress->setValue(count);
-            QCoreApplication::processEvents();
-            if (!guard || !w->fileList)
-                return;
-            if (app.scan.ListFillStopRequested)
-                break;
-        }
-        QTreeWidgetItem* row = w->MakeFileListRow(h, e.treeMark);
-        w->fileList->addTopLevelItem(row);
-        w->fileList->scrollToItem(row);
+        rows.append(w->MakeFileListRow(h, e.treeMark));
     }
+    addListingRows(*w, rows);
     hideListProgress(*w);
 }
 
@@ -317,25 +315,16 @@ void FindFile::ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t)
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    QPointer<ScanResults> guard(w);
     beginListing(*w);
     const std::vector<FoundEntryHandle*> files = store->filesInTypeFolder(typeFolderId);
     showListProgress(*w, files.size());
-    int count = 0;
+    QList<QTreeWidgetItem*> rows;
     for (FoundEntryHandle* h : files) {
-        if (app.scan.ListFillStopRequested)
-            break;
         if (h->record.attributes & kAttrFolder)
             continue;
-        QTreeWidgetItem* row = w->MakeFileListRow(h, h->record.typeMark);
-        w->fileList->addTopLevelItem(row);
-        w->fileList->scrollToItem(row);
-        if (w->listFillProgress)
-            w->listFillProgress->setValue(++count);
-        QCoreApplication::processEvents();
-        if (!guard || !w->fileList)
-            return;
+        rows.append(w->MakeFileListRow(h, h->record.typeMark));
     }
+    addListingRows(*w, rows);
     hideListProgress(*w);
 }
 
