@@ -421,7 +421,7 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     });
     presser.start(0);
     w->FillTreeFileList(treeItem(10));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->ListFillRunning(), 60000);
+    ASSERT_TRUE(waitForListFill(w));
     presser.stop();
     EXPECT_TRUE(pressed);
     const int rows = w->fileList->topLevelItemCount();
@@ -499,7 +499,7 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     // The folder clicked during the fill can be listed once it has ended,
     // and its listing holds its own rows alone.
     w->OnRightTreeWidgetItemShow(treeItem(11), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->ListFillRunning(), 60000);
+    ASSERT_TRUE(waitForListFill(w));
     ASSERT_EQ(w->fileList->topLevelItemCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("11"));
