@@ -9,7 +9,7 @@
 // the view lay out all of its rows again. Sorting is switched back on at the end
 // without a sort: the rows are in order already, and sorting 10^5 rows again
 // would stall the window for seconds. Inserting with sorting on would re-sort
-// the whole list at every event point.
+// the whole list at every batch.
 #include "results/file_list.h"
 
 #include "core/date_time.h"

@@ -59,7 +59,7 @@ void beginListing(ScanResults& w)
     w.fileList->setIconSize(QSize(icon, icon));
 }
 
-// The item-stop button and the progress bar of a listing that yields.
+// The item-stop button and the progress bar of a listing.
 void showListProgress(ScanResults& w, std::size_t maximum)
 {
     GlobalAppInstance().scan.ListFillStopRequested = 0;
