@@ -5,6 +5,7 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/date_time.h"
+#include "results/search_box.h"
 #include "results/store/tests/store_test_support.h"
 
 #include <QHeaderView>
@@ -503,6 +504,37 @@ TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
     ASSERT_EQ(w->fileList->topLevelItemCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("11"));
+}
+
+// A search hit in a large folder: the folder is listed in slices, the
+// window stays busy until the last row is in, and then the hit is selected.
+TEST_F(FileListTest, AHitInALargeFolderIsSelectedOnceItsFolderIsListed)
+{
+    constexpr std::uint32_t kFiles = 20000;
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("Big"));
+    for (std::uint32_t i = 0; i < kFiles; ++i)
+        add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i, 5, 10, QLatin1Char('0')));
+    showTree();
+    GlobalApp& app = GlobalAppInstance();
+    app.ui.ResultViewMode = 1;
+    CustomSearchWidget* box = w->searchWidget();
+    ASSERT_NE(box, nullptr);
+    QStringList infos;
+    box->showInfo = [&](const QString& text) { infos << text; };
+    box->lineEdit->setText(QStringLiteral("f19999"));
+    box->findButton->click();
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_EQ(app.scan.ListFillInProgress.load(), 1) << "the listing goes on in slices";
+    QDeadlineTimer deadline(60000);
+    while (app.scan.ListFillInProgress && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(app.scan.ListFillInProgress.load(), 0);
+    ASSERT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+    const QList<QTreeWidgetItem*> selected = w->fileList->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->text(kNameColumn), QStringLiteral("f19999.dat"));
+    EXPECT_FALSE(w->stopListingButton->isVisibleTo(w));
 }
 
 // Closing the window during a fill ends the fill with it.
