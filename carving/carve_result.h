@@ -12,7 +12,7 @@
 //               carved file's first byte); all zero: no region
 #pragma once
 
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 
 #include <cstdint>
 

@@ -1,9 +1,7 @@
 #include "pages/main_window.h"
 
 #include "core/global_app.h"
-#include "engines/exfat/exfat_engine.h"
-#include "engines/fat/dos_partition.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/registry/engine_table.h"
 #include "pages/drive_list_window.h"
 #include "pages/scan_start.h"
 #include "results/scan_results.h"
@@ -76,14 +74,9 @@ void MainWindow::CreatePageSingletons()
     GlobalApp& app = GlobalAppInstance();
     if (!app.pages.DriveListPage)
         new DriveListWindow;   // publishes itself; lives for the run
-    // The ext and HFS+ engines, the lost-partition page, the imaging
-    // page and the preferences window join here as they are built.
-    if (!app.pages.NtfsScanner)
-        app.pages.NtfsScanner.set(new NTFileSys);
-    if (!app.pages.FatScanner)
-        app.pages.FatScanner.set(new CDosPartition);
-    if (!app.pages.ExFatScanner)
-        app.pages.ExFatScanner.set(new CexFAT);
+    // One engine per row of the engine table. The lost-partition page, the
+    // imaging page and the preferences window join here as they are built.
+    engines::createProcessEngines();
     // The first results window: every scan start replaces the current one.
     if (!app.pages.ResultWindow)
         app.pages.ResultWindow.set(new ScanResults);

@@ -5,9 +5,7 @@
 #include "core/global_app.h"
 #include "core/size_text.h"
 #include "engines/common/scan_engine.h"
-#include "engines/exfat/exfat_engine.h"
-#include "engines/fat/dos_partition.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_thread.h"
@@ -19,6 +17,7 @@
 #include "widgets/slide_switch.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -76,9 +75,13 @@ constexpr PhaseColour kPhaseColours[6] = {
 
 } // namespace
 
-ScanResults::ScanResults(QWidget* parent) : QMainWindow(parent)
+ScanResults::ScanResults(QWidget* parent)
+    : QMainWindow(parent), ntfsScanThread(workerOf(kFamilyNtfs)), fatScanThread(workerOf(kFamilyFat)),
+      exFatScanThread(workerOf(kFamilyExFat))
 {
     GlobalApp& app = GlobalAppInstance();
+    // A new window starts without a stop request of an earlier scan.
+    app.scan.StopRequested = 0;
     switchToDeepScanDialog = std::make_unique<SwitchToDeepScanDialog>();
     if (!app.store.FoundEntries)
         app.store.FoundEntries = FoundEntryStore::of(app);
@@ -125,15 +128,27 @@ ScanResults::~ScanResults()
 void ScanResults::setRelayInterval(int ms)
 {
     m_relayIntervalMs = ms;
-    for (ScanWorkerThread* w : {static_cast<ScanWorkerThread*>(&ntfsScanThread),
-                                static_cast<ScanWorkerThread*>(&fatScanThread),
-                                static_cast<ScanWorkerThread*>(&exFatScanThread)})
+    for (const auto& w : scanWorkers)
         w->setRelayInterval(ms);
+}
+
+ScanWorkerThread& ScanResults::workerOf(std::uint8_t family)
+{
+    for (const auto& w : scanWorkers)
+        if (w->family() == family)
+            return *w;
+    scanWorkers.push_back(std::make_unique<ScanWorkerThread>(family));
+    ScanWorkerThread& worker = *scanWorkers.back();
+    if (workersConnected) {
+        ConnectWorker(worker);
+        worker.setRelayInterval(m_relayIntervalMs);
+    }
+    return worker;
 }
 
 bool ScanResults::scanRunning() const
 {
-    return ntfsScanThread.busy() || fatScanThread.busy() || exFatScanThread.busy();
+    return std::any_of(scanWorkers.begin(), scanWorkers.end(), [](const auto& w) { return w->busy(); });
 }
 
 void ScanResults::StopAndWaitForScan()
@@ -141,9 +156,8 @@ void ScanResults::StopAndWaitForScan()
     if (!scanRunning())
         return;
     GlobalAppInstance().scan.StopRequested = 1;
-    ntfsScanThread.waitForRun();
-    fatScanThread.waitForRun();
-    exFatScanThread.waitForRun();
+    for (const auto& w : scanWorkers)
+        w->waitForRun();
 }
 
 // ---------------------------------------------------------------------------
@@ -328,10 +342,9 @@ void ScanResults::PrepareDeepScanView()
 void ScanResults::DeleteChildWidgets()
 {
     // What the workers and the filler still send must find no widget.
-    for (ScanWorkerThread* w : {static_cast<ScanWorkerThread*>(&ntfsScanThread),
-                                static_cast<ScanWorkerThread*>(&fatScanThread),
-                                static_cast<ScanWorkerThread*>(&exFatScanThread)})
-        disconnect(w, nullptr, this, nullptr);
+    for (const auto& w : scanWorkers)
+        disconnect(w.get(), nullptr, this, nullptr);
+    workersConnected = false;
     m_filler.reset();
     QObject** owned[] = {
         reinterpret_cast<QObject**>(&leftTree), reinterpret_cast<QObject**>(&fileList),
@@ -389,21 +402,26 @@ QString ScanResults::SourceCaptionOf(const DriveListNode& node)
     }
 }
 
-ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
+const engines::EngineRow* ScanResults::ScanRowFor(const DriveListNode& node)
 {
+    if (GlobalAppInstance().drives.OpticalSource)
+        return engines::rowForFamily(kFamilyOptical);
     if (!node.volume)
         return nullptr;
-    std::uint8_t family = 0;
-    if (isScannableVolumeKind(node.kind))
-        family = node.volume->fsCode == kFsRaw ? std::uint8_t{kFamilyFat} : node.volume->fsFamily;
-    else if (node.volume->fsCode == kFsRaw)
-        family = kFamilyFat;   // a volume without a recognised file system, quick or deep
-    switch (family) {
-    case kFamilyFat: return &fatScanThread;
-    case kFamilyExFat: return &exFatScanThread;
-    case kFamilyNtfs: return &ntfsScanThread;
-    default: return nullptr;   // ext, HFS+ and HFS have no engine in this build
-    }
+    // A volume without a recognised file system, quick or deep, goes to the
+    // engine that scans those; any other only from a volume node that names
+    // its family.
+    if (node.volume->fsCode == kFsRaw)
+        return engines::rowForVolume(kFsRaw, kFamilyUndecided);
+    if (!isScannableVolumeKind(node.kind))
+        return nullptr;
+    return engines::rowForFamily(node.volume->fsFamily);
+}
+
+ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
+{
+    const engines::EngineRow* row = ScanRowFor(node);
+    return row ? &workerOf(row->family) : nullptr;
 }
 
 void ScanResults::ShowCaption(const QString& caption)
@@ -439,8 +457,10 @@ void ScanResults::ReportNotScannable()
 DriveListNode* ScanResults::ScanSource()
 {
     GlobalApp& app = GlobalAppInstance();
-    // No optical engine in this build; no source at all.
-    if (app.drives.OpticalSource || !app.drives.CurrentDrive) {
+    // No source at all, or an optical source (it has no drive caption) that
+    // no engine row scans. A volume without a row is refused when its worker
+    // is chosen, after its caption is shown.
+    if (!app.drives.CurrentDrive || (app.drives.OpticalSource && !ScanRowFor(*app.drives.CurrentDrive))) {
         ReportNotScannable();
         return nullptr;
     }
@@ -525,15 +545,22 @@ bool ScanResults::ReleaseEngines(CleanUpReport report)
         Q_EMIT CleanListProgress(static_cast<ulong>(i));
     std::size_t counter = n;
     // FAT, exFAT, ext, HFS+, NTFS: one step each, also for a family whose
-    // engine this build does not have.
-    ScanEngine* engines[] = {app.pages.FatScanner.get(), app.pages.ExFatScanner.get(), nullptr, nullptr,
-                             app.pages.NtfsScanner.get()};
-    for (ScanEngine* e : engines) {
-        if (e)
+    // engine this build does not have; engines of other rows go with them.
+    const std::uint8_t steps[] = {kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs};
+    for (const std::uint8_t family : steps) {
+        const engines::EngineRow* row = engines::rowForFamily(family);
+        if (ScanEngine* e = row && row->engine ? row->engine() : nullptr)
             e->Reset();
         ++counter;
         if (loud)
             Q_EMIT CleanListProgress(static_cast<ulong>(counter));
+    }
+    for (const engines::EngineRow* row : engines::engineRows()) {
+        if (std::find(std::begin(steps), std::end(steps), row->family) != std::end(steps) ||
+            row != engines::rowForFamily(row->family))
+            continue;
+        if (ScanEngine* e = row->engine ? row->engine() : nullptr)
+            e->Reset();
     }
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();

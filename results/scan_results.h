@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+namespace engines { struct EngineRow; }
 class CustomSearchWidget;
 class FileMask;
 class QCheckBox;
@@ -262,9 +263,15 @@ public:
 
     // --- members (spec names) ----------------------------------------------------
     std::unique_ptr<SwitchToDeepScanDialog> switchToDeepScanDialog;
-    QNTFSThread ntfsScanThread;
-    QFileSysThread fatScanThread;
-    QExFatThread exFatScanThread;
+    // One worker per engine family that was asked to scan, made on first
+    // use (workerOf) and connected to this window.
+    std::vector<std::unique_ptr<ScanWorkerThread>> scanWorkers;
+    bool workersConnected = false;
+    ScanWorkerThread& workerOf(std::uint8_t family);
+    // The workers of the NTFS, FAT and exFAT families.
+    ScanWorkerThread& ntfsScanThread;
+    ScanWorkerThread& fatScanThread;
+    ScanWorkerThread& exFatScanThread;
 
     std::uint32_t unlistedTypeIdFloor = 0;
     std::array<std::uint32_t, 5> unlistedTypeNextId{};
@@ -658,10 +665,14 @@ private:
     };
     FileListFill& listFill();
 
-    // The worker for a node, by family, for a quick and a deep start alike;
-    // null when none applies.
+    // The engine row that scans a node (optical sources: the optical row);
+    // null when no engine of this build scans it.
+    static const engines::EngineRow* ScanRowFor(const DriveListNode& node);
+    // The worker for a node, by its engine row, for a quick and a deep start
+    // alike; null when no row applies (StartWorker then refuses the start).
     ScanWorkerThread* WorkerFor(const DriveListNode& node);
-    // The current drive, or null after reporting that nothing can be scanned.
+    // The current drive, or null after reporting that nothing can be scanned
+    // (no source, or an optical source without an engine row).
     DriveListNode* ScanSource();
     void ShowDriveCaption(const DriveListNode& node);
     // Starts `worker` with the flags of the mode; a refusal is reported.

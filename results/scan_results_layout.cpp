@@ -564,11 +564,11 @@ void ScanResults::ConnectSignals()
     connect(DeepScanButton, &QPushButton::clicked, this, &ScanResults::OnDeepScan);
     connect(stopButton, &QPushButton::clicked, this, &ScanResults::OnStop);
     RecoverButton->setEnabled(false);
-    ConnectWorker(ntfsScanThread);
+    for (const auto& w : scanWorkers)
+        ConnectWorker(*w);
+    workersConnected = true;
     connect(this, &ScanResults::ShowSwitchToDeepScanMode, this, &ScanResults::OnSwitchToDeepScanMode);
     connect(this, &ScanResults::ShowSwitchToDeepScanModeClose, this, &ScanResults::OnSwitchToDeepScanModeClose);
-    ConnectWorker(fatScanThread);
-    ConnectWorker(exFatScanThread);
     setRelayInterval(m_relayIntervalMs);
     ConnectResultViews();
     ConnectRecovery();

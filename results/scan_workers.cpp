@@ -1,15 +1,14 @@
 #include "results/scan_workers.h"
 
+#include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/size_text.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/scan_signal_relay.h"
-#include "engines/fat/dos_partition.h"
-#include "engines/exfat/exfat_engine.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 
-ScanWorkerThread::ScanWorkerThread(QObject* parent) : QThread(parent)
+ScanWorkerThread::ScanWorkerThread(std::uint8_t family, QObject* parent) : QThread(parent), m_family(family)
 {
     makeRelay(100);
 }
@@ -60,7 +59,10 @@ void ScanWorkerThread::waitForRun()
 
 ScanEngine* ScanWorkerThread::engine() const
 {
-    return m_engine ? m_engine : processEngine();
+    if (m_engine)
+        return m_engine;
+    const engines::EngineRow* row = engines::rowForFamily(m_family);
+    return row && row->engine ? row->engine() : nullptr;
 }
 
 bool ScanWorkerThread::StartScan(std::uint8_t deep)
@@ -119,53 +121,37 @@ void ScanWorkerThread::run()
     m_busy.store(false, std::memory_order_release);
 }
 
+void ScanWorkerThread::RunQuickScan(ScanEngine& engine, bool image)
+{
+    const engines::EngineRow* row = engines::rowForFamily(m_family);
+    switch (row ? row->quickOrder : engines::QuickScanOrder::InitAttachStopScan) {
+    case engines::QuickScanOrder::InitAttachStopScan:
+        engine.Init();
+        engine.AttachSource(image);
+        Q_EMIT OnStopProcess(1);
+        break;
+    case engines::QuickScanOrder::StopAttachScan:
+        Q_EMIT OnStopProcess(1);
+        engine.AttachSource(image);
+        break;
+    case engines::QuickScanOrder::AttachStopScan:
+        engine.AttachSource(image);
+        Q_EMIT OnStopProcess(1);
+        break;
+    }
+    engine.QuickScan();
+}
+
 // ---------------------------------------------------------------------------
 
-QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(parent)
+QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(kFamilyNtfs, parent)
 {
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
-ScanEngine* QNTFSThread::processEngine() const
-{
-    return GlobalAppInstance().pages.NtfsScanner.get();
-}
+QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(kFamilyFat, parent) {}
 
-void QNTFSThread::RunQuickScan(ScanEngine& engine, bool image)
-{
-    engine.Init();
-    engine.AttachSource(image);
-    Q_EMIT OnStopProcess(1);
-    engine.QuickScan();
-}
-
-QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(parent) {}
-
-ScanEngine* QFileSysThread::processEngine() const
-{
-    return GlobalAppInstance().pages.FatScanner.get();
-}
-
-void QFileSysThread::RunQuickScan(ScanEngine& engine, bool image)
-{
-    Q_EMIT OnStopProcess(1);
-    engine.AttachSource(image);
-    engine.QuickScan();
-}
-
-QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(parent)
+QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(kFamilyExFat, parent)
 {
     GlobalAppInstance().scan.StopRequested = 0;
-}
-
-ScanEngine* QExFatThread::processEngine() const
-{
-    return GlobalAppInstance().pages.ExFatScanner.get();
-}
-
-void QExFatThread::RunQuickScan(ScanEngine& engine, bool image)
-{
-    engine.AttachSource(image);
-    Q_EMIT OnStopProcess(1);
-    engine.QuickScan();
 }

@@ -1,14 +1,15 @@
-// The scan worker threads of the results window: one per engine family, all
-// built on one pattern (ScanWorkerThread).
+// The scan worker of the results window: one class for every engine family.
 //
-// A worker runs its engine's quick or deep scan on its own thread at low
-// priority. The engine is a process-wide object (GlobalApp::pages); for the
-// length of a run it reports found entries into the found-entry store and
-// its progress through a ScanSignalRelay, whose signals the worker re-emits
-// on the GUI thread under the worker's own names. When the engine returns
-// the worker emits, in this order: HideMacFileSysWidget(summary),
-// SetExpandedTree() and ShowRootChildItems(ended by itself), then clears the
-// process flags ScanInProgress and StopRequested.
+// A worker runs the engine of its family's row (engines/registry) on its own
+// thread at low priority, its quick scan in the order the row names and its
+// deep scan the same way for every engine. The engine is the process-wide
+// object of the row; for the length of a run it reports found entries into
+// the found-entry store and its progress through a ScanSignalRelay, whose
+// signals the worker re-emits on the GUI thread under the worker's own
+// names. When the engine returns the worker emits, in this order:
+// HideMacFileSysWidget(summary), SetExpandedTree() and
+// ShowRootChildItems(ended by itself), then clears the process flags
+// ScanInProgress and StopRequested.
 //
 // Threads: StartScan and the destructor run on the GUI thread; run() and the
 // engine on the worker's thread. StartScan never waits for a running worker:
@@ -27,7 +28,9 @@ class ScanSignalRelay;
 class ScanWorkerThread : public QThread {
     Q_OBJECT
 public:
-    explicit ScanWorkerThread(QObject* parent = nullptr);
+    // The worker of a family (FileSystemKind); its row is looked up at each
+    // start, so a row registered later is found.
+    explicit ScanWorkerThread(std::uint8_t family, QObject* parent = nullptr);
     // Waits for a run under way to end (the engine returns at its next poll
     // of the stop flag once someone sets it).
     ~ScanWorkerThread() override;
@@ -44,8 +47,9 @@ public:
     std::uint8_t ScanThreadDeepMode() const { return m_deepMode.load(); }
 
     // The engine this worker drives: the one set with setEngine(), else the
-    // family's process-wide engine (null when the process has none).
+    // process-wide engine of the family's row (null when there is none).
     ScanEngine* engine() const;
+    std::uint8_t family() const { return m_family; }
     // Drives `engine` instead of the process-wide one (null: back to it).
     void setEngine(ScanEngine* engine) { m_engine = engine; }
 
@@ -70,16 +74,16 @@ Q_SIGNALS:
     void ShowRootChildItems(bool);
 
 protected:
-    virtual ScanEngine* processEngine() const = 0;
     void run() override;
-    // Calls the engine for a quick scan in this worker's order. `image` is
-    // GlobalApp's ImageSourceActive, read once for the run.
-    virtual void RunQuickScan(ScanEngine& engine, bool image) = 0;
-    // The deep scan, the same for every disk worker: Reset, Init,
+    // Calls the engine for a quick scan in the order of the family's row.
+    // `image` is GlobalApp's ImageSourceActive, read once for the run.
+    void RunQuickScan(ScanEngine& engine, bool image);
+    // The deep scan, the same for every disk engine: Reset, Init,
     // AttachSource, signature search on, Stop enabled, DeepScan.
     void RunDeepScan(ScanEngine& engine, bool image);
 
 private:
+    const std::uint8_t m_family;
     std::atomic<std::uint8_t> m_deepMode{0};
     std::atomic<bool> m_busy{false};
     ScanEngine* m_engine = nullptr;
@@ -89,33 +93,21 @@ private:
     std::unique_ptr<ScanSignalRelay> m_relay;
 };
 
-// NTFS: Init, AttachSource, Stop enabled, QuickScan.
+// The workers of the NTFS, FAT and exFAT families by their own names.
 class QNTFSThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QNTFSThread(QObject* parent = nullptr);
-protected:
-    ScanEngine* processEngine() const override;
-    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
 
-// FAT12/16/32 (and volumes without a recognised file system): Stop enabled
-// before the source is attached.
 class QFileSysThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QFileSysThread(QObject* parent = nullptr);
-protected:
-    ScanEngine* processEngine() const override;
-    void RunQuickScan(ScanEngine& engine, bool image) override;
 };
 
-// exFAT: AttachSource, Stop enabled, QuickScan.
 class QExFatThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QExFatThread(QObject* parent = nullptr);
-protected:
-    ScanEngine* processEngine() const override;
-    void RunQuickScan(ScanEngine& engine, bool image) override;
 };

@@ -1,7 +1,8 @@
 // The modification time a saved file gets back from its found entry.
 //
-// Entries keep their times in the native form of their file system: FAT and
-// exFAT store local wall-clock date and time words, NTFS a FILETIME (UTC).
+// Entries keep their times in the native form of their file system (FAT and
+// exFAT local wall-clock date and time words, NTFS a FILETIME in UTC); each
+// engine row knows its own form.
 // Linux cannot set a creation time, so only the modification time is
 // restored; the last access time is left as the write left it.
 #pragma once
@@ -15,8 +16,8 @@
 namespace saving {
 
 // The entry's modification time as a moment, for the family the pass saves
-// (FileSystemKind: 2 FAT, 3 exFAT, 4 NTFS); nothing when the entry holds no
-// usable time.
+// (FileSystemKind), by the time rule of the family's engine row; nothing when
+// the entry holds no usable time or the family has no row.
 std::optional<QDateTime> RecoveredModifyTime(const EntryFields& entry, int family);
 
 } // namespace saving

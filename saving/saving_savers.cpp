@@ -1,12 +1,10 @@
-// The per-file protocol shared by the savers, and the FAT, exFAT and NTFS
-// savers built on it.
+// The per-file protocol shared by the savers, and the saver that reads a
+// file through its engine's unit reader.
 #include "saving/saving_thread.h"
 
 #include "core/global_app.h"
 #include "core/sector_access.h"
-#include "engines/exfat/exfat_engine.h"
-#include "engines/fat/dos_partition.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/common/scan_engine.h"
 #include "results/store/found_entry_store.h"
 #include "saving/file_times.h"
 #include "saving/output_folder.h"
@@ -309,16 +307,6 @@ void CopyUnits(FileJob& job, const std::vector<DataExtent>& extents, std::uint32
     job.incomplete = remaining > 0;
 }
 
-std::vector<DataExtent> clusterExtents(const std::vector<std::uint32_t>& clusters,
-                                       const std::function<std::uint64_t(std::uint32_t)>& toSector)
-{
-    std::vector<DataExtent> extents;
-    extents.reserve(clusters.size());
-    for (std::uint32_t c : clusters)
-        extents.push_back({toSector(c), 1, false});
-    return extents;
-}
-
 // Hands the file's data from an engine's reader to the job, and takes what
 // the reader reports: unreadable data asks the read-error question, data
 // that ends early or cannot be found leaves the file incomplete.
@@ -342,135 +330,88 @@ void StreamThroughReader(FileJob& job, const std::function<FileDataStatus(const 
 using saving::DataExtent;
 using saving::FileJob;
 
-bool QSavingFilesThread::SaveFatFile(FoundEntryHandle* handle, bool parentDeleted)
-{
-    CDosPartition* fat = m_app.pages.FatScanner.get();
-    if (m_app.scan.StopRequested)
-        return false;
-    if (!fat || !fat->SectorsPerCluster) {
-        recordFailure(relativePath(m_store->nameOf(handle)), tr("the FAT volume is not open"));
-        return false;
-    }
-    FileJob job(*this, handle);
-    const EntryFields& e = job.e;
-    const std::uint32_t first = static_cast<std::uint32_t>(e.startLocation);
-    std::vector<std::uint32_t> clusters;
-    if (e.size > 0) {
-        const bool consecutive = (e.flags & kEntryCarved) || e.isDeleted() || fat->ChainMode == 2 || parentDeleted;
-        clusters = consecutive ? fat->GetFileClusters(first, e.size, true) : fat->GetClusterChain(first);
-    }
-    if (job.begin(static_cast<ulong>(clusters.size())) != FileJob::Start::Ok)
-        return false;   // a skipped FAT file stays marked
-    saving::CopyUnits(
-        job, saving::clusterExtents(clusters, [fat](std::uint32_t c) { return fat->ClusterToSector(c); }),
-        fat->SectorsPerCluster,
-        [fat](std::uint64_t s, std::uint32_t n, void* b) { return fat->ReadSectors(s, static_cast<int>(n), b); },
-        fat->AbsoluteSectors ? 0 : fat->VolumeStartSector);
-    return job.finish();
-}
-
-bool QSavingFilesThread::SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted)
-{
-    CexFAT* exfat = m_app.pages.ExFatScanner.get();
-    if (m_app.scan.StopRequested)
-        return false;
-    if (!exfat || !exfat->SectorsPerCluster) {
-        recordFailure(relativePath(m_store->nameOf(handle)), tr("the exFAT volume is not open"));
-        return false;
-    }
-    FileJob job(*this, handle);
-    const EntryFields& e = job.e;
-    const std::uint32_t first = static_cast<std::uint32_t>(e.startLocation);
-    std::vector<DataExtent> extents;
-    std::uint32_t unitSectors = exfat->SectorsPerCluster;
-    ulong units = 0;
-    if (e.originRef != 0 && e.sectorsPerUnit != 0) {
-        // An entry located by a base sector: its units follow one another.
-        unitSectors = e.sectorsPerUnit;
-        const std::uint64_t unitBytes = static_cast<std::uint64_t>(unitSectors) * 512;
-        const std::uint64_t count = (e.size + unitBytes - 1) / unitBytes;
-        extents.push_back({e.originRef + static_cast<std::uint64_t>(unitSectors) * first, count, false});
-        units = static_cast<ulong>(count);
-    } else if (e.size > 0) {
-        std::vector<std::uint32_t> clusters;
-        if (e.flags & kEntryCarved)
-            clusters = exfat->GetFileClusters(first, e.size, true);
-        else if (!e.isDeleted() && exfat->ChainMode != 2 && !parentDeleted && (e.flags & kEntryFragmented))
-            clusters = exfat->GetClusterChain(first);
-        else
-            clusters = exfat->GetFileClusters(first, e.size, true);
-        extents = saving::clusterExtents(clusters, [exfat](std::uint32_t c) { return exfat->ClusterToSector(c); });
-        units = static_cast<ulong>(clusters.size());
-    }
-    if (job.begin(units) != FileJob::Start::Ok)
-        return false;   // a skipped exFAT file stays marked
-    saving::CopyUnits(
-        job, extents, unitSectors,
-        [exfat](std::uint64_t s, std::uint32_t n, void* b) { return exfat->ReadSectors(s, n, b); },
-        exfat->AbsoluteSectors ? 0 : exfat->VolumeStartSector);
-    return job.finish();
-}
-
-bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, NTFileSys* ntfs)
+bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine,
+                                        SkippedFile skipped)
 {
     if (m_app.scan.StopRequested)
         return false;
-    if (!ntfs || !ntfs->SectorsPerCluster) {
-        recordFailure(relativePath(m_store->nameOf(handle)), tr("the NTFS volume is not open"));
-        return false;
-    }
     FoundEntryRecord record = m_store->entryRecord(handle);
+    FileUnits units;
+    if (engine)
+        units = engine->GetFileUnits(record, parentDeleted);
+    if (!engine || units.kind == FileUnits::Kind::NotOpen) {
+        const QString fs = engine ? engine->fileSystemName() : QString();
+        recordFailure(relativePath(m_store->nameOf(handle)),
+                      fs.isEmpty() ? tr("the volume is not open") : tr("the %1 volume is not open").arg(fs));
+        return false;
+    }
     FileJob job(*this, handle);
-    const EntryFields& e = job.e;
-    const bool carved = e.flags & kEntryCarved;
-    FileRunList runs;
-    if (!carved && e.size > 0)
-        runs = ntfs->GetFileRunList(record);
-    const bool plainRuns = !carved && runs.found && !runs.resident && !runs.compressed() && e.size > 0;
-    const ulong units = plainRuns ? static_cast<ulong>(runs.clusterCount) : 100;
-
-    if (const std::optional<bool> early = job.beginCounted(units))
-        return *early;
-    if (e.size == 0) {
-        // Nothing to read.
-    } else if (!carved && !runs.found) {
+    switch (job.begin(static_cast<ulong>(units.progressUnits))) {
+    case FileJob::Start::Skipped:
+        return skipped == SkippedFile::Counts;
+    case FileJob::Start::Failed:
+        return false;
+    case FileJob::Start::Ok:
+        break;
+    }
+    switch (units.kind) {
+    case FileUnits::Kind::Units: {
+        std::vector<DataExtent> extents;
+        extents.reserve(units.runs.size());
+        for (const UnitRun& r : units.runs)
+            extents.push_back({r.firstSector, r.units, r.sparse});
+        saving::CopyUnits(
+            job, extents, units.sectorsPerUnit,
+            [engine](std::uint64_t s, std::uint32_t n, void* b) { return engine->ReadUnitSectors(s, n, b); },
+            units.sectorBase);
+        break;
+    }
+    case FileUnits::Kind::Resident: {
+        const QByteArray& value = units.resident;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(job.e.size, value.size()));
+        job.put(reinterpret_cast<const std::uint8_t*>(value.constData()), n);
+        job.incomplete = n < job.e.size;
+        break;
+    }
+    case FileUnits::Kind::NotFound:
         job.readError(std::nullopt);
         job.incomplete = true;
-    } else if (runs.resident) {
-        const QByteArray& value = runs.residentData;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(e.size, value.size()));
-        job.put(reinterpret_cast<const std::uint8_t*>(value.constData()), n);
-        job.incomplete = n < e.size;
-    } else if (plainRuns) {
-        std::vector<DataExtent> extents;
-        const std::uint32_t spc = ntfs->SectorsPerCluster;
-        for (const ClusterExtent& x : resolveExtents(runs.runs))
-            extents.push_back({x.lcn * spc, x.length, x.sparse});
-        saving::CopyUnits(
-            job, extents, spc,
-            [ntfs](std::uint64_t s, std::uint32_t n, void* b) { return ntfs->ReadSectors(s, b, n * 512); },
-            ntfs->VolumeStartSector);
-    } else {
+        break;
+    case FileUnits::Kind::Stream:
         // Compressed, carved and base-sector entries: the engine's reader
         // decodes them in file order.
-        saving::StreamThroughReader(job, [&](const ScanEngine::DataWriter& write) {
-            return ntfs->StreamFileData(record, write);
-        });
+        if (job.e.size > 0)
+            saving::StreamThroughReader(job, [&](const ScanEngine::DataWriter& write) {
+                return engine->StreamFoundFile(record, write);
+            });
+        break;
+    case FileUnits::Kind::NotOpen:
+        break;
     }
     return job.finish();
 }
 
-bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool)
+bool QSavingFilesThread::SaveFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine)
+{
+    return SaveEngineFile(handle, parentDeleted, engine, SkippedFile::StaysMarked);
+}
+
+bool QSavingFilesThread::SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine)
+{
+    return SaveEngineFile(handle, parentDeleted, engine, SkippedFile::StaysMarked);
+}
+
+bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine)
+{
+    return SaveEngineFile(handle, parentDeleted, engine, SkippedFile::Counts);
+}
+
+bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool, ScanEngine* engine)
 {
     if (m_app.scan.StopRequested)
         return false;
     // The engine that met the records reads them through its NTFS reader,
     // with the cluster size it voted for the earlier volume.
-    ScanEngine* engine = nullptr;
-    if (m_family == kFamilyFat)
-        engine = m_app.pages.FatScanner.get();
-    else if (m_family == kFamilyExFat)
-        engine = m_app.pages.ExFatScanner.get();
     if (!engine) {
         recordFailure(relativePath(m_store->nameOf(handle)), tr("NTFS records of this volume cannot be read"));
         return false;

@@ -4,7 +4,8 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/size_text.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/common/scan_engine.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "saving/destination_guard.h"
 #include "saving/mount_table.h"
@@ -34,14 +35,13 @@ bool isVolumeKind(std::uint8_t kind)
 
 std::uint32_t familyRootId(std::uint8_t family)
 {
+    if (const engines::EngineRow* row = engines::rowForFamily(family))
+        return row->rootId;
+    // Families without an engine whose carved files are still saved.
     switch (family) {
-    case kFamilyFat:
-    case kFamilyExFat:
     case kFamilyExt:
         return ReservedFolderId::kRootFat;
-    case kFamilyNtfs:
-        return ReservedFolderId::kRootNtfs;
-    case 7:
+    case kFamilyHfsPlus:
         return ReservedFolderId::kRootHfs;
     default:
         return 0xFFFFFFFFu;
@@ -99,16 +99,12 @@ void QSavingFilesThread::SetRequest(const SaveRequest& request)
     if (m_app.drives.OpticalSource) {
         m_family = kFamilyOptical;
     } else if (node && isVolumeKind(node->kind) && node->volume) {
-        m_family = node->volume->fsCode == kFsRaw ? std::uint8_t(kFamilyFat) : node->volume->fsFamily;
-        if (m_family == 0) {
-            // A volume record that names only its file-system code.
-            switch (node->volume->fsCode) {
-            case kFsFat12: case kFsFat16: case kFsFat32: m_family = kFamilyFat; break;
-            case kFsExFat: m_family = kFamilyExFat; break;
-            case kFsNtfs: m_family = kFamilyNtfs; break;
-            default: break;
-            }
-        }
+        // The family of the engine that scanned the volume; a volume record
+        // that names only its file-system code is looked up by that.
+        if (const engines::EngineRow* row = engines::rowForVolume(node->volume->fsCode, node->volume->fsFamily))
+            m_family = row->family;
+        else
+            m_family = node->volume->fsFamily;
     }
     if (!m_app.drives.OpticalSource && node && (node->kind == 1 || node->kind == 7) && node->volume)
         m_removableSource = node->volume->driveTypeText.contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
@@ -429,26 +425,32 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
         else if (m_deletedFilter == 2)
             leftOut = !e.isDeleted();
         if (!leftOut) {
-            bool accounted = false;
-            if (e.originRef == kOriginNtfsRecordOnFat && (m_family == kFamilyFat || m_family == kFamilyExFat))
-                accounted = SaveForeignNtfsRecord(h, folderDeleted);
-            else if (m_family == kFamilyFat)
-                accounted = SaveFatFile(h, folderDeleted);
-            else if (m_family == kFamilyExFat)
-                accounted = SaveExFatFile(h, folderDeleted);
-            else if (m_family == kFamilyNtfs)
-                accounted = SaveNtfsFile(h, folderDeleted, m_app.pages.NtfsScanner.get());
-            else if ((m_family == 7 || m_family == 8) && (e.flags & kEntryCarved))
-                accounted = SaveSectorRun(h);
-            else
-                recordFailure(relativePath(m_store->nameOf(h)), tr("no saver for this file system"));
-            if (!accounted)
+            if (!SaveFile(h, folderDeleted))
                 continue;
         }
         if (m_archive && !leftOut)
             continue;   // counts when the archive is finished
         accountSaved(h);
     }
+}
+
+bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
+{
+    // Every family with an engine row is read through its engine.
+    const EntryFields& e = h->record;
+    if (const engines::EngineRow* row = engines::rowForFamily(m_family)) {
+        ScanEngine* engine = row->engine ? row->engine() : nullptr;
+        if (row->readsForeignNtfsRecords && e.originRef == kOriginNtfsRecordOnFat)
+            return SaveForeignNtfsRecord(h, folderDeleted, engine);
+        return SaveEngineFile(h, folderDeleted, engine,
+                              row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
+    }
+    if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && (e.flags & kEntryCarved)) {
+        // Carved files of HFS and HFS+ volumes lie in one run of sectors.
+        return SaveSectorRun(h);
+    }
+    recordFailure(relativePath(m_store->nameOf(h)), tr("no saver for this file system"));
+    return false;
 }
 
 void QSavingFilesThread::accountSaved(FoundEntryHandle* h)

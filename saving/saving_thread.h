@@ -31,7 +31,7 @@
 #include <vector>
 
 class GlobalApp;
-class NTFileSys;
+class ScanEngine;
 class SavingQuestions;
 struct EntryFields;
 struct FoundEntryHandle;
@@ -112,11 +112,25 @@ private:
     void UnmarkAllEntries();
     std::uint8_t& markOf(EntryFields& entry) const;
 
+    // The saver the family's engine row names; true when the file was
+    // accounted for.
+    bool SaveFile(FoundEntryHandle* handle, bool parentDeleted);
     // The savers: true when the file was accounted for.
-    bool SaveFatFile(FoundEntryHandle* handle, bool parentDeleted);
-    bool SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted);
-    bool SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, NTFileSys* engine);
-    bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted);
+    // How a file that the user skips at a name conflict counts.
+    enum class SkippedFile { StaysMarked, Counts };
+    // Saves one file through its engine's unit reader (ScanEngine::
+    // GetFileUnits, ReadUnitSectors, StreamFoundFile): units are read whole,
+    // a unit that fails is read again sector by sector, and what stays
+    // unreadable is written as zeros and makes the file incomplete.
+    bool SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine, SkippedFile skipped);
+    // The FAT and exFAT savers leave a skipped file marked; the NTFS saver
+    // counts it.
+    bool SaveFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
+    bool SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
+    bool SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
+    // An NTFS record that a FAT or exFAT deep scan met, read through that
+    // scan's engine.
+    bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
     // A carved file stored as one run of consecutive absolute sectors of the
     // source drive (HFS and HFS+ volumes).
     bool SaveSectorRun(FoundEntryHandle* handle);

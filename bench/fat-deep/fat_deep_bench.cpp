@@ -253,7 +253,7 @@ int main(int argc, char** argv)
     engine.DeepScan();
     const double scanSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("ours  geometry: %u sectors per cluster, %u reserved, %u per FAT, %u clusters%s\n",
-                engine.SectorsPerCluster, engine.ReservedSectors, engine.SectorsPerFat, engine.ClusterCount,
+                engine.sectorsPerCluster(), engine.ReservedSectors, engine.SectorsPerFat, engine.ClusterCount,
                 engine.DummyGeometry ? " (sector by sector)" : "");
     // Reading back, as saving does, to the null device.
     std::uint64_t readBytes = 0;

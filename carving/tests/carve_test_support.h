@@ -8,7 +8,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "platform/block_device_providers.h"
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 
 #include <QFile>
 #include <algorithm>

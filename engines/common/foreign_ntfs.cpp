@@ -287,12 +287,9 @@ FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWri
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_reader) {
             auto made = std::make_shared<NTFileSys>();
-            made->VolumeStartSector = source.volumeStartSector;
-            made->VolumeEndSector = source.volumeEndSector;
-            made->VolumeSectorCount = source.volumeSectorCount;
-            made->SectorsPerCluster = std::max<std::uint16_t>(1, source.sectorsPerCluster);
-            made->ForeignRecordTable = table;
-            made->ForeignRecordTableInUse = true;
+            made->SetVolumeGeometry(source.volumeStartSector, source.volumeEndSector, source.volumeSectorCount,
+                                    std::max<std::uint16_t>(1, source.sectorsPerCluster));
+            made->SetForeignRecordTable(table);
             made->SetReadSource(source.drive, source.imageSource, static_cast<std::uint32_t>(table.size()),
                                 source.sourceName);
             m_reader = std::move(made);

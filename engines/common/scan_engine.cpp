@@ -17,6 +17,29 @@ FileDataStatus ScanEngine::StreamFoundFile(FoundEntryRecord&, const DataWriter&)
     return {};
 }
 
+FileUnits ScanEngine::GetFileUnits(FoundEntryRecord&, bool)
+{
+    return {};
+}
+
+bool ScanEngine::ReadUnitSectors(std::uint64_t, std::uint32_t, void*)
+{
+    return false;
+}
+
+void FileUnits::append(std::uint64_t firstSector, std::uint64_t count, bool sparse)
+{
+    if (!runs.empty()) {
+        UnitRun& last = runs.back();
+        if (last.sparse == sparse &&
+            (sparse || last.firstSector + last.units * sectorsPerUnit == firstSector)) {
+            last.units += count;
+            return;
+        }
+    }
+    runs.push_back({firstSector, count, sparse});
+}
+
 bool ScanEngine::StopRequested()
 {
     return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0;

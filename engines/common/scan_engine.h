@@ -21,20 +21,28 @@
 //  5. End a quick scan that found nothing, and was not stopped, with
 //     SwitchToDeepScan().
 //  6. Bound every count, length and depth read from disk (core/limits.h).
+//  7. Give found files back through StreamFoundFile; where a file's data
+//     lies in units that can be read again sector by sector, also through
+//     GetFileUnits and ReadUnitSectors (saving reads them so). Keep the
+//     geometry private: other layers read it through accessors.
+//  8. Give it its row in the engine table (engines/registry/engine_table.h);
+//     nothing above the engines needs another edit.
 //
 // Signals are emitted on the worker thread. Many of them (one per entry) are
 // meant for a ScanSignalRelay that coalesces them before they cross to the
 // GUI thread; nothing here touches widgets.
 #pragma once
 
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What reading a found file's data back gave.
 struct FileDataStatus {
@@ -49,6 +57,39 @@ struct FileDataStatus {
     {
         return found && failedReads == 0 && badUnits == 0 && !missingRuns && !aborted;
     }
+};
+
+// A stretch of a found file's data: `units` units from `firstSector` (the
+// numbering ScanEngine::ReadUnitSectors takes), or zeros when `sparse`.
+struct UnitRun {
+    std::uint64_t firstSector = 0;
+    std::uint64_t units = 0;
+    bool sparse = false;
+};
+
+// Where a found file's data lies, as an engine tells a reader that copies it
+// unit by unit and reads a unit that failed again sector by sector.
+struct FileUnits {
+    enum class Kind : std::uint8_t {
+        NotOpen,    // the engine has no volume to read from
+        Units,      // `runs`, in file order, of units of `sectorsPerUnit` sectors
+        Resident,   // the data is `resident` (kept in the file's own record)
+        Stream,     // read through StreamFoundFile (compressed or carved data)
+        NotFound,   // the file's data could not be located
+    };
+    Kind kind = Kind::Stream;
+    std::uint32_t sectorsPerUnit = 0;
+    std::vector<UnitRun> runs;
+    // The per-file progress range a reader shows.
+    std::uint64_t progressUnits = 100;
+    // Added to a sector of `runs` to name it on the source drive (0 when the
+    // engine reads absolute sectors).
+    std::uint64_t sectorBase = 0;
+    QByteArray resident;
+
+    // Appends `units` units from `firstSector`, joined to the last run when
+    // they follow it on the volume.
+    void append(std::uint64_t firstSector, std::uint64_t units, bool sparse = false);
 };
 
 class ScanEngine : public QObject {
@@ -75,6 +116,16 @@ public:
     // status with found false.
     using DataWriter = std::function<bool(const std::uint8_t* data, std::size_t bytes)>;
     virtual FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write);
+
+    // Where a found file's data lies, by this engine's rule for the entry
+    // (`parentDeleted`: the entry lies in a deleted folder). The default
+    // hands every file to StreamFoundFile.
+    virtual FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted);
+    // Reads `count` sectors from `sector`, numbered as GetFileUnits numbers
+    // them; true only when every byte was read. The default reads nothing.
+    virtual bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer);
+    // The file system's name as messages show it ("FAT", "NTFS").
+    virtual QString fileSystemName() const { return {}; }
 
     // Where found entries go; not owned. Must be set before a scan.
     void setSink(FoundEntrySink* sink) { m_sink = sink; }

@@ -1157,6 +1157,51 @@ void CexFAT::QuickScan()
 
 // ---- file data --------------------------------------------------------------------------------
 
+void CexFAT::SetVolumePlace(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount)
+{
+    VolumeStartSector = startSector;
+    VolumeEndSector = endSector;
+    VolumeSectorCount = sectorCount;
+}
+
+FileUnits CexFAT::GetFileUnits(FoundEntryRecord& entry, bool parentDeleted)
+{
+    FileUnits out;
+    if (!SectorsPerCluster) {
+        out.kind = FileUnits::Kind::NotOpen;
+        return out;
+    }
+    out.kind = FileUnits::Kind::Units;
+    out.sectorsPerUnit = SectorsPerCluster;
+    out.sectorBase = AbsoluteSectors ? 0 : VolumeStartSector;
+    out.progressUnits = 0;
+    const std::uint32_t first = static_cast<std::uint32_t>(entry.startLocation);
+    if (entry.originRef != 0 && entry.sectorsPerUnit != 0) {
+        out.sectorsPerUnit = entry.sectorsPerUnit;
+        const std::uint64_t unitBytes = static_cast<std::uint64_t>(out.sectorsPerUnit) * 512;
+        const std::uint64_t count = (entry.size + unitBytes - 1) / unitBytes;
+        out.runs.push_back({entry.originRef + static_cast<std::uint64_t>(out.sectorsPerUnit) * first, count, false});
+        out.progressUnits = count;
+    } else if (entry.size > 0) {
+        std::vector<std::uint32_t> clusters;
+        if (entry.flags & kEntryCarved)
+            clusters = GetFileClusters(first, entry.size, true);
+        else if (!entry.isDeleted() && ChainMode != 2 && !parentDeleted && (entry.flags & kEntryFragmented))
+            clusters = GetClusterChain(first);
+        else
+            clusters = GetFileClusters(first, entry.size, true);
+        for (std::uint32_t c : clusters)
+            out.append(ClusterToSector(c), 1);
+        out.progressUnits = clusters.size();
+    }
+    return out;
+}
+
+bool CexFAT::ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer)
+{
+    return ReadSectors(sector, count, buffer);
+}
+
 FileDataStatus CexFAT::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
     FileDataStatus status;

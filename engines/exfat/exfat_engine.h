@@ -91,6 +91,13 @@ public:
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
 
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // One unit per cluster: the chain of a fragmented file that is neither
+    // deleted nor in a deleted folder (while the FAT is usable), else
+    // consecutive clusters. An entry located by a base sector (originRef)
+    // takes consecutive units of its own size from there.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
+    QString fileSystemName() const override { return QStringLiteral("exFAT"); }
 
     // ---- sectors and clusters -------------------------------------------------
     [[nodiscard]] bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
@@ -232,10 +239,6 @@ public:
     std::uint8_t DriveNumber = 0;
     std::uint8_t ImageSource = 0;
     QString SourceName;
-    std::uint8_t AbsoluteSectors = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
     std::uint8_t FsCode = 0;
     // In 512-byte sectors.
     std::uint32_t FatOffset = 0;
@@ -245,10 +248,8 @@ public:
     std::uint64_t ClusterHeapOffset = 0;
     std::uint32_t ClusterCount = 0;
     std::uint32_t RootCluster = 0;
-    std::uint32_t SectorsPerCluster = 0;
     std::uint32_t BitmapCluster = 2;
     std::uint32_t MappedClusterCount = 0;
-    std::uint8_t ChainMode = 0;   // 0 FAT copy, 1 copy of the second FAT, 2 no chains
 
     std::uint32_t NextEntryId = 2;
     std::uint8_t DeepMode = 0;
@@ -297,11 +298,31 @@ public:
     std::uint64_t AttachedSectorCount = 0;
     bool FallbackGeometry = false;
 
+    // Geometry (512-byte sectors; the volume's sectors count from its start).
+    std::uint32_t sectorsPerCluster() const { return SectorsPerCluster; }
+    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
+    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
+    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
+    // 0 FAT copy, 1 copy of the second FAT, 2 no chains.
+    std::uint8_t chainMode() const { return ChainMode; }
+    bool absoluteSectors() const { return AbsoluteSectors != 0; }
+    // Places the volume on its source, as attaching a source or restoring a
+    // saved scan does.
+    void SetVolumePlace(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount);
+
 Q_SIGNALS:
     // A resumed scan's source is missing: the image path, or the disk's model and serial.
     void HintOfDrive(QString);
 
 private:
+    // Geometry: other layers read it through the accessors above.
+    std::uint32_t SectorsPerCluster = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::uint8_t ChainMode = 0;   // 0 FAT copy, 1 copy of the second FAT, 2 no chains
+    std::uint8_t AbsoluteSectors = 0;
+
     struct PendingFolder {
         FoundEntryRecord record;
         QString name;

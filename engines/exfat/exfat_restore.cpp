@@ -48,9 +48,8 @@ bool CexFAT::RestoreScanSource(QByteArray& header)
     NtfsRecordCount = bytes::le32(h + kHdrNtfsRecordCount);
     SectorsPerCluster = bytes::le16(h + kHdrSectorsPerCluster);
     ImageSource = h[kHdrImageSource];
-    VolumeStartSector = bytes::le64(h + kHdrVolumeStart);
-    VolumeEndSector = bytes::le64(h + kHdrVolumeEnd);
-    VolumeSectorCount = bytes::le64(h + kHdrVolumeSectors);
+    SetVolumePlace(bytes::le64(h + kHdrVolumeStart), bytes::le64(h + kHdrVolumeEnd),
+                   bytes::le64(h + kHdrVolumeSectors));
     AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
     SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
     ClusterCount = bytes::le32(h + kHdrClusterCount);

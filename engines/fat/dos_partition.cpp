@@ -428,6 +428,34 @@ std::vector<std::uint32_t> CDosPartition::GetFileClusters(std::uint32_t first, s
     return list;
 }
 
+FileUnits CDosPartition::GetFileUnits(FoundEntryRecord& entry, bool parentDeleted)
+{
+    FileUnits out;
+    if (!SectorsPerCluster) {
+        out.kind = FileUnits::Kind::NotOpen;
+        return out;
+    }
+    out.kind = FileUnits::Kind::Units;
+    out.sectorsPerUnit = SectorsPerCluster;
+    out.sectorBase = AbsoluteSectors ? 0 : VolumeStartSector;
+    out.progressUnits = 0;
+    if (entry.size == 0)
+        return out;
+    const std::uint32_t first = static_cast<std::uint32_t>(entry.startLocation);
+    const bool consecutive = (entry.flags & kEntryCarved) || entry.isDeleted() || ChainMode == 2 || parentDeleted;
+    const std::vector<std::uint32_t> clusters =
+        consecutive ? GetFileClusters(first, entry.size, true) : GetClusterChain(first);
+    for (std::uint32_t c : clusters)
+        out.append(ClusterToSector(c), 1);
+    out.progressUnits = clusters.size();
+    return out;
+}
+
+bool CDosPartition::ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer)
+{
+    return ReadSectors(sector, static_cast<int>(count), buffer);
+}
+
 FileDataStatus CDosPartition::StreamFoundFile(FoundEntryRecord& record, const DataWriter& write)
 {
     if (record.originRef == kOriginNtfsRecordOnFat && record.fsCode == kEntryNtfs)

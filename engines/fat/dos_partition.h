@@ -50,6 +50,12 @@ public:
     // read hands zeros on and is counted; a chain that ends before the size
     // is a missing extent.
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // One unit per cluster. Carved and deleted files, files in deleted
+    // folders and volumes without a usable FAT take consecutive clusters;
+    // the others follow their chain.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
+    QString fileSystemName() const override { return QStringLiteral("FAT"); }
 
     // --- Readers (also used by preview and saving) ----------------------------
     // Reads `count` sectors at a volume-relative sector (absolute while
@@ -184,7 +190,6 @@ public:
     // --- Members (sector numbers are 512-byte sectors) -----------------------------
     std::vector<std::uint8_t> ClusterMap;    // 0 free, 1 allocated, 2 claimed
     std::uint8_t DriveNumber = 2;
-    std::uint8_t SectorsPerCluster = 0;
     std::uint8_t FatType = 0;                // 0 FAT12, 1 FAT16, 2 FAT32 (VolumeFsCode until a boot sector is read)
     std::vector<std::uint8_t> FatBuffer;     // the chosen copy, SectorsPerFat x 512 bytes
     // FAT sectors that neither copy could give (empty when all were read).
@@ -194,19 +199,24 @@ public:
     std::uint32_t NextEntryId = 0;
     std::uint32_t SectorsPerFat = 0;
     std::uint32_t RootCluster = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
     std::uint32_t RootDirSectors = 0;
     std::uint32_t ReservedSectors = 0;
     std::uint8_t DeepMode = 0;
     std::uint8_t ClusterScanActive = 0;
     std::uint8_t DeletedFolderPass = 0;
-    std::uint8_t ChainMode = 0;              // 0 copy 1, 1 copy 2, 2 no usable FAT
     std::uint8_t ImageSource = 0;
     std::uint32_t FolderFileCount = 0;
-    std::uint8_t AbsoluteSectors = 0;
     QString SourceName;                      // the disk-image file of the source
+
+    // Geometry (512-byte sectors; the volume's sectors count from its start).
+    std::uint8_t sectorsPerCluster() const { return SectorsPerCluster; }
+    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
+    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
+    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
+    // 0 copy 1, 1 copy 2, 2 no usable FAT.
+    std::uint8_t chainMode() const { return ChainMode; }
+    // Set while sector numbers are absolute on the source (a found volume).
+    bool absoluteSectors() const { return AbsoluteSectors != 0; }
 
 Q_SIGNALS:
     void IntimateLengthyProcess();
@@ -215,6 +225,14 @@ Q_SIGNALS:
     void HintOfDrive(QString);
 
 private:
+    // Geometry: other layers read it through the accessors above.
+    std::uint8_t SectorsPerCluster = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::uint8_t ChainMode = 0;              // 0 copy 1, 1 copy 2, 2 no usable FAT
+    std::uint8_t AbsoluteSectors = 0;
+
     struct DeletedFolderNode {
         std::uint64_t cluster = 0;
         std::uint64_t parentId = 0;

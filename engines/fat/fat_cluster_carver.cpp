@@ -24,9 +24,9 @@ public:
     }
     std::uint64_t clusterFirstSector(std::uint64_t cluster) const override
     {
-        return m_engine.VolumeStartSector + m_engine.ClusterToSector(cluster);
+        return m_engine.volumeStartSector() + m_engine.ClusterToSector(cluster);
     }
-    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint8_t>(1, m_engine.SectorsPerCluster); }
+    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint8_t>(1, m_engine.sectorsPerCluster()); }
 
 private:
     const CDosPartition& m_engine;
@@ -36,8 +36,8 @@ FatClusterCarver::FatClusterCarver(CDosPartition& engine)
     : m_engine(engine), m_growth(std::make_unique<Growth>(engine))
 {
     GlobalApp& app = GlobalAppInstance();
-    m_clusterBytes = static_cast<std::uint32_t>(std::max<std::uint8_t>(1, engine.SectorsPerCluster)) * fat::kSector;
-    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && !engine.DummyGeometry && engine.SectorsPerCluster != 0;
+    m_clusterBytes = static_cast<std::uint32_t>(std::max<std::uint8_t>(1, engine.sectorsPerCluster())) * fat::kSector;
+    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && !engine.DummyGeometry && engine.sectorsPerCluster() != 0;
     if (!m_enabled)
         return;
     m_matcher = std::make_unique<SignatureMatcher>(m_carver, engine.DriveNumber, app.store.ActiveSignatureList,
@@ -57,7 +57,7 @@ std::uint64_t FatClusterCarver::carve(const std::uint8_t* data, std::uint64_t cl
     QString extension;
     SkipCoveredClusters skip = 0;
     app.scan.NameHint.clear();
-    const std::uint64_t sector = m_engine.VolumeStartSector + m_engine.ClusterToSector(cluster);
+    const std::uint64_t sector = m_engine.volumeStartSector() + m_engine.ClusterToSector(cluster);
     if (!m_matcher->MatchSignature(m_unit.data(), m_unit.size(), &extension, nullptr, true, &result, sector, cluster,
                                    &skip))
         return 0;

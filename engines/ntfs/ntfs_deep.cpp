@@ -55,7 +55,7 @@ public:
     std::optional<std::uint64_t> nextFreeCluster(std::uint64_t cluster) const override
     {
         const std::vector<ClusterRange>& ranges = m_engine.ClusterRanges;
-        const std::uint64_t last = m_engine.VolumeSectorCount / std::max<std::uint16_t>(1, m_engine.SectorsPerCluster);
+        const std::uint64_t last = m_engine.volumeSectorCount() / std::max<std::uint16_t>(1, m_engine.sectorsPerCluster());
         const std::uint64_t want = cluster + 1;
         auto it = std::lower_bound(ranges.begin(), ranges.end(), want, [](const ClusterRange& r, std::uint64_t c) {
             return static_cast<std::uint64_t>(r.start) + r.count <= c;
@@ -69,9 +69,9 @@ public:
     }
     std::uint64_t clusterFirstSector(std::uint64_t cluster) const override
     {
-        return m_engine.VolumeStartSector + cluster * m_engine.SectorsPerCluster;
+        return m_engine.volumeStartSector() + cluster * m_engine.sectorsPerCluster();
     }
-    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint16_t>(1, m_engine.SectorsPerCluster); }
+    std::uint32_t sectorsPerCluster() const override { return std::max<std::uint16_t>(1, m_engine.sectorsPerCluster()); }
 
 private:
     const NTFileSys& m_engine;

@@ -115,6 +115,21 @@ void NTFileSys::AttachSource(bool imageSource)
     LostFoldersCreated = 0;
 }
 
+void NTFileSys::SetVolumeGeometry(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount,
+                                  std::uint16_t sectorsPerCluster)
+{
+    VolumeStartSector = startSector;
+    VolumeEndSector = endSector;
+    VolumeSectorCount = sectorCount;
+    SectorsPerCluster = sectorsPerCluster;
+}
+
+void NTFileSys::SetForeignRecordTable(std::vector<NtfsRecordLocation> table)
+{
+    ForeignRecordTable = std::move(table);
+    ForeignRecordTableInUse = true;
+}
+
 void NTFileSys::SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                               const QString& imagePath)
 {

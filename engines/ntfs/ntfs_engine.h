@@ -123,9 +123,9 @@ public:
     std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
 
     // Reader set-up for records found on another engine's volume. The
-    // caller sets VolumeStartSector, then fills ForeignRecordTable and sets
-    // ForeignRecordTableInUse: records are then found through the table
-    // (entry startLocation is the record's sector) instead of $MFT.
+    // caller places the volume (SetVolumeGeometry), then hands over the
+    // records (SetForeignRecordTable): records are then found through the
+    // table (entry startLocation is the record's sector) instead of $MFT.
     void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                        const QString& imagePath);
 
@@ -173,6 +173,12 @@ public:
     {
         return StreamFileData(entry, write);
     }
+    // Plain non-resident data as its cluster runs (one unit per cluster,
+    // holes as zeros); resident data as it stands; compressed and carved
+    // data through StreamFoundFile.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
+    QString fileSystemName() const override { return QStringLiteral("NTFS"); }
     // The whole data in memory (for small files and previews). Returns 1
     // when data was produced; check `status` for failed reads.
     int ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,
@@ -188,12 +194,9 @@ public:
     // Geometry and state.
     std::uint32_t ForeignRecordBase = 0;
     std::uint64_t MftSectorCount = 0;
-    std::uint16_t SectorsPerCluster = 0;
     QString SourceName;
     std::uint8_t ImageSource = 0;
     std::uint8_t FatSectorsPerCluster = 0;
-    std::vector<NtfsRecordLocation> ForeignRecordTable;
-    bool ForeignRecordTableInUse = false;
     std::uint8_t DriveNumber = 0;
     std::uint8_t RootRecord = 5;
     std::uint8_t VolumeFsCode = 0;
@@ -203,9 +206,6 @@ public:
     std::vector<ClusterRange> ClusterRanges;
     std::uint64_t MftStartSector = 0;
     std::uint64_t MirrorStartSector = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
 
     // Takes the geometry of a saved scan and looks for its source: an image
     // file must exist; a disk must be present with the same model and
@@ -277,7 +277,29 @@ public:
     std::uint32_t FolderEntryCount = 0;   // progress estimate for the folder
     std::uint32_t FolderRecord = 0;       // the chosen folder's record
 
+    // Geometry (512-byte sectors; the volume's sectors count from its start).
+    std::uint16_t sectorsPerCluster() const { return SectorsPerCluster; }
+    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
+    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
+    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
+    // Places the volume on its source with the cluster size its boot sector
+    // (or a vote over found records) gives.
+    void SetVolumeGeometry(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount,
+                           std::uint16_t sectorsPerCluster);
+    // Records found on another engine's volume: from now on entries are
+    // found through this table (see SetReadSource).
+    void SetForeignRecordTable(std::vector<NtfsRecordLocation> table);
+    const std::vector<NtfsRecordLocation>& foreignRecordTable() const { return ForeignRecordTable; }
+
 private:
+    // Geometry: other layers read it through the accessors above.
+    std::uint16_t SectorsPerCluster = 0;
+    std::vector<NtfsRecordLocation> ForeignRecordTable;
+    bool ForeignRecordTableInUse = false;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+
     // Quick-scan passes (ntfs_scan.cpp, ntfs_index_walk.cpp, ntfs_deleted.cpp).
     struct FolderNode {
         std::uint32_t parent = 0;

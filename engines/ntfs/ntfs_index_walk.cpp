@@ -174,11 +174,11 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
             if (extLoc.kind != ntfs::MftDataLocation::kIndexRuns)
                 continue;
             std::uint16_t pos = extLoc.offset;
-            DecodeRunList(ext.data(), pos, runs, true, fs.SectorsPerCluster);
+            DecodeRunList(ext.data(), pos, runs, true, fs.sectorsPerCluster());
         }
     } else {
         std::uint16_t pos = loc.offset;
-        DecodeRunList(rec.data(), pos, runs, false, fs.SectorsPerCluster);
+        DecodeRunList(rec.data(), pos, runs, false, fs.sectorsPerCluster());
     }
 
     if (!runs.empty()) {
@@ -192,7 +192,7 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                     recordBytes = size;
             }
         }
-        const std::uint32_t spc = fs.SectorsPerCluster;
+        const std::uint32_t spc = fs.sectorsPerCluster();
         constexpr std::uint64_t kChunkSectors = 2048;   // 1 MiB per read
         std::vector<std::uint8_t> chunk(kChunkSectors * 512);
         std::vector<std::uint8_t> indexRecord(recordBytes);
@@ -204,7 +204,7 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                 break;
             std::uint64_t sector = e.lcn * spc;
             std::uint64_t left = static_cast<std::uint64_t>(e.length) * spc;
-            if (e.sparse || sector + left > fs.VolumeSectorCount)
+            if (e.sparse || sector + left > fs.volumeSectorCount())
                 break;   // an index never lies in a hole or beyond the volume
             while (left > 0 && !stop) {
                 const std::uint64_t n = std::min(left, kChunkSectors);

@@ -18,7 +18,7 @@
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
 #include "results/store/file_type_groups.h"
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 #include "startup/wait_class.h"
 #include "tests/support/test_util.h"
 

@@ -26,7 +26,7 @@
 
 #include "results/store/flat_index.h"
 #include "results/store/file_type_groups.h"
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 #include "results/store/large_block.h"
 #include "results/store/type_folders.h"
 

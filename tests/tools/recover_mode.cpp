@@ -1,9 +1,8 @@
 #include "tests/tools/recover_mode.h"
 
 #include "core/global_app.h"
-#include "engines/exfat/exfat_engine.h"
-#include "engines/fat/dos_partition.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/common/scan_engine.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
@@ -29,7 +28,7 @@ public:
 
 } // namespace
 
-int recoverFound(ScanEngine& engine, const RecoverOptions& options)
+int recoverFound(const engines::EngineRow& row, ScanEngine& engine, const RecoverOptions& options, std::FILE* out)
 {
     GlobalApp& app = GlobalAppInstance();
     std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
@@ -37,12 +36,9 @@ int recoverFound(ScanEngine& engine, const RecoverOptions& options)
     store->takeTreeBatches();
 
     // The saving thread reads through the engine the scan used.
-    if (auto* fat = qobject_cast<CDosPartition*>(&engine))
-        app.pages.FatScanner.set(fat);
-    else if (auto* exfat = qobject_cast<CexFAT*>(&engine))
-        app.pages.ExFatScanner.set(exfat);
-    else if (auto* ntfs = qobject_cast<NTFileSys*>(&engine))
-        app.pages.NtfsScanner.set(ntfs);
+    ScanEngine* previous = row.engine ? row.engine() : nullptr;
+    if (row.use)
+        row.use(&engine);
 
     // Every entry marked in the folder view, as "select all" does.
     app.ui.ResultViewMode = 1;
@@ -77,14 +73,13 @@ int recoverFound(ScanEngine& engine, const RecoverOptions& options)
     thread.wait();
 
     const SavingSummary summary = thread.summary();
-    std::printf("saved %u\nfailed %lld\nname questions %d\n", summary.saved,
-                static_cast<long long>(summary.failed.size()), answers.nameQuestions);
+    std::fprintf(out, "saved %u\nfailed %lld\nname questions %d\n", summary.saved,
+                 static_cast<long long>(summary.failed.size()), answers.nameQuestions);
     for (const QString& line : summary.failed)
-        std::printf("failed: %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-    app.pages.FatScanner.reset();
-    app.pages.ExFatScanner.reset();
-    app.pages.NtfsScanner.reset();
+        std::fprintf(out, "failed: %s\n", line.toUtf8().constData());
+    std::fflush(out);
+    if (row.use)
+        row.use(previous);
     return summary.failed.isEmpty() ? 0 : 1;
 }
 

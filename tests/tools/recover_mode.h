@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdio>
 
 class ScanEngine;
+namespace engines { struct EngineRow; }
 
 namespace scanprobe {
 
@@ -14,9 +16,11 @@ struct RecoverOptions {
     bool zipEach = false;   // one zip per file
 };
 
-// Saves what the store of GlobalAppInstance() holds; prints "saved N",
-// "failed M" and one "failed: ..." line per failure. Returns 0 when
-// nothing failed, 1 otherwise.
-int recoverFound(ScanEngine& engine, const RecoverOptions& options);
+// Saves what the store of GlobalAppInstance() holds, reading through
+// `engine` as the process-wide engine of `row`; prints "saved N",
+// "failed M" and one "failed: ..." line per failure to `out`. Returns 0
+// when nothing failed, 1 otherwise.
+int recoverFound(const engines::EngineRow& row, ScanEngine& engine, const RecoverOptions& options,
+                 std::FILE* out = stdout);
 
 } // namespace scanprobe

@@ -6,11 +6,9 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "core/signature_file.h"
-#include "engines/fat/dos_partition.h"
-#include "engines/exfat/exfat_engine.h"
 #include "core/recovery_extensions.h"
-#include "core/signature_file.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/common/scan_engine.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry_store.h"
 #include "platform/block_device_providers.h"
@@ -30,29 +28,6 @@
 
 namespace scanprobe {
 namespace {
-
-// The engines scanprobe can run, one row each: the first sector decides.
-// A new engine adds a row; two matching rows are reported, never guessed.
-struct EngineRow {
-    const char* name;
-    std::uint8_t fsCode;   // VolumeFsCode of the attached volume
-    std::uint8_t family;   // FileSystemKind of the saving thread
-    bool (*probe)(const std::uint8_t* bootSector);
-    std::unique_ptr<ScanEngine> (*make)();
-};
-
-const EngineRow kEngines[] = {
-    {"NTFS", kFsNtfs, kFamilyNtfs, [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; },
-     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<NTFileSys>(); }},
-    {"FAT", kFsFat16, kFamilyFat,
-     [](const std::uint8_t* s) {
-         FatBootSummary summary;
-         return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 && s[511] == 0xAA;
-     },
-     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CDosPartition>(); }},
-    {"exFAT", kFsExFat, kFamilyExFat, [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; },
-     []() -> std::unique_ptr<ScanEngine> { return std::make_unique<CexFAT>(); }},
-};
 
 struct Found {
     FoundEntryRecord record;
@@ -128,7 +103,7 @@ bool setCategory(const QString& name)
 
 } // namespace
 
-int scanMode(const QStringList& args)
+int scanMode(const QStringList& args, std::FILE* out)
 {
     bool deep = false;
     bool anyCategory = false;
@@ -208,22 +183,25 @@ int scanMode(const QStringList& args)
         std::fprintf(stderr, "scanprobe: %s is too small for a volume\n", qPrintable(image));
         return 1;
     }
-    std::vector<const EngineRow*> matches;
-    for (const EngineRow& row : kEngines) {
-        if (!engineName.isEmpty() ? engineName.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0
-                                  : row.probe(reinterpret_cast<const std::uint8_t*>(boot.constData())))
-            matches.push_back(&row);
+    // The engine table decides: the first sector, or the name given. Two
+    // matching rows are reported, never guessed.
+    std::vector<const engines::EngineRow*> matches;
+    if (!engineName.isEmpty()) {
+        if (const engines::EngineRow* named = engines::rowByName(engineName))
+            matches.push_back(named);
+    } else {
+        matches = engines::probeBootSector(reinterpret_cast<const std::uint8_t*>(boot.constData()));
     }
     if (matches.size() != 1) {
         QByteArray names;
-        for (const EngineRow* r : matches)
+        for (const engines::EngineRow* r : matches)
             names += QByteArray(names.isEmpty() ? "" : " or ") + r->name;
         std::fprintf(stderr, "scanprobe: %s\n",
                      matches.empty() ? "no engine recognises the volume"
                                      : ("the volume looks like " + names).constData());
         return 1;
     }
-    const EngineRow& row = *matches.front();
+    const engines::EngineRow& row = *matches.front();
 
     // The image becomes volume slot 0, read through the sector entry point.
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
@@ -241,7 +219,7 @@ int scanMode(const QStringList& args)
     volume.startSector = 0;
     volume.sectorCount = sectors;
     volume.endSector = sectors - 1;
-    volume.fsCode = row.fsCode;
+    volume.fsCode = row.fsCodes.empty() ? std::uint8_t{kFsRaw} : row.fsCodes.front();
     volume.fsFamily = row.family;
     node.volume = volume;
     GlobalApp& app = GlobalAppInstance();
@@ -316,7 +294,7 @@ int scanMode(const QStringList& args)
                                  .arg(f.record.size)
                                  .arg(path)
                                  .arg((f.record.flags & kEntryPartlyUnreadable) ? 1 : 0);
-        std::fputs(line.toUtf8().constData(), stdout);
+        std::fputs(line.toUtf8().constData(), out);
         if (extractDir.isEmpty() || f.record.isFolder())
             continue;
         const QString target = QDir(extractDir).filePath(path);
@@ -341,8 +319,8 @@ int scanMode(const QStringList& args)
             rc = 1;
         }
     }
-    std::fflush(stdout);
-    if (!recover.destination.isEmpty() && recoverFound(*engine, recover) != 0)
+    std::fflush(out);
+    if (!recover.destination.isEmpty() && recoverFound(row, *engine, recover, out) != 0)
         rc = 1;
     return rc;
 }

@@ -12,9 +12,10 @@
 //   scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]...
 //             [--fail-sectors FIRST[+COUNT]]...
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
-//       Presents IMAGE as a volume, runs the matching engine's quick scan
-//       (deep scan with --deep) to its end (--engine NTFS, FAT or exFAT picks
-//       the engine when the boot sector no longer tells; --fail-sectors makes
+//       Presents IMAGE as a volume, runs the quick scan (deep scan with
+//       --deep) of the engine whose row in the engine table accepts the
+//       first sector to its end (--engine NAME, a row's name such as NTFS,
+//       FAT or exFAT, picks the engine when the boot sector no longer tells; --fail-sectors makes
 //       reads of those sectors of the image fail, as bad sectors; --signatures loads
 //       the signature file a deep scan carves with) and prints one line per found
 //       entry: F or D, deleted 0 or 1, size in bytes, the path from the

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CexFAT* engine = new CexFAT;
     std::array<std::uint8_t, 512> boot{};
     std::memcpy(boot.data(), data, std::min<std::size_t>(size, boot.size()));
-    engine->VolumeStartSector = 0;
+    engine->SetVolumePlace(0, engine->volumeEndSector(), engine->volumeSectorCount());
     if (engine->AcceptBootSector(boot.data())) {
         // The geometry of an accepted sector addresses every cluster in 64 bits.
         const std::uint64_t last = engine->ClusterToSector(engine->ClusterCount + 1);

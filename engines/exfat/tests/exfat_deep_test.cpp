@@ -160,8 +160,8 @@ TEST_F(ExFatDeep, ZeroedBootSectorsCarveTheDeletedPicturesUnderRawData)
     // The fallback geometry: no FAT phases.
     EXPECT_EQ(log.events, (QStringList{QStringLiteral("Phase 3 of 6/4"), QStringLiteral("Phase 4 of 6/6"),
                                        QStringLiteral("Phase 5 of 6/5"), QStringLiteral("Phase 6 of 6/2")}));
-    EXPECT_EQ(engine.SectorsPerCluster, 1u);
-    EXPECT_EQ(engine.ChainMode, 2);
+    EXPECT_EQ(engine.sectorsPerCluster(), 1u);
+    EXPECT_EQ(engine.chainMode(), 2);
     EXPECT_EQ(engine.ClusterToSector(2), 0u);
 
     std::map<QByteArray, FoundEntryRecord> carved;   // data -> record

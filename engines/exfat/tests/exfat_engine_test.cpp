@@ -158,8 +158,8 @@ TEST(ExFatBoot, AcceptanceTable)
     ASSERT_TRUE(engine.AcceptBootSector(s.data()));
     EXPECT_EQ(engine.FatOffset, 24u);
     EXPECT_EQ(engine.ClusterHeapStart(), 32u);
-    EXPECT_EQ(engine.SectorsPerCluster, 8u);
-    EXPECT_EQ(engine.VolumeSectorCount, 2048u);
+    EXPECT_EQ(engine.sectorsPerCluster(), 8u);
+    EXPECT_EQ(engine.volumeSectorCount(), 2048u);
 }
 
 TEST(ExFatBoot, SectorsBeyondTwoTebibytesUse64Bits)
@@ -204,7 +204,7 @@ TEST_F(ExFatEngine, ChainsEndAtRepeatsMarksAndRange)
     attach(engine);
     ASSERT_TRUE(engine.ReadBootSector());
     ASSERT_TRUE(engine.PrepareFat());
-    EXPECT_EQ(engine.ChainMode, 0);
+    EXPECT_EQ(engine.chainMode(), 0);
     using V = std::vector<std::uint32_t>;
     EXPECT_EQ(engine.GetClusterChain(10), (V{10, 11, 12}));
     EXPECT_EQ(engine.GetClusterChain(20), (V{20}));
@@ -225,7 +225,7 @@ TEST_F(ExFatEngine, FatWithoutMediaMarkReadsConsecutiveClusters)
     attach(engine);
     ASSERT_TRUE(engine.ReadBootSector());
     engine.PrepareFat();
-    EXPECT_EQ(engine.ChainMode, 2);
+    EXPECT_EQ(engine.chainMode(), 2);
     EXPECT_EQ(engine.GetClusterChain(10), std::vector<std::uint32_t>{10});
 }
 
@@ -311,13 +311,13 @@ TEST(ExFatBoot, DerivedGeometryIsOnlyTheDeepScanFallback)
     CexFAT engine;
     EXPECT_FALSE(engine.AcceptDerivedGeometry(s.data()));
     ASSERT_TRUE(engine.AcceptBootSector(s.data()));
-    EXPECT_EQ(engine.SectorsPerCluster, 8u);
+    EXPECT_EQ(engine.sectorsPerCluster(), 8u);
     EXPECT_EQ(engine.ClusterHeapStart(), 4096u);
     // Damaged shift fields: only the derivation is left.
     auto damaged = bootSector({2048, 24, 8, 32, 1000, 4, 0, 0});
     EXPECT_FALSE(engine.AcceptBootSector(damaged.data()));
     EXPECT_TRUE(engine.AcceptDerivedGeometry(damaged.data()));
-    EXPECT_EQ(engine.SectorsPerCluster, 2u);
+    EXPECT_EQ(engine.sectorsPerCluster(), 2u);
     EXPECT_EQ(engine.ClusterHeapStart(), 48u);
 }
 

@@ -101,14 +101,14 @@ TEST_F(ExFatImages, GeometryEqualsDumpExfat)
         CexFAT engine;
         attach(engine, image(name));
         ASSERT_TRUE(engine.ReadBootSector());
-        EXPECT_EQ(engine.VolumeSectorCount, d.at(QStringLiteral("Volume Length(sectors)")).toULongLong());
+        EXPECT_EQ(engine.volumeSectorCount(), d.at(QStringLiteral("Volume Length(sectors)")).toULongLong());
         EXPECT_EQ(engine.FatOffset, d.at(QStringLiteral("FAT Offset(sector offset)")).toUInt());
         EXPECT_EQ(engine.FatLength, d.at(QStringLiteral("FAT Length(sectors)")).toUInt());
         EXPECT_EQ(engine.ClusterHeapStart(), d.at(QStringLiteral("Cluster Heap Offset (sector offset)")).toULongLong());
         EXPECT_EQ(engine.ClusterCount, d.at(QStringLiteral("Cluster Count")).toUInt());
         EXPECT_EQ(engine.RootCluster, d.at(QStringLiteral("Root Cluster (cluster offset)")).toUInt());
         EXPECT_EQ(d.at(QStringLiteral("Sector Size Bits")), QStringLiteral("9"));
-        EXPECT_EQ(engine.SectorsPerCluster, 1u << d.at(QStringLiteral("Sector per Cluster bits")).toUInt());
+        EXPECT_EQ(engine.sectorsPerCluster(), 1u << d.at(QStringLiteral("Sector per Cluster bits")).toUInt());
     }
 }
 

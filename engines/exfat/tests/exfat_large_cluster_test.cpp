@@ -114,13 +114,13 @@ TEST_F(ExFatLargeClusters, GeometryHasClustersOf65536Sectors)
         CexFAT engine;
         attach(engine, image(name));
         ASSERT_TRUE(engine.ReadBootSector());
-        EXPECT_EQ(engine.SectorsPerCluster, kSectors32MiB);
+        EXPECT_EQ(engine.sectorsPerCluster(), kSectors32MiB);
         EXPECT_EQ(engine.ClusterBytes(), 32u * 1024 * 1024);
     }
     CexFAT engine;
     attach(engine, image("big"));
     ASSERT_TRUE(engine.ReadBootSector());
-    EXPECT_EQ(engine.VolumeSectorCount, 64ull * 1024 * 1024 * 2);
+    EXPECT_EQ(engine.volumeSectorCount(), 64ull * 1024 * 1024 * 2);
 }
 
 // The quick scan's tree of the 64 GiB volume is the tree fls lists, deleted
@@ -197,7 +197,7 @@ TEST_F(ExFatLargeClusters, DeepScanListsTheLiveTree)
     engine.setSink(nullptr);
     app.scan.SignatureSearchEnabled = 0;
     app.store.ActiveSignatureList = saved;
-    EXPECT_EQ(engine.SectorsPerCluster, kSectors32MiB);
+    EXPECT_EQ(engine.sectorsPerCluster(), kSectors32MiB);
 
     std::map<QString, Listed> ours;
     for (const auto& [p, r] : sink.paths())

@@ -136,7 +136,7 @@ TEST(ExFatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk
         EXPECT_EQ(hints, row.hint.isEmpty() ? QStringList{} : QStringList{row.hint});
         EXPECT_EQ(engine.FatLength, 128u);
         EXPECT_EQ(engine.FatOffset, 2048u);
-        EXPECT_EQ(engine.SectorsPerCluster, 8u);
+        EXPECT_EQ(engine.sectorsPerCluster(), 8u);
         EXPECT_EQ(engine.ClusterCount, 15872u);
         EXPECT_EQ(engine.NextEntryId, 5u);
         if (row.found) {
@@ -195,7 +195,7 @@ TEST(ExFatRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
         EXPECT_TRUE(hints.isEmpty());
         EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
         if (!row.accepted) {
-            EXPECT_EQ(engine.SectorsPerCluster, 0u);
+            EXPECT_EQ(engine.sectorsPerCluster(), 0u);
             // Nothing is read with the refused geometry.
             FoundEntryRecord file;
             file.startLocation = 10;
@@ -225,7 +225,7 @@ TEST(ExFatRestore, TheFallbackGeometryIsTakenBack)
     bytes::putLe32(p + 955, 131072);  // one cluster per volume sector
     CexFAT engine;
     EXPECT_TRUE(engine.RestoreScanSource(header));
-    EXPECT_EQ(engine.SectorsPerCluster, 1u);
+    EXPECT_EQ(engine.sectorsPerCluster(), 1u);
     EXPECT_EQ(engine.ClusterToSector(2), 0u);
     // One cluster more than the volume has sectors is not the stand-in.
     bytes::putLe32(p + 955, 131073);
@@ -267,7 +267,7 @@ TEST(ExFatFatFolders, ShortAndLongNamesOfEntries)
 {
     auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
     CexFAT engine;
-    engine.VolumeSectorCount = 100000;
+    engine.SetVolumePlace(0, 0, 100000);
     engine.FatFolderSectorsPerCluster = 4;
     const std::u16string longName(270, u'n');
     std::u16string fine = u"A fine long name.txt";
@@ -316,7 +316,7 @@ TEST(ExFatFatFolders, TwoFoldersEightSectorsApartVoteForEightSectorsPerCluster)
     // No source: every read fails and gives zeros.
     auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
     CexFAT engine;
-    engine.VolumeSectorCount = 100000;
+    engine.SetVolumePlace(0, 0, 100000);
     RecordingSink sink;
     engine.setSink(&sink);
     engine.ForeignDirectories.push_back({0, 5000, 40, 1, false});

@@ -185,7 +185,7 @@ TEST_F(FatEngine, FatCopyChoice)
         QObject::connect(&engine, &ScanEngine::ResetProgress,
                          [phases] { phases->append(GlobalAppInstance().scan.PhaseText); });
         const auto listing = scan(engine, sink, image);
-        EXPECT_EQ(engine.ChainMode, row.chainMode) << row.what;
+        EXPECT_EQ(engine.chainMode(), row.chainMode) << row.what;
         EXPECT_EQ(*phases, row.phases) << row.what;
         ASSERT_EQ(listing.size(), 1u) << row.what;
         bool ok = false;
@@ -524,7 +524,7 @@ TEST(FatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk)
         EXPECT_EQ(static_cast<std::uint8_t>(header[2]), row.drive) << row.what;
         EXPECT_EQ(hints, row.hint.isEmpty() ? QStringList{} : QStringList{row.hint}) << row.what;
         EXPECT_EQ(engine.SectorsPerFat, 300u);
-        EXPECT_EQ(engine.VolumeStartSector, 2048u);
+        EXPECT_EQ(engine.volumeStartSector(), 2048u);
         EXPECT_EQ(engine.NextEntryId, 2u);
     }
     app.drives.list = std::make_shared<DriveList>();
@@ -589,7 +589,7 @@ TEST(FatRestore, SavedGeometryFailingTheBootSectorRulesIsRefused)
         EXPECT_TRUE(hints.isEmpty());
         EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
         if (!row.accepted) {
-            EXPECT_EQ(engine.SectorsPerCluster, 0);
+            EXPECT_EQ(engine.sectorsPerCluster(), 0);
         }
     }
 }

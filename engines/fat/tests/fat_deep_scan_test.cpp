@@ -165,7 +165,7 @@ TEST(FatDeepScan, FoldersAndFilesSurviveLostBootSectorAndTables)
         RecordingSink sink;
         const std::vector<Listed> listing = source.run(engine, sink);
         SCOPED_TRACE(imageFile ? "image file" : "disk");
-        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(engine.sectorsPerCluster(), 8);
         EXPECT_EQ(engine.ReservedSectors, reserved);
         EXPECT_EQ(engine.SectorsPerFat, perFat);
 

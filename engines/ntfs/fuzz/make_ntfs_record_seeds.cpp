@@ -71,9 +71,9 @@ int main(int argc, char** argv)
         if (runs.compressed() && !runs.runs.empty() && !runs.runs.front().sparse()) {
             const ClusterExtent first = resolveExtents(runs.runs).front();
             QByteArray unit(static_cast<qsizetype>(std::min<std::uint32_t>(first.length, 16)) *
-                                engine.SectorsPerCluster * 512,
+                                engine.sectorsPerCluster() * 512,
                             '\0');
-            engine.ReadSectors(first.lcn * engine.SectorsPerCluster, unit.data(), static_cast<std::uint32_t>(unit.size()));
+            engine.ReadSectors(first.lcn * engine.sectorsPerCluster(), unit.data(), static_cast<std::uint32_t>(unit.size()));
             seed += unit;
         }
         QFile out(QDir(args[1]).filePath(QStringLiteral("%1-%2.seed").arg(prefix).arg(number)));

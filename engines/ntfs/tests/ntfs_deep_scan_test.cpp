@@ -278,7 +278,7 @@ TEST_F(NtfsDeepScan, RecordsSurviveLostBootSectorsAndMirror)
     deepScan(false);
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.front(), QStringLiteral("Phase 1 of 4"));
-    EXPECT_EQ(engine.SectorsPerCluster, facts.clusterBytes / 512);
+    EXPECT_EQ(engine.sectorsPerCluster(), facts.clusterBytes / 512);
     const QString lost = QStringLiteral("Lost Folders/Folder %1").arg(photos);
     expectManifest(QStringLiteral("photos"), lost);
     EXPECT_EQ(paths().count(QStringLiteral("Docs/sub0/deep0/file7.txt")), 1u);
@@ -634,7 +634,7 @@ TEST_F(NtfsDeepScan, ClusterSizeFromRecordsWhenTheBootSectorsAreGone)
         patch(image, QFileInfo(image).size() - 512, QByteArray(512, '\0'));
         attach(image);
         deepScan(false);
-        EXPECT_EQ(engine.SectorsPerCluster, clusterBytes / 512);
+        EXPECT_EQ(engine.sectorsPerCluster(), clusterBytes / 512);
         const std::map<QString, const Found*> listed = paths();
         for (const auto& [name, data] : files) {
             const auto it = listed.find(name);

@@ -240,7 +240,7 @@ TEST_F(NtfsImage, EveryRecordMatchesIstat)
         const QString image = makeVolume(QStringLiteral("v%1.img").arg(cluster), cluster, sampleFiles());
         NTFileSys engine;
         attach(engine, image, false);
-        EXPECT_EQ(engine.SectorsPerCluster, cluster / 512);
+        EXPECT_EQ(engine.sectorsPerCluster(), cluster / 512);
         std::vector<std::pair<std::uint32_t, std::array<std::uint8_t, 1024>>> records;
         // Every FILE record with attributes (formatted but never used
         // records have none, and istat prints nothing for them).
@@ -273,8 +273,8 @@ TEST_F(NtfsImage, EveryRecordMatchesIstat)
             if (times.modification != 0) {
                 EXPECT_EQ(shown.modification, times.modification);
             }
-            EXPECT_EQ(ntfs::GetDataSize(rec.data(), false, engine.VolumeSectorCount), facts.initSize);
-            EXPECT_EQ(ntfs::GetDataLength(rec.data(), engine.VolumeSectorCount), facts.size);
+            EXPECT_EQ(ntfs::GetDataSize(rec.data(), false, engine.volumeSectorCount()), facts.initSize);
+            EXPECT_EQ(ntfs::GetDataLength(rec.data(), engine.volumeSectorCount()), facts.size);
         }
     }
 }
@@ -332,7 +332,7 @@ TEST_F(NtfsImage, BackupBootSectorIsUsedWhenTheFirstIsGone)
     f.close();
     NTFileSys engine;
     attach(engine, image, false);
-    EXPECT_EQ(engine.SectorsPerCluster, reference.SectorsPerCluster);
+    EXPECT_EQ(engine.sectorsPerCluster(), reference.sectorsPerCluster());
     EXPECT_EQ(engine.MftStartSector, reference.MftStartSector);
     EXPECT_EQ(engine.MftRunList, reference.MftRunList);
 }

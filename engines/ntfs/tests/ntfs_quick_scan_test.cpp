@@ -6,7 +6,6 @@
 #include "core/recovery_extensions.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
-#include "results/store/file_type_groups.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -82,8 +81,12 @@ protected:
             s.*flag = 1;
         if (categories.size() == 0)
             s.RecoverAllTypes = 1;
-        BuildRecoveryExtensionList(GlobalAppInstance().store.RecoveryExtensionList, recoveryCategoriesOf(s),
-                                   recoveryCategoryLists());
+        // The engine sees only the list; the picture extensions stand for
+        // the photo group (the fixture's pictures are JPEG and PNG files).
+        static constexpr const char* kPhotoExtensions[] = {"JPEG", "JPG", "PNG", "GIF", "BMP", "TIF", "TIFF"};
+        RecoveryCategoryLists lists;
+        lists.photos = kPhotoExtensions;
+        BuildRecoveryExtensionList(GlobalAppInstance().store.RecoveryExtensionList, recoveryCategoriesOf(s), lists);
         attach();
         NTFileSys engine;
         RecordingSink sink;
@@ -355,7 +358,7 @@ TEST_F(NtfsQuickScan, RestoringASavedSourceFindsItsDiskByModelAndSerial)
         QString hint;
         EXPECT_EQ(engine.RestoreScanSource(saved, &hint, identities), c.found);
         EXPECT_EQ(engine.DriveNumber, c.drive);
-        EXPECT_EQ(engine.SectorsPerCluster, 8);
+        EXPECT_EQ(engine.sectorsPerCluster(), 8);
         EXPECT_EQ(hint, c.hint);
         // A missing image file leaves the engine unstarted.
         EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.path.isEmpty() || c.found ? 1 : 0);
@@ -405,7 +408,7 @@ TEST(NtfsRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
         EXPECT_EQ(engine.RestoreScanSource(saved, &hint), c.accepted);
         EXPECT_TRUE(hint.isEmpty());
         EXPECT_EQ(GlobalAppInstance().scan.EngineStarted.load(), c.accepted ? 1 : 0);
-        EXPECT_EQ(engine.SectorsPerCluster, c.accepted ? c.sectorsPerCluster : 0);
+        EXPECT_EQ(engine.sectorsPerCluster(), c.accepted ? c.sectorsPerCluster : 0);
     }
 }
 

@@ -251,13 +251,12 @@ TEST_F(NtfsVolume, RecordsFoundOnAnotherVolumeAreReadThroughTheTable)
     putSplitFile(40, 44);
     NTFileSys engine;
     attach(engine);
-    engine.ForeignRecordTable = {{22, 10, 5, 3, 1, 0}, {44, 12, 3, 5, 1, 0}, {40, 11, 3, 4, 1, 0}};
+    engine.SetForeignRecordTable({{22, 10, 5, 3, 1, 0}, {44, 12, 3, 5, 1, 0}, {40, 11, 3, 4, 1, 0}});
     engine.ForeignRecordBase = 3;
-    engine.ForeignRecordTableInUse = true;
     expectSplitData(engine, fileEntry(10, 1536, 22));
     // The table form is 28 bytes per record and reads back the same.
-    const QByteArray bytes = engine.ForeignRecordTable[1].encode();
+    const QByteArray bytes = engine.foreignRecordTable()[1].encode();
     ASSERT_EQ(bytes.size(), 28);
     EXPECT_EQ(NtfsRecordLocation::decode(reinterpret_cast<const std::uint8_t*>(bytes.constData())),
-              engine.ForeignRecordTable[1]);
+              engine.foreignRecordTable()[1]);
 }

@@ -1,5 +1,5 @@
 #include "core/byte_order.h"
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "results/store/found_entry.h"
+#include "engines/common/found_entry.h"
 
 #include "core/byte_order.h"
 

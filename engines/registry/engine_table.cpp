@@ -1,0 +1,245 @@
+#include "engines/registry/engine_table.h"
+
+#include "core/date_time.h"
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/sector_access.h"
+#include "engines/exfat/exfat_engine.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+
+#include <QTimeZone>
+#include <algorithm>
+#include <cstring>
+
+namespace engines {
+
+namespace {
+
+std::optional<QDateTime> fromSystemTime(const SystemTime& t, const QTimeZone& zone)
+{
+    const QDate date(t.wYear, t.wMonth, t.wDay);
+    const QTime time(t.wHour, t.wMinute, t.wSecond);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, zone);
+}
+
+// A process-wide engine slot of GlobalApp as a row's engine()/use() pair.
+template <typename T, ObjectRef<T> PagePointers::*Slot> ScanEngine* slotEngine()
+{
+    return (GlobalAppInstance().pages.*Slot).get();
+}
+
+template <typename T, ObjectRef<T> PagePointers::*Slot> void useSlotEngine(ScanEngine* engine)
+{
+    ObjectRef<T>& slot = GlobalAppInstance().pages.*Slot;
+    if (!engine)
+        slot.reset();
+    else if (T* typed = qobject_cast<T*>(engine))
+        slot.set(typed);
+}
+
+template <typename T> std::unique_ptr<ScanEngine> makeEngine()
+{
+    return std::make_unique<T>();
+}
+
+bool isForeignNtfs(std::uint64_t originRef)
+{
+    return originRef == kOriginNtfsRecordOnFat;
+}
+
+// The built-in rows. The probe order is the order of this list; a volume
+// two probes accept is reported as ambiguous, never guessed.
+const std::vector<EngineRow>& builtInRows()
+{
+    static const std::vector<EngineRow> rows = [] {
+        std::vector<EngineRow> r;
+        {
+            EngineRow ntfs;
+            ntfs.name = "NTFS";
+            ntfs.scannerCode = kScannerNtfs;
+            ntfs.family = kFamilyNtfs;
+            ntfs.fsCodes = {kFsNtfs};
+            ntfs.rootId = ReservedFolderId::kRootNtfs;
+            ntfs.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; };
+            ntfs.make = &makeEngine<NTFileSys>;
+            ntfs.engine = &slotEngine<NTFileSys, &PagePointers::NtfsScanner>;
+            ntfs.use = &useSlotEngine<NTFileSys, &PagePointers::NtfsScanner>;
+            ntfs.quickOrder = QuickScanOrder::InitAttachStopScan;
+            ntfs.skippedFileCounts = true;
+            // NTFS entries hold a FILETIME; FAT entries found inside the
+            // volume keep their DOS words.
+            ntfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
+                return origin == 0 || isForeignNtfs(origin) ? FiletimeToDateTime(t) : DosWordsToDateTime(t);
+            };
+            r.push_back(std::move(ntfs));
+        }
+        {
+            EngineRow fat;
+            fat.name = "FAT";
+            fat.scannerCode = kScannerFat;
+            fat.family = kFamilyFat;
+            fat.fsCodes = {kFsFat16, kFsFat12, kFsFat32};
+            fat.rootId = ReservedFolderId::kRootFat;
+            fat.scansUnrecognised = true;
+            fat.probe = [](const std::uint8_t* s) {
+                FatBootSummary summary;
+                return ClassifyFatBootSector(s, summary) && summary.sectorsPerFat > 0 && s[510] == 0x55 &&
+                       s[511] == 0xAA;
+            };
+            fat.make = &makeEngine<CDosPartition>;
+            fat.engine = &slotEngine<CDosPartition, &PagePointers::FatScanner>;
+            fat.use = &useSlotEngine<CDosPartition, &PagePointers::FatScanner>;
+            fat.quickOrder = QuickScanOrder::StopAttachScan;
+            fat.readsForeignNtfsRecords = true;
+            fat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
+                return isForeignNtfs(origin) ? FiletimeToDateTime(t) : DosWordsToDateTime(t);
+            };
+            r.push_back(std::move(fat));
+        }
+        {
+            EngineRow exfat;
+            exfat.name = "exFAT";
+            exfat.scannerCode = kScannerExFat;
+            exfat.family = kFamilyExFat;
+            exfat.fsCodes = {kFsExFat};
+            exfat.rootId = ReservedFolderId::kRootFat;
+            exfat.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; };
+            exfat.make = &makeEngine<CexFAT>;
+            exfat.engine = &slotEngine<CexFAT, &PagePointers::ExFatScanner>;
+            exfat.use = &useSlotEngine<CexFAT, &PagePointers::ExFatScanner>;
+            exfat.quickOrder = QuickScanOrder::AttachStopScan;
+            exfat.readsForeignNtfsRecords = true;
+            exfat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
+                if (isForeignNtfs(origin))
+                    return FiletimeToDateTime(t);
+                if (origin != 0)
+                    return DosWordsToDateTime(t);
+                // The packed timestamp of the entry set; the engine keeps it
+                // in the high half.
+                const auto high = static_cast<std::uint32_t>(t >> 32);
+                return PackedDosToDateTime(high ? high : static_cast<std::uint32_t>(t));
+            };
+            r.push_back(std::move(exfat));
+        }
+        return r;
+    }();
+    return rows;
+}
+
+std::vector<const EngineRow*>& registeredRows()
+{
+    static std::vector<const EngineRow*> rows;
+    return rows;
+}
+
+} // namespace
+
+std::vector<const EngineRow*> engineRows()
+{
+    std::vector<const EngineRow*> all;
+    for (const EngineRow& r : builtInRows())
+        all.push_back(&r);
+    for (const EngineRow* r : registeredRows())
+        all.push_back(r);
+    return all;
+}
+
+const EngineRow* rowForFamily(std::uint8_t family)
+{
+    if (family == kFamilyUndecided)
+        return nullptr;
+    // A registered row shadows a built-in one of the same family.
+    const std::vector<const EngineRow*>& registered = registeredRows();
+    for (auto it = registered.rbegin(); it != registered.rend(); ++it)
+        if ((*it)->family == family)
+            return *it;
+    for (const EngineRow& r : builtInRows())
+        if (r.family == family)
+            return &r;
+    return nullptr;
+}
+
+const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family)
+{
+    const std::vector<const EngineRow*> rows = engineRows();
+    if (fsCode == kFsRaw) {
+        for (const EngineRow* r : rows)
+            if (r->scansUnrecognised)
+                return rowForFamily(r->family);
+        return nullptr;
+    }
+    if (family != kFamilyUndecided)
+        return rowForFamily(family);
+    // A volume record that names only its file-system code.
+    for (const EngineRow* r : rows)
+        if (std::find(r->fsCodes.begin(), r->fsCodes.end(), fsCode) != r->fsCodes.end())
+            return rowForFamily(r->family);
+    return nullptr;
+}
+
+const EngineRow* rowByName(const QString& name)
+{
+    for (const EngineRow* r : engineRows())
+        if (name.compare(QLatin1String(r->name), Qt::CaseInsensitive) == 0)
+            return r;
+    return nullptr;
+}
+
+std::vector<const EngineRow*> probeBootSector(const std::uint8_t* bootSector)
+{
+    std::vector<const EngineRow*> matches;
+    for (const EngineRow* r : engineRows())
+        if (r->probe && r->probe(bootSector))
+            matches.push_back(r);
+    return matches;
+}
+
+void createProcessEngines()
+{
+    for (const EngineRow* r : engineRows())
+        if (r->engine && r->use && r->make && !r->engine())
+            r->use(r->make().release());
+}
+
+ScopedEngineRow::ScopedEngineRow(EngineRow row) : m_row(std::make_unique<EngineRow>(std::move(row)))
+{
+    registeredRows().push_back(m_row.get());
+}
+
+ScopedEngineRow::~ScopedEngineRow()
+{
+    std::vector<const EngineRow*>& rows = registeredRows();
+    rows.erase(std::remove(rows.begin(), rows.end(), m_row.get()), rows.end());
+}
+
+std::optional<QDateTime> FiletimeToDateTime(std::uint64_t value)
+{
+    SystemTime t;
+    if (value == 0 ||
+        !NtfsTimeToSystemTime(t, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)))
+        return std::nullopt;
+    return fromSystemTime(t, QTimeZone::utc());
+}
+
+std::optional<QDateTime> DosWordsToDateTime(std::uint64_t value)
+{
+    if (value == 0)
+        return std::nullopt;
+    SystemTime t;
+    DosDateTimeToSystemTime(t, static_cast<std::uint32_t>(value) & 0xFFFF,
+                            static_cast<std::uint32_t>(value >> 32) & 0xFFFF);
+    return fromSystemTime(t, QTimeZone::systemTimeZone());
+}
+
+std::optional<QDateTime> PackedDosToDateTime(std::uint32_t packed)
+{
+    SystemTime t;
+    if (packed == 0 || !PackedDosDateTimeToSystemTime(t, packed))
+        return std::nullopt;
+    return fromSystemTime(t, QTimeZone::systemTimeZone());
+}
+
+} // namespace engines

@@ -1,0 +1,194 @@
+#include "engines/registry/engine_table.h"
+
+#include "core/drive_records.h"
+#include "engines/common/scan_engine.h"
+
+#include <QSet>
+#include <QTimeZone>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::array<std::uint8_t, 512> sectorWith(const char* oemName)
+{
+    std::array<std::uint8_t, 512> s{};
+    s[0] = 0xEB;
+    s[1] = 0x3C;
+    s[2] = 0x90;
+    std::memcpy(s.data() + 3, oemName, 8);
+    return s;
+}
+
+// A FAT16 boot sector: 512-byte sectors, 4 per cluster, 1 reserved, two
+// FATs of 20 sectors, 512 root entries, 20,000 sectors.
+std::array<std::uint8_t, 512> fat16BootSector()
+{
+    std::array<std::uint8_t, 512> s = sectorWith("MSDOS5.0");
+    auto put16 = [&](int at, std::uint16_t v) { std::memcpy(s.data() + at, &v, 2); };
+    put16(11, 512);
+    s[13] = 4;
+    put16(14, 1);
+    s[16] = 2;
+    put16(17, 512);
+    put16(19, 20000);
+    s[21] = 0xF8;
+    put16(22, 20);
+    std::memcpy(s.data() + 54, "FAT16   ", 8);
+    s[510] = 0x55;
+    s[511] = 0xAA;
+    return s;
+}
+
+} // namespace
+
+TEST(EngineTable, EachBuiltInRowIsWholeAndItsEngineMatchesIt)
+{
+    QSet<int> families;
+    QSet<int> fsCodes;
+    QSet<QString> names;
+    int unrecognised = 0;
+    for (const engines::EngineRow* row : engines::engineRows()) {
+        SCOPED_TRACE(row->name);
+        EXPECT_FALSE(families.contains(row->family));
+        families.insert(row->family);
+        EXPECT_FALSE(names.contains(QString::fromLatin1(row->name).toLower()));
+        names.insert(QString::fromLatin1(row->name).toLower());
+        ASSERT_FALSE(row->fsCodes.empty());
+        for (std::uint8_t code : row->fsCodes) {
+            EXPECT_FALSE(fsCodes.contains(code));
+            fsCodes.insert(code);
+        }
+        unrecognised += row->scansUnrecognised ? 1 : 0;
+        ASSERT_TRUE(row->probe && row->make && row->engine && row->use && row->modifyTime);
+        const std::unique_ptr<ScanEngine> engine = row->make();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_EQ(engine->scannerCode(), row->scannerCode);
+        EXPECT_EQ(engine->rootId(), row->rootId);
+        EXPECT_EQ(engines::rowForFamily(row->family), row);
+        EXPECT_EQ(engines::rowByName(QString::fromLatin1(row->name).toUpper()), row);
+    }
+    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs}));
+    EXPECT_EQ(unrecognised, 1) << "one engine takes volumes without a recognised file system";
+}
+
+TEST(EngineTable, TheProbesTellTheBuiltInFileSystemsApart)
+{
+    const struct {
+        const char* what;
+        std::array<std::uint8_t, 512> sector;
+        const char* engine;   // null: no row
+    } cases[] = {
+        {"NTFS", sectorWith("NTFS    "), "NTFS"},
+        {"exFAT", sectorWith("EXFAT   "), "exFAT"},
+        {"FAT16", fat16BootSector(), "FAT"},
+        {"zeros", {}, nullptr},
+        {"unknown name", sectorWith("XFS     "), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<const engines::EngineRow*> matches = engines::probeBootSector(c.sector.data());
+        if (!c.engine) {
+            EXPECT_TRUE(matches.empty());
+            continue;
+        }
+        ASSERT_EQ(matches.size(), 1u);
+        EXPECT_STREQ(matches.front()->name, c.engine);
+    }
+}
+
+TEST(EngineTable, TwoProbesThatAcceptOneSectorAreBothReported)
+{
+    engines::EngineRow lookalike;
+    lookalike.name = "Lookalike";
+    lookalike.family = 0x42;
+    lookalike.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS", 4) == 0; };
+    engines::ScopedEngineRow added(lookalike);
+    const std::array<std::uint8_t, 512> sector = sectorWith("NTFS    ");
+    const std::vector<const engines::EngineRow*> matches = engines::probeBootSector(sector.data());
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_STREQ(matches[0]->name, "NTFS");
+    EXPECT_EQ(matches[1], &added.row());
+}
+
+TEST(EngineTable, AVolumeFindsItsRowByFamilyThenByFileSystemCode)
+{
+    const struct {
+        std::uint8_t fsCode;
+        std::uint8_t family;
+        int expectedFamily;   // 0: no row
+    } cases[] = {
+        {kFsRaw, kFamilyUndecided, kFamilyFat},   {kFsRaw, kFamilyNtfs, kFamilyFat},
+        {kFsFat32, kFamilyUndecided, kFamilyFat}, {kFsFat12, kFamilyUndecided, kFamilyFat},
+        {kFsExFat, kFamilyUndecided, kFamilyExFat}, {kFsNtfs, kFamilyNtfs, kFamilyNtfs},
+        {kFsNtfs, kFamilyUndecided, kFamilyNtfs}, {kFsNtfs, kFamilyExt, 0},
+        {kFsNtfs, kFamilyHfsPlus, 0},             {kFsNtfs, kFamilyOptical, 0},
+        {0x55, kFamilyUndecided, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.fsCode) << "/" << int(c.family));
+        const engines::EngineRow* row = engines::rowForVolume(c.fsCode, c.family);
+        EXPECT_EQ(row ? row->family : 0, c.expectedFamily);
+    }
+}
+
+TEST(EngineTable, EachRowRestoresTimesInItsFileSystemsForm)
+{
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    // 2021-01-01 06:00:00 as DOS words (time low, date high), as a packed
+    // DOS timestamp and 2020-06-15 12:30:00 UTC as a FILETIME.
+    const std::uint64_t dosWords = (std::uint64_t{0x5221} << 32) | 0x3000;
+    const std::uint32_t packed = (0x5221u << 16) | 0x3000u;
+    const QDateTime dosMoment(QDate(2021, 1, 1), QTime(6, 0), local);
+    const QDateTime utcMoment(QDate(2020, 6, 15), QTime(12, 30), QTimeZone::utc());
+    const std::uint64_t filetime = (static_cast<std::uint64_t>(utcMoment.toSecsSinceEpoch()) + 11644473600ull) * 10000000ull;
+    const std::uint64_t foreignNtfs = 0xFFFFFE;
+    const struct {
+        std::uint8_t family;
+        std::uint64_t time;
+        std::uint64_t origin;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {kFamilyFat, dosWords, 0, dosMoment},
+        {kFamilyFat, filetime, foreignNtfs, utcMoment},
+        {kFamilyFat, 0, 0, std::nullopt},
+        {kFamilyNtfs, filetime, 0, utcMoment},
+        {kFamilyNtfs, dosWords, 12345, dosMoment},   // a FAT entry inside the NTFS volume
+        {kFamilyExFat, std::uint64_t{packed} << 32, 0, dosMoment},
+        {kFamilyExFat, packed, 0, dosMoment},
+        {kFamilyExFat, dosWords, 12345, dosMoment},
+        {kFamilyExFat, filetime, foreignNtfs, utcMoment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.family) << " " << c.time << " " << c.origin);
+        const engines::EngineRow* row = engines::rowForFamily(c.family);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->modifyTime(c.time, c.origin), c.expected);
+    }
+}
+
+TEST(EngineTable, ARegisteredRowJoinsTheTableForItsLifetime)
+{
+    const engines::EngineRow* builtInFat = engines::rowForFamily(kFamilyFat);
+    const std::size_t rows = engines::engineRows().size();
+    {
+        engines::EngineRow extra;
+        extra.name = "Extra";
+        extra.family = 0x41;
+        extra.fsCodes = {0x41};
+        engines::ScopedEngineRow added(extra);
+        EXPECT_EQ(engines::engineRows().size(), rows + 1);
+        EXPECT_EQ(engines::rowForFamily(0x41), &added.row());
+        EXPECT_EQ(engines::rowForVolume(0x41, kFamilyUndecided), &added.row());
+
+        // A row of a family that has one shadows it.
+        engines::EngineRow otherFat;
+        otherFat.name = "OtherFat";
+        otherFat.family = kFamilyFat;
+        engines::ScopedEngineRow shadow(otherFat);
+        EXPECT_EQ(engines::rowForFamily(kFamilyFat), &shadow.row());
+    }
+    EXPECT_EQ(engines::engineRows().size(), rows);
+    EXPECT_EQ(engines::rowForFamily(0x41), nullptr);
+    EXPECT_EQ(engines::rowForFamily(kFamilyFat), builtInFat);
+}

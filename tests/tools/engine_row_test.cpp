@@ -1,0 +1,372 @@
+// An engine added by nothing but its row: a tiny file system of this test's
+// own ("TINYFS", one table in the first sector) gets a row in the engine
+// table, and the results window's scan start and worker, the creation of the
+// process-wide engines, the saving thread and scanprobe's listing reach it
+// with no other edit.
+#include "engines/registry/engine_table.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/recovery_extensions.h"
+#include "core/sector_access.h"
+#include "engines/common/scan_engine.h"
+#include "platform/block_device_providers.h"
+#include "results/scan_results.h"
+#include "results/store/found_entry_store.h"
+#include "tests/support/test_util.h"
+#include "tests/tools/scan_mode.h"
+#include "widgets/tests/settings_fixture.h"
+#include "widgets/tests/widget_fixture.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimeZone>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The tiny file system. Sector 0: "TINYFS  " at offset 3, the entry count
+// (u32) at 16, and from 32 on up to 7 entries of 64 bytes: name (40 bytes,
+// UTF-8, zero-padded), size (u32), first sector (u32), parent (u32: 0 the
+// root, else the 1-based index of a folder entry), folder flag (u32) and the
+// modification time as a FILETIME (u64). File data lies in whole sectors.
+constexpr std::uint8_t kTinyFamily = 0x40;
+constexpr std::uint8_t kTinyFsCode = 0x40;
+constexpr int kTinyEntryBytes = 64;
+constexpr std::uint32_t kTinyMaxEntries = 7;
+
+struct TinyEntry {
+    QByteArray name;
+    QByteArray data;   // files only
+    std::uint32_t parent = 0;
+    bool folder = false;
+};
+
+template <typename T> void put(QByteArray& b, int at, T v)
+{
+    std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+template <typename T> T get(const std::uint8_t* b, int at)
+{
+    T v;
+    std::memcpy(&v, b + at, sizeof v);
+    return v;
+}
+
+std::uint64_t filetimeOf(const QDateTime& t)
+{
+    return (static_cast<std::uint64_t>(t.toSecsSinceEpoch()) + 11644473600ull) * 10000000ull;
+}
+
+const QDateTime kModified(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc());
+
+QByteArray makeTinyImage(const std::vector<TinyEntry>& entries)
+{
+    QByteArray image(512, '\0');
+    std::memcpy(image.data() + 3, "TINYFS  ", 8);
+    put<std::uint32_t>(image, 16, static_cast<std::uint32_t>(entries.size()));
+    std::uint32_t nextSector = 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TinyEntry& e = entries[i];
+        const int at = 32 + static_cast<int>(i) * kTinyEntryBytes;
+        std::memcpy(image.data() + at, e.name.constData(), static_cast<std::size_t>(e.name.size()));
+        put<std::uint32_t>(image, at + 40, static_cast<std::uint32_t>(e.data.size()));
+        put<std::uint32_t>(image, at + 44, nextSector);
+        put<std::uint32_t>(image, at + 48, e.parent);
+        put<std::uint32_t>(image, at + 52, e.folder ? 1 : 0);
+        put<std::uint64_t>(image, at + 56, filetimeOf(kModified));
+        QByteArray data = e.data;
+        data.resize((data.size() + 511) / 512 * 512, '\0');
+        image += data;
+        nextSector += static_cast<std::uint32_t>(data.size() / 512);
+    }
+    image.resize(image.size() + 512, '\0');
+    return image;
+}
+
+// The engine: reads the table through the sector entry point, as every
+// engine does, and reports one entry per row of it.
+class TinyFsEngine : public ScanEngine {
+public:
+    void Reset() override { m_attached = false; }
+    void Init() override { ClearFoundCounters(); }
+    void AttachSource(bool) override
+    {
+        const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+        if (!node || !node->volume)
+            return;
+        m_drive = static_cast<DriveId>(node->volume->diskId);
+        m_start = node->kind == kImageVolume ? 0 : node->volume->startSector;
+        m_attached = true;
+    }
+    void QuickScan() override
+    {
+        std::uint8_t table[512];
+        if (!m_attached || !ReadSectors(m_drive, m_start, table, sizeof table))
+            return;
+        const std::uint32_t count = std::min(get<std::uint32_t>(table, 16), kTinyMaxEntries);
+        for (std::uint32_t i = 0; i < count && !StopRequested(); ++i) {
+            const int at = 32 + static_cast<int>(i) * kTinyEntryBytes;
+            FoundEntryRecord r{};
+            r.id = 2 + i;
+            const std::uint32_t parent = get<std::uint32_t>(table, at + 48);
+            r.parentId = parent == 0 || parent > count ? 0 : 1 + parent;
+            r.attributes = get<std::uint32_t>(table, at + 52) ? kAttrFolder : 0x20;
+            r.size = r.attributes == kAttrFolder ? 0 : get<std::uint32_t>(table, at + 40);
+            r.startLocation = get<std::uint32_t>(table, at + 44);
+            r.modifyTime = get<std::uint64_t>(table, at + 56);
+            r.fsCode = kEntryFat;
+            const char* name = reinterpret_cast<const char*>(table + at);
+            ReportEntry(r, QString::fromUtf8(name, static_cast<qsizetype>(strnlen(name, 40))), count);
+        }
+    }
+    void DeepScan() override { QuickScan(); }
+    int scannerCode() const override { return kScannerFat; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
+    {
+        FileDataStatus status;
+        if (!m_attached)
+            return status;
+        status.found = true;
+        std::uint8_t sector[512];
+        for (std::uint64_t done = 0, s = entry.startLocation; done < entry.size; ++s) {
+            if (!ReadSectors(m_drive, m_start + s, sector, sizeof sector)) {
+                ++status.failedReads;
+                status.failedBytes += 512;
+            }
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(512, entry.size - done));
+            if (!write(sector, n)) {
+                status.aborted = true;
+                break;
+            }
+            done += n;
+            status.bytes = done;
+        }
+        return status;
+    }
+
+private:
+    DriveId m_drive = 0;
+    std::uint64_t m_start = 0;
+    bool m_attached = false;
+};
+
+ScanEngine* g_tinyEngine = nullptr;
+
+engines::EngineRow tinyRow()
+{
+    engines::EngineRow row;
+    row.name = "TinyFS";
+    row.scannerCode = kScannerFat;
+    row.family = kTinyFamily;
+    row.fsCodes = {kTinyFsCode};
+    row.rootId = ReservedFolderId::kRootFat;
+    row.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "TINYFS  ", 8) == 0; };
+    row.make = []() -> std::unique_ptr<ScanEngine> { return std::make_unique<TinyFsEngine>(); };
+    row.engine = [] { return g_tinyEngine; };
+    row.use = [](ScanEngine* e) { g_tinyEngine = e; };
+    row.quickOrder = engines::QuickScanOrder::AttachStopScan;
+    row.modifyTime = [](std::uint64_t t, std::uint64_t) { return engines::FiletimeToDateTime(t); };
+    return row;
+}
+
+const std::vector<TinyEntry> kEntries = {
+    {"docs", {}, 0, true},
+    {"hello.txt", "hello, tiny file system\n", 1, false},
+    {"top.bin", QByteArray(700, 'x') + "end", 0, false},
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+class EngineRowTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        settings = std::make_unique<ScopedSettings>(QByteArray());
+        ASSERT_TRUE(dir.isValid());
+        image = dir.filePath(QStringLiteral("tiny.img"));
+        testutil::writeFile(image, makeTinyImage(kEntries));
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.RecoverAllTypes = 1;
+        app.scan.LocationMode = 0;
+        BuildRecoveryExtensionList(app.store.RecoveryExtensionList, recoveryCategoriesOf(app.scan),
+                                   recoveryCategoryLists());
+        row = std::make_unique<engines::ScopedEngineRow>(tinyRow());
+    }
+    void TearDown() override
+    {
+        GlobalApp& app = GlobalAppInstance();
+        if (ScanResults* w = app.pages.ResultWindow.get()) {
+            w->StopAndWaitForScan();
+            delete w;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        delete g_tinyEngine;
+        g_tinyEngine = nullptr;
+        row.reset();
+        settings.reset();
+        WidgetTest::TearDown();
+    }
+
+    // The image as volume slot 0 and the current drive, as scanprobe
+    // presents an image.
+    void chooseVolume(std::uint8_t fsCode, std::uint8_t family)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->bindVolumeSlot(0, image);
+        platform::installBlockDeviceProvider(std::move(provider));
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+        VolumeRecord volume;
+        volume.diskId = 0;
+        volume.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        volume.endSector = volume.sectorCount - 1;
+        volume.fsCode = fsCode;
+        volume.fsFamily = family;
+        node.volume = volume;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    }
+
+    QByteArray runScanprobe(const QStringList& args, int expectedRc = 0)
+    {
+        QTemporaryFile out;
+        EXPECT_TRUE(out.open());
+        std::FILE* f = std::fopen(out.fileName().toLocal8Bit().constData(), "w");
+        EXPECT_NE(f, nullptr);
+        const int rc = scanprobe::scanMode(args, f);
+        std::fclose(f);
+        EXPECT_EQ(rc, expectedRc);
+        return out.readAll();
+    }
+
+    ScanResults* newWindow()
+    {
+        RecreateScanResultsPage(&page);
+        ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
+        w->showNotice = [this](const QString& text) { notices << text; };
+        w->setRelayInterval(0);
+        return w;
+    }
+
+    QTemporaryDir dir;
+    QString image;
+    QObject page;
+    QStringList notices;
+    std::unique_ptr<ScopedSettings> settings;
+    std::unique_ptr<engines::ScopedEngineRow> row;
+};
+
+TEST_F(EngineRowTest, TheRowIsInTheTableAndItsEngineIsCreatedWithTheOthers)
+{
+    EXPECT_EQ(engines::rowForFamily(kTinyFamily), &row->row());
+    EXPECT_EQ(engines::rowForVolume(kTinyFsCode, kFamilyUndecided), &row->row());
+    EXPECT_EQ(engines::rowByName(QStringLiteral("tinyfs")), &row->row());
+    EXPECT_EQ(engines::probeBootSector(reinterpret_cast<const std::uint8_t*>(makeTinyImage(kEntries).constData())),
+              std::vector<const engines::EngineRow*>{&row->row()});
+    // What the home page does at start: every row's engine in the process.
+    GlobalApp& app = GlobalAppInstance();
+    ASSERT_EQ(app.pages.NtfsScanner.get(), nullptr);
+    engines::createProcessEngines();
+    EXPECT_NE(g_tinyEngine, nullptr);
+    EXPECT_NE(dynamic_cast<TinyFsEngine*>(g_tinyEngine), nullptr);
+    EXPECT_NE(app.pages.NtfsScanner.get(), nullptr);
+    for (const engines::EngineRow* r : engines::engineRows()) {
+        if (r == &row->row())
+            continue;
+        delete r->engine();
+        r->use(nullptr);
+    }
+}
+
+TEST_F(EngineRowTest, ScanprobeListsExtractsAndRecoversThroughTheRow)
+{
+    const QByteArray listing = runScanprobe({image});
+    EXPECT_EQ(listing, QByteArray("D\t0\t0\tdocs\t0\n"
+                                  "F\t0\t24\tdocs/hello.txt\t0\n"
+                                  "F\t0\t703\ttop.bin\t0\n"));
+    // The same by name.
+    EXPECT_EQ(runScanprobe({QStringLiteral("--engine"), QStringLiteral("TinyFS"), image}), listing);
+
+    const QString extracted = dir.filePath(QStringLiteral("extracted"));
+    runScanprobe({QStringLiteral("--extract"), extracted, image});
+    EXPECT_EQ(testutil::readFile(QDir(extracted).filePath(QStringLiteral("docs/hello.txt"))), kEntries[1].data);
+    EXPECT_EQ(testutil::readFile(QDir(extracted).filePath(QStringLiteral("top.bin"))), kEntries[2].data);
+}
+
+TEST_F(EngineRowTest, TheSavingThreadSavesThroughTheRowsEngineWithTheRowsTimeRule)
+{
+    // Not on the file system that holds the image: that destination is refused.
+    QTemporaryDir savedDir{QStringLiteral("/dev/shm/qdr-engine-row-XXXXXX")};
+    ASSERT_TRUE(savedDir.isValid());
+    const QString saved = savedDir.path();
+    const QByteArray out = runScanprobe({QStringLiteral("--recover"), saved, image});
+    EXPECT_TRUE(out.contains("saved 2\nfailed 0\n")) << out.constData();
+    QString hello;
+    QDirIterator it(saved, {QStringLiteral("hello.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext())
+        hello = it.next();
+    ASSERT_FALSE(hello.isEmpty()) << out.constData();
+    EXPECT_EQ(testutil::readFile(hello), kEntries[1].data);
+    EXPECT_EQ(QFileInfo(hello).lastModified().toUTC(), kModified);
+    EXPECT_EQ(g_tinyEngine, nullptr) << "the row's engine slot is given back";
+}
+
+TEST_F(EngineRowTest, TheResultsWindowStartsTheScanOnTheRowsWorker)
+{
+    g_tinyEngine = new TinyFsEngine;
+    g_tinyEngine->setSwitchNoticeDelay(0);
+    chooseVolume(kTinyFsCode, kTinyFamily);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }));
+    QCoreApplication::processEvents();
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(s.FoundFileCount.load(), 2u);
+    EXPECT_EQ(s.FoundBytes.load(), 24u + 703u);
+    const std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(GlobalAppInstance());
+    std::vector<FoundEntryHandle*> found;
+    store->forEachListEntry([&](const FoundEntryRecord& r, FoundEntryHandle* h) {
+        if (r.id != ReservedFolderId::kRootFat)
+            found.push_back(h);
+    });
+    QStringList names;
+    for (FoundEntryHandle* h : found)
+        names << store->nameOf(h);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("docs"), QStringLiteral("hello.txt"), QStringLiteral("top.bin")}));
+}
+
+TEST_F(EngineRowTest, AFamilyWithoutARowIsRefusedAtTheStart)
+{
+    // The same volume once its row is gone.
+    row.reset();
+    chooseVolume(kTinyFsCode, kTinyFamily);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("This source cannot be scanned.")});
+    EXPECT_FALSE(w->scanRunning());
+}
