@@ -391,21 +391,6 @@ bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDel
     return job.finish();
 }
 
-bool QSavingFilesThread::SaveFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine)
-{
-    return SaveEngineFile(handle, parentDeleted, engine, SkippedFile::StaysMarked);
-}
-
-bool QSavingFilesThread::SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine)
-{
-    return SaveEngineFile(handle, parentDeleted, engine, SkippedFile::StaysMarked);
-}
-
-bool QSavingFilesThread::SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine)
-{
-    return SaveEngineFile(handle, parentDeleted, engine, SkippedFile::Counts);
-}
-
 bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool, ScanEngine* engine)
 {
     if (m_app.scan.StopRequested)

@@ -123,11 +123,6 @@ private:
     // a unit that fails is read again sector by sector, and what stays
     // unreadable is written as zeros and makes the file incomplete.
     bool SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine, SkippedFile skipped);
-    // The FAT and exFAT savers leave a skipped file marked; the NTFS saver
-    // counts it.
-    bool SaveFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
-    bool SaveExFatFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
-    bool SaveNtfsFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
     // An NTFS record that a FAT or exFAT deep scan met, read through that
     // scan's engine.
     bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);

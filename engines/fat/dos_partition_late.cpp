@@ -147,9 +147,9 @@ void CDosPartition::ScanBrokenEntries()
 void CDosPartition::WalkFixedRootDeep()
 {
     const fat::Geometry g = geometry();
-    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
-    if (region.empty())
+    if (RootDirSectors == 0)
         return;
+    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     // The entries of an unreadable sector are lost, the others kept.
     std::vector<bool> bad;
     static_cast<void>(ReadSectorsEach(g.fixedRootStart(), RootDirSectors, region.data(), bad));

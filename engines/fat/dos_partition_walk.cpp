@@ -582,9 +582,9 @@ void CDosPartition::HandleRootEntry(FoundEntryRecord& r, const QString& name, st
 void CDosPartition::WalkFixedRoot()
 {
     const fat::Geometry g = geometry();
-    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
-    if (region.empty())
+    if (RootDirSectors == 0)
         return;
+    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     // A root region with bad sectors is read sector by sector; the entries
     // of an unreadable sector are lost, the others kept.
     std::vector<bool> bad;
