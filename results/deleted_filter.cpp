@@ -21,7 +21,6 @@
 #include "widgets/result_tree_widgets.h"
 #include "widgets/wait_dialogs.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
@@ -96,11 +95,8 @@ void ScanResults::CollectDeletedEntries()
     QSet<std::uint32_t> parents;
     for (std::size_t i = 0; i < deleted.size(); ++i) {
         EntryFields& g = deleted[i]->record;
-        if (position[i] < 20 || position[i] % 50 == 0) {
-            QCoreApplication::processEvents();
-            if (bar)
-                bar->setValue(static_cast<int>(std::min<std::size_t>(position[i], INT32_MAX)));
-        }
+        if (bar && (position[i] < 20 || position[i] % 50 == 0))
+            bar->setValue(static_cast<int>(std::min<std::size_t>(position[i], INT32_MAX)));
         if (!g.inDeletedList) {
             flag(g);
             deletedBytes += g.size;
@@ -133,11 +129,8 @@ void ScanResults::CollectDeletedEntries()
         }
         int k = 0;
         for (std::uint32_t id : parents) {
-            if (k % 50 == 0) {
-                QCoreApplication::processEvents();
-                if (bar)
-                    bar->setValue(k);
-            }
+            if (bar && k % 50 == 0)
+                bar->setValue(k);
             ++k;
             // Upwards until an ancestor that an earlier folder marked.
             for (QTreeWidgetItem* item = firstItem.value(id); item && item->text(kMarkerColumn) != kHoldsDeleted;
@@ -208,7 +201,6 @@ void ScanResults::UpdateDeletedListEntries()
             EntryFields& e = h->record;
             if (!(e.attributes & kAttrFolder) || !BelongsToShownFileSystem(id, fs, e.fsCode))
                 continue;
-            QCoreApplication::processEvents();
             e.inDeletedList = 1;
             e.deletedListMark = box == Qt::Unchecked ? kNotMarked : box == Qt::Checked ? kMarked : kPartlyMarked;
             deletedFolderIds.append(id);
@@ -230,8 +222,10 @@ void ScanResults::OnFilterStart()
     deletedListMask->StartAnimation();
     deletedListMask->show();
     deletedListMask->SearchLabel->setText(tr("Creating fresh filter list..."));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The build runs in one go (each entry and folder once, through hashes),
+    // with no events between its steps: no click reaches the views or the
+    // store half-way. The busy dialog is painted once before it starts.
+    deletedListMask->repaint();
 
     CollectDeletedEntries();
     if (!app.ui.DeletedParentIds.isEmpty()) {

@@ -3,13 +3,13 @@
 //
 // A fill takes a snapshot of the accepted entries first, puts them in the
 // order of the header's sort indicator, and adds the rows in batches with
-// the list's sorting off. A batch goes in when the GUI thread is about to
-// process its events (the item-stop button, a scan's queued signals); those
-// points come by time, not by row count, because every batch makes the view
-// lay out all of its rows again. Sorting is switched back on at the end
+// the list's sorting off. It runs in time slices from the event loop, so the
+// item-stop button and a scan's queued signals are handled between two
+// slices. Batches come by time, not by row count, because every batch makes
+// the view lay out all of its rows again. Sorting is switched back on at the end
 // without a sort: the rows are in order already, and sorting 10^5 rows again
 // would stall the window for seconds. Inserting with sorting on would re-sort
-// the whole list at every event point.
+// the whole list at every batch.
 #include "results/file_list.h"
 
 #include "core/date_time.h"
@@ -322,12 +322,13 @@ QTreeWidgetItem* leftItemById(QTreeWidget* tree, std::uint32_t id)
 } // namespace
 
 // What a fill takes and how much feedback it gives.
+// What a fill takes and how much feedback it gives.
 struct FillPlan {
     std::uint32_t folderId = 0;
     bool storesListedId = true;
     bool feedback = true;          // item-stop button, progress bar, busy animation, scrolling
-    bool yields = true;            // events processed during the fill: at i = 1, then once per time slice
-    int eagerTicks = 0;            // ... and at every i up to this
+    bool sliced = true;            // runs in slices from the event loop; otherwise at once, in the call
+    int eagerTicks = 0;            // the first rows up to this one go into the list one by one
     int markView = 1;              // mark byte shown
     // The opened folder's check state handed down to its children (folder
     // contents), only to deleted-list entries in the deleted list.
@@ -339,28 +340,26 @@ struct FillPlan {
     // Rows of a type folder: the parent column holds the type folder and
     // column 16 the row kind ("2" file, "4" deleted file).
     bool typeFolderRows = false;
-};
-
-class ScanResults::FileListFill {
-public:
-    // A fill runs only when no other one does: a second request made from
-    // the events processed inside a fill is refused.
-    static bool run(ScanResults& w, const FillPlan& plan);
-    static MyRightTreeWidgetItem* makeRow(ScanResults& w, const EntryFields& e, const QString& name,
-                                          std::uint8_t mark, int sourceKind, DateLayout dates);
+    // Run when the fill has ended (also after a stop), not when it was
+    // cancelled.
+    std::function<void()> done;
 };
 
 namespace {
 
-// The work a fill does between two points where the GUI thread processes its
+// The work a fill does in one slice, before the GUI thread returns to its
 // events.
 constexpr qint64 kFillSliceNs = 20'000'000;
+// How many entries or rows go between two looks at the clock.
+constexpr std::size_t kClockStride = 64;
 // How often built rows go into the list. Every batch makes the view lay out
-// all of its rows again, so batches come by time, less often than event
-// points, and further apart as a layout grows dearer: the layouts stay a
-// small part of the fill.
+// all of its rows again, so batches come by time, less often than slices,
+// and further apart as a layout grows dearer: the layouts stay a small part
+// of the fill.
 constexpr qint64 kBatchIntervalNs = 250'000'000;
 constexpr int kBatchIntervalPerLayout = 4;
+// The length of the sorted runs the presort starts from.
+constexpr std::size_t kSortRun = 8192;
 
 // Switches the list's sorting on with the header's indicator at (column,
 // order), without the sort that QTreeView::setSortingEnabled() runs: the
@@ -400,52 +399,83 @@ struct Pending {
     QString key;    // the lower-case text the sort compares (not for sizes)
 };
 
-// Puts the rows in the order the list's sort column gives them, compared as
-// MyRightTreeWidgetItem compares rows: sizes as numbers, other columns by
-// their lower-case texts (a date by its value's text); ties keep the index's
-// order. The sort runs in steps (sorted runs, then merges of neighbouring
-// runs) with `between()` called after each; it returns false to give up,
-// and so does this function.
-template <typename Between>
-bool presort(std::vector<Pending>& rows, int column, Qt::SortOrder order, Between between)
-{
-    constexpr std::size_t kRun = 8192;
-    const std::size_t n = rows.size();
-    std::vector<std::size_t> idx(n);
-    for (std::size_t i = 0; i < n; ++i)
-        idx[i] = i;
-    auto ascending = [&](std::size_t a, std::size_t b) {
-        const Pending& x = rows[a];
-        const Pending& y = rows[b];
-        if (column == kSizeTextColumn)
-            return (x.fields.isFolder() ? 0 : x.fields.size) < (y.fields.isFolder() ? 0 : y.fields.size);
-        return x.key < y.key;
-    };
-    auto less = [&](std::size_t a, std::size_t b) {
-        return order == Qt::AscendingOrder ? ascending(a, b) : ascending(b, a);
-    };
-    const auto at = [&](std::size_t i) { return idx.begin() + static_cast<std::ptrdiff_t>(std::min(i, n)); };
-    for (std::size_t b = 0; b < n; b += kRun) {
-        std::stable_sort(at(b), at(b + kRun), less);
-        if (!between())
-            return false;
-    }
-    for (std::size_t width = kRun; width < n; width *= 2) {
-        for (std::size_t b = 0; b + width < n; b += 2 * width) {
-            std::inplace_merge(at(b), at(b + width), at(b + 2 * width), less);
-            if (!between())
-                return false;
-        }
-    }
-    std::vector<Pending> sorted;
-    sorted.reserve(n);
-    for (std::size_t i : idx)
-        sorted.push_back(std::move(rows[i]));
-    rows = std::move(sorted);
-    return true;
-}
-
 } // namespace
+
+// One fill of the file list at a time, run as a small state machine: a
+// zero-interval timer gives it a slice of about 20 ms per turn of the event
+// loop, so input that arrives during a fill is handled between two slices
+// and never inside one. The phases are the snapshot of the accepted entries
+// with their sort keys, the presort (sorted runs, then merges of
+// neighbouring runs, one step at a time), and the rows.
+//
+// The first slice runs in the call that starts the fill: a folder of a few
+// hundred entries is listed when the call returns, a larger one goes on from
+// the event loop and ListFillFinished() tells its end.
+class ScanResults::FileListFill : public QObject {
+public:
+    explicit FileListFill(ScanResults& w) : m_w(w)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { runSlice(); });
+    }
+    ~FileListFill() override { cancel(); }
+    FileListFill(const FileListFill&) = delete;
+    FileListFill& operator=(const FileListFill&) = delete;
+
+    // Starts a fill; false when another one runs (the callers refuse a
+    // second fill, as they do every input that would start one).
+    bool start(FillPlan plan);
+    // Ends the running fill where it is: the rows added so far stay, the
+    // ones built and not added go, and its `done` does not run.
+    void cancel();
+    bool running() const { return m_phase != Phase::Idle; }
+    // Runs `f` when the running fill ends (at once when none runs).
+    void whenDone(std::function<void()> f)
+    {
+        if (!running())
+            f();
+        else
+            m_waiting.push_back(std::move(f));
+    }
+
+    static MyRightTreeWidgetItem* makeRow(ScanResults& w, const EntryFields& e, const QString& name,
+                                          std::uint8_t mark, int sourceKind, DateLayout dates);
+
+private:
+    enum class Phase { Idle, Snapshot, SortRuns, Merge, Rows };
+
+    void runSlice();
+    // One step of the current phase; false when the slice is to end now
+    // (an early batch the user should see, or the fill ended).
+    bool step();
+    bool stopRequested() const;
+    void sortRunsStep();
+    void mergeStep();
+    void takeSortedOrder();
+    void addRow(std::size_t i);
+    void flush();
+    void finish();
+    void reset();
+    bool less(std::size_t a, std::size_t b) const;
+
+    ScanResults& m_w;
+    QTimer m_timer;
+    Phase m_phase = Phase::Idle;
+    FillPlan m_plan;
+    QPointer<MyRightTreeWidget> m_list;
+    int m_sortColumn = kNameColumn;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+    int m_sourceKind = 0;
+    std::vector<FoundEntryHandle*> m_children;
+    std::vector<Pending> m_rows;
+    std::vector<std::size_t> m_idx;
+    std::size_t m_next = 0;        // the next child, run, merge or row
+    std::size_t m_width = 0;       // the width of the runs being merged
+    QList<QTreeWidgetItem*> m_batch;
+    QElapsedTimer m_sinceBatch;
+    qint64 m_batchInterval = kBatchIntervalNs;
+    std::vector<std::function<void()>> m_waiting;
+};
 
 MyRightTreeWidgetItem* ScanResults::FileListFill::makeRow(ScanResults& w, const EntryFields& e, const QString& name,
                                                           std::uint8_t mark, int sourceKind, DateLayout dates)
@@ -496,12 +526,28 @@ MyRightTreeWidgetItem* ScanResults::FileListFill::makeRow(ScanResults& w, const 
     return row;
 }
 
-bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
+
+bool ScanResults::FileListFill::less(std::size_t a, std::size_t b) const
+{
+    // As MyRightTreeWidgetItem compares rows: sizes as numbers, other
+    // columns by their lower-case texts (a date by its value's text).
+    const Pending& x = m_rows[m_order == Qt::AscendingOrder ? a : b];
+    const Pending& y = m_rows[m_order == Qt::AscendingOrder ? b : a];
+    if (m_sortColumn == kSizeTextColumn)
+        return (x.fields.isFolder() ? 0 : x.fields.size) < (y.fields.isFolder() ? 0 : y.fields.size);
+    return x.key < y.key;
+}
+
+bool ScanResults::FileListFill::start(FillPlan plan)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!w.fileList || app.scan.ListFillInProgress)
+    if (!m_w.fileList || app.scan.ListFillInProgress)
         return false;
-    QPointer<MyRightTreeWidget> list(w.fileList);
+    // A fill whose flag was cleared under it (a scan's reset) has no say.
+    cancel();
+    m_plan = std::move(plan);
+    m_list = m_w.fileList;
+    MyRightTreeWidget* list = m_list;
     const int icon = ui::scaled(16);
     list->setIconSize(QSize(icon, icon));
     list->setUniformRowHeights(true);
@@ -510,79 +556,119 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
     // before the list was sorted.
     const bool sorted = header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0 &&
                         header->sortIndicatorSection() < kColumnCount;
-    const int sortColumn = sorted ? header->sortIndicatorSection() : int{kNameColumn};
-    const Qt::SortOrder order = sorted ? header->sortIndicatorOrder() : Qt::AscendingOrder;
+    m_sortColumn = sorted ? header->sortIndicatorSection() : int{kNameColumn};
+    m_order = sorted ? header->sortIndicatorOrder() : Qt::AscendingOrder;
     list->setSortingEnabled(false);
     // The order the rows come in stays visible while they do.
     header->setSortIndicatorShown(true);
     DiscardRows(list);
     app.scan.ListFillInProgress = 1;
-    if (plan.storesListedId)
-        app.ui.ListedFolderId = plan.folderId;
-    w.DisableToolBarForViewWork();
+    if (m_plan.storesListedId)
+        app.ui.ListedFolderId = m_plan.folderId;
+    m_w.DisableToolBarForViewWork();
 
-    const std::vector<FoundEntryHandle*> children = w.m_store->childrenOf(plan.folderId);
-    if (plan.feedback) {
+    m_children = m_w.m_store->childrenOf(m_plan.folderId);
+    m_rows.clear();
+    m_rows.reserve(m_children.size());
+    m_sourceKind = SourceFsKind(app);
+    m_next = 0;
+    m_batchInterval = kBatchIntervalNs;
+    m_sinceBatch.start();
+    if (m_plan.feedback) {
         app.scan.ListFillStopRequested = 0;
-        if (w.stopListingButton)
-            w.stopListingButton->show();
-        if (w.listFillProgress) {
-            w.listFillProgress->reset();
-            w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(children.size(), INT32_MAX)));
-            w.listFillProgress->show();
+        if (m_w.stopListingButton)
+            m_w.stopListingButton->show();
+        if (m_w.listFillProgress) {
+            m_w.listFillProgress->reset();
+            m_w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(m_children.size(), INT32_MAX)));
+            m_w.listFillProgress->show();
         }
-        if (w.previewLabel) {
-            w.previewLabel->clear();
-            w.previewLabel->show();
-            if (w.busyMovie) {
-                w.previewLabel->setMovie(w.busyMovie);
-                w.busyMovie->start();
+        if (m_w.previewLabel) {
+            m_w.previewLabel->clear();
+            m_w.previewLabel->show();
+            if (m_w.busyMovie) {
+                m_w.previewLabel->setMovie(m_w.busyMovie);
+                m_w.busyMovie->start();
             }
         }
     }
+    m_phase = Phase::Snapshot;
+    if (!m_plan.sliced) {
+        while (running())
+            step();
+        return true;
+    }
+    runSlice();
+    if (running())
+        m_timer.start();
+    return true;
+}
 
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    // Lets the GUI thread process its events; false when the fill is to end
-    // (the list is gone, or the user asked to stop).
-    bool stopped = false;
-    auto yieldToEvents = [&] {
-        QCoreApplication::processEvents();
-        sinceEvents.restart();
-        stopped = !list || (plan.feedback && app.scan.ListFillStopRequested);
-        return !stopped;
-    };
-    auto yieldWhenDue = [&] {
-        return !plan.yields || sinceEvents.nsecsElapsed() < kFillSliceNs || yieldToEvents();
-    };
+bool ScanResults::FileListFill::stopRequested() const
+{
+    return m_plan.feedback && GlobalAppInstance().scan.ListFillStopRequested;
+}
 
-    // Taking the previous rows away is one step of its own: the window
-    // shows the empty list and the busy feedback before the snapshot starts.
-    if (plan.yields && !yieldToEvents() && !list)
-        return false;
-
-    // The snapshot of the accepted entries with their sort keys, built in
-    // slices like the rows.
-    const int sourceKind = SourceFsKind(app);
-    std::vector<Pending> rows;
-    rows.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i % 256 == 0 && !yieldWhenDue())
+void ScanResults::FileListFill::runSlice()
+{
+    if (!running()) {
+        m_timer.stop();
+        return;
+    }
+    if (!m_list) {
+        cancel();
+        return;
+    }
+    QElapsedTimer spent;
+    spent.start();
+    for (std::size_t n = 1; running(); ++n) {
+        if (!step())
             break;
-        FoundEntryHandle* h = children[i];
+        // A sort step is a whole run or merge: the clock is read after each.
+        const bool sorting = m_phase == Phase::SortRuns || m_phase == Phase::Merge;
+        if ((sorting || n % kClockStride == 0) && spent.nsecsElapsed() >= kFillSliceNs)
+            break;
+    }
+    if (!running())
+        return;
+    // The end of a slice: the rows built so far go in when a batch is due,
+    // and the progress shows where the fill is.
+    if (m_phase == Phase::Rows && m_sinceBatch.nsecsElapsed() >= m_batchInterval)
+        flush();
+    if (m_plan.feedback && m_w.listFillProgress)
+        m_w.listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(
+            m_phase == Phase::Rows ? m_next : 0, INT32_MAX)));
+}
+
+bool ScanResults::FileListFill::step()
+{
+    switch (m_phase) {
+    case Phase::Idle: return false;
+    case Phase::Snapshot: {
+        if (m_next >= m_children.size() || stopRequested()) {
+            if (stopRequested())
+                m_rows.clear();
+            m_idx.resize(m_rows.size());
+            for (std::size_t i = 0; i < m_idx.size(); ++i)
+                m_idx[i] = i;
+            m_next = 0;
+            m_phase = Phase::SortRuns;
+            return true;
+        }
+        FoundEntryHandle* h = m_children[m_next++];
         if (!h)
-            continue;
+            return true;
         const EntryFields& f = h->record;
-        if (plan.accept && !plan.accept(f))
-            continue;
-        Pending p{h, f, w.m_store->nameOf(h).left(255), {}};
-        switch (sortColumn) {
+        if (m_plan.accept && !m_plan.accept(f))
+            return true;
+        Pending p{h, f, m_w.m_store->nameOf(h).left(255), {}};
+        switch (m_sortColumn) {
         case kSizeTextColumn: break;
         case kKindColumn: p.key = kindText(f).toLower(); break;
         case kCreatedTextColumn:
         case kModifiedTextColumn: {
-            const EntryDateColumns d = EntryDates(f, sourceKind, plan.dates);
-            const QDateTime& v = sortColumn == kCreatedTextColumn ? d.created.value : d.modified.value;
+            const EntryDateColumns d = EntryDates(f, m_sourceKind, m_plan.dates);
+            const QDateTime& v = m_sortColumn == kCreatedTextColumn ? d.created.value : d.modified.value;
             if (v.isValid())
                 p.key = QVariant(v).toString().toLower();
             break;
@@ -590,78 +676,143 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
         case kNameColumn: p.key = p.name.toLower(); break;
         default: break;
         }
-        rows.push_back(std::move(p));
+        m_rows.push_back(std::move(p));
+        return true;
     }
-    if (stopped || !presort(rows, sortColumn, order, yieldWhenDue))
-        rows.clear();
-    if (!list)
-        return false;
-
-    QList<QTreeWidgetItem*> batch;
-    QElapsedTimer sinceBatch;
-    sinceBatch.start();
-    qint64 batchInterval = kBatchIntervalNs;
-    auto flush = [&] {
-        if (batch.isEmpty() || !list)
-            return;
-        QElapsedTimer cost;
-        cost.start();
-        QTreeWidgetItem* last = batch.last();
-        list->addTopLevelItems(batch);
-        batch.clear();
-        // Scrolling lays the list out now; otherwise the next paint does.
-        if (plan.feedback)
-            list->scrollToItem(last);
-        batchInterval = std::max(kBatchIntervalNs, kBatchIntervalPerLayout * cost.nsecsElapsed());
-        sinceBatch.restart();
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (plan.feedback && app.scan.ListFillStopRequested)
-            break;
+    case Phase::SortRuns:
+        if (stopRequested()) {
+            m_rows.clear();
+            m_idx.clear();
+        }
+        sortRunsStep();
+        return true;
+    case Phase::Merge:
+        if (stopRequested()) {
+            m_rows.clear();
+            m_idx.clear();
+        }
+        mergeStep();
+        return true;
+    case Phase::Rows: {
+        if (m_next >= m_rows.size() || stopRequested()) {
+            finish();
+            return false;
+        }
+        const std::size_t i = m_next++;
+        addRow(i);
         // The first rows show at once.
-        const bool early = i == 1 || (i > 0 && static_cast<int>(i) <= plan.eagerTicks);
-        if (plan.yields && (early || sinceEvents.nsecsElapsed() >= kFillSliceNs)) {
-            if (early || sinceBatch.nsecsElapsed() >= batchInterval)
-                flush();
-            if (plan.feedback && w.listFillProgress)
-                w.listFillProgress->setValue(static_cast<int>(i));
-            if (!yieldToEvents()) {
-                if (!list)
-                    return false;
-                break;
-            }
+        if (i == 1 || (i > 0 && static_cast<int>(i) <= m_plan.eagerTicks)) {
+            flush();
         }
-        Pending& p = rows[i];
-        if (plan.inherit && (!plan.inheritDeletedOnly || p.fields.inDeletedList)) {
-            // The opened folder's box decides its children's marks.
-            if (plan.inherited == Qt::Checked || plan.inherited == Qt::Unchecked) {
-                const std::uint8_t mark = plan.inherited == Qt::Checked ? kMarked : kNotMarked;
-                setMarkOf(p.fields, plan.markView, mark);
-                setMarkOf(p.handle->record, plan.markView, mark);
-            }
-        }
-        MyRightTreeWidgetItem* row = makeRow(w, p.fields, p.name, markOf(p.fields, plan.markView), sourceKind, plan.dates);
-        if (plan.typeFolderRows) {
-            row->setText(kParentIdColumn, QString::number(p.fields.typeFolderId));
-            row->setText(kRowKindColumn, p.fields.isDeleted() ? QStringLiteral("4") : QStringLiteral("2"));
-        }
-        batch.append(row);
+        return true;
     }
-    flush();
-    if (!list)
-        return false;
+    }
+    return false;
+}
 
-    if (plan.feedback) {
-        if (w.stopListingButton)
-            w.stopListingButton->hide();
-        if (w.listFillProgress)
-            w.listFillProgress->hide();
+void ScanResults::FileListFill::sortRunsStep()
+{
+    const std::size_t n = m_idx.size();
+    if (m_next >= n) {
+        m_width = kSortRun;
+        m_next = 0;
+        m_phase = Phase::Merge;
+        return;
+    }
+    const auto first = m_idx.begin() + static_cast<std::ptrdiff_t>(m_next);
+    const auto last = m_idx.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_next + kSortRun));
+    // Ties keep the index's order.
+    std::stable_sort(first, last, [this](std::size_t a, std::size_t b) { return less(a, b); });
+    m_next += kSortRun;
+}
+
+void ScanResults::FileListFill::mergeStep()
+{
+    const std::size_t n = m_idx.size();
+    if (m_width >= n) {
+        takeSortedOrder();
+        return;
+    }
+    if (m_next + m_width >= n) {
+        m_width *= 2;
+        m_next = 0;
+        return;
+    }
+    const auto at = [&](std::size_t i) { return m_idx.begin() + static_cast<std::ptrdiff_t>(std::min(i, n)); };
+    std::inplace_merge(at(m_next), at(m_next + m_width), at(m_next + 2 * m_width),
+                       [this](std::size_t a, std::size_t b) { return less(a, b); });
+    m_next += 2 * m_width;
+}
+
+void ScanResults::FileListFill::takeSortedOrder()
+{
+    std::vector<Pending> sorted;
+    sorted.reserve(m_idx.size());
+    for (std::size_t i : m_idx)
+        sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
+    m_idx.clear();
+    m_idx.shrink_to_fit();
+    m_next = 0;
+    m_phase = Phase::Rows;
+}
+
+void ScanResults::FileListFill::addRow(std::size_t i)
+{
+    Pending& p = m_rows[i];
+    if (m_plan.inherit && (!m_plan.inheritDeletedOnly || p.fields.inDeletedList)) {
+        // The opened folder's box decides its children's marks.
+        if (m_plan.inherited == Qt::Checked || m_plan.inherited == Qt::Unchecked) {
+            const std::uint8_t mark = m_plan.inherited == Qt::Checked ? kMarked : kNotMarked;
+            setMarkOf(p.fields, m_plan.markView, mark);
+            setMarkOf(p.handle->record, m_plan.markView, mark);
+        }
+    }
+    MyRightTreeWidgetItem* row =
+        makeRow(m_w, p.fields, p.name, markOf(p.fields, m_plan.markView), m_sourceKind, m_plan.dates);
+    if (m_plan.typeFolderRows) {
+        row->setText(kParentIdColumn, QString::number(p.fields.typeFolderId));
+        row->setText(kRowKindColumn, p.fields.isDeleted() ? QStringLiteral("4") : QStringLiteral("2"));
+    }
+    m_batch.append(row);
+}
+
+void ScanResults::FileListFill::flush()
+{
+    if (m_batch.isEmpty() || !m_list)
+        return;
+    QElapsedTimer cost;
+    cost.start();
+    QTreeWidgetItem* last = m_batch.last();
+    m_list->addTopLevelItems(m_batch);
+    m_batch.clear();
+    // Scrolling lays the list out now; otherwise the next paint does.
+    if (m_plan.feedback)
+        m_list->scrollToItem(last);
+    m_batchInterval = std::max(kBatchIntervalNs, kBatchIntervalPerLayout * cost.nsecsElapsed());
+    m_sinceBatch.restart();
+}
+
+void ScanResults::FileListFill::finish()
+{
+    GlobalApp& app = GlobalAppInstance();
+    flush();
+    MyRightTreeWidget* list = m_list;
+    if (!list) {
+        cancel();
+        return;
+    }
+    if (m_plan.feedback) {
+        if (m_w.stopListingButton)
+            m_w.stopListingButton->hide();
+        if (m_w.listFillProgress)
+            m_w.listFillProgress->hide();
         list->scrollToTop();
-        if (w.busyMovie)
-            w.busyMovie->stop();
-        if (w.previewLabel) {
-            w.previewLabel->clear();
-            w.previewLabel->setAlignment(Qt::AlignCenter);
+        if (m_w.busyMovie)
+            m_w.busyMovie->stop();
+        if (m_w.previewLabel) {
+            m_w.previewLabel->clear();
+            m_w.previewLabel->setAlignment(Qt::AlignCenter);
             const QString set = ui::imageSetFolder();
             if (!set.isEmpty()) {
                 static const char* const kLanguages[6] = {"DE", "FR", "IT", "ES", "JA", "CH"};
@@ -669,17 +820,100 @@ bool ScanResults::FileListFill::run(ScanResults& w, const FillPlan& plan)
                 for (int l = 0; l < 6; ++l)
                     if (app.ui.UiLanguage[static_cast<std::size_t>(l)])
                         language = QString::fromLatin1(kLanguages[l]);
-                w.previewLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/") + set + u'/' + language +
-                                                  QStringLiteral("/img_ClickToPreview.png")));
+                m_w.previewLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/") + set + u'/' + language +
+                                                    QStringLiteral("/img_ClickToPreview.png")));
             }
         }
     }
-    enableSortingInPlace(list, sortColumn, order);
-    w.EnableToolBarAfterViewWork();
-    if (w.RecoverButton)
-        w.RecoverButton->setEnabled(true);
+    // An order asked for while the rows came in (the header's indicator
+    // moved) is honoured now, with one sort.
+    QHeaderView* header = list->header();
+    const int askedColumn = header->sortIndicatorSection();
+    const Qt::SortOrder askedOrder = header->sortIndicatorOrder();
+    enableSortingInPlace(list, m_sortColumn, m_order);
+    if (askedColumn >= 0 && askedColumn < kColumnCount && (askedColumn != m_sortColumn || askedOrder != m_order))
+        list->sortByColumn(askedColumn, askedOrder);
+    m_w.EnableToolBarAfterViewWork();
+    if (m_w.RecoverButton)
+        m_w.RecoverButton->setEnabled(true);
     app.scan.ListFillInProgress = 0;
-    return true;
+    std::function<void()> done = std::move(m_plan.done);
+    std::vector<std::function<void()>> waiting = std::move(m_waiting);
+    reset();
+    if (done)
+        done();
+    for (const auto& f : waiting)
+        f();
+    Q_EMIT m_w.ListFillFinished();
+}
+
+void ScanResults::FileListFill::cancel()
+{
+    if (!running())
+        return;
+    GlobalApp& app = GlobalAppInstance();
+    qDeleteAll(m_batch);
+    m_batch.clear();
+    if (m_list) {
+        if (m_plan.feedback) {
+            if (m_w.stopListingButton)
+                m_w.stopListingButton->hide();
+            if (m_w.listFillProgress)
+                m_w.listFillProgress->hide();
+            if (m_w.busyMovie)
+                m_w.busyMovie->stop();
+        }
+        enableSortingInPlace(m_list, m_sortColumn, m_order);
+    }
+    app.scan.ListFillInProgress = 0;
+    reset();
+}
+
+void ScanResults::FileListFill::reset()
+{
+    m_timer.stop();
+    m_phase = Phase::Idle;
+    m_plan = FillPlan{};
+    m_children.clear();
+    m_children.shrink_to_fit();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_idx.clear();
+    m_waiting.clear();
+    m_next = 0;
+}
+
+void ScanResults::FileListFillDeleter::operator()(FileListFill* fill) const
+{
+    delete fill;
+}
+
+ScanResults::FileListFill& ScanResults::listFill()
+{
+    if (!m_listFill)
+        m_listFill.reset(new FileListFill(*this));
+    return *m_listFill;
+}
+
+bool ScanResults::ListFillRunning() const
+{
+    return m_listFill && m_listFill->running();
+}
+
+void ScanResults::CancelListFill()
+{
+    if (m_listFill)
+        m_listFill->cancel();
+}
+
+void ScanResults::AfterListFill(std::function<void()> f)
+{
+    if (!f)
+        return;
+    if (m_listFill)
+        m_listFill->whenDone(std::move(f));
+    else
+        f();
 }
 
 QTreeWidgetItem* ScanResults::MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark)
@@ -696,7 +930,7 @@ void ScanResults::FillTreeFileList(QTreeWidgetItem* folderItem)
     plan.folderId = folderItem->text(1).toUInt();
     plan.markView = 1;
     plan.accept = [](const EntryFields& e) { return e.parentId != 0; };
-    FileListFill::run(*this, plan);
+    listFill().start(std::move(plan));
 }
 
 void ScanResults::FillDeletedFileList(std::uint32_t folderId)
@@ -705,7 +939,7 @@ void ScanResults::FillDeletedFileList(std::uint32_t folderId)
     plan.folderId = folderId;
     plan.storesListedId = false;
     plan.feedback = false;
-    plan.yields = false;
+    plan.sliced = false;
     plan.markView = 3;
     plan.dates = DateLayout::DeletedList;
     // Only a folder that the deleted list shows has a listing there.
@@ -715,7 +949,7 @@ void ScanResults::FillDeletedFileList(std::uint32_t folderId)
     };
     if (fileList)
         fileList->setFont(QFont(QStringLiteral("Segoe UI"), 10));
-    FileListFill::run(*this, plan);
+    listFill().start(std::move(plan));
 }
 
 void ScanResults::FillFolderContentsList(QTreeWidgetItem* folderItem)
@@ -739,8 +973,12 @@ void ScanResults::FillFolderContentsList(QTreeWidgetItem* folderItem)
         default: return false;
         }
     };
-    FileListFill::run(*this, plan);
-    if (viewBuilders.UpdateHeaderCheckBox)
+    // The header's box follows the listed rows once they are all in.
+    plan.done = [this] {
+        if (viewBuilders.UpdateHeaderCheckBox)
+            viewBuilders.UpdateHeaderCheckBox();
+    };
+    if (!listFill().start(std::move(plan)) && viewBuilders.UpdateHeaderCheckBox)
         viewBuilders.UpdateHeaderCheckBox();
 }
 
@@ -772,10 +1010,13 @@ void ScanResults::FillRootFileList()
                      (id == ReservedFolderId::kRootNtfs && s == kFamilyNtfs);
     }
     plan.accept = [everyChild, rootFs](const EntryFields& e) { return everyChild || e.fsCode == rootFs; };
-    QCoreApplication::processEvents();
-    const bool hasChildren = !m_store->childrenOf(plan.folderId).empty();
-    if (FileListFill::run(*this, plan) && hasChildren && viewBuilders.SetHeaderCheckBox)
-        viewBuilders.SetHeaderCheckBox(Qt::Checked);
+    if (!m_store->childrenOf(plan.folderId).empty()) {
+        plan.done = [this] {
+            if (viewBuilders.SetHeaderCheckBox)
+                viewBuilders.SetHeaderCheckBox(Qt::Checked);
+        };
+    }
+    listFill().start(std::move(plan));
 }
 
 void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
@@ -788,5 +1029,5 @@ void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
     plan.accept = [typeFolderId](const EntryFields& e) {
         return !e.isFolder() && e.viewKind == 3 && e.typeFolderId == typeFolderId;
     };
-    FileListFill::run(*this, plan);
+    listFill().start(std::move(plan));
 }

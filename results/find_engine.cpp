@@ -7,8 +7,7 @@
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -60,7 +59,7 @@ void beginListing(ScanResults& w)
     w.fileList->setIconSize(QSize(icon, icon));
 }
 
-// The item-stop button and the progress bar of a listing that yields.
+// The item-stop button and the progress bar of a listing.
 void showListProgress(ScanResults& w, std::size_t maximum)
 {
     GlobalAppInstance().scan.ListFillStopRequested = 0;
@@ -71,6 +70,18 @@ void showListProgress(ScanResults& w, std::size_t maximum)
         w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
         w.listFillProgress->show();
     }
+}
+
+// Adds a slice of a listing's rows, the list scrolled to the last one;
+// `done` rows of the listing are in then.
+void addListingRows(ScanResults& w, const QList<QTreeWidgetItem*>& rows, std::size_t done)
+{
+    if (rows.isEmpty())
+        return;
+    if (w.listFillProgress)
+        w.listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
+    w.fileList->addTopLevelItems(rows);
+    w.fileList->scrollToItem(rows.last());
 }
 
 void hideListProgress(ScanResults& w)
@@ -130,7 +141,64 @@ QTreeWidgetItem* typeFolderRow(const QString& name, std::uint32_t id, std::uint3
 
 } // namespace
 
-FindFile::FindFile() = default;
+FindFile::FindFile()
+{
+    m_listTimer.setInterval(0);
+    connect(&m_listTimer, &QTimer::timeout, this, [this] { listSlice(); });
+}
+
+void FindFile::startListing(ScanResults& w, std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries)
+{
+    m_listWindow = &w;
+    m_toList = std::move(entries);
+    m_listNext = 0;
+    showListProgress(w, m_toList.size());
+    listSlice();
+    if (!m_toList.empty())
+        m_listTimer.start();
+}
+
+void FindFile::listSlice()
+{
+    ScanResults* w = m_listWindow;
+    if (!w || !w->fileList) {
+        endListing(false);
+        return;
+    }
+    if (GlobalAppInstance().scan.ListFillStopRequested) {
+        endListing(true);
+        return;
+    }
+    QElapsedTimer spent;
+    spent.start();
+    QList<QTreeWidgetItem*> rows;
+    while (m_listNext < m_toList.size()) {
+        const auto& [h, mark] = m_toList[m_listNext++];
+        rows.append(w->MakeFileListRow(h, mark));
+        if (rows.size() % 64 == 0 && spent.nsecsElapsed() >= 20'000'000)
+            break;
+    }
+    addListingRows(*w, rows, m_listNext);
+    if (m_listNext >= m_toList.size())
+        endListing(true);
+}
+
+void FindFile::endListing(bool completed)
+{
+    m_listTimer.stop();
+    m_toList.clear();
+    m_toList.shrink_to_fit();
+    m_listNext = 0;
+    std::function<void()> after = std::move(m_afterListing);
+    m_afterListing = nullptr;
+    if (completed && m_listWindow)
+        hideListProgress(*m_listWindow);
+    m_listWindow = nullptr;
+    if (completed && after)
+        after();
+    else if (!completed)
+        GlobalAppInstance().scan.ListFillInProgress = 0;
+}
 
 ScanResults* FindFile::window() const
 {
@@ -213,12 +281,34 @@ void FindFile::ShowMatch(FoundEntryHandle* hit)
     QTreeWidgetItem* item = (view >= 1 && view <= 3 && (view != 3 || e.inDeletedList))
                                 ? firstItemWithId(w->leftTree, target)
                                 : nullptr;
-    QPointer<ScanResults> guard(w);
+    // The hit is selected once its folder's rows are in: a large folder is
+    // listed in slices after this returns.
+    const std::uint32_t hitId = e.id;
+    m_afterListing = nullptr;
+    auto selectHit = [this, hitId, folder] {
+        GlobalApp& app = GlobalAppInstance();
+        ScanResults* w = window();
+        if (w && !folder) {
+            MyRightTreeWidget* list = w->fileList;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = list->topLevelItem(i);
+                if (row->text(kIdColumn).toUInt() != hitId)
+                    continue;
+                // The hit is selected as the user would select it (preview).
+                app.scan.ListFillInProgress = 0;
+                row->setSelected(true);
+                list->setCurrentItem(row);
+                break;
+            }
+        }
+        app.scan.ListFillInProgress = 0;
+    };
     if (item) {
         item->setSelected(true);
         w->leftTree->setCurrentItem(item);
         for (QTreeWidgetItem* up = item; up; up = up->parent())
             up->setExpanded(true);
+        m_afterListing = selectHit;
         switch (view) {
         case 1: ListTreeFolder(target, e.treeMark, e.fsCode); break;
         case 2: {
@@ -235,21 +325,12 @@ void FindFile::ShowMatch(FoundEntryHandle* hit)
         case 3: ListDeletedFolder(target, e.deletedListMark, e.fsCode); break;
         default: break;
         }
-        if (guard && !folder && guard->fileList) {
-            MyRightTreeWidget* list = guard->fileList;
-            for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* row = list->topLevelItem(i);
-                if (row->text(kIdColumn).toUInt() != e.id)
-                    continue;
-                // The hit is selected as the user would select it (preview).
-                app.scan.ListFillInProgress = 0;
-                row->setSelected(true);
-                list->setCurrentItem(row);
-                break;
-            }
-        }
+        // A listing that ended in its first slice has run the selection.
+        if (listing() || !m_afterListing)
+            return;
+        m_afterListing = nullptr;
     }
-    app.scan.ListFillInProgress = 0;
+    selectHit();
 }
 
 // ---------------------------------------------------------------------------
@@ -262,32 +343,14 @@ void FindFile::ListTreeFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    QPointer<ScanResults> guard(w);
     beginListing(*w);
-    const std::vector<FoundEntryHandle*> children = store->childrenOf(folderId);
-    showListProgress(*w, children.size());
-    int count = 0;
-    for (FoundEntryHandle* h : children) {
-        if (app.scan.ListFillStopRequested)
-            break;
+    std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries;
+    for (FoundEntryHandle* h : store->childrenOf(folderId)) {
         const EntryFields& e = h->record;
-        if (e.parentId != folderId || !w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
-            continue;
-        ++count;
-        if (count == 1 || count % 50 == 0) {
-            if (w->listFillProgress)
-                w->listFillProgress->setValue(count);
-            QCoreApplication::processEvents();
-            if (!guard || !w->fileList)
-                return;
-            if (app.scan.ListFillStopRequested)
-                break;
-        }
-        QTreeWidgetItem* row = w->MakeFileListRow(h, e.treeMark);
-        w->fileList->addTopLevelItem(row);
-        w->fileList->scrollToItem(row);
+        if (e.parentId == folderId && w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
+            entries.emplace_back(h, e.treeMark);
     }
-    hideListProgress(*w);
+    startListing(*w, std::move(entries));
 }
 
 void FindFile::ListDeletedFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t fsCode)
@@ -317,26 +380,12 @@ void FindFile::ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t)
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    QPointer<ScanResults> guard(w);
     beginListing(*w);
-    const std::vector<FoundEntryHandle*> files = store->filesInTypeFolder(typeFolderId);
-    showListProgress(*w, files.size());
-    int count = 0;
-    for (FoundEntryHandle* h : files) {
-        if (app.scan.ListFillStopRequested)
-            break;
-        if (h->record.attributes & kAttrFolder)
-            continue;
-        QTreeWidgetItem* row = w->MakeFileListRow(h, h->record.typeMark);
-        w->fileList->addTopLevelItem(row);
-        w->fileList->scrollToItem(row);
-        if (w->listFillProgress)
-            w->listFillProgress->setValue(++count);
-        QCoreApplication::processEvents();
-        if (!guard || !w->fileList)
-            return;
-    }
-    hideListProgress(*w);
+    std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries;
+    for (FoundEntryHandle* h : store->filesInTypeFolder(typeFolderId))
+        if (!(h->record.attributes & kAttrFolder))
+            entries.emplace_back(h, h->record.typeMark);
+    startListing(*w, std::move(entries));
 }
 
 void FindFile::ListTypeGroups(std::uint32_t sourceId)

@@ -11,8 +11,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 struct FoundEntryHandle;
 class ScanResults;
@@ -37,6 +42,8 @@ public:
     void ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t fsCode);
     void ListTypeGroups(std::uint32_t sourceId);
     void ListTypeFolders(std::uint32_t group, std::uint8_t fsCode);
+    // True while a listing of a hit's folder goes on in slices.
+    bool listing() const { return !m_toList.empty() || m_listTimer.isActive(); }
 
 Q_SIGNALS:
     void InfoSignal(QString text);
@@ -48,4 +55,15 @@ private:
     void ShowMatch(FoundEntryHandle* hit);
     // The window the engine works on (GlobalApp's results window).
     ScanResults* window() const;
+    // The rows of a folder listing, made in slices of about 20 ms from a
+    // zero-interval timer (the first slice in the call); `m_afterListing`
+    // runs when the last row is in or the item-stop button ended it.
+    void startListing(ScanResults& w, std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries);
+    void listSlice();
+    void endListing(bool completed);
+    QTimer m_listTimer;
+    QPointer<ScanResults> m_listWindow;
+    std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> m_toList;
+    std::size_t m_listNext = 0;
+    std::function<void()> m_afterListing;
 };

@@ -21,13 +21,11 @@
 #include "widgets/scaling.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
-#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
@@ -469,18 +467,14 @@ void ScanResults::SyncTreeCheckState(QTreeWidgetItem* item, std::uint8_t state)
             items.insert(key, *it);
     }
 
-    QPointer<QTreeWidget> tree(leftTree);
+    // The walk visits each folder's children once and runs no events: no
+    // click can reach the tree or the store while it changes them.
     std::deque<std::uint32_t> queue{top};
     // Each folder is pushed once: an id found below itself ends the walk.
     QSet<std::uint32_t> queued{top};
-    for (std::size_t pos = 0; !queue.empty(); ++pos) {
+    while (!queue.empty()) {
         const std::uint32_t parent = queue.front();
         queue.pop_front();
-        if (pos < 4) {
-            QCoreApplication::processEvents();
-            if (!tree)
-                break;
-        }
         for (FoundEntryHandle* c : m_store->childrenOf(parent)) {
             EntryFields& e = c->record;
             const bool filed = view == 2 ? e.typeFolderId == parent : e.parentId == parent;

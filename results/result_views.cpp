@@ -527,10 +527,13 @@ void ScanResults::OnRightTreeWidgetItemShow(QTreeWidgetItem* item, int)
     } else {
         FillTreeFileList(item);
     }
-    if (viewBuilders.UpdateHeaderCheckBox)
-        viewBuilders.UpdateHeaderCheckBox();
-    if (viewBuilders.UpdateStatusText)
-        viewBuilders.UpdateStatusText();
+    // After the rows: a large folder is still being listed here.
+    AfterListFill([this] {
+        if (viewBuilders.UpdateHeaderCheckBox)
+            viewBuilders.UpdateHeaderCheckBox();
+        if (viewBuilders.UpdateStatusText)
+            viewBuilders.UpdateStatusText();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -545,9 +548,12 @@ void ScanResults::BeginViewSwitch()
 
 void ScanResults::EndViewSwitch()
 {
-    EnableToolBarAfterViewWork();
-    if (RecoverButton)
-        RecoverButton->setEnabled(true);
+    // A fill still running gives the tool bar back when it ends.
+    if (!ListFillRunning()) {
+        EnableToolBarAfterViewWork();
+        if (RecoverButton)
+            RecoverButton->setEnabled(true);
+    }
     if (viewBuilders.ClearSearchBox)
         viewBuilders.ClearSearchBox();
 }
@@ -575,8 +581,10 @@ void ScanResults::OnNormalList()
     RestoreTreeView();
     if (QTreeWidgetItem* first = leftTree->topLevelItem(0)) {
         FillTreeFileList(first);
-        if (viewBuilders.UpdateHeaderCheckBox)
-            viewBuilders.UpdateHeaderCheckBox();
+        AfterListFill([this] {
+            if (viewBuilders.UpdateHeaderCheckBox)
+                viewBuilders.UpdateHeaderCheckBox();
+        });
         first->setExpanded(true);
     } else {
         filelist::DiscardRows(fileList);

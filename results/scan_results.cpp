@@ -211,6 +211,7 @@ void ScanResults::ClearViewsForScan()
     // The left tree's items belong to the filler: it forgets them as it
     // clears the tree.
     ForgetTreeItems();
+    CancelListFill();
     for (QTreeWidget* t : {static_cast<QTreeWidget*>(fileList), storedTypeView, storedDeletedView})
         if (t)
             t->clear();
@@ -248,6 +249,7 @@ void ScanResults::ReleaseStore()
 {
     // Nothing that shows an entry may outlive it: the views go first, then
     // the store is released in one step, with no event processed between.
+    CancelListFill();
     if (fileList)
         fileList->clear();
     ForgetTreeItems();

@@ -152,6 +152,15 @@ public:
     // The files of one type folder of the file-type view (`fsCode` is not
     // used: the dates follow the source's file system).
     void FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t fsCode);
+    // A fill runs in slices from the event loop: a large folder is still
+    // being listed when its call returns, and ListFillFinished() tells its
+    // end. A second fill is refused while one runs.
+    bool ListFillRunning() const;
+    // Ends the running fill where it is (its rows so far stay).
+    void CancelListFill();
+    // Runs `f` when the running fill ends, at once when none runs; not
+    // when the fill is cancelled.
+    void AfterListFill(std::function<void()> f);
     // A row of the file list for `entry` showing `mark` (not yet in the
     // list), for the fills of other views and of the search.
     QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
@@ -597,6 +606,8 @@ public Q_SLOTS:
     void OnFilterStart();
 
 Q_SIGNALS:
+    // A fill of the file list has ended (also after the item stop).
+    void ListFillFinished();
     void OnGoBack();
     void OnGoResultBack();
     // Starts a recovery as the Recover button does.
@@ -651,6 +662,10 @@ private:
     // file_list.cpp
     class FileListFill;
     friend class FileListFill;
+    struct FileListFillDeleter {
+        void operator()(FileListFill* fill) const;
+    };
+    FileListFill& listFill();
 
     // The engine row that scans a node (optical sources: the optical row);
     // null when no engine of this build scans it.
@@ -684,6 +699,8 @@ private:
     std::shared_ptr<FoundEntryStore> m_store;
     std::unique_ptr<ResultTreeFiller> m_filler;
     int m_relayIntervalMs = 100;
+    // Last: a running fill is cancelled before anything it uses goes.
+    std::unique_ptr<FileListFill, FileListFillDeleter> m_listFill;
 };
 
 // Retires the current results window and makes a fresh one, prepared for a

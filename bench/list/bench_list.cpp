@@ -22,6 +22,7 @@
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -34,8 +35,10 @@ struct Measure {
 };
 
 // Runs `work` from the event loop with the probe timer going, and returns
-// the time `work` took and the longest gap between two probe timeouts.
-Measure measure(const std::function<int()>& work)
+// the time to the end of the work (a fill of `window` that goes on in slices
+// after `work` returns ends with ListFillFinished()) and the longest gap
+// between two probe timeouts.
+Measure measure(const std::function<int()>& work, ScanResults* window = nullptr)
 {
     Measure m;
     QElapsedTimer sinceProbe;
@@ -46,14 +49,21 @@ Measure measure(const std::function<int()>& work)
         sinceProbe.restart();
     });
     QEventLoop loop;
-    QTimer::singleShot(20, [&] {
-        QElapsedTimer t;
-        t.start();
-        m.rows = work();
+    QElapsedTimer t;
+    auto end = [&] {
         m.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        m.rows = window ? window->fileList->topLevelItemCount() : m.rows;
         // The loop runs on for a while, so that what follows the fill counts
         // too (rows of the previous fill are deleted in slices).
         QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    };
+    QTimer::singleShot(20, [&] {
+        t.start();
+        m.rows = work();
+        if (window && window->ListFillRunning())
+            QObject::connect(window, &ScanResults::ListFillFinished, &loop, end, Qt::SingleShotConnection);
+        else
+            end();
     });
     sinceProbe.start();
     probe.start();
@@ -121,7 +131,7 @@ int main(int argc, char** argv)
     const Measure ours = measure([&] {
         window.FillTreeFileList(item);
         return window.fileList->topLevelItemCount();
-    });
+    }, &window);
     // What a click on the size header does: the list sorts itself.
     const Measure clickSort = measure([&] {
         window.fileList->sortByColumn(4, Qt::DescendingOrder);
@@ -130,7 +140,7 @@ int main(int argc, char** argv)
     const Measure bySize = measure([&] {
         window.FillTreeFileList(item);
         return window.fileList->topLevelItemCount();
-    });
+    }, &window);
 
     // The peer: rows added one by one with sorting on, events every 50 rows.
     MyRightTreeWidget peerList;
@@ -166,7 +176,7 @@ int main(int argc, char** argv)
     const Measure typeFolder = measure([&] {
         window.FillTypeFolderList(jpegFolder, kEntryFat);
         return window.fileList->topLevelItemCount();
-    });
+    }, &window);
 
     const double ourRate = ours.rows / std::max(ours.seconds, 1e-9);
     const double peerRate = peer.rows / std::max(peer.seconds, 1e-9);

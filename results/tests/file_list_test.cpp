@@ -5,14 +5,17 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/date_time.h"
+#include "results/search_box.h"
 #include "results/store/tests/store_test_support.h"
 
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <limits>
 
 using namespace filelist;
 
@@ -395,15 +398,17 @@ TEST(FileListRows, DiscardedRowsLeaveTheListAtOnceAndAreDeletedLater)
 
 TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
 {
+    // A folder large enough that the fill runs on in slices from the event
+    // loop after its first one.
+    constexpr std::uint32_t kFiles = 20000;
     store->CreateResultRoot(kScannerFat);
     add(storetest::folderRecord(10, 1), QStringLiteral("Big"));
-    for (std::uint32_t i = 0; i < 400; ++i)
-        add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i, 3, 10, QLatin1Char('0')));
+    for (std::uint32_t i = 0; i < kFiles; ++i)
+        add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i, 5, 10, QLatin1Char('0')));
     showTree();
     bool pressed = false;
-    // Presses the item-stop button at the fill's first event point after
-    // rows show (event points come by time, so how many there are depends on
-    // the machine); other input arriving there is refused.
+    // Presses the item-stop button between two slices of the fill, once rows
+    // show; other input arriving there is refused.
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, w, [&] {
         if (!GlobalAppInstance().scan.ListFillInProgress || w->fileList->topLevelItemCount() == 0)
@@ -417,10 +422,12 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     });
     presser.start(0);
     w->FillTreeFileList(treeItem(10));
+    ASSERT_TRUE(waitForListFill(w));
     presser.stop();
+    EXPECT_TRUE(pressed);
     const int rows = w->fileList->topLevelItemCount();
     EXPECT_GT(rows, 0);
-    EXPECT_LT(rows, 400);
+    EXPECT_LT(rows, static_cast<int>(kFiles));
     for (int i = 0; i < rows; ++i)
         EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("10")) << "no mixed listing";
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
@@ -430,8 +437,129 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     EXPECT_FALSE(w->listFillProgress->isVisibleTo(w));
 
     // Without a stop the whole folder is listed.
+    QSignalSpy finished(w, &ScanResults::ListFillFinished);
     w->FillTreeFileList(treeItem(10));
-    EXPECT_EQ(w->fileList->topLevelItemCount(), 400);
+    if (w->ListFillRunning()) {
+        ASSERT_TRUE(finished.wait(60000));
+    }
+    EXPECT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+}
+
+// Input that arrives between two slices of a large fill: a header click, a
+// view switch and a click on another folder. None of them mixes rows of two
+// listings into the list, and what the header asked for is the order the
+// list ends in.
+TEST_F(FileListTest, InputDuringALargeFillLeavesOneListing)
+{
+    constexpr std::uint32_t kFiles = 20000;
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("Big"));
+    add(storetest::folderRecord(11, 1), QStringLiteral("Small"));
+    for (std::uint32_t i = 0; i < kFiles; ++i)
+        add(storetest::fileRecord(100 + i, 10, (i * 7919) % 100000),
+            QStringLiteral("f%1.dat").arg(i, 5, 10, QLatin1Char('0')));
+    for (std::uint32_t i = 0; i < 5; ++i)
+        add(storetest::fileRecord(50000 + i, 11, i), QStringLiteral("s%1.dat").arg(i));
+    showTree();
+    ASSERT_NE(w->fileTypeButton, nullptr);
+
+    int clicks = 0;
+    QTimer input;
+    QObject::connect(&input, &QTimer::timeout, w, [&] {
+        if (!w->ListFillRunning())
+            return;
+        switch (clicks++) {
+        case 0: QTest::mouseClick(w->fileList->header()->viewport(), Qt::LeftButton, {},
+                                  QPoint(w->fileList->header()->sectionViewportPosition(kSizeTextColumn) + 5, 5));
+                w->fileList->sortByColumn(kSizeTextColumn, Qt::DescendingOrder);
+                break;
+        case 1: w->fileTypeButton->click(); break;
+        case 2: w->OnRightTreeWidgetItemShow(treeItem(11), 0); break;
+        case 3: w->treeViewButton->click(); break;
+        default: break;
+        }
+    });
+    input.start(0);
+    QSignalSpy finished(w, &ScanResults::ListFillFinished);
+    w->FillTreeFileList(treeItem(10));
+    ASSERT_TRUE(w->ListFillRunning()) << "the fill is expected to run on in slices";
+    ASSERT_TRUE(finished.wait(60000));
+    input.stop();
+    EXPECT_GE(clicks, 4);
+    EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().ui.ResultViewMode, 1) << "the view switch was refused while the list filled";
+    ASSERT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+    qint64 previous = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = w->fileList->topLevelItem(i);
+        ASSERT_EQ(row->text(kParentIdColumn), QStringLiteral("10")) << "row " << i;
+        const qint64 size = row->text(kSizeBytesColumn).toLongLong();
+        ASSERT_LE(size, previous) << "row " << i << " in the order the header asked for";
+        previous = size;
+    }
+    // The folder clicked during the fill can be listed once it has ended,
+    // and its listing holds its own rows alone.
+    w->OnRightTreeWidgetItemShow(treeItem(11), 0);
+    ASSERT_TRUE(waitForListFill(w));
+    ASSERT_EQ(w->fileList->topLevelItemCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("11"));
+}
+
+// A search hit in a large folder: the folder is listed in slices, the
+// window stays busy until the last row is in, and then the hit is selected.
+TEST_F(FileListTest, AHitInALargeFolderIsSelectedOnceItsFolderIsListed)
+{
+    constexpr std::uint32_t kFiles = 20000;
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("Big"));
+    for (std::uint32_t i = 0; i < kFiles; ++i)
+        add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i, 5, 10, QLatin1Char('0')));
+    showTree();
+    GlobalApp& app = GlobalAppInstance();
+    app.ui.ResultViewMode = 1;
+    CustomSearchWidget* box = w->searchWidget();
+    ASSERT_NE(box, nullptr);
+    QStringList infos;
+    box->showInfo = [&](const QString& text) { infos << text; };
+    box->lineEdit->setText(QStringLiteral("f19999"));
+    box->findButton->click();
+    EXPECT_TRUE(infos.isEmpty());
+    EXPECT_EQ(app.scan.ListFillInProgress.load(), 1) << "the listing goes on in slices";
+    QDeadlineTimer deadline(60000);
+    while (app.scan.ListFillInProgress && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(app.scan.ListFillInProgress.load(), 0);
+    ASSERT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
+    const QList<QTreeWidgetItem*> selected = w->fileList->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->text(kNameColumn), QStringLiteral("f19999.dat"));
+    EXPECT_FALSE(w->stopListingButton->isVisibleTo(w));
+}
+
+// Closing the window during a fill ends the fill with it.
+TEST_F(FileListTest, ClosingTheWindowDuringAFillEndsIt)
+{
+    store->CreateResultRoot(kScannerFat);
+    add(storetest::folderRecord(10, 1), QStringLiteral("Big"));
+    for (std::uint32_t i = 0; i < 20000; ++i)
+        add(storetest::fileRecord(100 + i, 10, i), QStringLiteral("f%1.dat").arg(i));
+    showTree();
+    w->FillTreeFileList(treeItem(10));
+    ASSERT_TRUE(w->ListFillRunning());
+    w->CancelListFill();
+    EXPECT_FALSE(w->ListFillRunning());
+    EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
+    const int kept = w->fileList->topLevelItemCount();
+    QTest::qWait(100);
+    EXPECT_EQ(w->fileList->topLevelItemCount(), kept) << "no slice runs after the cancel";
+    // And a window deleted while its fill runs takes the fill along.
+    w->FillTreeFileList(treeItem(10));
+    ASSERT_TRUE(w->ListFillRunning());
+    delete w;
+    w = nullptr;
+    EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
+    QTest::qWait(50);
 }
 
 TEST_F(FileListTest, OpeningAFolderHandsItsBoxDownAndRevealsItInTheTree)

@@ -36,6 +36,16 @@
 #include <map>
 
 // A page that the results window goes back to.
+// Runs the event loop until the window's file-list fill has ended (a large
+// fill goes on in slices after its call returns); false on a timeout.
+inline bool waitForListFill(ScanResults* w, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (w && w->ListFillRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !w || !w->ListFillRunning();
+}
+
 class BackPage : public QObject {
     Q_OBJECT
 public:

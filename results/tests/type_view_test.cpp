@@ -374,11 +374,12 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     for (std::uint32_t i = 0; i < kFiles; ++i)
         addFile(100 + i, 5, QStringLiteral("p%1.jpg").arg(i), kEntryNtfs, kScannerNtfs, i);
 
-    // Events run while the rows go in: a timer posted before the fill fires
-    // during it and sees a partial list.
+    // Events run between the slices of the fill: a timer posted before the
+    // fill fires during it and sees a partial list.
     int seenDuringFill = -1;
     QTimer::singleShot(0, w, [&] { seenDuringFill = w->fileList->topLevelItemCount(); });
     w->FillTypeFolderList(kJpegCommon, 2);
+    ASSERT_TRUE(waitForListFill(w));
     EXPECT_EQ(w->fileList->topLevelItemCount(), static_cast<int>(kFiles));
     EXPECT_GE(seenDuringFill, 0);
     EXPECT_LT(seenDuringFill, static_cast<int>(kFiles));
@@ -394,6 +395,7 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     });
     stopper.start(0);
     w->FillTypeFolderList(kJpegCommon, 2);
+    ASSERT_TRUE(waitForListFill(w));
     const int kept = w->fileList->topLevelItemCount();
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, static_cast<int>(kFiles));
