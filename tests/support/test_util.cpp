@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -114,5 +115,23 @@ bool writeFile(const QString& path, const QByteArray& data)
 bool toolMissingIsFailure() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
 
 bool fixtureSkipped(int exitCode) { return exitCode == 77 && !toolMissingIsFailure(); }
+
+std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode)
+{
+    QByteArray out;
+    EXPECT_EQ(run(QStringLiteral("istat"), {image, inode}, &out), 0) << out.constData();
+    std::vector<std::uint64_t> sectors;
+    const QString text = QString::fromUtf8(out);
+    const qsizetype at = text.indexOf(QLatin1String("Sectors:"));
+    if (at < 0)
+        return sectors;
+    for (const QString& word : text.mid(at + 8).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const std::uint64_t s = word.toULongLong(&ok);
+        if (ok)
+            sectors.push_back(s);
+    }
+    return sectors;
+}
 
 } // namespace testutil

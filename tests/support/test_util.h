@@ -7,7 +7,9 @@
 #include <QThread>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace testutil {
 
@@ -31,6 +33,10 @@ bool toolMissingIsFailure();
 // CI=true it is a failure like any other non-zero exit, so callers that skip
 // on true and fail on any other non-zero code fail in CI.
 bool fixtureSkipped(int exitCode);
+
+// The volume sectors sleuthkit's istat lists for an inode of an image that
+// is the volume (empty, with a test failure, when istat fails).
+std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode);
 
 // Runs the event loop until `done()` holds or `timeoutMs` have passed;
 // returns whether it holds. Tests of timers and queued signals wait for what

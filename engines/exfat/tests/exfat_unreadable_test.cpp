@@ -14,25 +14,6 @@ using test_support::failingReads;
 
 namespace {
 
-// The sectors istat lists for an inode (the image is the volume).
-std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode)
-{
-    QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral("istat"), {image, inode}, &out), 0) << out.constData();
-    std::vector<std::uint64_t> sectors;
-    const QString text = QString::fromUtf8(out);
-    const qsizetype at = text.indexOf(QLatin1String("Sectors:"));
-    if (at < 0)
-        return sectors;
-    for (const QString& word : text.mid(at + 8).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const std::uint64_t s = word.toULongLong(&ok);
-        if (ok)
-            sectors.push_back(s);
-    }
-    return sectors;
-}
-
 // fls's inode number of a path in the root folder.
 QString rootInode(const QString& image, const QString& name)
 {
@@ -66,7 +47,7 @@ TEST(ExFatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
     ASSERT_GT(live.size(), 8);
 
     // "many" holds more than one cluster of entries; a sector in its middle fails.
-    const std::vector<std::uint64_t> sectors = istatSectors(image, rootInode(image, QStringLiteral("many")));
+    const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, rootInode(image, QStringLiteral("many")));
     ASSERT_GE(sectors.size(), 4u);
     const std::uint64_t bad = sectors[sectors.size() / 2];
 

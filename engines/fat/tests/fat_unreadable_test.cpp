@@ -25,25 +25,6 @@ QString fileName(int i)
     return QStringLiteral("A long file name number %1.txt").arg(i);
 }
 
-// The sectors istat lists for an inode (image-relative; the image is the volume).
-std::vector<std::uint64_t> IstatSectors(const QString& image, const QString& inode)
-{
-    QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral("istat"), {image, inode}, &out), 0) << out.constData();
-    std::vector<std::uint64_t> sectors;
-    const QString text = QString::fromUtf8(out);
-    const qsizetype at = text.indexOf(QLatin1String("Sectors:"));
-    if (at < 0)
-        return sectors;
-    for (const QString& word : text.mid(at + 8).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const std::uint64_t s = word.toULongLong(&ok);
-        if (ok)
-            sectors.push_back(s);
-    }
-    return sectors;
-}
-
 class FatUnreadable : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
@@ -87,7 +68,7 @@ TEST_P(FatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
     const QString image = makeImage();
     const QString inode = FlsInodes(image).value(QStringLiteral("sub"));
     ASSERT_FALSE(inode.isEmpty());
-    const std::vector<std::uint64_t> sectors = IstatSectors(image, inode);
+    const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, inode);
     ASSERT_GE(sectors.size(), 6u);
     const std::uint64_t bad = GetParam() == 0 ? sectors[sectors.size() / 2] : sectors.front();
     failingReads().failSectors(bad);
