@@ -19,7 +19,20 @@ namespace results {
 namespace {
 
 // The texts belong to the results window.
-QString tr(const char* text)
+constexpr const char* kChooseDestination =
+    QT_TRANSLATE_NOOP("ScanResults", "Choose a valid destination to save data.");
+constexpr const char* kApplicationRunning = QT_TRANSLATE_NOOP("ScanResults",
+    "Application Running !!\nPlease halt the current process to Exit.");
+constexpr const char* kNothingSelected = QT_TRANSLATE_NOOP("ScanResults", "No files selected.");
+constexpr const char* kSelectToRecover = QT_TRANSLATE_NOOP("ScanResults",
+    "Select files/folders in the scan result, that you wish to recover.");
+constexpr const char* kSameVolume = QT_TRANSLATE_NOOP("ScanResults",
+    "Source and destination volume are same. Please select another location as destination.");
+constexpr const char* kNotEnoughSpace = QT_TRANSLATE_NOOP("ScanResults", "Not Enough Space Available");
+constexpr const char* kSameOptical = QT_TRANSLATE_NOOP("ScanResults",
+    "Source and destination CD/DVD are same. Please select another location as destination.");
+
+QString resultsText(const char* text)
 {
     return QCoreApplication::translate("ScanResults", text);
 }
@@ -60,7 +73,7 @@ QString RecoveryStart::requestDestination()
         return {};
     const QString destination = dialog.DestinationLineEdit->text();
     if (destination.isEmpty())
-        actions_.notice({}, tr("Choose a valid destination to save data."), 1);
+        actions_.notice({}, resultsText(kChooseDestination), 1);
     return destination;
 }
 
@@ -71,14 +84,13 @@ bool RecoveryStart::start(QTreeWidgetItem* row)
     // A pass that runs reads the marks and the selection: a second start
     // would change them under it, so it is refused, never queued.
     if (actions_.workRunning() || app_.scan.ScanInProgress) {
-        actions_.notice({}, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
+        actions_.notice({}, resultsText(kApplicationRunning), 2);
         return false;
     }
     if (!row) {
         const int mode = app_.ui.ResultViewMode;
         if ((mode < 1 || mode > 3) || actions_.markedBytes() == 0) {
-            actions_.notice(tr("No files selected."),
-                            tr("Select files/folders in the scan result, that you wish to recover."), 0);
+            actions_.notice(resultsText(kNothingSelected), resultsText(kSelectToRecover), 0);
             return false;
         }
         updateAllMarked();
@@ -125,8 +137,7 @@ bool RecoveryStart::checkDestinationVolume(const QString& destination, DriveList
     if (!source)
         return true;
     if (saving::DestinationOnSource(destination, source, app_)) {
-        actions_.notice({}, tr("Source and destination volume are same. Please select another location as destination."),
-                        2);
+        actions_.notice({}, resultsText(kSameVolume), 2);
         return false;
     }
     return true;
@@ -135,7 +146,7 @@ bool RecoveryStart::checkDestinationVolume(const QString& destination, DriveList
 bool RecoveryStart::enoughSpace(const QString& destination, qint64 required)
 {
     if (actions_.freeBytes(destination) < required) {
-        actions_.notice({}, tr("Not Enough Space Available"), 1);
+        actions_.notice({}, resultsText(kNotEnoughSpace), 1);
         return false;
     }
     return true;
@@ -149,8 +160,7 @@ bool RecoveryStart::destinationUsable(const QString& destination, DriveListNode*
 bool RecoveryStart::opticalDestinationUsable(const QString& destination, qint64 required)
 {
     if (app_.drives.CurrentDrive && saving::DestinationOnSource(destination, app_.drives.CurrentDrive, app_)) {
-        actions_.notice(
-            {}, tr("Source and destination CD/DVD are same. Please select another location as destination."), 2);
+        actions_.notice({}, resultsText(kSameOptical), 2);
         return false;
     }
     return enoughSpace(destination, required);
