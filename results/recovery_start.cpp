@@ -1,14 +1,13 @@
-// Starting a recovery from the results window (Recover button and the file
-// list's context menu), the destination checks, and the relays that show a
-// saving pass's progress and the busy dialog of list clean-up and
-// scan-information saving.
+// The results window's side of a recovery: the saving thread and its
+// connections, the window's answers to the recovery start (Recover button and
+// the file list's context menu, whose flow lives in RecoveryStart), and the
+// relays that show a saving pass's progress and the busy dialog of list
+// clean-up and scan-information saving.
 
-#include "saving/destination_guard.h"
 #include "results/scan_results.h"
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
-#include "results/store/found_entry_store.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"
@@ -19,7 +18,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -28,19 +26,53 @@
 #include <climits>
 #include <cstdint>
 
-namespace {
+// What the recovery start asks of the window.
+class ScanResults::RecoveryStartWindow final : public results::RecoveryStartActions {
+public:
+    explicit RecoveryStartWindow(ScanResults& window) : w(window) {}
 
-bool isVolumeNode(const DriveListNode& node)
-{
-    switch (node.kind) {
-    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 17: case 18: case 19: case 24: case 25:
-        return true;
-    default:
-        return false;
+    bool workRunning() const override { return w.scanRunning() || w.savingBusy(); }
+    std::uint64_t markedBytes() const override { return w.ViewMarkedBytes(); }
+    std::uint32_t markedFiles() const override { return w.ViewMarkedFiles(); }
+    QWidget* dialogParent() override { return &w; }
+    bool runDestinationDialog(QSavingMainWindow* dialog) override { return w.runDestinationDialog(dialog); }
+    void notice(const QString& heading, const QString& text, int lines) override
+    {
+        w.recoveryNotice(heading, text, lines);
     }
-}
+    qint64 freeBytes(const QString& folder) override { return w.freeBytesOf(folder); }
+    void markRow(QTreeWidgetItem* row) override
+    {
+        row->setCheckState(0, Qt::Checked);
+        w.CheckedRightTreeWidgetItem(row, 0);
+    }
+    std::vector<std::uint32_t> checkedIds() const override
+    {
+        std::vector<std::uint32_t> ids;
+        if (!w.fileList)
+            return ids;
+        for (QTreeWidgetItemIterator it(w.fileList); *it; ++it) {
+            const Qt::CheckState state = (*it)->checkState(0);
+            if (state != Qt::Checked && state != Qt::PartiallyChecked)
+                continue;
+            bool ok = false;
+            const std::uint32_t id = (*it)->text(2).toUInt(&ok);
+            if (ok)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+    void submit(const SaveRequest& request, const QStringList& filterPatterns) override
+    {
+        w.savingThread->setSaveFilterPatterns(filterPatterns);
+        if (w.RecoverButton)
+            w.RecoverButton->setEnabled(false);
+        w.savingThread->SetRequest(request);
+    }
 
-} // namespace
+private:
+    ScanResults& w;
+};
 
 void ScanResults::ConnectRecovery()
 {
@@ -54,6 +86,8 @@ void ScanResults::ConnectRecovery()
     savingThread = std::make_unique<QSavingFilesThread>(GlobalAppInstance());
     savingAnswers = new DialogSavingAnswers(this);
     savingThread->setQuestions(savingAnswers);
+    recoveryStartActions = std::make_unique<RecoveryStartWindow>(*this);
+    recoveryStart = std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *recoveryStartActions);
 
     if (!runDestinationDialog)
         runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
@@ -179,137 +213,28 @@ void ScanResults::OnRecoverFilesOnRightClick()
 
 QString ScanResults::requestDestination()
 {
-    QSavingMainWindow dialog(this);
-    dialog.AdvancedSettingsButton->setEnabled(true);
-    dialog.AdvancedSettingsButton->setVisible(true);
-    if (!runDestinationDialog(&dialog) || !dialog.StartRecoveryButton->isChecked())
-        return {};
-    const QString destination = dialog.DestinationLineEdit->text();
-    if (destination.isEmpty())
-        recoveryNotice({}, tr("Choose a valid destination to save data."), 1);
-    return destination;
+    return recoveryStart->requestDestination();
 }
 
 void ScanResults::StartRecovery(QTreeWidgetItem* row)
 {
-    GlobalApp& app = GlobalAppInstance();
-    if (app.scan.ListFillInProgress || app.scan.PreviewInProgress || app.scan.ListLoadInProgress)
-        return;
-    // A pass that runs reads the marks and the selection: a second start
-    // would change them under it, so it is refused, never queued.
-    if (scanRunning() || savingBusy() || app.scan.ScanInProgress) {
-        recoveryNotice({}, tr("Application Running !!\nPlease halt the current process to Exit."), 2);
-        return;
-    }
-    if (!row) {
-        const int mode = app.ui.ResultViewMode;
-        if ((mode < 1 || mode > 3) || ViewMarkedBytes() == 0) {
-            recoveryNotice(tr("No files selected."),
-                           tr("Select files/folders in the scan result, that you wish to recover."), 0);
-            return;
-        }
-    }
-
-    // Every file of a FAT, exFAT or NTFS volume marked: the walk saves
-    // without looking at the marks. Anything else looks at them.
-    const auto setAllMarked = [&] {
-        app.saving.RecoverFromContextMenu = 0;
-        if (!app.drives.OpticalSource && app.drives.CurrentDrive && isVolumeNode(*app.drives.CurrentDrive) &&
-            app.drives.CurrentDrive->volume) {
-            const VolumeRecord& v = *app.drives.CurrentDrive->volume;
-            if (v.fsCode == kFsRaw || v.fsFamily == 2 || v.fsFamily == 3 || v.fsFamily == 4)
-                app.saving.RecoverFromContextMenu = ViewMarkedBytes() == app.scan.FoundBytes ? 1 : 0;
-        }
-    };
-    if (!row)
-        setAllMarked();
-
-    const QString destination = requestDestination();
-    if (destination.isEmpty())
-        return;
-
-    if (row) {
-        // The menu's row takes the mark as a click on its box gives it: the
-        // entry, its folder and the view's counters.
-        row->setCheckState(0, Qt::Checked);
-        CheckedRightTreeWidgetItem(row, 0);
-        setAllMarked();
-    }
-    const std::uint64_t markedBytes = ViewMarkedBytes();
-
-    const qint64 required = static_cast<qint64>(std::min<std::uint64_t>(markedBytes, INT64_MAX));
-    const bool usable = app.drives.OpticalSource
-                            ? GetValidDestinationAndFreeSpaceforCDDVD(destination, required)
-                            : GetValidDestinationAndFreeSpace(destination, app.drives.CurrentDrive, required);
-    if (!usable)
-        return;
-
-    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
-    // A set of ids: the pass only asks whether an id is in it.
-    app.store.SaveSelectionById.clear();
-    if (fileList) {
-        for (QTreeWidgetItemIterator it(fileList); *it; ++it) {
-            const Qt::CheckState state = (*it)->checkState(0);
-            if (state != Qt::Checked && state != Qt::PartiallyChecked)
-                continue;
-            bool ok = false;
-            const std::uint32_t id = (*it)->text(2).toUInt(&ok);
-            if (ok)
-                app.store.SaveSelectionById.insert(id, nullptr);
-        }
-    }
-
-    SaveRequest request;
-    request.Destination = destination;
-    request.ZipOutput = app.saving.ZipOutput;
-    request.ZipSingleArchive = app.saving.ZipSingleArchive;
-    request.AllMarked = app.saving.RecoverFromContextMenu;
-    request.DeletedFilesFilter = app.saving.DeletedFilesFilter;
-    request.FirstEntry = store ? store->handle(store->resultRootNode()) : nullptr;
-    request.ItemCount = ViewMarkedFiles();
-    savingThread->setSaveFilterPatterns(saving::SaveFilterTexts(app));
-    if (RecoverButton)
-        RecoverButton->setEnabled(false);
-    savingThread->SetRequest(request);
+    recoveryStart->start(row);
 }
 
 bool ScanResults::CheckDestinationVolume(const QString& destination, DriveListNode* source)
 {
-    if (!source)
-        return true;
-    if (saving::DestinationOnSource(destination, source, GlobalAppInstance())) {
-        recoveryNotice({}, tr("Source and destination volume are same. Please select another location as destination."),
-                       2);
-        return false;
-    }
-    return true;
+    return recoveryStart->checkDestinationVolume(destination, source);
 }
 
 bool ScanResults::GetValidDestinationAndFreeSpace(const QString& destination, DriveListNode* source,
                                                   qint64 required)
 {
-    if (!CheckDestinationVolume(destination, source))
-        return false;
-    if (freeBytesOf(destination) < required) {
-        recoveryNotice({}, tr("Not Enough Space Available"), 1);
-        return false;
-    }
-    return true;
+    return recoveryStart->destinationUsable(destination, source, required);
 }
 
 bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required)
 {
-    GlobalApp& app = GlobalAppInstance();
-    if (app.drives.CurrentDrive && saving::DestinationOnSource(destination, app.drives.CurrentDrive, app)) {
-        recoveryNotice(
-            {}, tr("Source and destination CD/DVD are same. Please select another location as destination."), 2);
-        return false;
-    }
-    if (freeBytesOf(destination) < required) {
-        recoveryNotice({}, tr("Not Enough Space Available"), 1);
-        return false;
-    }
-    return true;
+    return recoveryStart->opticalDestinationUsable(destination, required);
 }
 
 void ScanResults::onCheckStatusOfList()

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "results/result_tree_filler.h"
+#include "results/recovery_start_control.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 #include "saving/save_request.h"
@@ -403,6 +404,11 @@ public:
     std::function<bool(QSavingMainWindow*)> runDestinationDialog;
     std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
     std::function<qint64(const QString&)> freeBytesOf;
+    // The recovery start (refusals, destination, request) and what it asks
+    // of this window.
+    class RecoveryStartWindow;
+    std::unique_ptr<results::RecoveryStartActions> recoveryStartActions;
+    std::unique_ptr<results::RecoveryStart> recoveryStart;
     QPointer<MsgInfoDlg> completionDialog;
     // Closing asked for the running scan to stop: the window closes when it
     // has ended.

@@ -1,0 +1,300 @@
+// The recovery start without a results window: a fake window records what the
+// flow asks of it. Covers the refusals (busy flags, work running, nothing
+// marked, dialog left, empty destination, destination on the source, not
+// enough space), the request handed to the saving thread, the all-marked rule
+// and the context menu's row, which is marked after the dialog.
+
+#include "results/recovery_start_control.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "saving/destination_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The window as the recovery start sees it.
+struct FakeWindow final : results::RecoveryStartActions {
+    bool running = false;
+    std::uint64_t bytes = 0;
+    std::uint32_t files = 0;
+    // What the destination dialog does: nothing (left), or Start Saving
+    // pressed with this folder in the line edit.
+    std::optional<QString> destination;
+    qint64 free = INT64_MAX;
+    std::vector<std::uint32_t> ids;
+    // Marking the menu's row adds these bytes.
+    std::uint64_t rowBytes = 0;
+
+    int dialogs = 0;
+    QStringList notices;
+    std::vector<QTreeWidgetItem*> markedRows;
+    std::vector<SaveRequest> requests;
+    QStringList patterns;
+
+    bool workRunning() const override { return running; }
+    std::uint64_t markedBytes() const override { return bytes; }
+    std::uint32_t markedFiles() const override { return files; }
+    QWidget* dialogParent() override { return nullptr; }
+    bool runDestinationDialog(QSavingMainWindow* dialog) override
+    {
+        ++dialogs;
+        if (!destination)
+            return false;
+        dialog->DestinationLineEdit->setText(*destination);
+        dialog->StartRecoveryButton->setChecked(true);
+        return true;
+    }
+    void notice(const QString& heading, const QString& text, int) override
+    {
+        notices << (heading.isEmpty() ? text : heading);
+    }
+    qint64 freeBytes(const QString&) override { return free; }
+    void markRow(QTreeWidgetItem* row) override
+    {
+        markedRows.push_back(row);
+        bytes += rowBytes;
+        ++files;
+    }
+    std::vector<std::uint32_t> checkedIds() const override { return ids; }
+    void submit(const SaveRequest& request, const QStringList& filterPatterns) override
+    {
+        requests.push_back(request);
+        patterns = filterPatterns;
+    }
+};
+
+class RecoveryStartControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // A volume image in a folder of its own; destinations beside it are
+        // on the same storage. The node names it only where a test asks for
+        // the storage check.
+        image = dir.filePath(QStringLiteral("volume.img"));
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(1 << 20));
+        destination = dir.filePath(QStringLiteral("recovered"));
+        list = std::make_shared<DriveList>();
+        node = &list->append(kImageVolume, 257);
+        node->volume.emplace();
+        node->volume->fsFamily = 2;
+        app.drives.setCurrentDrive(list, node);
+        app.drives.OpticalSource = 0;
+        app.ui.ResultViewMode = 1;
+        app.scan.FoundBytes = 1000;
+        app.saving.ZipOutput = 1;
+        app.saving.ZipSingleArchive = 1;
+        app.saving.DeletedFilesFilter = 2;
+        app.saving.RecoverFromContextMenu = 0;
+        app.store.SaveSelectionById.clear();
+        window.bytes = 400;
+        window.files = 3;
+        window.destination = destination;
+    }
+    void TearDown() override
+    {
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.OpticalSource = 0;
+        app.ui.ResultViewMode = 0;
+        app.scan.FoundBytes = 0;
+        app.scan.ListFillInProgress = 0;
+        app.scan.PreviewInProgress = 0;
+        app.scan.ListLoadInProgress = 0;
+        app.scan.ScanInProgress = 0;
+        app.saving.ZipOutput = 0;
+        app.saving.ZipSingleArchive = 0;
+        app.saving.DeletedFilesFilter = 1;
+        app.saving.RecoverFromContextMenu = 0;
+        app.store.SaveSelectionById.clear();
+    }
+
+    GlobalApp& app = GlobalAppInstance();
+    QTemporaryDir dir;
+    QString image;
+    QString destination;
+    std::shared_ptr<DriveList> list;
+    DriveListNode* node = nullptr;
+    FakeWindow window;
+    results::RecoveryStart start{GlobalAppInstance(), window};
+};
+
+TEST_F(RecoveryStartControlTest, RefusesWhileBusyOrWithNothingMarked)
+{
+    const QString running = QStringLiteral("Application Running !!\nPlease halt the current process to Exit.");
+    const QString nothing = QStringLiteral("No files selected.");
+    struct Case {
+        const char* name;
+        std::function<void(GlobalApp&, FakeWindow&)> set;
+        QString notice;   // empty: refused without a word
+    };
+    const std::vector<Case> cases = {
+        {"list fill", [](GlobalApp& a, FakeWindow&) { a.scan.ListFillInProgress = 1; }, {}},
+        {"preview", [](GlobalApp& a, FakeWindow&) { a.scan.PreviewInProgress = 1; }, {}},
+        {"list load", [](GlobalApp& a, FakeWindow&) { a.scan.ListLoadInProgress = 1; }, {}},
+        {"work running", [](GlobalApp&, FakeWindow& w) { w.running = true; }, running},
+        {"scan in progress", [](GlobalApp& a, FakeWindow&) { a.scan.ScanInProgress = 1; }, running},
+        {"no view", [](GlobalApp& a, FakeWindow&) { a.ui.ResultViewMode = 0; }, nothing},
+        {"unknown view", [](GlobalApp& a, FakeWindow&) { a.ui.ResultViewMode = 4; }, nothing},
+        {"nothing marked", [](GlobalApp&, FakeWindow& w) { w.bytes = 0; }, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        window = FakeWindow{};
+        window.bytes = 400;
+        window.destination = destination;
+        c.set(app, window);
+        EXPECT_FALSE(start.start(nullptr));
+        EXPECT_EQ(window.dialogs, 0);
+        EXPECT_TRUE(window.requests.empty());
+        EXPECT_EQ(window.notices, c.notice.isEmpty() ? QStringList{} : QStringList{c.notice});
+    }
+}
+
+TEST_F(RecoveryStartControlTest, TheDialogLeftOrWithoutAFolderStartsNothing)
+{
+    window.destination.reset();
+    EXPECT_FALSE(start.start(nullptr));
+    EXPECT_EQ(window.dialogs, 1);
+    EXPECT_TRUE(window.notices.isEmpty());
+
+    window.destination = QString();
+    EXPECT_FALSE(start.start(nullptr));
+    EXPECT_EQ(window.notices, QStringList{QStringLiteral("Choose a valid destination to save data.")});
+    EXPECT_TRUE(window.requests.empty());
+}
+
+TEST_F(RecoveryStartControlTest, RefusesADestinationOnTheScannedStorage)
+{
+    node->imagePath = image;
+    QDir().mkpath(destination);
+    EXPECT_FALSE(start.start(nullptr));
+    EXPECT_EQ(window.notices,
+              QStringList{QStringLiteral(
+                  "Source and destination volume are same. Please select another location as destination.")});
+    EXPECT_TRUE(window.requests.empty());
+    // No source: nothing to compare with.
+    EXPECT_TRUE(start.checkDestinationVolume(destination, nullptr));
+
+    // The same folder from a CD or DVD image says so.
+    window.notices.clear();
+    app.drives.OpticalSource = 1;
+    EXPECT_FALSE(start.start(nullptr));
+    EXPECT_EQ(window.notices,
+              QStringList{QStringLiteral(
+                  "Source and destination CD/DVD are same. Please select another location as destination.")});
+}
+
+TEST_F(RecoveryStartControlTest, NeedsFreeSpaceForTheMarkedBytes)
+{
+    for (const int optical : {0, 1}) {
+        SCOPED_TRACE(optical);
+        app.drives.OpticalSource = optical;
+        window.notices.clear();
+        window.requests.clear();
+        window.free = 399;
+        EXPECT_FALSE(start.start(nullptr));
+        EXPECT_EQ(window.notices, QStringList{QStringLiteral("Not Enough Space Available")});
+        EXPECT_TRUE(window.requests.empty());
+        window.free = 400;
+        EXPECT_TRUE(start.start(nullptr));
+        EXPECT_EQ(window.requests.size(), 1u);
+    }
+}
+
+TEST_F(RecoveryStartControlTest, HandsTheRequestAndTheCheckedIdsToTheSavingThread)
+{
+    saving::SetSaveFilter(app, {});
+    window.ids = {7, 9, 7};
+    app.store.SaveSelectionById.insert(99, nullptr);   // left from an earlier pass
+    ASSERT_TRUE(start.start(nullptr));
+    ASSERT_EQ(window.requests.size(), 1u);
+    const SaveRequest& r = window.requests[0];
+    EXPECT_EQ(r.Destination, destination);
+    EXPECT_EQ(r.ZipOutput, 1);
+    EXPECT_EQ(r.ZipSingleArchive, 1);
+    EXPECT_EQ(r.DeletedFilesFilter, 2);
+    EXPECT_EQ(r.AllMarked, 0);   // 400 of 1000 bytes marked
+    EXPECT_EQ(r.ItemCount, 3u);
+    EXPECT_EQ(window.patterns, saving::SaveFilterTexts(app));
+    EXPECT_EQ(app.store.SaveSelectionById.size(), 2);
+    EXPECT_TRUE(app.store.SaveSelectionById.contains(7));
+    EXPECT_TRUE(app.store.SaveSelectionById.contains(9));
+    EXPECT_TRUE(window.markedRows.empty());
+}
+
+TEST_F(RecoveryStartControlTest, AllMarkedOnlyForEveryByteOfAFatExFatNtfsOrUnrecognisedVolume)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        std::uint8_t fsFamily;
+        std::uint8_t fsCode;
+        int optical;
+        std::uint64_t marked;
+        std::uint8_t allMarked;
+    };
+    const Case cases[] = {
+        {"fat", kImageVolume, 2, 0, 0, 1000, 1},
+        {"exfat", kImageVolume, 3, 0, 0, 1000, 1},
+        {"ntfs", kImageVolume, 4, 0, 0, 1000, 1},
+        {"unrecognised", kImageVolume, 0, kFsRaw, 0, 1000, 1},
+        {"part marked", kImageVolume, 2, 0, 0, 999, 0},
+        {"other family", kImageVolume, 5, 0, 0, 1000, 0},
+        {"optical", kImageVolume, 2, 0, 1, 1000, 0},
+        {"not a volume", 0, 2, 0, 0, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->kind = c.kind;
+        node->volume->fsFamily = c.fsFamily;
+        node->volume->fsCode = c.fsCode;
+        app.drives.OpticalSource = c.optical;
+        window.bytes = c.marked;
+        window.requests.clear();
+        window.notices.clear();
+        ASSERT_TRUE(start.start(nullptr)) << window.notices.join(u'|').toStdString();
+        ASSERT_EQ(window.requests.size(), 1u);
+        EXPECT_EQ(window.requests[0].AllMarked, c.allMarked);
+        EXPECT_EQ(app.saving.RecoverFromContextMenu, c.allMarked);
+    }
+}
+
+TEST_F(RecoveryStartControlTest, TheMenuRowIsMarkedAfterTheDialogAndCounts)
+{
+    QTreeWidgetItem row;
+    // Nothing marked yet: the menu's row is enough.
+    window.bytes = 0;
+    window.files = 0;
+    window.rowBytes = 1000;
+
+    // The dialog left: the row stays as it was.
+    window.destination.reset();
+    EXPECT_FALSE(start.start(&row));
+    EXPECT_TRUE(window.markedRows.empty());
+    EXPECT_TRUE(window.notices.isEmpty());
+
+    window.destination = destination;
+    ASSERT_TRUE(start.start(&row));
+    ASSERT_EQ(window.markedRows.size(), 1u);
+    EXPECT_EQ(window.markedRows[0], &row);
+    ASSERT_EQ(window.requests.size(), 1u);
+    // The row's mark made every found byte marked.
+    EXPECT_EQ(window.requests[0].AllMarked, 1);
+    EXPECT_EQ(window.requests[0].ItemCount, 1u);
+}
+
+} // namespace
