@@ -74,7 +74,7 @@ void dumpObject(QTextStream& out, const QObject* object, int depth)
             out << " text '" << label->text() << "' align " << int(label->alignment());
         if (const auto* b = qobject_cast<const QAbstractButton*>(w))
             out << " text '" << b->text() << "'";
-        out << " style " << w->styleSheet().size();
+        out << " tip '" << w->toolTip() << "' style " << w->styleSheet().size();
     }
     out << '\n';
     if (const auto* w = qobject_cast<const QWidget*>(object); w && w->layout())
