@@ -639,8 +639,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // scan_results_layout.cpp
+    // scan_results_layout.cpp: BuildInterface runs one builder per panel.
     void BuildInterface();
+    void BuildForm();
+    void BuildRecoverAndDeepScanButtons();
+    void BuildLeftTree();
+    void BuildFileList();
+    void BuildStoredViews();
+    void BuildViewButtons();
+    void BuildBottomBar();
+    void BuildRightPane();
+    void BuildPreviewBar();
+    void BuildPreviewArea();
+    QGridLayout* BuildPanelLine();
+    QGridLayout* BuildScanInfo();
+    void BuildProgressPanel();
+    void BuildProgressColumn(QGridLayout* panel);
+    void BuildScanStatusFrame();
+    void BuildGraphs();
+    void SetStartTexts();
+    void TakeNoFocus();
+    void CentreOnDesktop();
     void CreateStopDialogs();
     void ApplyScanLayout(bool preview);
     void ConnectSignals();

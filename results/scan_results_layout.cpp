@@ -104,16 +104,50 @@ QSize scanInfoLabelSize(ui::Language lang)
     }
 }
 
+QString deepScanHint()
+{
+    return ScanResults::tr("If you can't find the desired files in the search result above, click on 'Deep Scan' "
+                           "to run more thorough scan.");
+}
+
 } // namespace
 
+// The builder steps, in order; later steps place widgets the earlier ones
+// made (the bottom bar takes the form's two buttons, the central frame the
+// bottom bar and the splitter, the graphs their frames). Each panel has its
+// own builder below; the order of the steps is the order in which the
+// window's children are created.
 void ScanResults::BuildInterface()
 {
-    const ui::Language lang = ui::tableLanguage();
-    const QString deepScanHint =
-        tr("If you can't find the desired files in the search result above, click on 'Deep Scan' to run more "
-           "thorough scan.");
+    BuildForm();
+    BuildTitleBar();
+    BuildToolBar();
+    BuildRecoverAndDeepScanButtons();
+    BuildLeftTree();
+    BuildFileList();
+    BuildStoredViews();
+    BuildViewButtons();
+    mainSplitter = new MacSplitter;
+    mainSplitter->setChildrenCollapsible(false);
+    BuildBottomBar();
+    BuildScanHeadingAndFrame();
+    BuildRightPane();
+    BuildLeftPane();
+    BuildGraphs();
+    progressDialog = new ProgressDlg(this);
+    progressDialog->hide();
+    deletedListMask = new FileMask(this);
+    deletedListMask->hide();
+    CreateStopDialogs();
+    ApplyStyles();
+    SetStartTexts();
+    TakeNoFocus();
+    CentreOnDesktop();
+}
 
-    // The form: the window and its two buttons.
+// The form: the window and its two buttons.
+void ScanResults::BuildForm()
+{
     setObjectName(QStringLiteral("ScanResultWin"));
     setMouseTracking(true);
     ui::fillBackground(this, QColor(255, 255, 255));
@@ -128,19 +162,23 @@ void ScanResults::BuildInterface()
     DeepScanButton->setCursor(Qt::PointingHandCursor);
     DeepScanButton->setMouseTracking(true);
     DeepScanButton->setText(QCoreApplication::translate("ScanResultWin", "Click here"));
+}
 
-    BuildTitleBar();
-    BuildToolBar();
-
-    // Context action, Recover and the deep-scan link button.
+// Context action, Recover and the deep-scan link button.
+void ScanResults::BuildRecoverAndDeepScanButtons()
+{
     recoverAction = new QAction(tr("&Recover..."), this);
     RecoverButton->setText(tr("Recover"));
     RecoverButton->hide();
-    DeepScanButton->setFixedSize(ui::scaled(deepScanButtonSize(lang)));
-    DeepScanButton->setToolTip(deepScanHint);
+    DeepScanButton->setFixedSize(ui::scaled(deepScanButtonSize(ui::tableLanguage())));
+    DeepScanButton->setToolTip(deepScanHint());
     DeepScanButton->hide();
+}
 
-    // Trees.
+// The left tree, with the label that covers it when the deleted list is
+// empty.
+void ScanResults::BuildLeftTree()
+{
     leftTree = new MyLeftTreeWidget(this);
     leftTree->setColumnCount(9);
     leftTree->setHeaderLabels(QStringList(6, QString()));
@@ -158,7 +196,11 @@ void ScanResults::BuildInterface()
     noDeletedDataLabel->setAlignment(Qt::AlignCenter);
     zeroGrid(leftTree)->addWidget(noDeletedDataLabel, 0, 0);
     noDeletedDataLabel->hide();
+}
 
+// The file list: seventeen columns, five of them shown.
+void ScanResults::BuildFileList()
+{
     fileList = new MyRightTreeWidget(this);
     fileList->setColumnCount(17);
     const QString eleven(11, QLatin1Char(' '));
@@ -194,15 +236,21 @@ void ScanResults::BuildInterface()
     fileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fileList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fileList->hide();
+}
 
-    // The stored views are never shown.
+// The stored views are never shown.
+void ScanResults::BuildStoredViews()
+{
     storedTreeView = new QTreeWidget(this);
     storedTypeView = new QTreeWidget(this);
     storedDeletedView = new QTreeWidget(this);
     for (QTreeWidget* t : {storedTreeView, storedTypeView, storedDeletedView})
         t->hide();
+}
 
-    // View buttons, left-aligned in the order File Type, Tree View, Deleted List.
+// View buttons, left-aligned in the order File Type, Tree View, Deleted List.
+void ScanResults::BuildViewButtons()
+{
     viewButtonFrame = frame(this);
     treeViewButton = button(this, QStringLiteral("treeViewButton"));
     fileTypeButton = button(this, QStringLiteral("fileTypeButton"));
@@ -222,11 +270,12 @@ void ScanResults::BuildInterface()
         b->setFixedSize(ui::scaled(95), ui::scaled(37));
         b->hide();
     }
+}
 
-    mainSplitter = new MacSplitter;
-    mainSplitter->setChildrenCollapsible(false);
-
-    // Bottom bar: the status line over the bar.
+// Bottom bar: the status line over the bar with the status text, the
+// deep-scan hint, Stop and Recover.
+void ScanResults::BuildBottomBar()
+{
     statusLineLabel = new QLabel(this);
     statusLineLabel->setFixedHeight(1);
     statusLineLabel->setScaledContents(true);
@@ -236,10 +285,10 @@ void ScanResults::BuildInterface()
     deepScanHintImage = new QLabel;
     deepScanHintImage->setFixedSize(ui::scaled(20), ui::scaled(20));
     deepScanHintImage->setScaledContents(true);
-    deepScanHintImage->setToolTip(deepScanHint);
+    deepScanHintImage->setToolTip(deepScanHint());
     deepScanHintImage->hide();
     deepScanHintLabel = new QLabel(tr("Deep Scan"), this);
-    deepScanHintLabel->setToolTip(deepScanHint);
+    deepScanHintLabel->setToolTip(deepScanHint());
     deepScanHintLabel->hide();
     stopButton = button(this, QStringLiteral("stopButton"));
     stopButton->setFixedSize(ui::scaled(117), ui::scaled(32));
@@ -267,14 +316,35 @@ void ScanResults::BuildInterface()
     bar->setColumnMinimumWidth(7, ui::scaled(20));
     bottomBarLayout->addLayout(bar, 1, 0);
     bottomBarLayout->setRowMinimumHeight(1, ui::scaled(60));
+}
 
-    BuildScanHeadingAndFrame();
-
-    // Right pane.
+// Right pane: the preview bar, the preview area, the pane line, the scan
+// information, the progress panel and the file list, top to bottom.
+void ScanResults::BuildRightPane()
+{
     rightPane = frame(this);
     rightPane->setMinimumWidth(ui::scaled(500));
     rightPaneLayout = zeroGrid(rightPane);
 
+    BuildPreviewBar();
+    BuildPreviewArea();
+    QGridLayout* lineRow = BuildPanelLine();
+    QGridLayout* scanInfoLayout = BuildScanInfo();
+    BuildProgressPanel();
+
+    rightPaneLayout->addWidget(previewBar, 0, 0);
+    rightPaneLayout->addWidget(previewFrame, 2, 0);
+    rightPaneLayout->addLayout(lineRow, 3, 0);
+    rightPaneLayout->setRowStretch(4, 1);
+    rightPaneLayout->addLayout(scanInfoLayout, 5, 0);
+    rightPaneLayout->addWidget(progressPanel, 6, 0);
+    rightPaneLayout->setRowStretch(7, 1);
+    rightPaneLayout->addWidget(fileList, 8, 0);
+}
+
+// The preview switch with its caption, and the search box.
+void ScanResults::BuildPreviewBar()
+{
     previewBar = frame(this);
     previewBar->setFixedHeight(ui::scaled(20));
     previewBarLayout = zeroGrid(previewBar);
@@ -290,7 +360,7 @@ void ScanResults::BuildInterface()
     GlobalAppInstance().ui.PreviewSwitchOn = 0;
     previewSwitchLabel = new QLabel(tr("Turn On Preview"), previewBar);
     previewSwitchLabel->setAlignment(Qt::AlignVCenter);
-    const QSize labelSize = previewSwitchLabelSize(lang);
+    const QSize labelSize = previewSwitchLabelSize(ui::tableLanguage());
     if (labelSize.width() > 0)
         previewSwitchLabel->setFixedSize(ui::scaled(labelSize));
     else
@@ -306,7 +376,13 @@ void ScanResults::BuildInterface()
     previewBarLayout->addWidget(previewSwitchLabel, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
     previewBarLayout->addWidget(searchBox, 0, 5);
     previewBarLayout->setColumnMinimumWidth(6, ui::scaled(15));
+}
 
+// The preview area: the click-to-preview picture, the media area, the
+// document browser and the PDF pages with their navigation; one of them is
+// shown at a time.
+void ScanResults::BuildPreviewArea()
+{
     previewFrame = frame(this);
     previewFrame->setFixedHeight(ui::scaled(195));
     auto* previewGrid = zeroGrid(previewFrame);
@@ -354,7 +430,11 @@ void ScanResults::BuildInterface()
                        static_cast<QWidget*>(pdfNextButton), static_cast<QWidget*>(pdfPageLabel)})
         w->hide();
     previewFrame->hide();
+}
 
+// The line under the preview area, in a row of its own.
+QGridLayout* ScanResults::BuildPanelLine()
+{
     panelLineLabel = new QLabel;
     panelLineLabel->setFixedHeight(1);
     panelLineLabel->setScaledContents(true);
@@ -362,12 +442,17 @@ void ScanResults::BuildInterface()
     auto* lineRow = zeroGrid();
     lineRow->addWidget(panelLineLabel, 0, 0);
     lineRow->setColumnStretch(0, 1);
+    return lineRow;
+}
 
+// The scan information text, centred between two stretching margins.
+QGridLayout* ScanResults::BuildScanInfo()
+{
     scanInfoLabel = new QLabel;
     scanInfoLabel->setTextFormat(Qt::RichText);
     scanInfoLabel->setWordWrap(true);
     scanInfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    scanInfoLabel->setFixedSize(ui::scaled(scanInfoLabelSize(lang)));
+    scanInfoLabel->setFixedSize(ui::scaled(scanInfoLabelSize(ui::tableLanguage())));
     auto* scanInfoLayout = zeroGrid();
     scanInfoLayout->setRowMinimumHeight(0, 5);
     scanInfoLayout->addWidget(scanInfoLabel, 1, 1);
@@ -375,9 +460,27 @@ void ScanResults::BuildInterface()
         scanInfoLayout->setColumnMinimumWidth(c, ui::scaled(20));
         scanInfoLayout->setColumnStretch(c, 1);
     }
+    return scanInfoLayout;
+}
 
+// The progress panel: the progress column beside the status rows.
+void ScanResults::BuildProgressPanel()
+{
     progressPanel = frame(this);
     auto* panel = zeroGrid(progressPanel);
+    BuildProgressColumn(panel);
+    BuildScanStatusFrame();
+    panel->setColumnMinimumWidth(0, ui::scaled(20));
+    panel->setColumnStretch(0, 1);
+    panel->setColumnMinimumWidth(2, ui::scaled(20));
+    panel->addWidget(scanStatusFrame, 0, 3, Qt::AlignVCenter);
+    panel->setColumnStretch(4, 1);
+}
+
+// The stage caption, the two graph frames and the phase row, in column 1
+// of the progress panel.
+void ScanResults::BuildProgressColumn(QGridLayout* panel)
+{
     auto* progressColumn = new QVBoxLayout;
     progressColumn->setContentsMargins(0, 0, 0, 0);
     progressColumn->setSpacing(0);
@@ -408,7 +511,12 @@ void ScanResults::BuildInterface()
     progressColumn->addWidget(scanGraphFrame, 0, Qt::AlignHCenter);
     progressColumn->addWidget(smallGraphFrame, 0, Qt::AlignHCenter);
     progressColumn->addLayout(phaseRow);
+    panel->addLayout(progressColumn, 0, 1, Qt::AlignVCenter);
+}
 
+// The five caption/value rows of the running scan.
+void ScanResults::BuildScanStatusFrame()
+{
     scanStatusFrame = frame(progressPanel);
     auto* status = zeroGrid(scanStatusFrame);
     const struct {
@@ -443,26 +551,11 @@ void ScanResults::BuildInterface()
         status->setColumnMinimumWidth(c, ui::scaled(10));
         status->setColumnStretch(c, 0);
     }
+}
 
-    panel->setColumnMinimumWidth(0, ui::scaled(20));
-    panel->setColumnStretch(0, 1);
-    panel->addLayout(progressColumn, 0, 1, Qt::AlignVCenter);
-    panel->setColumnMinimumWidth(2, ui::scaled(20));
-    panel->addWidget(scanStatusFrame, 0, 3, Qt::AlignVCenter);
-    panel->setColumnStretch(4, 1);
-
-    rightPaneLayout->addWidget(previewBar, 0, 0);
-    rightPaneLayout->addWidget(previewFrame, 2, 0);
-    rightPaneLayout->addLayout(lineRow, 3, 0);
-    rightPaneLayout->setRowStretch(4, 1);
-    rightPaneLayout->addLayout(scanInfoLayout, 5, 0);
-    rightPaneLayout->addWidget(progressPanel, 6, 0);
-    rightPaneLayout->setRowStretch(7, 1);
-    rightPaneLayout->addWidget(fileList, 8, 0);
-
-    BuildLeftPane();
-
-    // Graphs: each covers its frame.
+// Graphs: each covers its frame.
+void ScanResults::BuildGraphs()
+{
     scanningGraph = new QScanningGraph(scanGraphFrame);
     scanningGraph->setGeometry(scanGraphFrame->rect());
     scanningSmallGraph = new QScanningSmallGraph(smallGraphFrame);
@@ -476,24 +569,29 @@ void ScanResults::BuildInterface()
         g->setValue(0);
     }
     GlobalAppInstance().ui.GraphMode = 2;
+}
 
-    progressDialog = new ProgressDlg(this);
-    progressDialog->hide();
-    deletedListMask = new FileMask(this);
-    deletedListMask->hide();
-
-    CreateStopDialogs();
-    ApplyStyles();
+// The scan information and status texts a scan starts with.
+void ScanResults::SetStartTexts()
+{
     SetScanInfoText(tr("Software is looking for your recoverable files."),
                     tr("This may take some time depending on the size and condition of your storage media."));
     SetElidedText(scanningStatusValue, tr("Scanning under progress, please wait..."));
     SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
     timeElapsedValue->setText(tr("Calculating..."));
     timeLeftValue->setText(tr("Calculating..."));
+}
 
-    // No control takes the keyboard focus.
+// No control takes the keyboard focus.
+void ScanResults::TakeNoFocus()
+{
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
+}
+
+// Centred on the desktop, 25 pixels higher.
+void ScanResults::CentreOnDesktop()
+{
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->geometry();
         move((desk.width() - width()) / 2, (desk.height() - height()) / 2 - 25);
