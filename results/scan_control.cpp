@@ -2,6 +2,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,25 @@ bool ScanControl::applyStopAnswer(int answer)
         return false;
     GlobalAppInstance().scan.StopRequested = answer == 1 ? 1 : 0;
     return true;
+}
+
+void ScanControl::resetEngines(const std::function<void()>& familyDone)
+{
+    const std::uint8_t steps[] = {kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs};
+    for (const std::uint8_t family : steps) {
+        const engines::EngineRow* row = engines::rowForFamily(family);
+        if (ScanEngine* e = row && row->engine ? row->engine() : nullptr)
+            e->Reset();
+        if (familyDone)
+            familyDone();
+    }
+    for (const engines::EngineRow* row : engines::engineRows()) {
+        if (std::find(std::begin(steps), std::end(steps), row->family) != std::end(steps) ||
+            row != engines::rowForFamily(row->family))
+            continue;
+        if (ScanEngine* e = row->engine ? row->engine() : nullptr)
+            e->Reset();
+    }
 }
 
 void ScanControl::updateTimes(std::uint64_t value, std::int64_t elapsedSeconds)

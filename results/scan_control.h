@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,12 @@ public:
     // process's stop request; nothing changes without an answer or when the
     // scan ended while the question was open. True when it was applied.
     bool applyStopAnswer(int answer);
+
+    // Resets the process's engines without their tables of the last scan:
+    // FAT, exFAT, ext, HFS+ and NTFS in this order, each one step reported
+    // to `familyDone` (also a family whose engine this build does not have),
+    // then the engines of the other rows. Only while no worker runs.
+    static void resetEngines(const std::function<void()>& familyDone);
 
     // The elapsed and remaining texts at `value` of the maximum after
     // `elapsedSeconds`; both empty at value 0.

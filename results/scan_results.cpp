@@ -4,8 +4,6 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/size_text.h"
-#include "engines/common/scan_engine.h"
-#include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_thread.h"
@@ -18,7 +16,6 @@
 #include "widgets/slide_switch.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -490,24 +487,11 @@ bool ScanResults::ReleaseEngines(CleanUpReport report)
     for (std::size_t i = 0; loud && i < n; i += 50)
         Q_EMIT CleanListProgress(static_cast<ulong>(i));
     std::size_t counter = n;
-    // FAT, exFAT, ext, HFS+, NTFS: one step each, also for a family whose
-    // engine this build does not have; engines of other rows go with them.
-    const std::uint8_t steps[] = {kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs};
-    for (const std::uint8_t family : steps) {
-        const engines::EngineRow* row = engines::rowForFamily(family);
-        if (ScanEngine* e = row && row->engine ? row->engine() : nullptr)
-            e->Reset();
+    results::ScanControl::resetEngines([&] {
         ++counter;
         if (loud)
             Q_EMIT CleanListProgress(static_cast<ulong>(counter));
-    }
-    for (const engines::EngineRow* row : engines::engineRows()) {
-        if (std::find(std::begin(steps), std::end(steps), row->family) != std::end(steps) ||
-            row != engines::rowForFamily(row->family))
-            continue;
-        if (ScanEngine* e = row->engine ? row->engine() : nullptr)
-            e->Reset();
-    }
+    });
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
     for (auto& table : app.store.TypeFolderTables)

@@ -9,6 +9,7 @@
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 
+#include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -213,6 +214,43 @@ TEST_F(ScanControlTest, GoingAwayStopsTheRunAndWaits)
         EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 1);
     }
     EXPECT_FALSE(engine.inScan.load()) << "the engine returned before its worker went";
+}
+
+// The engines' resets and the family steps, in the order they happen.
+QStringList resetLog;
+
+class LoggingEngine : public HoldingEngine {
+public:
+    explicit LoggingEngine(const char* name) : m_name(name) {}
+    void Reset() override { resetLog << QString::fromLatin1(m_name); }
+
+private:
+    const char* m_name;
+};
+
+LoggingEngine ntfsEngine("ntfs");
+LoggingEngine testEngine("test");
+
+TEST_F(ScanControlTest, EnginesAreResetFamilyByFamilyThenTheOtherRows)
+{
+    engines::EngineRow test = testRow();
+    test.engine = [] { return static_cast<ScanEngine*>(&testEngine); };
+    engines::EngineRow ntfs;
+    ntfs.name = "control-test-ntfs";
+    ntfs.family = kFamilyNtfs;
+    ntfs.engine = [] { return static_cast<ScanEngine*>(&ntfsEngine); };
+    engines::ScopedEngineRow scopedTest(test);
+    engines::ScopedEngineRow scopedNtfs(ntfs);
+    resetLog.clear();
+    ScanControl::resetEngines([] { resetLog << QStringLiteral("step"); });
+    // Only the test engines log their reset (the NTFS row is shadowed).
+    const QStringList expected{QStringLiteral("step"), QStringLiteral("step"), QStringLiteral("step"),
+                               QStringLiteral("step"), QStringLiteral("ntfs"), QStringLiteral("step"),
+                               QStringLiteral("test")};
+    EXPECT_EQ(resetLog, expected);
+    resetLog.clear();
+    ScanControl::resetEngines(nullptr);
+    EXPECT_EQ(resetLog, (QStringList{QStringLiteral("ntfs"), QStringLiteral("test")})) << "no step report";
 }
 
 TEST_F(ScanControlTest, ElapsedAndRemainingTimes)
