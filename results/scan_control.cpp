@@ -63,6 +63,15 @@ void ScanControl::stopAndWait()
         w->waitForRun();
 }
 
+void ScanControl::clearFlagsWhenIdle()
+{
+    if (running())
+        return;
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.ScanInProgress = 0;
+    scan.StopRequested = 0;
+}
+
 void ScanControl::setRelayInterval(int ms)
 {
     m_relayIntervalMs = ms;

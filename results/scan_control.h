@@ -62,6 +62,9 @@ public:
     bool running() const;
     // Asks the running scan to stop and waits for every worker to end.
     void stopAndWait();
+    // Clears the process's scan-in-progress flag and stop request unless a
+    // worker runs (they belong to that run then).
+    void clearFlagsWhenIdle();
     // The relay interval of every worker, also of those made later.
     void setRelayInterval(int ms);
 

@@ -163,10 +163,7 @@ void ScanResults::ResetScanState()
     app.scan.PartlyUnreadableCount = 0;
     app.scan.TreeFileCount = 0;
     folderEntryTick = 0;
-    if (!scanRunning()) {
-        app.scan.ScanInProgress = 0;
-        app.scan.StopRequested = 0;
-    }
+    m_scanControl->clearFlagsWhenIdle();
     app.scan.PreviewInProgress = 0;
     app.scan.ListLoadInProgress = 0;
     app.scan.ListFillInProgress = 0;
@@ -187,10 +184,7 @@ void ScanResults::ResetScanState()
 void ScanResults::ClearViewsForScan()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!scanRunning()) {
-        app.scan.ScanInProgress = 0;
-        app.scan.StopRequested = 0;
-    }
+    m_scanControl->clearFlagsWhenIdle();
     app.scan.ScanFromScanInfo = 0;
     // The left tree's items belong to the filler: it forgets them as it
     // clears the tree.

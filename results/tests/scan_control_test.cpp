@@ -188,6 +188,11 @@ TEST_F(ScanControlTest, AStartedRunRefusesASecondStartAndStopsOnYes)
     EXPECT_FALSE(control.start(&worker, false)) << "a run is under way";
     EXPECT_EQ(app.scan.QuickScanFlag.load(), 0);
 
+    app.scan.StopRequested = 1;
+    control.clearFlagsWhenIdle();
+    EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the running scan keeps its stop request";
+    app.scan.StopRequested = 0;
+
     EXPECT_FALSE(control.applyStopAnswer(-1)) << "no answer";
     EXPECT_EQ(app.scan.StopRequested.load(), 0);
     EXPECT_TRUE(control.applyStopAnswer(0));
@@ -200,6 +205,12 @@ TEST_F(ScanControlTest, AStartedRunRefusesASecondStartAndStopsOnYes)
 
     EXPECT_FALSE(control.applyStopAnswer(1)) << "the scan ended while the question was open";
     EXPECT_EQ(app.scan.StopRequested.load(), 0);
+
+    app.scan.StopRequested = 1;
+    app.scan.ScanInProgress = 1;
+    control.clearFlagsWhenIdle();
+    EXPECT_EQ(app.scan.StopRequested.load(), 0);
+    EXPECT_EQ(app.scan.ScanInProgress.load(), 0);
 }
 
 TEST_F(ScanControlTest, GoingAwayStopsTheRunAndWaits)
