@@ -4,8 +4,6 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/size_text.h"
-#include "engines/common/scan_engine.h"
-#include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_thread.h"
@@ -18,7 +16,6 @@
 #include "widgets/slide_switch.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -42,19 +39,6 @@ constexpr std::uint32_t kUnlistedFloor = 2000000000u;
 constexpr std::array<std::uint32_t, 5> kUnlistedSeeds{2100000000u, 2200000000u, 2300000000u, 2400000000u,
                                                       2500000000u};
 
-// Volume kinds whose record decides the engine by its family.
-bool isScannableVolumeKind(std::uint8_t kind)
-{
-    switch (kind) {
-    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageVolume: case kImageInnerVolume:
-    case kImageLostVolumeQuick: case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18:
-    case kReaderVolume19: case kExtPartition: case kMacVolume:
-        return true;
-    default:
-        return false;
-    }
-}
-
 qint64 msecsSince(const QTime& start)
 {
     if (!start.isValid())
@@ -76,9 +60,23 @@ constexpr PhaseColour kPhaseColours[6] = {
 
 } // namespace
 
+// Connects the workers the scan control makes to this window's slots.
+class ScanResults::ScanControlLink : public results::ScanControl::Actions {
+public:
+    explicit ScanControlLink(ScanResults& window) : m_window(window) {}
+    void connectWorker(ScanWorkerThread& worker) override { m_window.ConnectWorker(worker); }
+
+private:
+    ScanResults& m_window;
+};
+
 ScanResults::ScanResults(QWidget* parent)
-    : QMainWindow(parent), ntfsScanThread(workerOf(kFamilyNtfs)), fatScanThread(workerOf(kFamilyFat)),
-      exFatScanThread(workerOf(kFamilyExFat))
+    : QMainWindow(parent), m_scanLink(std::make_unique<ScanControlLink>(*this)),
+      m_scanControl(std::make_unique<results::ScanControl>(*m_scanLink)), scanWorkers(m_scanControl->workers),
+      workersConnected(m_scanControl->workersConnected), ntfsScanThread(workerOf(kFamilyNtfs)),
+      fatScanThread(workerOf(kFamilyFat)), exFatScanThread(workerOf(kFamilyExFat)),
+      progressMaximum(m_scanControl->progress.maximum), shownPhaseText(m_scanControl->progress.phaseText),
+      elapsedText(m_scanControl->progress.elapsedText), remainingText(m_scanControl->progress.remainingText)
 {
     GlobalApp& app = GlobalAppInstance();
     // A new window starts without a stop request of an earlier scan.
@@ -131,36 +129,22 @@ ScanResults::~ScanResults()
 void ScanResults::setRelayInterval(int ms)
 {
     m_relayIntervalMs = ms;
-    for (const auto& w : scanWorkers)
-        w->setRelayInterval(ms);
+    m_scanControl->setRelayInterval(ms);
 }
 
 ScanWorkerThread& ScanResults::workerOf(std::uint8_t family)
 {
-    for (const auto& w : scanWorkers)
-        if (w->family() == family)
-            return *w;
-    scanWorkers.push_back(std::make_unique<ScanWorkerThread>(family));
-    ScanWorkerThread& worker = *scanWorkers.back();
-    if (workersConnected) {
-        ConnectWorker(worker);
-        worker.setRelayInterval(m_relayIntervalMs);
-    }
-    return worker;
+    return m_scanControl->workerOf(family);
 }
 
 bool ScanResults::scanRunning() const
 {
-    return std::any_of(scanWorkers.begin(), scanWorkers.end(), [](const auto& w) { return w->busy(); });
+    return m_scanControl->running();
 }
 
 void ScanResults::StopAndWaitForScan()
 {
-    if (!scanRunning())
-        return;
-    GlobalAppInstance().scan.StopRequested = 1;
-    for (const auto& w : scanWorkers)
-        w->waitForRun();
+    m_scanControl->stopAndWait();
 }
 
 // ---------------------------------------------------------------------------
@@ -179,10 +163,7 @@ void ScanResults::ResetScanState()
     app.scan.PartlyUnreadableCount = 0;
     app.scan.TreeFileCount = 0;
     folderEntryTick = 0;
-    if (!scanRunning()) {
-        app.scan.ScanInProgress = 0;
-        app.scan.StopRequested = 0;
-    }
+    m_scanControl->clearFlagsWhenIdle();
     app.scan.PreviewInProgress = 0;
     app.scan.ListLoadInProgress = 0;
     app.scan.ListFillInProgress = 0;
@@ -203,10 +184,7 @@ void ScanResults::ResetScanState()
 void ScanResults::ClearViewsForScan()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!scanRunning()) {
-        app.scan.ScanInProgress = 0;
-        app.scan.StopRequested = 0;
-    }
+    m_scanControl->clearFlagsWhenIdle();
     app.scan.ScanFromScanInfo = 0;
     // The left tree's items belong to the filler: it forgets them as it
     // clears the tree.
@@ -386,24 +364,12 @@ QString ScanResults::SourceCaptionOf(const DriveListNode& node)
 
 const engines::EngineRow* ScanResults::ScanRowFor(const DriveListNode& node)
 {
-    if (GlobalAppInstance().drives.OpticalSource)
-        return engines::rowForFamily(kFamilyOptical);
-    if (!node.volume)
-        return nullptr;
-    // A volume without a recognised file system, quick or deep, goes to the
-    // engine that scans those; any other only from a volume node that names
-    // its family.
-    if (node.volume->fsCode == kFsRaw)
-        return engines::rowForVolume(kFsRaw, kFamilyUndecided);
-    if (!isScannableVolumeKind(node.kind))
-        return nullptr;
-    return engines::rowForFamily(node.volume->fsFamily);
+    return results::ScanControl::rowFor(node);
 }
 
 ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
 {
-    const engines::EngineRow* row = ScanRowFor(node);
-    return row ? &workerOf(row->family) : nullptr;
+    return m_scanControl->workerFor(node);
 }
 
 void ScanResults::ShowCaption(const QString& caption)
@@ -414,15 +380,7 @@ void ScanResults::ShowCaption(const QString& caption)
 
 void ScanResults::StartWorker(ScanWorkerThread* worker, bool deep)
 {
-    GlobalApp& app = GlobalAppInstance();
-    if (!worker || scanRunning() || app.scan.ScanInProgress) {
-        ReportNotScannable();
-        return;
-    }
-    app.scan.ScanTimer = QTime::currentTime();
-    app.scan.QuickScanFlag = deep ? 0 : 1;
-    app.scan.DeepScanFlag = deep ? 1 : 0;
-    if (!worker->StartScan(deep ? 1 : 0))
+    if (!m_scanControl->start(worker, deep))
         ReportNotScannable();
 }
 
@@ -438,15 +396,12 @@ void ScanResults::ReportNotScannable()
 
 DriveListNode* ScanResults::ScanSource()
 {
-    GlobalApp& app = GlobalAppInstance();
-    // No source at all, or an optical source (it has no drive caption) that
-    // no engine row scans. A volume without a row is refused when its worker
-    // is chosen, after its caption is shown.
-    if (!app.drives.CurrentDrive || (app.drives.OpticalSource && !ScanRowFor(*app.drives.CurrentDrive))) {
+    // A volume without an engine row is refused when its worker is chosen,
+    // after its caption is shown.
+    DriveListNode* node = results::ScanControl::source();
+    if (!node)
         ReportNotScannable();
-        return nullptr;
-    }
-    return app.drives.CurrentDrive;
+    return node;
 }
 
 void ScanResults::ShowDriveCaption(const DriveListNode& node)
@@ -526,24 +481,11 @@ bool ScanResults::ReleaseEngines(CleanUpReport report)
     for (std::size_t i = 0; loud && i < n; i += 50)
         Q_EMIT CleanListProgress(static_cast<ulong>(i));
     std::size_t counter = n;
-    // FAT, exFAT, ext, HFS+, NTFS: one step each, also for a family whose
-    // engine this build does not have; engines of other rows go with them.
-    const std::uint8_t steps[] = {kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs};
-    for (const std::uint8_t family : steps) {
-        const engines::EngineRow* row = engines::rowForFamily(family);
-        if (ScanEngine* e = row && row->engine ? row->engine() : nullptr)
-            e->Reset();
+    results::ScanControl::resetEngines([&] {
         ++counter;
         if (loud)
             Q_EMIT CleanListProgress(static_cast<ulong>(counter));
-    }
-    for (const engines::EngineRow* row : engines::engineRows()) {
-        if (std::find(std::begin(steps), std::end(steps), row->family) != std::end(steps) ||
-            row != engines::rowForFamily(row->family))
-            continue;
-        if (ScanEngine* e = row->engine ? row->engine() : nullptr)
-            e->Reset();
-    }
+    });
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
     for (auto& table : app.store.TypeFolderTables)
@@ -594,24 +536,12 @@ void ScanResults::SetElidedText(QLabel* label, const QString& text)
 
 QString ScanResults::DurationText(std::int64_t seconds, const char* tail)
 {
-    if (seconds <= 0)
-        return QString();
-    const std::int64_t parts[3] = {seconds / 3600, (seconds % 3600) / 60, seconds % 60};
-    const char* words[3] = {QT_TR_NOOP("hours"), QT_TR_NOOP("minutes"), QT_TR_NOOP("seconds")};
-    QString text;
-    for (int i = 0; i < 3; ++i)
-        if (parts[i] != 0)
-            text += QString::number(parts[i]) + u' ' + tr(words[i]) + u' ';
-    return text + tr(tail);
+    return results::ScanControl::durationText(seconds, tail);
 }
 
 std::int64_t ScanResults::SecondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds)
 {
-    if (value == 0 || elapsedSeconds <= 0 || value >= maximum)
-        return 0;
-    const double left = static_cast<double>(maximum - value) / static_cast<double>(value) *
-                        static_cast<double>(elapsedSeconds);
-    return left >= 9.0e18 ? 0 : static_cast<std::int64_t>(left);
+    return results::ScanControl::secondsLeft(maximum, value, elapsedSeconds);
 }
 
 void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
@@ -685,13 +615,9 @@ void ScanResults::SetSearchFoldersProgress_NTFS(ulong value)
         return;
     scanningGraph->setValue(static_cast<double>(value));
     scanningSmallGraph->setValue(static_cast<double>(value));
-    elapsedText.clear();
-    remainingText.clear();
+    m_scanControl->updateTimes(value, value == 0 ? 0 : elapsedMs() / 1000);
     if (value == 0)
         return;
-    const std::int64_t seconds = elapsedMs() / 1000;
-    elapsedText = DurationText(seconds, QT_TR_NOOP("elapsed"));
-    remainingText = DurationText(SecondsLeft(progressMaximum, value, seconds), QT_TR_NOOP("left"));
     if (!elapsedText.isEmpty())
         SetElidedText(timeElapsedValue, elapsedText);
     if (!remainingText.isEmpty())
@@ -758,12 +684,7 @@ int ScanResults::AskAbortQuestion()
 
 void ScanResults::OnStop()
 {
-    const int answer = AskAbortQuestion();
-    // The scan may have ended while the question was open: a stop request
-    // then would outlive it and stop the next reader.
-    if (answer < 0 || !scanRunning())
-        return;
-    GlobalAppInstance().scan.StopRequested = answer == 1 ? 1 : 0;
+    m_scanControl->applyStopAnswer(AskAbortQuestion());
 }
 
 void ScanResults::OnItemStop()

@@ -21,6 +21,7 @@
 
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
+#include "results/scan_control.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 #include "saving/save_request.h"
@@ -264,10 +265,20 @@ public:
 
     // --- members (spec names) ----------------------------------------------------
     std::unique_ptr<SwitchToDeepScanDialog> switchToDeepScanDialog;
+    // --- scan control (scan_control.h) ---------------------------------------
+    // The workers, their start and stop and the progress state live in the
+    // scan control; the members below are its state under the window's names.
+private:
+    class ScanControlLink;
+    friend class ScanControlLink;
+    std::unique_ptr<ScanControlLink> m_scanLink;
+    std::unique_ptr<results::ScanControl> m_scanControl;
+public:
+    results::ScanControl& scanControl() { return *m_scanControl; }
     // One worker per engine family that was asked to scan, made on first
     // use (workerOf) and connected to this window.
-    std::vector<std::unique_ptr<ScanWorkerThread>> scanWorkers;
-    bool workersConnected = false;
+    std::vector<std::unique_ptr<ScanWorkerThread>>& scanWorkers;
+    bool& workersConnected;
     ScanWorkerThread& workerOf(std::uint8_t family);
     // The workers of the NTFS, FAT and exFAT families.
     ScanWorkerThread& ntfsScanThread;
@@ -278,14 +289,15 @@ public:
     std::array<std::uint32_t, 5> unlistedTypeNextId{};
     std::array<std::uint32_t, 5> unlistedTypeIdCeiling{};
     QString sourceCaption;
-    std::uint64_t progressMaximum = 0;
+    // The scan control's progress state.
+    std::uint64_t& progressMaximum;
     // The running phase's text as the progress display shows it. It comes
     // with each phase reset: GlobalApp's PhaseText belongs to the scan's
     // worker while a scan runs.
-    QString shownPhaseText;
+    QString& shownPhaseText;
     std::uint32_t folderEntryTick = 0;
-    QString elapsedText;
-    QString remainingText;
+    QString& elapsedText;
+    QString& remainingText;
     QStringList previewTempFiles;
     // The marked counters of the three views: what marking keeps, what the
     // recovery reads (ViewMarkedBytes, ViewMarkedFiles) and what the end of a
