@@ -14,18 +14,25 @@
 
 namespace fuzzvolume {
 
+// Traps on a name longer than the file system can hold and keeps the first
+// files found, to be read back after the scan.
 class CheckingSink final : public FoundEntrySink {
 public:
+    // By default: names from 8-bit lengths of 16-bit units (or made up).
+    explicit CheckingSink(qsizetype maxName = 512, std::size_t maxFiles = 32) : m_maxName(maxName), m_maxFiles(maxFiles) {}
     std::vector<FoundEntryRecord> files;
     void CreateResultRoot(int) override {}
     void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
     {
-        // Names come from 8-bit lengths of 16-bit units (or are made up).
-        if (name.size() > 512)
+        if (name.size() > m_maxName)
             __builtin_trap();
-        if (!record.isFolder() && files.size() < 32)
+        if (!record.isFolder() && files.size() < m_maxFiles)
             files.push_back(record);
     }
+
+private:
+    qsizetype m_maxName;
+    std::size_t m_maxFiles;
 };
 
 template <typename Engine> int runQuickScan(const std::uint8_t* data, std::size_t size, std::uint8_t fsCode,

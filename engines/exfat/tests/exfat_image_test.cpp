@@ -121,18 +121,7 @@ TEST_F(ExFatImages, TreeWalkListsWhatFlsLists)
         attach(engine, image(name));
         const auto ours = quickScan(engine);
         const auto theirs = flsListing(image(name));
-        for (const auto& [path, l] : theirs) {
-            SCOPED_TRACE(path.toStdString());
-            const auto it = ours.find(path);
-            ASSERT_NE(it, ours.end());
-            EXPECT_EQ(it->second.folder, l.folder);
-            EXPECT_EQ(it->second.deleted, l.deleted);
-            if (!l.folder) {
-                EXPECT_EQ(it->second.size, l.size);
-            }
-        }
-        for (const auto& [path, l] : ours)
-            EXPECT_TRUE(theirs.contains(path)) << "not listed by fls: " << path.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectSameListing(ours, theirs));
         // The folder with more than one cluster of entries lists all of them.
         const auto many = std::count_if(ours.begin(), ours.end(),
                                         [](const auto& e) { return e.first.startsWith(QLatin1String("many/")); });

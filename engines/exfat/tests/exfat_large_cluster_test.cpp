@@ -133,18 +133,7 @@ TEST_F(ExFatLargeClusters, QuickScanTreeEqualsFls)
     const auto ours = quickScan(engine);
     const auto theirs = flsTree(image("big"));
     ASSERT_GE(theirs.size(), 10u);
-    for (const auto& [p, l] : theirs) {
-        SCOPED_TRACE(p.toStdString());
-        const auto it = ours.find(p);
-        ASSERT_NE(it, ours.end());
-        EXPECT_EQ(it->second.folder, l.folder);
-        EXPECT_EQ(it->second.deleted, l.deleted);
-        if (!l.folder) {
-            EXPECT_EQ(it->second.size, l.size);
-        }
-    }
-    for (const auto& [p, l] : ours)
-        EXPECT_TRUE(theirs.contains(p)) << "not listed by fls: " << p.toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectSameListing(ours, theirs));
     expectFilesReadBack(engine, ours, "big", true);
 }
 

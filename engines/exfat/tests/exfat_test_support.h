@@ -124,6 +124,24 @@ inline std::map<QString, Listed> flsTree(const QString& path)
     return listed;
 }
 
+// Our quick-scan listing against fls's: the same paths, kinds, deleted
+// marks and file sizes.
+inline void expectSameListing(const std::map<QString, Listed>& ours, const std::map<QString, Listed>& theirs)
+{
+    for (const auto& [path, l] : theirs) {
+        SCOPED_TRACE(path.toStdString());
+        const auto it = ours.find(path);
+        ASSERT_NE(it, ours.end());
+        EXPECT_EQ(it->second.folder, l.folder);
+        EXPECT_EQ(it->second.deleted, l.deleted);
+        if (!l.folder) {
+            EXPECT_EQ(it->second.size, l.size);
+        }
+    }
+    for (const auto& [path, l] : ours)
+        EXPECT_TRUE(theirs.contains(path)) << "not listed by fls: " << path.toStdString();
+}
+
 inline QByteArray streamed(CexFAT& engine, FoundEntryRecord record, FileDataStatus* status = nullptr)
 {
     QByteArray data;

@@ -12,25 +12,13 @@
 // serves a view of the input, so an input costs its scan and nothing else.
 #include "core/global_app.h"
 #include "engines/common/fuzz/memory_volume.h"
+#include "engines/common/fuzz/volume_scan_harness.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/fat/image_volume.h"
 
 #include <vector>
 
 namespace {
-
-class CheckingSink : public FoundEntrySink {
-public:
-    std::vector<FoundEntryRecord> files;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
-    {
-        if (name.size() > 260)
-            __builtin_trap();
-        if (!record.isFolder() && files.size() < 64)
-            files.push_back(record);
-    }
-};
 
 bool setUpOnce()
 {
@@ -59,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.scan.RecoverPhotos = (mode & 2) ? 1 : 0;
 
     CDosPartition engine;
-    CheckingSink sink;
+    // FAT long names hold at most 255 units.
+    fuzzvolume::CheckingSink sink(260, 64);
     engine.setSink(&sink);
     engine.setSwitchNoticeDelay(0);
     if (mode & 4)
