@@ -1,5 +1,7 @@
 #include "carving/carve_dispatch.h"
 
+#include <algorithm>
+
 #include "carving/raw_file_sys.h"
 
 #include <array>
@@ -136,11 +138,17 @@ Table buildTable()
     set(174, 174, "CarveMamiyaMef");
     set(175, kLastBuiltInTypeId, "CarveFixedSize", CarveArg::MaxKb);
 
-    // The routines this build has.
+    // The routines this build has, one per line.
+    static constexpr std::string_view kBuilt[] = {
+        "CarveFixedSize",
+        "CarveJpeg",
+        "CarveBmp",
+        "CarveGif",
+        "CarvePng",
+    };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
-        row.available = name == "CarveFixedSize" || name == "CarveJpeg" || name == "CarveBmp" ||
-                        name == "CarveGif" || name == "CarvePng";
+        row.available = std::find(std::begin(kBuilt), std::end(kBuilt), name) != std::end(kBuilt);
     }
     return t;
 }
