@@ -1,7 +1,7 @@
 // libFuzzer target over the signature matcher with every carve routine of
 // this build: the input is a disk (physical disk 0) read through the sector
 // entry point; each of its first sectors is matched in carve and detection
-// mode, and each routine is also run on sector 0 directly.
+// mode, and each routine of the dispatch table is also run on sector 0 directly.
 #include "carving/carve_dispatch.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
@@ -108,7 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         matcher.MatchSignature(unit.data(), unit.size(), &ext, nullptr, true, &result, s, s, &skip);
         matcher.MatchSignature(unit.data(), unit.size(), nullptr, nullptr, false, nullptr, s, s, nullptr);
     }
-    for (std::uint8_t typeId : {14, 17, 18, 19}) {
+    for (unsigned id = 0; id <= kLastBuiltInTypeId; ++id) {
+        const auto typeId = static_cast<std::uint8_t>(id);
+        if (!HasCarveRoutine(typeId) || CarveRoutineFor(typeId).arg == CarveArg::MaxKb)
+            continue;
         CarveResult result;
         SkipCoveredClusters skip = 0;
         CallCarveRoutine(carver, typeId, &result, 0x80, 0, &skip, 1024);
