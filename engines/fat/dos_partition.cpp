@@ -145,14 +145,33 @@ bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, s
     if (count == 0 || ReadSectors(sector, static_cast<int>(count), buffer))
         return true;
     bad.assign(count, false);
+    // Sectors past the end of the source cannot be read one by one either:
+    // they are marked without asking the device for each of them.
+    const std::uint64_t end = SourceEndSector();
     for (std::uint32_t s = 0; s < count; ++s) {
         std::uint8_t* one = buffer + static_cast<std::size_t>(s) * fat::kSector;
-        if (!ReadSectors(sector + s, 1, one)) {
+        if (sector + s >= end || !ReadSectors(sector + s, 1, one)) {
             std::memset(one, 0, fat::kSector);
             bad[s] = true;
         }
     }
     return false;
+}
+
+std::uint64_t CDosPartition::SourceEndSector()
+{
+    std::uint64_t sectors = 0;
+    if (ImageSource) {
+        if (platform::BlockSourcePtr image = platform::blockDevices().openPath(SourceName))
+            sectors = image->sizeBytes() / fat::kSector;
+    } else {
+        GetDriveSectorCount(DriveNumber, sectors);
+    }
+    if (sectors == 0)
+        return UINT64_MAX;   // unknown: every sector is tried
+    if (AbsoluteSectors)
+        return sectors;
+    return sectors > VolumeStartSector ? sectors - VolumeStartSector : 0;
 }
 
 bool CDosPartition::ReadImageSectors(std::uint64_t sector, void* buffer, int count)

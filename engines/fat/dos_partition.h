@@ -67,6 +67,9 @@ public:
     // with `bad` naming the sectors left as zeros (empty when all were read).
     [[nodiscard]] bool ReadSectorsEach(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer,
                                        std::vector<bool>& bad);
+    // The first sector (in ReadSectors' numbering) past the end of the
+    // source; UINT64_MAX when its size is not known.
+    std::uint64_t SourceEndSector();
     std::uint64_t ClusterToSector(std::uint64_t cluster) const { return geometry().clusterToSector(cluster); }
     [[nodiscard]] bool ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer, std::uint16_t count,
                             DeviceHandle handle = nullptr);
