@@ -158,6 +158,17 @@ bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, s
     return false;
 }
 
+void CDosPartition::ReadFixedRoot(std::vector<std::uint8_t>& region, std::vector<bool>& bad)
+{
+    const std::uint64_t start = geometry().fixedRootStart();
+    const std::uint64_t end = SourceEndSector();
+    const std::uint64_t inside = start < end ? std::min<std::uint64_t>(RootDirSectors, end - start) : 0;
+    region.assign(static_cast<std::size_t>(inside) * fat::kSector, 0);
+    bad.clear();
+    if (inside != 0)
+        static_cast<void>(ReadSectorsEach(start, static_cast<std::uint32_t>(inside), region.data(), bad));
+}
+
 std::uint64_t CDosPartition::SourceEndSector()
 {
     std::uint64_t sectors = 0;

@@ -70,6 +70,10 @@ public:
     // The first sector (in ReadSectors' numbering) past the end of the
     // source; UINT64_MAX when its size is not known.
     std::uint64_t SourceEndSector();
+    // The fixed root folder of FAT12/16, as far as it lies inside the source
+    // (a damaged boot sector can place up to 2 MiB of it past the end);
+    // `bad` as ReadSectorsEach gives it.
+    void ReadFixedRoot(std::vector<std::uint8_t>& region, std::vector<bool>& bad);
     std::uint64_t ClusterToSector(std::uint64_t cluster) const { return geometry().clusterToSector(cluster); }
     [[nodiscard]] bool ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer, std::uint16_t count,
                             DeviceHandle handle = nullptr);

@@ -146,13 +146,12 @@ void CDosPartition::ScanBrokenEntries()
 
 void CDosPartition::WalkFixedRootDeep()
 {
-    const fat::Geometry g = geometry();
     if (RootDirSectors == 0)
         return;
-    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     // The entries of an unreadable sector are lost, the others kept.
+    std::vector<std::uint8_t> region;
     std::vector<bool> bad;
-    static_cast<void>(ReadSectorsEach(g.fixedRootStart(), RootDirSectors, region.data(), bad));
+    ReadFixedRoot(region, bad);
     for (std::size_t off = 0; off + fat::kEntryBytes <= region.size() && !StopRequested(); off += fat::kEntryBytes) {
         if (!bad.empty() && bad[off / fat::kSector])
             continue;

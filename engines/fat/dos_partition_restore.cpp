@@ -116,13 +116,11 @@ bool CDosPartition::FindChildFolder(std::uint32_t folderCluster, const QString& 
     int answer = 2;
     std::vector<std::uint8_t> buffer;
     if (folderCluster == 0 && FatType != fat::kFat32) {
-        buffer.assign(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
+        // Unreadable sectors are zeros: the search ends there.
         std::vector<bool> bad;
-        if (!buffer.empty()) {
-            // Unreadable sectors are zeros: the search ends there.
-            static_cast<void>(ReadSectorsEach(geometry().fixedRootStart(), RootDirSectors, buffer.data(), bad));
+        ReadFixedRoot(buffer, bad);
+        if (!buffer.empty())
             answer = search(buffer.data(), buffer.size(), -1, 0);
-        }
     } else {
         std::int64_t preceding = -1;
         for (std::uint32_t cluster : GetClusterChain(folderCluster == 0 ? RootCluster : folderCluster)) {

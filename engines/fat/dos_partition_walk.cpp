@@ -584,11 +584,11 @@ void CDosPartition::WalkFixedRoot()
     const fat::Geometry g = geometry();
     if (RootDirSectors == 0)
         return;
-    std::vector<std::uint8_t> region(static_cast<std::size_t>(RootDirSectors) * fat::kSector, 0);
     // A root region with bad sectors is read sector by sector; the entries
     // of an unreadable sector are lost, the others kept.
+    std::vector<std::uint8_t> region;
     std::vector<bool> bad;
-    static_cast<void>(ReadSectorsEach(g.fixedRootStart(), RootDirSectors, region.data(), bad));
+    ReadFixedRoot(region, bad);
     const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.dataClusters() + 2, UINT32_MAX));
     for (std::size_t off = 0; off + fat::kEntryBytes <= region.size(); off += fat::kEntryBytes) {
         if (!bad.empty() && bad[off / fat::kSector])
