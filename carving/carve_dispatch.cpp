@@ -145,6 +145,18 @@ Table buildTable()
         "CarveBmp",
         "CarveGif",
         "CarvePng",
+        "CarveHtml",
+        "CarveAppleMail",
+        "CarveICalendar",
+        "CarveITunesLibrary",
+        "CarveMathematicaNotebook",
+        "CarveAppleScript",
+        "CarveMailDatabase",
+        "CarvePostScript",
+        "CarvePostScriptSinglePage",
+        "CarveEps",
+        "CarveIllustratorPs",
+        "CarveDosEpsBinary",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -181,6 +193,20 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 17: routine = &RawFileSys::CarveBmp; break;
     case 18: routine = &RawFileSys::CarveGif; break;
     case 19: routine = &RawFileSys::CarvePng; break;
+    case 103: case 104: case 105: case 106: routine = &RawFileSys::CarveHtml; break;
+    case 86: routine = &RawFileSys::CarveICalendar; break;
+    case 161: routine = &RawFileSys::CarveITunesLibrary; break;
+    case 100: routine = &RawFileSys::CarveMathematicaNotebook; break;
+    case 89: routine = &RawFileSys::CarveAppleScript; break;
+    case 90: case 91: routine = &RawFileSys::CarveMailDatabase; break;
+    case 158: routine = &RawFileSys::CarvePostScript; break;
+    case 157: routine = &RawFileSys::CarvePostScriptSinglePage; break;
+    case 78: case 79: routine = &RawFileSys::CarveEps; break;
+    case 80: routine = &RawFileSys::CarveIllustratorPs; break;
+    case 168: routine = &RawFileSys::CarveDosEpsBinary; break;
+    case 130: case 131: case 132: case 133: case 134: case 135: case 136: case 137: case 138: case 139:
+    case 140: case 141: case 142: case 143: case 144: case 145: case 146: case 147: case 148: case 149:
+        routine = &RawFileSys::CarveAppleMail; break;
     default: break;
     }
     if (routine)

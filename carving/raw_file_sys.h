@@ -57,6 +57,32 @@ public:
     bool CarveGif(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveBmp(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
+    // Text-based and script formats (carve_text.cpp).
+    bool CarveHtml(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAppleMail(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveICalendar(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveITunesLibrary(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMathematicaNotebook(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                  std::uint32_t sectorHigh);
+    bool CarveAppleScript(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMailDatabase(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+
+    // PostScript and EPS (carve_postscript.cpp).
+    bool CarvePostScript(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePostScriptSinglePage(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                   std::uint32_t sectorHigh);
+    bool CarveEps(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveIllustratorPs(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveDosEpsBinary(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // The title (or else the creation date) of the DSC header comments from
+    // file offset `offset` into the name hint, with "-<start sector>";
+    // whether either was found.
+    bool ReadEpsTitle(DriveId drive, std::uint64_t startSector, std::uint32_t offset, std::uint32_t unused);
+    // The file offset where a PostScript file whose DSC comments start at
+    // `offset` ends: its closing "%%EOF" outside the setup section, or where
+    // the 20 MiB read ends.
+    std::uint64_t WalkDscComments(std::uint32_t offset, DriveId drive, std::uint64_t startSector);
+
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
     // Scratch value of the PDF routines.
