@@ -9,6 +9,7 @@
 #include "results/search_box.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
+#include "widgets/wait_dialogs.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -136,6 +137,7 @@ void ScanResults::InstallMarkingAndSearch()
 {
     m_markingLink = std::make_unique<MarkingLink>(*this);
     m_marking = std::make_unique<results::Marking>(GlobalAppInstance(), *m_markingLink);
+    InstallDeletedListBuild();
     if (fileList && !headerCheckBox) {
         auto* box = new HeaderCheckBox(fileList->header());
         box->setObjectName(QStringLiteral("headerCheckBox"));
@@ -258,4 +260,11 @@ void ScanResults::CancelMarkingWork()
 {
     if (m_marking)
         m_marking->cancelWalk();
+    if (m_deletedBuild && m_deletedBuild->running()) {
+        m_deletedBuild->cancel();
+        if (deletedListMask) {
+            deletedListMask->StopAnimation();
+            deletedListMask->close();
+        }
+    }
 }

@@ -19,6 +19,7 @@
 // tool bar, styles and the result views' behaviour build on them.
 #pragma once
 
+#include "results/deleted_list_build.h"
 #include "results/marking_control.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
@@ -270,6 +271,17 @@ public:
     void MarkDeletedListItems();
     void UpdateDeletedListEntries();
     QList<std::uint32_t> deletedFolderIds;
+    // The build behind the steps above (deleted_list_build.h): OnFilterStart
+    // runs it in slices.
+    results::DeletedListBuild& deletedListBuild() { return *m_deletedBuild; }
+private:
+    class DeletedListLink;
+    std::unique_ptr<results::DeletedListBuild::Actions> m_deletedLink;
+    std::unique_ptr<results::DeletedListBuild> m_deletedBuild;
+    void InstallDeletedListBuild();
+    // The end of a build that OnFilterStart started.
+    void ShowBuiltDeletedList(bool found);
+public:
     // The file list's header check box (marks the listed folder).
     QPointer<QCheckBox> headerCheckBox;
     // searchBox as the search box it is.
