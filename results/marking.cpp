@@ -1,8 +1,8 @@
 // Marking in the results window: the window's side of results::Marking
 // (marking_control.h). It builds the file list's header check box, connects
-// the boxes of both trees to the marking and answers what the marking asks
-// of the window; the members the window keeps under their own names pass
-// their work on to it.
+// the boxes of both trees to the marking and answers what the marking and
+// the search box's find engine ask of the window; the members the window
+// keeps under their own names pass their work on to the marking.
 #include "core/global_app.h"
 #include "results/marking_control.h"
 #include "results/scan_results.h"
@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -125,6 +127,52 @@ private:
     ScanResults& m_w;
 };
 
+namespace {
+
+// What the find engine asks of the window. The search box owns it; the
+// window may go first.
+class FindLink : public results::FindActions {
+public:
+    explicit FindLink(ScanResults* w) : m_w(w) {}
+    QTreeWidget* leftTree() override { return m_w ? m_w->leftTree : nullptr; }
+    QTreeWidget* fileList() override { return m_w ? m_w->fileList : nullptr; }
+    QTreeWidgetItem* makeRow(const FoundEntryHandle* entry, std::uint8_t mark) override
+    {
+        return m_w ? m_w->MakeFileListRow(entry, mark) : nullptr;
+    }
+    void showListProgress(std::size_t maximum) override
+    {
+        if (!m_w)
+            return;
+        if (m_w->stopListingButton)
+            m_w->stopListingButton->show();
+        if (QProgressBar* bar = m_w->listFillProgress) {
+            bar->reset();
+            bar->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
+            bar->show();
+        }
+    }
+    void setListProgress(std::size_t done) override
+    {
+        if (m_w && m_w->listFillProgress)
+            m_w->listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
+    }
+    void hideListProgress() override
+    {
+        if (!m_w)
+            return;
+        if (m_w->listFillProgress)
+            m_w->listFillProgress->hide();
+        if (m_w->stopListingButton)
+            m_w->stopListingButton->hide();
+    }
+
+private:
+    QPointer<ScanResults> m_w;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Installation
 
@@ -149,6 +197,8 @@ void ScanResults::InstallMarkingAndSearch()
     }
     if (fileList)
         connect(fileList, &QTreeWidget::itemClicked, this, &ScanResults::CheckedRightTreeWidgetItem);
+    if (CustomSearchWidget* box = searchWidget())
+        box->finder.setActions(std::make_unique<FindLink>(this));
     auto* actions = new MarkingActions(this);
     if (fileList)
         fileList->setResultActions(actions);
