@@ -398,13 +398,15 @@ bool DeletedListBuild::slice()
             m_actions.showStep(windowText("Removing duplicate entries..."));
             r.stage = Stage::Copy;
             return false;
-        case Stage::Copy:
+        case Stage::Copy: {
+            QTreeWidget* stored = m_actions.storedTreeView();
             r.copy = std::make_unique<QTreeWidget>();
-            r.copy->setColumnCount(std::max(9, m_actions.storedTreeView() ? m_actions.storedTreeView()->columnCount() : 0));
-            copyTree(m_actions.storedTreeView(), r.copy.get());
+            r.copy->setColumnCount(std::max(9, stored ? stored->columnCount() : 0));
+            copyTree(stored, r.copy.get());
             m_actions.showStep(windowText("Filtering files..."));
             r.stage = Stage::Prune;
             return false;
+        }
         case Stage::Prune:
             pruneDeletedList(r.copy.get());
             m_actions.showStep(windowText("Marking items..."));

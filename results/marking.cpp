@@ -67,7 +67,9 @@ public:
     }
     void publishTotals(int view, std::uint64_t bytes, std::uint64_t files, std::uint64_t folders) override
     {
-        MarkedTotals& totals = view == 1 ? m_w.treeMarkedTotals : view == 2 ? m_w.typeMarkedTotals : m_w.deletedMarkedTotals;
+        MarkedTotals& totals = view == 1   ? m_w.treeMarkedTotals
+                               : view == 2 ? m_w.typeMarkedTotals
+                                           : m_w.deletedMarkedTotals;
         totals.bytes = bytes;
         totals.files = files;
         totals.folders = folders;

@@ -121,7 +121,8 @@ bool Marking::belongsToShownFileSystem(const GlobalApp& app, std::uint32_t paren
     if (app.drives.OpticalSource != 0)
         return true;
     const int kind = SourceFsKind(app);
-    if ((parentId == ReservedFolderId::kRootFat && (kind == kFamilyFat || kind == kFamilyExFat || kind == kFamilyExt)) ||
+    const bool fatLike = kind == kFamilyFat || kind == kFamilyExFat || kind == kFamilyExt;
+    if ((parentId == ReservedFolderId::kRootFat && fatLike) ||
         (parentId == ReservedFolderId::kRootHfs && kind == kFamilyHfsPlus) ||
         (parentId == ReservedFolderId::kRootNtfs && kind == kFamilyNtfs))
         return true;

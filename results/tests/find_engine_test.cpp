@@ -36,7 +36,10 @@ struct Shown {
 
 class FakeActions : public results::FindActions {
 public:
-    FakeActions(QTreeWidget* left, Shown& shown, FoundEntryStore& store) : m_left(left), m_shown(shown), m_store(store) {}
+    FakeActions(QTreeWidget* left, Shown& shown, FoundEntryStore& store)
+        : m_left(left), m_shown(shown), m_store(store)
+    {
+    }
     QTreeWidget* leftTree() override { return m_left; }
     QTreeWidget* fileList() override { return &m_shown.list; }
     QTreeWidgetItem* makeRow(const FoundEntryHandle* entry, std::uint8_t mark) override
@@ -168,9 +171,10 @@ TEST_F(FindEngineTest, HitsComeOneAfterAnotherEachOnceInTheirView)
         finder.Find(QStringLiteral("REPORT"));
         for (int round = 0; round < 10 && finder.matchFound; ++round) {
             waitForListing();
-            const QString folder = selectedFolder() == QStringLiteral("Docs") || selectedFolder() == QStringLiteral("Old")
-                                       ? selectedFolder()
-                                       : QString();
+            // The root's item reads the drive's caption: "" here.
+            const QString shownFolder = selectedFolder();
+            const bool named = shownFolder == QStringLiteral("Docs") || shownFolder == QStringLiteral("Old");
+            const QString folder = named ? shownFolder : QString();
             const QString hit = folder + u'/' + selectedRow();
             EXPECT_FALSE(hits.contains(hit)) << hit.toStdString();
             hits.insert(hit);

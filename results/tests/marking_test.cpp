@@ -395,8 +395,9 @@ TEST_F(MarkingTest, InputWhileAFoldersMarksArePushedDownIsUndone)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
+    const QStringList folders{QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("A/B/C"), QStringLiteral("D")};
     const QString image =
-        makeFat(QStringLiteral("walk.img"), {QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("A/B/C"), QStringLiteral("D")},
+        makeFat(QStringLiteral("walk.img"), folders,
                 {{QStringLiteral("A/a1.txt"), QByteArray(100, '1')},
                  {QStringLiteral("A/B/b1.txt"), QByteArray(200, '2')},
                  {QStringLiteral("A/B/C/c1.txt"), QByteArray(300, '3')},
@@ -520,8 +521,8 @@ TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
                                    {QStringLiteral("A/B/b.txt"), QByteArray(20, 'b')},
                                    {QStringLiteral("A/B/c.txt"), QByteArray(30, 'c')}});
     QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/A/B/b.txt")}, &out), 0)
-        << out.constData();
+    const QStringList del{QStringLiteral("-i"), image, QStringLiteral("::/A/B/b.txt")};
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), del, &out), 0) << out.constData();
     for (int build = 0; build < 2; ++build) {
         SCOPED_TRACE(build);
         ScanResults* w = scan(image);
