@@ -188,6 +188,7 @@ void ScanResults::ClearViewsForScan()
     app.scan.ScanFromScanInfo = 0;
     // The left tree's items belong to the filler: it forgets them as it
     // clears the tree.
+    CancelMarkingWork();
     ForgetTreeItems();
     CancelListFill();
     for (QTreeWidget* t : {static_cast<QTreeWidget*>(fileList), storedTypeView, storedDeletedView})
@@ -227,6 +228,7 @@ void ScanResults::ReleaseStore()
 {
     // Nothing that shows an entry may outlive it: the views go first, then
     // the store is released in one step, with no event processed between.
+    CancelMarkingWork();
     CancelListFill();
     if (fileList)
         fileList->clear();
@@ -326,6 +328,7 @@ void ScanResults::DeleteChildWidgets()
     for (const auto& w : scanWorkers)
         disconnect(w.get(), nullptr, this, nullptr);
     workersConnected = false;
+    CancelMarkingWork();
     m_filler.reset();
     ui::releaseAllLater(leftTree, fileList, aboutButton, preferencesButton, resumeRecoveryButton, statusLabel,
                         lookingForHeading, scanningGraph, scanningSmallGraph, searchBox, resumeNotPossibleDialog,

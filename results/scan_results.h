@@ -19,6 +19,8 @@
 // tool bar, styles and the result views' behaviour build on them.
 #pragma once
 
+#include "results/deleted_list_build.h"
+#include "results/marking_control.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
@@ -241,6 +243,17 @@ public:
     // Whether the source's file-system rule lets an entry of `fsCode` filed
     // under `parentId` belong to the file system shown.
     bool BelongsToShownFileSystem(std::uint32_t parentId, std::uint8_t fsCode, std::uint8_t entryFsCode) const;
+    // The marking behind the members above (marking_control.h); a folder's
+    // walk may still run when ApplyFolderMark returns.
+    results::Marking& marking() { return *m_marking; }
+private:
+    class MarkingLink;
+    // Ends a mark walk and a deleted-list build where they are: the views
+    // and the store they work on are about to go.
+    void CancelMarkingWork();
+    std::unique_ptr<results::Marking::Actions> m_markingLink;
+    std::unique_ptr<results::Marking> m_marking;
+public:
 
     // --- marked counters and status line (marked_counters.cpp) --------------------
     void CountMarkedEntries();
@@ -258,6 +271,17 @@ public:
     void MarkDeletedListItems();
     void UpdateDeletedListEntries();
     QList<std::uint32_t> deletedFolderIds;
+    // The build behind the steps above (deleted_list_build.h): OnFilterStart
+    // runs it in slices.
+    results::DeletedListBuild& deletedListBuild() { return *m_deletedBuild; }
+private:
+    class DeletedListLink;
+    std::unique_ptr<results::DeletedListBuild::Actions> m_deletedLink;
+    std::unique_ptr<results::DeletedListBuild> m_deletedBuild;
+    void InstallDeletedListBuild();
+    // The end of a build that OnFilterStart started.
+    void ShowBuiltDeletedList(bool found);
+public:
     // The file list's header check box (marks the listed folder).
     QPointer<QCheckBox> headerCheckBox;
     // searchBox as the search box it is.
