@@ -67,11 +67,19 @@ struct FakeWindow final : results::RecoveryStartActions {
         ++files;
     }
     std::vector<std::uint32_t> checkedIds() const override { return ids; }
-    void submit(const SaveRequest& request, const QStringList& filterPatterns) override
+    std::vector<std::uint32_t> listedIds() const override { return listed; }
+    void setRecoveryRunning(bool running) override { recoverOff.push_back(running); }
+    void clearMarks() override { ++marksCleared; }
+    // What reached the saving thread.
+    void submit(const SaveRequest& request, const QStringList& filterPatterns)
     {
         requests.push_back(request);
         patterns = filterPatterns;
     }
+
+    std::vector<std::uint32_t> listed;
+    std::vector<bool> recoverOff;
+    int marksCleared = 0;
 };
 
 class RecoveryStartControlTest : public ::testing::Test {
@@ -102,6 +110,9 @@ protected:
         window.bytes = 400;
         window.files = 3;
         window.destination = destination;
+        start.handOver = [this](const SaveRequest& request, const QStringList& patterns) {
+            window.submit(request, patterns);
+        };
     }
     void TearDown() override
     {
