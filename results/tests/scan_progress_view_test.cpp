@@ -194,10 +194,11 @@ TEST_F(ScanProgressViewTest, WidgetsTheWindowReleasedAreLeftAlone)
     delete graph;
     // Without the large graph nothing of the phase is taken (as before the
     // window's widgets exist).
+    const double smallBefore = smallGraph->value();
     view().setMaximum(700);
     view().setValue(10);
     EXPECT_EQ(control.progress.maximum, 0u);
-    EXPECT_EQ(smallGraph->value(), 0.0);
+    EXPECT_EQ(smallGraph->value(), smallBefore);
 
     view().setWidgets({});
     view().enableStop(0);
