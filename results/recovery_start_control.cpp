@@ -13,10 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 namespace results {
 
@@ -254,6 +256,12 @@ void RecoveryStart::fence()
 
 void RecoveryStart::post(Report report)
 {
+    if (QThread::currentThread() == QObject::thread()) {
+        // Sent on the GUI thread itself: shown at once, after what waits.
+        takeReports();
+        apply(report);
+        return;
+    }
     bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(handover_.mutex);
@@ -269,6 +277,11 @@ void RecoveryStart::post(Report report)
 
 void RecoveryStart::postAndWait(Report report)
 {
+    if (QThread::currentThread() == QObject::thread()) {
+        // Waiting here would wait for this thread itself.
+        post(std::move(report));
+        return;
+    }
     std::unique_lock<std::mutex> lock(handover_.mutex);
     if (handover_.closed)
         return;
@@ -285,20 +298,23 @@ void RecoveryStart::postAndWait(Report report)
 
 void RecoveryStart::takeReports()
 {
-    std::deque<Report> reports;
-    {
-        const std::lock_guard<std::mutex> lock(handover_.mutex);
-        if (handover_.closed)
-            return;
-        reports.swap(handover_.pending);
-    }
-    for (const Report& r : reports) {
-        apply(r);
-        if (r.ticket == 0)
+    // One report at a time from the shared queue: a report whose showing
+    // runs an event loop (a notice) lets a later call go on in order.
+    for (;;) {
+        std::optional<Report> r;
+        {
+            const std::lock_guard<std::mutex> lock(handover_.mutex);
+            if (handover_.closed || handover_.pending.empty())
+                return;
+            r.emplace(std::move(handover_.pending.front()));
+            handover_.pending.pop_front();
+        }
+        apply(*r);
+        if (r->ticket == 0)
             continue;
         {
             const std::lock_guard<std::mutex> lock(handover_.mutex);
-            handover_.served = std::max(handover_.served, r.ticket);
+            handover_.served = std::max(handover_.served, r->ticket);
         }
         handover_.answered.notify_all();
     }

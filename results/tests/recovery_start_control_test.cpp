@@ -416,6 +416,14 @@ TEST_F(RecoveryStartControlTest, ASavedEntryReportWaitsUntilTheGuiThreadHasPasse
     EXPECT_EQ(seen[1].fsCode, 3);
     EXPECT_TRUE(seen[0].senderWaiting);
     EXPECT_TRUE(seen[1].senderWaiting);
+
+    // Sent on the GUI thread itself: passed on at once, without waiting for
+    // itself.
+    SavedItemRef ref;
+    ref.id = 43;
+    Q_EMIT t->CheckUncheckListAfterSave(ref, 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].id, 43u);
 }
 
 TEST_F(RecoveryStartControlTest, EndingThePassReleasesAWaitingReportAndDropsTheRest)
