@@ -5,9 +5,10 @@
 // Life of a window: RecreateScanResultsPage retires the previous window and
 // makes a new one prepared for scanning (PrepareScanView); the page then
 // calls StartSourceScan or StartSourceDeepScan. The worker relays the
-// engine's signals to the progress slots; the end of the run arrives as
-// HideMacFileSysWidget, SetExpandedTree and ShowRootChildItems, which turn
-// the window into its results arrangement and report the outcome.
+// engine's signals to the scan control (results::ScanControl) and its
+// progress view; the end of the run arrives there as HideMacFileSysWidget,
+// SetExpandedTree and ShowRootChildItems, and the control has the window
+// turn into its results arrangement and report the outcome.
 //
 // Threads: every member function runs on the GUI thread. The found-entry
 // store is filled on the worker's thread; the left tree's items are made
@@ -24,6 +25,7 @@
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
+#include "results/scan_progress_view.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 #include "saving/save_request.h"
@@ -403,19 +405,20 @@ public:
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
 
     // --- starting a recovery and the saving relays (recovery_start.cpp) --------
-    // The window's saving thread; its questions go to `savingAnswers` (the
-    // question dialogs) on the GUI thread.
-    std::unique_ptr<QSavingFilesThread> savingThread;
+    // The recovery start (refusals, destination, request, the saving thread
+    // and its reports) and what it asks of this window.
+    class RecoveryStartWindow;
+    std::unique_ptr<results::RecoveryStartActions> recoveryStartActions;
+    std::unique_ptr<results::RecoveryStart> recoveryStart;
+    // The recovery start's saving thread, progress window of the newest pass,
+    // summary of the newest pass and rows of saved entries under the window's
+    // names.
+    std::unique_ptr<QSavingFilesThread>& savingThread;
+    QSavingProgress*& savingProgressDialog;
+    SavingSummary& lastSavingSummary;
+    std::unordered_map<std::uint32_t, int>& savedRowById;
+    // The pass's questions (the question dialogs) on the GUI thread.
     SavingQuestions* savingAnswers = nullptr;
-    // The progress window of the newest pass (earlier ones stay hidden
-    // children of the window).
-    QSavingProgress* savingProgressDialog = nullptr;
-    // What the newest pass saved and what failed (shown at its end when
-    // something failed).
-    SavingSummary lastSavingSummary;
-    // While a pass runs: the first file-list row of each entry id, so that
-    // the report of a saved file finds its row without a walk of the list.
-    std::unordered_map<std::uint32_t, int> savedRowById;
     // True while a saving pass has been asked for and not yet finished.
     bool savingBusy() const;
     // Stops a running pass and waits for its end without answering what it
@@ -440,15 +443,10 @@ public:
     std::function<bool(QSavingMainWindow*)> runDestinationDialog;
     std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
     std::function<qint64(const QString&)> freeBytesOf;
-    // The recovery start (refusals, destination, request) and what it asks
-    // of this window.
-    class RecoveryStartWindow;
-    std::unique_ptr<results::RecoveryStartActions> recoveryStartActions;
-    std::unique_ptr<results::RecoveryStart> recoveryStart;
     QPointer<MsgInfoDlg> completionDialog;
     // Closing asked for the running scan to stop: the window closes when it
-    // has ended.
-    bool closeAfterScan = false;
+    // has ended (the scan control's closeAfterRun).
+    bool& closeAfterScan;
 
     // --- frame, tool bar, styles and help (scan_results_frame.cpp,
     //     scan_results_styles.cpp) ----------------------------------------
@@ -570,8 +568,9 @@ public Q_SLOTS:
     void onSavingShowHideProgressTemp(bool show);
     void OnUncheckAllSelectedItems(ulong count);
     void OnSavingProgress(ulong value);
-    // The saving thread's after-save reports, entered blocking: they pass the
-    // saved entry on to the marking slots below before the pass goes on.
+    // The saving thread's after-save reports (the recovery start passes them
+    // on while the pass waits): they pass the saved entry on to the marking
+    // slots below before the pass goes on.
     void onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial);
     void onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode);
     void OnSaveScanMaxProgressValue(ulong maximum);
@@ -603,6 +602,7 @@ private:
     void CloseCleanUp();
     std::vector<ToolStripStep> m_toolStripSchedule;
     // recovery_start.cpp
+    static std::unique_ptr<results::RecoveryStartActions> RecoveryStartActionsFor(ScanResults& window);
     void ConnectRecovery();
     // The common road of the Recover button and the context menu; `row` is
     // the row the menu marks first (null for the button).
@@ -699,7 +699,11 @@ private:
     void CreateStopDialogs();
     void ApplyScanLayout(bool preview);
     void ConnectSignals();
-    void ConnectWorker(ScanWorkerThread& worker);
+    // The widgets the scan control's progress view updates.
+    results::ScanProgressView::Widgets ProgressWidgets() const;
+    // The scanning arrangement turned into the results arrangement at the
+    // end of a run (the scan control asks for it).
+    void ShowResultsArrangement();
     // result_views.cpp
     void BuildResultViewWidgets();
     void ConnectResultViews();
@@ -742,10 +746,6 @@ private:
     void StartWorker(ScanWorkerThread* worker, bool deep);
     void ReportNotScannable();
     void ShowCaption(const QString& caption);
-    // `mode` is a graph mode 1..6, read once by the caller (the worker may
-    // change GlobalApp's between two reads).
-    void StyleGraphs(int mode, double maximum);
-    void ShowPhasePicture(int mode);
     void ShowScanningState();
     void ShowScanningTexts();
     static bool PreviewDuringScanning();
