@@ -19,6 +19,7 @@
 // tool bar, styles and the result views' behaviour build on them.
 #pragma once
 
+#include "results/list_fill.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
@@ -166,6 +167,8 @@ public:
     // A row of the file list for `entry` showing `mark` (not yet in the
     // list), for the fills of other views and of the search.
     QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
+    // The fills themselves (made on first use); the calls above forward to it.
+    results::ListFill& listFill();
 
     // --- icons and size texts (file_icons.cpp) -----------------------------------
     // The icon beside an entry's name: our own images for folders, deleted
@@ -696,13 +699,12 @@ private:
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
-    // file_list.cpp
-    class FileListFill;
-    friend class FileListFill;
-    struct FileListFillDeleter {
-        void operator()(FileListFill* fill) const;
+    // file_list.cpp: what the fills ask of this window.
+    class ListFillWindow;
+    friend class ListFillWindow;
+    struct ListFillWindowDeleter {
+        void operator()(ListFillWindow* link) const;
     };
-    FileListFill& listFill();
 
     // The engine row that scans a node (optical sources: the optical row);
     // null when no engine of this build scans it.
@@ -737,7 +739,8 @@ private:
     std::unique_ptr<ResultTreeFiller> m_filler;
     int m_relayIntervalMs = 100;
     // Last: a running fill is cancelled before anything it uses goes.
-    std::unique_ptr<FileListFill, FileListFillDeleter> m_listFill;
+    std::unique_ptr<ListFillWindow, ListFillWindowDeleter> m_listFillWindow;
+    std::unique_ptr<results::ListFill> m_listFill;
 };
 
 // Retires the current results window and makes a fresh one, prepared for a
