@@ -91,20 +91,6 @@ void enableSortingInPlace(QTreeWidget* list, int column, Qt::SortOrder order)
     header->setSortIndicator(column, order);
 }
 
-QString sizeText(std::uint64_t bytes)
-{
-    // The units in the window's translation context.
-    static const char* const kUnits[] = {QT_TRANSLATE_NOOP("ScanResults", " GB"),
-                                         QT_TRANSLATE_NOOP("ScanResults", " MB"),
-                                         QT_TRANSLATE_NOOP("ScanResults", " KB")};
-    const char* unit = nullptr;
-    QString text = ByteSizeNumber(bytes, &unit);
-    for (const char* u : kUnits)
-        if (qstrcmp(u, unit) == 0)
-            text += windowText(u);
-    return text;
-}
-
 } // namespace
 
 struct ListFill::Pending {
@@ -134,6 +120,20 @@ void ListFill::whenDone(std::function<void()> f)
         f();
     else
         m_waiting.push_back(std::move(f));
+}
+
+QString ListFill::sizeText(std::uint64_t bytes)
+{
+    // The units in the window's translation context.
+    static const char* const kUnits[] = {QT_TRANSLATE_NOOP("ScanResults", " GB"),
+                                         QT_TRANSLATE_NOOP("ScanResults", " MB"),
+                                         QT_TRANSLATE_NOOP("ScanResults", " KB")};
+    const char* unit = nullptr;
+    QString text = ByteSizeNumber(bytes, &unit);
+    for (const char* u : kUnits)
+        if (qstrcmp(u, unit) == 0)
+            text += windowText(u);
+    return text;
 }
 
 QString ListFill::kindText(const EntryFields& e)

@@ -134,6 +134,8 @@ public:
     // `sourceKind` with `icon` beside the name.
     static MyRightTreeWidgetItem* makeRow(const EntryFields& entry, const QString& name, std::uint8_t mark,
                                           int sourceKind, filelist::DateLayout dates, const QIcon& icon);
+    // The size text of the lists (" GB", " MB" or " KB" translated).
+    static QString sizeText(std::uint64_t bytes);
     // The kind column's text of an entry.
     static QString kindText(const EntryFields& entry);
 

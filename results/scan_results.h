@@ -20,6 +20,7 @@
 #pragma once
 
 #include "results/list_fill.h"
+#include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
@@ -197,6 +198,9 @@ public:
     void ShowSelectedFolderContents();
     // The entry's folder (views 1 and 3) or type folder (view 2); 0 for none.
     std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
+    // The views themselves (made on first use); the members of this block
+    // forward to them.
+    results::ResultViews& resultViews();
     // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
     static QString FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
     // "<n> folders or files could not be read completely." (end-of-scan
@@ -687,8 +691,12 @@ private:
     void EnableToolBarAfterViewWork();
     void ShowViewStatus(const QString& marked, const QString& found);
     void ClearVisibleTree();
-    void BeginViewSwitch();
-    void EndViewSwitch();
+    // What the views ask of this window.
+    class ResultViewsWindow;
+    friend class ResultViewsWindow;
+    struct ResultViewsWindowDeleter {
+        void operator()(ResultViewsWindow* link) const;
+    };
     // The end of a scan: the root's contents listed (or, with nothing
     // found, the tool bar given back), view 1.
     void ShowResultAtScanEnd();
@@ -738,6 +746,8 @@ private:
     std::shared_ptr<FoundEntryStore> m_store;
     std::unique_ptr<ResultTreeFiller> m_filler;
     int m_relayIntervalMs = 100;
+    std::unique_ptr<ResultViewsWindow, ResultViewsWindowDeleter> m_viewsWindow;
+    std::unique_ptr<results::ResultViews> m_views;
     // Last: a running fill is cancelled before anything it uses goes.
     std::unique_ptr<ListFillWindow, ListFillWindowDeleter> m_listFillWindow;
     std::unique_ptr<results::ListFill> m_listFill;
