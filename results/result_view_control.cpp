@@ -266,7 +266,7 @@ void ResultViews::loadViewCounters(std::uint32_t folderCount)
     const int view = app.ui.ResultViewMode;
     if (view < 1 || view > 3)
         return;
-    Counted c = countMarked(m_actions.store(), view);
+    Counted c = m_actions.countMarkedEntries();
     QTreeWidget* tree = m_actions.widgets().leftTree;
     std::uint32_t folders = 0;
     for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)

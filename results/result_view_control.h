@@ -99,7 +99,10 @@ public:
         // The status line of the shown view (the marking's, when it
         // installed one; otherwise `fallback` runs).
         virtual void updateStatusText(const std::function<void()>& fallback) = 0;
-        // Keeps the counters of `view` (1, 2 or 3): what LoadViewCounters
+        // The marks of the current view recounted from the store (the
+        // window keeps the count as its own).
+        virtual Counted countMarkedEntries() = 0;
+        // Keeps the counters of `view` (1, 2 or 3): what loadViewCounters
         // counted.
         virtual void storeViewCounters(int view, const Counted& counted) = 0;
         // The deleted list's files and bytes (its filter's totals).

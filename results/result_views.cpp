@@ -175,6 +175,15 @@ public:
         else if (fallback)
             fallback();
     }
+    results::ResultViews::Counted countMarkedEntries() override
+    {
+        w.CountMarkedEntries();
+        results::ResultViews::Counted c;
+        c.folders = w.countedMarkedFolders;
+        c.files = w.countedMarkedFiles;
+        c.bytes = w.countedMarkedBytes;
+        return c;
+    }
     void storeViewCounters(int view, const results::ResultViews::Counted& c) override
     {
         switch (view) {

@@ -97,6 +97,11 @@ public:
         if (fallback)
             fallback();
     }
+    ResultViews::Counted countMarkedEntries() override
+    {
+        ++recounts;
+        return ResultViews::countMarked(entries, GlobalAppInstance().ui.ResultViewMode);
+    }
     void storeViewCounters(int view, const ResultViews::Counted& c) override
     {
         counterView = view;
@@ -124,6 +129,7 @@ public:
     bool deletedBuilder = false;
     int headerUpdates = 0, searchCleared = 0, published = 0, statusUpdates = 0;
     int counterView = 0;
+    int recounts = 0;
     ResultViews::Counted counters;
     ResultViews::Counted deleted;
     bool toolBarTaken = false;
@@ -457,6 +463,7 @@ TEST_F(ResultViewsTest, CountersAndTheStatusLineFollowTheMarks)
     folderTree();
     GlobalApp& app = GlobalAppInstance();
     views->loadViewCounters(2);
+    EXPECT_EQ(window->recounts, 1);
     EXPECT_EQ(window->counterView, 1);
     EXPECT_EQ(window->counters.folders, 2u);
     EXPECT_EQ(window->counters.files, 2u);
