@@ -22,6 +22,8 @@
 
 #include "results/deleted_list_build.h"
 #include "results/marking_control.h"
+#include "results/list_fill.h"
+#include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
@@ -170,6 +172,8 @@ public:
     // A row of the file list for `entry` showing `mark` (not yet in the
     // list), for the fills of other views and of the search.
     QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
+    // The fills themselves (made on first use); the calls above forward to it.
+    results::ListFill& listFill();
 
     // --- icons and size texts (file_icons.cpp) -----------------------------------
     // The icon beside an entry's name: our own images for folders, deleted
@@ -198,6 +202,9 @@ public:
     void ShowSelectedFolderContents();
     // The entry's folder (views 1 and 3) or type folder (view 2); 0 for none.
     std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
+    // The views themselves (made on first use); the members of this block
+    // forward to them.
+    results::ResultViews& resultViews();
     // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
     static QString FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
     // "<n> folders or files could not be read completely." (end-of-scan
@@ -712,8 +719,12 @@ private:
     void EnableToolBarAfterViewWork();
     void ShowViewStatus(const QString& marked, const QString& found);
     void ClearVisibleTree();
-    void BeginViewSwitch();
-    void EndViewSwitch();
+    // What the views ask of this window.
+    class ResultViewsWindow;
+    friend class ResultViewsWindow;
+    struct ResultViewsWindowDeleter {
+        void operator()(ResultViewsWindow* link) const;
+    };
     // The end of a scan: the root's contents listed (or, with nothing
     // found, the tool bar given back), view 1.
     void ShowResultAtScanEnd();
@@ -724,13 +735,12 @@ private:
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
-    // file_list.cpp
-    class FileListFill;
-    friend class FileListFill;
-    struct FileListFillDeleter {
-        void operator()(FileListFill* fill) const;
+    // file_list.cpp: what the fills ask of this window.
+    class ListFillWindow;
+    friend class ListFillWindow;
+    struct ListFillWindowDeleter {
+        void operator()(ListFillWindow* link) const;
     };
-    FileListFill& listFill();
 
     // The engine row that scans a node (optical sources: the optical row);
     // null when no engine of this build scans it.
@@ -760,8 +770,11 @@ private:
     std::shared_ptr<FoundEntryStore> m_store;
     std::unique_ptr<ResultTreeFiller> m_filler;
     int m_relayIntervalMs = 100;
+    std::unique_ptr<ResultViewsWindow, ResultViewsWindowDeleter> m_viewsWindow;
+    std::unique_ptr<results::ResultViews> m_views;
     // Last: a running fill is cancelled before anything it uses goes.
-    std::unique_ptr<FileListFill, FileListFillDeleter> m_listFill;
+    std::unique_ptr<ListFillWindow, ListFillWindowDeleter> m_listFillWindow;
+    std::unique_ptr<results::ListFill> m_listFill;
 };
 
 // Retires the current results window and makes a fresh one, prepared for a
