@@ -1,0 +1,152 @@
+#include "core/tests/raid_fixtures.h"
+
+#include "core/global_app.h"
+#include "core/raid_reader.h"
+#include "platform/block_device_providers.h"
+#include "tests/support/test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace raidfixtures {
+
+const char* orderName(int order)
+{
+    static const char* names[] = {"left-sync", "left-async", "right-sync", "right-async"};
+    return order >= 0 && order < 4 ? names[order] : "?";
+}
+
+std::string describe(const RaidShape& s)
+{
+    return "RAID" + std::to_string(s.level) + " n=" + std::to_string(s.members) +
+           (s.level == 0 ? std::string() : std::string(" ") + orderName(s.order)) + " R=" + std::to_string(s.repeat) +
+           " B=" + std::to_string(s.blockSectors) + " start=" + std::to_string(s.start);
+}
+
+bool stripe(const QString& flat, const QString& prefix, const RaidShape& s)
+{
+    QStringList args{QStringLiteral("--level"),         QString::number(s.level),
+                     QStringLiteral("--members"),       QString::number(s.members),
+                     QStringLiteral("--block-sectors"), QString::number(s.blockSectors),
+                     QStringLiteral("--repeat"),        QString::number(s.repeat),
+                     QStringLiteral("--start"),         QString::number(s.start)};
+    if (s.level != 0)
+        args << QStringLiteral("--order") << QLatin1String(orderName(s.order));
+    args << flat << prefix;
+    QByteArray output;
+    const int rc = testutil::run(QStringLiteral(QDR_MKRAID), args, &output);
+    EXPECT_EQ(rc, 0) << describe(s) << ": " << output.constData();
+    return rc == 0;
+}
+
+void BuildRaid6CycleForTests(VirtualRaidVolume& raid, int order)
+{
+    const int n = raid.memberCount;
+    const int repeat = std::max(1, static_cast<int>(raid.parityRepetition));
+    raid.layout.clear();
+    raid.dataBlocksPerCycle = static_cast<std::uint32_t>(repeat * n * (n - 2));
+    raid.cellsPerCycle = static_cast<std::uint32_t>(repeat * n * n);
+    const bool left = order <= 1;
+    const bool synchronous = order == 0 || order == 2;
+    int label = 0;
+    for (int g = 0; g < n; ++g) {
+        const int p = left ? (n - 2 - g + n) % n : (g - 1 + n) % n;
+        const int rs = left ? n - 1 - g : g;
+        for (int r = 0; r < repeat; ++r) {
+            const int row = g * repeat + r;
+            int rank = 0;
+            int nextAsync = 0;
+            for (int j = 0; j < n; ++j) {
+                if (j == p) {
+                    raid.layout.push_back({raid.members[static_cast<std::size_t>(j)].diskNumber, QStringLiteral("P"), row});
+                } else if (j == rs) {
+                    raid.layout.push_back({raid.members[static_cast<std::size_t>(j)].diskNumber, QStringLiteral("RS"), row});
+                } else {
+                    int member = 0;
+                    if (synchronous) {
+                        member = (rs + 1 + rank) % n;
+                    } else {
+                        while (nextAsync == p || nextAsync == rs)
+                            ++nextAsync;
+                        member = nextAsync++;
+                    }
+                    ++rank;
+                    raid.layout.push_back(
+                        {raid.members[static_cast<std::size_t>(member)].diskNumber, QString::number(++label), row});
+                }
+            }
+        }
+    }
+    IndexRaidLayout(raid);
+}
+
+int diskOfMember(int member, int members)
+{
+    return 3 + (members - 1 - member) * 2;
+}
+
+void resetModel(VirtualRaidVolume& raid)
+{
+    raid.RaidSourceActive = 0;
+    raid.level = 0;
+    raid.parityRepetition = 0;
+    raid.memberCount = 0;
+    raid.blockBytes = 0;
+    raid.blockSectors = 0;
+    raid.dataBlocksPerCycle = 0;
+    raid.cellsPerCycle = 0;
+    raid.members.clear();
+    raid.missingMembers = 0;
+    raid.layout.clear();
+    raid.layoutIndex = {};
+    raid.fromLdm = 0;
+    raid.ldmVolumeIndex = 0;
+    raid.ldmVolumeStart = 0;
+    raid.ldmRaidVolumes.clear();
+}
+
+void buildModel(VirtualRaidVolume& raid, const RaidShape& s, const std::set<int>& missing)
+{
+    resetModel(raid);
+    raid.level = static_cast<std::uint8_t>(s.level);
+    raid.parityRepetition = static_cast<std::uint8_t>(s.repeat);
+    raid.memberCount = s.members;
+    raid.blockSectors = s.blockSectors;
+    raid.blockBytes = static_cast<std::uint64_t>(s.blockSectors) * 512;
+    int gone = 0;
+    for (int i = 0; i < s.members; ++i) {
+        RaidMember m;
+        m.diskNumber = missing.count(i) ? -(++gone) : diskOfMember(i, s.members);
+        m.startSector = s.start;
+        raid.members.push_back(m);
+    }
+    raid.missingMembers = -gone;
+    if (s.level == 0) {
+        BuildRaid5LayoutTable(raid, 0);
+    } else if (s.level == 5) {
+        raid.layout.clear();
+        raid.dataBlocksPerCycle = static_cast<std::uint32_t>(s.repeat * (s.members - 1) * s.members);
+        BuildRaid5LayoutTable(raid, s.order);
+    } else {
+        BuildRaid6CycleForTests(raid, s.order);
+    }
+    BuildGf256Tables();
+}
+
+InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, const std::set<int>& missing)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    for (int i = 0; i < shape.members; ++i)
+        provider->setPhysicalDisk(diskOfMember(i, shape.members), prefix + QString::number(i));
+    m_previous = platform::installBlockDeviceProvider(std::move(provider));
+    GlobalApp& app = GlobalAppInstance();
+    buildModel(app.raid, shape, missing);
+    app.raid.RaidSourceActive = 1;
+}
+
+InstalledRaid::~InstalledRaid()
+{
+    resetModel(GlobalAppInstance().raid);
+    platform::installBlockDeviceProvider(std::move(m_previous));
+}
+
+} // namespace raidfixtures

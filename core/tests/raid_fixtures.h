@@ -1,0 +1,74 @@
+// RAID arrays for tests: member image files striped by the mkraid tool from
+// a flat image, presented as physical disks through the image-backed
+// provider, and the RAID model that describes them installed in GlobalApp
+// with the sector entry point's RAID mode on.
+#pragma once
+
+#include "core/raid_volume.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace platform {
+class BlockDeviceProvider;
+class ImageBlockDeviceProvider;
+}
+
+namespace raidfixtures {
+
+struct RaidShape {
+    int level = 5;
+    int members = 3;
+    int order = 0;                 // 0..3: left-sync, left-async, right-sync, right-async
+    int repeat = 1;
+    std::uint32_t blockSectors = 8;
+    std::uint64_t start = 0;
+};
+
+const char* orderName(int order);
+// "RAID5 n=4 left-async R=2 B=128 start=2048", for failure messages.
+std::string describe(const RaidShape& shape);
+
+// Runs mkraid: stripes `flat` into `prefix`0 .. `prefix`<n-1>; true on success
+// (with a test failure and the tool's output otherwise).
+bool stripe(const QString& flat, const QString& prefix, const RaidShape& shape);
+
+// TEST SUPPORT until the RAID reconstruction's own layout builder exists:
+// the RAID 6 cycle for parity order 0..3, from the model's rules: rows in n
+// groups of R rows; in group g "P" at (n - 2 - g) mod n and "RS" at n - 1 - g
+// (left orders) or "P" at (g - 1) mod n and "RS" at g (right orders); the
+// other positions get the next data labels in list order, their members
+// following "RS" cyclically (synchronous) or the remaining members in
+// position order (asynchronous); every cell carries its row. Sets
+// dataBlocksPerCycle and cellsPerCycle and indexes the layout.
+void BuildRaid6CycleForTests(VirtualRaidVolume& raid, int order);
+
+// The disk number member i is presented as: not its position, so that a
+// reader that confuses the two reads the wrong disk.
+int diskOfMember(int member, int members);
+
+// Fills `raid` for `shape` with member i on disk diskOfMember(i); members in
+// `missing` get -1 and -2 (in member order) and missingMembers their count.
+void buildModel(VirtualRaidVolume& raid, const RaidShape& shape, const std::set<int>& missing = {});
+
+// While alive: the member files `prefix`<i> are physical disks, GlobalApp's
+// RAID model describes the array and the RAID mode is on. Members in
+// `missing` are marked missing in the model (their files stay unused).
+class InstalledRaid {
+public:
+    InstalledRaid(const QString& prefix, const RaidShape& shape, const std::set<int>& missing = {});
+    ~InstalledRaid();
+    InstalledRaid(const InstalledRaid&) = delete;
+    InstalledRaid& operator=(const InstalledRaid&) = delete;
+
+private:
+    std::unique_ptr<platform::BlockDeviceProvider> m_previous;
+};
+
+// Resets GlobalApp's RAID model to its empty state (RAID mode off).
+void resetModel(VirtualRaidVolume& raid);
+
+} // namespace raidfixtures
