@@ -5,7 +5,11 @@
 #include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
 
+#include "core/sector_access.h"
+
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace raidfixtures {
 
@@ -36,6 +40,55 @@ bool stripe(const QString& flat, const QString& prefix, const RaidShape& s)
     const int rc = testutil::run(QStringLiteral(QDR_MKRAID), args, &output);
     EXPECT_EQ(rc, 0) << describe(s) << ": " << output.constData();
     return rc == 0;
+}
+
+// 32-bit little-endian word counter: every 4-byte word holds its own index
+// mixed with a constant, so that a misplaced block never matches.
+QByteArray counterImage(std::size_t bytes)
+{
+    QByteArray data(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        const std::uint32_t w = static_cast<std::uint32_t>(i / 4) * 2654435761u ^ 0x5EEDu;
+        std::memcpy(data.data() + i, &w, 4);
+    }
+    return data;
+}
+
+// Reads [sector, sector + bytes) of the virtual volume through the sector
+// entry point and compares it with the flat image.
+::testing::AssertionResult readsAsFlat(const QByteArray& flat, std::uint64_t sector, std::uint32_t bytes)
+{
+    std::vector<std::uint8_t> buf(bytes, 0xCC);
+    if (!ReadSectors(kAnyDrive, sector, buf.data(), bytes))
+        return ::testing::AssertionFailure() << "read failed at sector " << sector << " (" << bytes << " bytes)";
+    const std::uint64_t at = sector * 512;
+    if (std::memcmp(buf.data(), flat.constData() + at, bytes) != 0) {
+        std::size_t first = 0;
+        while (buf[first] == static_cast<std::uint8_t>(flat[static_cast<qsizetype>(at + first)]))
+            ++first;
+        return ::testing::AssertionFailure()
+               << "differs at sector " << sector << " (" << bytes << " bytes), first at byte " << first;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The whole volume in runs of 777 sectors (crossing block and row ends),
+// then seeded random ranges, some ending in a partial sector.
+void checkWholeVolume(const QByteArray& flat, const std::string& what, int randomReads)
+{
+    SCOPED_TRACE(what);
+    const std::uint64_t sectors = static_cast<std::uint64_t>(flat.size()) / 512;
+    for (std::uint64_t s = 0; s < sectors; s += 777) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(777, sectors - s));
+        ASSERT_TRUE(readsAsFlat(flat, s, n * 512));
+    }
+    std::mt19937_64 rng(0x51DE5EEDu);
+    for (int i = 0; i < randomReads; ++i) {
+        const std::uint64_t s = rng() % sectors;
+        const std::uint64_t maxBytes = std::min<std::uint64_t>((sectors - s) * 512, 3u * 1024 * 1024);
+        const auto bytes = static_cast<std::uint32_t>(1 + rng() % maxBytes);
+        ASSERT_TRUE(readsAsFlat(flat, s, bytes));
+    }
 }
 
 void BuildRaid6CycleForTests(VirtualRaidVolume& raid, int order)

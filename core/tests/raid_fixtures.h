@@ -6,7 +6,9 @@
 
 #include "core/raid_volume.h"
 
+#include <QByteArray>
 #include <QString>
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -27,6 +29,19 @@ struct RaidShape {
     std::uint32_t blockSectors = 8;
     std::uint64_t start = 0;
 };
+
+// RAID mode reads every drive id as the virtual volume; tests name this one.
+constexpr std::uint8_t kAnyDrive = 0x80;
+
+// `bytes` bytes of 32-bit words that each hold their own index, mixed, so
+// that a block read from the wrong place never matches.
+QByteArray counterImage(std::size_t bytes);
+// Reads [sector, sector + bytes) of the virtual volume through the sector
+// entry point and compares it with the flat image.
+::testing::AssertionResult readsAsFlat(const QByteArray& flat, std::uint64_t sector, std::uint32_t bytes);
+// The whole volume in runs of 777 sectors (crossing block and row ends), then
+// seeded random ranges, some ending in a partial sector.
+void checkWholeVolume(const QByteArray& flat, const std::string& what, int randomReads = 120);
 
 const char* orderName(int order);
 // "RAID5 n=4 left-async R=2 B=128 start=2048", for failure messages.
