@@ -51,16 +51,6 @@ std::string describe(const RaidShape& shape);
 // (with a test failure and the tool's output otherwise).
 bool stripe(const QString& flat, const QString& prefix, const RaidShape& shape);
 
-// TEST SUPPORT until the RAID reconstruction's own layout builder exists:
-// the RAID 6 cycle for parity order 0..3, from the model's rules: rows in n
-// groups of R rows; in group g "P" at (n - 2 - g) mod n and "RS" at n - 1 - g
-// (left orders) or "P" at (g - 1) mod n and "RS" at g (right orders); the
-// other positions get the next data labels in list order, their members
-// following "RS" cyclically (synchronous) or the remaining members in
-// position order (asynchronous); every cell carries its row. Sets
-// dataBlocksPerCycle and cellsPerCycle and indexes the layout.
-void BuildRaid6CycleForTests(VirtualRaidVolume& raid, int order);
-
 // The disk number member i is presented as: not its position, so that a
 // reader that confuses the two reads the wrong disk.
 int diskOfMember(int member, int members);
