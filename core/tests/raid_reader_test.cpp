@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -131,6 +132,10 @@ TEST_F(RaidTest, PartitionedDiskReadsBackAndItsVolumesAreWhole)
     for (const RaidShape& shape : shapes) {
         const QString members = prefix("d" + std::to_string(index++));
         ASSERT_TRUE(stripe(flatPath, members, shape));
+        const auto removeMembers = qScopeGuard([&] {
+            for (int i = 0; i < shape.members; ++i)
+                QFile::remove(members + QString::number(i));
+        });
         InstalledRaid raid(members, shape);
         // The partition table and both boot sectors, then every byte.
         std::vector<std::uint8_t> mbr(512);
