@@ -255,82 +255,100 @@ private:
         return !first;
     }
 
+    // The Q coefficient 2^position of every data cell of the row, position
+    // being the rank of the cell's number among the row's data numbers
+    // (missing cells included).
+    static std::vector<std::uint8_t> BuildQCoefficients(const RaidLayoutIndex::Row& row)
+    {
+        std::vector<std::uint8_t> coefficients(row.data.size());
+        for (std::size_t i = 0; i < row.data.size(); ++i)
+            coefficients[i] = gf().power[i % 255];
+        return coefficients;
+    }
+
+    // Reads the piece of every data cell of the row but the `skipped` ones,
+    // in ascending order of their numbers, into `work`, and hands each to
+    // `use` with its position. False when one cannot be read.
+    template <typename Use>
+    bool ReadRowDataBlocks(const RaidLayoutIndex::Row& row, std::int32_t skipA, std::int32_t skipB,
+                           std::uint64_t rowOffset, std::uint64_t pieceOffset, std::size_t bytes, std::uint8_t* work,
+                           Use use)
+    {
+        for (std::size_t i = 0; i < row.data.size(); ++i) {
+            const std::int32_t cell = row.data[i].second;
+            if (cell == skipA || cell == skipB)
+                continue;
+            if (!readMember(cellDisk(cell), rowOffset, pieceOffset, bytes, work))
+                return false;
+            use(i, work);
+        }
+        return true;
+    }
+
+    std::int32_t cellDisk(std::int32_t cell) const
+    {
+        return cell < 0 ? std::int32_t{-3} : m_raid.layout[static_cast<std::size_t>(cell)].diskNumber;
+    }
+
     // RAID 6: the lost data block x from the row's P and Q and its other data
-    // blocks (each block's Q coefficient is 2^position, its position the rank
-    // of its number among the row's data numbers).
+    // blocks.
     bool rebuildRaid6(std::uint64_t c, std::int32_t xCell, std::uint64_t rowOffset, std::uint64_t pieceOffset,
                       std::size_t bytes, std::uint8_t* out)
     {
         if (m_raid.missingMembers != -1 && m_raid.missingMembers != -2)
             return false;
         const RaidLayoutIndex::Row& row = m_index->rows[static_cast<std::size_t>(m_index->rowOfDataCell[c - 1])];
-        const auto diskOf = [&](std::int32_t cell) {
-            return cell < 0 ? std::int32_t{-3} : m_raid.layout[static_cast<std::size_t>(cell)].diskNumber;
-        };
-        const std::int32_t pDisk = diskOf(row.parityCell);
-        const std::int32_t qDisk = diskOf(row.qCell);
-        int xPosition = -1;
-        int yPosition = -1;
+        if (row.data.size() > 255)
+            return false;   // coefficients would repeat
+        const std::int32_t pDisk = cellDisk(row.parityCell);
+        const std::int32_t qDisk = cellDisk(row.qCell);
+        std::size_t x = row.data.size();
+        std::size_t y = row.data.size();
         int otherMissing = 0;
         for (std::size_t i = 0; i < row.data.size(); ++i) {
             const std::int32_t cell = row.data[i].second;
-            if (cell == xCell)
-                xPosition = static_cast<int>(i);
-            else if (diskOf(cell) < 0) {
+            if (cell == xCell) {
+                x = i;
+            } else if (cellDisk(cell) < 0) {
                 ++otherMissing;
-                yPosition = static_cast<int>(i);
+                y = i;
             }
         }
-        if (xPosition < 0 || xPosition > 254 || row.data.size() > 255)
+        if (x == row.data.size())
             return false;
-        const std::uint8_t* power = gf().power.data();
+        const std::vector<std::uint8_t> coefficient = BuildQCoefficients(row);
         std::uint8_t* work = scratch(0, bytes);
 
         if (otherMissing == 0 && pDisk >= 0) {
-            // P and the other data blocks (Q is not needed).
-            if (!readMember(pDisk, rowOffset, pieceOffset, bytes, out))
-                return false;
-            for (const auto& [number, cell] : row.data) {
-                if (cell == xCell)
-                    continue;
-                if (!readMember(diskOf(cell), rowOffset, pieceOffset, bytes, work))
-                    return false;
-                xorInto(out, work, bytes);
-            }
-            return true;
+            // Dx = P + the other data blocks (Q is not needed).
+            return readMember(pDisk, rowOffset, pieceOffset, bytes, out) &&
+                   ReadRowDataBlocks(row, xCell, xCell, rowOffset, pieceOffset, bytes, work,
+                                     [&](std::size_t, const std::uint8_t* d) { xorInto(out, d, bytes); });
         }
         if (otherMissing == 0 && qDisk >= 0) {
             // Dx = (Q + Qx) / 2^position(x), Qx the weighted sum of the others.
-            if (!readMember(qDisk, rowOffset, pieceOffset, bytes, out))
+            if (!readMember(qDisk, rowOffset, pieceOffset, bytes, out) ||
+                !ReadRowDataBlocks(row, xCell, xCell, rowOffset, pieceOffset, bytes, work,
+                                   [&](std::size_t i, const std::uint8_t* d) {
+                                       gfMultiplyXorInto(out, coefficient[i], d, bytes);
+                                   }))
                 return false;
-            for (std::size_t i = 0; i < row.data.size(); ++i) {
-                const std::int32_t cell = row.data[i].second;
-                if (cell == xCell)
-                    continue;
-                if (!readMember(diskOf(cell), rowOffset, pieceOffset, bytes, work))
-                    return false;
-                gfMultiplyXorInto(out, power[i], work, bytes);
-            }
-            GfDivideBlock(out, power[xPosition], out, bytes);
+            GfDivideBlock(out, coefficient[x], out, bytes);
             return true;
         }
-        if (otherMissing == 1 && pDisk >= 0 && qDisk >= 0 && yPosition <= 254) {
+        if (otherMissing == 1 && pDisk >= 0 && qDisk >= 0) {
             // S = P + Pxy = Dx + Dy; Dx = (Q + Qxy + 2^y S) / (2^x + 2^y).
             std::uint8_t* s = scratch(1, bytes);
             if (!readMember(pDisk, rowOffset, pieceOffset, bytes, s) ||
-                !readMember(qDisk, rowOffset, pieceOffset, bytes, out))
+                !readMember(qDisk, rowOffset, pieceOffset, bytes, out) ||
+                !ReadRowDataBlocks(row, xCell, row.data[y].second, rowOffset, pieceOffset, bytes, work,
+                                   [&](std::size_t i, const std::uint8_t* d) {
+                                       xorInto(s, d, bytes);
+                                       gfMultiplyXorInto(out, coefficient[i], d, bytes);
+                                   }))
                 return false;
-            for (std::size_t i = 0; i < row.data.size(); ++i) {
-                const std::int32_t cell = row.data[i].second;
-                if (cell == xCell || static_cast<int>(i) == yPosition)
-                    continue;
-                if (!readMember(diskOf(cell), rowOffset, pieceOffset, bytes, work))
-                    return false;
-                xorInto(s, work, bytes);
-                gfMultiplyXorInto(out, power[i], work, bytes);
-            }
-            gfMultiplyXorInto(out, power[yPosition], s, bytes);
-            GfDivideBlock(out, static_cast<std::uint8_t>(power[xPosition] ^ power[yPosition]), out, bytes);
+            gfMultiplyXorInto(out, coefficient[y], s, bytes);
+            GfDivideBlock(out, static_cast<std::uint8_t>(coefficient[x] ^ coefficient[y]), out, bytes);
             return true;
         }
         return false;   // more blocks of the row are gone than P and Q can restore
