@@ -78,3 +78,9 @@ constexpr std::size_t kMaxExFatFolderDepth = 4096;
 constexpr std::size_t kMaxFoundFolderDepth = 4096;
 constexpr std::size_t kMaxParentLinksChecked = 256;
 } // namespace limits
+
+namespace limits {
+// Signature carving, TIFF-based files: directories one chain walk follows
+// (each directory offset is visited once, and no more than this many).
+constexpr std::uint32_t kMaxTiffDirectories = 64;
+} // namespace limits
