@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <array>
 #include <random>
 
 using namespace carvetest;
@@ -465,6 +466,120 @@ TEST_F(TiffFixture, CraftedDirectoriesAreRejectedOrCutWithoutOverrun)
         QByteArray many = b.bytes();
         many[sub] = 100;
         cases.push_back({"SubIFD of 100 entries", many, true, true, sub + 12 * 100 + 6});
+    }
+
+    {
+        // DNG layouts written entry by entry at fixed offsets.
+        const auto put = [](Builder& b, std::uint32_t at, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                            std::uint32_t v) {
+            b.putU16(at, tag);
+            b.putU16(at + 2, type);
+            b.putU32(at + 4, count);
+            b.putU32(at + 8, v);
+        };
+        const std::uint32_t ifd0 = 8;
+        // IFD0 with SubIFDs (count, value), DNGVersion and more entries;
+        // answers the entry count.
+        const auto header = [&](Builder& b, std::uint32_t first, std::uint32_t subCount, std::uint32_t subValue,
+                                std::vector<std::array<std::uint32_t, 4>> more) {
+            b.putU32(4, first);
+            std::vector<std::array<std::uint32_t, 4>> all = {{330, 4, subCount, subValue}, {50706, 1, 4, 0x00000401}};
+            all.insert(all.end(), more.begin(), more.end());
+            b.putU16(first, static_cast<std::uint16_t>(all.size()));
+            for (std::size_t k = 0; k < all.size(); ++k)
+                put(b, first + 2 + 12 * static_cast<std::uint32_t>(k), static_cast<std::uint16_t>(all[k][0]),
+                    static_cast<std::uint16_t>(all[k][1]), all[k][2], all[k][3]);
+            return static_cast<std::uint32_t>(all.size());
+        };
+        {
+            // Tiles: the last tile offset (the u32 before the TileByteCounts
+            // array) plus the last tile count (the u32 before the BlackLevel
+            // data).
+            Builder b(false);
+            b.padTo(0x2000);
+            header(b, ifd0, 1, 0x100, {});
+            b.putU16(0x100, 3);
+            put(b, 0x102, 324, 4, 2, 0x200);   // TileOffsets {0x400, 0x800}
+            put(b, 0x10E, 325, 4, 2, 0x208);   // TileByteCounts {0x400, 0x300}
+            put(b, 0x11A, 50714, 4, 2, 0x210);
+            b.putU32(0x200, 0x400);
+            b.putU32(0x204, 0x800);
+            b.putU32(0x208, 0x400);
+            b.putU32(0x20C, 0x300);
+            cases.push_back({"tiled DNG", b.bytes(), true, true, 0x800 + 0x300});
+        }
+        {
+            // The raw image's directory before IFD0: the end of IFD0 and the
+            // XMP packet after it.
+            Builder b(false);
+            b.padTo(0x1000);
+            const std::uint32_t n = header(b, 0x400, 1, 8, {{700, 7, 0x100, 0x500}});
+            b.putU16(8, 2);
+            put(b, 10, 273, 4, 1, 0x600);
+            put(b, 22, 279, 4, 1, 0x200);
+            cases.push_back({"SubIFD before IFD0", b.bytes(), true, true, 0x400 + 12 * n + 6 + 0x100});
+        }
+        {
+            // A preview strip in the second SubIFD beyond the raw strip.
+            Builder b(false);
+            b.padTo(0x3000);
+            header(b, ifd0, 2, 0x100, {});
+            b.putU32(0x100, 0x110);
+            b.putU32(0x104, 0x140);
+            b.putU16(0x110, 2);
+            put(b, 0x112, 273, 4, 1, 0x400);
+            put(b, 0x11E, 279, 4, 1, 0x800);
+            b.putU16(0x140, 2);
+            put(b, 0x142, 273, 4, 1, 0x1000);
+            put(b, 0x14E, 279, 4, 1, 0x1800);
+            Crafted c("preview beyond the raw strip", b.bytes(), true, true, 0x2800);
+            c.region = PreviewRegion{0x1000, 0x1800, 0, 0};
+            cases.push_back(c);
+        }
+        // The camera's maker note in DNGPrivateData: a Nikon-like note with
+        // its own TIFF header 30 bytes into the block, whose entry 0x0011
+        // names a preview directory; and a note without one whose entries
+        // 0x0003/0x0004 give a JPEG's length and offset.
+        for (const bool nikon : {true, false}) {
+            Builder b(false);
+            b.padTo(0x3000);
+            const std::uint32_t P = 0x800;
+            header(b, ifd0, 1, 0x100, {{50740, 1, 0x400, P}});
+            b.putU16(0x100, 2);
+            put(b, 0x102, 273, 4, 1, 0x1000);
+            put(b, 0x10E, 279, 4, 1, 0x1000);
+            QByteArray block = QByteArray("Adobe\0MakN\0\0\x04\0", 14);
+            std::uint32_t expectOffset = 0, expectLength = 0;
+            if (nikon) {
+                // Byte-order mark of the camera file "MM", note "Nikon\0..."
+                // with a little-endian TIFF header at block + 30.
+                block += QByteArray("MM\0\0\0\0", 6) + QByteArray("Nikon\0\x02\x10\0\0", 10) + QByteArray("II*\0\x08\0\0\0", 8);
+                block += QByteArray("\x01\0", 2);                                            // one entry
+                block += QByteArray("\x11\0\x04\0\x01\0\0\0\x40\0\0\0", 12);         // 0x0011 -> 0x40
+                block += QByteArray(0x40 - block.size() + 30, '\0');
+                block += QByteArray("\x02\0", 2);                                            // preview IFD
+                block += QByteArray("\x01\x02\x04\0\x01\0\0\0\x00\x01\0\0", 12);     // 513 -> 0x100
+                block += QByteArray("\x02\x02\x04\0\x01\0\0\0\x34\x12\0\0", 12);     // 514 -> 0x1234
+                expectOffset = 0x100 + 30 + P;
+                expectLength = 0x1234;
+            } else {
+                // Bytes 14-15 "II", no TIFF header at 30: the directory's
+                // count is at block + 22 and its entries follow.
+                block += QByteArray("II\0\0\0\0\0\0", 8);
+                block += QByteArray("\x02\0", 2);
+                block += QByteArray("\x03\0\x04\0\x01\0\0\0\x00\x02\0\0", 12);     // length 0x200
+                block += QByteArray("\x04\0\x04\0\x01\0\0\0\x00\x08\0\0", 12);     // offset P + 0x800
+                expectOffset = P + 0x800;
+                expectLength = 0x200;
+            }
+            QByteArray bytes = b.bytes();
+            bytes.replace(P, block.size(), block);
+            if (!nikon)
+                bytes.replace(P + 0x800, 4, QByteArray("\xFF\xD8\xFF\xDB", 4));
+            Crafted c(nikon ? "maker note preview directory" : "maker note preview offset", bytes, true, true, 0x2000);
+            c.region = PreviewRegion{0, 0x2000, expectOffset, expectLength};
+            cases.push_back(c);
+        }
     }
 
     const QString imagePath = path(QStringLiteral("crafted.img"));
