@@ -203,10 +203,13 @@ bool RawFileSys::CarveTiff(CarveResult* result, DriveId drive, std::uint32_t sec
                 // that data in tag order, so the last entry's may end
                 // sooner).
                 size = last + lastLength();
+                // An entry claiming more data than a TIFF can address is
+                // damaged and says nothing about the end.
                 for (std::uint64_t k = 0; k < n && win.has(g + 2 + 12 * k, 12); ++k) {
                     const Entry d = EntryAt(win, g + 2 + 12 * k, be);
-                    if (d.byteLength() > 4)
-                        size = std::max<std::uint64_t>(size, d.value + d.byteLength());
+                    const std::uint64_t end = d.value + d.byteLength();
+                    if (d.byteLength() > 4 && end <= kMaxClassicTiffBytes)
+                        size = std::max(size, end);
                 }
                 if (X > size)
                     size = X + 4;
@@ -222,7 +225,9 @@ bool RawFileSys::CarveTiff(CarveResult* result, DriveId drive, std::uint32_t sec
                 }
                 const CarveWindow& b = jpegReader.window();
                 const std::uint8_t* d = b.data();
-                const std::uint64_t bl = std::min<std::uint64_t>(b.size(), bufUnits * u + *jp - j0);
+                // The buffer of bufUnits units would start j0 bytes before
+                // `last`; the window starts *jp bytes before it.
+                const std::uint64_t bl = std::min<std::uint64_t>(b.size(), *jp + (bufUnits * u - j0));
                 std::uint64_t counter = 0;
                 for (std::uint64_t j = *jp; j + 4 < bl; ++j) {
                     if (CarveStopRequested())

@@ -359,13 +359,15 @@ TEST_F(TiffFixture, CraftedDirectoriesAreRejectedOrCutWithoutOverrun)
     }
     {
         // An entry whose count x size wraps 32 bits (0x20000000 RATIONALs,
-        // 2^32 bytes): its text is not captured, and a directory claiming
-        // that much data gives no length a TIFF can have.
+        // 2^32 bytes): its text is not captured and the file ends with the
+        // other entries' data. As the last entry, such a length gives no
+        // size a TIFF can have.
         Builder b(false);
         b.append(strip(200));
         b.setFirstIfd(b.appendIfd({Literal(272, 5, 0x20000000, 8), b.longs(273, {8}), b.longs(279, {200}),
                                    b.ascii(306, "2015:06:07 08:09:10")}));
-        cases.push_back({"model length wraps 32 bits", b.bytes(), false, false});
+        cases.push_back({"model length wraps 32 bits", b.bytes(), false, true, static_cast<std::uint64_t>(b.bytes().size()),
+                         QString(), fileTimeOf(2015, 6, 7, 8, 9, 10)});
         Builder c(false);
         c.append(strip(200));
         c.setFirstIfd(c.appendIfd({c.longs(273, {8}), c.longs(279, {200}), Literal(700, 12, 0x20000000, 0x400)}));
