@@ -80,11 +80,12 @@ struct Call {
     QString hint;
 };
 
-Call carveAt(const QString& imagePath, std::uint64_t sector, bool dng)
+Call carveAt(const QString& imagePath, std::uint64_t sector, bool dng, std::uint32_t unit = 512)
 {
     platform::blockDevices().invalidate();
     ImageDisk disk(imagePath);
     RawFileSys carver;
+    carver.sectorUnit = unit;
     Call c;
     GlobalAppInstance().scan.NameHint.clear();
     const auto lo = static_cast<std::uint32_t>(sector);
@@ -258,6 +259,27 @@ TEST_F(TiffFixture, DngsAreLeftToTheirRoutineAndCarvedWithTheirPreview)
         ASSERT_NE(it, found.end());
         EXPECT_EQ(it->extension, QStringLiteral("DNG"));
         EXPECT_EQ(it->size, static_cast<std::uint64_t>(files[i].bytes.size()));
+    }
+}
+
+// On optical sources the windows are 2048-byte units: the same files get
+// the same lengths.
+TEST_F(TiffFixture, OpticalUnitsGiveTheSameLengths)
+{
+    QDR_REQUIRE_TOOL("convert");
+    QDR_REQUIRE_TOOL("exiftool");
+    std::vector<Placed> files;
+    files.push_back({QStringLiteral("tagged strips"), makeTiff(QStringLiteral("o1.tif"), layouts()[3].options, kCameraTags)});
+    files.push_back({QStringLiteral("plain"), makeTiff(QStringLiteral("o2.tif"), layouts()[0].options, {})});
+    std::mt19937 rng(2048);
+    const QByteArray image = layOut(files, rng);
+    const QString imagePath = path(QStringLiteral("optical.img"));
+    ASSERT_TRUE(testutil::writeFile(imagePath, image));
+    for (const Placed& p : files) {
+        SCOPED_TRACE(qPrintable(p.name));
+        const Call c = carveAt(imagePath, p.sector, false, 2048);
+        ASSERT_TRUE(c.accepted);
+        EXPECT_EQ(c.result.size, static_cast<std::uint64_t>(p.bytes.size()));
     }
 }
 
