@@ -145,6 +145,8 @@ Table buildTable()
         "CarveBmp",
         "CarveGif",
         "CarvePng",
+        "CarveTiff",
+        "CarveDng",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -181,6 +183,8 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 17: routine = &RawFileSys::CarveBmp; break;
     case 18: routine = &RawFileSys::CarveGif; break;
     case 19: routine = &RawFileSys::CarvePng; break;
+    case 15: case 16: routine = &RawFileSys::CarveTiff; break;
+    case 24: case 150: routine = &RawFileSys::CarveDng; break;
     default: break;
     }
     if (routine)

@@ -57,6 +57,10 @@ public:
     bool CarveGif(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveBmp(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
+    // TIFF-based files walked by their directories (carving/tiff_walk.h).
+    bool CarveTiff(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveDng(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
     // Scratch value of the PDF routines.

@@ -3,14 +3,17 @@
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR]
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
-// PNG, GIF, BMP), lays them out at random 4096-byte clusters of an image of
-// random data, then times on that image:
+// PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
+// exiftool) and DNG-like files made from such TIFFs, lays them out at random
+// 4096-byte clusters of an image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
+//   cat       a plain read of the image to /dev/null
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
 //             with the shipped catalogue, every carved file written out
-// and prints each throughput, the ratio, and how many of the embedded
-// pictures the scan recovered byte-identical.
+// and prints each throughput, the ratios, and how many of the embedded
+// files of each format the scan recovered byte-identical.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
 #include "core/global_app.h"
@@ -150,6 +153,68 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     return static_cast<double>(total) / 1e9;
 }
 
+// TIFF variants written by ImageMagick and tagged by exiftool; every fifth
+// and sixth file gets DNGVersion and the SubIFDs of the test builder (a
+// preview JPEG and the raw image's directory).
+QStringList makeTiffs(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList made;
+    const QString preview = dir + QStringLiteral("/preview.jpg");
+    bench::runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("160x120"),
+                                               QStringLiteral("gradient:red-blue"), preview});
+    QFile previewFile(preview);
+    const QByteArray jpeg = previewFile.open(QIODevice::ReadOnly) ? previewFile.readAll() : QByteArray();
+    for (int i = 0; i < count; ++i) {
+        const int kind = i % 6;
+        const bool dng = kind >= 4;
+        const QString out = QStringLiteral("%1/t%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0'))
+                                .arg(dng ? QStringLiteral("dng") : QStringLiteral("tif"));
+        const QString tif = dng ? out + QStringLiteral(".tif") : out;
+        QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(160 + 32 * (i % 7)).arg(120 + 16 * (i % 5)),
+                         QStringLiteral("-seed"), QString::number(i + 1), QStringLiteral("plasma:fractal"),
+                         QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("-endian"),
+                         i % 2 ? QStringLiteral("MSB") : QStringLiteral("LSB")};
+        if (kind == 1 || kind == 2)
+            args << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=16");
+        if (kind == 3)
+            args << QStringLiteral("-define") << QStringLiteral("tiff:tile-geometry=64x64");
+        if (!bench::runTool(QStringLiteral("convert"), args << tif))
+            continue;
+        QStringList tags{QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Acme"),
+                         QStringLiteral("-Model=XY-%1").arg(i), QStringLiteral("-IFD0:ModifyDate=2014:03:04 05:06:07")};
+        if (dng)
+            tags << QStringLiteral("-DNGVersion=1.4.0.0");
+        if (!bench::runTool(QStringLiteral("exiftool"), tags << tif))
+            continue;
+        if (dng) {
+            QFile in(tif);
+            QFile file(out);
+            if (!in.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
+                continue;
+            file.write(tiffbuild::AddSubIfds(in.readAll(), jpeg, nullptr));
+            file.close();
+            QFile::remove(tif);
+        }
+        made << out;
+    }
+    return made;
+}
+
+// Wall time of `cat image` with its output to /dev/null; -1 when it failed.
+double timeCat(const QString& image)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("cat"), {image});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,7 +231,10 @@ int main(int argc, char** argv)
 
     std::printf("making %d pictures with ImageMagick...\n", pictures);
     std::fflush(stdout);
-    const QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
+    std::fflush(stdout);
+    pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
@@ -204,6 +272,7 @@ int main(int argc, char** argv)
     const double dd = best(QString(), [&] {
         return timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
     });
+    const double cat = best(QString(), [&] { return timeCat(image); });
     const double ours = best(work + QStringLiteral("/ours"),
                              [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue); });
 
@@ -214,6 +283,7 @@ int main(int argc, char** argv)
         QString dir;
     };
     const Row rows[] = {{"dd (raw read)", dd, QString()},
+                        {"cat (raw read)", cat, QString()},
                         {"ours", ours, work + QStringLiteral("/ours")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
@@ -228,6 +298,18 @@ int main(int argc, char** argv)
                     r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),
                     r.dir.isEmpty() ? "-" : qPrintable(QStringLiteral("%1/%2").arg(identical).arg(embedded.size())));
     }
-    std::printf("\nours reads at %.0f%% of the raw read rate of dd\n", 100.0 * dd / ours);
+    std::printf("\nours reads at %.0f%% of the raw read rate of dd, %.0f%% of cat's\n", 100.0 * dd / ours,
+                100.0 * cat / ours);
+    // Byte-identical files per format (by the original's suffix).
+    std::printf("\n%-8s %8s %16s\n", "format", "embedded", "byte-identical");
+    for (const auto& [kind, count] : kinds) {
+        std::vector<QByteArray> wanted;
+        for (const Embedded& e : embedded)
+            if (QFileInfo(e.file).suffix() == kind)
+                wanted.push_back(e.hash);
+        int files = 0;
+        const int identical = countIdentical(work + QStringLiteral("/ours"), wanted, &files);
+        std::printf("%-8s %8d %16d\n", qPrintable(kind), count, identical);
+    }
     return 0;
 }

@@ -80,6 +80,10 @@ struct Harness {
             record(17, {'B', 'M'}, "BMP", 51200, 1),
             record(18, {'G', 'I', 'F', '8'}, "GIF", 20480, 1),
             record(19, {0x89, 'P', 'N', 'G'}, "PNG", 51200, 1),
+            record(15, {0x49, 0x49, 0x2A, 0x00}, "TIFF, TIF", 51200, 1),
+            record(16, {0x4D, 0x4D, 0x00, 0x2A}, "TIFF, TIF", 51200, 1),
+            record(24, {0x49, 0x49, 0x2A, 0x00}, "DNG", 102400, 1),
+            record(150, {0x4D, 0x4D, 0x00, 0x2A}, "DNG", 102400, 1),
             record(20, {'F', 'X'}, "FIX", 64, 1),
             record(240, {'U', 'S'}, "usr", 16, 0),
         });
