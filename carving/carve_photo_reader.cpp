@@ -7,7 +7,8 @@
 #include <cstring>
 
 CarveReader::CarveReader(DriveId drive, std::uint64_t startSector, std::uint64_t limit, std::uint32_t window)
-    : m_win(drive, startSector), m_limit(limit), m_window(std::min(window, limits::kMaxCarveWindowBytes))
+    : m_win(drive, startSector), m_limit(limit), m_window(std::min(window, limits::kMaxCarveWindowBytes)),
+      m_nextWindow(std::min<std::uint32_t>(m_window, 4096))
 {
 }
 
@@ -17,13 +18,25 @@ const std::uint8_t* CarveReader::at(std::uint64_t off, std::uint32_t n)
         return nullptr;
     if (m_loaded && off >= m_win.base() && m_win.has(off - m_win.base(), n))
         return m_win.data() + (off - m_win.base());
+    if (n > m_readableEnd || off > m_readableEnd - n)
+        return nullptr;
     // The window starts at the sector holding off; a few bytes more than n
     // cover the offset's place inside that sector.
-    const std::uint32_t want = std::max<std::uint32_t>(n + 512, m_window);
+    // Windows start small (a candidate that is no file of its format is
+    // rejected after a few bytes) and double up to the reader's window.
+    const std::uint32_t want = std::max<std::uint32_t>(n + 512, m_nextWindow);
+    m_nextWindow = std::min(m_nextWindow * 2, m_window);
     m_loaded = m_win.load(off, want);
+    noteShortRead();
     if (m_loaded && off >= m_win.base() && m_win.has(off - m_win.base(), n))
         return m_win.data() + (off - m_win.base());
     return nullptr;
+}
+
+void CarveReader::noteShortRead()
+{
+    if (!m_win.complete())
+        m_readableEnd = std::min(m_readableEnd, m_win.base() + m_win.size());
 }
 
 std::uint8_t CarveReader::u8(std::uint64_t off)
@@ -53,9 +66,16 @@ bool CarveReader::matches(std::uint64_t off, const char* text, std::uint32_t n)
 std::uint64_t CarveReader::find(std::uint64_t from, std::uint64_t to, const char* pattern, std::uint32_t n)
 {
     to = std::min(to, m_limit);
-    constexpr std::uint32_t kSearchWindow = 1024 * 1024;
+    // Windows start small (most searches end in the first) and double up
+    // to the largest transfer; none reaches far beyond `to`.
+    std::uint32_t window = 64 * 1024;
     while (from < to && n <= to - from && !CarveStopRequested()) {
-        m_loaded = m_win.load(from, kSearchWindow);
+        if (from >= m_readableEnd)
+            return kNotFound;
+        const std::uint64_t span = to - from + 512;
+        m_loaded = m_win.load(from, static_cast<std::uint32_t>(std::min<std::uint64_t>(window, span)));
+        window = std::min(window * 2, limits::kMaxCarveWindowBytes);
+        noteShortRead();
         if (!m_loaded || from < m_win.base())
             return kNotFound;
         const std::uint64_t i = from - m_win.base();

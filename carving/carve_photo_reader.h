@@ -22,7 +22,9 @@ public:
     CarveReader(DriveId drive, std::uint64_t startSector, std::uint64_t limit, std::uint32_t window = 64 * 1024);
 
     // The n bytes at file offset off, or nullptr when they lie beyond the
-    // limit or cannot be read (n is at most the largest window).
+    // limit or cannot be read (n is at most the largest window). Once a read
+    // falls short (the end of the source, a bad sector), what lies beyond
+    // that point counts as unreadable.
     const std::uint8_t* at(std::uint64_t off, std::uint32_t n);
 
     std::uint8_t u8(std::uint64_t off);
@@ -41,10 +43,16 @@ public:
     std::uint64_t limit() const { return m_limit; }
 
 private:
+    void noteShortRead();
+
     CarveWindow m_win;
     std::uint64_t m_limit;
     std::uint32_t m_window;
+    std::uint32_t m_nextWindow;
     bool m_loaded = false;
+    // Where the first read that fell short stopped: nothing at or beyond it
+    // is read again by this reader.
+    std::uint64_t m_readableEnd = UINT64_MAX;
 };
 
 // What a walk of an Exif block found.
