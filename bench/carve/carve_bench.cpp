@@ -3,14 +3,19 @@
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR]
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
-// PNG, GIF, BMP), lays them out at random 4096-byte clusters of an image of
-// random data, then times on that image:
+// PNG, GIF, BMP), Photoshop documents (ImageMagick, 8 and 16 bits, run-length
+// and raw) and files in the layouts of Paint Shop Pro, PICT, photo-library
+// caches and the camera RAW formats X3F, MRW, CRW and RAF (the test tree's
+// builder, around ImageMagick JPEGs), lays them out at random 4096-byte
+// clusters of an image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
+//   cat       a plain read of the image to /dev/null
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
 //             with the shipped catalogue, every carved file written out
-// and prints each throughput, the ratio, and how many of the embedded
-// pictures the scan recovered byte-identical.
+// and prints each throughput, the ratio, how many of the embedded files the
+// scan recovered byte-identical, and that count per format.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/photo_raw_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
 #include "core/global_app.h"
@@ -36,6 +41,7 @@ namespace {
 using bench::countIdentical;
 using bench::makePictures;
 using bench::sha1;
+using bench::runTool;
 using bench::timeTool;
 
 constexpr std::uint64_t kCluster = 4096;
@@ -150,6 +156,70 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     return static_cast<double>(total) / 1e9;
 }
 
+// Photoshop documents made by ImageMagick and files of the builder's
+// layouts, `perKind` of each, each around a distinct JPEG of `jpegs`.
+QStringList makePhotoRawFiles(const QString& dir, int perKind, const QStringList& jpegs)
+{
+    using namespace photobuild;
+    QStringList made;
+    if (jpegs.isEmpty())
+        return made;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            made << f.fileName();
+    };
+    const auto jpegAt = [&](int k) {
+        QFile f(jpegs[k % jpegs.size()]);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray date("2015:06:07 08:09:10");
+    for (int k = 0; k < perKind; ++k) {
+        const QString base = QStringLiteral("%1/r%2.ppm").arg(dir).arg(k);
+        runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(200 + 7 * k).arg(150 + 3 * k),
+                                            QStringLiteral("-seed"), QString::number(1000 + k), QStringLiteral("plasma:fractal"), base});
+        static const char* variants[][2] = {{"8", "RLE"}, {"8", "None"}, {"16", "RLE"}, {"16", "None"}};
+        const auto* v = variants[k % 4];
+        const QString psd = QStringLiteral("%1/r%2.psd").arg(dir).arg(k);
+        if (runTool(QStringLiteral("convert"), {base, QStringLiteral("-depth"), QLatin1String(v[0]),
+                                                QStringLiteral("-compress"), QLatin1String(v[1]), psd}))
+            made << psd;
+        QFile::remove(base);
+
+        const QByteArray jpeg = jpegAt(k);
+        const QByteArray thumb = jpegAt(k + 1).left(2000);
+        if (jpeg.isEmpty())
+            continue;
+        write(QStringLiteral("r%1.psp").arg(k), buildPaintShopPro({filler(100 + k, k), jpeg, filler(3000, k)}));
+        write(QStringLiteral("r%1.pct").arg(k), buildPictJpeg(jpeg));
+        if (jpeg.size() <= 8192 - 4 && jpeg.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)))
+            write(QStringLiteral("r%1.cache").arg(k), buildSegmentCache(k % 2 == 0, 512, {jpeg, jpeg, jpeg}));
+        write(QStringLiteral("r%1.x3f").arg(k),
+              buildX3f(jpegWithExif(jpeg, x3fExif("SIGMA", "SD14", date, thumb)), 640 + k, 480, 5).bytes);
+        write(QStringLiteral("r%1.mrw").arg(k), buildMrw(600 + k, 400, 12, 65536, "MINOLTA", date, jpeg.left(30000)).bytes);
+        write(QStringLiteral("r%1.crw").arg(k), buildCrw(jpeg, thumb, "CRW_0001.CRW", "Canon", 640 + k, 480).bytes);
+        write(QStringLiteral("r%1.raf").arg(k),
+              buildRaf(jpegWithExif(jpeg, rafExif(k % 2 == 0, "FUJIFILM", "X-T1", date, thumb)), k % 2 == 0,
+                       200000 + 16 * static_cast<std::uint32_t>(k))
+                  .bytes);
+    }
+    return made;
+}
+
+// A plain read of the image to /dev/null; -1 when cat fails.
+double timeCat(const QString& image)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("cat"), {image});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,7 +236,12 @@ int main(int argc, char** argv)
 
     std::printf("making %d pictures with ImageMagick...\n", pictures);
     std::fflush(stdout);
-    const QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    QStringList jpegs;
+    for (const QString& p : pics)
+        if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)
+            jpegs << p;
+    pics += makePhotoRawFiles(work + QStringLiteral("/pics"), std::max(2, pictures / 30), jpegs);
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
@@ -204,6 +279,7 @@ int main(int argc, char** argv)
     const double dd = best(QString(), [&] {
         return timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
     });
+    const double cat = best(QString(), [&] { return timeCat(image); });
     const double ours = best(work + QStringLiteral("/ours"),
                              [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue); });
 
@@ -214,6 +290,7 @@ int main(int argc, char** argv)
         QString dir;
     };
     const Row rows[] = {{"dd (raw read)", dd, QString()},
+                        {"cat (raw read)", cat, QString()},
                         {"ours", ours, work + QStringLiteral("/ours")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
@@ -228,6 +305,25 @@ int main(int argc, char** argv)
                     r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),
                     r.dir.isEmpty() ? "-" : qPrintable(QStringLiteral("%1/%2").arg(identical).arg(embedded.size())));
     }
-    std::printf("\nours reads at %.0f%% of the raw read rate of dd\n", 100.0 * dd / ours);
+    std::printf("\nours reads at %.0f%% of the raw read rate of dd, %.0f%% of cat's\n", 100.0 * dd / ours,
+                100.0 * cat / ours);
+
+    // Per format: the embedded files found byte-identical among ours.
+    std::set<QByteArray> carved;
+    for (QDirIterator it(work + QStringLiteral("/ours"), QDir::Files); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            carved.insert(sha1(f.readAll()));
+    }
+    std::map<QString, std::pair<int, int>> perFormat;   // identical, embedded
+    for (const Embedded& e : embedded) {
+        auto& [identical, total] = perFormat[QFileInfo(e.file).suffix()];
+        ++total;
+        if (carved.count(e.hash))
+            ++identical;
+    }
+    std::printf("\n%-8s %16s\n", "format", "ours identical");
+    for (const auto& [format, counts] : perFormat)
+        std::printf("%-8s %16s\n", qPrintable(format), qPrintable(QStringLiteral("%1/%2").arg(counts.first).arg(counts.second)));
     return 0;
 }
