@@ -138,7 +138,10 @@ bool RawFileSys::CarvePsd(CarveResult* result, DriveId drive, std::uint32_t sect
     std::uint64_t G = g + 34;
     std::uint64_t n = 0;
     for (int blocks = 0; blocks < kPsdMaxResources && !CarveStopRequested() && G <= kPsdMaxOffset; ++blocks) {
-        if (!win.load(G, W))
+        // The window is read again only when it does not hold the block's
+        // first bytes and its slices name.
+        const bool held = G >= win.base() && win.has(G - win.base(), 37 + 2 * 128);
+        if (!held && !win.load(G, W))
             break;
         const std::uint64_t j = G - win.base();
         if (!win.has(j, 6))
