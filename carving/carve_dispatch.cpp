@@ -147,6 +147,14 @@ Table buildTable()
         "CarvePng",
         "CarveTiff",
         "CarveDng",
+        "CarvePsd",
+        "CarvePaintShopPro",
+        "CarvePictJpeg",
+        "CarveIPhotoCache",
+        "CarveSigmaX3f",
+        "CarveMinoltaMrw",
+        "CarveCanonCrw",
+        "CarveFujiRaf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -178,6 +186,8 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     const auto hi = static_cast<std::uint32_t>(startSector >> 32);
     if (typeId == 14)
         return carver.CarveJpeg(result, drive, lo, hi, skip);
+    if (typeId == 76)
+        return carver.CarvePsd(result, drive, lo, hi, skip);
     CarveRoutine routine = nullptr;
     switch (typeId) {
     case 17: routine = &RawFileSys::CarveBmp; break;
@@ -185,6 +195,13 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 19: routine = &RawFileSys::CarvePng; break;
     case 15: case 16: routine = &RawFileSys::CarveTiff; break;
     case 24: case 150: routine = &RawFileSys::CarveDng; break;
+    case 2: routine = &RawFileSys::CarveCanonCrw; break;
+    case 10: routine = &RawFileSys::CarveFujiRaf; break;
+    case 11: routine = &RawFileSys::CarveMinoltaMrw; break;
+    case 13: routine = &RawFileSys::CarveSigmaX3f; break;
+    case 25: routine = &RawFileSys::CarvePaintShopPro; break;
+    case 26: routine = &RawFileSys::CarvePictJpeg; break;
+    case 87: case 88: routine = &RawFileSys::CarveIPhotoCache; break;
     default: break;
     }
     if (routine)

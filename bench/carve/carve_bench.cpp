@@ -4,7 +4,10 @@
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
-// exiftool) and DNG-like files made from such TIFFs, lays them out at random
+// exiftool), DNG-like files made from such TIFFs, Photoshop documents
+// (ImageMagick, 8 and 16 bits, run-length and raw) and files in the layouts of
+// Paint Shop Pro, PICT, photo-library caches and the camera RAW formats X3F,
+// MRW, CRW and RAF (the test tree's builder), lays them out at random
 // 4096-byte clusters of an image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
@@ -13,6 +16,7 @@
 // and prints each throughput, the ratios, and how many of the embedded
 // files of each format the scan recovered byte-identical.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/photo_raw_builder.h"
 #include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
@@ -38,6 +42,7 @@ namespace {
 
 using bench::countIdentical;
 using bench::makePictures;
+using bench::runTool;
 using bench::sha1;
 using bench::timeTool;
 
@@ -201,6 +206,56 @@ QStringList makeTiffs(const QString& dir, int count)
     return made;
 }
 
+// Photoshop documents made by ImageMagick and files of the builder's
+// layouts, `perKind` of each, each around a distinct JPEG of `jpegs`.
+QStringList makePhotoRawFiles(const QString& dir, int perKind, const QStringList& jpegs)
+{
+    using namespace photobuild;
+    QStringList made;
+    if (jpegs.isEmpty())
+        return made;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            made << f.fileName();
+    };
+    const auto jpegAt = [&](int k) {
+        QFile f(jpegs[k % jpegs.size()]);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray date("2015:06:07 08:09:10");
+    for (int k = 0; k < perKind; ++k) {
+        const QString base = QStringLiteral("%1/r%2.ppm").arg(dir).arg(k);
+        runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(200 + 7 * k).arg(150 + 3 * k),
+                                            QStringLiteral("-seed"), QString::number(1000 + k), QStringLiteral("plasma:fractal"), base});
+        static const char* variants[][2] = {{"8", "RLE"}, {"8", "None"}, {"16", "RLE"}, {"16", "None"}};
+        const auto* v = variants[k % 4];
+        const QString psd = QStringLiteral("%1/r%2.psd").arg(dir).arg(k);
+        if (runTool(QStringLiteral("convert"), {base, QStringLiteral("-depth"), QLatin1String(v[0]),
+                                                QStringLiteral("-compress"), QLatin1String(v[1]), psd}))
+            made << psd;
+        QFile::remove(base);
+
+        const QByteArray jpeg = jpegAt(k);
+        const QByteArray thumb = jpegAt(k + 1).left(2000);
+        if (jpeg.isEmpty())
+            continue;
+        write(QStringLiteral("r%1.psp").arg(k), buildPaintShopPro({filler(100 + k, k), jpeg, filler(3000, k)}));
+        write(QStringLiteral("r%1.pct").arg(k), buildPictJpeg(jpeg));
+        if (jpeg.size() <= 8192 - 4 && jpeg.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)))
+            write(QStringLiteral("r%1.cache").arg(k), buildSegmentCache(k % 2 == 0, 512, {jpeg, jpeg, jpeg}));
+        write(QStringLiteral("r%1.x3f").arg(k),
+              buildX3f(jpegWithExif(jpeg, x3fExif("SIGMA", "SD14", date, thumb)), 640 + k, 480, 5).bytes);
+        write(QStringLiteral("r%1.mrw").arg(k), buildMrw(600 + k, 400, 12, 65536, "MINOLTA", date, jpeg.left(30000)).bytes);
+        write(QStringLiteral("r%1.crw").arg(k), buildCrw(jpeg, thumb, "CRW_0001.CRW", "Canon", 640 + k, 480).bytes);
+        write(QStringLiteral("r%1.raf").arg(k),
+              buildRaf(jpegWithExif(jpeg, rafExif(k % 2 == 0, "FUJIFILM", "X-T1", date, thumb)), k % 2 == 0,
+                       200000 + 16 * static_cast<std::uint32_t>(k))
+                  .bytes);
+    }
+    return made;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -235,6 +290,11 @@ int main(int argc, char** argv)
     std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
     std::fflush(stdout);
     pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
+    QStringList jpegs;
+    for (const QString& p : pics)
+        if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)
+            jpegs << p;
+    pics += makePhotoRawFiles(work + QStringLiteral("/pics"), std::max(2, pictures / 30), jpegs);
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;

@@ -311,6 +311,6 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 15, 16, 17, 18, 19, 24, 150}));
+    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{2, 10, 11, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 76, 87, 88, 150}));
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));
 }
