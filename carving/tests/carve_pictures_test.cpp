@@ -311,6 +311,7 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 17, 18, 19}));
+    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 17, 18, 19, 29, 30, 32, 34, 35, 37, 41, 43, 44, 45, 46, 65,
+                                                    170, 171, 172, 173}));
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));
 }
