@@ -183,16 +183,18 @@ bool RawFileSys::CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sect
         // Before the first frame the search covers the first window.
         if (expected == 0 && pos >= kMp3FirstWindow)
             break;
-        if (!win.has(pos, 4))
+        // The header bytes at pos, and the byte after them when there is one.
+        const std::uint8_t* h = win.span(pos, 5);
+        const bool fifth = h != nullptr;
+        if (!h && !(h = win.span(pos, 4)))
             break;
-        if (!rateKnown && isLayer3Sync(win.at(pos), win.at(pos + 1), true)) {
-            rateIndex = win.at(pos + 2) >> 4;
+        if (!rateKnown && isLayer3Sync(h[0], h[1], true)) {
+            rateIndex = h[2] >> 4;
             rateKnown = true;
         }
         // A frame of the walk's bit rate at pos, or one byte further.
-        bool atFrame = isLayer3Sync(win.at(pos), win.at(pos + 1), true) && (win.at(pos + 2) >> 4) == rateIndex;
-        if (!atFrame && isLayer3Sync(win.at(pos + 1), win.at(pos + 2), false) && (win.at(pos + 3) >> 4) == rateIndex &&
-            win.has(pos + 1, 4)) {
+        bool atFrame = isLayer3Sync(h[0], h[1], true) && (h[2] >> 4) == rateIndex;
+        if (!atFrame && fifth && isLayer3Sync(h[1], h[2], false) && (h[3] >> 4) == rateIndex) {
             ++pos;
             ++skipped;
             atFrame = true;

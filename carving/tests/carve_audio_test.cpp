@@ -11,6 +11,8 @@
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
@@ -360,6 +362,89 @@ TEST_F(AudioFixture, FilesAreCarvedAlikeAtBothUnitSizes)
         EXPECT_EQ(b->date, a->date);
     }
 }
+
+#ifdef QDR_SCANPROBE
+// The files in the free clusters of a fresh NTFS volume are found by the
+// NTFS deep scan through scanprobe and listed under "Raw Data" by type.
+TEST_F(AudioFixture, NtfsDeepScanListsTheFilesUnderRawData)
+{
+    QDR_REQUIRE_TOOL("ffmpeg");
+    QDR_REQUIRE_TOOL("lame");
+    QDR_REQUIRE_TOOL("sox");
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("blkls");
+    std::vector<Sound> sounds = makeSounds();
+    const QString image = path(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64ll * 1024 * 1024));
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-Q"),
+                                                        QStringLiteral("-c"), QStringLiteral("4096"), image},
+                            &log),
+              0)
+        << log.constData();
+    // The longest run of free clusters, from sleuthkit's list.
+    ASSERT_EQ(testutil::run(QStringLiteral("blkls"), {QStringLiteral("-A"), QStringLiteral("-l"), image}, &log), 0);
+    std::int64_t runStart = -1, runLength = 0, bestStart = -1, bestLength = 0, previous = -2;
+    for (const QByteArray& line : log.split('\n')) {
+        bool ok = false;
+        const std::int64_t c = line.split('|').value(0).toLongLong(&ok);
+        if (!ok || !line.endsWith("|f"))
+            continue;
+        if (c == previous + 1) {
+            ++runLength;
+        } else {
+            runStart = c;
+            runLength = 1;
+        }
+        if (runLength > bestLength) {
+            bestStart = runStart;
+            bestLength = runLength;
+        }
+        previous = c;
+    }
+    ASSERT_GT(bestLength, 0);
+    std::int64_t cluster = bestStart + 1;
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (Sound& s : sounds) {
+            const std::int64_t clusters = (s.bytes.size() + 4095) / 4096;
+            ASSERT_LE(cluster + clusters + 1, bestStart + bestLength) << "the free run is too short";
+            ASSERT_TRUE(f.seek(cluster * 4096));
+            ASSERT_EQ(f.write(s.bytes), s.bytes.size());
+            cluster += clusters + 1;
+        }
+    }
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE),
+                             image},
+                            &log),
+              0)
+        << log.constData();
+    const QStringList lines = QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const Sound& s : sounds) {
+        SCOPED_TRACE(qPrintable(s.name));
+        const QString size = QString::number(s.bytes.size());
+        const QStringList listed = lines.filter(QRegularExpression(
+            QStringLiteral("^F\t0\t%1\tRaw Data/[^/]+/").arg(size)));
+        if (s.extension.isEmpty()) {
+            EXPECT_TRUE(listed.isEmpty()) << qPrintable(listed.join(QLatin1Char('\n')));
+            continue;
+        }
+        // Files of one size (the Ogg file and its copy with another vendor
+        // string) are listed once each.
+        const auto sameSize = std::count_if(sounds.begin(), sounds.end(), [&](const Sound& o) {
+            return !o.extension.isEmpty() && o.bytes.size() == s.bytes.size();
+        });
+        ASSERT_EQ(listed.size(), sameSize) << qPrintable(log);
+        EXPECT_TRUE(listed.front().contains(QStringLiteral("\tRaw Data/%1/").arg(s.extension))) << qPrintable(listed.front());
+    }
+}
+#endif
 
 TEST(MediaNaming, DurationsAndHints)
 {
