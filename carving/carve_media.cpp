@@ -79,7 +79,7 @@ bool LazyWindow::load(std::uint64_t fileOffset, std::uint64_t length)
 bool LazyWindow::fetch(std::uint64_t i, std::uint64_t n)
 {
     constexpr std::uint64_t kSector = limits::kSectorSize;
-    if (n > kChunkBytes)
+    if (n > limits::kMaxCarveWindowBytes - kSector)
         return false;
     const std::uint64_t a = m_base + i;
     if (a < m_base)

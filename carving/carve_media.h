@@ -72,7 +72,8 @@ public:
     std::uint8_t at(std::uint64_t i) { return has(i, 1) ? *ptr(i) : 0; }
     bool matches(std::uint64_t i, const char* text, std::uint32_t n);
     // A pointer to n bytes at index i, or null when has(i, n) is false; it
-    // stays valid until the next call of this window. n is at most a chunk.
+    // stays valid until the next call of this window. Spans longer than
+    // about 1 MiB are never available.
     const std::uint8_t* span(std::uint64_t i, std::uint64_t n) { return has(i, n) ? ptr(i) : nullptr; }
     std::uint32_t be32(std::uint64_t i);
     std::uint32_t le32(std::uint64_t i);

@@ -8,6 +8,7 @@
 #include "carving/carve_date.h"
 #include "carving/carve_dispatch.h"
 #include "carving/carve_media.h"
+#include "core/limits.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -684,4 +685,41 @@ TEST(AudioEdgeCases, MpegHeaderWordTests)
     EXPECT_TRUE(carver.IsValidMp3Frame());
     carver.previousFrameFormat[3] = 1;
     EXPECT_FALSE(carver.IsValidMp3Frame());
+}
+
+// The large window of the media routines: bytes across its chunks, the end
+// of the source, and reads only of what is asked for.
+TEST(LazyWindow, ReadsWhatTheWalkTouches)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray image(200 * 1024, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 31 + i / 512) & 0xFF);
+    const QString imagePath = dir.filePath(QStringLiteral("lazy.img"));
+    ASSERT_TRUE(testutil::writeFile(imagePath, image));
+    platform::blockDevices().invalidate();
+    ImageDisk disk(imagePath);
+    media::LazyWindow win(kDrive, 2);   // the file starts at byte 1024
+    ASSERT_TRUE(win.load(0, limits::kMaxCarveWalkBytes));
+    EXPECT_EQ(win.bytesRead(), media::LazyWindow::kChunkBytes);
+    const auto byteAt = [&](std::uint64_t fileOffset) { return static_cast<std::uint8_t>(image[static_cast<qsizetype>(1024 + fileOffset)]); };
+    // A span across the first chunk's end is read whole.
+    const std::uint64_t across = media::LazyWindow::kChunkBytes - 2;
+    const std::uint8_t* p = win.span(across, 4);
+    ASSERT_NE(p, nullptr);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(p[k], byteAt(across + static_cast<std::uint64_t>(k)));
+    // The source ends 199 KiB into the file.
+    const std::uint64_t end = 199 * 1024;
+    EXPECT_TRUE(win.has(end - 4, 4));
+    EXPECT_FALSE(win.has(end - 3, 4));
+    EXPECT_EQ(win.at(end), 0);
+    EXPECT_EQ(win.at(end - 1), byteAt(end - 1));
+    // A window placed at an offset indexes from that offset's sector.
+    ASSERT_TRUE(win.load(5000, 1024));
+    EXPECT_EQ(win.base(), 4608u);
+    EXPECT_EQ(win.at(5000 - 4608), byteAt(5000));
+    EXPECT_FALSE(win.has(1020, 8));   // past the window's 1024 bytes
+    EXPECT_EQ(win.be32(0), bytes::be32(reinterpret_cast<const std::uint8_t*>(image.constData()) + 1024 + 4608));
 }
