@@ -152,9 +152,9 @@ QStringList makeAudio(const QString& dir, int sets)
                                                                                QStringLiteral("Bench"), wav,
                                                                                n + QStringLiteral(".cbr.mp3")}));
         add(n + QStringLiteral(".lsf.mp3"),
-            runTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"),
-                                             QStringLiteral("--resample"), QStringLiteral("22.05"), QStringLiteral("-m"),
-                                             QStringLiteral("m"), wav, n + QStringLiteral(".lsf.mp3")}));
+            runTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
+                                             QStringLiteral("--resample"), QStringLiteral("22.05"), wav,
+                                             n + QStringLiteral(".lsf.mp3")}));
         add(n + QStringLiteral(".vbr.mp3"),
             runTool(ff, quiet + QStringList{QStringLiteral("-i"), wav, QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
                                             QStringLiteral("-q:a"), QStringLiteral("2"), n + QStringLiteral(".vbr.mp3")}));
