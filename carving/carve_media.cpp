@@ -82,7 +82,7 @@ bool LazyWindow::fetch(std::uint64_t i, std::uint64_t n)
     if (n > limits::kMaxCarveWindowBytes - kSector)
         return false;
     const std::uint64_t a = m_base + i;
-    if (a < m_base)
+    if (a < m_base || a > m_readableEnd || n > m_readableEnd - a)
         return false;
     // Read a whole chunk from the sector that holds the first byte asked
     // for, but not beyond the window's end.
@@ -90,6 +90,9 @@ bool LazyWindow::fetch(std::uint64_t i, std::uint64_t n)
     const std::uint64_t want = std::min<std::uint64_t>(std::max<std::uint64_t>(kChunkBytes, n + kSector), toEnd + kSector);
     m_chunk.load(a, static_cast<std::uint32_t>(std::min<std::uint64_t>(want, limits::kMaxCarveWindowBytes)));
     m_bytesRead += m_chunk.size();
+    // A short read marks where the source (or its readable part) ends.
+    if (!m_chunk.complete())
+        m_readableEnd = std::min(m_readableEnd, m_chunk.base() + m_chunk.size());
     return covered(i, n);
 }
 

@@ -97,6 +97,8 @@ private:
     std::uint64_t m_base = 0;
     std::uint64_t m_length = 0;
     std::uint64_t m_bytesRead = 0;
+    // File offset where reading stopped short once; nothing beyond it is read.
+    std::uint64_t m_readableEnd = UINT64_MAX;
 };
 
 } // namespace media
