@@ -186,6 +186,15 @@ protected:
             QStringLiteral("Lsf Ape Title-") + media::DurationText(static_cast<std::int64_t>(lsf.size()) * 8 / 64000),
             "mp3");
 
+        // MPEG-1 Layer II frames ending in an APE tag.
+        QByteArray mp2 = ffmpeg({QStringLiteral("-i"), path(noise50), QStringLiteral("-t"), QStringLiteral("5"),
+                                 QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-b:a"), QStringLiteral("192k"),
+                                 QStringLiteral("-f"), QStringLiteral("mp2")},
+                                QStringLiteral("layer2.mp2"));
+        EXPECT_TRUE(mp2.startsWith("\xFF\xFD"));
+        mp2 += BuildApeTag("Mp2 Title");
+        add("mpeg layer II with an APE tag", mp2, "MP3", QStringLiteral("Mp2 Title"), "mp2");
+
         // Under 512 KiB: rejected.
         const QString shortWav = QStringLiteral("short.wav");
         EXPECT_EQ(testutil::run(QStringLiteral("sox"), {path(noise50), path(shortWav), QStringLiteral("trim"),
