@@ -158,7 +158,6 @@ bool RawFileSys::CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sect
 
     std::uint64_t pos = 0;        // file offset of the walk
     std::uint64_t end = 0;        // file offset reached by frames and tags
-    std::uint64_t skipped = 0;    // bytes passed while searching since the last frame
     std::uint64_t expected = 0;   // where the next frame should start (0: no frame yet)
     std::uint64_t frames = 0;
     std::uint64_t bitsPerSecond = 0;
@@ -196,14 +195,12 @@ bool RawFileSys::CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sect
         bool atFrame = isLayer3Sync(h[0], h[1], true) && (h[2] >> 4) == rateIndex;
         if (!atFrame && fifth && isLayer3Sync(h[1], h[2], false) && (h[3] >> 4) == rateIndex) {
             ++pos;
-            ++skipped;
             atFrame = true;
         }
         if (!atFrame) {
             if (expected != 0 && pos > expected && pos - expected > 512 + expected % 512)
                 break;
             ++pos;
-            ++skipped;
             continue;
         }
 
@@ -247,7 +244,6 @@ bool RawFileSys::CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sect
         pos += length;
         end = pos;
         expected = pos;
-        skipped = 0;
         skipCovered = true;
         if (scanTrailingTags(win, end, hint))
             break;
