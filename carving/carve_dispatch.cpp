@@ -155,6 +155,16 @@ Table buildTable()
         "CarveMinoltaMrw",
         "CarveCanonCrw",
         "CarveFujiRaf",
+        "CarveMp3",
+        "CarveMpegAudioApe",
+        "CarveAac",
+        "CarveWav",
+        "CarveAiff",
+        "CarveAu",
+        "CarveMidi",
+        "CarveRealAudio",
+        "CarveOggAudio",
+        "CarveOggVideo",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -202,6 +212,16 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 25: routine = &RawFileSys::CarvePaintShopPro; break;
     case 26: routine = &RawFileSys::CarvePictJpeg; break;
     case 87: case 88: routine = &RawFileSys::CarveIPhotoCache; break;
+    case 29: routine = &RawFileSys::CarveWav; break;
+    case 30: case 170: return carver.CarveAiff(result, drive, lo, hi, skip);
+    case 32: return carver.CarveMidi(result, drive, lo, hi, skip);
+    case 34: routine = &RawFileSys::CarveAu; break;
+    case 35: return carver.CarveOggAudio(result, drive, lo, hi, skip);
+    case 37: return carver.CarveAac(result, drive, lo, hi, skip);
+    case 41: routine = &RawFileSys::CarveRealAudio; break;
+    case 43: case 44: case 171: case 172: case 173: return carver.CarveMp3(result, drive, lo, hi, skip);
+    case 45: case 46: return carver.CarveMpegAudioApe(result, drive, lo, hi, skip);
+    case 65: routine = &RawFileSys::CarveOggVideo; break;
     default: break;
     }
     if (routine)

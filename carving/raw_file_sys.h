@@ -71,6 +71,36 @@ public:
     bool CarveMinoltaMrw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveCanonCrw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveFujiRaf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // Audio: MPEG audio, AAC, WAV, AIFF, AU, MIDI, RealAudio and Ogg (names and dates: carve_media.h).
+    bool CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveMpegAudioApe(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                           SkipCoveredClusters* skip);
+    bool CarveAac(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveWav(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAiff(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                   SkipCoveredClusters* skip);
+    bool CarveAu(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMidi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                   SkipCoveredClusters* skip);
+    bool CarveRealAudio(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveOggAudio(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                       SkipCoveredClusters* skip);
+    bool CarveOggVideo(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // "HH:MM:SS" (each part at least two digits), "" for 0 seconds.
+    static QString FormatDuration(std::int64_t seconds);
+    // Tests of the MPEG audio header word `mpegHeaderWord` (the four header
+    // bytes as a big-endian number): a plausible frame header, and its bit
+    // rate in kbit/s (0 for the free-format and invalid indexes).
+    bool IsMpegAudioSync() const;
+    int MpegAudioBitRate() const;
+    // Whether the current frame format equals the previous one.
+    bool IsValidMp3Frame() const;
+    std::uint32_t mpegHeaderWord = 0;
+    // Version id, layer code, sample-rate index and mono flag of a frame.
+    std::uint8_t currentFrameFormat[4] = {};
+    std::uint8_t previousFrameFormat[4] = {};
 
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
