@@ -145,6 +145,17 @@ Table buildTable()
         "CarveBmp",
         "CarveGif",
         "CarvePng",
+        "CarveOle2",
+        "CarveFlashFla",
+        "CarveCorelPresentations",
+        "CarvePageMaker",
+        "CarveZip",
+        "CarveOfficeZip",
+        "CarveRar",
+        "CarveStuffIt",
+        "CarveBinHex",
+        "CarvePdf",
+        "CarveIllustratorPdf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -176,11 +187,24 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     const auto hi = static_cast<std::uint32_t>(startSector >> 32);
     if (typeId == 14)
         return carver.CarveJpeg(result, drive, lo, hi, skip);
+    if (typeId == 92)
+        return carver.CarveZip(result, drive, lo, hi, maxSizeKb, 0);
     CarveRoutine routine = nullptr;
     switch (typeId) {
     case 17: routine = &RawFileSys::CarveBmp; break;
     case 18: routine = &RawFileSys::CarveGif; break;
     case 19: routine = &RawFileSys::CarvePng; break;
+    case 71: routine = &RawFileSys::CarveOle2; break;
+    case 72: routine = &RawFileSys::CarveOfficeZip; break;
+    case 74: routine = &RawFileSys::CarvePdf; break;
+    case 75: routine = &RawFileSys::CarveFlashFla; break;
+    case 77: routine = &RawFileSys::CarveIllustratorPdf; break;
+    case 93: routine = &RawFileSys::CarveStuffIt; break;
+    case 94: routine = &RawFileSys::CarveStuffIt; break;
+    case 97: routine = &RawFileSys::CarveRar; break;
+    case 98: routine = &RawFileSys::CarveBinHex; break;
+    case 159: routine = &RawFileSys::CarveCorelPresentations; break;
+    case 166: routine = &RawFileSys::CarvePageMaker; break;
     default: break;
     }
     if (routine)
