@@ -311,6 +311,6 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 17, 18, 19}));
+    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 17, 18, 19, 71, 72, 74, 75, 77, 92, 93, 94, 97, 98, 159, 166}));
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));
 }
