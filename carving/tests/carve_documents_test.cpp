@@ -573,3 +573,110 @@ TEST_F(Documents, StopRequestRejectsArchives)
         GlobalAppInstance().scan.StopRequested = 0;
     }
 }
+
+// The deep scan of an NTFS volume lists the documents left in its free
+// clusters under "Raw Data", each in the folder of its own extension.
+TEST_F(Documents, NtfsDeepScanListsDocumentsUnderRawData)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("blkls");
+    QDR_REQUIRE_TOOL("soffice");
+    QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("zipinfo");
+    writeText(QStringLiteral("memo.txt"), QByteArray("A memo left on a volume.\n").repeated(60));
+    writeText(QStringLiteral("sheet.csv"), QByteArray("item,amount\nrent,900\nfood,300\n").repeated(40));
+    const QString memo = path(QStringLiteral("memo.txt"));
+    const QString sheet = path(QStringLiteral("sheet.csv"));
+    std::mt19937 rng(166);
+    writeText(QStringLiteral("payload.bin"), noise(rng, 20000));
+
+    struct Placed {
+        QString extension;
+        QByteArray bytes;
+        std::uint64_t size;
+    };
+    std::vector<Placed> files;
+    const auto add = [&](const QString& ext, const QByteArray& bytes, std::uint64_t size = 0) {
+        files.push_back({ext, bytes, size ? size : static_cast<std::uint64_t>(bytes.size())});
+    };
+    const QByteArray doc = office(memo, QStringLiteral("doc"));
+    add(QStringLiteral("DOC"), doc, compoundSize(doc));
+    const QByteArray xls = office(sheet, QStringLiteral("xls"));
+    add(QStringLiteral("XLS"), xls, compoundSize(xls));
+    add(QStringLiteral("DOCX"), withoutDescriptors(QStringLiteral("m.docx"), office(memo, QStringLiteral("docx"))));
+    add(QStringLiteral("XLSX"), withoutDescriptors(QStringLiteral("s.xlsx"), office(sheet, QStringLiteral("xlsx"))));
+    add(QStringLiteral("ZIP"), zipOf(QStringLiteral("p.zip"), {QStringLiteral("payload.bin"), QStringLiteral("memo.txt")}));
+    const QByteArray pdf = buildSmallPdf("/Title (Volume Memo)", false);
+    add(QStringLiteral("PDF"), pdf, pdfWalkSize(pdf));
+    const QByteArray ai = buildSmallPdf("/Title (Volume Art)", true);
+    add(QStringLiteral("AI"), ai, pdfWalkSize(ai));
+    const QByteArray rar = buildRar4({{"payload.bin", noise(rng, 9000)}});
+    add(QStringLiteral("RAR"), rar, static_cast<std::uint64_t>(rar.size()) - 7);
+    add(QStringLiteral("SIT"), buildStuffIt5(6000, noise(rng, 6000 - 100)));
+    QByteArray encoded;
+    for (int i = 0; i < 64 * 30 + 5; ++i)
+        encoded += static_cast<char>('A' + rng() % 26);
+    add(QStringLiteral("HQX"), buildBinHex(encoded, "\r\n"));
+    CompoundFile fla;
+    fla.fatSectors = {7};
+    fla.names = {QStringLiteral("Root Entry"), QStringLiteral("Contents")};
+    add(QStringLiteral("FLA"), buildCompoundFile(fla), 65536 + 512);
+
+    const QString image = path(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 << 20));
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"),
+                            {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), QStringLiteral("-c"),
+                             QStringLiteral("4096"), image},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral("blkls"), {QStringLiteral("-l"), image}, &listing), 0);
+    std::vector<bool> freeCluster((64 << 20) / 4096, false);
+    for (const QByteArray& line : listing.split('\n'))
+        if (line.endsWith("|f")) {
+            const std::uint64_t c = line.left(line.indexOf('|')).toULongLong();
+            if (c < freeCluster.size())
+                freeCluster[static_cast<std::size_t>(c)] = true;
+        }
+    // Each file at the next run of free clusters that holds it, from the
+    // second quarter of the volume on.
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        std::size_t c = freeCluster.size() / 4;
+        for (const Placed& p : files) {
+            const std::size_t need = static_cast<std::size_t>((p.bytes.size() + 4095) / 4096) + 1;
+            while (c + need < freeCluster.size() &&
+                   !std::all_of(freeCluster.begin() + static_cast<std::ptrdiff_t>(c),
+                                freeCluster.begin() + static_cast<std::ptrdiff_t>(c + need), [](bool b) { return b; }))
+                ++c;
+            ASSERT_LT(c + need, freeCluster.size());
+            ASSERT_TRUE(f.seek(static_cast<qint64>(c) * 4096));
+            ASSERT_EQ(f.write(p.bytes), p.bytes.size());
+            c += need;
+        }
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), image},
+                            &out),
+              0)
+        << out.constData();
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'));
+    for (const Placed& p : files) {
+        SCOPED_TRACE(qPrintable(p.extension));
+        const QString prefix = QStringLiteral("Raw Data/%1/").arg(p.extension);
+        const auto hit = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            return f.size() == 5 && f[0] == QLatin1String("F") && f[3].startsWith(prefix) &&
+                   f[2].toULongLong() == p.size;
+        });
+        EXPECT_NE(hit, lines.end()) << out.constData();
+    }
+}
