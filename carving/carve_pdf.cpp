@@ -26,7 +26,8 @@ constexpr std::uint64_t kEndAllowance = 50;
 // table may begin (line breaks and blanks).
 constexpr int kRevisionGap = 64;
 
-// The document as a byte sequence: bytes that cannot be read are zeros.
+// The document as a byte sequence, read in windows; it ends at the first
+// byte that cannot be read (the end of the source or a bad sector).
 class PdfBytes {
 public:
     PdfBytes(DriveId drive, std::uint64_t start) : m_win(drive, start) {}
@@ -35,9 +36,12 @@ public:
     // how many bytes from p the window holds (0 when none).
     std::uint64_t ensure(std::uint64_t p, std::uint32_t n)
     {
-        if (!(p >= m_win.base() && m_win.has(p - m_win.base(), n))) {
-            if (!(p >= m_win.base() && p - m_win.base() < m_win.size() && !m_win.complete()))
-                m_win.load(p, n > kPdfChunk ? n : kPdfChunk);
+        const bool held = p >= m_win.base() && m_win.has(p - m_win.base(), n);
+        const bool heldToEnd = p >= m_win.base() && p - m_win.base() < m_win.size() && !m_win.complete();
+        if (!held && !heldToEnd && p < m_end) {
+            m_win.load(p, n > kPdfChunk ? n : kPdfChunk);
+            if (!m_win.complete())
+                m_end = std::min(m_end, m_win.base() + m_win.size());
         }
         if (p < m_win.base() || p - m_win.base() >= m_win.size())
             return 0;
@@ -65,6 +69,7 @@ public:
 
 private:
     CarveWindow m_win;
+    std::uint64_t m_end = UINT64_MAX;   // the first byte that could not be read
 };
 
 struct PdfNames {
