@@ -1,16 +1,20 @@
-// Carving benchmark: our signature matcher against the raw read rate of dd.
+// Carving benchmark: our signature matcher against the raw read rate of dd
+// and cat.
 //
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR]
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
-// PNG, GIF, BMP), lays them out at random 4096-byte clusters of an image of
-// random data, then times on that image:
-//   dd        the raw read rate (bs=8M), the ceiling of any scan
+// PNG, GIF, BMP) and about N/4 documents and archives (ZIP, PDF, linearized
+// PDF, DOC, DOCX, XLS, XLSX, RAR, StuffIt, BinHex), lays them out at random
+// 4096-byte clusters of an image of random data, then times on that image:
+//   dd, cat   the raw read rate, the ceiling of any scan
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
 //             with the shipped catalogue, every carved file written out
-// and prints each throughput, the ratio, and how many of the embedded
-// pictures the scan recovered byte-identical.
+// and prints each throughput, the ratios, the bytes the carve routines read
+// per accepted file, and per format how many of the embedded files the scan
+// recovered byte-identical.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/documents_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
 #include "core/global_app.h"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <array>
 #include <set>
 #include <random>
 
@@ -89,8 +94,30 @@ std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
 
 // The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
 // accepted file read and written to `outDir`.
+// Bytes this process has read through read system calls so far.
+std::uint64_t bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
+
+// What the last scan read beyond its own windows, per accepted file.
+struct ScanReads {
+    std::uint64_t accepted = 0;
+    std::uint64_t carveBytes = 0;   // read by the carve routines
+};
+ScanReads lastScan;
+
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue)
 {
+    const std::uint64_t readBefore = bytesReadSoFar();
+    std::uint64_t ownReads = 0;   // the scan windows and the carved files read back
+    std::uint64_t accepted = 0;
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->setPhysicalDisk(0, image);
     platform::installBlockDeviceProvider(std::move(provider));
@@ -114,6 +141,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         // An unreadable window is searched as zeros, as the engines do.
         if (!ReadSectors(0x80, first, window.data(), bytes))
             std::fill(window.begin(), window.begin() + bytes, 0);
+        ownReads += bytes;
         readNs += timer.nsecsElapsed() - t0;
         std::fill(window.begin() + bytes, window.end(), 0);
         while (s < first + bytes / 512) {
@@ -129,7 +157,9 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
                 const qint64 t1 = timer.nsecsElapsed();
                 // Whole sectors are read; the file is cut to its size.
                 const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
+                ++accepted;
                 file.resize(static_cast<std::size_t>((n + 511) / 512 * 512));
+                ownReads += file.size();
                 if (!ReadSectors(0x80, s, file.data(), static_cast<std::uint32_t>(file.size())))
                     std::fill(file.begin(), file.end(), 0);   // written as zeros, as a recovery would
                 QFile out(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext));
@@ -145,9 +175,93 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         }
     }
     const qint64 total = timer.nsecsElapsed();
+    const std::uint64_t readAll = bytesReadSoFar() - readBefore;
+    lastScan = {accepted, readAll > ownReads ? readAll - ownReads : 0};
     std::printf("ours: %.3f s reading windows, %.3f s writing carved files, %.3f s matching and carving\n",
                 readNs / 1e9, writeNs / 1e9, (total - readNs - writeNs) / 1e9);
     return static_cast<double>(total) / 1e9;
+}
+
+// Documents and archives for the corpus: ZIP archives (with and without
+// comments) by zip, PDFs by ghostscript (and linearized by qpdf), Office
+// files by LibreOffice (packages zipped again without data descriptors),
+// and RAR 4, StuffIt and BinHex files written here. About `count` files.
+QStringList makeDocuments(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    std::mt19937 rng(7474);
+    const auto text = [&](int i) {
+        QByteArray t;
+        for (int n = 0; n < 200 + i * 37; ++n)
+            t += "line " + QByteArray::number(static_cast<qulonglong>(rng() % 100000)) + " of document " + QByteArray::number(i) + "\n";
+        return t;
+    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return dir + QLatin1Char('/') + name;
+    };
+    QStringList files;
+    const int each = std::max(1, count / 10);
+    QStringList texts, sheets;
+    for (int i = 0; i < each; ++i) {
+        const QString t = write(QStringLiteral("t%1.txt").arg(i), text(i));
+        write(QStringLiteral("c%1.csv").arg(i), "a,b,c\n" + QByteArray::number(i) + ",2,3\n" + text(i).replace(' ', ','));
+        texts << t;
+        sheets << dir + QStringLiteral("/c%1.csv").arg(i);
+        const QString zip = QStringLiteral("z%1.zip").arg(i);
+        if (bench::runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), zip, QFileInfo(t).fileName()}, dir))
+            files << dir + QLatin1Char('/') + zip;
+        const QString pdf = dir + QStringLiteral("/g%1.pdf").arg(i);
+        if (bench::runTool(QStringLiteral("gs"),
+                           {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+                            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-c"),
+                            QStringLiteral("/Helvetica findfont 20 scalefont setfont 72 700 moveto (Document %1) show showpage "
+                                           "[ /Title (Bench Document %1) /DOCINFO pdfmark").arg(i)})) {
+            files << pdf;
+            const QString lin = dir + QStringLiteral("/l%1.pdf").arg(i);
+            if (bench::runTool(QStringLiteral("qpdf"), {QStringLiteral("--linearize"), pdf, lin}))
+                files << lin;
+        }
+        std::vector<doctest::RarMember> members{{"a.txt", text(i)}, {"b.txt", text(i + 1)}};
+        files << write(QStringLiteral("r%1.rar").arg(i), doctest::buildRar4(members));
+        QByteArray payload = text(i);
+        files << write(QStringLiteral("s%1.sit").arg(i),
+                       doctest::buildStuffIt5(static_cast<std::uint32_t>(payload.size() + 100), payload));
+        QByteArray encoded;
+        for (int n = 0; n < 64 * (40 + i) + 11; ++n)
+            encoded += "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"[rng() % 64];
+        files << write(QStringLiteral("h%1.hqx").arg(i), doctest::buildBinHex(encoded, "\r\n"));
+    }
+    // LibreOffice converts all texts in one run per format.
+    const QString profile = QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile");
+    qputenv("HOME", dir.toLocal8Bit());
+    for (const QString& format : {QStringLiteral("doc"), QStringLiteral("docx")})
+        bench::runTool(QStringLiteral("soffice"),
+                       QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                   QStringLiteral("--outdir"), dir} + texts);
+    for (const QString& format : {QStringLiteral("xls"), QStringLiteral("xlsx")})
+        bench::runTool(QStringLiteral("soffice"),
+                       QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                   QStringLiteral("--outdir"), dir} + sheets);
+    for (int i = 0; i < each; ++i)
+        for (const QString& name : {QStringLiteral("t%1.doc"), QStringLiteral("t%1.docx"), QStringLiteral("c%1.xls"),
+                                    QStringLiteral("c%1.xlsx")}) {
+            const QString f = dir + QLatin1Char('/') + name.arg(i);
+            if (!QFileInfo::exists(f))
+                continue;
+            if (f.endsWith(QLatin1Char('x'))) {
+                // Zipped again so that the sizes stand in the local headers.
+                const QString unpacked = f + QStringLiteral(".d");
+                bench::runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), f, QStringLiteral("-d"), unpacked});
+                QFile::remove(f);
+                bench::runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-r"), f, QStringLiteral(".")},
+                               unpacked);
+            }
+            files << f;
+        }
+    return files;
 }
 
 } // namespace
@@ -166,7 +280,11 @@ int main(int argc, char** argv)
 
     std::printf("making %d pictures with ImageMagick...\n", pictures);
     std::fflush(stdout);
-    const QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    std::printf("making about %d documents and archives with zip, ghostscript, qpdf and LibreOffice...\n",
+                std::max(10, pictures / 4));
+    std::fflush(stdout);
+    pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
@@ -201,6 +319,9 @@ int main(int argc, char** argv)
         }
         return t;
     };
+    const double cat = best(QString(), [&] {
+        return timeTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat '%1' > /dev/null").arg(image)});
+    });
     const double dd = best(QString(), [&] {
         return timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
     });
@@ -214,6 +335,7 @@ int main(int argc, char** argv)
         QString dir;
     };
     const Row rows[] = {{"dd (raw read)", dd, QString()},
+                        {"cat (raw read)", cat, QString()},
                         {"ours", ours, work + QStringLiteral("/ours")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
@@ -229,5 +351,39 @@ int main(int argc, char** argv)
                     r.dir.isEmpty() ? "-" : qPrintable(QStringLiteral("%1/%2").arg(identical).arg(embedded.size())));
     }
     std::printf("\nours reads at %.0f%% of the raw read rate of dd\n", 100.0 * dd / ours);
+    if (cat > 0 && ours > 0)
+        std::printf("ours against cat of the same image: %.2fx the time\n", ours / cat);
+    if (lastScan.accepted)
+        std::printf("carve routines read %.0f bytes per accepted file (%llu files)\n",
+                    static_cast<double>(lastScan.carveBytes) / static_cast<double>(lastScan.accepted),
+                    static_cast<unsigned long long>(lastScan.accepted));
+
+    // Per format: files carved byte-identical, and files whose carve begins
+    // with the whole original (a PDF's carve keeps a fixed allowance of the
+    // bytes behind its end).
+    std::map<QString, std::array<int, 3>> perFormat;   // placed, identical, begins with
+    for (const Embedded& e : embedded) {
+        auto& row = perFormat[QFileInfo(e.file).suffix().toLower()];
+        ++row[0];
+        QFile original(e.file);
+        if (!original.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = original.readAll();
+        const QDir out(work + QStringLiteral("/ours"));
+        const QStringList carved = out.entryList({QStringLiteral("%1.*").arg(e.offset / 512)}, QDir::Files);
+        for (const QString& name : carved) {
+            QFile c(out.filePath(name));
+            if (!c.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray got = c.readAll();
+            if (got == bytes)
+                ++row[1];
+            if (got.startsWith(bytes))
+                ++row[2];
+        }
+    }
+    std::printf("\n%-8s %7s %15s %22s\n", "format", "placed", "byte-identical", "begins with the file");
+    for (const auto& [format, row] : perFormat)
+        std::printf("%-8s %7d %15d %22d\n", qPrintable(format), row[0], row[1], row[2]);
     return 0;
 }
