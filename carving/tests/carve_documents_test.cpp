@@ -344,6 +344,7 @@ TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
 TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
 {
     QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("qpdf");
     struct Row {
         const char* name;
         QByteArray bytes;
@@ -436,13 +437,13 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
         << log.constData();
     streamed = testutil::readFile(path(QStringLiteral("streamed.zip")));
     ASSERT_EQ(streamed[6], 8);
-    rows.push_back({"first member with a data descriptor", streamed, true, 1'048'576ull * 1024, QStringLiteral("ZIP"), {}});
+    rows.push_back({"first member with a data descriptor", streamed, true, 102'400ull * 1024, QStringLiteral("ZIP"), {}});
     ASSERT_EQ(sh(QStringLiteral("cd '%1' && zip -q - '[Content_Types].xml' word/document.xml | cat > streamed.docx").arg(dir.path()), &log), 0)
         << log.constData();
     const QByteArray streamedPackage = testutil::readFile(path(QStringLiteral("streamed.docx")));
     // The package routine does not take it; the archive routine sizes it by
     // its maximum.
-    rows.push_back({"package written with data descriptors", streamedPackage, true, 1'048'576ull * 1024,
+    rows.push_back({"package written with data descriptors", streamedPackage, true, 102'400ull * 1024,
                     QStringLiteral("ZIP"), {}});
 
     // PDF.
@@ -459,6 +460,31 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
     const QByteArray plain = buildSmallPdf("/Title (First Edition)", false);
     rows.push_back({"pdf with an appended revision carved to its last end", appendPdfRevision(plain, "Second Edition"), true,
                     0, QStringLiteral("PDF"), QStringLiteral("First Edition")});
+    testutil::writeFile(path(QStringLiteral("small.pdf")), buildSmallPdf("/Title (Linear Notes)", false));
+    QByteArray qpdfLog;
+    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
+                            {QStringLiteral("--linearize"), path(QStringLiteral("small.pdf")), path(QStringLiteral("lin.pdf"))},
+                            &qpdfLog),
+              0)
+        << qpdfLog.constData();
+    const QByteArray lin = testutil::readFile(path(QStringLiteral("lin.pdf")));
+    ASSERT_TRUE(lin.left(100).contains("/Linearized"));
+    // The hint array "/H [ ... ]" reads as 0, so the title search starts at
+    // the main cross-reference table, behind this small file's title.
+    rows.push_back({"linearized pdf of L bytes carved as L + 51", lin, true, static_cast<std::uint64_t>(lin.size()) + 51,
+                    QStringLiteral("PDF"), QString()});
+    // A larger one: the search starts 20 units before that table.
+    testutil::writeFile(path(QStringLiteral("long.pdf")), buildSmallPdf("/Title (Long Linear Notes)", false, 2000));
+    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
+                            {QStringLiteral("--linearize"), QStringLiteral("--compress-streams=n"),
+                             path(QStringLiteral("long.pdf")), path(QStringLiteral("long-lin.pdf"))},
+                            &qpdfLog),
+              0)
+        << qpdfLog.constData();
+    const QByteArray longLin = testutil::readFile(path(QStringLiteral("long-lin.pdf")));
+    ASSERT_GT(longLin.size(), 80 * 512);
+    rows.push_back({"linearized pdf with its title in front of the main table", longLin, true,
+                    static_cast<std::uint64_t>(longLin.size()) + 51, QStringLiteral("PDF"), QStringLiteral("Long Linear Notes")});
 
     // RAR, StuffIt, BinHex.
     std::mt19937 rng(97);
@@ -525,28 +551,6 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
         EXPECT_TRUE(CallCarveRoutine(carver, 92, &dd, kDrive, 8, nullptr, 100));
         EXPECT_EQ(dd.size, 102'400u);
     }
-}
-
-// A linearized document of L bytes is carved as L + 51 bytes, with the
-// title found in front of its main cross-reference table.
-TEST_F(Documents, LinearizedPdfEndsBehindItsDeclaredLength)
-{
-    QDR_REQUIRE_TOOL("qpdf");
-    testutil::writeFile(path(QStringLiteral("small.pdf")), buildSmallPdf("/Title (Linear Notes)", false));
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
-                            {QStringLiteral("--linearize"), path(QStringLiteral("small.pdf")), path(QStringLiteral("lin.pdf"))},
-                            &log),
-              0)
-        << log.constData();
-    const QByteArray lin = testutil::readFile(path(QStringLiteral("lin.pdf")));
-    const QString imagePath = path(QStringLiteral("lin.img"));
-    ASSERT_TRUE(testutil::writeFile(imagePath, QByteArray(4096, '\0') + lin + QByteArray(65536, '\0')));
-    const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].sector, 8u);
-    EXPECT_EQ(found[0].size, static_cast<std::uint64_t>(lin.size()) + 51);
-    EXPECT_EQ(found[0].extension, QStringLiteral("PDF"));
 }
 
 // A stop request rejects the archives before their walks begin.

@@ -164,7 +164,7 @@ QByteArray appendPdfRevision(const QByteArray& pdf, const QByteArray& title)
     return out;
 }
 
-QByteArray buildSmallPdf(const QByteArray& info, bool metadata)
+QByteArray buildSmallPdf(const QByteArray& info, bool metadata, int contentLines)
 {
     QByteArray out("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     std::vector<qsizetype> offsets;
@@ -174,7 +174,9 @@ QByteArray buildSmallPdf(const QByteArray& info, bool metadata)
     };
     const QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
                            "</x:xmpmeta><?xpacket end=\"w\"?>";
-    const QByteArray content = "BT /F1 12 Tf 20 100 Td (Carved) Tj ET";
+    QByteArray content = "BT /F1 12 Tf 20 100 Td (Carved) Tj ET";
+    for (int i = 1; i < contentLines; ++i)
+        content += "\nBT /F1 12 Tf 20 " + QByteArray::number(100 + i % 80) + " Td (Line " + QByteArray::number(i) + ") Tj ET";
     object(metadata ? "<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>" : "<< /Type /Catalog /Pages 2 0 R >>");
     object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>");
