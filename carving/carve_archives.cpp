@@ -237,16 +237,14 @@ bool RawFileSys::CarveBinHex(CarveResult* result, DriveId drive, std::uint32_t s
     while (true) {
         if (CarveStopRequested() || pos > limits::kMaxCarveWalkBytes)
             return false;
-        // A failed read leaves zeros, which end the text at once.
-        if (!hold(win, pos, static_cast<std::uint32_t>(eolLen), w2)) {
-            win.load(pos, w2);
-        }
+        // Bytes that cannot be read end the text.
+        const bool readable = hold(win, pos, static_cast<std::uint32_t>(eolLen), w2);
         const std::uint64_t o = pos - win.base();
         std::uint64_t step = 0;
-        if (win.matches(o, eol.constData(), static_cast<std::uint32_t>(eolLen))) {
+        if (readable && win.matches(o, eol.constData(), static_cast<std::uint32_t>(eolLen))) {
             step = eolLen + 64;
             last = eolLen;
-        } else if (win.at(o) == static_cast<std::uint8_t>(eol[0])) {
+        } else if (readable && win.at(o) == static_cast<std::uint8_t>(eol[0])) {
             const bool second = eolLen > 1 && win.at(o + 1) == static_cast<std::uint8_t>(eol[1]);
             step = second ? 66 : 65;
             last = second ? 2 : 1;
