@@ -13,9 +13,9 @@ std::uint8_t* at(QByteArray& b, qsizetype i) { return reinterpret_cast<std::uint
 
 } // namespace
 
-QByteArray buildCompoundFile(const CompoundFile& spec)
+QByteArray buildCompoundFile(const CompoundFile& layout)
 {
-    QByteArray out(512 + static_cast<qsizetype>(spec.sectors) * 512, '\0');
+    QByteArray out(512 + static_cast<qsizetype>(layout.sectors) * 512, '\0');
     std::memcpy(out.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     bytes::putLe16(at(out, 24), 0x3E);
     bytes::putLe16(at(out, 26), 3);
@@ -23,25 +23,25 @@ QByteArray buildCompoundFile(const CompoundFile& spec)
     bytes::putLe16(at(out, 30), 9);
     bytes::putLe16(at(out, 32), 6);
     const std::uint32_t fatCount =
-        spec.fatCount == 0xFFFFFFFF ? static_cast<std::uint32_t>(spec.fatSectors.size()) : spec.fatCount;
+        layout.fatCount == 0xFFFFFFFF ? static_cast<std::uint32_t>(layout.fatSectors.size()) : layout.fatCount;
     bytes::putLe32(at(out, 44), fatCount);
-    bytes::putLe32(at(out, 48), spec.dirSector);
+    bytes::putLe32(at(out, 48), layout.dirSector);
     bytes::putLe32(at(out, 56), 0x1000);
     bytes::putLe32(at(out, 60), kOleEnd);
-    bytes::putLe32(at(out, 68), spec.difatFirst);
-    bytes::putLe32(at(out, 72), spec.difatCount);
+    bytes::putLe32(at(out, 68), layout.difatFirst);
+    bytes::putLe32(at(out, 72), layout.difatCount);
     for (int i = 0; i < 109; ++i)
-        bytes::putLe32(at(out, 76 + 4 * i), static_cast<std::size_t>(i) < spec.fatSectors.size()
-                                                ? spec.fatSectors[static_cast<std::size_t>(i)]
+        bytes::putLe32(at(out, 76 + 4 * i), static_cast<std::size_t>(i) < layout.fatSectors.size()
+                                                ? layout.fatSectors[static_cast<std::size_t>(i)]
                                                 : kOleFree);
 
     // The allocation table: every sector chained to the next ordinary one.
-    std::set<std::uint32_t> fat(spec.fatSectors.begin(), spec.fatSectors.end());
+    std::set<std::uint32_t> fat(layout.fatSectors.begin(), layout.fatSectors.end());
     std::set<std::uint32_t> difat;
-    for (std::uint32_t i = 0; i < spec.difatCount; ++i)
-        difat.insert(spec.difatFirst + i);
-    std::vector<std::uint32_t> entries(spec.fatSectors.size() * 128, kOleFree);
-    for (std::uint32_t i = 0; i < spec.sectors && i < entries.size(); ++i) {
+    for (std::uint32_t i = 0; i < layout.difatCount; ++i)
+        difat.insert(layout.difatFirst + i);
+    std::vector<std::uint32_t> entries(layout.fatSectors.size() * 128, kOleFree);
+    for (std::uint32_t i = 0; i < layout.sectors && i < entries.size(); ++i) {
         if (fat.count(i)) {
             entries[i] = kOleFatSector;
             continue;
@@ -51,34 +51,34 @@ QByteArray buildCompoundFile(const CompoundFile& spec)
             continue;
         }
         std::uint32_t next = i + 1;
-        while (next < spec.sectors && (fat.count(next) || difat.count(next)))
+        while (next < layout.sectors && (fat.count(next) || difat.count(next)))
             ++next;
-        entries[i] = next < spec.sectors ? next : kOleEnd;
+        entries[i] = next < layout.sectors ? next : kOleEnd;
     }
-    for (std::size_t k = 0; k < spec.fatSectors.size(); ++k) {
-        const std::uint32_t s = spec.fatSectors[k];
-        if (s >= spec.sectors)
+    for (std::size_t k = 0; k < layout.fatSectors.size(); ++k) {
+        const std::uint32_t s = layout.fatSectors[k];
+        if (s >= layout.sectors)
             continue;
         for (int e = 0; e < 128; ++e)
             bytes::putLe32(at(out, 512 + static_cast<qsizetype>(s) * 512 + 4 * e), entries[k * 128 + static_cast<std::size_t>(e)]);
     }
-    for (const auto& [s, table] : spec.tables)
+    for (const auto& [s, table] : layout.tables)
         for (std::size_t e = 0; e < 128; ++e)
             bytes::putLe32(at(out, 512 + static_cast<qsizetype>(s) * 512 + 4 * static_cast<qsizetype>(e)),
                            e < table.size() ? table[e] : kOleFree);
 
     // The directory: 128-byte entries from the directory sector on.
-    for (int n = 0; n < spec.names.size(); ++n) {
-        const qsizetype e = 512 + static_cast<qsizetype>(spec.dirSector) * 512 + 128 * n;
+    for (int n = 0; n < layout.names.size(); ++n) {
+        const qsizetype e = 512 + static_cast<qsizetype>(layout.dirSector) * 512 + 128 * n;
         if (e + 128 > out.size())
             break;
-        const QString name = spec.names[n].left(31);
+        const QString name = layout.names[n].left(31);
         for (int c = 0; c < name.size(); ++c)
             bytes::putLe16(at(out, e + 2 * c), name[c].unicode());
         bytes::putLe16(at(out, e + 64), static_cast<std::uint16_t>(2 * name.size() + 2));
         out[e + 66] = n == 0 ? 5 : 2;
     }
-    for (const auto& [s, bytesOf] : spec.raw)
+    for (const auto& [s, bytesOf] : layout.raw)
         out.replace(512 + static_cast<qsizetype>(s) * 512, bytesOf.size(), bytesOf);
     return out;
 }

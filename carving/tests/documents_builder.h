@@ -34,7 +34,7 @@ struct CompoundFile {
     std::map<std::uint32_t, std::vector<std::uint32_t>> tables;
     std::map<std::uint32_t, QByteArray> raw;
 };
-QByteArray buildCompoundFile(const CompoundFile& spec);
+QByteArray buildCompoundFile(const CompoundFile& layout);
 
 // A RAR 4 archive: marker, archive header, one file block per entry (header
 // and packed data) and the end-of-archive block.
