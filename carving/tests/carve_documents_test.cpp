@@ -609,6 +609,20 @@ TEST_F(Documents, NtfsDeepScanListsDocumentsUnderRawData)
     add(QStringLiteral("XLS"), xls, compoundSize(xls));
     add(QStringLiteral("DOCX"), withoutDescriptors(QStringLiteral("m.docx"), office(memo, QStringLiteral("docx"))));
     add(QStringLiteral("XLSX"), withoutDescriptors(QStringLiteral("s.xlsx"), office(sheet, QStringLiteral("xlsx"))));
+    writeText(QStringLiteral("deck.fodp"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+              "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+              "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>"
+              "<draw:page draw:name=\"p1\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"12cm\" svg:height=\"3cm\">"
+              "<draw:text-box><text:p>Volume slides</text:p></draw:text-box></draw:frame></draw:page>"
+              "</office:presentation></office:body></office:document>\n");
+    const QString deck = path(QStringLiteral("deck.fodp"));
+    const QByteArray ppt = office(deck, QStringLiteral("ppt"));
+    add(QStringLiteral("PPT"), ppt, compoundSize(ppt));
+    add(QStringLiteral("PPTX"), withoutDescriptors(QStringLiteral("d.pptx"), office(deck, QStringLiteral("pptx"))));
     add(QStringLiteral("ZIP"), zipOf(QStringLiteral("p.zip"), {QStringLiteral("payload.bin"), QStringLiteral("memo.txt")}));
     const QByteArray pdf = buildSmallPdf("/Title (Volume Memo)", false);
     add(QStringLiteral("PDF"), pdf, pdfWalkSize(pdf));
