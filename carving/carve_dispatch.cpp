@@ -165,6 +165,17 @@ Table buildTable()
         "CarveRealAudio",
         "CarveOggAudio",
         "CarveOggVideo",
+        "CarveOle2",
+        "CarveFlashFla",
+        "CarveCorelPresentations",
+        "CarvePageMaker",
+        "CarveZip",
+        "CarveOfficeZip",
+        "CarveRar",
+        "CarveStuffIt",
+        "CarveBinHex",
+        "CarvePdf",
+        "CarveIllustratorPdf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -198,6 +209,8 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
         return carver.CarveJpeg(result, drive, lo, hi, skip);
     if (typeId == 76)
         return carver.CarvePsd(result, drive, lo, hi, skip);
+    if (typeId == 92)
+        return carver.CarveZip(result, drive, lo, hi, maxSizeKb, 0);
     CarveRoutine routine = nullptr;
     switch (typeId) {
     case 17: routine = &RawFileSys::CarveBmp; break;
@@ -222,6 +235,17 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 43: case 44: case 171: case 172: case 173: return carver.CarveMp3(result, drive, lo, hi, skip);
     case 45: case 46: return carver.CarveMpegAudioApe(result, drive, lo, hi, skip);
     case 65: routine = &RawFileSys::CarveOggVideo; break;
+    case 71: routine = &RawFileSys::CarveOle2; break;
+    case 72: routine = &RawFileSys::CarveOfficeZip; break;
+    case 74: routine = &RawFileSys::CarvePdf; break;
+    case 75: routine = &RawFileSys::CarveFlashFla; break;
+    case 77: routine = &RawFileSys::CarveIllustratorPdf; break;
+    case 93: routine = &RawFileSys::CarveStuffIt; break;
+    case 94: routine = &RawFileSys::CarveStuffIt; break;
+    case 97: routine = &RawFileSys::CarveRar; break;
+    case 98: routine = &RawFileSys::CarveBinHex; break;
+    case 159: routine = &RawFileSys::CarveCorelPresentations; break;
+    case 166: routine = &RawFileSys::CarvePageMaker; break;
     default: break;
     }
     if (routine)

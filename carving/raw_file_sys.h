@@ -101,11 +101,34 @@ public:
     // Version id, layer code, sample-rate index and mono flag of a frame.
     std::uint8_t currentFrameFormat[4] = {};
     std::uint8_t previousFrameFormat[4] = {};
+    // Documents and archives: compound files, ZIP packages, RAR, StuffIt,
+    // BinHex and PDF.
+    bool CarveOle2(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFlashFla(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveCorelPresentations(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                 std::uint32_t sectorHigh);
+    bool CarvePageMaker(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // The end (byte offset from the file's start) of the last sector that the
+    // 512-byte allocation sector at `offset` describes; offset 0 walks the
+    // header's sector list. 0 when it cannot be read or a stop is asked for.
+    std::uint64_t ReadOleChain(DriveId drive, std::uint64_t startSector, std::uint64_t offset);
+    // Whether a Word, Excel or PowerPoint stream name follows, within `limit`
+    // bytes, the root entry that stands at `offset`; sets the matching
+    // container flag.
+    bool ReadOleDirectoryNames(DriveId drive, std::uint64_t startSector, std::uint64_t offset, std::uint32_t limit);
+    bool CarveZip(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  std::uint32_t maxKbLow, std::uint32_t maxKbHigh);
+    bool CarveOfficeZip(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveRar(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveStuffIt(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveBinHex(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveIllustratorPdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
     // Scratch value of the PDF routines.
-    std::uint32_t illustratorPdfSize = 0;
+    std::uint64_t illustratorPdfSize = 0;
 };
 
 // The form of a routine without a fifth argument.

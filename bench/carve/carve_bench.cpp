@@ -10,7 +10,8 @@
 // Paint Shop Pro, PICT, photo-library caches and the camera RAW formats X3F,
 // MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
 // lame and ffmpeg (MP3 CBR, VBR and MPEG-2, ADTS AAC, WAV, AIFF, AU, Ogg
-// Vorbis and Theora), lays them out at random 4096-byte clusters of an image
+// Vorbis and Theora), documents and archives (ZIP, PDF, Office files by
+// LibreOffice, RAR 4, StuffIt and BinHex), lays them out at random 4096-byte clusters of an image
 // of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
@@ -20,6 +21,7 @@
 // scan recovered byte-identical (per format), and the bytes the carve
 // routines read per accepted file.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/documents_builder.h"
 #include "carving/tests/photo_raw_builder.h"
 #include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
@@ -418,6 +420,88 @@ QStringList makePhotoRawFiles(const QString& dir, int perKind, const QStringList
     return made;
 }
 
+// Documents and archives for the corpus: ZIP archives (with and without
+// comments) by zip, PDFs by ghostscript (and linearized by qpdf), Office
+// files by LibreOffice (packages zipped again without data descriptors),
+// and RAR 4, StuffIt and BinHex files written here. About `count` files.
+QStringList makeDocuments(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    std::mt19937 rng(7474);
+    const auto text = [&](int i) {
+        QByteArray t;
+        for (int n = 0; n < 200 + i * 37; ++n)
+            t += "line " + QByteArray::number(static_cast<qulonglong>(rng() % 100000)) + " of document " + QByteArray::number(i) + "\n";
+        return t;
+    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return dir + QLatin1Char('/') + name;
+    };
+    QStringList files;
+    const int each = std::max(1, count / 10);
+    QStringList texts, sheets;
+    for (int i = 0; i < each; ++i) {
+        const QString t = write(QStringLiteral("t%1.txt").arg(i), text(i));
+        write(QStringLiteral("c%1.csv").arg(i), "a,b,c\n" + QByteArray::number(i) + ",2,3\n" + text(i).replace(' ', ','));
+        texts << t;
+        sheets << dir + QStringLiteral("/c%1.csv").arg(i);
+        const QString zip = QStringLiteral("z%1.zip").arg(i);
+        if (bench::runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), zip, QFileInfo(t).fileName()}, dir))
+            files << dir + QLatin1Char('/') + zip;
+        const QString pdf = dir + QStringLiteral("/g%1.pdf").arg(i);
+        if (bench::runTool(QStringLiteral("gs"),
+                           {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+                            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-c"),
+                            QStringLiteral("/Helvetica findfont 20 scalefont setfont 72 700 moveto (Document %1) show showpage "
+                                           "[ /Title (Bench Document %1) /DOCINFO pdfmark").arg(i)})) {
+            files << pdf;
+            const QString lin = dir + QStringLiteral("/l%1.pdf").arg(i);
+            if (bench::runTool(QStringLiteral("qpdf"), {QStringLiteral("--linearize"), pdf, lin}))
+                files << lin;
+        }
+        std::vector<doctest::RarMember> members{{"a.txt", text(i)}, {"b.txt", text(i + 1)}};
+        files << write(QStringLiteral("r%1.rar").arg(i), doctest::buildRar4(members));
+        QByteArray payload = text(i);
+        files << write(QStringLiteral("s%1.sit").arg(i),
+                       doctest::buildStuffIt5(static_cast<std::uint32_t>(payload.size() + 100), payload));
+        QByteArray encoded;
+        for (int n = 0; n < 64 * (40 + i) + 11; ++n)
+            encoded += "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"[rng() % 64];
+        files << write(QStringLiteral("h%1.hqx").arg(i), doctest::buildBinHex(encoded, "\r\n"));
+    }
+    // LibreOffice converts all texts in one run per format.
+    const QString profile = QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile");
+    qputenv("HOME", dir.toLocal8Bit());
+    for (const QString& format : {QStringLiteral("doc"), QStringLiteral("docx")})
+        bench::runTool(QStringLiteral("soffice"),
+                       QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                   QStringLiteral("--outdir"), dir} + texts);
+    for (const QString& format : {QStringLiteral("xls"), QStringLiteral("xlsx")})
+        bench::runTool(QStringLiteral("soffice"),
+                       QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                   QStringLiteral("--outdir"), dir} + sheets);
+    for (int i = 0; i < each; ++i)
+        for (const QString& name : {QStringLiteral("t%1.doc"), QStringLiteral("t%1.docx"), QStringLiteral("c%1.xls"),
+                                    QStringLiteral("c%1.xlsx")}) {
+            const QString f = dir + QLatin1Char('/') + name.arg(i);
+            if (!QFileInfo::exists(f))
+                continue;
+            if (f.endsWith(QLatin1Char('x'))) {
+                // Zipped again so that the sizes stand in the local headers.
+                const QString unpacked = f + QStringLiteral(".d");
+                bench::runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), f, QStringLiteral("-d"), unpacked});
+                QFile::remove(f);
+                bench::runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-r"), f, QStringLiteral(".")},
+                               unpacked);
+            }
+            files << f;
+        }
+    return files;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -460,6 +544,9 @@ int main(int argc, char** argv)
     std::printf("making audio files with sox, lame and ffmpeg...\n");
     std::fflush(stdout);
     pics += makeAudio(work + QStringLiteral("/audio"), 2);
+    std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
+    std::fflush(stdout);
+    pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
