@@ -157,6 +157,37 @@ Table buildTable()
         "CarveEps",
         "CarveIllustratorPs",
         "CarveDosEpsBinary",
+        "CarveTiff",
+        "CarveDng",
+        "CarvePsd",
+        "CarvePaintShopPro",
+        "CarvePictJpeg",
+        "CarveIPhotoCache",
+        "CarveSigmaX3f",
+        "CarveMinoltaMrw",
+        "CarveCanonCrw",
+        "CarveFujiRaf",
+        "CarveMp3",
+        "CarveMpegAudioApe",
+        "CarveAac",
+        "CarveWav",
+        "CarveAiff",
+        "CarveAu",
+        "CarveMidi",
+        "CarveRealAudio",
+        "CarveOggAudio",
+        "CarveOggVideo",
+        "CarveOle2",
+        "CarveFlashFla",
+        "CarveCorelPresentations",
+        "CarvePageMaker",
+        "CarveZip",
+        "CarveOfficeZip",
+        "CarveRar",
+        "CarveStuffIt",
+        "CarveBinHex",
+        "CarvePdf",
+        "CarveIllustratorPdf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -188,6 +219,10 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     const auto hi = static_cast<std::uint32_t>(startSector >> 32);
     if (typeId == 14)
         return carver.CarveJpeg(result, drive, lo, hi, skip);
+    if (typeId == 76)
+        return carver.CarvePsd(result, drive, lo, hi, skip);
+    if (typeId == 92)
+        return carver.CarveZip(result, drive, lo, hi, maxSizeKb, 0);
     CarveRoutine routine = nullptr;
     switch (typeId) {
     case 17: routine = &RawFileSys::CarveBmp; break;
@@ -207,6 +242,36 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 130: case 131: case 132: case 133: case 134: case 135: case 136: case 137: case 138: case 139:
     case 140: case 141: case 142: case 143: case 144: case 145: case 146: case 147: case 148: case 149:
         routine = &RawFileSys::CarveAppleMail; break;
+    case 15: case 16: routine = &RawFileSys::CarveTiff; break;
+    case 24: case 150: routine = &RawFileSys::CarveDng; break;
+    case 2: routine = &RawFileSys::CarveCanonCrw; break;
+    case 10: routine = &RawFileSys::CarveFujiRaf; break;
+    case 11: routine = &RawFileSys::CarveMinoltaMrw; break;
+    case 13: routine = &RawFileSys::CarveSigmaX3f; break;
+    case 25: routine = &RawFileSys::CarvePaintShopPro; break;
+    case 26: routine = &RawFileSys::CarvePictJpeg; break;
+    case 87: case 88: routine = &RawFileSys::CarveIPhotoCache; break;
+    case 29: routine = &RawFileSys::CarveWav; break;
+    case 30: case 170: return carver.CarveAiff(result, drive, lo, hi, skip);
+    case 32: return carver.CarveMidi(result, drive, lo, hi, skip);
+    case 34: routine = &RawFileSys::CarveAu; break;
+    case 35: return carver.CarveOggAudio(result, drive, lo, hi, skip);
+    case 37: return carver.CarveAac(result, drive, lo, hi, skip);
+    case 41: routine = &RawFileSys::CarveRealAudio; break;
+    case 43: case 44: case 171: case 172: case 173: return carver.CarveMp3(result, drive, lo, hi, skip);
+    case 45: case 46: return carver.CarveMpegAudioApe(result, drive, lo, hi, skip);
+    case 65: routine = &RawFileSys::CarveOggVideo; break;
+    case 71: routine = &RawFileSys::CarveOle2; break;
+    case 72: routine = &RawFileSys::CarveOfficeZip; break;
+    case 74: routine = &RawFileSys::CarvePdf; break;
+    case 75: routine = &RawFileSys::CarveFlashFla; break;
+    case 77: routine = &RawFileSys::CarveIllustratorPdf; break;
+    case 93: routine = &RawFileSys::CarveStuffIt; break;
+    case 94: routine = &RawFileSys::CarveStuffIt; break;
+    case 97: routine = &RawFileSys::CarveRar; break;
+    case 98: routine = &RawFileSys::CarveBinHex; break;
+    case 159: routine = &RawFileSys::CarveCorelPresentations; break;
+    case 166: routine = &RawFileSys::CarvePageMaker; break;
     default: break;
     }
     if (routine)

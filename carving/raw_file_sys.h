@@ -82,11 +82,78 @@ public:
     // `offset` ends: its closing "%%EOF" outside the setup section, or where
     // the 20 MiB read ends.
     std::uint64_t WalkDscComments(std::uint32_t offset, DriveId drive, std::uint64_t startSector);
+    // TIFF-based files walked by their directories (carving/tiff_walk.h).
+    bool CarveTiff(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveDng(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // Photoshop, Paint Shop Pro, PICT with a QuickTime JPEG, photo-library
+    // segment caches, and camera RAW files outside TIFF (X3F, MRW, CRW, RAF).
+    bool CarvePsd(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarvePaintShopPro(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePictJpeg(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveIPhotoCache(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveSigmaX3f(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMinoltaMrw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveCanonCrw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFujiRaf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // Audio: MPEG audio, AAC, WAV, AIFF, AU, MIDI, RealAudio and Ogg (names and dates: carve_media.h).
+    bool CarveMp3(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveMpegAudioApe(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                           SkipCoveredClusters* skip);
+    bool CarveAac(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveWav(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAiff(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                   SkipCoveredClusters* skip);
+    bool CarveAu(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMidi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                   SkipCoveredClusters* skip);
+    bool CarveRealAudio(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveOggAudio(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                       SkipCoveredClusters* skip);
+    bool CarveOggVideo(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // "HH:MM:SS" (each part at least two digits), "" for 0 seconds.
+    static QString FormatDuration(std::int64_t seconds);
+    // Tests of the MPEG audio header word `mpegHeaderWord` (the four header
+    // bytes as a big-endian number): a plausible frame header, and its bit
+    // rate in kbit/s (0 for the free-format and invalid indexes).
+    bool IsMpegAudioSync() const;
+    int MpegAudioBitRate() const;
+    // Whether the current frame format equals the previous one.
+    bool IsValidMp3Frame() const;
+    std::uint32_t mpegHeaderWord = 0;
+    // Version id, layer code, sample-rate index and mono flag of a frame.
+    std::uint8_t currentFrameFormat[4] = {};
+    std::uint8_t previousFrameFormat[4] = {};
+    // Documents and archives: compound files, ZIP packages, RAR, StuffIt,
+    // BinHex and PDF.
+    bool CarveOle2(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFlashFla(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveCorelPresentations(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                 std::uint32_t sectorHigh);
+    bool CarvePageMaker(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // The end (byte offset from the file's start) of the last sector that the
+    // 512-byte allocation sector at `offset` describes; offset 0 walks the
+    // header's sector list. 0 when it cannot be read or a stop is asked for.
+    std::uint64_t ReadOleChain(DriveId drive, std::uint64_t startSector, std::uint64_t offset);
+    // Whether a Word, Excel or PowerPoint stream name follows, within `limit`
+    // bytes, the root entry that stands at `offset`; sets the matching
+    // container flag.
+    bool ReadOleDirectoryNames(DriveId drive, std::uint64_t startSector, std::uint64_t offset, std::uint32_t limit);
+    bool CarveZip(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  std::uint32_t maxKbLow, std::uint32_t maxKbHigh);
+    bool CarveOfficeZip(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveRar(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveStuffIt(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveBinHex(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveIllustratorPdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
     // Scratch value of the PDF routines.
-    std::uint32_t illustratorPdfSize = 0;
+    std::uint64_t illustratorPdfSize = 0;
 };
 
 // The form of a routine without a fifth argument.

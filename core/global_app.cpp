@@ -1,5 +1,6 @@
 #include "core/global_app.h"
 
+#include "core/raid_reader.h"
 #include "platform/settings_store.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 GlobalApp::GlobalApp() : QObject(nullptr)
 {
     InitDefaults();
+    raidReader = &DefaultRaidReader();
     ui.ScrollBarStyleSheet = BuildScrollBarStyleSheet(false);
     ui.FlatScrollBarStyleSheet = BuildScrollBarStyleSheet(true);
 }

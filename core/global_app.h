@@ -339,7 +339,8 @@ public:
     void* SharedRunBuffer = nullptr;   // allocated with malloc by its user
     void* FileDataBuffer = nullptr;    // allocated with malloc by its user
 
-    // The reader of the RAID mode; installed by the RAID reconstruction.
+    // The reader of the RAID mode (core/raid_reader.h), set at construction;
+    // tests may put another in its place.
     RaidVolumeReader* raidReader = nullptr;
 };
 

@@ -78,3 +78,16 @@ constexpr std::size_t kMaxExFatFolderDepth = 4096;
 constexpr std::size_t kMaxFoundFolderDepth = 4096;
 constexpr std::size_t kMaxParentLinksChecked = 256;
 } // namespace limits
+
+namespace limits {
+// Virtual RAID: members of one array (each is a physical disk 0..127), and
+// the largest stripe unit accepted (md allows up to 2 GiB chunks; arrays in
+// the field use 4 KiB to a few MiB).
+constexpr std::int32_t kMaxRaidMembers = 128;
+constexpr std::uint32_t kMaxRaidBlockSectors = 256u * 1024;   // 128 MiB
+// Cells of one layout cycle (32 rows per parity position x 128 x 128).
+constexpr std::size_t kMaxRaidLayoutCells = 32u * 128 * 128;
+// Signature carving, TIFF-based files: directories one chain walk follows
+// (each directory offset is visited once, and no more than this many).
+constexpr std::uint32_t kMaxTiffDirectories = 64;
+} // namespace limits

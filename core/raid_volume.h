@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <vector>
+#include <utility>
 
 struct RaidMember {
     std::int32_t diskNumber = 0;        // physical disk; -1 / -2 for missing members
@@ -92,6 +94,25 @@ struct LdmRaidVolume {
     std::int32_t sortKey = 0;
 };
 
+// Where the cells of one layout cycle are, found by label once instead of by a
+// text search per block. IndexRaidLayout (core/raid_reader.h) builds it; every
+// writer that changes the labels or rows of `layout` calls it again (the
+// reader falls back to indexing on the fly when the cell count disagrees).
+struct RaidLayoutIndex {
+    struct Row {
+        std::int32_t row = 0;
+        std::int32_t parityCell = -1;   // the "P" cell of the row; -1 none
+        std::int32_t qCell = -1;        // the "RS" cell of the row; -1 none
+        // The row's data cells in ascending order of their numbers: the
+        // position of a cell in this list is its Q coefficient's exponent.
+        std::vector<std::pair<std::uint32_t, std::int32_t>> data;   // number, cell
+    };
+    std::size_t cellCount = 0;              // cells of the layout indexed
+    std::vector<std::int32_t> dataCell;     // block number c - 1 -> first cell labelled c; -1 none
+    std::vector<std::int32_t> rowOfDataCell;   // block number c - 1 -> index into rows
+    std::vector<Row> rows;                  // in order of first appearance
+};
+
 struct VirtualRaidVolume {
     // While set, every read of the sector entry point goes to this volume.
     std::atomic<std::uint8_t> RaidSourceActive{0};
@@ -106,6 +127,7 @@ struct VirtualRaidVolume {
     std::vector<RaidMember> members;
     std::int32_t missingMembers = 0;
     std::vector<RaidLayoutCell> layout;
+    RaidLayoutIndex layoutIndex;
 
     std::int32_t fromLdm = 0;
     std::int32_t ldmVolumeIndex = 0;

@@ -1,219 +1,115 @@
 // The deleted list: the third result view, built once per scan the first
-// time it is opened. Five steps, behind the modal busy dialog:
-//   1. flag every deleted or carved file and its folder in the store, and
-//      mark in the stored folder tree (column 7) the folders that hold such
-//      files ("4") or not ("5"), passing "4" up to every ancestor;
-//   2. copy the stored folder tree into the deleted-list copy;
-//   3. prune everything marked "5";
-//   4. check every remaining item;
-//   5. flag the remaining folders in the store ("1" in column 7) and show
-//      the copy.
-// The flags (inDeletedList, deletedListMark) live in the store, where the
-// lists, marking, find and saving read them.
-//
-// Cost: each entry is visited once, and each folder item is found through a
-// hash made once per build, so the build grows with the number of entries
-// and folders, not with their product.
+// time it is opened, behind the modal busy dialog. The build itself is
+// results::DeletedListBuild (deleted_list_build.h); this is the window's side
+// of it: the steps under the window's names, what the build asks of the
+// window, and the start and end of a build from the view switch.
 #include "core/global_app.h"
 #include "results/file_list.h"
 #include "results/scan_results.h"
-#include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/wait_dialogs.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace {
+// What the build asks of the window.
+class ScanResults::DeletedListLink : public results::DeletedListBuild::Actions {
+public:
+    explicit DeletedListLink(ScanResults& w) : m_w(w) {}
+    FoundEntryStore* store() override { return m_w.m_store.get(); }
+    QTreeWidget* storedTreeView() override { return m_w.storedTreeView; }
+    QTreeWidget* storedDeletedView() override { return m_w.storedDeletedView; }
+    results::DeletedListBuild::Output output() override
+    {
+        return {&m_w.deletedFileCount, &m_w.deletedBytes, &m_w.deletedFolderIds};
+    }
+    void showStep(const QString& text) override
+    {
+        if (m_w.deletedListMask)
+            m_w.deletedListMask->SearchLabel->setText(text);
+    }
+    void showProgress(int maximum) override
+    {
+        if (QProgressBar* bar = this->bar()) {
+            bar->reset();
+            bar->show();
+            bar->setMaximum(maximum);
+        }
+    }
+    void setProgress(int value) override
+    {
+        if (QProgressBar* bar = this->bar())
+            bar->setValue(value);
+    }
+    void hideProgress() override
+    {
+        if (QProgressBar* bar = this->bar()) {
+            bar->reset();
+            bar->hide();
+        }
+    }
 
-constexpr int kMarkerColumn = 7;
-const QString kNoDeleted = QStringLiteral("5");
-const QString kHoldsDeleted = QStringLiteral("4");
-const QString kProcessed = QStringLiteral("1");
+private:
+    QProgressBar* bar() const { return m_w.deletedListMask ? m_w.deletedListMask->progressBar : nullptr; }
+    ScanResults& m_w;
+};
 
-} // namespace
+void ScanResults::InstallDeletedListBuild()
+{
+    m_deletedLink = std::make_unique<DeletedListLink>(*this);
+    m_deletedBuild = std::make_unique<results::DeletedListBuild>(GlobalAppInstance(), *m_deletedLink);
+}
+
+// ---------------------------------------------------------------------------
+// The steps, each in the call
 
 void ScanResults::ClearDeletedListFlags()
 {
-    GlobalApp& app = GlobalAppInstance();
-    auto reset = [this](std::uint32_t id) {
-        for (FoundEntryHandle* h : m_store->entriesById(id)) {
-            EntryFields& e = h->record;
-            if (e.inDeletedList) {
-                e.deletedListMark = kNotMarked;
-                e.markedInView = 0;
-            }
-            e.inDeletedList = 0;
-        }
-    };
-    for (std::uint32_t id : deletedFolderIds)
-        reset(id);
-    for (auto it = app.ui.DeletedListIds.cbegin(); it != app.ui.DeletedListIds.cend(); ++it)
-        reset(it.key());
-    app.ui.DeletedListIds.clear();
+    m_deletedBuild->clearDeletedListFlags();
 }
 
 void ScanResults::CollectDeletedEntries()
 {
-    GlobalApp& app = GlobalAppInstance();
-    app.ui.DeletedParentIds.clear();
-    deletedBytes = 0;
-    deletedFileCount = 0;
-    QProgressBar* bar = deletedListMask ? deletedListMask->progressBar : nullptr;
-    if (bar) {
-        bar->reset();
-        bar->show();
-        bar->setMaximum(static_cast<int>(std::min<std::size_t>(m_store->size(), INT32_MAX)));
-    }
-
-    // The deleted and carved files, each entry once (an id shared by
-    // entries of two file systems is two entries, not four).
-    std::vector<FoundEntryHandle*> deleted;
-    std::vector<std::size_t> position;
-    std::size_t j = 0;
-    m_store->forEachIdEntry([&](FoundEntryHandle* h) {
-        const EntryFields& e = h->record;
-        if ((e.attributes & kAttrFile) && (e.flags & (kEntryDeleted | kEntryCarved))) {
-            deleted.push_back(h);
-            position.push_back(j);
-        }
-        ++j;
-    });
-    if (!deleted.empty())
-        ClearDeletedListFlags();
-
-    auto flag = [](EntryFields& e) {
-        e.inDeletedList = 1;
-        e.deletedListMark = kMarked;
-        e.markedInView = 0;
-    };
-    QSet<std::uint32_t> parents;
-    for (std::size_t i = 0; i < deleted.size(); ++i) {
-        EntryFields& g = deleted[i]->record;
-        if (bar && (position[i] < 20 || position[i] % 50 == 0))
-            bar->setValue(static_cast<int>(std::min<std::size_t>(position[i], INT32_MAX)));
-        if (!g.inDeletedList) {
-            flag(g);
-            deletedBytes += g.size;
-            deletedFileCount += 1;
-        }
-        app.ui.DeletedListIds.insert(g.id, g.id);
-        // The file's own folder; the folders above it follow from the tree.
-        for (FoundEntryHandle* p : m_store->entriesById(g.parentId)) {
-            EntryFields& f = p->record;
-            if (f.fsCode == g.fsCode && (f.attributes & kAttrFolder) && !f.inDeletedList)
-                flag(f);
-        }
-        app.ui.DeletedListIds.insert(g.parentId, g.parentId);
-        app.ui.DeletedParentIds.append(g.parentId);
-        parents.insert(g.parentId);
-    }
-
-    if (!app.ui.DeletedParentIds.isEmpty() && storedTreeView) {
-        QHash<std::uint32_t, QTreeWidgetItem*> firstItem;
-        for (QTreeWidgetItemIterator it(storedTreeView); *it; ++it) {
-            (*it)->setText(kMarkerColumn, kNoDeleted);
-            const std::uint32_t id = (*it)->text(1).toUInt();
-            if (!firstItem.contains(id))
-                firstItem.insert(id, *it);
-        }
-        if (bar) {
-            bar->reset();
-            bar->show();
-            bar->setMaximum(static_cast<int>(parents.size()));
-        }
-        int k = 0;
-        for (std::uint32_t id : parents) {
-            if (bar && k % 50 == 0)
-                bar->setValue(k);
-            ++k;
-            // Upwards until an ancestor that an earlier folder marked.
-            for (QTreeWidgetItem* item = firstItem.value(id); item && item->text(kMarkerColumn) != kHoldsDeleted;
-                 item = item->parent())
-                item->setText(kMarkerColumn, kHoldsDeleted);
-        }
-    }
-    if (bar) {
-        bar->reset();
-        bar->hide();
-    }
+    m_deletedBuild->collectDeletedEntries();
 }
 
 void ScanResults::CopyTreeToDeletedList()
 {
-    storedDeletedView->clear();
-    QList<QTreeWidgetItem*> clones;
-    for (int i = 0; i < storedTreeView->topLevelItemCount(); ++i)
-        clones.append(storedTreeView->topLevelItem(i)->clone());
-    storedDeletedView->addTopLevelItems(clones);
+    results::DeletedListBuild::copyTree(storedTreeView, storedDeletedView);
 }
 
 void ScanResults::PruneDeletedList()
 {
-    QTreeWidgetItemIterator it(storedDeletedView);
-    while (*it) {
-        QTreeWidgetItem* item = *it;
-        if (item->text(kMarkerColumn) != kNoDeleted) {
-            ++it;
-            continue;
-        }
-        // Step past the subtree before it goes.
-        QTreeWidgetItem* next = nullptr;
-        for (QTreeWidgetItem* up = item; up && !next; up = up->parent()) {
-            QTreeWidgetItem* parent = up->parent();
-            const int index = parent ? parent->indexOfChild(up) : storedDeletedView->indexOfTopLevelItem(up);
-            const int count = parent ? parent->childCount() : storedDeletedView->topLevelItemCount();
-            if (index + 1 < count)
-                next = parent ? parent->child(index + 1) : storedDeletedView->topLevelItem(index + 1);
-        }
-        delete item;
-        if (!next)
-            break;
-        it = QTreeWidgetItemIterator(next);
-    }
+    results::DeletedListBuild::pruneDeletedList(storedDeletedView);
 }
 
 void ScanResults::MarkDeletedListItems()
 {
-    for (QTreeWidgetItemIterator it(storedDeletedView); *it; ++it) {
-        (*it)->setCheckState(0, Qt::Checked);
-        (*it)->setText(5, QStringLiteral("1"));
-    }
+    results::DeletedListBuild::markDeletedListItems(storedDeletedView);
 }
 
 void ScanResults::UpdateDeletedListEntries()
 {
-    deletedFolderIds.clear();
-    for (QTreeWidgetItemIterator it(storedDeletedView); *it; ++it) {
-        QTreeWidgetItem* item = *it;
-        if (item->text(kMarkerColumn) == kProcessed)
-            continue;
-        item->setText(kMarkerColumn, kProcessed);
-        const std::uint32_t id = item->text(1).toUInt();
-        const auto fs = static_cast<std::uint8_t>(item->text(8).toUInt());
-        const Qt::CheckState box = item->checkState(0);
-        for (FoundEntryHandle* h : m_store->entriesById(id)) {
-            EntryFields& e = h->record;
-            if (!(e.attributes & kAttrFolder) || !BelongsToShownFileSystem(id, fs, e.fsCode))
-                continue;
-            e.inDeletedList = 1;
-            e.deletedListMark = box == Qt::Unchecked ? kNotMarked : box == Qt::Checked ? kMarked : kPartlyMarked;
-            deletedFolderIds.append(id);
-        }
-    }
+    m_deletedBuild->updateDeletedListEntries(storedDeletedView);
     RestoreDeletedListView();
 }
+
+// ---------------------------------------------------------------------------
+// A build from the view switch
 
 void ScanResults::OnFilterStart()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!leftTree || !storedTreeView || !storedDeletedView)
+    if (!leftTree || !storedTreeView || !storedDeletedView || m_deletedBuild->running())
         return;
+    if (m_marking->walkRunning()) {
+        // A folder's marks are still being pushed down: the build reads the
+        // stored tree after them.
+        m_marking->afterWalk([this] { OnFilterStart(); });
+        return;
+    }
     SetViewButtons(3);
     app.ui.ResultViewMode = 3;
     if (!deletedListMask)
@@ -222,21 +118,19 @@ void ScanResults::OnFilterStart()
     deletedListMask->StartAnimation();
     deletedListMask->show();
     deletedListMask->SearchLabel->setText(tr("Creating fresh filter list..."));
-    // The build runs in one go (each entry and folder once, through hashes),
-    // with no events between its steps: no click reaches the views or the
-    // store half-way. The busy dialog is painted once before it starts.
-    deletedListMask->repaint();
+    // The build runs in slices from the event loop; the modal dialog keeps
+    // the user's input from the window meanwhile, and the window's own
+    // controls refuse while the build runs.
+    m_deletedBuild->start([this](bool found) { ShowBuiltDeletedList(found); });
+}
 
-    CollectDeletedEntries();
-    if (!app.ui.DeletedParentIds.isEmpty()) {
-        deletedListMask->SearchLabel->setText(tr("Removing duplicate entries..."));
-        CopyTreeToDeletedList();
-        deletedListMask->SearchLabel->setText(tr("Filtering files..."));
-        PruneDeletedList();
-        deletedListMask->SearchLabel->setText(tr("Marking items..."));
-        MarkDeletedListItems();
-        deletedListMask->SearchLabel->setText(tr("Updating list..."));
-        UpdateDeletedListEntries();
+void ScanResults::ShowBuiltDeletedList(bool found)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (!leftTree)
+        return;
+    if (found) {
+        RestoreDeletedListView();
         if (QTreeWidgetItem* first = leftTree->topLevelItem(0)) {
             FillDeletedFileList(first->text(1).toUInt());
             UpdateHeaderCheckBox();
@@ -249,8 +143,10 @@ void ScanResults::OnFilterStart()
         if (statusLabel)
             statusLabel->setText(QString());
     }
-    deletedListMask->StopAnimation();
-    deletedListMask->close();
+    if (deletedListMask) {
+        deletedListMask->StopAnimation();
+        deletedListMask->close();
+    }
 
     int n = 0;
     for (QTreeWidgetItemIterator it(leftTree); *it; ++it)

@@ -115,15 +115,9 @@ QIcon ScanResults::GetIconForFileName(const QString& name, std::uint8_t attribut
 
 QString ScanResults::FormatByteSize(qint64 bytes)
 {
-    // The units in this window's own translation context.
-    static const char* const kUnits[] = {QT_TR_NOOP(" GB"), QT_TR_NOOP(" MB"), QT_TR_NOOP(" KB")};
     const bool negative = bytes < 0;
     const std::uint64_t magnitude =
         negative ? static_cast<std::uint64_t>(-(bytes + 1)) + 1 : static_cast<std::uint64_t>(bytes);
-    const char* unit = nullptr;
-    QString text = ByteSizeNumber(magnitude, &unit);
-    for (const char* u : kUnits)
-        if (qstrcmp(u, unit) == 0)
-            text += tr(u);
+    const QString text = results::ListFill::sizeText(magnitude);
     return negative ? u'-' + text : text;
 }

@@ -1,37 +1,28 @@
-// The file list of the results window: the four fills that list a folder's
-// children, the row format they share and the date columns.
-//
-// A fill takes a snapshot of the accepted entries first, puts them in the
-// order of the header's sort indicator, and adds the rows in batches with
-// the list's sorting off. It runs in time slices from the event loop, so the
-// item-stop button and a scan's queued signals are handled between two
-// slices. Batches come by time, not by row count, because every batch makes
-// the view lay out all of its rows again. Sorting is switched back on at the end
-// without a sort: the rows are in order already, and sorting 10^5 rows again
-// would stall the window for seconds. Inserting with sorting on would re-sort
-// the whole list at every batch.
+// The file list of the results window: the date columns of its rows, the
+// discarding of a list's rows, and the window's side of the fills (the fills
+// themselves are results::ListFill, list_fill.h): which folder each of the
+// window's fill calls lists, and the feedback and tool bar around a fill.
 #include "results/file_list.h"
 
 #include "core/date_time.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "results/list_fill.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMovie>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace filelist {
@@ -281,33 +272,10 @@ void DiscardRows(QTreeWidget* list)
 
 } // namespace filelist
 
-using namespace filelist;
+// ---------------------------------------------------------------------------
+// The window's side of the fills (list_fill.h)
 
 namespace {
-
-// Beyond the list's own columns: the row kind of a type folder's rows.
-constexpr int kRowKindColumn = 16;
-
-// Which mark byte a fill shows.
-std::uint8_t markOf(const EntryFields& e, int view)
-{
-    switch (view) {
-    case 1: return e.treeMark;
-    case 2: return e.typeMark;
-    case 3: return e.deletedListMark;
-    default: return 0;
-    }
-}
-
-void setMarkOf(EntryFields& e, int view, std::uint8_t mark)
-{
-    switch (view) {
-    case 1: e.treeMark = mark; break;
-    case 2: e.typeMark = mark; break;
-    case 3: e.deletedListMark = mark; break;
-    default: break;
-    }
-}
 
 QTreeWidgetItem* leftItemById(QTreeWidget* tree, std::uint32_t id)
 {
@@ -321,577 +289,89 @@ QTreeWidgetItem* leftItemById(QTreeWidget* tree, std::uint32_t id)
 
 } // namespace
 
-// What a fill takes and how much feedback it gives.
-// What a fill takes and how much feedback it gives.
-struct FillPlan {
-    std::uint32_t folderId = 0;
-    bool storesListedId = true;
-    bool feedback = true;          // item-stop button, progress bar, busy animation, scrolling
-    bool sliced = true;            // runs in slices from the event loop; otherwise at once, in the call
-    int eagerTicks = 0;            // the first rows up to this one go into the list one by one
-    int markView = 1;              // mark byte shown
-    // The opened folder's check state handed down to its children (folder
-    // contents), only to deleted-list entries in the deleted list.
-    bool inherit = false;
-    Qt::CheckState inherited = Qt::PartiallyChecked;
-    bool inheritDeletedOnly = false;
-    DateLayout dates = DateLayout::Standard;
-    std::function<bool(const EntryFields&)> accept;
-    // Rows of a type folder: the parent column holds the type folder and
-    // column 16 the row kind ("2" file, "4" deleted file).
-    bool typeFolderRows = false;
-    // Run when the fill has ended (also after a stop), not when it was
-    // cancelled.
-    std::function<void()> done;
-};
-
-namespace {
-
-// The work a fill does in one slice, before the GUI thread returns to its
-// events.
-constexpr qint64 kFillSliceNs = 20'000'000;
-// How many entries or rows go between two looks at the clock.
-constexpr std::size_t kClockStride = 64;
-// How often built rows go into the list. Every batch makes the view lay out
-// all of its rows again, so batches come by time, less often than slices,
-// and further apart as a layout grows dearer: the layouts stay a small part
-// of the fill.
-constexpr qint64 kBatchIntervalNs = 250'000'000;
-constexpr int kBatchIntervalPerLayout = 4;
-// The length of the sorted runs the presort starts from.
-constexpr std::size_t kSortRun = 8192;
-
-// Switches the list's sorting on with the header's indicator at (column,
-// order), without the sort that QTreeView::setSortingEnabled() runs: the
-// rows are already in that order. With the indicator at -1 the view asks the
-// model to sort by no column, which it ignores; the indicator is then put
-// back without telling the view, which would sort.
-void enableSortingInPlace(QTreeWidget* list, int column, Qt::SortOrder order)
-{
-    QHeaderView* header = list->header();
-    {
-        const QSignalBlocker quiet(header);
-        header->setSortIndicator(-1, order);
-    }
-    list->setSortingEnabled(true);
-    const QSignalBlocker quiet(header);
-    header->setSortIndicator(column, order);
-}
-
-QString kindText(const EntryFields& e)
-{
-    QString kind;
-    if (e.isFolder())
-        kind = e.isDeleted() ? ScanResults::tr("Deleted Folder") : ScanResults::tr("Folder");
-    else
-        kind = e.isDeleted() ? ScanResults::tr("Deleted File") : ScanResults::tr("File");
-    // An entry whose structures could not all be read says so: a folder
-    // then lists what could be read, not necessarily all it held.
-    if (e.flags & kEntryPartlyUnreadable)
-        kind += QStringLiteral(", ") + ScanResults::tr("Partly unreadable");
-    return kind;
-}
-
-struct Pending {
-    FoundEntryHandle* handle;
-    EntryFields fields;
-    QString name;   // as the row shows it
-    QString key;    // the lower-case text the sort compares (not for sizes)
-};
-
-} // namespace
-
-// One fill of the file list at a time, run as a small state machine: a
-// zero-interval timer gives it a slice of about 20 ms per turn of the event
-// loop, so input that arrives during a fill is handled between two slices
-// and never inside one. The phases are the snapshot of the accepted entries
-// with their sort keys, the presort (sorted runs, then merges of
-// neighbouring runs, one step at a time), and the rows.
-//
-// The first slice runs in the call that starts the fill: a folder of a few
-// hundred entries is listed when the call returns, a larger one goes on from
-// the event loop and ListFillFinished() tells its end.
-class ScanResults::FileListFill : public QObject {
+// What the fills ask of this window: its list and store, the icons, the
+// item-stop button, progress bar and busy animation of a fill, and the tool
+// bar.
+class ScanResults::ListFillWindow final : public results::ListFill::Actions {
 public:
-    explicit FileListFill(ScanResults& w) : m_w(w)
+    explicit ListFillWindow(ScanResults& window) : w(window) {}
+
+    MyRightTreeWidget* fileList() override { return w.fileList; }
+    FoundEntryStore& store() override { return *w.m_store; }
+    QIcon iconFor(const QString& name, std::uint8_t attributes, std::uint8_t flags) override
     {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] { runSlice(); });
+        return w.GetIconForFileName(name, attributes, flags);
     }
-    ~FileListFill() override { cancel(); }
-    FileListFill(const FileListFill&) = delete;
-    FileListFill& operator=(const FileListFill&) = delete;
-
-    // Starts a fill; false when another one runs (the callers refuse a
-    // second fill, as they do every input that would start one).
-    bool start(FillPlan plan);
-    // Ends the running fill where it is: the rows added so far stay, the
-    // ones built and not added go, and its `done` does not run.
-    void cancel();
-    bool running() const { return m_phase != Phase::Idle; }
-    // Runs `f` when the running fill ends (at once when none runs).
-    void whenDone(std::function<void()> f)
+    void showFillFeedback(std::size_t entries) override
     {
-        if (!running())
-            f();
-        else
-            m_waiting.push_back(std::move(f));
-    }
-
-    static MyRightTreeWidgetItem* makeRow(ScanResults& w, const EntryFields& e, const QString& name,
-                                          std::uint8_t mark, int sourceKind, DateLayout dates);
-
-private:
-    enum class Phase { Idle, Snapshot, SortRuns, Merge, Rows };
-
-    void runSlice();
-    // One step of the current phase; false when the slice is to end now
-    // (an early batch the user should see, or the fill ended).
-    bool step();
-    bool stopRequested() const;
-    void sortRunsStep();
-    void mergeStep();
-    void takeSortedOrder();
-    void addRow(std::size_t i);
-    void flush();
-    void finish();
-    void reset();
-    bool less(std::size_t a, std::size_t b) const;
-
-    ScanResults& m_w;
-    QTimer m_timer;
-    Phase m_phase = Phase::Idle;
-    FillPlan m_plan;
-    QPointer<MyRightTreeWidget> m_list;
-    int m_sortColumn = kNameColumn;
-    Qt::SortOrder m_order = Qt::AscendingOrder;
-    int m_sourceKind = 0;
-    std::vector<FoundEntryHandle*> m_children;
-    std::vector<Pending> m_rows;
-    std::vector<std::size_t> m_idx;
-    std::size_t m_next = 0;        // the next child, run, merge or row
-    std::size_t m_width = 0;       // the width of the runs being merged
-    QList<QTreeWidgetItem*> m_batch;
-    QElapsedTimer m_sinceBatch;
-    qint64 m_batchInterval = kBatchIntervalNs;
-    std::vector<std::function<void()>> m_waiting;
-};
-
-MyRightTreeWidgetItem* ScanResults::FileListFill::makeRow(ScanResults& w, const EntryFields& e, const QString& name,
-                                                          std::uint8_t mark, int sourceKind, DateLayout dates)
-{
-    auto* row = new MyRightTreeWidgetItem(nullptr);
-    row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    const QString shown = name.left(255);
-    row->setText(kNameColumn, shown);
-    row->setToolTip(kNameColumn, shown);
-    row->setText(kKindColumn, kindText(e));
-    if (e.isFolder()) {
-        row->setText(kSizeTextColumn, QStringLiteral("--"));
-        row->setText(kSizeBytesColumn, QStringLiteral("0"));
-    } else {
-        row->setText(kSizeTextColumn, ScanResults::FormatByteSize(static_cast<qint64>(e.size)));
-        row->setText(kSizeBytesColumn, QString::number(static_cast<qint64>(e.size)));
-    }
-    const QIcon icon = w.GetIconForFileName(shown, e.attributes, e.flags);
-    if (!icon.isNull())
-        row->setIcon(kNameColumn, icon);
-    row->setText(kIdColumn, QString::number(e.id));
-    row->setText(kParentIdColumn, QString::number(e.parentId));
-    row->setText(kFsCodeColumn, QString::number(e.fsCode));
-    const EntryDateColumns d = EntryDates(e, sourceKind, dates);
-    const auto vCentre = QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter));
-    row->setText(kCreatedTextColumn, d.created.text);
-    row->setText(kModifiedTextColumn, d.modified.text);
-    if (d.created.value.isValid())
-        row->setData(kCreatedValueColumn, Qt::DisplayRole, d.created.value);
-    if (d.modified.value.isValid())
-        row->setData(kModifiedValueColumn, Qt::DisplayRole, d.modified.value);
-    for (int c : {kSizeTextColumn, kCreatedTextColumn, kModifiedTextColumn, kCreatedValueColumn, kModifiedValueColumn})
-        row->setData(c, Qt::TextAlignmentRole, vCentre);
-    for (int c = kNameColumn; c <= kParentIdColumn; ++c)
-        row->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-    row->setText(kMarkColumn, mark == kMarked ? QStringLiteral("1") : mark == kPartlyMarked ? QStringLiteral("2")
-                                                                                          : QStringLiteral("0"));
-    row->setCheckState(kNameColumn, mark == kMarked         ? Qt::Checked
-                                    : mark == kPartlyMarked ? Qt::PartiallyChecked
-                                                            : Qt::Unchecked);
-    static const QFont font(QStringLiteral("Segoe UI"), 10);
-    const int side = ui::scaled(18);
-    const QSize hint(side, side);
-    for (int c = 0; c <= kSizeBytesColumn; ++c) {
-        row->setFont(c, font);
-        row->setSizeHint(c, hint);
-    }
-    return row;
-}
-
-
-bool ScanResults::FileListFill::less(std::size_t a, std::size_t b) const
-{
-    // As MyRightTreeWidgetItem compares rows: sizes as numbers, other
-    // columns by their lower-case texts (a date by its value's text).
-    const Pending& x = m_rows[m_order == Qt::AscendingOrder ? a : b];
-    const Pending& y = m_rows[m_order == Qt::AscendingOrder ? b : a];
-    if (m_sortColumn == kSizeTextColumn)
-        return (x.fields.isFolder() ? 0 : x.fields.size) < (y.fields.isFolder() ? 0 : y.fields.size);
-    return x.key < y.key;
-}
-
-bool ScanResults::FileListFill::start(FillPlan plan)
-{
-    GlobalApp& app = GlobalAppInstance();
-    if (!m_w.fileList || app.scan.ListFillInProgress)
-        return false;
-    // A fill whose flag was cleared under it (a scan's reset) has no say.
-    cancel();
-    m_plan = std::move(plan);
-    m_list = m_w.fileList;
-    MyRightTreeWidget* list = m_list;
-    const int icon = ui::scaled(16);
-    list->setIconSize(QSize(icon, icon));
-    list->setUniformRowHeights(true);
-    QHeaderView* header = list->header();
-    // The user's sort order as the header shows it, or names from A on
-    // before the list was sorted.
-    const bool sorted = header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0 &&
-                        header->sortIndicatorSection() < kColumnCount;
-    m_sortColumn = sorted ? header->sortIndicatorSection() : int{kNameColumn};
-    m_order = sorted ? header->sortIndicatorOrder() : Qt::AscendingOrder;
-    list->setSortingEnabled(false);
-    // The order the rows come in stays visible while they do.
-    header->setSortIndicatorShown(true);
-    DiscardRows(list);
-    app.scan.ListFillInProgress = 1;
-    if (m_plan.storesListedId)
-        app.ui.ListedFolderId = m_plan.folderId;
-    m_w.DisableToolBarForViewWork();
-
-    m_children = m_w.m_store->childrenOf(m_plan.folderId);
-    m_rows.clear();
-    m_rows.reserve(m_children.size());
-    m_sourceKind = SourceFsKind(app);
-    m_next = 0;
-    m_batchInterval = kBatchIntervalNs;
-    m_sinceBatch.start();
-    if (m_plan.feedback) {
-        app.scan.ListFillStopRequested = 0;
-        if (m_w.stopListingButton)
-            m_w.stopListingButton->show();
-        if (m_w.listFillProgress) {
-            m_w.listFillProgress->reset();
-            m_w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(m_children.size(), INT32_MAX)));
-            m_w.listFillProgress->show();
+        if (w.stopListingButton)
+            w.stopListingButton->show();
+        if (w.listFillProgress) {
+            w.listFillProgress->reset();
+            w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(entries, INT32_MAX)));
+            w.listFillProgress->show();
         }
-        if (m_w.previewLabel) {
-            m_w.previewLabel->clear();
-            m_w.previewLabel->show();
-            if (m_w.busyMovie) {
-                m_w.previewLabel->setMovie(m_w.busyMovie);
-                m_w.busyMovie->start();
+        if (w.previewLabel) {
+            w.previewLabel->clear();
+            w.previewLabel->show();
+            if (w.busyMovie) {
+                w.previewLabel->setMovie(w.busyMovie);
+                w.busyMovie->start();
             }
         }
     }
-    m_phase = Phase::Snapshot;
-    if (!m_plan.sliced) {
-        while (running())
-            step();
-        return true;
+    void setFillProgress(std::size_t rows) override
+    {
+        if (w.listFillProgress)
+            w.listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(rows, INT32_MAX)));
     }
-    runSlice();
-    if (running())
-        m_timer.start();
-    return true;
-}
-
-bool ScanResults::FileListFill::stopRequested() const
-{
-    return m_plan.feedback && GlobalAppInstance().scan.ListFillStopRequested;
-}
-
-void ScanResults::FileListFill::runSlice()
-{
-    if (!running()) {
-        m_timer.stop();
-        return;
-    }
-    if (!m_list) {
-        cancel();
-        return;
-    }
-    QElapsedTimer spent;
-    spent.start();
-    for (std::size_t n = 1; running(); ++n) {
-        if (!step())
-            break;
-        // A sort step is a whole run or merge: the clock is read after each.
-        const bool sorting = m_phase == Phase::SortRuns || m_phase == Phase::Merge;
-        if ((sorting || n % kClockStride == 0) && spent.nsecsElapsed() >= kFillSliceNs)
-            break;
-    }
-    if (!running())
-        return;
-    // The end of a slice: the rows built so far go in when a batch is due,
-    // and the progress shows where the fill is.
-    if (m_phase == Phase::Rows && m_sinceBatch.nsecsElapsed() >= m_batchInterval)
-        flush();
-    if (m_plan.feedback && m_w.listFillProgress)
-        m_w.listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(
-            m_phase == Phase::Rows ? m_next : 0, INT32_MAX)));
-}
-
-bool ScanResults::FileListFill::step()
-{
-    switch (m_phase) {
-    case Phase::Idle: return false;
-    case Phase::Snapshot: {
-        if (m_next >= m_children.size() || stopRequested()) {
-            if (stopRequested())
-                m_rows.clear();
-            m_idx.resize(m_rows.size());
-            for (std::size_t i = 0; i < m_idx.size(); ++i)
-                m_idx[i] = i;
-            m_next = 0;
-            m_phase = Phase::SortRuns;
-            return true;
-        }
-        FoundEntryHandle* h = m_children[m_next++];
-        if (!h)
-            return true;
-        const EntryFields& f = h->record;
-        if (m_plan.accept && !m_plan.accept(f))
-            return true;
-        Pending p{h, f, m_w.m_store->nameOf(h).left(255), {}};
-        switch (m_sortColumn) {
-        case kSizeTextColumn: break;
-        case kKindColumn: p.key = kindText(f).toLower(); break;
-        case kCreatedTextColumn:
-        case kModifiedTextColumn: {
-            const EntryDateColumns d = EntryDates(f, m_sourceKind, m_plan.dates);
-            const QDateTime& v = m_sortColumn == kCreatedTextColumn ? d.created.value : d.modified.value;
-            if (v.isValid())
-                p.key = QVariant(v).toString().toLower();
-            break;
-        }
-        case kNameColumn: p.key = p.name.toLower(); break;
-        default: break;
-        }
-        m_rows.push_back(std::move(p));
-        return true;
-    }
-    case Phase::SortRuns:
-        if (stopRequested()) {
-            m_rows.clear();
-            m_idx.clear();
-        }
-        sortRunsStep();
-        return true;
-    case Phase::Merge:
-        if (stopRequested()) {
-            m_rows.clear();
-            m_idx.clear();
-        }
-        mergeStep();
-        return true;
-    case Phase::Rows: {
-        if (m_next >= m_rows.size() || stopRequested()) {
-            finish();
-            return false;
-        }
-        const std::size_t i = m_next++;
-        addRow(i);
-        // The first rows show at once.
-        if (i == 1 || (i > 0 && static_cast<int>(i) <= m_plan.eagerTicks)) {
-            flush();
-        }
-        return true;
-    }
-    }
-    return false;
-}
-
-void ScanResults::FileListFill::sortRunsStep()
-{
-    const std::size_t n = m_idx.size();
-    if (m_next >= n) {
-        m_width = kSortRun;
-        m_next = 0;
-        m_phase = Phase::Merge;
-        return;
-    }
-    const auto first = m_idx.begin() + static_cast<std::ptrdiff_t>(m_next);
-    const auto last = m_idx.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_next + kSortRun));
-    // Ties keep the index's order.
-    std::stable_sort(first, last, [this](std::size_t a, std::size_t b) { return less(a, b); });
-    m_next += kSortRun;
-}
-
-void ScanResults::FileListFill::mergeStep()
-{
-    const std::size_t n = m_idx.size();
-    if (m_width >= n) {
-        takeSortedOrder();
-        return;
-    }
-    if (m_next + m_width >= n) {
-        m_width *= 2;
-        m_next = 0;
-        return;
-    }
-    const auto at = [&](std::size_t i) { return m_idx.begin() + static_cast<std::ptrdiff_t>(std::min(i, n)); };
-    std::inplace_merge(at(m_next), at(m_next + m_width), at(m_next + 2 * m_width),
-                       [this](std::size_t a, std::size_t b) { return less(a, b); });
-    m_next += 2 * m_width;
-}
-
-void ScanResults::FileListFill::takeSortedOrder()
-{
-    std::vector<Pending> sorted;
-    sorted.reserve(m_idx.size());
-    for (std::size_t i : m_idx)
-        sorted.push_back(std::move(m_rows[i]));
-    m_rows = std::move(sorted);
-    m_idx.clear();
-    m_idx.shrink_to_fit();
-    m_next = 0;
-    m_phase = Phase::Rows;
-}
-
-void ScanResults::FileListFill::addRow(std::size_t i)
-{
-    Pending& p = m_rows[i];
-    if (m_plan.inherit && (!m_plan.inheritDeletedOnly || p.fields.inDeletedList)) {
-        // The opened folder's box decides its children's marks.
-        if (m_plan.inherited == Qt::Checked || m_plan.inherited == Qt::Unchecked) {
-            const std::uint8_t mark = m_plan.inherited == Qt::Checked ? kMarked : kNotMarked;
-            setMarkOf(p.fields, m_plan.markView, mark);
-            setMarkOf(p.handle->record, m_plan.markView, mark);
-        }
-    }
-    MyRightTreeWidgetItem* row =
-        makeRow(m_w, p.fields, p.name, markOf(p.fields, m_plan.markView), m_sourceKind, m_plan.dates);
-    if (m_plan.typeFolderRows) {
-        row->setText(kParentIdColumn, QString::number(p.fields.typeFolderId));
-        row->setText(kRowKindColumn, p.fields.isDeleted() ? QStringLiteral("4") : QStringLiteral("2"));
-    }
-    m_batch.append(row);
-}
-
-void ScanResults::FileListFill::flush()
-{
-    if (m_batch.isEmpty() || !m_list)
-        return;
-    QElapsedTimer cost;
-    cost.start();
-    QTreeWidgetItem* last = m_batch.last();
-    m_list->addTopLevelItems(m_batch);
-    m_batch.clear();
-    // Scrolling lays the list out now; otherwise the next paint does.
-    if (m_plan.feedback)
-        m_list->scrollToItem(last);
-    m_batchInterval = std::max(kBatchIntervalNs, kBatchIntervalPerLayout * cost.nsecsElapsed());
-    m_sinceBatch.restart();
-}
-
-void ScanResults::FileListFill::finish()
-{
-    GlobalApp& app = GlobalAppInstance();
-    flush();
-    MyRightTreeWidget* list = m_list;
-    if (!list) {
-        cancel();
-        return;
-    }
-    if (m_plan.feedback) {
-        if (m_w.stopListingButton)
-            m_w.stopListingButton->hide();
-        if (m_w.listFillProgress)
-            m_w.listFillProgress->hide();
-        list->scrollToTop();
-        if (m_w.busyMovie)
-            m_w.busyMovie->stop();
-        if (m_w.previewLabel) {
-            m_w.previewLabel->clear();
-            m_w.previewLabel->setAlignment(Qt::AlignCenter);
+    void hideFillFeedback(bool completed) override
+    {
+        if (w.stopListingButton)
+            w.stopListingButton->hide();
+        if (w.listFillProgress)
+            w.listFillProgress->hide();
+        if (w.busyMovie)
+            w.busyMovie->stop();
+        if (completed && w.previewLabel) {
+            w.previewLabel->clear();
+            w.previewLabel->setAlignment(Qt::AlignCenter);
             const QString set = ui::imageSetFolder();
             if (!set.isEmpty()) {
                 static const char* const kLanguages[6] = {"DE", "FR", "IT", "ES", "JA", "CH"};
                 QString language = QStringLiteral("EN");
                 for (int l = 0; l < 6; ++l)
-                    if (app.ui.UiLanguage[static_cast<std::size_t>(l)])
+                    if (GlobalAppInstance().ui.UiLanguage[static_cast<std::size_t>(l)])
                         language = QString::fromLatin1(kLanguages[l]);
-                m_w.previewLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/") + set + u'/' + language +
-                                                    QStringLiteral("/img_ClickToPreview.png")));
+                w.previewLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/") + set + u'/' + language +
+                                                  QStringLiteral("/img_ClickToPreview.png")));
             }
         }
     }
-    // An order asked for while the rows came in (the header's indicator
-    // moved) is honoured now, with one sort.
-    QHeaderView* header = list->header();
-    const int askedColumn = header->sortIndicatorSection();
-    const Qt::SortOrder askedOrder = header->sortIndicatorOrder();
-    enableSortingInPlace(list, m_sortColumn, m_order);
-    if (askedColumn >= 0 && askedColumn < kColumnCount && (askedColumn != m_sortColumn || askedOrder != m_order))
-        list->sortByColumn(askedColumn, askedOrder);
-    m_w.EnableToolBarAfterViewWork();
-    if (m_w.RecoverButton)
-        m_w.RecoverButton->setEnabled(true);
-    app.scan.ListFillInProgress = 0;
-    std::function<void()> done = std::move(m_plan.done);
-    std::vector<std::function<void()>> waiting = std::move(m_waiting);
-    reset();
-    if (done)
-        done();
-    for (const auto& f : waiting)
-        f();
-    Q_EMIT m_w.ListFillFinished();
-}
-
-void ScanResults::FileListFill::cancel()
-{
-    if (!running())
-        return;
-    GlobalApp& app = GlobalAppInstance();
-    qDeleteAll(m_batch);
-    m_batch.clear();
-    if (m_list) {
-        if (m_plan.feedback) {
-            if (m_w.stopListingButton)
-                m_w.stopListingButton->hide();
-            if (m_w.listFillProgress)
-                m_w.listFillProgress->hide();
-            if (m_w.busyMovie)
-                m_w.busyMovie->stop();
-        }
-        enableSortingInPlace(m_list, m_sortColumn, m_order);
+    void viewWorkStarted() override { w.DisableToolBarForViewWork(); }
+    void viewWorkEnded() override
+    {
+        w.EnableToolBarAfterViewWork();
+        if (w.RecoverButton)
+            w.RecoverButton->setEnabled(true);
     }
-    app.scan.ListFillInProgress = 0;
-    reset();
+
+private:
+    ScanResults& w;
+};
+
+void ScanResults::ListFillWindowDeleter::operator()(ListFillWindow* link) const
+{
+    delete link;
 }
 
-void ScanResults::FileListFill::reset()
+results::ListFill& ScanResults::listFill()
 {
-    m_timer.stop();
-    m_phase = Phase::Idle;
-    m_plan = FillPlan{};
-    m_children.clear();
-    m_children.shrink_to_fit();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_idx.clear();
-    m_waiting.clear();
-    m_next = 0;
-}
-
-void ScanResults::FileListFillDeleter::operator()(FileListFill* fill) const
-{
-    delete fill;
-}
-
-ScanResults::FileListFill& ScanResults::listFill()
-{
-    if (!m_listFill)
-        m_listFill.reset(new FileListFill(*this));
+    if (!m_listFill) {
+        m_listFillWindow.reset(new ListFillWindow(*this));
+        m_listFill = std::make_unique<results::ListFill>(*m_listFillWindow);
+        connect(m_listFill.get(), &results::ListFill::finished, this, &ScanResults::ListFillFinished);
+    }
     return *m_listFill;
 }
 
@@ -918,67 +398,33 @@ void ScanResults::AfterListFill(std::function<void()> f)
 
 QTreeWidgetItem* ScanResults::MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark)
 {
-    return FileListFill::makeRow(*this, entry->record, m_store->nameOf(entry), mark,
-                                 SourceFsKind(GlobalAppInstance()), DateLayout::Standard);
+    return listFill().makeRow(entry, mark);
 }
 
 void ScanResults::FillTreeFileList(QTreeWidgetItem* folderItem)
 {
-    if (!folderItem)
-        return;
-    FillPlan plan;
-    plan.folderId = folderItem->text(1).toUInt();
-    plan.markView = 1;
-    plan.accept = [](const EntryFields& e) { return e.parentId != 0; };
-    listFill().start(std::move(plan));
+    if (folderItem)
+        listFill().fillTreeFolder(folderItem->text(1).toUInt());
 }
 
 void ScanResults::FillDeletedFileList(std::uint32_t folderId)
 {
-    FillPlan plan;
-    plan.folderId = folderId;
-    plan.storesListedId = false;
-    plan.feedback = false;
-    plan.sliced = false;
-    plan.markView = 3;
-    plan.dates = DateLayout::DeletedList;
     // Only a folder that the deleted list shows has a listing there.
-    const bool shown = leftItemById(leftTree, folderId) != nullptr;
-    plan.accept = [folderId, shown](const EntryFields& e) {
-        return shown && GlobalAppInstance().ui.ResultViewMode == 3 && e.inDeletedList && e.parentId == folderId;
-    };
-    if (fileList)
-        fileList->setFont(QFont(QStringLiteral("Segoe UI"), 10));
-    listFill().start(std::move(plan));
+    listFill().fillDeletedFolder(folderId, leftItemById(leftTree, folderId) != nullptr);
 }
 
 void ScanResults::FillFolderContentsList(QTreeWidgetItem* folderItem)
 {
     if (!folderItem)
         return;
-    const int view = GlobalAppInstance().ui.ResultViewMode;
-    FillPlan plan;
-    plan.folderId = folderItem->text(1).toUInt();
-    plan.markView = view;
-    plan.inherit = true;
-    plan.inherited = folderItem->checkState(0);
-    plan.inheritDeletedOnly = view == 3;
-    bool levelOk = false;
-    const int level = folderItem->text(7).toInt(&levelOk);
-    plan.accept = [view, level, levelOk](const EntryFields& e) {
-        switch (view) {
-        case 1: return e.parentId != 0;
-        case 2: return levelOk && level >= 0 && level <= 2 && e.typeFolderId != 0 && e.viewKind == level + 1;
-        case 3: return e.inDeletedList != 0 && e.parentId != 0;
-        default: return false;
-        }
-    };
     // The header's box follows the listed rows once they are all in.
-    plan.done = [this] {
-        if (viewBuilders.UpdateHeaderCheckBox)
-            viewBuilders.UpdateHeaderCheckBox();
-    };
-    if (!listFill().start(std::move(plan)) && viewBuilders.UpdateHeaderCheckBox)
+    const bool started = listFill().fillFolderContents(
+        folderItem->text(1).toUInt(), GlobalAppInstance().ui.ResultViewMode, folderItem->checkState(0),
+        folderItem->text(7), [this] {
+            if (viewBuilders.UpdateHeaderCheckBox)
+                viewBuilders.UpdateHeaderCheckBox();
+        });
+    if (!started && viewBuilders.UpdateHeaderCheckBox)
         viewBuilders.UpdateHeaderCheckBox();
 }
 
@@ -995,39 +441,13 @@ void ScanResults::FillRootFileList()
     }
     if (!root)
         return;   // nothing to list: the tree holds no result
-    GlobalApp& app = GlobalAppInstance();
-    FillPlan plan;
-    plan.folderId = root->text(1).toUInt();
-    plan.eagerTicks = 10;
-    plan.markView = 1;
-    const std::uint8_t rootFs = static_cast<std::uint8_t>(root->text(8).toUInt());
-    bool everyChild = app.drives.OpticalSource != 0;
-    if (!everyChild) {
-        const int s = SourceFsKind(app);
-        const std::uint32_t id = plan.folderId;
-        everyChild = (id == ReservedFolderId::kRootHfs && s == kFamilyHfsPlus) ||
-                     (id == ReservedFolderId::kRootFat && (s == kFamilyFat || s == kFamilyExFat || s == kFamilyExt)) ||
-                     (id == ReservedFolderId::kRootNtfs && s == kFamilyNtfs);
-    }
-    plan.accept = [everyChild, rootFs](const EntryFields& e) { return everyChild || e.fsCode == rootFs; };
-    if (!m_store->childrenOf(plan.folderId).empty()) {
-        plan.done = [this] {
-            if (viewBuilders.SetHeaderCheckBox)
-                viewBuilders.SetHeaderCheckBox(Qt::Checked);
-        };
-    }
-    listFill().start(std::move(plan));
+    listFill().fillRoot(root->text(1).toUInt(), static_cast<std::uint8_t>(root->text(8).toUInt()), [this] {
+        if (viewBuilders.SetHeaderCheckBox)
+            viewBuilders.SetHeaderCheckBox(Qt::Checked);
+    });
 }
 
 void ScanResults::FillTypeFolderList(std::uint32_t typeFolderId, std::uint32_t)
 {
-    FillPlan plan;
-    plan.folderId = typeFolderId;
-    plan.markView = 2;
-    plan.typeFolderRows = true;
-    // The files filed in the folder; folders are never filed there.
-    plan.accept = [typeFolderId](const EntryFields& e) {
-        return !e.isFolder() && e.viewKind == 3 && e.typeFolderId == typeFolderId;
-    };
-    listFill().start(std::move(plan));
+    listFill().fillTypeFolder(typeFolderId);
 }

@@ -2,14 +2,13 @@
 
 #include "core/global_app.h"
 #include "results/file_list.h"
-#include "results/scan_results.h"
+#include "results/marking_control.h"
+#include "results/scan_results.h" // GlobalApp's window reference takes the complete type
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 
 #include <QElapsedTimer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -52,44 +51,16 @@ QTreeWidgetItem* firstItemWithId(QTreeWidget* tree, std::uint32_t id)
 }
 
 // The frame every listing shares: an empty list with the rows' icon size.
-void beginListing(ScanResults& w)
+void beginListing(QTreeWidget* list)
 {
-    filelist::DiscardRows(w.fileList);
+    filelist::DiscardRows(list);
     const int icon = ui::scaled(16);
-    w.fileList->setIconSize(QSize(icon, icon));
+    list->setIconSize(QSize(icon, icon));
 }
 
-// The item-stop button and the progress bar of a listing.
-void showListProgress(ScanResults& w, std::size_t maximum)
+bool belongs(std::uint32_t parentId, std::uint8_t fsCode, std::uint8_t entryFsCode)
 {
-    GlobalAppInstance().scan.ListFillStopRequested = 0;
-    if (w.stopListingButton)
-        w.stopListingButton->show();
-    if (w.listFillProgress) {
-        w.listFillProgress->reset();
-        w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
-        w.listFillProgress->show();
-    }
-}
-
-// Adds a slice of a listing's rows, the list scrolled to the last one;
-// `done` rows of the listing are in then.
-void addListingRows(ScanResults& w, const QList<QTreeWidgetItem*>& rows, std::size_t done)
-{
-    if (rows.isEmpty())
-        return;
-    if (w.listFillProgress)
-        w.listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
-    w.fileList->addTopLevelItems(rows);
-    w.fileList->scrollToItem(rows.last());
-}
-
-void hideListProgress(ScanResults& w)
-{
-    if (w.listFillProgress)
-        w.listFillProgress->hide();
-    if (w.stopListingButton)
-        w.stopListingButton->hide();
+    return results::Marking::belongsToShownFileSystem(GlobalAppInstance(), parentId, fsCode, entryFsCode);
 }
 
 void setBoxFromTypeMark(QTreeWidgetItem* row, std::uint8_t mark)
@@ -147,12 +118,22 @@ FindFile::FindFile()
     connect(&m_listTimer, &QTimer::timeout, this, [this] { listSlice(); });
 }
 
-void FindFile::startListing(ScanResults& w, std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries)
+FindFile::~FindFile() = default;
+
+void FindFile::setActions(std::unique_ptr<results::FindActions> actions)
 {
-    m_listWindow = &w;
+    if (m_listRunning)
+        endListing(false);
+    m_actions = std::move(actions);
+}
+
+void FindFile::startListing(std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries)
+{
+    m_listRunning = true;
     m_toList = std::move(entries);
     m_listNext = 0;
-    showListProgress(w, m_toList.size());
+    GlobalAppInstance().scan.ListFillStopRequested = 0;
+    m_actions->showListProgress(m_toList.size());
     listSlice();
     if (!m_toList.empty())
         m_listTimer.start();
@@ -160,8 +141,8 @@ void FindFile::startListing(ScanResults& w, std::vector<std::pair<FoundEntryHand
 
 void FindFile::listSlice()
 {
-    ScanResults* w = m_listWindow;
-    if (!w || !w->fileList) {
+    QTreeWidget* list = m_actions ? m_actions->fileList() : nullptr;
+    if (!m_listRunning || !list) {
         endListing(false);
         return;
     }
@@ -174,11 +155,16 @@ void FindFile::listSlice()
     QList<QTreeWidgetItem*> rows;
     while (m_listNext < m_toList.size()) {
         const auto& [h, mark] = m_toList[m_listNext++];
-        rows.append(w->MakeFileListRow(h, mark));
+        rows.append(m_actions->makeRow(h, mark));
         if (rows.size() % 64 == 0 && spent.nsecsElapsed() >= 20'000'000)
             break;
     }
-    addListingRows(*w, rows, m_listNext);
+    // The slice's rows, the list scrolled to the last one.
+    if (!rows.isEmpty()) {
+        m_actions->setListProgress(m_listNext);
+        list->addTopLevelItems(rows);
+        list->scrollToItem(rows.last());
+    }
     if (m_listNext >= m_toList.size())
         endListing(true);
 }
@@ -191,21 +177,21 @@ void FindFile::endListing(bool completed)
     m_listNext = 0;
     std::function<void()> after = std::move(m_afterListing);
     m_afterListing = nullptr;
-    if (completed && m_listWindow)
-        hideListProgress(*m_listWindow);
-    m_listWindow = nullptr;
+    const bool wasRunning = m_listRunning;
+    m_listRunning = false;
+    if (completed && wasRunning && m_actions)
+        m_actions->hideListProgress();
     if (completed && after)
         after();
     else if (!completed)
         GlobalAppInstance().scan.ListFillInProgress = 0;
 }
 
-ScanResults* FindFile::window() const
+results::FindActions* FindFile::window() const
 {
     GlobalApp& app = GlobalAppInstance();
     app.pages.ResultWindow.set(app.pages.ResultWindowInstance);
-    ScanResults* w = app.pages.ResultWindowInstance;
-    return w && w->leftTree && w->fileList ? w : nullptr;
+    return m_actions && m_actions->leftTree() && m_actions->fileList() ? m_actions.get() : nullptr;
 }
 
 void FindFile::Find(const QString& text)
@@ -226,11 +212,11 @@ void FindFile::FindNext(const QString& text)
 void FindFile::FindNextMatch(const QString& text)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     if (w) {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->isSelected())
-                w->fileList->topLevelItem(i)->setSelected(false);
+        for (int i = 0; i < w->fileList()->topLevelItemCount(); ++i)
+            if (w->fileList()->topLevelItem(i)->isSelected())
+                w->fileList()->topLevelItem(i)->setSelected(false);
     }
     matchFound = false;
     if (text.isEmpty())
@@ -262,13 +248,13 @@ void FindFile::FindNextMatch(const QString& text)
 void FindFile::ShowMatch(FoundEntryHandle* hit)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     if (!hit || !w)
         return;
     const EntryFields e = hit->record;
     const bool folder = e.attributes & kAttrFolder;
     const int view = app.ui.ResultViewMode;
-    w->leftTree->clearSelection();
+    w->leftTree()->clearSelection();
     app.scan.ListFillInProgress = 1;
 
     std::uint32_t target = 0;
@@ -279,7 +265,7 @@ void FindFile::ShowMatch(FoundEntryHandle* hit)
     default: break;
     }
     QTreeWidgetItem* item = (view >= 1 && view <= 3 && (view != 3 || e.inDeletedList))
-                                ? firstItemWithId(w->leftTree, target)
+                                ? firstItemWithId(w->leftTree(), target)
                                 : nullptr;
     // The hit is selected once its folder's rows are in: a large folder is
     // listed in slices after this returns.
@@ -287,9 +273,9 @@ void FindFile::ShowMatch(FoundEntryHandle* hit)
     m_afterListing = nullptr;
     auto selectHit = [this, hitId, folder] {
         GlobalApp& app = GlobalAppInstance();
-        ScanResults* w = window();
+        results::FindActions* w = window();
         if (w && !folder) {
-            MyRightTreeWidget* list = w->fileList;
+            QTreeWidget* list = w->fileList();
             for (int i = 0; i < list->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* row = list->topLevelItem(i);
                 if (row->text(kIdColumn).toUInt() != hitId)
@@ -305,7 +291,7 @@ void FindFile::ShowMatch(FoundEntryHandle* hit)
     };
     if (item) {
         item->setSelected(true);
-        w->leftTree->setCurrentItem(item);
+        w->leftTree()->setCurrentItem(item);
         for (QTreeWidgetItem* up = item; up; up = up->parent())
             up->setExpanded(true);
         m_afterListing = selectHit;
@@ -339,81 +325,81 @@ void FindFile::ShowMatch(FoundEntryHandle* hit)
 void FindFile::ListTreeFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t fsCode)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    beginListing(*w);
+    beginListing(w->fileList());
     std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries;
     for (FoundEntryHandle* h : store->childrenOf(folderId)) {
         const EntryFields& e = h->record;
-        if (e.parentId == folderId && w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
+        if (e.parentId == folderId && belongs(folderId, fsCode, e.fsCode))
             entries.emplace_back(h, e.treeMark);
     }
-    startListing(*w, std::move(entries));
+    startListing(std::move(entries));
 }
 
 void FindFile::ListDeletedFolder(std::uint32_t folderId, std::uint8_t, std::uint8_t fsCode)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    beginListing(*w);
-    w->fileList->setFont(QFont(QStringLiteral("Segoe UI"), 10));
-    if (!firstItemWithId(w->leftTree, folderId))
+    beginListing(w->fileList());
+    w->fileList()->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    if (!firstItemWithId(w->leftTree(), folderId))
         return;
     for (FoundEntryHandle* h : store->childrenOf(folderId)) {
         const EntryFields& e = h->record;
         if (app.ui.ResultViewMode != 3 || !e.inDeletedList || e.parentId != folderId ||
-            !w->BelongsToShownFileSystem(folderId, fsCode, e.fsCode))
+            !belongs(folderId, fsCode, e.fsCode))
             continue;
-        w->fileList->addTopLevelItem(w->MakeFileListRow(h, e.deletedListMark));
+        w->fileList()->addTopLevelItem(w->makeRow(h, e.deletedListMark));
     }
 }
 
 void FindFile::ListTypeFolderFiles(std::uint32_t typeFolderId, std::uint8_t)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    beginListing(*w);
+    beginListing(w->fileList());
     std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries;
     for (FoundEntryHandle* h : store->filesInTypeFolder(typeFolderId))
         if (!(h->record.attributes & kAttrFolder))
             entries.emplace_back(h, h->record.typeMark);
-    startListing(*w, std::move(entries));
+    startListing(std::move(entries));
 }
 
 void FindFile::ListTypeGroups(std::uint32_t sourceId)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    beginListing(*w);
+    beginListing(w->fileList());
     for (FoundEntryHandle* h : store->childrenOf(sourceId)) {
         const EntryFields& e = h->record;
         if (e.viewKind != 1 || !(e.attributes & kAttrFolder))
             continue;
         QTreeWidgetItem* row = typeFolderRow(store->nameOf(h).left(255), e.id, sourceId, tr("Folder"));
         setBoxFromTypeMark(row, e.typeMark);
-        w->fileList->addTopLevelItem(row);
+        w->fileList()->addTopLevelItem(row);
     }
 }
 
 void FindFile::ListTypeFolders(std::uint32_t group, std::uint8_t fsCode)
 {
     GlobalApp& app = GlobalAppInstance();
-    ScanResults* w = window();
+    results::FindActions* w = window();
     FoundEntryStore* store = storeOf(app);
     if (!w || !store)
         return;
-    beginListing(*w);
+    beginListing(w->fileList());
     const TypeFolderFlags flags = typeFolderFlagsOf(app);
     for (std::uint32_t folder : store->typeFoldersByGroup(group)) {
         QTreeWidgetItem* row =
@@ -430,6 +416,6 @@ void FindFile::ListTypeFolders(std::uint32_t group, std::uint8_t fsCode)
             code = h->record.fsCode;
         }
         row->setText(kFsCodeColumn, QString::number(code));
-        w->fileList->addTopLevelItem(row);
+        w->fileList()->addTopLevelItem(row);
     }
 }

@@ -8,25 +8,54 @@
 // search consumed, so Find Next goes on after the previous hit. A file has
 // two pairs (its folder and its type folder); each view's candidate rule
 // accepts only one of them, so no entry is found twice in a view.
+//
+// The engine reaches the results window only through results::FindActions:
+// the window hands it one (CustomSearchWidget::finder.setActions), and a
+// finder without one shows nothing. It works on GlobalApp's store.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 struct FoundEntryHandle;
-class ScanResults;
+class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace results {
+
+// What the find engine asks of the results window.
+class FindActions {
+public:
+    virtual ~FindActions() = default;
+    // The left tree and the file list; null once the window's widgets went
+    // (then nothing is shown).
+    virtual QTreeWidget* leftTree() = 0;
+    virtual QTreeWidget* fileList() = 0;
+    // A row of the file list for `entry` showing `mark`, in the row format
+    // of the window's own fills.
+    virtual QTreeWidgetItem* makeRow(const FoundEntryHandle* entry, std::uint8_t mark) = 0;
+    // The item-stop button and the list's progress bar of a listing.
+    virtual void showListProgress(std::size_t maximum) = 0;
+    virtual void setListProgress(std::size_t done) = 0;
+    virtual void hideListProgress() = 0;
+};
+
+} // namespace results
 
 class FindFile : public QObject {
     Q_OBJECT
 public:
     FindFile();
+    ~FindFile() override;
+
+    // The window the engine shows its hits in.
+    void setActions(std::unique_ptr<results::FindActions> actions);
 
     // A new search from the first pair.
     void Find(const QString& text);
@@ -53,16 +82,18 @@ Q_SIGNALS:
 private:
     void FindNextMatch(const QString& text);
     void ShowMatch(FoundEntryHandle* hit);
-    // The window the engine works on (GlobalApp's results window).
-    ScanResults* window() const;
+    // The window the engine works on (GlobalApp's results window); null
+    // without one or without its trees.
+    results::FindActions* window() const;
     // The rows of a folder listing, made in slices of about 20 ms from a
     // zero-interval timer (the first slice in the call); `m_afterListing`
     // runs when the last row is in or the item-stop button ended it.
-    void startListing(ScanResults& w, std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries);
+    void startListing(std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> entries);
     void listSlice();
     void endListing(bool completed);
     QTimer m_listTimer;
-    QPointer<ScanResults> m_listWindow;
+    std::unique_ptr<results::FindActions> m_actions;
+    bool m_listRunning = false;
     std::vector<std::pair<FoundEntryHandle*, std::uint8_t>> m_toList;
     std::size_t m_listNext = 0;
     std::function<void()> m_afterListing;

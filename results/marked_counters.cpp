@@ -1,6 +1,5 @@
-// The status line below the result views (what is marked, or what the scan
-// found when nothing is), the recount of marked entries from the store that
-// the saving path uses, and what saving does to marks and boxes: each saved
+// The window's names of the status line below the result views and of the
+// recount of marked entries (both results::ResultViews), and what saving does to marks and boxes: each saved
 // file and folder is unmarked through the after-save slots while the saving
 // thread waits, and the end of saving clears every box.
 #include "core/global_app.h"
@@ -16,14 +15,6 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
-
-int itemCount(QTreeWidget* tree)
-{
-    int n = 0;
-    for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)
-        ++n;
-    return n;
-}
 
 QString* storedStatusText(GlobalApp& app, int view)
 {
@@ -48,77 +39,26 @@ void uncheckAll(QTreeWidget* tree, int markColumn)
 
 QString ScanResults::MarkedStatusText(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders)
 {
-    return tr("Marked ") + ::FormatByteSize(bytes) + tr(" in") + QString::asprintf(" %ld ", static_cast<long>(files)) +
-           tr("files") + tr(" in") + QString::asprintf(" %ld ", static_cast<long>(folders)) + tr("folders");
+    return results::ResultViews::markedStatusText(bytes, files, folders);
 }
 
 void ScanResults::CountMarkedEntries()
 {
-    const int view = GlobalAppInstance().ui.ResultViewMode;
-    countedMarkedFolders = countedMarkedFiles = 0;
-    countedMarkedBytes = 0;
-    m_store->forEachIdEntry([&](FoundEntryHandle* h) {
-        const EntryFields& e = h->record;
-        std::uint8_t mark = 0;
-        switch (view) {
-        case 1: mark = e.treeMark; break;
-        case 2: mark = e.typeMark; break;
-        case 3:
-            if (!e.inDeletedList)
-                return;
-            mark = e.deletedListMark;
-            break;
-        default: return;
-        }
-        if (mark != kMarked && mark != kPartlyMarked)
-            return;
-        if (e.attributes & kAttrFolder) {
-            countedMarkedFolders += 1;
-        } else if (e.attributes != 0) {
-            countedMarkedFiles += 1;
-            countedMarkedBytes += e.size;
-        }
-    });
+    const results::ResultViews::Counted c =
+        results::ResultViews::countMarked(*m_store, GlobalAppInstance().ui.ResultViewMode);
+    countedMarkedFolders = c.folders;
+    countedMarkedFiles = c.files;
+    countedMarkedBytes = c.bytes;
 }
-
-namespace {
-
-void writeStatus(ScanResults& w, bool wholeScanTotals)
-{
-    GlobalApp& app = GlobalAppInstance();
-    const int view = app.ui.ResultViewMode;
-    QString* stored = storedStatusText(app, view);
-    const QString marked =
-        ScanResults::MarkedStatusText(app.scan.MarkedBytes, app.scan.MarkedFileCount, app.scan.MarkedFolderCount);
-    if (w.statusLabel)
-        w.statusLabel->setText(marked);
-    if (stored)
-        *stored = marked;
-    if (app.scan.MarkedBytes != 0 && app.scan.MarkedFileCount != 0)
-        return;
-    // Nothing marked: what was found.
-    if (stored)
-        stored->clear();
-    if (w.statusLabel)
-        w.statusLabel->clear();
-    const int folders = itemCount(w.leftTree);
-    const bool deletedTotals = view == 3 && !wholeScanTotals;
-    const std::uint64_t files = deletedTotals ? w.deletedFileCount : app.scan.FoundFileCount.load();
-    const std::uint64_t bytes = deletedTotals ? w.deletedBytes : app.scan.FoundBytes.load();
-    if (w.statusLabel)
-        w.statusLabel->setText(ScanResults::FoundSummaryText(files, static_cast<std::uint64_t>(folders), bytes));
-}
-
-} // namespace
 
 void ScanResults::UpdateStatusText()
 {
-    writeStatus(*this, false);
+    resultViews().writeStatus(false);
 }
 
 void ScanResults::UpdateStatusTextAfterSave(bool)
 {
-    writeStatus(*this, true);
+    resultViews().writeStatus(true);
 }
 
 void ScanResults::OnSetStatusUpdateAfterSave(bool)

@@ -1,8 +1,8 @@
-// The results window's side of a recovery: the saving thread and its
-// connections, the window's answers to the recovery start (Recover button and
-// the file list's context menu, whose flow lives in RecoveryStart), and the
-// relays that show a saving pass's progress and the busy dialog of list
-// clean-up and scan-information saving.
+// The results window's side of a recovery: the window's answers to the
+// recovery start (Recover button and the file list's context menu; the flow,
+// the saving thread and its reports live in results::RecoveryStart), the
+// window's names of the saving relays, and the busy dialog of list clean-up
+// and scan-information saving.
 
 #include "results/scan_results.h"
 
@@ -62,32 +62,43 @@ public:
         }
         return ids;
     }
-    void submit(const SaveRequest& request, const QStringList& filterPatterns) override
+    std::vector<std::uint32_t> listedIds() const override
     {
-        w.savingThread->setSaveFilterPatterns(filterPatterns);
-        if (w.RecoverButton)
-            w.RecoverButton->setEnabled(false);
-        w.savingThread->SetRequest(request);
+        std::vector<std::uint32_t> ids;
+        if (!w.fileList)
+            return ids;
+        ids.reserve(static_cast<std::size_t>(w.fileList->topLevelItemCount()));
+        for (int i = 0; i < w.fileList->topLevelItemCount(); ++i)
+            ids.push_back(w.fileList->topLevelItem(i)->text(2).toUInt());
+        return ids;
     }
+    void setRecoveryRunning(bool running) override
+    {
+        if (w.RecoverButton)
+            w.RecoverButton->setEnabled(!running);
+    }
+    void clearMarks() override { w.ClearAllMarks(); }
 
 private:
     ScanResults& w;
 };
+
+std::unique_ptr<results::RecoveryStartActions> ScanResults::RecoveryStartActionsFor(ScanResults& window)
+{
+    return std::make_unique<RecoveryStartWindow>(window);
+}
 
 void ScanResults::ConnectRecovery()
 {
     connect(RecoverButton, &QPushButton::clicked, this, &ScanResults::OnRecover);
     if (recoverAction)
         connect(recoverAction, &QAction::triggered, this, &ScanResults::OnRecoverFilesOnRightClick);
-    // The thread and the window's own connections are made once; the
-    // widgets above may be built again.
-    if (savingThread)
+    // The window's own connections are made once; the widgets above may be
+    // built again.
+    if (savingAnswers)
         return;
-    savingThread = std::make_unique<QSavingFilesThread>(GlobalAppInstance());
     savingAnswers = new DialogSavingAnswers(this);
-    savingThread->setQuestions(savingAnswers);
-    recoveryStartActions = std::make_unique<RecoveryStartWindow>(*this);
-    recoveryStart = std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *recoveryStartActions);
+    recoveryStart->setQuestions(savingAnswers);
 
     if (!runDestinationDialog)
         runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
@@ -107,30 +118,11 @@ void ScanResults::ConnectRecovery()
     }
 
     connect(this, &ScanResults::OnSave, this, &ScanResults::OnSaveFiles);
-
-    QSavingFilesThread* t = savingThread.get();
-    connect(t, &QSavingFilesThread::ProcessStart, this, &ScanResults::OnSavingProcessStart);
-    connect(t, &QSavingFilesThread::ProcessFinish, this, &ScanResults::OnSavingProcessFinish);
-    connect(t, &QSavingFilesThread::SetProgressRange, this, &ScanResults::onSavingSetProgressRange);
-    connect(t, &QSavingFilesThread::StepPrgValue, this, &ScanResults::onSavingStepPrgValue);
-    connect(t, &QSavingFilesThread::SetProgressMsg1, this, &ScanResults::onSavingSetProgressMsg1);
-    connect(t, &QSavingFilesThread::SetProgressMsg2, this, &ScanResults::onSavingSetProgressMsg2);
-    connect(t, &QSavingFilesThread::SetProgressMsg3, this, &ScanResults::onSavingSetProgressMsg3);
-    connect(t, &QSavingFilesThread::StepPrgTemp, this, &ScanResults::onSavingStepPrgTemp);
-    connect(t, &QSavingFilesThread::StepPrgTempVal, this, &ScanResults::OnStepPrgTempVal);
-    connect(t, &QSavingFilesThread::SetProgressTemp, this, &ScanResults::onSavingSetProgressTemp);
-    connect(t, &QSavingFilesThread::ShowHideProgressTemp, this, &ScanResults::onSavingShowHideProgressTemp);
-    connect(t, &QSavingFilesThread::OnUncheckAllSelectedItem, this, &ScanResults::OnUncheckAllSelectedItems);
-    connect(t, &QSavingFilesThread::SavingProgress, this, &ScanResults::OnSavingProgress);
-    connect(t, &QSavingFilesThread::SavingFinished, this,
-            [this](const SavingSummary& summary) { lastSavingSummary = summary; });
-    // The pass waits in these two until the window has taken the saved entry
-    // off its marks and boxes: the store's marks are not read and written by
-    // both at once.
-    connect(t, &QSavingFilesThread::CheckUncheckListAfterSave, this, &ScanResults::onCheckUNCHECKEDListAfterSave,
-            Qt::BlockingQueuedConnection);
-    connect(t, &QSavingFilesThread::CheckUncheckDirAfterSave, this, &ScanResults::onCheckUNCHECKEDDirAfterSave,
-            Qt::BlockingQueuedConnection);
+    // A saved entry reaches the marking slots while the pass waits.
+    connect(recoveryStart.get(), &results::RecoveryStart::entrySaved, this,
+            &ScanResults::SetCheckUNCHECKEDListAfterSave);
+    connect(recoveryStart.get(), &results::RecoveryStart::folderSaved, this,
+            &ScanResults::SetCheckUNCHECKEDDirAfterSave);
     connect(this, &ScanResults::SetCheckUNCHECKEDListAfterSave, this, &ScanResults::OnSetCheckUNCHECKEDListAfterSave);
     connect(this, &ScanResults::SetCheckUNCHECKEDDirAfterSave, this, &ScanResults::OnSetCheckUNCHECKEDDirAfterSave);
     connect(this, &ScanResults::CleanListStarted, this, &ScanResults::OnCleanListStarted, Qt::DirectConnection);
@@ -140,29 +132,17 @@ void ScanResults::ConnectRecovery()
 
 bool ScanResults::savingBusy() const
 {
-    return savingThread && (savingThread->isRunning() || GlobalAppInstance().scan.ScanInProgress);
+    return recoveryStart->busy();
 }
 
 void ScanResults::EndSavingPass()
 {
-    if (!savingPassRunning())
-        return;
-    GlobalAppInstance().scan.StopRequested = 1;
-    // The pass may wait in a blocking report or question to this window:
-    // nothing is answered any more. A call dropped unanswered lets the pass
-    // go on with its default (a question: abort), and without connections
-    // nothing blocks again.
-    disconnect(savingThread.get(), nullptr, this, nullptr);
-    while (!savingThread->wait(20)) {
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        if (savingAnswers)
-            QCoreApplication::removePostedEvents(savingAnswers, QEvent::MetaCall);
-    }
+    recoveryStart->endPass();
 }
 
 bool ScanResults::savingPassRunning() const
 {
-    return savingThread && savingThread->isRunning();
+    return recoveryStart->passRunning();
 }
 
 std::uint64_t ScanResults::ViewMarkedBytes() const
@@ -248,46 +228,37 @@ void ScanResults::onCheckStatusOfList()
 }
 
 // --- saving progress ----------------------------------------------------------
+// The saving thread reports to the recovery start; these are the window's
+// names of its relays.
+
+namespace {
+
+results::RecoveryStart::Report savingReport(results::RecoveryStart::Report::Kind kind, ulong number = 0)
+{
+    results::RecoveryStart::Report r{kind};
+    r.number = number;
+    return r;
+}
+
+results::RecoveryStart::Report savingText(results::RecoveryStart::Report::Kind kind, const QString& text)
+{
+    results::RecoveryStart::Report r{kind};
+    r.text = text;
+    return r;
+}
+
+using Report = results::RecoveryStart::Report;
+
+} // namespace
 
 void ScanResults::OnSavingProcessStart()
 {
-    lastSavingSummary = {};
-    savedRowById.clear();
-    if (fileList) {
-        for (int i = fileList->topLevelItemCount() - 1; i >= 0; --i)
-            savedRowById[fileList->topLevelItem(i)->text(2).toUInt()] = i;
-    }
-    savingProgressDialog = new QSavingProgress(this);
-    savingProgressDialog->prgMsg1->clear();
-    savingProgressDialog->prgMsg2->clear();
-    savingProgressDialog->prgMsg3->clear();
-    savingProgressDialog->prgBarMain->reset();
-    savingProgressDialog->prgBarTemp->reset();
-    savingProgressDialog->stopBtn->setEnabled(true);
-    savingProgressDialog->prgBarTemp->hide();
-    savingProgressDialog->show();
+    recoveryStart->apply(savingReport(Report::Start));
 }
 
 void ScanResults::OnSavingProcessFinish()
 {
-    if (RecoverButton)
-        RecoverButton->setEnabled(true);
-    if (savingProgressDialog)
-        savingProgressDialog->close();
-    savedRowById.clear();
-    // The pass has cleared the marks in the store; the boxes and counters
-    // follow.
-    ClearAllMarks();
-    // Everything is unmarked now, saved or not: what failed is said here.
-    const QStringList& failed = lastSavingSummary.failed;
-    if (!failed.isEmpty()) {
-        constexpr int kShown = 10;
-        QString text = tr("These files and folders could not be saved completely:") + u'\n';
-        text += failed.mid(0, kShown).join(u'\n');
-        if (failed.size() > kShown)
-            text += u'\n' + tr("and %1 more.").arg(failed.size() - kShown);
-        recoveryNotice(tr("Saving Incomplete"), text, 0);
-    }
+    recoveryStart->apply(savingReport(Report::Finish));
 }
 
 void ScanResults::onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial)
@@ -302,76 +273,57 @@ void ScanResults::onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCo
 
 void ScanResults::onSavingSetProgressRange(ulong count)
 {
-    if (!savingProgressDialog)
-        return;
-    savingProgressDialog->prgBarMain->reset();
-    savingProgressDialog->prgBarMain->setRange(0, int(std::min<ulong>(count, INT_MAX)));
+    recoveryStart->apply(savingReport(Report::Range, count));
 }
 
 void ScanResults::onSavingStepPrgValue()
 {
-    if (savingProgressDialog)
-        savingProgressDialog->prgBarMain->setValue(savingProgressDialog->prgBarMain->value() + 1);
+    recoveryStart->apply(savingReport(Report::Step));
 }
 
 void ScanResults::onSavingSetProgressMsg1(const QString& text)
 {
-    if (savingProgressDialog)
-        savingProgressDialog->prgMsg1->setPlainText(text);
+    recoveryStart->apply(savingText(Report::Message1, text));
 }
 
 void ScanResults::onSavingSetProgressMsg2(const QString& text)
 {
-    if (savingProgressDialog)
-        QSavingProgress::setElidedLine(savingProgressDialog->prgMsg2, text);
+    recoveryStart->apply(savingText(Report::Message2, text));
 }
 
 void ScanResults::onSavingSetProgressMsg3(const QString& text)
 {
-    if (savingProgressDialog)
-        QSavingProgress::setElidedLine(savingProgressDialog->prgMsg3, text);
+    recoveryStart->apply(savingText(Report::Message3, text));
 }
 
 void ScanResults::onSavingStepPrgTemp()
 {
-    if (savingProgressDialog)
-        savingProgressDialog->prgBarTemp->setValue(savingProgressDialog->prgBarTemp->value() + 1);
+    recoveryStart->apply(savingReport(Report::StepTemp));
 }
 
 void ScanResults::OnStepPrgTempVal(ulong step)
 {
-    if (savingProgressDialog)
-        savingProgressDialog->prgBarTemp->setValue(
-            int(std::min<ulong>(ulong(savingProgressDialog->prgBarTemp->value()) + step, INT_MAX)));
+    recoveryStart->apply(savingReport(Report::StepTempBy, step));
 }
 
 void ScanResults::onSavingSetProgressTemp(ulong range)
 {
-    if (!savingProgressDialog)
-        return;
-    savingProgressDialog->prgBarTemp->reset();
-    savingProgressDialog->prgBarTemp->setRange(0, int(std::min<ulong>(range, INT_MAX)));
+    recoveryStart->apply(savingReport(Report::TempRange, range));
 }
 
 void ScanResults::onSavingShowHideProgressTemp(bool show)
 {
-    if (savingProgressDialog)
-        savingProgressDialog->prgBarTemp->setVisible(show);
+    recoveryStart->apply(savingReport(Report::ShowTemp, show ? 1 : 0));
 }
 
 void ScanResults::OnUncheckAllSelectedItems(ulong count)
 {
-    if (!savingProgressDialog)
-        return;
-    savingProgressDialog->prgMsg3->setPlainText(tr("Updating list..."));
-    savingProgressDialog->prgBarTemp->reset();
-    savingProgressDialog->prgBarTemp->setMaximum(int(std::min<ulong>(count, INT_MAX)));
+    recoveryStart->apply(savingReport(Report::UncheckAll, count));
 }
 
 void ScanResults::OnSavingProgress(ulong value)
 {
-    if (savingProgressDialog)
-        savingProgressDialog->prgBarTemp->setValue(int(std::min<ulong>(value, INT_MAX)));
+    recoveryStart->apply(savingReport(Report::Progress, value));
 }
 
 // --- busy dialog ------------------------------------------------------------------

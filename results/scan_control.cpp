@@ -1,5 +1,7 @@
 #include "results/scan_control.h"
 
+#include "results/scan_progress_view.h"
+
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
@@ -28,7 +30,10 @@ bool isScannableVolumeKind(std::uint8_t kind)
 
 } // namespace
 
-ScanControl::ScanControl(Actions& actions) : m_actions(actions) {}
+ScanControl::ScanControl(Actions& actions, QObject* parent)
+    : QObject(parent), m_actions(actions), m_view(std::make_unique<ScanProgressView>(progress))
+{
+}
 
 ScanControl::~ScanControl()
 {
@@ -43,10 +48,50 @@ ScanWorkerThread& ScanControl::workerOf(std::uint8_t family)
     workers.push_back(std::make_unique<ScanWorkerThread>(family));
     ScanWorkerThread& worker = *workers.back();
     if (workersConnected) {
-        m_actions.connectWorker(worker);
+        connectWorker(worker);
         worker.setRelayInterval(m_relayIntervalMs);
     }
     return worker;
+}
+
+void ScanControl::connectWorker(ScanWorkerThread& worker)
+{
+    // The worker object lives on the GUI thread and emits from its run:
+    // every one of these is queued, and so reaches the view and the
+    // control on the GUI thread in the order the worker sent it.
+    ScanProgressView* v = m_view.get();
+    connect(&worker, &ScanWorkerThread::SetProgressValueForSearching, v, &ScanProgressView::setValue);
+    connect(&worker, &ScanWorkerThread::SetProgressMaxValueForFile, v, &ScanProgressView::setMaximum);
+    connect(&worker, &ScanWorkerThread::ShowProcessInfo, v, &ScanProgressView::showActivity);
+    connect(&worker, &ScanWorkerThread::OnSetStatusMsg, v, &ScanProgressView::showFoundCounts);
+    connect(&worker, &ScanWorkerThread::OnStopProcess, v, &ScanProgressView::enableStop);
+    connect(&worker, &ScanWorkerThread::OnResetProgress, v, &ScanProgressView::resetPhase);
+    connect(&worker, &ScanWorkerThread::PhaseMsgStart, v, &ScanProgressView::phaseStarted);
+    connect(&worker, &ScanWorkerThread::PhaseMsgEnd, v, &ScanProgressView::phaseEnded);
+    connect(&worker, &ScanWorkerThread::HideMacFileSysWidget, this, &ScanControl::runArranged);
+    connect(&worker, &ScanWorkerThread::SetExpandedTree, this, &ScanControl::runTreeReady);
+    connect(&worker, &ScanWorkerThread::ShowRootChildItems, this, &ScanControl::runEnded);
+    connect(&worker, &ScanWorkerThread::ShowSwitchToDeepScanMode, this, [this] { m_actions.showDeepScanSwitch(true); });
+    connect(&worker, &ScanWorkerThread::ShowSwitchToDeepScanModeClose, this,
+            [this] { m_actions.showDeepScanSwitch(false); });
+}
+
+void ScanControl::connectWorkers()
+{
+    if (workersConnected)
+        return;
+    for (const auto& w : workers)
+        connectWorker(*w);
+    workersConnected = true;
+}
+
+void ScanControl::disconnectWorkers()
+{
+    for (const auto& w : workers) {
+        disconnect(w.get(), nullptr, this, nullptr);
+        disconnect(w.get(), nullptr, m_view.get(), nullptr);
+    }
+    workersConnected = false;
 }
 
 bool ScanControl::running() const
@@ -133,6 +178,81 @@ bool ScanControl::applyStopAnswer(int answer)
     return true;
 }
 
+void ScanControl::askToStop()
+{
+    applyStopAnswer(m_view->askStop());
+}
+
+void ScanControl::runArranged()
+{
+    if (!m_actions.hasResultViews())
+        return;
+    // Batches still waiting are made first, so the tree below is complete.
+    m_actions.takeTreeBatches();
+    GlobalAppInstance().ui.GraphMode = 2;
+    m_actions.showResultsArrangement();
+    // The finished tree's found summary, and its marked counters from the
+    // store (a scan marks everything it finds), so that Recover and the
+    // status line see the marks before the first click.
+    m_actions.showFoundCounts(m_actions.resultItemCount());
+}
+
+void ScanControl::runTreeReady()
+{
+    m_actions.takeTreeBatches();
+    m_actions.expandFirstItem();
+}
+
+void ScanControl::runEnded(bool completed)
+{
+    if (!m_actions.hasResultViews())
+        return;
+    m_actions.showResultAtScanEnd();
+    if (closeAfterRun) {
+        // Closing stopped the scan: the worker is past its last report and
+        // ends in a moment; then the window closes the way it closes after
+        // any scan (with its save or close question).
+        closeAfterRun = false;
+        for (const auto& w : workers)
+            w->waitForRun();
+        m_actions.closeLater();
+        return;
+    }
+    if (completed)
+        reportCompleted();
+    else
+        reportAborted();
+}
+
+void ScanControl::reportCompleted()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const std::uint64_t items = m_actions.resultItemCount();
+    if (items > 0) {
+        Summary summary;
+        summary.files = app.scan.FoundFileCount;
+        summary.folders = items;
+        summary.bytes = app.scan.FoundBytes;
+        summary.partlyUnreadable = app.scan.PartlyUnreadableCount.load();
+        m_actions.showCompletion(summary);
+        return;
+    }
+    m_actions.notice(QCoreApplication::translate("ScanResults", QT_TRANSLATE_NOOP("ScanResults", "No Data Found !")));
+    app.scan.ScanInfoPending = 0;
+}
+
+void ScanControl::reportAborted()
+{
+    const bool empty = m_actions.resultItemCount() == 0;
+    if (empty)
+        m_actions.clearPreview();
+    m_actions.notice(QCoreApplication::translate("ScanResults", QT_TRANSLATE_NOOP("ScanResults", "Scan aborted.")));
+    if (!empty)
+        return;   // the results found so far stay
+    GlobalAppInstance().scan.ScanInfoPending = 0;
+    m_actions.leaveEmptyResult();
+}
+
 void ScanControl::resetEngines(const std::function<void()>& familyDone)
 {
     const std::uint8_t steps[] = {kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs};
@@ -153,6 +273,11 @@ void ScanControl::resetEngines(const std::function<void()>& familyDone)
 }
 
 void ScanControl::updateTimes(std::uint64_t value, std::int64_t elapsedSeconds)
+{
+    updateTimes(progress, value, elapsedSeconds);
+}
+
+void ScanControl::updateTimes(Progress& progress, std::uint64_t value, std::int64_t elapsedSeconds)
 {
     progress.elapsedText.clear();
     progress.remainingText.clear();

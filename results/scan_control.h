@@ -1,17 +1,22 @@
 // The scan control of the results window: the window's scan workers (one
-// per engine family, made on first use), which engine and worker scan a
-// source, starting and stopping a run, and the progress state the window
-// shows while it runs (maximum, phase text, elapsed and remaining time).
+// per engine family, made on first use) and their connections, which engine
+// and worker scan a source, starting and stopping a run (the Stop question
+// included), the progress state and display while it runs (maximum, phase
+// text, elapsed and remaining time, through its ScanProgressView) and the
+// end of a run.
 //
-// It holds no widget. The window supplies the little it needs through
-// Actions: the connection of a newly made worker to its progress slots.
-// Refusals are returned to the caller, which reports them.
+// It holds no widget of its own. What the end of a run changes in the window
+// (its results arrangement, the tree, the completion dialog, going back) it
+// asks through Actions. Refusals are returned to the caller, which reports
+// them.
 //
-// Threads: every member function runs on the GUI thread.
+// Threads: every member function runs on the GUI thread. The workers' signals
+// reach it queued: a worker never calls into the control or a widget.
 #pragma once
 
 #include "results/scan_workers.h"
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,14 +28,50 @@ struct DriveListNode;
 
 namespace results {
 
-class ScanControl {
+class ScanProgressView;
+
+class ScanControl : public QObject {
+    Q_OBJECT
 public:
+    // What a finished scan found, for the completion dialog.
+    struct Summary {
+        std::uint64_t files = 0;
+        // Items of the finished folder tree.
+        std::uint64_t folders = 0;
+        std::uint64_t bytes = 0;
+        // Entries the scan flagged as partly unreadable.
+        std::uint32_t partlyUnreadable = 0;
+    };
+
     class Actions {
     public:
         virtual ~Actions() = default;
-        // Connects a worker's signals to the window (made after the window
-        // connected its first workers).
-        virtual void connectWorker(ScanWorkerThread& worker) = 0;
+        // False once the window has released its result views: the end of a
+        // run then changes nothing.
+        virtual bool hasResultViews() const = 0;
+        // Puts the tree batches still waiting into the folder tree.
+        virtual void takeTreeBatches() = 0;
+        // Turns the window from its scanning into its results arrangement.
+        virtual void showResultsArrangement() = 0;
+        // Items of the folder tree (0 without one).
+        virtual std::uint64_t resultItemCount() const = 0;
+        // The finished tree's found summary and marked counters.
+        virtual void showFoundCounts(std::uint64_t items) = 0;
+        // The first item expanded and selected, every other one collapsed.
+        virtual void expandFirstItem() = 0;
+        // The root's contents listed (or the tool bar given back), view 1.
+        virtual void showResultAtScanEnd() = 0;
+        // Closes the window from the event loop (it asks its usual
+        // questions then).
+        virtual void closeLater() = 0;
+        virtual void showCompletion(const Summary& summary) = 0;
+        // A modal notice with OK.
+        virtual void notice(const QString& text) = 0;
+        virtual void clearPreview() = 0;
+        // A stopped scan that found nothing: the window hides and goes back.
+        virtual void leaveEmptyResult() = 0;
+        // The engine's offer to switch to a deep scan opens (true) or closes.
+        virtual void showDeepScanSwitch(bool open) = 0;
     };
 
     // What the progress display shows of the running phase.
@@ -42,22 +83,29 @@ public:
         QString remainingText;
     };
 
-    explicit ScanControl(Actions& actions);
+    explicit ScanControl(Actions& actions, QObject* parent = nullptr);
     // Stops a run under way and waits for it (the engines are shared).
     ~ScanControl();
-    ScanControl(const ScanControl&) = delete;
-    ScanControl& operator=(const ScanControl&) = delete;
 
     // The workers made so far, in the order they were made.
     std::vector<std::unique_ptr<ScanWorkerThread>> workers;
-    // Set once the window connected the workers: later ones are connected
-    // through Actions as they are made.
+    // Set by connectWorkers(): later workers are connected as they are made.
     bool workersConnected = false;
     Progress progress;
+    // Closing asked for the running scan to stop: the end of the run waits
+    // for the workers and closes the window.
+    bool closeAfterRun = false;
 
-    // The worker of `family`, made (and connected when the window's are) on
+    ScanProgressView& view() { return *m_view; }
+
+    // The worker of `family`, made (and connected once the others are) on
     // first use.
     ScanWorkerThread& workerOf(std::uint8_t family);
+    // Connects every worker's progress to the view and its end of run to
+    // this control; workers made later are connected as they are made.
+    void connectWorkers();
+    // Undoes connectWorkers(): what the workers still send finds nothing.
+    void disconnectWorkers();
     // True while one of the workers runs.
     bool running() const;
     // Asks the running scan to stop and waits for every worker to end.
@@ -84,6 +132,8 @@ public:
     // process's stop request; nothing changes without an answer or when the
     // scan ended while the question was open. True when it was applied.
     bool applyStopAnswer(int answer);
+    // The Stop question asked through the view and its answer applied.
+    void askToStop();
 
     // Resets the process's engines without their tables of the last scan:
     // FAT, exFAT, ext, HFS+ and NTFS in this order, each one step reported
@@ -94,6 +144,7 @@ public:
     // The elapsed and remaining texts at `value` of the maximum after
     // `elapsedSeconds`; both empty at value 0.
     void updateTimes(std::uint64_t value, std::int64_t elapsedSeconds);
+    static void updateTimes(Progress& progress, std::uint64_t value, std::int64_t elapsedSeconds);
     // "<h> hours <m> minutes <s> seconds <tail>"; units that are 0 left out,
     // empty for 0 seconds.
     static QString durationText(std::int64_t seconds, const char* tail);
@@ -101,9 +152,28 @@ public:
     // nothing can be said.
     static std::int64_t secondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds);
 
+public Q_SLOTS:
+    // The end of a run as a worker reports it, in this order.
+    // The worker's last batches are in: the results arrangement and the
+    // found counts.
+    void runArranged();
+    // The tree is complete: its first item opens.
+    void runTreeReady();
+    // The result listed; then the completion dialog, the abort notice or,
+    // when closing stopped the run, the window's close.
+    void runEnded(bool completed);
+    // What the end of a run says: the completion dialog ("No Data Found !"
+    // for an empty tree), or that the scan was aborted (and, with nothing
+    // found, the way back).
+    void reportCompleted();
+    void reportAborted();
+
 private:
+    void connectWorker(ScanWorkerThread& worker);
+
     Actions& m_actions;
     int m_relayIntervalMs = 100;
+    std::unique_ptr<ScanProgressView> m_view;
 };
 
 } // namespace results

@@ -1,4 +1,5 @@
 #include "results/scan_results.h"
+#include "results/scan_progress_view.h"
 #include "results/type_view.h"
 
 #include "core/drive_records.h"
@@ -49,25 +50,74 @@ qint64 msecsSince(const QTime& start)
     return ms;
 }
 
-struct PhaseColour {
-    int r, g, b;
-    const char* picture;
-};
-constexpr PhaseColour kPhaseColours[6] = {
-    {255, 96, 0, "img_Orange.png"},  {35, 199, 104, "img_Green.png"}, {241, 95, 116, "img_Pink.png"},
-    {0, 255, 210, "img_Aqua.png"},   {247, 216, 66, "img_Yellow.png"}, {96, 138, 232, "img_Blue.png"},
-};
-
 } // namespace
 
-// Connects the workers the scan control makes to this window's slots.
+// What the end of a run changes in this window, for the scan control.
 class ScanResults::ScanControlLink : public results::ScanControl::Actions {
 public:
-    explicit ScanControlLink(ScanResults& window) : m_window(window) {}
-    void connectWorker(ScanWorkerThread& worker) override { m_window.ConnectWorker(worker); }
+    explicit ScanControlLink(ScanResults& window) : w(window) {}
+
+    bool hasResultViews() const override { return w.leftTree && w.fileList; }
+    void takeTreeBatches() override
+    {
+        if (w.m_filler)
+            w.m_filler->OnTreeBatchesReady();
+    }
+    void showResultsArrangement() override { w.ShowResultsArrangement(); }
+    std::uint64_t resultItemCount() const override
+    {
+        std::uint64_t items = 0;
+        if (w.leftTree)
+            for (QTreeWidgetItemIterator it(w.leftTree); *it; ++it)
+                ++items;
+        return items;
+    }
+    void showFoundCounts(std::uint64_t items) override
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.ui.ViewTexts[UiState::TreeFoundText] = FoundSummaryText(app.scan.FoundFileCount, items, app.scan.FoundBytes);
+        w.LoadViewCounters(static_cast<std::uint32_t>(items));
+        w.UpdateStatusText();
+    }
+    void expandFirstItem() override { w.ExpandOnlyTheFirstItem(); }
+    void showResultAtScanEnd() override { w.ShowResultAtScanEnd(); }
+    void closeLater() override
+    {
+        ScanResults* window = &w;
+        QTimer::singleShot(0, window, [window] { window->close(); });
+    }
+    void showCompletion(const results::ScanControl::Summary& summary) override
+    {
+        // The dialog goes with its Close button (it has no parent).
+        auto* dlg = new MsgInfoDlg(nullptr);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->SetDeepScanHint(GlobalAppInstance().scan.DeepScanFlag != 0);
+        // Entries flagged as partly unreadable are counted after the totals.
+        dlg->SetSummary(summary.files, summary.folders, FormatByteSize(static_cast<qint64>(summary.bytes)),
+                        summary.partlyUnreadable != 0 ? PartlyUnreadableText(summary.partlyUnreadable) : QString());
+        dlg->setWindowModality(Qt::ApplicationModal);
+        w.completionDialog = dlg;
+        dlg->show();
+    }
+    void notice(const QString& text) override { w.showNotice(text); }
+    void clearPreview() override
+    {
+        if (w.previewLabel)
+            w.previewLabel->clear();
+    }
+    void leaveEmptyResult() override
+    {
+        w.previewTempFiles.clear();
+        w.hide();
+        Q_EMIT w.OnGoBack();
+    }
+    void showDeepScanSwitch(bool open) override
+    {
+        open ? w.OnSwitchToDeepScanMode() : w.OnSwitchToDeepScanModeClose();
+    }
 
 private:
-    ScanResults& m_window;
+    ScanResults& w;
 };
 
 ScanResults::ScanResults(QWidget* parent)
@@ -76,7 +126,12 @@ ScanResults::ScanResults(QWidget* parent)
       workersConnected(m_scanControl->workersConnected), ntfsScanThread(workerOf(kFamilyNtfs)),
       fatScanThread(workerOf(kFamilyFat)), exFatScanThread(workerOf(kFamilyExFat)),
       progressMaximum(m_scanControl->progress.maximum), shownPhaseText(m_scanControl->progress.phaseText),
-      elapsedText(m_scanControl->progress.elapsedText), remainingText(m_scanControl->progress.remainingText)
+      elapsedText(m_scanControl->progress.elapsedText), remainingText(m_scanControl->progress.remainingText),
+      recoveryStartActions(RecoveryStartActionsFor(*this)),
+      recoveryStart(std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *recoveryStartActions)),
+      savingThread(recoveryStart->thread), savingProgressDialog(recoveryStart->progressDialog),
+      lastSavingSummary(recoveryStart->lastSummary), savedRowById(recoveryStart->savedRowById),
+      closeAfterScan(m_scanControl->closeAfterRun)
 {
     GlobalApp& app = GlobalAppInstance();
     // A new window starts without a stop request of an earlier scan.
@@ -91,6 +146,11 @@ ScanResults::ScanResults(QWidget* parent)
     showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
     runQuestion = [](ExtendedMessageDlg* dlg) { return dlg->exec() == QDialog::Accepted; };
     elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
+    // The seams above may be replaced later: the progress view calls them
+    // through the window.
+    results::ScanProgressView& progressView = m_scanControl->view();
+    progressView.elapsedMs = [this] { return elapsedMs(); };
+    progressView.runQuestion = [this](ExtendedMessageDlg* dlg) { return runQuestion(dlg); };
 
     setFixedSize(ui::scaled(880), ui::scaled(620));
     ResetScanState();
@@ -188,6 +248,7 @@ void ScanResults::ClearViewsForScan()
     app.scan.ScanFromScanInfo = 0;
     // The left tree's items belong to the filler: it forgets them as it
     // clears the tree.
+    CancelMarkingWork();
     ForgetTreeItems();
     CancelListFill();
     for (QTreeWidget* t : {static_cast<QTreeWidget*>(fileList), storedTypeView, storedDeletedView})
@@ -227,6 +288,7 @@ void ScanResults::ReleaseStore()
 {
     // Nothing that shows an entry may outlive it: the views go first, then
     // the store is released in one step, with no event processed between.
+    CancelMarkingWork();
     CancelListFill();
     if (fileList)
         fileList->clear();
@@ -325,7 +387,9 @@ void ScanResults::DeleteChildWidgets()
     // What the workers and the filler still send must find no widget.
     for (const auto& w : scanWorkers)
         disconnect(w.get(), nullptr, this, nullptr);
-    workersConnected = false;
+    m_scanControl->disconnectWorkers();
+    m_scanControl->view().setWidgets({});
+    CancelMarkingWork();
     m_filler.reset();
     ui::releaseAllLater(leftTree, fileList, aboutButton, preferencesButton, resumeRecoveryButton, statusLabel,
                         lookingForHeading, scanningGraph, scanningSmallGraph, searchBox, resumeNotPossibleDialog,
@@ -523,15 +587,7 @@ void ScanResults::OnSwitchToDeepScanModeClose()
 
 void ScanResults::SetElidedText(QLabel* label, const QString& text)
 {
-    if (!label)
-        return;
-    const QFontMetrics fm(label->font());
-    if (label->width() < fm.horizontalAdvance(text)) {
-        label->setToolTip(text);
-        label->setText(fm.elidedText(text, Qt::ElideRight, label->width()));
-    } else {
-        label->setText(text);
-    }
+    results::ScanProgressView::setElidedText(label, text);
 }
 
 QString ScanResults::DurationText(std::int64_t seconds, const char* tail)
@@ -546,117 +602,73 @@ std::int64_t ScanResults::SecondsLeft(std::uint64_t maximum, std::uint64_t value
 
 void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
 {
-    if (!scanInfoLabel)
-        return;
-    static const QString paragraph = QStringLiteral(
-        "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; "
-        "text-indent:0px;\">");
-    scanInfoLabel->setText(
-        QStringLiteral("<html><head><meta name=\"qrichtext\" content=\"1\" /></head><body style=\" "
-                       "font-family:'Segoe UI'; font-size:11pt; font-weight:400; font-style:normal;\">") +
-        paragraph + QStringLiteral("<span style=\" font-size:10pt; font-weight:600;\">") + heading +
-        QStringLiteral("</span></p>") + paragraph + QStringLiteral("<span style=\" font-size:10pt;\">") + detail +
-        QStringLiteral("</span></p></body></html>"));
+    if (scanInfoLabel)
+        scanInfoLabel->setText(results::ScanProgressView::scanInfoText(heading, detail));
 }
 
-void ScanResults::StyleGraphs(int mode, double maximum)
+results::ScanProgressView::Widgets ScanResults::ProgressWidgets() const
 {
-    const PhaseColour& c = kPhaseColours[mode - 1];
-    const QColor colour(c.r, c.g, c.b, 255);
-    const QGradientStops stops{{0.0, colour}, {0.5, colour}, {1.0, colour}};
-    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
-        g->SetStartAngle(-135);
-        g->SetDecimals(0);
-        g->SetGradientStops(stops);
-        g->setMaximum(maximum);
-        g->setValue(0.0);
-    }
+    results::ScanProgressView::Widgets v;
+    v.graph = scanningGraph;
+    v.smallGraph = scanningSmallGraph;
+    v.phasePicture = scanAnimationLabel;
+    v.scanMovie = scanMovie;
+    v.phaseText = phaseLabel;
+    v.activity = scanningStatusValue;
+    v.found = filesFoundValue;
+    v.elapsed = timeElapsedValue;
+    v.remaining = timeLeftValue;
+    v.scanInfo = scanInfoLabel;
+    v.stop = stopButton;
+    v.stopQuestion = resumeNotPossibleDialog;
+    return v;
 }
 
-void ScanResults::ShowPhasePicture(int mode)
-{
-    phaseLabel->setText(shownPhaseText);
-    scanAnimationLabel->clear();
-    ui::setSetPixmap(scanAnimationLabel, QStringLiteral("Resources"),
-                     QString::fromLatin1(kPhaseColours[mode - 1].picture));
-}
-
+// The progress slots are the scan control's view; these are their names on
+// the window.
 void ScanResults::SetMaxProgress_NTFS(ulong maximum)
 {
-    if (!scanningGraph)
-        return;
-    if (scanMovie)
-        scanMovie->stop();
-    scanAnimationLabel->clear();
-    progressMaximum = maximum;
-    const int mode = GlobalAppInstance().ui.GraphMode.load();
-    if (mode < 1 || mode > 6)
-        return;
-    StyleGraphs(mode, static_cast<double>(maximum));
-    ShowPhasePicture(mode);
+    m_scanControl->view().setMaximum(maximum);
 }
 
 void ScanResults::ResetProgress(QString phaseText)
 {
-    shownPhaseText = phaseText;
-    if (!scanningGraph)
-        return;
-    timeLeftValue->setText(tr("Calculating..."));
-    const int mode = GlobalAppInstance().ui.GraphMode.load();
-    if (mode < 1 || mode > 6)
-        return;
-    StyleGraphs(mode, 0.0);
-    ShowPhasePicture(mode);
+    m_scanControl->view().resetPhase(std::move(phaseText));
 }
 
 void ScanResults::SetSearchFoldersProgress_NTFS(ulong value)
 {
-    if (!scanningGraph)
-        return;
-    scanningGraph->setValue(static_cast<double>(value));
-    scanningSmallGraph->setValue(static_cast<double>(value));
-    m_scanControl->updateTimes(value, value == 0 ? 0 : elapsedMs() / 1000);
-    if (value == 0)
-        return;
-    if (!elapsedText.isEmpty())
-        SetElidedText(timeElapsedValue, elapsedText);
-    if (!remainingText.isEmpty())
-        SetElidedText(timeLeftValue, remainingText);
+    m_scanControl->view().setValue(value);
 }
 
 void ScanResults::ProcessInfo(QString text)
 {
-    SetElidedText(scanningStatusValue, text);
+    m_scanControl->view().showActivity(std::move(text));
 }
 
 void ScanResults::OnScanFileStatus(QString text)
 {
-    SetElidedText(scanningStatusValue, text);
+    m_scanControl->view().showActivity(std::move(text));
 }
 
 void ScanResults::SetStatusMsg_NTFS(bool)
 {
-    const ScanState& s = GlobalAppInstance().scan;
-    SetElidedText(filesFoundValue, FormatFoundSummary(s.FoundBytes, s.FoundFileCount, s.FoundFolderCount));
+    m_scanControl->view().showFoundCounts();
 }
 
 void ScanResults::StopProcessNTFS(int enable)
 {
-    if (stopButton)
-        stopButton->setEnabled(enable != 0);
+    m_scanControl->view().enableStop(enable);
 }
 
-void ScanResults::OnPhaseMsgStart(uint)
+void ScanResults::OnPhaseMsgStart(uint kind)
 {
-    // Every phase can be stopped, the searches for critical information
-    // included: the window keeps its usual text and its Stop button.
-    OnPhaseMsgEnd();
+    m_scanControl->view().phaseStarted(kind);
 }
 
 void ScanResults::OnPhaseMsgEnd()
 {
-    SetScanInfoText(tr("Software is looking for your recoverable files."),
-                    tr("This may take some time depending on the size and condition of your storage media."));
+    m_scanControl->view().phaseEnded();
 }
 
 // ---------------------------------------------------------------------------
@@ -664,27 +676,12 @@ void ScanResults::OnPhaseMsgEnd()
 
 int ScanResults::AskAbortQuestion()
 {
-    ExtendedMessageDlg* dlg = resumeNotPossibleDialog;
-    if (!dlg)
-        return -1;
-    dlg->NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
-    dlg->YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
-    dlg->YesButton->setChecked(false);
-    dlg->NoButton->setChecked(false);
-    dlg->YesButton->show();
-    dlg->NoButton->show();
-    dlg->CancelButton->hide();
-    dlg->ProceedButton->hide();
-    if (!runQuestion(dlg))
-        return -1;
-    if (dlg->YesButton->isChecked())
-        return 1;
-    return dlg->NoButton->isChecked() ? 0 : -1;
+    return m_scanControl->view().askStop();
 }
 
 void ScanResults::OnStop()
 {
-    m_scanControl->applyStopAnswer(AskAbortQuestion());
+    m_scanControl->askToStop();
 }
 
 void ScanResults::OnItemStop()
@@ -692,18 +689,12 @@ void ScanResults::OnItemStop()
     GlobalAppInstance().scan.ListFillStopRequested = 1;
 }
 
-void ScanResults::OnHideMacFileSysWidget(QString)
+void ScanResults::ShowResultsArrangement()
 {
-    if (!leftTree)
-        return;
     GlobalApp& app = GlobalAppInstance();
-    // Batches still waiting are made first, so the tree below is complete.
-    if (m_filler)
-        m_filler->OnTreeBatchesReady();
     leftTree->setFocusPolicy(Qt::StrongFocus);
     fileList->setFocusPolicy(Qt::StrongFocus);
     leftTree->setColumnWidth(0, ui::scaled(700));
-    app.ui.GraphMode = 2;
     lookingForHeading->hide();
     rightPaneLayout->setRowStretch(4, 0);
     rightPaneLayout->setRowStretch(7, 0);
@@ -755,23 +746,18 @@ void ScanResults::OnHideMacFileSysWidget(QString)
     treeViewButton->setChecked(true);
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->clear();
-    // The finished tree's found summary, and its marked counters from the
-    // store (a scan marks everything it finds), so that Recover and the
-    // status line see the marks before the first click.
-    int items = 0;
-    for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
-        ++items;
-    app.ui.ViewTexts[UiState::TreeFoundText] =
-        FoundSummaryText(app.scan.FoundFileCount, static_cast<std::uint64_t>(items), app.scan.FoundBytes);
-    LoadViewCounters(static_cast<std::uint32_t>(items));
-    UpdateStatusText();
+}
+
+// The end of a run is the scan control's; these are its steps' names on the
+// window.
+void ScanResults::OnHideMacFileSysWidget(QString)
+{
+    m_scanControl->runArranged();
 }
 
 void ScanResults::OnExpandedTree()
 {
-    if (m_filler)
-        m_filler->OnTreeBatchesReady();
-    ExpandOnlyTheFirstItem();
+    m_scanControl->runTreeReady();
 }
 
 std::uint32_t ScanResults::RootEntryId() const
@@ -788,63 +774,17 @@ std::uint32_t ScanResults::RootEntryId() const
 
 void ScanResults::ShowRootChild(bool completed)
 {
-    if (!fileList)
-        return;
-    ShowResultAtScanEnd();
-    if (closeAfterScan) {
-        // Closing stopped the scan: the worker is past its last report and
-        // ends in a moment; then the window closes the way it closes after
-        // any scan (with its save or close question).
-        closeAfterScan = false;
-        ntfsScanThread.waitForRun();
-        fatScanThread.waitForRun();
-        exFatScanThread.waitForRun();
-        QTimer::singleShot(0, this, [this] { close(); });
-        return;
-    }
-    if (completed)
-        OnCompleteProcess();
-    else
-        OnAbortProcess();
+    m_scanControl->runEnded(completed);
 }
 
 void ScanResults::OnCompleteProcess()
 {
-    GlobalApp& app = GlobalAppInstance();
-    if (leftTree && leftTree->topLevelItemCount() > 0) {
-        // The dialog goes with its Close button (it has no parent).
-        auto* dlg = new MsgInfoDlg(nullptr);
-        dlg->setAttribute(Qt::WA_DeleteOnClose);
-        dlg->SetDeepScanHint(app.scan.DeepScanFlag != 0);
-        int items = 0;
-        for (QTreeWidgetItemIterator it(leftTree); *it; ++it)
-            ++items;
-        // Entries flagged as partly unreadable are counted after the totals.
-        const std::uint32_t unreadable = app.scan.PartlyUnreadableCount.load();
-        dlg->SetSummary(app.scan.FoundFileCount, static_cast<quint64>(items), FormatByteSize(app.scan.FoundBytes),
-                        unreadable != 0 ? PartlyUnreadableText(unreadable) : QString());
-        dlg->setWindowModality(Qt::ApplicationModal);
-        completionDialog = dlg;
-        dlg->show();
-        return;
-    }
-    showNotice(tr("No Data Found !"));
-    app.scan.ScanInfoPending = 0;
+    m_scanControl->reportCompleted();
 }
 
 void ScanResults::OnAbortProcess()
 {
-    GlobalApp& app = GlobalAppInstance();
-    const bool empty = !leftTree || leftTree->topLevelItemCount() == 0;
-    if (empty && previewLabel)
-        previewLabel->clear();
-    showNotice(tr("Scan aborted."));
-    if (!empty)
-        return;   // the results found so far stay
-    app.scan.ScanInfoPending = 0;
-    previewTempFiles.clear();
-    hide();
-    Q_EMIT OnGoBack();
+    m_scanControl->reportAborted();
 }
 
 void ScanResults::keyPressEvent(QKeyEvent* event)

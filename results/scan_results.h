@@ -5,9 +5,10 @@
 // Life of a window: RecreateScanResultsPage retires the previous window and
 // makes a new one prepared for scanning (PrepareScanView); the page then
 // calls StartSourceScan or StartSourceDeepScan. The worker relays the
-// engine's signals to the progress slots; the end of the run arrives as
-// HideMacFileSysWidget, SetExpandedTree and ShowRootChildItems, which turn
-// the window into its results arrangement and report the outcome.
+// engine's signals to the scan control (results::ScanControl) and its
+// progress view; the end of the run arrives there as HideMacFileSysWidget,
+// SetExpandedTree and ShowRootChildItems, and the control has the window
+// turn into its results arrangement and report the outcome.
 //
 // Threads: every member function runs on the GUI thread. The found-entry
 // store is filled on the worker's thread; the left tree's items are made
@@ -19,9 +20,14 @@
 // tool bar, styles and the result views' behaviour build on them.
 #pragma once
 
+#include "results/deleted_list_build.h"
+#include "results/marking_control.h"
+#include "results/list_fill.h"
+#include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
+#include "results/scan_progress_view.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 #include "saving/save_request.h"
@@ -166,6 +172,8 @@ public:
     // A row of the file list for `entry` showing `mark` (not yet in the
     // list), for the fills of other views and of the search.
     QTreeWidgetItem* MakeFileListRow(const FoundEntryHandle* entry, std::uint8_t mark);
+    // The fills themselves (made on first use); the calls above forward to it.
+    results::ListFill& listFill();
 
     // --- icons and size texts (file_icons.cpp) -----------------------------------
     // The icon beside an entry's name: our own images for folders, deleted
@@ -194,6 +202,9 @@ public:
     void ShowSelectedFolderContents();
     // The entry's folder (views 1 and 3) or type folder (view 2); 0 for none.
     std::uint32_t GetParentIdOfEntry(std::uint32_t id, std::uint8_t attributeMask, std::uint8_t fsCode) const;
+    // The views themselves (made on first use); the members of this block
+    // forward to them.
+    results::ResultViews& resultViews();
     // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
     static QString FoundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
     // "<n> folders or files could not be read completely." (end-of-scan
@@ -241,6 +252,17 @@ public:
     // Whether the source's file-system rule lets an entry of `fsCode` filed
     // under `parentId` belong to the file system shown.
     bool BelongsToShownFileSystem(std::uint32_t parentId, std::uint8_t fsCode, std::uint8_t entryFsCode) const;
+    // The marking behind the members above (marking_control.h); a folder's
+    // walk may still run when ApplyFolderMark returns.
+    results::Marking& marking() { return *m_marking; }
+private:
+    class MarkingLink;
+    // Ends a mark walk and a deleted-list build where they are: the views
+    // and the store they work on are about to go.
+    void CancelMarkingWork();
+    std::unique_ptr<results::Marking::Actions> m_markingLink;
+    std::unique_ptr<results::Marking> m_marking;
+public:
 
     // --- marked counters and status line (marked_counters.cpp) --------------------
     void CountMarkedEntries();
@@ -258,6 +280,17 @@ public:
     void MarkDeletedListItems();
     void UpdateDeletedListEntries();
     QList<std::uint32_t> deletedFolderIds;
+    // The build behind the steps above (deleted_list_build.h): OnFilterStart
+    // runs it in slices.
+    results::DeletedListBuild& deletedListBuild() { return *m_deletedBuild; }
+private:
+    class DeletedListLink;
+    std::unique_ptr<results::DeletedListBuild::Actions> m_deletedLink;
+    std::unique_ptr<results::DeletedListBuild> m_deletedBuild;
+    void InstallDeletedListBuild();
+    // The end of a build that OnFilterStart started.
+    void ShowBuiltDeletedList(bool found);
+public:
     // The file list's header check box (marks the listed folder).
     QPointer<QCheckBox> headerCheckBox;
     // searchBox as the search box it is.
@@ -379,19 +412,20 @@ public:
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
 
     // --- starting a recovery and the saving relays (recovery_start.cpp) --------
-    // The window's saving thread; its questions go to `savingAnswers` (the
-    // question dialogs) on the GUI thread.
-    std::unique_ptr<QSavingFilesThread> savingThread;
+    // The recovery start (refusals, destination, request, the saving thread
+    // and its reports) and what it asks of this window.
+    class RecoveryStartWindow;
+    std::unique_ptr<results::RecoveryStartActions> recoveryStartActions;
+    std::unique_ptr<results::RecoveryStart> recoveryStart;
+    // The recovery start's saving thread, progress window of the newest pass,
+    // summary of the newest pass and rows of saved entries under the window's
+    // names.
+    std::unique_ptr<QSavingFilesThread>& savingThread;
+    QSavingProgress*& savingProgressDialog;
+    SavingSummary& lastSavingSummary;
+    std::unordered_map<std::uint32_t, int>& savedRowById;
+    // The pass's questions (the question dialogs) on the GUI thread.
     SavingQuestions* savingAnswers = nullptr;
-    // The progress window of the newest pass (earlier ones stay hidden
-    // children of the window).
-    QSavingProgress* savingProgressDialog = nullptr;
-    // What the newest pass saved and what failed (shown at its end when
-    // something failed).
-    SavingSummary lastSavingSummary;
-    // While a pass runs: the first file-list row of each entry id, so that
-    // the report of a saved file finds its row without a walk of the list.
-    std::unordered_map<std::uint32_t, int> savedRowById;
     // True while a saving pass has been asked for and not yet finished.
     bool savingBusy() const;
     // Stops a running pass and waits for its end without answering what it
@@ -416,15 +450,10 @@ public:
     std::function<bool(QSavingMainWindow*)> runDestinationDialog;
     std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
     std::function<qint64(const QString&)> freeBytesOf;
-    // The recovery start (refusals, destination, request) and what it asks
-    // of this window.
-    class RecoveryStartWindow;
-    std::unique_ptr<results::RecoveryStartActions> recoveryStartActions;
-    std::unique_ptr<results::RecoveryStart> recoveryStart;
     QPointer<MsgInfoDlg> completionDialog;
     // Closing asked for the running scan to stop: the window closes when it
-    // has ended.
-    bool closeAfterScan = false;
+    // has ended (the scan control's closeAfterRun).
+    bool& closeAfterScan;
 
     // --- frame, tool bar, styles and help (scan_results_frame.cpp,
     //     scan_results_styles.cpp) ----------------------------------------
@@ -546,8 +575,9 @@ public Q_SLOTS:
     void onSavingShowHideProgressTemp(bool show);
     void OnUncheckAllSelectedItems(ulong count);
     void OnSavingProgress(ulong value);
-    // The saving thread's after-save reports, entered blocking: they pass the
-    // saved entry on to the marking slots below before the pass goes on.
+    // The saving thread's after-save reports (the recovery start passes them
+    // on while the pass waits): they pass the saved entry on to the marking
+    // slots below before the pass goes on.
     void onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial);
     void onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCode);
     void OnSaveScanMaxProgressValue(ulong maximum);
@@ -579,6 +609,7 @@ private:
     void CloseCleanUp();
     std::vector<ToolStripStep> m_toolStripSchedule;
     // recovery_start.cpp
+    static std::unique_ptr<results::RecoveryStartActions> RecoveryStartActionsFor(ScanResults& window);
     void ConnectRecovery();
     // The common road of the Recover button and the context menu; `row` is
     // the row the menu marks first (null for the button).
@@ -675,7 +706,11 @@ private:
     void CreateStopDialogs();
     void ApplyScanLayout(bool preview);
     void ConnectSignals();
-    void ConnectWorker(ScanWorkerThread& worker);
+    // The widgets the scan control's progress view updates.
+    results::ScanProgressView::Widgets ProgressWidgets() const;
+    // The scanning arrangement turned into the results arrangement at the
+    // end of a run (the scan control asks for it).
+    void ShowResultsArrangement();
     // result_views.cpp
     void BuildResultViewWidgets();
     void ConnectResultViews();
@@ -684,8 +719,12 @@ private:
     void EnableToolBarAfterViewWork();
     void ShowViewStatus(const QString& marked, const QString& found);
     void ClearVisibleTree();
-    void BeginViewSwitch();
-    void EndViewSwitch();
+    // What the views ask of this window.
+    class ResultViewsWindow;
+    friend class ResultViewsWindow;
+    struct ResultViewsWindowDeleter {
+        void operator()(ResultViewsWindow* link) const;
+    };
     // The end of a scan: the root's contents listed (or, with nothing
     // found, the tool bar given back), view 1.
     void ShowResultAtScanEnd();
@@ -696,13 +735,12 @@ private:
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
-    // file_list.cpp
-    class FileListFill;
-    friend class FileListFill;
-    struct FileListFillDeleter {
-        void operator()(FileListFill* fill) const;
+    // file_list.cpp: what the fills ask of this window.
+    class ListFillWindow;
+    friend class ListFillWindow;
+    struct ListFillWindowDeleter {
+        void operator()(ListFillWindow* link) const;
     };
-    FileListFill& listFill();
 
     // The engine row that scans a node (optical sources: the optical row);
     // null when no engine of this build scans it.
@@ -718,10 +756,6 @@ private:
     void StartWorker(ScanWorkerThread* worker, bool deep);
     void ReportNotScannable();
     void ShowCaption(const QString& caption);
-    // `mode` is a graph mode 1..6, read once by the caller (the worker may
-    // change GlobalApp's between two reads).
-    void StyleGraphs(int mode, double maximum);
-    void ShowPhasePicture(int mode);
     void ShowScanningState();
     void ShowScanningTexts();
     static bool PreviewDuringScanning();
@@ -736,8 +770,11 @@ private:
     std::shared_ptr<FoundEntryStore> m_store;
     std::unique_ptr<ResultTreeFiller> m_filler;
     int m_relayIntervalMs = 100;
+    std::unique_ptr<ResultViewsWindow, ResultViewsWindowDeleter> m_viewsWindow;
+    std::unique_ptr<results::ResultViews> m_views;
     // Last: a running fill is cancelled before anything it uses goes.
-    std::unique_ptr<FileListFill, FileListFillDeleter> m_listFill;
+    std::unique_ptr<ListFillWindow, ListFillWindowDeleter> m_listFillWindow;
+    std::unique_ptr<results::ListFill> m_listFill;
 };
 
 // Retires the current results window and makes a fresh one, prepared for a

@@ -647,32 +647,14 @@ void ScanResults::ApplyScanLayout(bool preview)
     lookingInLabel->setFixedHeight(ui::scaled(preview ? 20 : 30));
 }
 
-void ScanResults::ConnectWorker(ScanWorkerThread& worker)
-{
-    connect(&worker, &ScanWorkerThread::SetProgressValueForSearching, this, &ScanResults::SetSearchFoldersProgress_NTFS);
-    connect(&worker, &ScanWorkerThread::SetProgressMaxValueForFile, this, &ScanResults::SetMaxProgress_NTFS);
-    connect(&worker, &ScanWorkerThread::ShowProcessInfo, this, &ScanResults::ProcessInfo);
-    connect(&worker, &ScanWorkerThread::OnSetStatusMsg, this, &ScanResults::SetStatusMsg_NTFS);
-    connect(&worker, &ScanWorkerThread::OnStopProcess, this, &ScanResults::StopProcessNTFS);
-    connect(&worker, &ScanWorkerThread::OnResetProgress, this, &ScanResults::ResetProgress);
-    connect(&worker, &ScanWorkerThread::PhaseMsgStart, this, &ScanResults::OnPhaseMsgStart);
-    connect(&worker, &ScanWorkerThread::PhaseMsgEnd, this, &ScanResults::OnPhaseMsgEnd);
-    connect(&worker, &ScanWorkerThread::HideMacFileSysWidget, this, &ScanResults::OnHideMacFileSysWidget);
-    connect(&worker, &ScanWorkerThread::SetExpandedTree, this, &ScanResults::OnExpandedTree);
-    connect(&worker, &ScanWorkerThread::ShowRootChildItems, this, &ScanResults::ShowRootChild);
-    connect(&worker, &ScanWorkerThread::ShowSwitchToDeepScanMode, this, &ScanResults::OnSwitchToDeepScanMode);
-    connect(&worker, &ScanWorkerThread::ShowSwitchToDeepScanModeClose, this,
-            &ScanResults::OnSwitchToDeepScanModeClose);
-}
-
 void ScanResults::ConnectSignals()
 {
     connect(DeepScanButton, &QPushButton::clicked, this, &ScanResults::OnDeepScan);
-    connect(stopButton, &QPushButton::clicked, this, &ScanResults::OnStop);
+    connect(stopButton, &QPushButton::clicked, m_scanControl.get(), &results::ScanControl::askToStop);
     RecoverButton->setEnabled(false);
-    for (const auto& w : scanWorkers)
-        ConnectWorker(*w);
-    workersConnected = true;
+    // The workers report to the scan control and its progress view.
+    m_scanControl->view().setWidgets(ProgressWidgets());
+    m_scanControl->connectWorkers();
     connect(this, &ScanResults::ShowSwitchToDeepScanMode, this, &ScanResults::OnSwitchToDeepScanMode);
     connect(this, &ScanResults::ShowSwitchToDeepScanModeClose, this, &ScanResults::OnSwitchToDeepScanModeClose);
     setRelayInterval(m_relayIntervalMs);

@@ -14,6 +14,11 @@
 
 namespace {
 
+bool listsBusy(const GlobalApp& app)
+{
+    return app.scan.ListFillInProgress || app.scan.ListLoadInProgress;
+}
+
 QString buttonStyle(const QString& image)
 {
     const QString path = ui::imagePath(QStringLiteral("RecoverPage"), image);
@@ -222,12 +227,13 @@ void CustomSearchWidget::startSearch(bool next)
         finder.Find(text);
 }
 
-// Every path refuses while a list is filled: a find inside a fill would mix
-// two listings.
+// Every path refuses while a list is filled (a find inside a fill would mix
+// two listings), and while a folder's marks are pushed down or the deleted
+// list is built (the marks and flags a listing shows are half set then).
 void CustomSearchWidget::SearchNow()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.ui.SearchCount > 0 || app.scan.ListFillInProgress || SearchText().isEmpty())
+    if (app.ui.SearchCount > 0 || listsBusy(app) || SearchText().isEmpty())
         return;
     app.ui.SearchCount += 1;
     startSearch(false);
@@ -236,7 +242,7 @@ void CustomSearchWidget::SearchNow()
 void CustomSearchWidget::OnFindText()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.scan.ListFillInProgress || SearchText().isEmpty())
+    if (listsBusy(app) || SearchText().isEmpty())
         return;
     app.ui.SearchCount += 1;
     startSearch(false);
@@ -244,7 +250,7 @@ void CustomSearchWidget::OnFindText()
 
 void CustomSearchWidget::OnFindNext()
 {
-    if (GlobalAppInstance().scan.ListFillInProgress)
+    if (listsBusy(GlobalAppInstance()))
         return;
     startSearch(true);
 }
@@ -252,7 +258,7 @@ void CustomSearchWidget::OnFindNext()
 void CustomSearchWidget::OnFindNextUsingShortcut()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.scan.ListFillInProgress || app.scan.PreviewInProgress || findNextButton->isHidden() ||
+    if (listsBusy(app) || app.scan.PreviewInProgress || findNextButton->isHidden() ||
         SearchText().isEmpty())
         return;
     app.ui.SearchCount += 1;
@@ -262,7 +268,7 @@ void CustomSearchWidget::OnFindNextUsingShortcut()
 void CustomSearchWidget::OnFindUsingShortcut()
 {
     const GlobalApp& app = GlobalAppInstance();
-    if (app.scan.ListFillInProgress || app.scan.PreviewInProgress || !findNextButton->isHidden() ||
+    if (listsBusy(app) || app.scan.PreviewInProgress || !findNextButton->isHidden() ||
         !clearButton->isHidden())
         return;
     hintLabel->hide();

@@ -101,9 +101,8 @@ MyRightTreeWidgetItem* folderRow(MyRightTreeWidget* list, const Look& look, cons
 // in: with sorting on, every row added would re-sort the list. Without a
 // store there are no rows: the list is left empty, its sorting on, and the
 // result is null.
-MyRightTreeWidget* freshList(ScanResults& w, const Look& look, const FoundEntryStore* store)
+MyRightTreeWidget* freshList(MyRightTreeWidget* list, const Look& look, const FoundEntryStore* store)
 {
-    MyRightTreeWidget* list = w.fileList;
     if (!list)
         return nullptr;
     list->setSortingEnabled(false);
@@ -167,16 +166,15 @@ QString SourceCaptionOf(const GlobalApp& app)
     return FoundEntryStore::rootCaption(app, false);
 }
 
-void BuildSourceTree(ScanResults& w)
+void BuildSourceTree(QTreeWidget* tree, ResultTreeFiller* filler)
 {
     GlobalApp& app = GlobalAppInstance();
-    QTreeWidget* tree = w.leftTree;
     const std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
     if (!tree || !store)
         return;
     const Look look;
-    if (w.treeFiller())
-        w.treeFiller()->forgetItems();
+    if (filler)
+        filler->forgetItems();
     tree->clear();
     tree->setIconSize(QSize(look.iconSide, look.iconSide));
 
@@ -232,11 +230,11 @@ void BuildSourceTree(ScanResults& w)
     root->setSelected(false);
 }
 
-void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
+void BuildTypeTree(MyRightTreeWidget* target, std::uint32_t parentId)
 {
     const std::shared_ptr<FoundEntryStore> store = GlobalAppInstance().store.FoundEntries;
     const Look look;
-    MyRightTreeWidget* list = freshList(w, look, store.get());
+    MyRightTreeWidget* list = freshList(target, look, store.get());
     if (!list)
         return;
     // Only the group records: the folder tree's own entries under the same
@@ -253,12 +251,12 @@ void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
     list->setSortingEnabled(true);
 }
 
-void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
+void BuildTypeFolderLevel(MyRightTreeWidget* target, std::uint32_t groupCode)
 {
     GlobalApp& app = GlobalAppInstance();
     const std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
     const Look look;
-    MyRightTreeWidget* list = freshList(w, look, store.get());
+    MyRightTreeWidget* list = freshList(target, look, store.get());
     if (!list)
         return;
     const TypeFolderFlags flags = typeFolderFlagsOf(app);
@@ -284,6 +282,21 @@ void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
     }
     // One sort of the new rows, by the column and order the header shows.
     list->setSortingEnabled(true);
+}
+
+void BuildSourceTree(ScanResults& w)
+{
+    BuildSourceTree(w.leftTree, w.treeFiller());
+}
+
+void BuildTypeTree(ScanResults& w, std::uint32_t parentId)
+{
+    BuildTypeTree(w.fileList, parentId);
+}
+
+void BuildTypeFolderLevel(ScanResults& w, std::uint32_t groupCode)
+{
+    BuildTypeFolderLevel(w.fileList, groupCode);
 }
 
 void InstallTypeViewBuilders(ScanResults& w)

@@ -14,6 +14,9 @@
 #include <cstdint>
 
 class GlobalApp;
+class MyRightTreeWidget;
+class QTreeWidget;
+class ResultTreeFiller;
 class ScanResults;
 
 namespace typeview {
@@ -30,13 +33,18 @@ SourceRoot SourceRootOf(const GlobalApp& app);
 // identity is unknown).
 QString SourceCaptionOf(const GlobalApp& app);
 
-// Rebuilds the left tree as the file-type view and enters the records of its
-// groups and type folders into the store. Once per result: the window keeps
-// the tree as the view's stored copy.
+// Rebuilds `tree` (the left tree) as the file-type view and enters the
+// records of its groups and type folders into the store; `filler` (may be
+// null) forgets the folder-tree items it made there. Once per result: the
+// window keeps the tree as the view's stored copy.
+void BuildSourceTree(QTreeWidget* tree, ResultTreeFiller* filler);
+// The right list `list`: one folder row per group of the view's root.
+void BuildTypeTree(MyRightTreeWidget* list, std::uint32_t parentId);
+// The right list `list`: one folder row per type folder of `groupCode`.
+void BuildTypeFolderLevel(MyRightTreeWidget* list, std::uint32_t groupCode);
+// The same on the window's left tree and file list.
 void BuildSourceTree(ScanResults& window);
-// The right list: one folder row per group of the view's root.
 void BuildTypeTree(ScanResults& window, std::uint32_t parentId);
-// The right list: one folder row per type folder of `groupCode`.
 void BuildTypeFolderLevel(ScanResults& window, std::uint32_t groupCode);
 
 // Installs the builders above and the type-folder list into the window.

@@ -1,16 +1,29 @@
-// Carving benchmark: our signature matcher against the raw read rate of dd.
+// Carving benchmark: our signature matcher against the raw read rate of dd
+// and cat.
 //
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR]
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
-// PNG, GIF, BMP), lays them out at random 4096-byte clusters of an image of
-// random data, then times on that image:
+// PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
+// exiftool), DNG-like files made from such TIFFs, Photoshop documents
+// (ImageMagick, 8 and 16 bits, run-length and raw), files in the layouts of
+// Paint Shop Pro, PICT, photo-library caches and the camera RAW formats X3F,
+// MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
+// lame and ffmpeg (MP3 CBR, VBR and MPEG-2, ADTS AAC, WAV, AIFF, AU, Ogg
+// Vorbis and Theora), documents and archives (ZIP, PDF, Office files by
+// LibreOffice, RAR 4, StuffIt and BinHex), lays them out at random 4096-byte clusters of an image
+// of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
+//   cat       a plain read of the image to /dev/null
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
 //             with the shipped catalogue, every carved file written out
-// and prints each throughput, the ratio, and how many of the embedded
-// pictures the scan recovered byte-identical.
+// and prints each throughput, the ratios, how many of the embedded files the
+// scan recovered byte-identical (per format), and the bytes the carve
+// routines read per accepted file.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/documents_builder.h"
+#include "carving/tests/photo_raw_builder.h"
+#include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
 #include "core/global_app.h"
@@ -24,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -32,6 +46,158 @@
 #include <random>
 
 namespace {
+
+// Bytes read through the sources of the counting provider.
+std::atomic<std::uint64_t> g_bytesRead{0};
+
+class CountingSource final : public platform::BlockSource {
+public:
+    explicit CountingSource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
+    bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
+    {
+        g_bytesRead += bytes;
+        return m_inner->readAt(offset, buffer, bytes, error);
+    }
+    bool writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes, platform::ReadError* error) override
+    {
+        return m_inner->writeAt(offset, buffer, bytes, error);
+    }
+    std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
+    QString path() const override { return m_inner->path(); }
+
+private:
+    platform::BlockSourcePtr m_inner;
+};
+
+// The image provider with every read of disk 0 counted.
+class CountingProvider final : public platform::BlockDeviceProvider {
+public:
+    explicit CountingProvider(const QString& image) { m_inner.setPhysicalDisk(0, image); }
+    platform::BlockSourcePtr openPhysicalDisk(int number, platform::ReadError* error) override
+    {
+        platform::BlockSourcePtr source = m_inner.openPhysicalDisk(number, error);
+        return source ? std::make_shared<CountingSource>(std::move(source)) : nullptr;
+    }
+    platform::BlockSourcePtr openVolumeSlot(int slot, platform::ReadError* error) override
+    {
+        return m_inner.openVolumeSlot(slot, error);
+    }
+    platform::BlockSourcePtr openPath(const QString& path, platform::ReadError* error) override
+    {
+        return m_inner.openPath(path, error);
+    }
+    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return m_inner.physicalDisks(); }
+    std::vector<platform::VolumeInfo> volumes() override { return m_inner.volumes(); }
+    void bindVolumeSlot(int slot, const QString& path) override { m_inner.bindVolumeSlot(slot, path); }
+    QString volumeSlotPath(int slot) const override { return m_inner.volumeSlotPath(slot); }
+    void invalidate() override { m_inner.invalidate(); }
+
+private:
+    platform::ImageBlockDeviceProvider m_inner;
+};
+
+struct ScanCounts {
+    std::uint64_t accepted = 0;
+    std::uint64_t routineBytes = 0;   // read by the carve routines
+};
+
+bool runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+// Sets the MPEG-2 identifier in every ADTS header (ffmpeg writes MPEG-4
+// ones; the carved header words are those of MPEG-2 AAC).
+void setAdtsMpeg2Id(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    QByteArray b = f.readAll();
+    qsizetype p = 0;
+    while (p + 7 <= b.size() && static_cast<std::uint8_t>(b[p]) == 0xFF) {
+        b[p + 1] = static_cast<char>(b[p + 1] | 0x08);
+        const int length = ((b[p + 3] & 3) << 11) | (static_cast<std::uint8_t>(b[p + 4]) << 3) |
+                           (static_cast<std::uint8_t>(b[p + 5]) >> 5);
+        if (length < 7)
+            break;
+        p += length;
+    }
+    f.seek(0);
+    f.write(b);
+}
+
+// Audio files of every carved audio format, `sets` of each.
+QStringList makeAudio(const QString& dir, int sets)
+{
+    QDir().mkpath(dir);
+    QStringList out;
+    const QString ff = QStringLiteral("ffmpeg");
+    const QStringList quiet = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-y")};
+    for (int i = 0; i < sets; ++i) {
+        const QString n = dir + QStringLiteral("/a%1").arg(i);
+        const QString seconds = QString::number(40 + i);
+        const QString wav = n + QStringLiteral("-src.wav");
+        if (!runTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                             QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                                             QStringLiteral("16"), wav, QStringLiteral("synth"), seconds,
+                                             QStringLiteral("pinknoise"), QStringLiteral("vol"), QStringLiteral("0.3")}))
+            return out;
+        const auto add = [&](const QString& file, bool ok) {
+            if (ok)
+                out << file;
+        };
+        add(n + QStringLiteral(".cbr.mp3"), runTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"),
+                                                                               QStringLiteral("160"), QStringLiteral("--tt"),
+                                                                               QStringLiteral("Bench"), wav,
+                                                                               n + QStringLiteral(".cbr.mp3")}));
+        add(n + QStringLiteral(".lsf.mp3"),
+            runTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
+                                             QStringLiteral("--resample"), QStringLiteral("22.05"), wav,
+                                             n + QStringLiteral(".lsf.mp3")}));
+        add(n + QStringLiteral(".vbr.mp3"),
+            runTool(ff, quiet + QStringList{QStringLiteral("-i"), wav, QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                                            QStringLiteral("-q:a"), QStringLiteral("2"), n + QStringLiteral(".vbr.mp3")}));
+        const QString aac = n + QStringLiteral(".aac");
+        if (runTool(ff, quiet + QStringList{QStringLiteral("-i"), wav, QStringLiteral("-ac"), QStringLiteral("1"),
+                                            QStringLiteral("-ar"), QStringLiteral("22050"), QStringLiteral("-c:a"),
+                                            QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts"), aac})) {
+            setAdtsMpeg2Id(aac);
+            out << aac;
+        }
+        for (const char* ext : {"wav", "aiff", "au"})
+            add(n + QStringLiteral(".") + QLatin1String(ext),
+                runTool(QStringLiteral("sox"), {wav, QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+                                                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                                                n + QStringLiteral(".") + QLatin1String(ext)}));
+        add(n + QStringLiteral(".ogg"),
+            runTool(ff, quiet + QStringList{QStringLiteral("-i"), wav, QStringLiteral("-ac"), QStringLiteral("1"),
+                                            QStringLiteral("-c:a"), QStringLiteral("libvorbis"), n + QStringLiteral(".ogg")}));
+        add(n + QStringLiteral(".ogv"),
+            runTool(ff, quiet + QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=d=3:s=160x120:r=10"), QStringLiteral("-c:v"),
+                                            QStringLiteral("libtheora"), n + QStringLiteral(".ogv")}));
+        QFile::remove(wav);
+    }
+    return out;
+}
+
+// The format a corpus file stands for in the per-format counts.
+QString formatOf(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (name.endsWith(QLatin1String(".mp3")))
+        return name.section(QLatin1Char('.'), -2, -1);   // cbr.mp3, lsf.mp3, vbr.mp3
+    return QFileInfo(file).suffix();
+}
 
 using bench::countIdentical;
 using bench::makePictures;
@@ -89,11 +255,13 @@ std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
 
 // The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
 // accepted file read and written to `outDir`.
-double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue)
+double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
+                ScanCounts& counts)
 {
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->setPhysicalDisk(0, image);
-    platform::installBlockDeviceProvider(std::move(provider));
+    platform::installBlockDeviceProvider(std::make_unique<CountingProvider>(image));
+    std::uint64_t loopBytes = 0;   // windows and carved files read by the loop itself
+    counts = ScanCounts{};
+    g_bytesRead = 0;
     const SignatureLists lists = LoadSignatureFile(catalogue);
     const auto sigs = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
 
@@ -114,6 +282,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         // An unreadable window is searched as zeros, as the engines do.
         if (!ReadSectors(0x80, first, window.data(), bytes))
             std::fill(window.begin(), window.begin() + bytes, 0);
+        loopBytes += bytes;
         readNs += timer.nsecsElapsed() - t0;
         std::fill(window.begin() + bytes, window.end(), 0);
         while (s < first + bytes / 512) {
@@ -130,6 +299,8 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
                 // Whole sectors are read; the file is cut to its size.
                 const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
                 file.resize(static_cast<std::size_t>((n + 511) / 512 * 512));
+                ++counts.accepted;
+                loopBytes += file.size();
                 if (!ReadSectors(0x80, s, file.data(), static_cast<std::uint32_t>(file.size())))
                     std::fill(file.begin(), file.end(), 0);   // written as zeros, as a recovery would
                 QFile out(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext));
@@ -145,9 +316,204 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         }
     }
     const qint64 total = timer.nsecsElapsed();
+    counts.routineBytes = g_bytesRead - loopBytes;
     std::printf("ours: %.3f s reading windows, %.3f s writing carved files, %.3f s matching and carving\n",
                 readNs / 1e9, writeNs / 1e9, (total - readNs - writeNs) / 1e9);
     return static_cast<double>(total) / 1e9;
+}
+
+// TIFF variants written by ImageMagick and tagged by exiftool; every fifth
+// and sixth file gets DNGVersion and the SubIFDs of the test builder (a
+// preview JPEG and the raw image's directory).
+QStringList makeTiffs(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList made;
+    const QString preview = dir + QStringLiteral("/preview.jpg");
+    bench::runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("160x120"),
+                                               QStringLiteral("gradient:red-blue"), preview});
+    QFile previewFile(preview);
+    const QByteArray jpeg = previewFile.open(QIODevice::ReadOnly) ? previewFile.readAll() : QByteArray();
+    for (int i = 0; i < count; ++i) {
+        const int kind = i % 6;
+        const bool dng = kind >= 4;
+        const QString out = QStringLiteral("%1/t%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0'))
+                                .arg(dng ? QStringLiteral("dng") : QStringLiteral("tif"));
+        const QString tif = dng ? out + QStringLiteral(".tif") : out;
+        QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(160 + 32 * (i % 7)).arg(120 + 16 * (i % 5)),
+                         QStringLiteral("-seed"), QString::number(i + 1), QStringLiteral("plasma:fractal"),
+                         QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("-endian"),
+                         i % 2 ? QStringLiteral("MSB") : QStringLiteral("LSB")};
+        if (kind == 1 || kind == 2)
+            args << QStringLiteral("-define") << QStringLiteral("tiff:rows-per-strip=16");
+        if (kind == 3)
+            args << QStringLiteral("-define") << QStringLiteral("tiff:tile-geometry=64x64");
+        if (!bench::runTool(QStringLiteral("convert"), args << tif))
+            continue;
+        QStringList tags{QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Acme"),
+                         QStringLiteral("-Model=XY-%1").arg(i), QStringLiteral("-IFD0:ModifyDate=2014:03:04 05:06:07")};
+        if (dng)
+            tags << QStringLiteral("-DNGVersion=1.4.0.0");
+        if (!bench::runTool(QStringLiteral("exiftool"), tags << tif))
+            continue;
+        if (dng) {
+            QFile in(tif);
+            QFile file(out);
+            if (!in.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
+                continue;
+            file.write(tiffbuild::AddSubIfds(in.readAll(), jpeg, nullptr));
+            file.close();
+            QFile::remove(tif);
+        }
+        made << out;
+    }
+    return made;
+}
+
+// Photoshop documents made by ImageMagick and files of the builder's
+// layouts, `perKind` of each, each around a distinct JPEG of `jpegs`.
+QStringList makePhotoRawFiles(const QString& dir, int perKind, const QStringList& jpegs)
+{
+    using namespace photobuild;
+    QStringList made;
+    if (jpegs.isEmpty())
+        return made;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            made << f.fileName();
+    };
+    const auto jpegAt = [&](int k) {
+        QFile f(jpegs[k % jpegs.size()]);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray date("2015:06:07 08:09:10");
+    for (int k = 0; k < perKind; ++k) {
+        const QString base = QStringLiteral("%1/r%2.ppm").arg(dir).arg(k);
+        runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(200 + 7 * k).arg(150 + 3 * k),
+                                            QStringLiteral("-seed"), QString::number(1000 + k), QStringLiteral("plasma:fractal"), base});
+        static const char* variants[][2] = {{"8", "RLE"}, {"8", "None"}, {"16", "RLE"}, {"16", "None"}};
+        const auto* v = variants[k % 4];
+        const QString psd = QStringLiteral("%1/r%2.psd").arg(dir).arg(k);
+        if (runTool(QStringLiteral("convert"), {base, QStringLiteral("-depth"), QLatin1String(v[0]),
+                                                QStringLiteral("-compress"), QLatin1String(v[1]), psd}))
+            made << psd;
+        QFile::remove(base);
+
+        const QByteArray jpeg = jpegAt(k);
+        const QByteArray thumb = jpegAt(k + 1).left(2000);
+        if (jpeg.isEmpty())
+            continue;
+        write(QStringLiteral("r%1.psp").arg(k), buildPaintShopPro({filler(100 + k, k), jpeg, filler(3000, k)}));
+        write(QStringLiteral("r%1.pct").arg(k), buildPictJpeg(jpeg));
+        if (jpeg.size() <= 8192 - 4 && jpeg.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10)))
+            write(QStringLiteral("r%1.cache").arg(k), buildSegmentCache(k % 2 == 0, 512, {jpeg, jpeg, jpeg}));
+        write(QStringLiteral("r%1.x3f").arg(k),
+              buildX3f(jpegWithExif(jpeg, x3fExif("SIGMA", "SD14", date, thumb)), 640 + k, 480, 5).bytes);
+        write(QStringLiteral("r%1.mrw").arg(k), buildMrw(600 + k, 400, 12, 65536, "MINOLTA", date, jpeg.left(30000)).bytes);
+        write(QStringLiteral("r%1.crw").arg(k), buildCrw(jpeg, thumb, "CRW_0001.CRW", "Canon", 640 + k, 480).bytes);
+        write(QStringLiteral("r%1.raf").arg(k),
+              buildRaf(jpegWithExif(jpeg, rafExif(k % 2 == 0, "FUJIFILM", "X-T1", date, thumb)), k % 2 == 0,
+                       200000 + 16 * static_cast<std::uint32_t>(k))
+                  .bytes);
+    }
+    return made;
+}
+
+// Documents and archives for the corpus: ZIP archives (with and without
+// comments) by zip, PDFs by ghostscript (and linearized by qpdf), Office
+// files by LibreOffice (packages zipped again without data descriptors),
+// and RAR 4, StuffIt and BinHex files written here. About `count` files.
+QStringList makeDocuments(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    std::mt19937 rng(7474);
+    const auto text = [&](int i) {
+        QByteArray t;
+        for (int n = 0; n < 200 + i * 37; ++n)
+            t += "line " + QByteArray::number(static_cast<qulonglong>(rng() % 100000)) + " of document " + QByteArray::number(i) + "\n";
+        return t;
+    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return dir + QLatin1Char('/') + name;
+    };
+    QStringList files;
+    const int each = std::max(1, count / 10);
+    QStringList texts, sheets;
+    for (int i = 0; i < each; ++i) {
+        const QString t = write(QStringLiteral("t%1.txt").arg(i), text(i));
+        write(QStringLiteral("c%1.csv").arg(i), "a,b,c\n" + QByteArray::number(i) + ",2,3\n" + text(i).replace(' ', ','));
+        texts << t;
+        sheets << dir + QStringLiteral("/c%1.csv").arg(i);
+        const QString zip = QStringLiteral("z%1.zip").arg(i);
+        if (bench::runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), zip, QFileInfo(t).fileName()}, dir))
+            files << dir + QLatin1Char('/') + zip;
+        const QString pdf = dir + QStringLiteral("/g%1.pdf").arg(i);
+        if (bench::runTool(QStringLiteral("gs"),
+                           {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+                            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-c"),
+                            QStringLiteral("/Helvetica findfont 20 scalefont setfont 72 700 moveto (Document %1) show showpage "
+                                           "[ /Title (Bench Document %1) /DOCINFO pdfmark").arg(i)})) {
+            files << pdf;
+            const QString lin = dir + QStringLiteral("/l%1.pdf").arg(i);
+            if (bench::runTool(QStringLiteral("qpdf"), {QStringLiteral("--linearize"), pdf, lin}))
+                files << lin;
+        }
+        std::vector<doctest::RarMember> members{{"a.txt", text(i)}, {"b.txt", text(i + 1)}};
+        files << write(QStringLiteral("r%1.rar").arg(i), doctest::buildRar4(members));
+        QByteArray payload = text(i);
+        files << write(QStringLiteral("s%1.sit").arg(i),
+                       doctest::buildStuffIt5(static_cast<std::uint32_t>(payload.size() + 100), payload));
+        QByteArray encoded;
+        for (int n = 0; n < 64 * (40 + i) + 11; ++n)
+            encoded += "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"[rng() % 64];
+        files << write(QStringLiteral("h%1.hqx").arg(i), doctest::buildBinHex(encoded, "\r\n"));
+    }
+    // LibreOffice converts all texts in one run per format.
+    const QString profile = QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile");
+    qputenv("HOME", dir.toLocal8Bit());
+    for (const QString& format : {QStringLiteral("doc"), QStringLiteral("docx")})
+        bench::runTool(QStringLiteral("soffice"),
+                       QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                   QStringLiteral("--outdir"), dir} + texts);
+    for (const QString& format : {QStringLiteral("xls"), QStringLiteral("xlsx")})
+        bench::runTool(QStringLiteral("soffice"),
+                       QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                   QStringLiteral("--outdir"), dir} + sheets);
+    for (int i = 0; i < each; ++i)
+        for (const QString& name : {QStringLiteral("t%1.doc"), QStringLiteral("t%1.docx"), QStringLiteral("c%1.xls"),
+                                    QStringLiteral("c%1.xlsx")}) {
+            const QString f = dir + QLatin1Char('/') + name.arg(i);
+            if (!QFileInfo::exists(f))
+                continue;
+            if (f.endsWith(QLatin1Char('x'))) {
+                // Zipped again so that the sizes stand in the local headers.
+                const QString unpacked = f + QStringLiteral(".d");
+                bench::runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), f, QStringLiteral("-d"), unpacked});
+                QFile::remove(f);
+                bench::runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-r"), f, QStringLiteral(".")},
+                               unpacked);
+            }
+            files << f;
+        }
+    return files;
+}
+
+// Wall time of `cat image` with its output to /dev/null; -1 when it failed.
+double timeCat(const QString& image)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("cat"), {image});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
@@ -166,7 +532,21 @@ int main(int argc, char** argv)
 
     std::printf("making %d pictures with ImageMagick...\n", pictures);
     std::fflush(stdout);
-    const QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+    std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
+    std::fflush(stdout);
+    pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
+    QStringList jpegs;
+    for (const QString& p : pics)
+        if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)
+            jpegs << p;
+    pics += makePhotoRawFiles(work + QStringLiteral("/pics"), std::max(2, pictures / 30), jpegs);
+    std::printf("making audio files with sox, lame and ffmpeg...\n");
+    std::fflush(stdout);
+    pics += makeAudio(work + QStringLiteral("/audio"), 2);
+    std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
+    std::fflush(stdout);
+    pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
@@ -176,8 +556,8 @@ int main(int argc, char** argv)
     }
     std::map<QString, int> kinds;
     for (const Embedded& e : embedded)
-        ++kinds[QFileInfo(e.file).suffix()];
-    std::printf("image: %llu MiB of random data with %zu pictures (", static_cast<unsigned long long>(sizeMib),
+        ++kinds[formatOf(e.file)];
+    std::printf("image: %llu MiB of random data with %zu files (", static_cast<unsigned long long>(sizeMib),
                 embedded.size());
     for (const auto& [k, n] : kinds)
         std::printf(" %s %d", qPrintable(k), n);
@@ -204,8 +584,10 @@ int main(int argc, char** argv)
     const double dd = best(QString(), [&] {
         return timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
     });
+    const double cat = best(QString(), [&] { return timeCat(image); });
+    ScanCounts counts;
     const double ours = best(work + QStringLiteral("/ours"),
-                             [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue); });
+                             [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue, counts); });
 
     const double mib = static_cast<double>(sizeMib);
     struct Row {
@@ -214,6 +596,7 @@ int main(int argc, char** argv)
         QString dir;
     };
     const Row rows[] = {{"dd (raw read)", dd, QString()},
+                        {"cat (raw read)", cat, QString()},
                         {"ours", ours, work + QStringLiteral("/ours")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
@@ -228,6 +611,23 @@ int main(int argc, char** argv)
                     r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),
                     r.dir.isEmpty() ? "-" : qPrintable(QStringLiteral("%1/%2").arg(identical).arg(embedded.size())));
     }
-    std::printf("\nours reads at %.0f%% of the raw read rate of dd\n", 100.0 * dd / ours);
+    std::printf("\nours reads at %.0f%% of the raw read rate of dd and %.0f%% of cat's\n", 100.0 * dd / ours,
+                100.0 * cat / ours);
+
+    // Byte-identical files per format.
+    std::map<QString, std::vector<QByteArray>> byFormat;
+    for (const Embedded& e : embedded)
+        byFormat[formatOf(e.file)].push_back(e.hash);
+    std::printf("\n%-10s %16s\n", "format", "byte-identical");
+    for (const auto& [format, hashes] : byFormat) {
+        int files = 0;
+        const int identical = countIdentical(work + QStringLiteral("/ours"), hashes, &files);
+        std::printf("%-10s %16s\n", qPrintable(format),
+                    qPrintable(QStringLiteral("%1/%2").arg(identical).arg(hashes.size())));
+    }
+    std::printf("\ncarve routines read %.1f KiB per accepted file (%llu files accepted)\n",
+                counts.accepted ? static_cast<double>(counts.routineBytes) / 1024.0 / static_cast<double>(counts.accepted)
+                                : 0.0,
+                static_cast<unsigned long long>(counts.accepted));
     return 0;
 }

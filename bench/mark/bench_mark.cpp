@@ -1,9 +1,10 @@
 // Marking a whole result: the time to unmark and mark again the volume's
 // item of a folder-tree result of 100,000 entries (10,000 folders in two
 // levels, 90,000 files), and to unmark and mark one top folder with its
-// subfolders, on the offscreen platform. The counters are checked against
-// the recount after each step. Marking the volume must stay well under a
-// second, so that a click on it never stalls the window.
+// subfolders (until its walk's last slice), on the offscreen platform. The
+// counters are checked against the recount after each step. Marking the
+// volume must stay well under a second, so that a click on it never stalls
+// the window.
 //
 //   bench_mark [entries]
 #include "core/drive_records.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
@@ -49,6 +51,12 @@ double timeClick(ScanResults& w, QTreeWidgetItem* item, Qt::CheckState state)
     t.start();
     item->setCheckState(0, state);
     w.ApplyFolderMark(item);
+    // A folder's walk runs on in slices from the event loop.
+    if (w.marking().walkRunning()) {
+        QEventLoop loop;
+        QObject::connect(&w.marking(), &results::Marking::walkFinished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     w.CountMarkedFolders();
     w.PublishMarkedCounters();
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <string_view>
 
 using namespace carvetest;
 
@@ -311,6 +312,16 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 17, 18, 19}));
+    // Every routine of this build (apart from the fixed-size one, which has
+    // no header of its own) has its signatures in the catalogue.
+    std::vector<std::uint8_t> built;
+    for (unsigned id = 0; id <= kLastBuiltInTypeId; ++id) {
+        const CarveRoutineInfo& row = CarveRoutineFor(static_cast<std::uint8_t>(id));
+        if (row.available && std::string_view(row.name) != "CarveFixedSize")
+            built.push_back(static_cast<std::uint8_t>(id));
+    }
+    EXPECT_EQ(matchable, built);
+    for (std::uint8_t id : {2, 14, 15, 17, 18, 19, 29, 43, 71, 72, 76, 92, 150})
+        EXPECT_NE(std::find(matchable.begin(), matchable.end(), id), matchable.end()) << int(id);
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));
 }

@@ -153,7 +153,7 @@ TEST_F(MatcherFixture, RecordsWithoutAHeaderOrARoutineAreNeverMatched)
 {
     makeDisk({QByteArray("II*\0", 4) + QByteArray(600, 'x')});
     std::vector<SignatureRecord> records;
-    records.push_back(rec(15, QByteArray("II*\0", 4), "TIFF, TIF"));   // a built-in type without its routine here
+    records.push_back(rec(164, QByteArray("II*\0", 4), "MUS"));   // a built-in type without its routine here
     SignatureRecord empty = rec(20, QByteArray(), "DAT");
     records.push_back(empty);
     SignatureRecord outside = rec(20, "xxxxx", "DAT", 4, 1, 510);     // reaches beyond the first sector
@@ -304,5 +304,6 @@ TEST(CarveDispatch, TableNamesEveryBuiltInTypeId)
     EXPECT_STREQ(CarveRoutineFor(92).name, "CarveZip");
     EXPECT_EQ(CarveRoutineFor(236).name, nullptr);
     EXPECT_TRUE(HasCarveRoutine(19));
-    EXPECT_FALSE(HasCarveRoutine(15));
+    EXPECT_TRUE(HasCarveRoutine(15));
+    EXPECT_FALSE(HasCarveRoutine(164));
 }

@@ -32,6 +32,7 @@ protected:
     ImageBlockDeviceProvider* provider = nullptr;
     std::unique_ptr<BlockDeviceProvider> previous;
     FakeRaid raid;
+    RaidVolumeReader* installedReader = nullptr;
 
     QString makeFile(const char* name, char fill, int size = 4096)
     {
@@ -50,6 +51,7 @@ protected:
         previous = installBlockDeviceProvider(std::move(p));
         GlobalApp& app = GlobalAppInstance();
         app.drives.ImageFilePath = makeFile("image", 'I');
+        installedReader = app.raidReader;
         app.raidReader = &raid;
     }
     void TearDown() override
@@ -58,7 +60,7 @@ protected:
         app.raid.RaidSourceActive = 0;
         app.drives.ImageSourceActive = 0;
         app.drives.ImageFilePath.clear();
-        app.raidReader = nullptr;
+        app.raidReader = installedReader;
         installBlockDeviceProvider(std::move(previous));
     }
 

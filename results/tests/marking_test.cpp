@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace filelist;
 
@@ -23,6 +25,15 @@ void pressReturn(QWidget* edit)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &press);
+}
+
+// Runs the event loop one round at a time until `done`: a build of slices
+// is seen while it runs.
+bool stepUntil(const std::function<bool()>& done)
+{
+    for (int round = 0; round < 100000 && !done(); ++round)
+        QCoreApplication::processEvents();
+    return done();
 }
 
 std::ostream& operator<<(std::ostream& os, const Counts& c)
@@ -375,6 +386,164 @@ TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
     EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
     EXPECT_EQ(w->deletedFileCount, 0u);
     EXPECT_FALSE(w->HasStoredDeletedListView());
+}
+
+// A folder's marks are pushed down in slices (one entry a slice here): a
+// click that arrives meanwhile is undone, and the walk's result is the same
+// as without it.
+TEST_F(MarkingTest, InputWhileAFoldersMarksArePushedDownIsUndone)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QStringList folders{QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("A/B/C"), QStringLiteral("D")};
+    const QString image =
+        makeFat(QStringLiteral("walk.img"), folders,
+                {{QStringLiteral("A/a1.txt"), QByteArray(100, '1')},
+                 {QStringLiteral("A/B/b1.txt"), QByteArray(200, '2')},
+                 {QStringLiteral("A/B/C/c1.txt"), QByteArray(300, '3')},
+                 {QStringLiteral("A/B/C/c2.txt"), QByteArray(400, '4')},
+                 {QStringLiteral("D/d1.txt"), QByteArray(50, 'd')}});
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    const Counts all = published(w);
+    ASSERT_EQ(all, (Counts{5, 1050}));
+    w->FillRootFileList();
+    ASSERT_TRUE(waitForListFill(w));
+    w->marking().setSliceLimit(1);
+
+    clickFolder(w, item(w, QStringLiteral("A")), Qt::Unchecked);
+    ASSERT_TRUE(w->marking().walkRunning());
+    ASSERT_TRUE(waitForListFill(w));
+    ASSERT_TRUE(w->marking().walkRunning());
+
+    // Another folder's box, a row's box, the header box, the view buttons
+    // and the keys: each is undone or refused.
+    clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
+    EXPECT_EQ(item(w, QStringLiteral("D"))->checkState(0), Qt::Checked);
+    QTreeWidgetItem* a1 = row(w, QStringLiteral("a1.txt"));
+    ASSERT_NE(a1, nullptr);
+    const Qt::CheckState a1Box = a1->checkState(0);
+    clickRow(w, a1, a1Box == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    EXPECT_EQ(a1->checkState(0), a1Box);
+    const Qt::CheckState header = w->headerCheckBox->checkState();
+    w->headerCheckBox->click();
+    EXPECT_EQ(w->headerCheckBox->checkState(), header);
+    w->fileTypeButton->click();
+    w->deletedListButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 1);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->fileList, &space);
+    EXPECT_EQ(a1->checkState(0), a1Box);
+
+    ASSERT_TRUE(waitFor([&] { return !w->marking().walkRunning(); }, 20000));
+    EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
+    // A and everything below it unmarked; D untouched.
+    EXPECT_EQ(published(w), (Counts{1, 50}));
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_EQ(item(w, QString::fromLatin1(name))->checkState(0), Qt::Unchecked) << name;
+    EXPECT_EQ(item(w, QStringLiteral("D"))->checkState(0), Qt::Checked);
+    EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(w->statusLabel->text(), ScanResults::MarkedStatusText(50, 1, app.scan.MarkedFolderCount.load()));
+    EXPECT_EQ(a1->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
+
+    // The same clicks after the walk are judged.
+    clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
+    ASSERT_TRUE(waitFor([&] { return !w->marking().walkRunning(); }, 20000));
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    w->fileTypeButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 2);
+}
+
+// The deleted list is built in slices (one unit a slice here): clicks
+// meanwhile are refused, and the list is the whole one.
+TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString image = makeFat(QStringLiteral("slices.img"),
+                                  {QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("A/B/C"), QStringLiteral("D")},
+                                  {{QStringLiteral("A/B/C/x.jpg"), QByteArray(4000, 'x')},
+                                   {QStringLiteral("A/B/C/stays.txt"), QByteArray(10, 's')},
+                                   {QStringLiteral("D/keep.txt"), QByteArray(20, 'k')},
+                                   {QStringLiteral("y.txt"), QByteArray(600, 'y')}});
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"),
+                            {QStringLiteral("-i"), image, QStringLiteral("::/A/B/C/x.jpg"), QStringLiteral("::/y.txt")}, &out),
+              0)
+        << out.constData();
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    w->deletedListBuild().setSliceLimit(1);
+    w->deletedListButton->click();
+    ASSERT_TRUE(stepUntil([&] { return w->deletedListBuild().running(); }));
+
+    // The view buttons, a folder of the tree still shown, and the search.
+    w->treeViewButton->click();
+    w->fileTypeButton->click();
+    EXPECT_EQ(app.ui.ResultViewMode, 3);
+    QTreeWidgetItem* d = item(w, QStringLiteral("D"));
+    ASSERT_NE(d, nullptr);
+    clickFolder(w, d, Qt::Unchecked);
+    EXPECT_EQ(d->checkState(0), Qt::Checked);
+    CustomSearchWidget* search = w->searchWidget();
+    ASSERT_NE(search, nullptr);
+    search->lineEdit->setText(QStringLiteral("keep"));
+    const auto searches = app.ui.SearchCount;
+    search->OnFindText();
+    EXPECT_EQ(app.ui.SearchCount, searches);
+    EXPECT_TRUE(w->deletedListBuild().running());
+    EXPECT_FALSE(w->HasStoredDeletedListView());
+
+    ASSERT_TRUE(waitFor([&] { return !w->deletedListBuild().running(); }, 20000));
+    EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
+    EXPECT_EQ(w->deletedFileCount, 2u);
+    EXPECT_EQ(w->deletedBytes, 4600u);
+    QStringList folders;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it) {
+        if ((*it)->parent())
+            folders << (*it)->text(0);
+        EXPECT_EQ((*it)->checkState(0), Qt::Checked);
+        EXPECT_EQ((*it)->text(6), QStringLiteral("3"));
+    }
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in 4 folders"));
+}
+
+// A window emptied for the next scan while a walk or a build runs ends them
+// where they are; nothing of them runs afterwards.
+TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString image = makeFat(QStringLiteral("emptied.img"), {QStringLiteral("A"), QStringLiteral("A/B")},
+                                  {{QStringLiteral("A/a.txt"), QByteArray(10, 'a')},
+                                   {QStringLiteral("A/B/b.txt"), QByteArray(20, 'b')},
+                                   {QStringLiteral("A/B/c.txt"), QByteArray(30, 'c')}});
+    QByteArray out;
+    const QStringList del{QStringLiteral("-i"), image, QStringLiteral("::/A/B/b.txt")};
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), del, &out), 0) << out.constData();
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        ScanResults* w = scan(image);
+        GlobalApp& app = GlobalAppInstance();
+        w->marking().setSliceLimit(1);
+        w->deletedListBuild().setSliceLimit(1);
+        if (build) {
+            w->deletedListButton->click();
+            ASSERT_TRUE(stepUntil([&] { return w->deletedListBuild().running(); }));
+        } else {
+            clickFolder(w, item(w, QStringLiteral("A")), Qt::Unchecked);
+            ASSERT_TRUE(w->marking().walkRunning());
+        }
+        w->ClearViewsForScan();
+        EXPECT_FALSE(w->marking().walkRunning());
+        EXPECT_FALSE(w->deletedListBuild().running());
+        EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
+        QTest::qWait(50);
+        EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
+        EXPECT_FALSE(w->HasStoredDeletedListView());
+    }
 }
 
 class FindTest : public MarkingTest {

@@ -2,24 +2,36 @@
 // flow asks of it. Covers the refusals (busy flags, work running, nothing
 // marked, dialog left, empty destination, destination on the source, not
 // enough space), the request handed to the saving thread, the all-marked rule
-// and the context menu's row, which is marked after the dialog.
+// and the context menu's row, which is marked after the dialog; then the
+// saving thread's reports, sent from another thread as a pass sends them:
+// their order, the progress window, the end of a pass, a saved entry's report
+// that waits for the GUI thread, and a pass ended without answers.
 
 #include "results/recovery_start_control.h"
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "saving/destination_dialogs.h"
+#include "saving/saving_dialogs.h"
+#include "saving/saving_thread.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QThread>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -67,11 +79,19 @@ struct FakeWindow final : results::RecoveryStartActions {
         ++files;
     }
     std::vector<std::uint32_t> checkedIds() const override { return ids; }
-    void submit(const SaveRequest& request, const QStringList& filterPatterns) override
+    std::vector<std::uint32_t> listedIds() const override { return listed; }
+    void setRecoveryRunning(bool running) override { recoverOff.push_back(running); }
+    void clearMarks() override { ++marksCleared; }
+    // What reached the saving thread.
+    void submit(const SaveRequest& request, const QStringList& filterPatterns)
     {
         requests.push_back(request);
         patterns = filterPatterns;
     }
+
+    std::vector<std::uint32_t> listed;
+    std::vector<bool> recoverOff;
+    int marksCleared = 0;
 };
 
 class RecoveryStartControlTest : public ::testing::Test {
@@ -102,6 +122,9 @@ protected:
         window.bytes = 400;
         window.files = 3;
         window.destination = destination;
+        start.handOver = [this](const SaveRequest& request, const QStringList& patterns) {
+            window.submit(request, patterns);
+        };
     }
     void TearDown() override
     {
@@ -295,6 +318,135 @@ TEST_F(RecoveryStartControlTest, TheMenuRowIsMarkedAfterTheDialogAndCounts)
     // The row's mark made every found byte marked.
     EXPECT_EQ(window.requests[0].AllMarked, 1);
     EXPECT_EQ(window.requests[0].ItemCount, 1u);
+}
+
+// Runs the event loop until `done` or ten seconds passed.
+template <class F>
+bool waitFor(F done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST_F(RecoveryStartControlTest, APassReportsReachTheProgressWindowInOrderAndItsEndSaysWhatFailed)
+{
+    QSavingFilesThread* t = start.thread.get();
+    window.listed = {7, 9, 7};
+    std::thread pass([t] {
+        Q_EMIT t->ProcessStart();
+        Q_EMIT t->SetProgressRange(4);
+        Q_EMIT t->StepPrgValue();
+        Q_EMIT t->StepPrgValue();
+        Q_EMIT t->SetProgressMsg1(QStringLiteral("Saving files"));
+        Q_EMIT t->SetProgressTemp(10);
+        Q_EMIT t->StepPrgTempVal(6);
+        Q_EMIT t->StepPrgTemp();
+        Q_EMIT t->ShowHideProgressTemp(true);
+    });
+    pass.join();
+    // The last report shows the second bar.
+    ASSERT_TRUE(waitFor([&] {
+        return start.progressDialog && start.progressDialog->prgBarTemp->isVisibleTo(start.progressDialog);
+    }));
+    std::unique_ptr<QSavingProgress> dialog(start.progressDialog);
+    EXPECT_EQ(dialog->prgBarMain->maximum(), 4);
+    EXPECT_EQ(dialog->prgBarMain->value(), 1) << "two steps from a reset bar (one below its minimum)";
+    EXPECT_EQ(dialog->prgMsg1->toPlainText(), QStringLiteral("Saving files"));
+    EXPECT_EQ(dialog->prgBarTemp->maximum(), 10);
+    EXPECT_TRUE(dialog->prgBarTemp->isVisibleTo(dialog.get()));
+    EXPECT_EQ(start.savedRowById.size(), 2u);
+    EXPECT_EQ(start.savedRowById.at(7), 0) << "the first row of an id";
+    EXPECT_EQ(start.savedRowById.at(9), 1);
+
+    SavingSummary summary;
+    summary.saved = 3;
+    for (int i = 0; i < 12; ++i)
+        summary.failed << QStringLiteral("file%1.txt: read error").arg(i);
+    std::thread end([t, summary] {
+        Q_EMIT t->SavingFinished(summary);
+        Q_EMIT t->ProcessFinish();
+    });
+    end.join();
+    ASSERT_TRUE(waitFor([&] { return window.marksCleared > 0; }));
+    EXPECT_EQ(window.marksCleared, 1);
+    EXPECT_EQ(window.recoverOff, std::vector<bool>{false}) << "Recover is on again";
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(start.savedRowById.empty());
+    EXPECT_EQ(start.lastSummary.saved, 3u);
+    EXPECT_EQ(window.notices, QStringList{QStringLiteral("Saving Incomplete")});
+}
+
+TEST_F(RecoveryStartControlTest, ASavedEntryReportWaitsUntilTheGuiThreadHasPassedItOn)
+{
+    QSavingFilesThread* t = start.thread.get();
+    std::atomic<bool> returned{false};
+    struct Seen {
+        ulong id;
+        int partial;
+        int fsCode;
+        bool senderWaiting;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&start, &results::RecoveryStart::entrySaved, &start, [&](std::uint32_t id, int partial) {
+        seen.push_back({id, partial, -1, !returned.load()});
+    });
+    QObject::connect(&start, &results::RecoveryStart::folderSaved, &start, [&](ulong id, int partial, uchar fsCode) {
+        seen.push_back({id, partial, fsCode, !returned.load()});
+    });
+    std::thread pass([t, &returned] {
+        SavedItemRef ref;
+        ref.name = QStringLiteral("readme.txt");
+        ref.id = 42;
+        Q_EMIT t->CheckUncheckListAfterSave(ref, 1);
+        Q_EMIT t->CheckUncheckDirAfterSave(5, 0, 3);
+        returned = true;
+    });
+    // Nothing is taken while the GUI thread does not run its loop.
+    QThread::msleep(50);
+    EXPECT_FALSE(returned.load());
+    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+    pass.join();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].id, 42u);
+    EXPECT_EQ(seen[0].partial, 1);
+    EXPECT_EQ(seen[1].id, 5u);
+    EXPECT_EQ(seen[1].partial, 0);
+    EXPECT_EQ(seen[1].fsCode, 3);
+    EXPECT_TRUE(seen[0].senderWaiting);
+    EXPECT_TRUE(seen[1].senderWaiting);
+
+    // Sent on the GUI thread itself: passed on at once, without waiting for
+    // itself.
+    SavedItemRef ref;
+    ref.id = 43;
+    Q_EMIT t->CheckUncheckListAfterSave(ref, 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].id, 43u);
+}
+
+TEST_F(RecoveryStartControlTest, EndingThePassReleasesAWaitingReportAndDropsTheRest)
+{
+    QSavingFilesThread* t = start.thread.get();
+    int seen = 0;
+    QObject::connect(&start, &results::RecoveryStart::entrySaved, &start, [&](std::uint32_t, int) { ++seen; });
+    std::atomic<bool> returned{false};
+    std::thread pass([t, &returned] {
+        SavedItemRef ref;
+        ref.id = 8;
+        Q_EMIT t->CheckUncheckListAfterSave(ref, 0);
+        returned = true;
+        Q_EMIT t->ProcessStart();
+    });
+    QThread::msleep(20);
+    // The window goes while the report waits: it returns unanswered.
+    start.endPass();
+    pass.join();
+    EXPECT_TRUE(returned.load());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(start.progressDialog, nullptr) << "nothing is shown after the end";
 }
 
 } // namespace

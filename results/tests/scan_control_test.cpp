@@ -1,6 +1,6 @@
-// The scan control without a window: its workers and their connection to
-// the window, the choice of engine row and source, start refusals, the Stop
-// answer and the elapsed and remaining times.
+// The scan control without a window: its workers and their connections, the
+// choice of engine row and source, start refusals, the Stop answer, the end
+// of a run as the window sees it and the elapsed and remaining times.
 #include "results/scan_control.h"
 
 #include "core/drive_records.h"
@@ -9,6 +9,8 @@
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -20,12 +22,57 @@ using results::ScanControl;
 // A family no built-in row uses.
 constexpr std::uint8_t kTestFamily = 201;
 
-// Records the workers the control hands to the window.
+// Records what the control asks of the window, in order.
 class FakeWindow : public ScanControl::Actions {
 public:
-    void connectWorker(ScanWorkerThread& worker) override { connected.push_back(&worker); }
-    std::vector<ScanWorkerThread*> connected;
+    bool views = true;
+    std::uint64_t items = 0;
+    QStringList log;
+    ScanControl::Summary summary;
+
+    bool hasResultViews() const override { return views; }
+    void takeTreeBatches() override { log << QStringLiteral("batches"); }
+    void showResultsArrangement() override { log << QStringLiteral("arrangement"); }
+    std::uint64_t resultItemCount() const override { return items; }
+    void showFoundCounts(std::uint64_t n) override { log << QStringLiteral("counts %1").arg(n); }
+    void expandFirstItem() override { log << QStringLiteral("expand"); }
+    void showResultAtScanEnd() override { log << QStringLiteral("result"); }
+    void closeLater() override { log << QStringLiteral("close"); }
+    void showCompletion(const ScanControl::Summary& s) override
+    {
+        summary = s;
+        log << QStringLiteral("completion");
+    }
+    void notice(const QString& text) override { log << text; }
+    void clearPreview() override { log << QStringLiteral("clear preview"); }
+    void leaveEmptyResult() override { log << QStringLiteral("back"); }
+    void showDeepScanSwitch(bool open) override
+    {
+        log << (open ? QStringLiteral("switch open") : QStringLiteral("switch close"));
+    }
 };
+
+// Returns at once: a run that ends by itself.
+class QuickEngine : public ScanEngine {
+public:
+    void Reset() override {}
+    void Init() override {}
+    void AttachSource(bool) override {}
+    void QuickScan() override {}
+    void DeepScan() override {}
+    int scannerCode() const override { return 1; }
+    std::uint32_t rootId() const override { return 1; }
+};
+
+// Runs the event loop until `done` or five seconds passed.
+template <class F>
+bool waitFor(F done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 // Scans until the stop flag is set.
 class HoldingEngine : public ScanEngine {
@@ -97,14 +144,19 @@ TEST_F(ScanControlTest, OneWorkerPerFamilyConnectedOnlyOnceTheWindowConnectsItsO
     ScanWorkerThread& fat = control.workerOf(kFamilyFat);
     EXPECT_EQ(&control.workerOf(kFamilyFat), &fat);
     EXPECT_EQ(fat.family(), kFamilyFat);
-    EXPECT_TRUE(window.connected.empty()) << "the window connects the first workers itself";
+    Q_EMIT fat.ShowSwitchToDeepScanMode();
+    EXPECT_TRUE(window.log.isEmpty()) << "the window connects the first workers itself";
 
-    control.workersConnected = true;
+    control.connectWorkers();
+    EXPECT_TRUE(control.workersConnected);
+    Q_EMIT fat.ShowSwitchToDeepScanMode();
+    EXPECT_EQ(window.log, QStringList{QStringLiteral("switch open")});
+    window.log.clear();
     ScanWorkerThread& ntfs = control.workerOf(kFamilyNtfs);
-    ASSERT_EQ(window.connected.size(), 1u);
-    EXPECT_EQ(window.connected[0], &ntfs);
     control.workerOf(kFamilyNtfs);
-    EXPECT_EQ(window.connected.size(), 1u) << "a worker is connected once";
+    control.connectWorkers();
+    Q_EMIT ntfs.ShowSwitchToDeepScanModeClose();
+    EXPECT_EQ(window.log, QStringList{QStringLiteral("switch close")}) << "a worker is connected once";
     ASSERT_EQ(control.workers.size(), 2u);
     EXPECT_EQ(control.workers[0].get(), &fat);
     EXPECT_EQ(control.workers[1].get(), &ntfs);
@@ -290,6 +342,109 @@ TEST_F(ScanControlTest, ElapsedAndRemainingTimes)
     }
     EXPECT_EQ(ScanControl::secondsLeft(~std::uint64_t{0}, 1, 1LL << 40), 0) << "too large to say";
     EXPECT_EQ(ScanControl::durationText(-5, "left"), QString());
+}
+
+TEST_F(ScanControlTest, TheEndOfARunTurnsTheWindowAndReportsWhatTheRunFound)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const QString arranged[] = {QStringLiteral("batches"), QStringLiteral("arrangement")};
+    struct Case {
+        const char* name;
+        bool stopped;
+        std::uint64_t items;
+        QStringList tail;
+        int scanInfoPending;
+    } cases[] = {
+        {"completed with results", false, 3, {QStringLiteral("completion")}, 1},
+        {"completed, nothing found", false, 0, {QStringLiteral("No Data Found !")}, 0},
+        {"stopped with results", true, 3, {QStringLiteral("Scan aborted.")}, 1},
+        {"stopped, nothing found", true, 0,
+         {QStringLiteral("clear preview"), QStringLiteral("Scan aborted."), QStringLiteral("back")}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWindow fake;
+        fake.items = c.items;
+        ScanControl control(fake);
+        QuickEngine quick;
+        HoldingEngine holding;
+        ScanWorkerThread& worker = control.workerOf(kTestFamily);
+        worker.setEngine(c.stopped ? static_cast<ScanEngine*>(&holding) : &quick);
+        worker.setRelayInterval(0);
+        control.connectWorkers();
+        app.scan.FoundFileCount = 7;
+        app.scan.FoundBytes = 4096;
+        app.scan.PartlyUnreadableCount = 2;
+        app.scan.ScanInfoPending = 1;
+        ASSERT_TRUE(control.start(&worker, false));
+        if (c.stopped) {
+            ASSERT_TRUE(waitFor([&] { return holding.inScan.load(); }));
+            EXPECT_TRUE(control.applyStopAnswer(1));
+        }
+        ASSERT_TRUE(waitFor([&] { return !control.running() && fake.log.size() >= 6 + c.tail.size(); }));
+        QCoreApplication::processEvents();
+        QStringList expected{arranged[0], arranged[1], QStringLiteral("counts %1").arg(c.items),
+                             QStringLiteral("batches"), QStringLiteral("expand"), QStringLiteral("result")};
+        expected += c.tail;
+        EXPECT_EQ(fake.log, expected);
+        EXPECT_EQ(app.scan.ScanInfoPending.load(), c.scanInfoPending);
+        EXPECT_EQ(app.ui.GraphMode.load(), 2);
+        if (!c.stopped && c.items > 0) {
+            EXPECT_EQ(fake.summary.files, 7u);
+            EXPECT_EQ(fake.summary.folders, c.items);
+            EXPECT_EQ(fake.summary.bytes, 4096u);
+            EXPECT_EQ(fake.summary.partlyUnreadable, 2u);
+        }
+    }
+    app.scan.FoundFileCount = 0;
+    app.scan.FoundBytes = 0;
+    app.scan.PartlyUnreadableCount = 0;
+    app.scan.ScanInfoPending = 0;
+}
+
+TEST_F(ScanControlTest, ClosingDuringARunClosesTheWindowAtItsEndInsteadOfReporting)
+{
+    FakeWindow fake;
+    fake.items = 3;
+    ScanControl control(fake);
+    HoldingEngine holding;
+    ScanWorkerThread& worker = control.workerOf(kTestFamily);
+    worker.setEngine(&holding);
+    control.connectWorkers();
+    ASSERT_TRUE(control.start(&worker, true));
+    ASSERT_TRUE(waitFor([&] { return holding.inScan.load(); }));
+    control.closeAfterRun = true;
+    EXPECT_TRUE(control.applyStopAnswer(1));
+    ASSERT_TRUE(waitFor([&] { return fake.log.contains(QStringLiteral("close")); }));
+    EXPECT_FALSE(control.running()) << "the workers have ended when the window closes";
+    EXPECT_FALSE(control.closeAfterRun);
+    EXPECT_EQ(fake.log.mid(fake.log.indexOf(QStringLiteral("result"))),
+              (QStringList{QStringLiteral("result"), QStringLiteral("close")}));
+}
+
+TEST_F(ScanControlTest, NothingReachesAWindowWhoseViewsAreGoneOrThatDisconnected)
+{
+    GlobalApp& app = GlobalAppInstance();
+    FakeWindow fake;
+    fake.views = false;
+    ScanControl control(fake);
+    // Called as the window's own slots call it: nothing without views.
+    control.runArranged();
+    control.runEnded(true);
+    EXPECT_TRUE(fake.log.isEmpty());
+
+    fake.views = true;
+    QuickEngine quick;
+    ScanWorkerThread& worker = control.workerOf(kTestFamily);
+    worker.setEngine(&quick);
+    control.connectWorkers();
+    control.disconnectWorkers();
+    EXPECT_FALSE(control.workersConnected);
+    ASSERT_TRUE(control.start(&worker, false));
+    worker.waitForRun();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fake.log.isEmpty()) << fake.log.join(u',').toStdString();
+    EXPECT_EQ(app.scan.ScanInProgress.load(), 0);
 }
 
 } // namespace

@@ -603,3 +603,44 @@ TEST_F(TypeViewTest, AnNtfsQuickScanGivesTheViewOfItsVolume)
     EXPECT_EQ(holiday->text(kModifiedTextColumn),
               holiday->data(kModifiedValueColumn, Qt::DisplayRole).toDateTime().toString(QStringLiteral("MMM dd, yyyy hh:mm AP")));
 }
+
+// The view's builders need no window: a tree and a list of their own.
+TEST_F(TypeViewTest, TheBuildersWorkOnPlainWidgets)
+{
+    chooseNtfsVolume();
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.QuickScanFlag = 1;
+    store = FoundEntryStore::of(app).get();
+    store->CreateResultRoot(kScannerNtfs);
+    addFile(40, 5, QStringLiteral("letter.doc"), kEntryNtfs, kScannerNtfs);
+    addFile(41, 5, QStringLiteral("IMG_0001.JPG"), kEntryNtfs, kScannerNtfs);
+    store->flushPending();
+
+    // Null widgets build nothing.
+    typeview::BuildSourceTree(nullptr, nullptr);
+    typeview::BuildTypeTree(nullptr, 5);
+    typeview::BuildTypeFolderLevel(nullptr, kTypeGroupPhotos);
+
+    QTreeWidget tree;
+    tree.setColumnCount(9);
+    typeview::BuildSourceTree(&tree, nullptr);
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Data (E:)"));
+    EXPECT_EQ(childCaptions(root), (QStringList{QStringLiteral("Photos"), QStringLiteral("Document")}));
+    EXPECT_EQ(childCaptions(root->child(0)), QStringList{QStringLiteral("JPEG")});
+
+    MyRightTreeWidget list;
+    list.setColumnCount(kColumnCount);
+    typeview::BuildTypeTree(&list, 5);
+    QStringList rows;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        rows << list.topLevelItem(i)->text(kNameColumn);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Document"), QStringLiteral("Photos")}));
+    EXPECT_TRUE(list.isSortingEnabled());
+    typeview::BuildTypeFolderLevel(&list, kTypeGroupPhotos);
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->text(kNameColumn), QStringLiteral("JPEG"));
+    EXPECT_EQ(list.topLevelItem(0)->text(kIdColumn), QString::number(kJpegCommon));
+}

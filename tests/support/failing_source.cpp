@@ -31,7 +31,7 @@ public:
         const FailingReads& reads = failingReads();
         if (reads.onRead)
             reads.onRead(offset);
-        if (reads.fails(offset, bytes)) {
+        if (reads.fails(m_inner->path(), offset, bytes)) {
             std::memset(buffer, 0, bytes);
             if (error)
                 *error = platform::ReadError::Io;

@@ -7,6 +7,7 @@
 // Set them before a scan's worker starts and clear them after it ended.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -18,6 +19,9 @@ struct FailingReads {
     // Byte ranges [from, to) whose reads fail: a read that touches one
     // fails whole, with its buffer zero-filled.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    // When set, the ranges fail only on the source of this path (one member
+    // of an array, one of several disks); otherwise on every source.
+    QString path;
     std::function<void(std::uint64_t offset)> onRead;
 
     void failSectors(std::uint64_t firstSector, std::uint64_t count = 1)
@@ -25,6 +29,10 @@ struct FailingReads {
         ranges.emplace_back(firstSector * 512, (firstSector + count) * 512);
     }
     bool fails(std::uint64_t offset, std::uint64_t bytes) const;
+    bool fails(const QString& sourcePath, std::uint64_t offset, std::uint64_t bytes) const
+    {
+        return (path.isEmpty() || path == sourcePath) && fails(offset, bytes);
+    }
 };
 
 FailingReads& failingReads();

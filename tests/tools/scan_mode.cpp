@@ -103,7 +103,7 @@ bool setCategory(const QString& name)
 
 } // namespace
 
-int scanMode(const QStringList& args, std::FILE* out)
+int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prepared)
 {
     bool deep = false;
     bool anyCategory = false;
@@ -145,13 +145,13 @@ int scanMode(const QStringList& args, std::FILE* out)
             recover.zipAll = true;
         } else if (a == QLatin1String("--zip-each")) {
             recover.zipEach = true;
-        } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty()) {
+        } else if (a.startsWith(QLatin1String("--")) || !image.isEmpty() || prepared) {
             return usage();
         } else {
             image = a;
         }
     }
-    if (image.isEmpty() || (recover.zipAll && recover.zipEach) ||
+    if ((image.isEmpty() && !prepared) || (recover.zipAll && recover.zipEach) ||
         ((recover.zipAll || recover.zipEach) && recover.destination.isEmpty()))
         return usage();
     if (!signatures.isEmpty()) {
@@ -171,14 +171,23 @@ int scanMode(const QStringList& args, std::FILE* out)
     BuildRecoveryExtensionList(GlobalAppInstance().store.RecoveryExtensionList,
                                recoveryCategoriesOf(GlobalAppInstance().scan), recoveryCategoryLists());
 
-    QFile file(image);
-    if (!QFileInfo(image).isFile() || !file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
-        return 1;
+    QByteArray boot;
+    std::uint64_t sectors = 0;
+    if (prepared) {
+        boot = QByteArray(512, '\0');
+        if (!ReadSectors(0x80, prepared->startSector, boot.data(), 512))
+            boot.clear();
+        sectors = prepared->sectorCount;
+    } else {
+        QFile file(image);
+        if (!QFileInfo(image).isFile() || !file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
+            return 1;
+        }
+        boot = file.read(512);
+        sectors = static_cast<std::uint64_t>(file.size()) / 512;
+        file.close();
     }
-    const QByteArray boot = file.read(512);
-    const std::uint64_t sectors = static_cast<std::uint64_t>(file.size()) / 512;
-    file.close();
     if (boot.size() < 512 || sectors == 0) {
         std::fprintf(stderr, "scanprobe: %s is too small for a volume\n", qPrintable(image));
         return 1;
@@ -204,21 +213,23 @@ int scanMode(const QStringList& args, std::FILE* out)
     const engines::EngineRow& row = *matches.front();
 
     // The image becomes volume slot 0, read through the sector entry point.
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
-    platform::installBlockDeviceProvider(std::move(provider));
+    if (!prepared) {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
+        platform::installBlockDeviceProvider(std::move(provider));
+    }
     if (!failing.empty()) {
         test_support::installFailingSource();
         for (const auto& [first, count] : failing)
             test_support::failingReads().failSectors(first, count);
     }
     auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+    DriveListNode& node = list->append(prepared ? prepared->kind : std::uint8_t{kVolume}, list->takeNextDriveNumber());
     VolumeRecord volume;
-    volume.diskId = 0;
-    volume.startSector = 0;
+    volume.diskId = prepared ? 0x80 : 0;
+    volume.startSector = prepared ? prepared->startSector : 0;
     volume.sectorCount = sectors;
-    volume.endSector = sectors - 1;
+    volume.endSector = volume.startSector + sectors - 1;
     volume.fsCode = row.fsCodes.empty() ? std::uint8_t{kFsRaw} : row.fsCodes.front();
     volume.fsFamily = row.family;
     node.volume = volume;

@@ -3,14 +3,23 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
 
 namespace scanprobe {
 
+// A volume that the sector entry point already reads (the virtual RAID volume
+// of --raid): scanned in place of an image file presented as a volume.
+struct PreparedVolume {
+    std::uint8_t kind = 0;            // drive-list node kind
+    std::uint64_t startSector = 0;    // where the volume starts in what the entry point reads
+    std::uint64_t sectorCount = 0;
+};
+
 // The engine is the engine table's row whose probe accepts the image's first
 // sector (or the row named by --engine). Prints the listing to `out`.
 // Returns the exit code: 0 done, 1 the image or a found file could not be
-// read (or written), 2 bad arguments.
-int scanMode(const QStringList& args, std::FILE* out = stdout);
+// read (or written), 2 bad arguments. With `prepared` no IMAGE is named.
+int scanMode(const QStringList& args, std::FILE* out = stdout, const PreparedVolume* prepared = nullptr);
 
 } // namespace scanprobe

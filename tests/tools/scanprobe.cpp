@@ -23,6 +23,15 @@
 //       (its structures could not all be read; tabs between fields). With
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path.
+//   scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]
+//       Presents the member image files as disks 0, 1, ... ("-" for a missing
+//       member) and reads the virtual volume of a RAID 0, 5 or 6 array
+//       (ORDER left-sync, left-async, right-sync or right-async, the four
+//       parity orders; ignored for RAID 0; parity repetition 1) through the
+//       sector entry point in RAID mode. Walks its partition table and prints
+//       the virtual disk and its volumes as --drives does; with --scan N
+//       scans the N-th volume listed (from 1) and prints what --deep,
+//       --extract and the other scan options print for an image.
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -31,6 +40,11 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/image_volume_list.h"
+#include "core/limits.h"
+#include "core/partition_walk.h"
+#include "core/raid_reader.h"
+#include "core/sector_access.h"
+#include "core/tests/raid6_cycle_for_tests.h"
 #include "core/termination_signals.h"
 #include "tests/tools/scan_mode.h"
 #include "platform/block_device_providers.h"
@@ -72,6 +86,7 @@ int usage()
     std::fputs("usage: scanprobe --drives [[--removable] IMAGE...]\n"
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
+               "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
@@ -138,6 +153,137 @@ int drivesMode(QStringList args)
     return 0;
 }
 
+// LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] and the members into GlobalApp's RAID
+// model; the member files become disks 0, 1, ...
+bool setUpRaid(const QString& spec, const QStringList& members, std::uint64_t& virtualSectors)
+{
+    const QStringList parts = spec.split(u':');
+    if (parts.size() < 3 || parts.size() > 4 || members.isEmpty() || members.size() > limits::kMaxRaidMembers)
+        return false;
+    bool ok = true;
+    const int level = parts[0].toInt(&ok);
+    const std::uint32_t kib = ok ? parts[1].toUInt(&ok) : 0;
+    const std::uint64_t start = ok && parts.size() == 4 ? parts[3].toULongLong(&ok) : 0;
+    static const char* orders[] = {"left-sync", "left-async", "right-sync", "right-async"};
+    int order = -1;
+    for (int i = 0; i < 4; ++i)
+        if (parts[2] == QLatin1String(orders[i]))
+            order = i;
+    if (!ok || (level != 0 && level != 5 && level != 6) || kib == 0 || kib > limits::kMaxRaidBlockSectors / 2 ||
+        (level != 0 && order < 0))
+        return false;
+
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    VirtualRaidVolume& raid = GlobalAppInstance().raid;
+    raid.level = static_cast<std::uint8_t>(level);
+    raid.parityRepetition = 1;
+    raid.memberCount = static_cast<std::int32_t>(members.size());
+    raid.blockSectors = kib * 2;
+    raid.blockBytes = static_cast<std::uint64_t>(kib) * 1024;
+    raid.members.clear();
+    int missing = 0;
+    std::uint64_t memberSectors = UINT64_MAX;
+    for (int i = 0; i < members.size(); ++i) {
+        RaidMember m;
+        m.startSector = start;
+        if (members[i] == QLatin1String("-")) {
+            m.diskNumber = -(++missing);
+        } else {
+            const QFileInfo file(members[i]);
+            if (!file.isFile()) {
+                std::fprintf(stderr, "scanprobe: not a file: %s\n", qPrintable(members[i]));
+                return false;
+            }
+            m.diskNumber = i;
+            provider->setPhysicalDisk(i, file.absoluteFilePath());
+            memberSectors = std::min<std::uint64_t>(memberSectors, static_cast<std::uint64_t>(file.size()) / 512);
+        }
+        raid.members.push_back(m);
+    }
+    if (memberSectors == UINT64_MAX || missing > (level == 6 ? 2 : level == 5 ? 1 : 0)) {
+        std::fprintf(stderr, "scanprobe: too many missing members\n");
+        return false;
+    }
+    raid.missingMembers = -missing;
+    if (level == 0) {
+        BuildRaid5LayoutTable(raid, 0);
+    } else if (level == 5) {
+        raid.layout.clear();
+        raid.dataBlocksPerCycle = static_cast<std::uint32_t>((members.size() - 1) * members.size());
+        BuildRaid5LayoutTable(raid, order);
+    } else {
+        BuildRaid6CycleForTests(raid, order);
+    }
+    BuildGf256Tables();
+    if (!RaidModelUsable(raid))
+        return false;
+    platform::installBlockDeviceProvider(std::move(provider));
+    // Whole rows below the smallest member's end.
+    const std::uint64_t perRow = static_cast<std::uint64_t>(members.size() - (level == 0 ? 0 : level == 5 ? 1 : 2));
+    const std::uint64_t rows = memberSectors > start ? (memberSectors - start) / raid.blockSectors : 0;
+    virtualSectors = rows * perRow * raid.blockSectors;
+    raid.RaidSourceActive = 1;
+    return true;
+}
+
+int raidMode(QStringList args)
+{
+    if (args.isEmpty())
+        return usage();
+    const QString spec = args.takeFirst();
+    QStringList members;
+    while (!args.isEmpty() && (!args.first().startsWith(QLatin1String("--"))))
+        members << args.takeFirst();
+    int scanIndex = 0;
+    if (!args.isEmpty()) {
+        bool ok = false;
+        if (args.size() < 2 || args[0] != QLatin1String("--scan") || (scanIndex = args[1].toInt(&ok), !ok) ||
+            scanIndex < 1)
+            return usage();
+        args = args.mid(2);
+    }
+    std::uint64_t virtualSectors = 0;
+    if (!setUpRaid(spec, members, virtualSectors))
+        return usage();
+
+    // The virtual disk's tables, read through the sector entry point.
+    const SectorReader read = [](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
+        return ReadSectors(0x80, sector, buffer, bytes);
+    };
+    DriveList list;
+    PartitionWalkContext ctx;
+    ctx.diskSectors = virtualSectors;
+    AppendImageVolumes(list, QStringLiteral("RAID"), read, ctx);
+    std::vector<const DriveListNode*> volumes;
+    list.forEach([&](const DriveListNode& n) { volumes.push_back(&n); });
+
+    if (scanIndex == 0) {
+        DriveListNode disk;
+        disk.kind = kRaidDisk;
+        DiskRecord record;
+        record.driveNumber = 0xFF;
+        record.totalSectors = virtualSectors;
+        disk.disk = record;
+        printNode(disk, {{0xFF - 0x80, QStringLiteral("RAID%1").arg(GlobalAppInstance().raid.level)}});
+        for (const DriveListNode* v : volumes) {
+            DriveListNode shown = *v;
+            shown.kind = kRaidVolume;
+            printNode(shown, {});
+        }
+        return 0;
+    }
+    if (static_cast<std::size_t>(scanIndex) > volumes.size()) {
+        std::fprintf(stderr, "scanprobe: the array has %zu volumes\n", volumes.size());
+        return 1;
+    }
+    const VolumeRecord& v = *volumes[static_cast<std::size_t>(scanIndex - 1)]->volume;
+    const scanprobe::PreparedVolume prepared{kRaidVolume, v.startSector, v.sectorCount};
+    platform::removeStaleRunTempDirs();
+    const int rc = scanprobe::scanMode(args, stdout, &prepared);
+    platform::removeRunTempDir();
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +300,7 @@ int main(int argc, char** argv)
         {"--drives", drivesMode},
         {"--image-volumes", imageVolumesMode},
         {"--system-drives", systemDrivesMode},
+        {"--raid", raidMode},
     };
     for (const auto& mode : modes)
         if (args.first() == QLatin1String(mode.name))

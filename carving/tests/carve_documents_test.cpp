@@ -1,0 +1,700 @@
+// Documents and archives: real files made by LibreOffice, zip, ghostscript
+// and qpdf, and small files of the layouts no tool here writes, carved
+// through the shipped signature catalogue as a deep scan does.
+#include "carve_test_support.h"
+#include "documents_builder.h"
+
+#include "carving/carve_dispatch.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace carvetest;
+using namespace doctest;
+
+namespace {
+
+std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
+{
+    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
+    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+}
+
+QByteArray noise(std::mt19937& rng, qsizetype n)
+{
+    QByteArray out(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<char>(rng() & 0xFF);
+    return out;
+}
+
+// What a carved document must be.
+struct Expected {
+    QString name;
+    QByteArray bytes;
+    QString extension;
+    std::uint64_t size = 0;      // 0: the file's own length
+    QString hintStart;           // the hint without "-<sector>"
+    enum Check { None, Unzip, Qpdf } check = None;
+    std::uint64_t sector = 0;
+};
+
+std::uint64_t expectedSize(const Expected& e)
+{
+    return e.size ? e.size : static_cast<std::uint64_t>(e.bytes.size());
+}
+
+// Lays the files out at 4096-byte clusters with noise between them and in
+// the slack of each file's last cluster.
+QByteArray layOut(std::vector<Expected>& files, std::mt19937& rng)
+{
+    constexpr qsizetype kCluster = 4096;
+    QByteArray image = noise(rng, kCluster * 3);
+    for (Expected& f : files) {
+        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 4));
+        f.sector = static_cast<std::uint64_t>(image.size()) / 512;
+        image += f.bytes;
+        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
+    }
+    image += noise(rng, kCluster * 8);
+    return image;
+}
+
+class Documents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        GlobalAppInstance().scan.StopRequested = 0;
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    int sh(const QString& script, QByteArray* log = nullptr)
+    {
+        return testutil::run(QStringLiteral("sh"), {QStringLiteral("-c"), script}, log);
+    }
+
+    // LibreOffice headless with a private profile: converts `input` to
+    // `format` in the test folder and returns the result.
+    QByteArray office(const QString& input, const QString& format)
+    {
+        qputenv("HOME", dir.path().toLocal8Bit());
+        QByteArray log;
+        const int rc = testutil::run(QStringLiteral("soffice"),
+                                     {QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile")),
+                                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                                      QStringLiteral("--outdir"), dir.path(), input},
+                                     &log);
+        EXPECT_EQ(rc, 0) << log.constData();
+        const QString out = path(QFileInfo(input).completeBaseName() + QLatin1Char('.') + format);
+        return testutil::readFile(out);
+    }
+
+    // A package whose members carry data descriptors is unpacked and zipped
+    // again by zip, which writes the sizes into the local headers.
+    QByteArray withoutDescriptors(const QString& name, const QByteArray& package)
+    {
+        testutil::writeFile(path(name), package);
+        QByteArray info;
+        testutil::run(QStringLiteral("zipinfo"), {QStringLiteral("-v"), path(name)}, &info);
+        if (!info.contains("extended local header:                          yes"))
+            return package;
+        const QString unpacked = path(name + QStringLiteral(".d"));
+        const QString again = path(QStringLiteral("again-") + name);
+        QByteArray log;
+        EXPECT_EQ(sh(QStringLiteral("unzip -q -o '%1' -d '%2' && cd '%2' && zip -q -X -r '%3' .")
+                         .arg(path(name), unpacked, again),
+                     &log),
+                  0)
+            << log.constData();
+        return testutil::readFile(again);
+    }
+
+    QByteArray zipOf(const QString& name, const QStringList& members, const QString& fileComments = QString(),
+                     const QString& archiveComment = QString())
+    {
+        QString script = QStringLiteral("cd '%1' && rm -f '%2' && zip -q -X ").arg(dir.path(), name);
+        if (!fileComments.isEmpty())
+            script = QStringLiteral("cd '%1' && rm -f '%2' && printf '%3' | zip -q -X -c ").arg(dir.path(), name, fileComments);
+        script += QLatin1Char('\'') + name + QLatin1Char('\'');
+        for (const QString& m : members)
+            script += QStringLiteral(" '") + m + QLatin1Char('\'');
+        if (!archiveComment.isEmpty())
+            script += QStringLiteral(" && printf '%1\\n' | zip -q -z '%2'").arg(archiveComment, name);
+        QByteArray log;
+        EXPECT_EQ(sh(script, &log), 0) << log.constData();
+        return testutil::readFile(path(name));
+    }
+
+    void writeText(const QString& name, const QByteArray& text) { testutil::writeFile(path(name), text); }
+
+    // Carves the image and checks every expected file; carved archives are
+    // tested by unzip, carved PDFs by qpdf.
+    void carveAndCheck(std::vector<Expected>& files, std::uint32_t seed)
+    {
+        std::mt19937 rng(seed);
+        const QByteArray image = layOut(files, rng);
+        const QString imagePath = path(QStringLiteral("disk.img"));
+        ASSERT_TRUE(testutil::writeFile(imagePath, image));
+        platform::blockDevices().invalidate();
+        const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
+        for (const Expected& e : files) {
+            SCOPED_TRACE(qPrintable(e.name));
+            const auto it = std::find_if(found.begin(), found.end(), [&](const Carved& c) { return c.sector == e.sector; });
+            ASSERT_NE(it, found.end());
+            EXPECT_EQ(it->extension, e.extension);
+            EXPECT_EQ(it->size, expectedSize(e));
+            const QByteArray carved = image.mid(static_cast<qsizetype>(e.sector * 512), static_cast<qsizetype>(it->size));
+            // The carved bytes begin with the whole file (PDF ends keep a
+            // fixed allowance of the bytes behind them).
+            EXPECT_EQ(carved.left(e.bytes.size()), e.bytes);
+            const QString hint = e.hintStart.isEmpty() ? QString() : e.hintStart + QLatin1Char('-') + QString::number(e.sector);
+            EXPECT_EQ(it->hint, hint);
+            const QString out = path(QStringLiteral("carved-%1").arg(e.sector));
+            testutil::writeFile(out, carved);
+            QByteArray log;
+            if (e.check == Expected::Unzip) {
+                EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), out}, &log), 0) << log.constData();
+            }
+            if (e.check == Expected::Qpdf) {
+                EXPECT_EQ(testutil::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}, &log), 0)
+                    << log.constData();
+            }
+        }
+        // Nothing is found in the noise (a picture inside a document may be).
+        for (const Carved& c : found) {
+            const bool inside = std::any_of(files.begin(), files.end(), [&](const Expected& e) {
+                return c.sector >= e.sector && (c.sector - e.sector) * 512 < static_cast<std::uint64_t>(e.bytes.size());
+            });
+            EXPECT_TRUE(inside) << "found at sector " << c.sector;
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+Expected file(const QString& name, const QByteArray& bytes, const QString& ext, Expected::Check check = Expected::None)
+{
+    Expected e;
+    e.name = name;
+    e.bytes = bytes;
+    e.extension = ext;
+    e.check = check;
+    return e;
+}
+
+// The offset of the last "%%EOF" + 57: where a PDF walk ends its carve.
+std::uint64_t pdfWalkSize(const QByteArray& pdf)
+{
+    return static_cast<std::uint64_t>(pdf.lastIndexOf("%%EOF")) + 57;
+}
+
+// A compound file's carve ends with the last sector that its last FAT
+// sector (as the header lists it) maps; a FAT sector with fewer than five
+// marker entries (it maps no end) gives 20 MiB.
+std::uint64_t compoundSize(const QByteArray& file)
+{
+    const auto* b = reinterpret_cast<const std::uint8_t*>(file.constData());
+    std::uint32_t lastFat = 0;
+    for (int i = 0; i < 109; ++i) {
+        const std::uint32_t v = bytes::le32(b + 76 + 4 * i);
+        if (v < kOleDifatSector)
+            lastFat = v;
+    }
+    int markers = 0;
+    for (int e = 0; e < 128; ++e)
+        markers += bytes::le32(b + 512 + 512 * static_cast<qsizetype>(lastFat) + 4 * e) >= kOleDifatSector ? 1 : 0;
+    return markers < 5 ? 20'971'520 : static_cast<std::uint64_t>(file.size());
+}
+
+} // namespace
+
+TEST_F(Documents, OfficeDocumentsFromOneRecordGetTheirOwnExtensions)
+{
+    QDR_REQUIRE_TOOL("soffice");
+    QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("zipinfo");
+    writeText(QStringLiteral("letter.txt"), QByteArray("A letter about carving.\nSecond line of the letter.\n").repeated(40));
+    writeText(QStringLiteral("table.csv"), QByteArray("name,count,price\napples,3,1.25\npears,7,0.80\n").repeated(30));
+    writeText(QStringLiteral("slides.fodp"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+              "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+              "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>"
+              "<draw:page draw:name=\"p1\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"12cm\" svg:height=\"3cm\">"
+              "<draw:text-box><text:p>Carved slides</text:p></draw:text-box></draw:frame></draw:page>"
+              "</office:presentation></office:body></office:document>\n");
+    const QString letter = path(QStringLiteral("letter.txt"));
+    const QString table = path(QStringLiteral("table.csv"));
+    const QString slides = path(QStringLiteral("slides.fodp"));
+
+    std::vector<Expected> files;
+    files.push_back(file(QStringLiteral("doc"), office(letter, QStringLiteral("doc")), QStringLiteral("DOC")));
+    files.push_back(file(QStringLiteral("xls"), office(table, QStringLiteral("xls")), QStringLiteral("XLS")));
+    files.push_back(file(QStringLiteral("ppt"), office(slides, QStringLiteral("ppt")), QStringLiteral("PPT")));
+    files.push_back(file(QStringLiteral("docx"), withoutDescriptors(QStringLiteral("l.docx"), office(letter, QStringLiteral("docx"))),
+                         QStringLiteral("DOCX"), Expected::Unzip));
+    files.push_back(file(QStringLiteral("xlsx"), withoutDescriptors(QStringLiteral("t.xlsx"), office(table, QStringLiteral("xlsx"))),
+                         QStringLiteral("XLSX"), Expected::Unzip));
+    files.push_back(file(QStringLiteral("pptx"), withoutDescriptors(QStringLiteral("s.pptx"), office(slides, QStringLiteral("pptx"))),
+                         QStringLiteral("PPTX"), Expected::Unzip));
+    for (Expected& e : files) {
+        ASSERT_GT(e.bytes.size(), 1000) << qPrintable(e.name);
+        if (!e.bytes.startsWith("PK"))
+            e.size = compoundSize(e.bytes);
+    }
+    carveAndCheck(files, 71);
+}
+
+TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
+{
+    QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("unzip");
+    QDR_REQUIRE_TOOL("gs");
+    QDR_REQUIRE_TOOL("qpdf");
+    QDR_REQUIRE_TOOL("soffice");
+    std::mt19937 rng(92);
+    writeText(QStringLiteral("a.txt"), QByteArray("first member\n").repeated(200));
+    writeText(QStringLiteral("b.bin"), noise(rng, 30000));
+    writeText(QStringLiteral("c.txt"), QByteArray("third member\n"));
+
+    std::vector<Expected> files;
+    const QStringList members{QStringLiteral("a.txt"), QStringLiteral("b.bin"), QStringLiteral("c.txt")};
+    files.push_back(file(QStringLiteral("plain zip"), zipOf(QStringLiteral("plain.zip"), members), QStringLiteral("ZIP"),
+                         Expected::Unzip));
+    files.push_back(file(QStringLiteral("zip with file comments"),
+                         zipOf(QStringLiteral("fc.zip"), members, QStringLiteral("about a\\nabout b\\nabout c\\n")),
+                         QStringLiteral("ZIP"), Expected::Unzip));
+    files.push_back(file(QStringLiteral("zip with an archive comment"),
+                         zipOf(QStringLiteral("ac.zip"), members, QString(), QStringLiteral("the archive comment")),
+                         QStringLiteral("ZIP"), Expected::Unzip));
+    files.push_back(file(QStringLiteral("zip with both comments"),
+                         zipOf(QStringLiteral("both.zip"), members, QStringLiteral("one\\ntwo\\nthree\\n"),
+                               QStringLiteral("closing words")),
+                         QStringLiteral("ZIP"), Expected::Unzip));
+
+    // PDFs by LibreOffice and ghostscript; a linearized one by qpdf; one
+    // with an appended revision.
+    writeText(QStringLiteral("paper.txt"), QByteArray("A paper to print.\n").repeated(300));
+    const QByteArray libre = office(path(QStringLiteral("paper.txt")), QStringLiteral("pdf"));
+    Expected lo = file(QStringLiteral("libreoffice pdf"), libre, QStringLiteral("PDF"), Expected::Qpdf);
+    lo.size = pdfWalkSize(libre);
+    files.push_back(lo);
+
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("gs"),
+                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                             QStringLiteral("-sOutputFile=") + path(QStringLiteral("gs.pdf")), QStringLiteral("-c"),
+                             QStringLiteral("/Helvetica findfont 24 scalefont setfont 72 700 moveto (Ghostscript page) show "
+                                            "showpage [ /Title (Ghostscript Report) /DOCINFO pdfmark")},
+                            &log),
+              0)
+        << log.constData();
+    const QByteArray gs = testutil::readFile(path(QStringLiteral("gs.pdf")));
+    Expected g = file(QStringLiteral("ghostscript pdf"), gs, QStringLiteral("PDF"), Expected::Qpdf);
+    g.size = pdfWalkSize(gs);
+    files.push_back(g);
+
+    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
+                            {QStringLiteral("--linearize"), path(QStringLiteral("gs.pdf")), path(QStringLiteral("lin.pdf"))},
+                            &log),
+              0)
+        << log.constData();
+    const QByteArray lin = testutil::readFile(path(QStringLiteral("lin.pdf")));
+    ASSERT_TRUE(lin.left(200).contains("/Linearized"));
+    Expected l = file(QStringLiteral("linearized pdf"), lin, QStringLiteral("PDF"), Expected::Qpdf);
+    l.size = static_cast<std::uint64_t>(lin.size()) + 51;
+    files.push_back(l);
+
+    const QByteArray revised = appendPdfRevision(libre, "Revised Paper");
+    ASSERT_FALSE(revised.isEmpty());
+    testutil::writeFile(path(QStringLiteral("revised.pdf")), revised);
+    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path(QStringLiteral("revised.pdf"))}, &log), 0)
+        << log.constData();
+    Expected r = file(QStringLiteral("pdf with an appended revision"), revised, QStringLiteral("PDF"), Expected::Qpdf);
+    r.size = pdfWalkSize(revised);
+    r.hintStart = QStringLiteral("Revised Paper");
+    files.push_back(r);
+
+    // The hints of the tools' own files are whatever their information
+    // dictionaries give: taken from a first carve of each alone.
+    for (Expected& e : files) {
+        if (!e.hintStart.isEmpty() || e.extension != QLatin1String("PDF"))
+            continue;
+        const QString one = path(QStringLiteral("one.img"));
+        testutil::writeFile(one, e.bytes + QByteArray(8192, '\0'));
+        platform::blockDevices().invalidate();
+        const std::vector<Carved> alone = scanImage(one, shippedCatalogue());
+        ASSERT_FALSE(alone.empty()) << qPrintable(e.name);
+        e.hintStart = alone.front().hint.section(QLatin1Char('-'), 0, -2);
+    }
+    EXPECT_EQ(files[5].hintStart, QStringLiteral("Ghostscript Report"));
+    carveAndCheck(files, 74);
+}
+
+// The rules of the routines, one row each, on small files at sector 8 of an
+// image of zeros followed by noise.
+TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
+{
+    QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("qpdf");
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        bool found;
+        std::uint64_t size;     // expected size when found
+        QString extension;
+        QString hintStart;      // without the sector suffix
+        bool sectorSuffix = true;
+    };
+    std::vector<Row> rows;
+
+    CompoundFile word;   // directory first, the FAT sector last
+    word.sectors = 8;
+    word.fatSectors = {7};
+    rows.push_back({"compound file with its directory before the last FAT sector", buildCompoundFile(word), true,
+                    512 + 8 * 512, QStringLiteral("DOC"), QString()});
+
+    CompoundFile far = word;   // "WordDocument" 5120 bytes behind the root
+    far.sectors = 20;
+    far.fatSectors = {19};
+    far.names = {QStringLiteral("Root Entry")};
+    for (int i = 1; i < 40; ++i)
+        far.names << QStringLiteral("Stream%1").arg(i);
+    far.names << QStringLiteral("WordDocument");
+    rows.push_back({"stream name more than 4096 bytes behind the root entry", buildCompoundFile(far), false, 0, {}, {}});
+
+    CompoundFile few = word;   // a FAT sector of regular entries
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t i = 0; i < 127; ++i)
+        chain.push_back(i + 1);
+    chain.push_back(kOleEnd);
+    few.tables[7] = chain;
+    rows.push_back({"allocation sector with fewer than 5 markers", buildCompoundFile(few), true, 20'971'520,
+                    QStringLiteral("DOC"), QString()});
+
+    CompoundFile onFat = word;   // the directory sector is the last FAT sector
+    onFat.fatSectors = {3};
+    onFat.dirSector = 3;
+    rows.push_back({"directory on the last FAT sector", buildCompoundFile(onFat), false, 0, {}, {}});
+
+    CompoundFile pictures = word;
+    pictures.names = {QStringLiteral("Root Entry"), QStringLiteral("Pictures"), QStringLiteral("Workbook")};
+    rows.push_back({"Pictures before Workbook", buildCompoundFile(pictures), true, 512 + 8 * 512, QStringLiteral("PPT"), {}});
+
+    CompoundFile workbook = word;   // directory behind the FAT sector
+    workbook.fatSectors = {0};
+    workbook.dirSector = 5;
+    workbook.names = {QStringLiteral("Root Entry"), QStringLiteral("Workbook")};
+    rows.push_back({"workbook with its directory behind the FAT", buildCompoundFile(workbook), true, 512 + 8 * 512,
+                    QStringLiteral("XLS"), {}});
+
+    CompoundFile difat;   // the FAT sector listed by a DIFAT sector
+    difat.sectors = 10;
+    difat.fatSectors = {9};
+    difat.difatFirst = 8;
+    difat.difatCount = 1;
+    difat.tables[8] = {9};
+    rows.push_back({"compound file with a DIFAT sector", buildCompoundFile(difat), true, 512 + 10 * 512,
+                    QStringLiteral("DOC"), {}});
+
+    CompoundFile fla = word;
+    fla.fatSectors = {5, 6, 7};
+    fla.names = {QStringLiteral("Root Entry"), QStringLiteral("Contents")};
+    rows.push_back({"Flash authoring file with 3 FAT sectors", buildCompoundFile(fla), true, 197'120, QStringLiteral("FLA"), {}});
+
+    CompoundFile corel = word;
+    corel.names = {QStringLiteral("Root Entry"), QStringLiteral("Other"), QStringLiteral("PerfectOffice_MAIN")};
+    rows.push_back({"Corel presentation", buildCompoundFile(corel), true, 65536 + 512, QStringLiteral("SHW"), {}});
+
+    CompoundFile pageMaker = word;
+    pageMaker.names = {QStringLiteral("Root Entry"), QStringLiteral("PageMaker")};
+    rows.push_back({"PageMaker publication", buildCompoundFile(pageMaker), true, 65536 + 512, QStringLiteral("PMD"), {}});
+
+    // ZIP: real archives.
+    writeText(QStringLiteral("wordlist-a.txt"), "apple\nbanana\ncherry\n");
+    writeText(QStringLiteral("wordlist-b.txt"), "damson\nelder\nfig\n");
+    writeText(QStringLiteral("[Content_Types].xml"), "<Types/>\n");
+    QDir().mkpath(path(QStringLiteral("word")));
+    writeText(QStringLiteral("word/document.xml"), QByteArray("<w:document/>\n").repeated(50));
+    const QByteArray wordList = zipOf(QStringLiteral("words.zip"), {QStringLiteral("wordlist-a.txt"), QStringLiteral("wordlist-b.txt")});
+    rows.push_back({"word list taken for a Word package", wordList, true, static_cast<std::uint64_t>(wordList.size()),
+                    QStringLiteral("DOCX"), {}});
+    writeText(QStringLiteral("notes.txt"), QByteArray("some notes\n").repeated(20));
+    const QByteArray commented =
+        zipOf(QStringLiteral("comment.zip"), {QStringLiteral("notes.txt")}, QString(), QStringLiteral("kept"));
+    rows.push_back({"archive comment kept", commented, true, static_cast<std::uint64_t>(commented.size()), QStringLiteral("ZIP"), {}});
+    QByteArray log;
+    QByteArray streamed;
+    ASSERT_EQ(sh(QStringLiteral("cd '%1' && zip -q - wordlist-a.txt wordlist-b.txt | cat > streamed.zip").arg(dir.path()), &log), 0)
+        << log.constData();
+    streamed = testutil::readFile(path(QStringLiteral("streamed.zip")));
+    ASSERT_EQ(streamed[6], 8);
+    rows.push_back({"first member with a data descriptor", streamed, true, 102'400ull * 1024, QStringLiteral("ZIP"), {}});
+    ASSERT_EQ(sh(QStringLiteral("cd '%1' && zip -q - '[Content_Types].xml' word/document.xml | cat > streamed.docx").arg(dir.path()), &log), 0)
+        << log.constData();
+    const QByteArray streamedPackage = testutil::readFile(path(QStringLiteral("streamed.docx")));
+    // The package routine does not take it; the archive routine sizes it by
+    // its maximum.
+    rows.push_back({"package written with data descriptors", streamedPackage, true, 102'400ull * 1024,
+                    QStringLiteral("ZIP"), {}});
+
+    // PDF.
+    rows.push_back({"pdf with a title and a creation date",
+                    buildSmallPdf("/Title (Quarterly Report) /CreationDate (D:20120514102233+02'00')", false), true, 0,
+                    QStringLiteral("PDF"), QStringLiteral("Quarterly Report")});
+    rows.push_back({"pdf with only a creation date", buildSmallPdf("/CreationDate (D:20120514102233+02'00')", false), true,
+                    0, QStringLiteral("PDF"), QStringLiteral("05-14-2012 10-22-33")});
+    rows.push_back({"three-character title ignored", buildSmallPdf("/Title(abc) /CreationDate (D:20120514102233Z)", false),
+                    true, 0, QStringLiteral("PDF"), QStringLiteral("05-14-2012 10-22-33")});
+    rows.push_back({"metadata near the start chooses the illustration type",
+                    buildSmallPdf("/Title (Vector Artwork)", true), true, 0, QStringLiteral("AI"),
+                    QStringLiteral("Vector Artwork"), false});
+    const QByteArray plain = buildSmallPdf("/Title (First Edition)", false);
+    rows.push_back({"pdf with an appended revision carved to its last end", appendPdfRevision(plain, "Second Edition"), true,
+                    0, QStringLiteral("PDF"), QStringLiteral("First Edition")});
+    testutil::writeFile(path(QStringLiteral("small.pdf")), buildSmallPdf("/Title (Linear Notes)", false));
+    QByteArray qpdfLog;
+    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
+                            {QStringLiteral("--linearize"), path(QStringLiteral("small.pdf")), path(QStringLiteral("lin.pdf"))},
+                            &qpdfLog),
+              0)
+        << qpdfLog.constData();
+    const QByteArray lin = testutil::readFile(path(QStringLiteral("lin.pdf")));
+    ASSERT_TRUE(lin.left(100).contains("/Linearized"));
+    // The hint array "/H [ ... ]" reads as 0, so the title search starts at
+    // the main cross-reference table, behind this small file's title.
+    rows.push_back({"linearized pdf of L bytes carved as L + 51", lin, true, static_cast<std::uint64_t>(lin.size()) + 51,
+                    QStringLiteral("PDF"), QString()});
+    // A larger one: the search starts 20 units before that table.
+    testutil::writeFile(path(QStringLiteral("long.pdf")), buildSmallPdf("/Title (Long Linear Notes)", false, 2000));
+    ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
+                            {QStringLiteral("--linearize"), QStringLiteral("--compress-streams=n"),
+                             path(QStringLiteral("long.pdf")), path(QStringLiteral("long-lin.pdf"))},
+                            &qpdfLog),
+              0)
+        << qpdfLog.constData();
+    const QByteArray longLin = testutil::readFile(path(QStringLiteral("long-lin.pdf")));
+    ASSERT_GT(longLin.size(), 80 * 512);
+    rows.push_back({"linearized pdf with its title in front of the main table", longLin, true,
+                    static_cast<std::uint64_t>(longLin.size()) + 51, QStringLiteral("PDF"), QStringLiteral("Long Linear Notes")});
+
+    // RAR, StuffIt, BinHex.
+    std::mt19937 rng(97);
+    const QByteArray rar = buildRar4({{"one.txt", noise(rng, 3000)}, {"two.bin", noise(rng, 700)}});
+    rows.push_back({"rar with file blocks and an end block", rar, true, static_cast<std::uint64_t>(rar.size()) - 7,
+                    QStringLiteral("RAR"), {}});
+    QByteArray stalled = buildRar4({{"one.txt", noise(rng, 600)}}, false);
+    const std::uint64_t stalledAt = static_cast<std::uint64_t>(stalled.size());
+    stalled += QByteArray("\0\0\x74\0\0\0\0", 7) + QByteArray(9, '\0') + noise(rng, 100);
+    rows.push_back({"rar block of size 0 ends the walk", stalled, true, stalledAt, QStringLiteral("RAR"), {}});
+    rows.push_back({"StuffIt 5 sized by its header", buildStuffIt5(5000, noise(rng, 300)), true, 5000, QStringLiteral("SIT"), {}});
+    rows.push_back({"classic StuffIt sized by its header", buildStuffItClassic(7000, noise(rng, 300)), true, 7000,
+                    QStringLiteral("SIT"), {}});
+    QByteArray encoded;
+    for (int i = 0; i < 64 * 250 + 17; ++i)
+        encoded += "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr"[rng() % 64];
+    const QByteArray crlf = buildBinHex(encoded, "\r\n");
+    rows.push_back({"BinHex with CR LF", crlf, true, static_cast<std::uint64_t>(crlf.size()), QStringLiteral("HQX"), {}});
+    const QByteArray lf = buildBinHex(encoded.left(64 * 9 + 40), "\n");
+    rows.push_back({"BinHex with LF", lf, true, static_cast<std::uint64_t>(lf.size()), QStringLiteral("HQX"), {}});
+    QByteArray noBreak = buildBinHex(encoded.left(300), "\n");
+    noBreak.remove(45, 1);
+    rows.push_back({"BinHex banner followed by ':'", noBreak, false, 0, {}, {}});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::mt19937 noiseRng(5);
+        QByteArray image = QByteArray(4096, '\0') + row.bytes;
+        image += QByteArray((4096 - image.size() % 4096) % 4096 + 8192, '\0');
+        image += noise(noiseRng, 65536);
+        const QString imagePath = path(QStringLiteral("case.img"));
+        ASSERT_TRUE(testutil::writeFile(imagePath, image));
+        platform::blockDevices().invalidate();
+        const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
+        const auto it = std::find_if(found.begin(), found.end(), [](const Carved& f) { return f.sector == 8; });
+        ASSERT_EQ(it != found.end(), row.found);
+        if (it == found.end())
+            continue;
+        const std::uint64_t size = row.size ? row.size : pdfWalkSize(row.bytes);
+        EXPECT_EQ(it->size, size);
+        EXPECT_EQ(it->extension, row.extension);
+        QString hint = row.hintStart;
+        if (!hint.isEmpty() && row.sectorSuffix)
+            hint += QStringLiteral("-8");
+        EXPECT_EQ(it->hint, hint);
+    }
+
+    // The two ZIP routines divide the archives between them.
+    {
+        const QString imagePath = path(QStringLiteral("words.img"));
+        ASSERT_TRUE(testutil::writeFile(imagePath, QByteArray(4096, '\0') + wordList + QByteArray(8192, '\0')));
+        platform::blockDevices().invalidate();
+        ImageDisk disk(imagePath);
+        RawFileSys carver;
+        CarveResult result;
+        EXPECT_FALSE(CallCarveRoutine(carver, 92, &result, kDrive, 8, nullptr, 100));
+        EXPECT_TRUE(CallCarveRoutine(carver, 72, &result, kDrive, 8, nullptr, 100));
+        EXPECT_EQ(result.size, static_cast<std::uint64_t>(wordList.size()));
+        const QString streamedPath = path(QStringLiteral("streamed.img"));
+        ASSERT_TRUE(testutil::writeFile(streamedPath, QByteArray(4096, '\0') + streamed + QByteArray(8192, '\0')));
+        platform::blockDevices().invalidate();
+        ImageDisk disk2(streamedPath);
+        CarveResult dd;
+        EXPECT_TRUE(CallCarveRoutine(carver, 92, &dd, kDrive, 8, nullptr, 100));
+        EXPECT_EQ(dd.size, 102'400u);
+    }
+}
+
+// A stop request rejects the archives before their walks begin.
+TEST_F(Documents, StopRequestRejectsArchives)
+{
+    std::mt19937 rng(3);
+    const std::vector<std::pair<std::uint8_t, QByteArray>> cases = {
+        {97, buildRar4({{"one.txt", noise(rng, 3000)}})},
+        {98, buildBinHex(QByteArray(64 * 40, 'A'), "\r\n")},
+        {93, buildStuffIt5(5000, noise(rng, 100))},
+    };
+    for (const auto& [typeId, bytes] : cases) {
+        SCOPED_TRACE(int(typeId));
+        const QString imagePath = path(QStringLiteral("stop.img"));
+        ASSERT_TRUE(testutil::writeFile(imagePath, QByteArray(4096, '\0') + bytes + QByteArray(8192, '\0')));
+        platform::blockDevices().invalidate();
+        ImageDisk disk(imagePath);
+        RawFileSys carver;
+        CarveResult result;
+        EXPECT_TRUE(CallCarveRoutine(carver, typeId, &result, kDrive, 8, nullptr, 100));
+        GlobalAppInstance().scan.StopRequested = 1;
+        CarveResult stopped;
+        EXPECT_FALSE(CallCarveRoutine(carver, typeId, &stopped, kDrive, 8, nullptr, 100));
+        GlobalAppInstance().scan.StopRequested = 0;
+    }
+}
+
+// The deep scan of an NTFS volume lists the documents left in its free
+// clusters under "Raw Data", each in the folder of its own extension.
+TEST_F(Documents, NtfsDeepScanListsDocumentsUnderRawData)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("blkls");
+    QDR_REQUIRE_TOOL("soffice");
+    QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("zipinfo");
+    writeText(QStringLiteral("memo.txt"), QByteArray("A memo left on a volume.\n").repeated(60));
+    writeText(QStringLiteral("sheet.csv"), QByteArray("item,amount\nrent,900\nfood,300\n").repeated(40));
+    const QString memo = path(QStringLiteral("memo.txt"));
+    const QString sheet = path(QStringLiteral("sheet.csv"));
+    std::mt19937 rng(166);
+    writeText(QStringLiteral("payload.bin"), noise(rng, 20000));
+
+    struct Placed {
+        QString extension;
+        QByteArray bytes;
+        std::uint64_t size;
+    };
+    std::vector<Placed> files;
+    const auto add = [&](const QString& ext, const QByteArray& bytes, std::uint64_t size = 0) {
+        files.push_back({ext, bytes, size ? size : static_cast<std::uint64_t>(bytes.size())});
+    };
+    const QByteArray doc = office(memo, QStringLiteral("doc"));
+    add(QStringLiteral("DOC"), doc, compoundSize(doc));
+    const QByteArray xls = office(sheet, QStringLiteral("xls"));
+    add(QStringLiteral("XLS"), xls, compoundSize(xls));
+    add(QStringLiteral("DOCX"), withoutDescriptors(QStringLiteral("m.docx"), office(memo, QStringLiteral("docx"))));
+    add(QStringLiteral("XLSX"), withoutDescriptors(QStringLiteral("s.xlsx"), office(sheet, QStringLiteral("xlsx"))));
+    writeText(QStringLiteral("deck.fodp"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+              "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+              "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>"
+              "<draw:page draw:name=\"p1\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"12cm\" svg:height=\"3cm\">"
+              "<draw:text-box><text:p>Volume slides</text:p></draw:text-box></draw:frame></draw:page>"
+              "</office:presentation></office:body></office:document>\n");
+    const QString deck = path(QStringLiteral("deck.fodp"));
+    const QByteArray ppt = office(deck, QStringLiteral("ppt"));
+    add(QStringLiteral("PPT"), ppt, compoundSize(ppt));
+    add(QStringLiteral("PPTX"), withoutDescriptors(QStringLiteral("d.pptx"), office(deck, QStringLiteral("pptx"))));
+    add(QStringLiteral("ZIP"), zipOf(QStringLiteral("p.zip"), {QStringLiteral("payload.bin"), QStringLiteral("memo.txt")}));
+    const QByteArray pdf = buildSmallPdf("/Title (Volume Memo)", false);
+    add(QStringLiteral("PDF"), pdf, pdfWalkSize(pdf));
+    const QByteArray ai = buildSmallPdf("/Title (Volume Art)", true);
+    add(QStringLiteral("AI"), ai, pdfWalkSize(ai));
+    const QByteArray rar = buildRar4({{"payload.bin", noise(rng, 9000)}});
+    add(QStringLiteral("RAR"), rar, static_cast<std::uint64_t>(rar.size()) - 7);
+    add(QStringLiteral("SIT"), buildStuffIt5(6000, noise(rng, 6000 - 100)));
+    QByteArray encoded;
+    for (int i = 0; i < 64 * 30 + 5; ++i)
+        encoded += static_cast<char>('A' + rng() % 26);
+    add(QStringLiteral("HQX"), buildBinHex(encoded, "\r\n"));
+    CompoundFile fla;
+    fla.fatSectors = {7};
+    fla.names = {QStringLiteral("Root Entry"), QStringLiteral("Contents")};
+    add(QStringLiteral("FLA"), buildCompoundFile(fla), 65536 + 512);
+
+    const QString image = path(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 << 20));
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"),
+                            {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), QStringLiteral("-c"),
+                             QStringLiteral("4096"), image},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral("blkls"), {QStringLiteral("-l"), image}, &listing), 0);
+    std::vector<bool> freeCluster((64 << 20) / 4096, false);
+    for (const QByteArray& line : listing.split('\n'))
+        if (line.endsWith("|f")) {
+            const std::uint64_t c = line.left(line.indexOf('|')).toULongLong();
+            if (c < freeCluster.size())
+                freeCluster[static_cast<std::size_t>(c)] = true;
+        }
+    // Each file at the next run of free clusters that holds it, from the
+    // second quarter of the volume on.
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        std::size_t c = freeCluster.size() / 4;
+        for (const Placed& p : files) {
+            const std::size_t need = static_cast<std::size_t>((p.bytes.size() + 4095) / 4096) + 1;
+            while (c + need < freeCluster.size() &&
+                   !std::all_of(freeCluster.begin() + static_cast<std::ptrdiff_t>(c),
+                                freeCluster.begin() + static_cast<std::ptrdiff_t>(c + need), [](bool b) { return b; }))
+                ++c;
+            ASSERT_LT(c + need, freeCluster.size());
+            ASSERT_TRUE(f.seek(static_cast<qint64>(c) * 4096));
+            ASSERT_EQ(f.write(p.bytes), p.bytes.size());
+            c += need;
+        }
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), image},
+                            &out),
+              0)
+        << out.constData();
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'));
+    for (const Placed& p : files) {
+        SCOPED_TRACE(qPrintable(p.extension));
+        const QString prefix = QStringLiteral("Raw Data/%1/").arg(p.extension);
+        const auto hit = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            return f.size() == 5 && f[0] == QLatin1String("F") && f[3].startsWith(prefix) &&
+                   f[2].toULongLong() == p.size;
+        });
+        EXPECT_NE(hit, lines.end()) << out.constData();
+    }
+}

@@ -1,0 +1,598 @@
+#include "core/raid_reader.h"
+
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "core/sector_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+
+namespace {
+
+struct GfTables {
+    std::array<std::uint8_t, 256> power{};
+    std::array<std::uint8_t, 256> log{};
+};
+
+GfTables makeGfTables()
+{
+    GfTables t;
+    unsigned x = 1;
+    for (int i = 0; i < 255; ++i) {
+        t.power[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x);
+        t.log[x] = static_cast<std::uint8_t>(i);
+        x <<= 1;
+        if (x & 0x100)
+            x ^= 0x11D;
+    }
+    t.power[255] = 0;
+    t.log[0] = 0;
+    return t;
+}
+
+// Built on first use (thread-safe static initialisation) and never written
+// again, so concurrent readers need no lock.
+const GfTables& gf()
+{
+    static const GfTables tables = makeGfTables();
+    return tables;
+}
+
+// The 256 products coefficient * x.
+std::array<std::uint8_t, 256> multiplicationRow(std::uint8_t coefficient)
+{
+    std::array<std::uint8_t, 256> row{};
+    for (unsigned x = 0; x < 256; ++x)
+        row[x] = GfMultiply(coefficient, static_cast<std::uint8_t>(x));
+    return row;
+}
+
+void xorInto(std::uint8_t* out, const std::uint8_t* in, std::size_t bytes)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, out + i, 8);
+        std::memcpy(&b, in + i, 8);
+        a ^= b;
+        std::memcpy(out + i, &a, 8);
+    }
+    for (; i < bytes; ++i)
+        out[i] ^= in[i];
+}
+
+// out ^= coefficient * in, byte by byte.
+void gfMultiplyXorInto(std::uint8_t* out, std::uint8_t coefficient, const std::uint8_t* in, std::size_t bytes)
+{
+    const std::array<std::uint8_t, 256> row = multiplicationRow(coefficient);
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] ^= row[in[i]];
+}
+
+// A data label: decimal without leading zeros, 1 or more.
+bool parseDataLabel(const QString& label, std::uint32_t& number)
+{
+    if (label.isEmpty() || label.size() > 9 || label.front() == QLatin1Char('0'))
+        return false;
+    std::uint32_t value = 0;
+    for (const QChar c : label) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        value = value * 10 + static_cast<std::uint32_t>(c.unicode() - u'0');
+    }
+    number = value;
+    return true;
+}
+
+// Per-thread work buffers of the rebuilds: reused between blocks, never
+// shared between threads.
+std::uint8_t* scratch(int which, std::size_t bytes)
+{
+    thread_local std::vector<std::uint8_t> buffers[2];
+    std::vector<std::uint8_t>& b = buffers[which];
+    if (b.size() < bytes)
+        b.resize(bytes);
+    return b.data();
+}
+
+bool addOverflows(std::uint64_t a, std::uint64_t b, std::uint64_t& sum)
+{
+    sum = a + b;
+    return sum < a;
+}
+
+// Everything one ReadRaidVolume or ReadRaidBlock call needs, checked once.
+class ReadContext {
+public:
+    explicit ReadContext(const VirtualRaidVolume& raid) : m_raid(raid) {}
+
+    bool prepare()
+    {
+        if (!RaidModelUsable(m_raid))
+            return false;
+        m_B = m_raid.blockSectors;
+        m_D = m_raid.dataBlocksPerCycle;
+        m_n = m_raid.memberCount;
+        m_k = static_cast<std::uint64_t>(m_n - (m_raid.level == 0 ? 0 : m_raid.level == 5 ? 1 : 2));
+        if (m_raid.layoutIndex.cellCount == m_raid.layout.size()) {
+            m_index = &m_raid.layoutIndex;
+        } else {
+            m_localIndex = BuildRaidLayoutIndex(m_raid.layout);
+            m_index = &m_localIndex;
+        }
+        // Dynamic-disk volumes: the volume's first sector and each member's
+        // extent, except when the current node is one of the reader kinds
+        // that address the dynamic-disk area directly. RAID 6 never comes
+        // from a dynamic disk.
+        if (m_raid.fromLdm && m_raid.level != 6) {
+            const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+            const bool direct = node && (node->kind == kReaderVolume18 || node->kind == kReaderVolume19);
+            if (!direct) {
+                m_ldm = true;
+                if (!m_raid.ldmRaidVolumes.empty()) {
+                    if (m_raid.ldmVolumeIndex < 0 ||
+                        static_cast<std::size_t>(m_raid.ldmVolumeIndex) >= m_raid.ldmRaidVolumes.size())
+                        return false;
+                    m_ldmVolume = &m_raid.ldmRaidVolumes[static_cast<std::size_t>(m_raid.ldmVolumeIndex)];
+                }
+            }
+        }
+        return true;
+    }
+
+    std::uint64_t blockSectors() const { return m_B; }
+
+    // The sector as the layout sees it: less the dynamic-disk volume start.
+    bool volumeSector(std::uint64_t sector, std::uint64_t& v) const
+    {
+        if (!m_ldm) {
+            v = sector;
+            return true;
+        }
+        if (sector < m_raid.ldmVolumeStart)
+            return false;
+        v = sector - m_raid.ldmVolumeStart;
+        return true;
+    }
+
+    // Reads `bytes` bytes from byte `pieceOffset` of data block v / B into out.
+    bool readPiece(std::uint64_t v, std::uint64_t pieceOffset, std::size_t bytes, std::uint8_t* out)
+    {
+        const std::uint64_t q = v / m_B;
+        const std::uint64_t c = q % m_D + 1;
+        const std::uint64_t rowOffset = (q / m_k) * m_B;
+        if (c > m_index->dataCell.size())
+            return false;
+        const std::int32_t cell = m_index->dataCell[c - 1];
+        if (cell < 0)
+            return false;   // no cell carries the label
+        const std::int32_t disk = m_raid.layout[static_cast<std::size_t>(cell)].diskNumber;
+        if (disk >= 0)
+            return readMember(disk, rowOffset, pieceOffset, bytes, out);
+        switch (m_raid.level) {
+        case 5:
+            return rebuildFromAllMembers(disk, rowOffset, pieceOffset, bytes, out);
+        case 6:
+            return rebuildRaid6(c, cell, rowOffset, pieceOffset, bytes, out);
+        default:
+            return false;   // RAID 0 has nothing to rebuild from
+        }
+    }
+
+private:
+    // Member sector of the row: the member's start (of the first member with
+    // the disk number), its dynamic-disk extent start and the row offset.
+    bool memberSector(std::int32_t disk, std::uint64_t rowOffset, std::uint64_t& sector) const
+    {
+        std::uint64_t start = 0;
+        for (std::int32_t i = 0; i < m_n; ++i) {
+            if (m_raid.members[static_cast<std::size_t>(i)].diskNumber == disk) {
+                start = m_raid.members[static_cast<std::size_t>(i)].startSector;
+                break;
+            }
+        }
+        std::uint64_t extent = 0;
+        if (m_ldmVolume) {
+            for (const LdmMemberExtent& e : m_ldmVolume->extents) {
+                if (e.diskNumber == disk) {
+                    extent = e.start;
+                    break;
+                }
+            }
+        }
+        std::uint64_t s = 0;
+        return !addOverflows(start, extent, s) && !addOverflows(s, rowOffset, sector);
+    }
+
+    bool readMember(std::int32_t disk, std::uint64_t rowOffset, std::uint64_t pieceOffset, std::size_t bytes,
+                    std::uint8_t* out)
+    {
+        if (disk < 0 || disk >= platform::kMaxPhysicalDisks)
+            return false;
+        std::uint64_t sector = 0;
+        if (!memberSector(disk, rowOffset, sector) || sector > std::numeric_limits<std::uint64_t>::max() / 512)
+            return false;
+        std::uint64_t offset = 0;
+        if (addOverflows(sector * 512, pieceOffset, offset))
+            return false;
+        platform::BlockSource* source = sourceOf(disk);
+        return source && source->readAt(offset, out, bytes);
+    }
+
+    platform::BlockSource* sourceOf(std::int32_t disk)
+    {
+        for (const auto& [d, s] : m_sources)
+            if (d == disk)
+                return s.get();
+        platform::BlockSourcePtr s = OpenDriveHandle(static_cast<DriveId>(0x80 + disk));
+        m_sources.emplace_back(disk, s);
+        return s.get();
+    }
+
+    // RAID 5: the lost block is the XOR of the same row on every other
+    // member, all of which must read.
+    bool rebuildFromAllMembers(std::int32_t missing, std::uint64_t rowOffset, std::uint64_t pieceOffset,
+                               std::size_t bytes, std::uint8_t* out)
+    {
+        std::uint8_t* work = scratch(0, bytes);
+        bool first = true;
+        for (std::int32_t i = 0; i < m_n; ++i) {
+            const std::int32_t disk = m_raid.members[static_cast<std::size_t>(i)].diskNumber;
+            if (disk == missing)
+                continue;
+            if (disk < 0)
+                return false;   // a second member is gone
+            if (!readMember(disk, rowOffset, pieceOffset, bytes, first ? out : work))
+                return false;
+            if (!first)
+                xorInto(out, work, bytes);
+            first = false;
+        }
+        return !first;
+    }
+
+    // The Q coefficient 2^position of every data cell of the row, position
+    // being the rank of the cell's number among the row's data numbers
+    // (missing cells included).
+    static std::vector<std::uint8_t> BuildQCoefficients(const RaidLayoutIndex::Row& row)
+    {
+        std::vector<std::uint8_t> coefficients(row.data.size());
+        for (std::size_t i = 0; i < row.data.size(); ++i)
+            coefficients[i] = gf().power[i % 255];
+        return coefficients;
+    }
+
+    // Reads the piece of every data cell of the row but the `skipped` ones,
+    // in ascending order of their numbers, into `work`, and hands each to
+    // `use` with its position. False when one cannot be read.
+    template <typename Use>
+    bool ReadRowDataBlocks(const RaidLayoutIndex::Row& row, std::int32_t skipA, std::int32_t skipB,
+                           std::uint64_t rowOffset, std::uint64_t pieceOffset, std::size_t bytes, std::uint8_t* work,
+                           Use use)
+    {
+        for (std::size_t i = 0; i < row.data.size(); ++i) {
+            const std::int32_t cell = row.data[i].second;
+            if (cell == skipA || cell == skipB)
+                continue;
+            if (!readMember(cellDisk(cell), rowOffset, pieceOffset, bytes, work))
+                return false;
+            use(i, work);
+        }
+        return true;
+    }
+
+    std::int32_t cellDisk(std::int32_t cell) const
+    {
+        return cell < 0 ? std::int32_t{-3} : m_raid.layout[static_cast<std::size_t>(cell)].diskNumber;
+    }
+
+    // RAID 6: the lost data block x from the row's P and Q and its other data
+    // blocks.
+    bool rebuildRaid6(std::uint64_t c, std::int32_t xCell, std::uint64_t rowOffset, std::uint64_t pieceOffset,
+                      std::size_t bytes, std::uint8_t* out)
+    {
+        if (m_raid.missingMembers != -1 && m_raid.missingMembers != -2)
+            return false;
+        const RaidLayoutIndex::Row& row = m_index->rows[static_cast<std::size_t>(m_index->rowOfDataCell[c - 1])];
+        if (row.data.size() > 255)
+            return false;   // coefficients would repeat
+        const std::int32_t pDisk = cellDisk(row.parityCell);
+        const std::int32_t qDisk = cellDisk(row.qCell);
+        std::size_t x = row.data.size();
+        std::size_t y = row.data.size();
+        int otherMissing = 0;
+        for (std::size_t i = 0; i < row.data.size(); ++i) {
+            const std::int32_t cell = row.data[i].second;
+            if (cell == xCell) {
+                x = i;
+            } else if (cellDisk(cell) < 0) {
+                ++otherMissing;
+                y = i;
+            }
+        }
+        if (x == row.data.size())
+            return false;
+        const std::vector<std::uint8_t> coefficient = BuildQCoefficients(row);
+        std::uint8_t* work = scratch(0, bytes);
+
+        if (otherMissing == 0 && pDisk >= 0) {
+            // Dx = P + the other data blocks (Q is not needed).
+            return readMember(pDisk, rowOffset, pieceOffset, bytes, out) &&
+                   ReadRowDataBlocks(row, xCell, xCell, rowOffset, pieceOffset, bytes, work,
+                                     [&](std::size_t, const std::uint8_t* d) { xorInto(out, d, bytes); });
+        }
+        if (otherMissing == 0 && qDisk >= 0) {
+            // Dx = (Q + Qx) / 2^position(x), Qx the weighted sum of the others.
+            if (!readMember(qDisk, rowOffset, pieceOffset, bytes, out) ||
+                !ReadRowDataBlocks(row, xCell, xCell, rowOffset, pieceOffset, bytes, work,
+                                   [&](std::size_t i, const std::uint8_t* d) {
+                                       gfMultiplyXorInto(out, coefficient[i], d, bytes);
+                                   }))
+                return false;
+            GfDivideBlock(out, coefficient[x], out, bytes);
+            return true;
+        }
+        if (otherMissing == 1 && pDisk >= 0 && qDisk >= 0) {
+            // S = P + Pxy = Dx + Dy; Dx = (Q + Qxy + 2^y S) / (2^x + 2^y).
+            std::uint8_t* s = scratch(1, bytes);
+            if (!readMember(pDisk, rowOffset, pieceOffset, bytes, s) ||
+                !readMember(qDisk, rowOffset, pieceOffset, bytes, out) ||
+                !ReadRowDataBlocks(row, xCell, row.data[y].second, rowOffset, pieceOffset, bytes, work,
+                                   [&](std::size_t i, const std::uint8_t* d) {
+                                       xorInto(s, d, bytes);
+                                       gfMultiplyXorInto(out, coefficient[i], d, bytes);
+                                   }))
+                return false;
+            gfMultiplyXorInto(out, coefficient[y], s, bytes);
+            GfDivideBlock(out, static_cast<std::uint8_t>(coefficient[x] ^ coefficient[y]), out, bytes);
+            return true;
+        }
+        return false;   // more blocks of the row are gone than P and Q can restore
+    }
+
+    const VirtualRaidVolume& m_raid;
+    const RaidLayoutIndex* m_index = nullptr;
+    RaidLayoutIndex m_localIndex;
+    const LdmRaidVolume* m_ldmVolume = nullptr;
+    bool m_ldm = false;
+    std::uint64_t m_B = 0;
+    std::uint64_t m_D = 0;
+    std::uint64_t m_k = 0;
+    std::int32_t m_n = 0;
+    std::vector<std::pair<std::int32_t, platform::BlockSourcePtr>> m_sources;
+};
+
+} // namespace
+
+void BuildGf256Tables()
+{
+    (void)gf();
+}
+
+const std::array<std::uint8_t, 256>& Gf256Power()
+{
+    return gf().power;
+}
+
+const std::array<std::uint8_t, 256>& Gf256Log()
+{
+    return gf().log;
+}
+
+std::uint8_t GfMultiply(std::uint8_t a, std::uint8_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    const GfTables& t = gf();
+    return t.power[(static_cast<unsigned>(t.log[a]) + t.log[b]) % 255];
+}
+
+std::uint8_t GfDivide(std::uint8_t a, std::uint8_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    const GfTables& t = gf();
+    return t.power[(static_cast<unsigned>(t.log[a]) + 255 - t.log[b]) % 255];
+}
+
+void GfMultiplyBlock(std::uint8_t* output, std::uint8_t coefficient, const std::uint8_t* input, std::size_t bytes)
+{
+    const std::array<std::uint8_t, 256> row = multiplicationRow(coefficient);
+    for (std::size_t i = 0; i < bytes; ++i)
+        output[i] = row[input[i]];
+}
+
+void GfDivideBlock(std::uint8_t* output, std::uint8_t coefficient, const std::uint8_t* input, std::size_t bytes)
+{
+    if (coefficient == 0) {
+        std::memset(output, 0, bytes);
+        return;
+    }
+    GfMultiplyBlock(output, GfDivide(1, coefficient), input, bytes);
+}
+
+int XorParityRebuild(const std::vector<std::uint8_t*>& blocks, int count, std::uint8_t* output, std::size_t length)
+{
+    count = std::min(count, static_cast<int>(blocks.size()));
+    if (count <= 0)
+        return 1;
+    if (count == 1) {
+        std::memmove(output, blocks[0], length);
+        return 1;
+    }
+    xorInto(blocks[0], blocks[1], length);
+    std::memmove(output, blocks[0], length);
+    for (int i = 2; i < count; ++i) {
+        xorInto(blocks[static_cast<std::size_t>(i)], output, length);
+        std::memmove(output, blocks[static_cast<std::size_t>(i)], length);
+    }
+    return 1;
+}
+
+void BuildRaid5LayoutTable(VirtualRaidVolume& raid, int parityOrder)
+{
+    const std::int32_t n = raid.memberCount;
+    const bool membersKnown = n > 0 && n <= limits::kMaxRaidMembers && raid.members.size() >= static_cast<std::size_t>(n);
+    const auto diskOf = [&](std::int32_t i) { return raid.members[static_cast<std::size_t>(i)].diskNumber; };
+    if (raid.level == 0) {
+        raid.layout.clear();
+        if (membersKnown) {
+            raid.dataBlocksPerCycle = static_cast<std::uint32_t>(n * n);
+            for (std::int32_t i = 1; i <= n * n; ++i)
+                raid.layout.push_back({diskOf((i - 1) % n), QString::number(i), 0});
+        }
+    } else if (raid.level == 5 && membersKnown && parityOrder >= 0 && parityOrder <= 3) {
+        const bool left = parityOrder <= 1;
+        const bool synchronous = parityOrder == 0 || parityOrder == 2;
+        const std::int32_t repeat = std::max<std::int32_t>(1, raid.parityRepetition);
+        std::uint32_t label = 0;
+        for (std::int32_t g = 0; g < n; ++g) {
+            const std::int32_t parity = left ? n - 1 - g : g;
+            for (std::int32_t r = 0; r < repeat; ++r) {
+                std::int32_t rank = 0;
+                for (std::int32_t column = 0; column < n; ++column) {
+                    if (column == parity) {
+                        raid.layout.push_back({diskOf(parity), QStringLiteral("P"), 0});
+                        continue;
+                    }
+                    // Synchronous orders start the row's data on the member
+                    // after the parity; asynchronous ones at member 0.
+                    const std::int32_t member = synchronous ? (parity + 1 + rank) % n
+                                                            : (rank < parity ? rank : rank + 1);
+                    raid.layout.push_back({diskOf(member), QString::number(++label), 0});
+                    ++rank;
+                }
+            }
+        }
+    }
+    IndexRaidLayout(raid);
+}
+
+RaidLayoutIndex BuildRaidLayoutIndex(const std::vector<RaidLayoutCell>& layout)
+{
+    RaidLayoutIndex index;
+    index.cellCount = layout.size();
+    std::map<std::int32_t, std::size_t> rowSlots;
+    for (std::size_t i = 0; i < layout.size() && i < limits::kMaxRaidLayoutCells; ++i) {
+        const RaidLayoutCell& cell = layout[i];
+        auto [it, added] = rowSlots.emplace(cell.row, index.rows.size());
+        if (added)
+            index.rows.push_back({cell.row, -1, -1, {}});
+        RaidLayoutIndex::Row& row = index.rows[it->second];
+        const auto at = static_cast<std::int32_t>(i);
+        std::uint32_t number = 0;
+        if (cell.label == QLatin1String("P")) {
+            if (row.parityCell < 0)
+                row.parityCell = at;
+        } else if (cell.label == QLatin1String("RS")) {
+            if (row.qCell < 0)
+                row.qCell = at;
+        } else if (parseDataLabel(cell.label, number) && number <= limits::kMaxRaidLayoutCells) {
+            if (index.dataCell.size() < number) {
+                index.dataCell.resize(number, -1);
+                index.rowOfDataCell.resize(number, -1);
+            }
+            if (index.dataCell[number - 1] < 0) {
+                index.dataCell[number - 1] = at;
+                index.rowOfDataCell[number - 1] = static_cast<std::int32_t>(it->second);
+                row.data.emplace_back(number, at);
+            }
+        }
+    }
+    for (RaidLayoutIndex::Row& row : index.rows)
+        std::stable_sort(row.data.begin(), row.data.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    return index;
+}
+
+void IndexRaidLayout(VirtualRaidVolume& raid)
+{
+    raid.layoutIndex = BuildRaidLayoutIndex(raid.layout);
+}
+
+int RaidMinimumMembers(std::uint8_t level)
+{
+    switch (level) {
+    case 0: return 2;
+    case 5: return 2;
+    case 6: return 3;
+    default: return 0;
+    }
+}
+
+bool RaidModelUsable(const VirtualRaidVolume& raid)
+{
+    const int minimum = RaidMinimumMembers(raid.level);
+    return minimum != 0 && raid.memberCount >= minimum && raid.memberCount <= limits::kMaxRaidMembers &&
+           raid.members.size() >= static_cast<std::size_t>(raid.memberCount) && raid.blockSectors != 0 &&
+           raid.blockSectors <= limits::kMaxRaidBlockSectors &&
+           raid.blockBytes == static_cast<std::uint64_t>(raid.blockSectors) * 512 && raid.dataBlocksPerCycle != 0 &&
+           !raid.layout.empty() && raid.layout.size() <= limits::kMaxRaidLayoutCells;
+}
+
+const VirtualRaidVolume& RaidReader::model() const
+{
+    return m_model ? *m_model : GlobalAppInstance().raid;
+}
+
+bool RaidReader::ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_t bytes)
+{
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    if (bytes == 0)
+        return true;
+    std::memset(out, 0, bytes);
+    ReadContext context(model());
+    if (!context.prepare())
+        return false;
+    const std::uint64_t B = context.blockSectors();
+    std::uint64_t s = sector;
+    std::uint64_t done = 0;
+    while (done < bytes) {
+        std::uint64_t v = 0;
+        if (!context.volumeSector(s, v)) {
+            std::memset(out, 0, bytes);
+            return false;
+        }
+        const std::uint64_t inBlock = v % B;
+        const std::uint64_t pieceSectors = B - inBlock;
+        const std::uint64_t pieceBytes = std::min(pieceSectors * 512, bytes - done);
+        if (!context.readPiece(v, inBlock * 512, pieceBytes, out + done)) {
+            std::memset(out, 0, bytes);
+            return false;
+        }
+        done += pieceBytes;
+        if (done < bytes && addOverflows(s, pieceSectors, s)) {
+            std::memset(out, 0, bytes);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RaidReader::ReadRaidBlock(std::uint64_t sector, void* block)
+{
+    const VirtualRaidVolume& raid = model();
+    ReadContext context(raid);
+    std::uint64_t v = 0;
+    if (!context.prepare() || !context.volumeSector(sector, v)) {
+        if (RaidModelUsable(raid))
+            std::memset(block, 0, raid.blockBytes);
+        return false;
+    }
+    auto* out = static_cast<std::uint8_t*>(block);
+    if (!context.readPiece(v - v % context.blockSectors(), 0, raid.blockBytes, out)) {
+        std::memset(out, 0, raid.blockBytes);
+        return false;
+    }
+    return true;
+}
+
+RaidReader& DefaultRaidReader()
+{
+    static RaidReader reader;
+    return reader;
+}

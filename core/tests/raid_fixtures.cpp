@@ -1,0 +1,166 @@
+#include "core/tests/raid_fixtures.h"
+
+#include "core/tests/raid6_cycle_for_tests.h"
+
+#include "core/global_app.h"
+#include "core/raid_reader.h"
+#include "platform/block_device_providers.h"
+#include "tests/support/test_util.h"
+
+#include "core/sector_access.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace raidfixtures {
+
+const char* orderName(int order)
+{
+    static const char* names[] = {"left-sync", "left-async", "right-sync", "right-async"};
+    return order >= 0 && order < 4 ? names[order] : "?";
+}
+
+std::string describe(const RaidShape& s)
+{
+    return "RAID" + std::to_string(s.level) + " n=" + std::to_string(s.members) +
+           (s.level == 0 ? std::string() : std::string(" ") + orderName(s.order)) + " R=" + std::to_string(s.repeat) +
+           " B=" + std::to_string(s.blockSectors) + " start=" + std::to_string(s.start);
+}
+
+bool stripe(const QString& flat, const QString& prefix, const RaidShape& s)
+{
+    QStringList args{QStringLiteral("--level"),         QString::number(s.level),
+                     QStringLiteral("--members"),       QString::number(s.members),
+                     QStringLiteral("--block-sectors"), QString::number(s.blockSectors),
+                     QStringLiteral("--repeat"),        QString::number(s.repeat),
+                     QStringLiteral("--start"),         QString::number(s.start)};
+    if (s.level != 0)
+        args << QStringLiteral("--order") << QLatin1String(orderName(s.order));
+    args << flat << prefix;
+    QByteArray output;
+    const int rc = testutil::run(QStringLiteral(QDR_MKRAID), args, &output);
+    EXPECT_EQ(rc, 0) << describe(s) << ": " << output.constData();
+    return rc == 0;
+}
+
+// 32-bit little-endian word counter: every 4-byte word holds its own index
+// mixed with a constant, so that a misplaced block never matches.
+QByteArray counterImage(std::size_t bytes)
+{
+    QByteArray data(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        const std::uint32_t w = static_cast<std::uint32_t>(i / 4) * 2654435761u ^ 0x5EEDu;
+        std::memcpy(data.data() + i, &w, 4);
+    }
+    return data;
+}
+
+// Reads [sector, sector + bytes) of the virtual volume through the sector
+// entry point and compares it with the flat image.
+::testing::AssertionResult readsAsFlat(const QByteArray& flat, std::uint64_t sector, std::uint32_t bytes)
+{
+    std::vector<std::uint8_t> buf(bytes, 0xCC);
+    if (!ReadSectors(kAnyDrive, sector, buf.data(), bytes))
+        return ::testing::AssertionFailure() << "read failed at sector " << sector << " (" << bytes << " bytes)";
+    const std::uint64_t at = sector * 512;
+    if (std::memcmp(buf.data(), flat.constData() + at, bytes) != 0) {
+        std::size_t first = 0;
+        while (buf[first] == static_cast<std::uint8_t>(flat[static_cast<qsizetype>(at + first)]))
+            ++first;
+        return ::testing::AssertionFailure()
+               << "differs at sector " << sector << " (" << bytes << " bytes), first at byte " << first;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The whole volume in runs of 777 sectors (crossing block and row ends),
+// then seeded random ranges, some ending in a partial sector.
+void checkWholeVolume(const QByteArray& flat, const std::string& what, int randomReads)
+{
+    SCOPED_TRACE(what);
+    const std::uint64_t sectors = static_cast<std::uint64_t>(flat.size()) / 512;
+    for (std::uint64_t s = 0; s < sectors; s += 777) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(777, sectors - s));
+        ASSERT_TRUE(readsAsFlat(flat, s, n * 512));
+    }
+    std::mt19937_64 rng(0x51DE5EEDu);
+    for (int i = 0; i < randomReads; ++i) {
+        const std::uint64_t s = rng() % sectors;
+        const std::uint64_t maxBytes = std::min<std::uint64_t>((sectors - s) * 512, 3u * 1024 * 1024);
+        const auto bytes = static_cast<std::uint32_t>(1 + rng() % maxBytes);
+        ASSERT_TRUE(readsAsFlat(flat, s, bytes));
+    }
+}
+
+int diskOfMember(int member, int members)
+{
+    return 3 + (members - 1 - member) * 2;
+}
+
+void resetModel(VirtualRaidVolume& raid)
+{
+    raid.RaidSourceActive = 0;
+    raid.level = 0;
+    raid.parityRepetition = 0;
+    raid.memberCount = 0;
+    raid.blockBytes = 0;
+    raid.blockSectors = 0;
+    raid.dataBlocksPerCycle = 0;
+    raid.cellsPerCycle = 0;
+    raid.members.clear();
+    raid.missingMembers = 0;
+    raid.layout.clear();
+    raid.layoutIndex = {};
+    raid.fromLdm = 0;
+    raid.ldmVolumeIndex = 0;
+    raid.ldmVolumeStart = 0;
+    raid.ldmRaidVolumes.clear();
+}
+
+void buildModel(VirtualRaidVolume& raid, const RaidShape& s, const std::set<int>& missing)
+{
+    resetModel(raid);
+    raid.level = static_cast<std::uint8_t>(s.level);
+    raid.parityRepetition = static_cast<std::uint8_t>(s.repeat);
+    raid.memberCount = s.members;
+    raid.blockSectors = s.blockSectors;
+    raid.blockBytes = static_cast<std::uint64_t>(s.blockSectors) * 512;
+    int gone = 0;
+    for (int i = 0; i < s.members; ++i) {
+        RaidMember m;
+        m.diskNumber = missing.count(i) ? -(++gone) : diskOfMember(i, s.members);
+        m.startSector = s.start;
+        raid.members.push_back(m);
+    }
+    raid.missingMembers = -gone;
+    if (s.level == 0) {
+        BuildRaid5LayoutTable(raid, 0);
+    } else if (s.level == 5) {
+        raid.layout.clear();
+        raid.dataBlocksPerCycle = static_cast<std::uint32_t>(s.repeat * (s.members - 1) * s.members);
+        BuildRaid5LayoutTable(raid, s.order);
+    } else {
+        BuildRaid6CycleForTests(raid, s.order);
+    }
+    BuildGf256Tables();
+}
+
+InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, const std::set<int>& missing)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    for (int i = 0; i < shape.members; ++i)
+        provider->setPhysicalDisk(diskOfMember(i, shape.members), prefix + QString::number(i));
+    m_previous = platform::installBlockDeviceProvider(std::move(provider));
+    GlobalApp& app = GlobalAppInstance();
+    buildModel(app.raid, shape, missing);
+    app.raid.RaidSourceActive = 1;
+}
+
+InstalledRaid::~InstalledRaid()
+{
+    resetModel(GlobalAppInstance().raid);
+    platform::installBlockDeviceProvider(std::move(m_previous));
+}
+
+} // namespace raidfixtures
