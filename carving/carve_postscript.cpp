@@ -309,6 +309,10 @@ std::uint64_t RawFileSys::WalkDscComments(std::uint32_t offset, DriveId drive, s
     while (scan.has(pos, 1)) {
         if (stopAt(pos))
             return pos;
+        if (scan.at(pos) != '%') {
+            ++pos;
+            continue;
+        }
         if (scan.matches(pos, "%%BeginData", 11)) {
             const std::uint64_t n = leadingNumber(scan.bytes(pos + 12, 15));
             if (n > limits::kMaxCarveWalkBytes)
@@ -333,6 +337,12 @@ std::uint64_t RawFileSys::WalkDscComments(std::uint32_t offset, DriveId drive, s
     while (scan.has(pos, 1)) {
         if (stopAt(pos))
             return pos;
+        // Every mark starts with one of these.
+        const std::uint8_t c = scan.at(pos);
+        if (c != '%' && c != 'B' && c != 'E' && c != '_' && c != '<') {
+            ++pos;
+            continue;
+        }
         if (!inSetup) {
             if (scan.matches(pos, "%%EOF", 5) && eofCommentAt(scan, pos + 1))
                 return pos + 6;

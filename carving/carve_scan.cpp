@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+// Scans read 64 KiB at a time: a scan that finds its marker early, or a
+// candidate near the end of its source, reads little more than it needs.
+constexpr std::uint64_t kScanWindowBytes = 64 * 1024;
+static_assert(kScanWindowBytes <= limits::kMaxCarveWindowBytes);
+} // namespace
+
 CarveScan::CarveScan(DriveId drive, std::uint64_t startSector, std::uint64_t from, std::uint64_t length)
     : m_window(drive, startSector), m_from(from), m_end(length > UINT64_MAX - from ? UINT64_MAX : from + length)
 {
@@ -13,7 +20,7 @@ CarveScan::CarveScan(DriveId drive, std::uint64_t startSector, std::uint64_t fro
 bool CarveScan::load(std::uint64_t pos)
 {
     const std::uint64_t base = pos / limits::kSectorSize * limits::kSectorSize;
-    const std::uint64_t want = std::min<std::uint64_t>(m_end - base, limits::kMaxCarveWindowBytes);
+    const std::uint64_t want = std::min<std::uint64_t>(m_end - base, kScanWindowBytes);
     const bool any = m_window.load(pos, static_cast<std::uint32_t>(want));
     if (!m_window.complete()) {
         // Nothing past the first unreadable sector belongs to the read.
@@ -35,7 +42,7 @@ bool CarveScan::has(std::uint64_t pos, std::uint64_t n)
     const std::uint64_t base = m_window.base();
     if (m_window.size() != 0 && pos >= base && m_window.has(pos - base, n))
         return true;
-    if (n > limits::kMaxCarveWindowBytes / 2 || !load(pos))
+    if (n > kScanWindowBytes / 2 || !load(pos))
         return false;
     // The load may have moved the end before pos + n.
     return pos <= m_end && n <= m_end - pos && m_window.has(pos - m_window.base(), n);
