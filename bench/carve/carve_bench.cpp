@@ -11,7 +11,8 @@
 // MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
 // lame and ffmpeg (MP3 CBR, VBR and MPEG-2, ADTS AAC, WAV, AIFF, AU, Ogg
 // Vorbis and Theora), documents and archives (ZIP, PDF, Office files by
-// LibreOffice, RAR 4, StuffIt and BinHex), lays them out at random 4096-byte clusters of an image
+// LibreOffice, RAR 4, StuffIt and BinHex), HTML, iCalendar and AppleScript
+// files, and PostScript and EPS by ghostscript, lays them out at random 4096-byte clusters of an image
 // of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
@@ -502,6 +503,46 @@ QStringList makeDocuments(const QString& dir, int count)
     return files;
 }
 
+// Text formats and PostScript for the corpus: HTML pages, iCalendar files,
+// compiled AppleScript written here, and PostScript and EPS written by
+// ghostscript, `count` of each.
+QStringList makeTextFiles(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList files;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            files << f.fileName();
+    };
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        write(QStringLiteral("p%1.html").arg(i), "<!DOCTYPE HTML PUBLIC>\r\n<html><head><title>Page " + n +
+                                                     "</title></head><body>" + QByteArray(2000 + 97 * i, 'w') +
+                                                     "</body></html>\r\n");
+        write(QStringLiteral("c%1.ics").arg(i), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\n"
+                                                "UID:" + n + "@bench\r\nSUMMARY:Event " + n +
+                                                    "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        write(QStringLiteral("s%1.scpt").arg(i), "FasdUAS 1.101.10\x0e" + QByteArray(3000 + 31 * i, 'a') +
+                                                     QByteArray("\xFA\xDE\xDE\xAD", 4));
+        const QString source = dir + QStringLiteral("/in%1.ps").arg(i);
+        QFile in(source);
+        if (in.open(QIODevice::WriteOnly))
+            in.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Bench page " + n + ") show showpage\n");
+        in.close();
+        for (const auto& [device, suffix] : {std::pair{QStringLiteral("ps2write"), QStringLiteral("ps")},
+                                             std::pair{QStringLiteral("eps2write"), QStringLiteral("eps")}}) {
+            const QString out = dir + QStringLiteral("/g%1.%2").arg(i).arg(suffix);
+            if (runTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=") + device,
+                                                QStringLiteral("-sOutputFile=") + out, source}))
+                files << out;
+        }
+        QFile::remove(source);
+    }
+    return files;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -547,6 +588,7 @@ int main(int argc, char** argv)
     std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
     std::fflush(stdout);
     pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
+    pics += makeTextFiles(work + QStringLiteral("/text"), std::max(2, pictures / 20));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
