@@ -78,3 +78,15 @@ constexpr std::size_t kMaxExFatFolderDepth = 4096;
 constexpr std::size_t kMaxFoundFolderDepth = 4096;
 constexpr std::size_t kMaxParentLinksChecked = 256;
 } // namespace limits
+
+namespace limits {
+// ext: block groups whose descriptors are read (2^22 groups of 128 MiB is
+// 512 TiB); a superblock claiming more is cut here.
+constexpr std::uint32_t kMaxExtGroups = 1u << 22;
+// ext: levels of an extent tree below the inode (ext4's own limit).
+constexpr std::uint32_t kMaxExtExtentDepth = 5;
+// ext: extent-tree node blocks and indirect blocks read for one file.
+constexpr std::uint32_t kMaxExtMapBlocks = 1u << 20;
+// ext: runs kept for one file; a map with more is cut and marked so.
+constexpr std::uint32_t kMaxExtRunsPerFile = 1u << 20;
+} // namespace limits
