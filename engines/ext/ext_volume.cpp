@@ -303,31 +303,80 @@ void ExtVolume::ComputeGeometry()
     setInodeGeometry();
 }
 
+namespace {
+
+// Whether group `g` holds a copy of the superblock: every group, or with
+// sparse_super groups 0, 1 and the powers of 3, 5 and 7.
+bool groupHasSuperblock(std::uint64_t g, bool sparse)
+{
+    if (!sparse || g <= 1)
+        return true;
+    for (const std::uint64_t base : {3u, 5u, 7u}) {
+        std::uint64_t p = base;
+        while (p < g)
+            p *= base;
+        if (p == g)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> ExtVolume::descriptorSector(std::uint32_t group) const
+{
+    const std::uint64_t perBlock = blockBytes() / DescriptorSize;
+    const std::uint64_t metaGroup = group / perBlock;
+    const std::uint8_t* sb = Superblock.data();
+    const bool metaBg = (bytes::le32(sb + 0x60) & 0x10) != 0;
+    if (!metaBg || metaGroup < bytes::le32(sb + 0x104)) {
+        // One table after the superblock's block.
+        return DescriptorTableSector + static_cast<std::uint64_t>(group) * DescriptorSize / 512;
+    }
+    // meta_bg: the descriptors of each run of `perBlock` groups lie in the
+    // first block of the run's first group, after its superblock copy.
+    // (With sparse_super2 the copies are elsewhere; a wrong guess reads
+    // descriptors that are not usable, which ends the table.)
+    const ext::SuperblockFields f = ext::ParseSuperblock(sb);
+    const std::uint64_t first = metaGroup * perBlock;
+    const bool sparse = (bytes::le32(sb + 0x64) & 0x1) != 0;
+    if (f.blocksPerGroup != 0 && first > (UINT64_MAX / 2) / f.blocksPerGroup)
+        return std::nullopt;
+    const std::uint64_t block = f.firstDataBlock + first * f.blocksPerGroup + (groupHasSuperblock(first, sparse) ? 1 : 0);
+    if (block >= volumeBlocks())
+        return std::nullopt;
+    return VolumeStartSector + block * SectorsPerBlock + (group % perBlock) * DescriptorSize / 512;
+}
+
 std::uint32_t ExtVolume::ReadGroupDescriptors()
 {
     const std::uint32_t wanted = GroupCount;
     GroupCount = 0;
     GroupList.clear();
-    if (SectorsPerBlock == 0 || DescriptorSize == 0)
+    if (SectorsPerBlock == 0 || DescriptorSize == 0 || DescriptorSize > blockBytes())
         return 0;
-    // The table is read in pieces of up to 64 KiB.
+    // The table is read in pieces of up to 64 KiB, from the sector of the
+    // first descriptor the last piece did not hold.
     constexpr std::uint32_t pieceSectors = 128;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(pieceSectors) * 512);
-    const std::uint64_t tableBytes = static_cast<std::uint64_t>(wanted) * DescriptorSize;
-    std::uint64_t pieceStart = 0;   // byte of the table at the start of `piece`
-    std::uint64_t pieceEnd = 0;
+    std::uint64_t pieceSector = 0;   // absolute sector at the start of `piece`
+    std::uint64_t pieceCount = 0;    // sectors it holds
     for (std::uint32_t g = 0; g < wanted; ++g) {
-        const std::uint64_t at = static_cast<std::uint64_t>(g) * DescriptorSize;
-        if (at + DescriptorSize > pieceEnd) {
-            pieceStart = at / 512 * 512;
-            const std::uint64_t sectors = std::min<std::uint64_t>(pieceSectors, (tableBytes - pieceStart + 511) / 512);
-            const std::uint64_t sector = DescriptorTableSector + pieceStart / 512;
-            if (sector >= VolumeEndSector || !readAbsolute(sector, static_cast<std::uint32_t>(sectors), piece.data(), nullptr))
+        const std::optional<std::uint64_t> sector = descriptorSector(g);
+        if (!sector)
+            break;
+        const std::uint64_t within = static_cast<std::uint64_t>(g) * DescriptorSize % 512;
+        const std::uint64_t sectors = (within + DescriptorSize + 511) / 512;
+        if (*sector < pieceSector || *sector + sectors > pieceSector + pieceCount) {
+            if (*sector >= VolumeEndSector)
                 break;
-            pieceEnd = pieceStart + sectors * 512;
+            pieceCount = std::min<std::uint64_t>(pieceSectors, VolumeEndSector - *sector);
+            pieceSector = *sector;
+            if (pieceCount < sectors || !readAbsolute(pieceSector, static_cast<std::uint32_t>(pieceCount), piece.data(), nullptr))
+                break;
         }
-        const ext::GroupDescriptor d =
-            ext::ParseGroupDescriptor(piece.data() + static_cast<std::size_t>(at - pieceStart), DescriptorSize);
+        const std::size_t at = static_cast<std::size_t>((*sector - pieceSector) * 512 + within);
+        const ext::GroupDescriptor d = ext::ParseGroupDescriptor(piece.data() + at, DescriptorSize);
         if (!descriptorUsable(d, SectorsPerBlock))
             break;
         GroupList.push_back({d.blockBitmap * SectorsPerBlock, d.inodeBitmap * SectorsPerBlock,

@@ -178,6 +178,8 @@ private:
     bool takeSuperblock(const std::uint8_t* sector, std::uint64_t absoluteSector);
     std::uint64_t tableSectorFor(std::uint64_t superblockAbsoluteSector, std::uint32_t sectorsPerBlock) const;
     bool descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const;
+    // Absolute sector that holds group `group`'s descriptor.
+    std::optional<std::uint64_t> descriptorSector(std::uint32_t group) const;
     void setInodeGeometry();
 
     void ReadExtentNode(MapWalk& walk, std::uint64_t block, std::uint16_t depth);

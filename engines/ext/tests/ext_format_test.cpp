@@ -219,3 +219,22 @@ TEST(ExtSuperblockCheck, CountsMustFitTheVolumeWhenItsSizeIsGiven)
     EXPECT_EQ(Sb().check(2047 * 2), 0u);
     EXPECT_EQ(Sb().check(1), 0u);
 }
+
+TEST(ExtGroupDescriptor, HighHalvesOnlyInTheLargeForm)
+{
+    std::array<std::uint8_t, 64> d{};
+    bytes::putLe32(d.data() + 0x00, 0x11);
+    bytes::putLe32(d.data() + 0x04, 0x22);
+    bytes::putLe32(d.data() + 0x08, 0x33);
+    bytes::putLe32(d.data() + 0x20, 1);
+    bytes::putLe32(d.data() + 0x24, 2);
+    bytes::putLe32(d.data() + 0x28, 3);
+    const ext::GroupDescriptor small = ext::ParseGroupDescriptor(d.data(), 32);
+    EXPECT_EQ(small.blockBitmap, 0x11u);
+    EXPECT_EQ(small.inodeBitmap, 0x22u);
+    EXPECT_EQ(small.inodeTable, 0x33u);
+    const ext::GroupDescriptor large = ext::ParseGroupDescriptor(d.data(), 64);
+    EXPECT_EQ(large.blockBitmap, 0x100000011ull);
+    EXPECT_EQ(large.inodeBitmap, 0x200000022ull);
+    EXPECT_EQ(large.inodeTable, 0x300000033ull);
+}

@@ -132,6 +132,7 @@ const ImageCase kImages[] = {
     {"ext2-1k.img", "tree"},     {"ext3-4k.img", "tree"},          {"ext4-1k.img", "tree"},
     {"ext4-4k.img", "tree"},     {"inline.img", "inline-tree"},    {"inline-1k.img", "inline-1k-tree"},
     {"inode512.img", "tree"},    {"small.img", "small-tree"},      {"few.img", "tree"},
+    {"metabg.img", "tree"},
 };
 
 class ExtVolumeTest : public ::testing::Test {
@@ -176,9 +177,21 @@ TEST_F(ExtVolumeTest, EveryFileMapsAsDebugfsSaysAndReadsBack)
 
 TEST_F(ExtVolumeTest, ImageFileSourceReadsTheSame)
 {
+    // The drive list's node of a volume image.
+    DriveListNode node;
+    node.kind = kImageVolume;
+    node.imagePath = image("ext4-1k.img");
+    VolumeRecord v;
+    v.startSector = 4096;   // a volume image holds the volume from its first byte
+    v.sectorCount = static_cast<std::uint64_t>(QFileInfo(node.imagePath).size()) / 512;
+    node.volume = v;
     ExtVolume volume;
-    ASSERT_TRUE(source.open(volume, image("ext4-1k.img"), true));
+    ASSERT_TRUE(volume.AttachNode(node, true));
+    ASSERT_TRUE(volume.ReadExtSuperblock());
+    volume.ComputeGeometry();
+    ASSERT_NE(volume.ReadGroupDescriptors(), 0u);
     expectFilesRead(volume, image("ext4-1k.img"), images() + QStringLiteral("/tree"));
+    EXPECT_FALSE(volume.AttachNode(DriveListNode{}, true));
 }
 
 TEST_F(ExtVolumeTest, ExtentTreeOfAFragmentedFileEqualsDebugfs)
