@@ -456,6 +456,9 @@ ExtFileMap ExtVolume::GetFileExtents(std::uint32_t number)
         if (std::optional<QByteArray> data = ext::InlineData(*inode)) {
             map.kind = ExtFileMap::Kind::Inline;
             map.inlineData = std::move(*data);
+        } else {
+            // The inode does not hold the bytes its size claims.
+            map.incomplete = true;
         }
         return map;
     }

@@ -305,7 +305,6 @@ TEST_F(ExtVolumeTest, SearchStopsWhenAsked)
 
 TEST_F(ExtVolumeTest, DriveListAndEngineAcceptTheSameSuperblocks)
 {
-    QDR_REQUIRE_TOOL("sfdisk");
     QTemporaryDir dir;
     // A superblock whose inode size is no power of two: neither takes it.
     const QString bad = copyOf(dir, "ext4-1k.img");
@@ -487,6 +486,24 @@ TEST_F(ExtVolumeTest, DamagedMapsEndWithoutACrashOrAHang)
         EXPECT_FALSE(volume.ReadInode(f.inode).has_value());
         EXPECT_EQ(volume.GetFileExtents(f.inode).kind, ExtFileMap::Kind::None);
     }
+}
+
+TEST_F(ExtVolumeTest, InlineFileShorterThanItsSizeIsIncomplete)
+{
+    QTemporaryDir dir;
+    const QString copy = copyOf(dir, "inline-1k.img");
+    const DebugfsFile f = debugfsStat(copy, {QStringLiteral("/inline255.bin")}).begin()->second;
+    ExtVolume volume;
+    ASSERT_TRUE(source.open(volume, copy));
+    ASSERT_EQ(volume.GetFileExtents(f.inode).kind, ExtFileMap::Kind::Inline);
+    // The system.data attribute (the inode's first) now holds 10 bytes.
+    const std::uint64_t inode = inodeOffset(volume, f.inode);
+    ASSERT_EQ(readRange(copy, inode + 160, 4), le(0xEA020000u, 4));
+    ASSERT_EQ(readRange(copy, inode + 164 + 16, 4), QByteArray("data"));
+    patch(copy, inode + 164 + 8, le(10, 4));
+    const ExtFileMap map = volume.GetFileExtents(f.inode);
+    EXPECT_EQ(map.kind, ExtFileMap::Kind::None);
+    EXPECT_TRUE(map.incomplete);
 }
 
 TEST_F(ExtVolumeTest, CraftedSuperblocksAreRefused)
