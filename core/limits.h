@@ -90,4 +90,13 @@ constexpr std::size_t kMaxRaidLayoutCells = 32u * 128 * 128;
 // Signature carving, TIFF-based files: directories one chain walk follows
 // (each directory offset is visited once, and no more than this many).
 constexpr std::uint32_t kMaxTiffDirectories = 64;
+// ext: block groups whose descriptors are read (2^22 groups of 128 MiB is
+// 512 TiB); a superblock claiming more is cut here.
+constexpr std::uint32_t kMaxExtGroups = 1u << 22;
+// ext: levels of an extent tree below the inode (ext4's own limit).
+constexpr std::uint32_t kMaxExtExtentDepth = 5;
+// ext: extent-tree node blocks and indirect blocks read for one file.
+constexpr std::uint32_t kMaxExtMapBlocks = 1u << 20;
+// ext: runs kept for one file; a map with more is cut and marked so.
+constexpr std::uint32_t kMaxExtRunsPerFile = 1u << 20;
 } // namespace limits
