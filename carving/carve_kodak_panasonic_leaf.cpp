@@ -219,7 +219,7 @@ bool RawFileSys::CarveKodakTiff(CarveResult* result, DriveId drive, std::uint32_
     }
     if (rejected || !accepted)
         return false;
-    result->size = sum;
+    result->size = sum > rawwalk::kMaxRawBytes ? 0 : sum;
     result->region.offset = 0;
     result->region.length = 0;
     return true;
