@@ -127,8 +127,12 @@ protected:
         leaf.bigEndian = true;
         Options noRecord;
         noRecord.canonRecord = false;
+        Options strips;
+        strips.strips = true;
+        strips.bigEndian = true;
         return {
             {"NEF II", Nef(jpegs), 0, true},
+            {"NEF MM in three strips", Nef(jpegs, strips), 1, true},
             {"NEF MM", Nef(jpegs, mm), 1, true},
             {"CR2", Cr2(jpegs), 3, true},
             {"CR2 without CANON record", Cr2(jpegs, noRecord), 3, true},
@@ -263,6 +267,7 @@ TEST_F(CameraRawFixture, RefusedFilesAndFilesWithoutALength)
     };
     const std::vector<Refused> rows = {
         {"NEF whose Quality is not RAW", [&](const Jpegs& j) { return Nef(j, opt([](Options& o) { o.quality = "FINE"; })); }, 0, false},
+        {"NEF without a maker note", [&](const Jpegs& j) { return Nef(j, opt([](Options& o) { o.noExif = true; })); }, 0, false},
         {"CR2 without CR at 8", [&](const Jpegs& j) { return Cr2(j, opt([](Options& o) { o.badHeader = true; })); }, 3, false},
         {"ORF with a mixed-case Make", [&](const Jpegs& j) { return Orf(j, opt([](Options& o) { o.make = "Olympus Imaging Corp."; })); }, 4, false},
         {"SR2 without SubIFDs", [&](const Jpegs& j) { return Sr2(j, opt([](Options& o) { o.noSubIfds = true; })); }, 5, true},

@@ -311,6 +311,6 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{14, 15, 16, 17, 18, 19, 24, 150}));
+    EXPECT_EQ(matchable, (std::vector<std::uint8_t>{0, 1, 3, 4, 5, 6, 7, 8, 9, 12, 14, 15, 16, 17, 18, 19, 22, 23, 24, 27, 28, 102, 150, 169, 174}));
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));
 }

@@ -121,7 +121,7 @@ RawFile Nef(const Jpegs& j, const Options& o)
     b.setFirstIfd(ifd0);
     const std::uint32_t array = b.append(b.u32(0) + b.u32(0));
     b.putU32(valueAt(ifd0, 3), array);
-    const std::uint32_t exif = b.appendIfd({Literal(37500, 7, 0, 0)});
+    const std::uint32_t exif = b.appendIfd({Literal(o.noExif ? 37510 : 37500, 7, 0, 0)});
     b.putU32(valueAt(ifd0, 4), exif);
 
     // The maker note: "Nikon", a version, then a TIFF of its own whose
@@ -147,10 +147,28 @@ RawFile Nef(const Jpegs& j, const Options& o)
     b.putU32(valueAt(sub0, 1), lj);
     setPreview2(f, lj, j.large);
     const QByteArray raw = pattern(6000, 1);
-    const std::uint32_t sub1 = b.appendIfd({Literal(254, 4, 1, 0), Literal(256, 4, 1, 3008), Literal(257, 4, 1, 2000),
-                                            Literal(273, 4, 1, 0), Literal(279, 4, 1, static_cast<std::uint32_t>(raw.size()))});
-    const std::uint32_t r = b.append(raw);
-    b.putU32(valueAt(sub1, 3), r);
+    std::uint32_t sub1 = 0;
+    if (o.strips) {
+        // Three strips: the offset and byte-count arrays, then the
+        // resolution, then the strips.
+        sub1 = b.appendIfd({Literal(254, 4, 1, 0), Literal(256, 4, 1, 3008), Literal(257, 4, 1, 2000),
+                            Literal(273, 4, 3, 0), Literal(279, 4, 3, 0), Literal(282, 5, 1, 0)});
+        const std::uint32_t offsets = b.append(QByteArray(12, '\0'));
+        const std::uint32_t counts = b.append(QByteArray(12, '\0'));
+        const std::uint32_t resolution = b.append(b.u32(300) + b.u32(1));
+        b.putU32(valueAt(sub1, 3), offsets);
+        b.putU32(valueAt(sub1, 4), counts);
+        b.putU32(valueAt(sub1, 5), resolution);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            b.putU32(offsets + 4 * k, b.append(raw.mid(2000 * k, 2000)));
+            b.putU32(counts + 4 * k, 2000);
+        }
+    } else {
+        sub1 = b.appendIfd({Literal(254, 4, 1, 0), Literal(256, 4, 1, 3008), Literal(257, 4, 1, 2000),
+                            Literal(273, 4, 1, 0), Literal(279, 4, 1, static_cast<std::uint32_t>(raw.size()))});
+        const std::uint32_t r = b.append(raw);
+        b.putU32(valueAt(sub1, 3), r);
+    }
     b.putU32(array, sub0);
     b.putU32(array + 4, sub1);
     f.bytes = b.bytes();

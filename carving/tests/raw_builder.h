@@ -39,6 +39,8 @@ struct Options {
     QByteArray make;        // replaces the writer's Make (or the text the routine tests)
     QByteArray model;       // replaces the writer's Model
     QByteArray quality;     // NEF: the maker note's Quality text
+    bool noExif = false;    // NEF: no Exif directory (so no maker note)
+    bool strips = false;    // NEF: the raw image in three strips, with XResolution after them
     bool noSubIfds = false; // SR2: no SubIFDs entry
     bool withSubIfds = false; // SRF: a SubIFDs entry
     bool twoIfds = false;   // PEF: no third directory
