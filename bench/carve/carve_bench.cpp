@@ -4,7 +4,9 @@
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
-// exiftool) and DNG-like files made from such TIFFs, lays them out at random
+// exiftool), DNG-like files made from such TIFFs and camera raw files of
+// every TIFF-based kind (written by the raw builder of the carving tests
+// around ImageMagick JPEGs), lays them out at random
 // 4096-byte clusters of an image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
@@ -13,6 +15,7 @@
 // and prints each throughput, the ratios, and how many of the embedded
 // files of each format the scan recovered byte-identical.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/raw_builder.h"
 #include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
@@ -201,6 +204,48 @@ QStringList makeTiffs(const QString& dir, int count)
     return made;
 }
 
+// Camera raw files built on TIFF, every kind in turn, each embedding JPEGs
+// of its own made by ImageMagick.
+QStringList makeRaws(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList made;
+    for (int i = 0; i < count; ++i) {
+        const QString large = dir + QStringLiteral("/large.jpg");
+        const QString small = dir + QStringLiteral("/small.jpg");
+        if (!bench::runTool(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(160 + 16 * (i % 9)).arg(120 + 8 * (i % 5)),
+                             QStringLiteral("-seed"), QString::number(i + 101), QStringLiteral("plasma:fractal"), large}) ||
+            !bench::runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("-seed"),
+                                                        QString::number(i + 201), QStringLiteral("plasma:fractal"), small}))
+            continue;
+        QFile l(large), s(small);
+        if (!l.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+            continue;
+        using namespace rawbuild;
+        const Jpegs j{l.readAll(), s.readAll()};
+        Options mm;
+        mm.bigEndian = true;
+        Options mode2, mode3;
+        mode2.kodakMode = 2;
+        mode3.kodakMode = 3;
+        mode3.subIfdCount = 3;
+        const std::vector<std::function<RawFile()>> kinds = {
+            [&] { return Nef(j, i % 2 ? mm : Options{}); }, [&] { return Cr2(j); }, [&] { return Orf(j); },
+            [&] { return Sr2(j); }, [&] { return Srf(j); }, [&] { return Arw(j); }, [&] { return Pef(j); },
+            [&] { return Erf(j); }, [&] { return Mef(j); }, [&] { return KodakRaw(j); },
+            [&] { return KodakRaw(j, mode3); }, [&] { return KodakRaw(j, mode2); }, [&] { return KodakTiff(j); },
+            [&] { return Panasonic(j); }, [&] { return Leaf(j, mm); }};
+        const RawFile raw = kinds[static_cast<std::size_t>(i) % kinds.size()]();
+        const QString out = QStringLiteral("%1/r%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0')).arg(raw.suffix);
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(raw.bytes) != raw.bytes.size())
+            continue;
+        made << out;
+    }
+    return made;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -235,6 +280,9 @@ int main(int argc, char** argv)
     std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
     std::fflush(stdout);
     pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
+    std::printf("making %d camera raw files with the raw builder...\n", std::max(15, pictures / 4));
+    std::fflush(stdout);
+    pics += makeRaws(work + QStringLiteral("/raws"), std::max(15, pictures / 4));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
