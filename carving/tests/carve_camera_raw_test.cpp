@@ -130,13 +130,21 @@ protected:
         Options strips;
         strips.strips = true;
         strips.bigEndian = true;
+        Options oneSub, threeSub, olympusSub, noMinolta;
+        oneSub.nefSubIfds = 1;
+        threeSub.nefSubIfds = 3;
+        olympusSub.olympusSubDir = true;
+        noMinolta.noMinolta = true;
         return {
             {"NEF II", Nef(jpegs), 0, true},
+            {"NEF with one SubIFD", Nef(jpegs, oneSub), 0, true},
+            {"NEF with three SubIFDs", Nef(jpegs, threeSub), 0, true},
             {"NEF MM in three strips", Nef(jpegs, strips), 1, true},
             {"NEF MM", Nef(jpegs, mm), 1, true},
             {"CR2", Cr2(jpegs), 3, true},
             {"CR2 without CANON record", Cr2(jpegs, noRecord), 3, true},
             {"ORF", Orf(jpegs), 4, true},
+            {"ORF with its preview in the 0x2010 directory", Orf(jpegs, olympusSub), 4, true},
             {"SR2", Sr2(jpegs), 5, true},
             {"SRF", Srf(jpegs), 6, true},
             {"K25", KodakRaw(jpegs), 7, false},
@@ -145,6 +153,7 @@ protected:
             {"PEF", Pef(jpegs), 12, true},
             {"Kodak TIFF", KodakTiff(jpegs), 22, false},
             {"ARW", Arw(jpegs), 23, true},
+            {"ARW without the Minolta directory", Arw(jpegs, noMinolta), 23, true},
             {"RW2", Panasonic(jpegs), 27, true},
             {"RW2 without thumbnail", Panasonic(jpegs, plain), 27, true},
             {"MOS", Leaf(jpegs, leaf), 28, false},

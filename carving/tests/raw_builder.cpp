@@ -117,9 +117,10 @@ RawFile Nef(const Jpegs& j, const Options& o)
     RawFile f = base("NEF", "nef", "NEF", make, model);
     Builder b(o.bigEndian);
     const std::uint32_t ifd0 = b.appendIfd({b.ascii(271, make), b.ascii(272, model), b.ascii(306, kDate),
-                                            Literal(330, 4, 2, 0), Literal(34665, 4, 1, 0)});
+                                            Literal(330, 4, static_cast<std::uint32_t>(o.nefSubIfds), 0),
+                                            Literal(34665, 4, 1, 0)});
     b.setFirstIfd(ifd0);
-    const std::uint32_t array = b.append(b.u32(0) + b.u32(0));
+    const std::uint32_t array = b.append(QByteArray(12, '\0'));
     b.putU32(valueAt(ifd0, 3), array);
     const std::uint32_t exif = b.appendIfd({Literal(o.noExif ? 37510 : 37500, 7, 0, 0)});
     b.putU32(valueAt(ifd0, 4), exif);
@@ -145,7 +146,8 @@ RawFile Nef(const Jpegs& j, const Options& o)
                                             Literal(514, 4, 1, static_cast<std::uint32_t>(j.large.size()))});
     const std::uint32_t lj = b.append(j.large);
     b.putU32(valueAt(sub0, 1), lj);
-    setPreview2(f, lj, j.large);
+    if (o.nefSubIfds == 2)
+        setPreview2(f, lj, j.large);
     const QByteArray raw = pattern(6000, 1);
     std::uint32_t sub1 = 0;
     if (o.strips) {
@@ -171,8 +173,12 @@ RawFile Nef(const Jpegs& j, const Options& o)
     }
     b.putU32(array, sub0);
     b.putU32(array + 4, sub1);
+    b.putU32(array + 8, sub0);
+    if (o.nefSubIfds == 1)
+        b.putU32(valueAt(ifd0, 3), sub1);
     f.bytes = b.bytes();
-    f.hint = QString::fromLatin1(make + " " + model) + QStringLiteral("-3008x2000");
+    // With three SubIFDs only the strips of the raw image are read.
+    f.hint = QString::fromLatin1(make + " " + model) + (o.nefSubIfds == 3 ? QString() : QStringLiteral("-3008x2000"));
     return f;
 }
 
@@ -245,16 +251,38 @@ RawFile Orf(const Jpegs& j, const Options& o)
     const std::uint32_t M = nextOffset(b);
     const std::uint32_t lj = M + 30;
     QByteArray note = QByteArray("OLYMPUS\0", 8) + (o.bigEndian ? "MM" : "II") + b.u16(3);
-    note += b.u16(1) + b.u16(0x0100) + b.u16(7) + b.u32(static_cast<std::uint32_t>(j.large.size())) + b.u32(lj - M) + b.u32(0);
-    b.putU32(valueAt(exif, 0), b.append(note));
-    b.append(j.large);
-    setPreview(f, lj, j.large);
+    if (o.olympusSubDir) {
+        // A 0x2010 directory whose 0x1003 entry points (by its count plus
+        // its value) at an entry 0x0001 holding the preview's offset (as its
+        // count) and length (as its value).
+        const std::uint32_t sub = 30;
+        const std::uint32_t target = sub + 2 + 12 + 4;
+        const std::uint32_t noteBytes = target + 12;
+        const std::uint32_t jpeg = M + noteBytes;
+        note += b.u16(1) + b.u16(0x2010) + b.u16(13) + b.u32(1) + b.u32(sub) + b.u32(0);
+        note += b.u16(1) + b.u16(0x1003) + b.u16(7) + b.u32(4) + b.u32(target - 4 - 4) + b.u32(0);
+        note += b.u16(0x0001) + b.u16(4) + b.u32(jpeg) + b.u32(static_cast<std::uint32_t>(j.large.size()));
+        b.putU32(countAt(exif, 0), noteBytes);
+        b.putU32(valueAt(exif, 0), b.append(note));
+        b.append(j.large);
+    } else {
+        note += b.u16(1) + b.u16(0x0100) + b.u16(7) + b.u32(static_cast<std::uint32_t>(j.large.size())) + b.u32(lj - M) +
+                b.u32(0);
+        b.putU32(valueAt(exif, 0), b.append(note));
+        b.append(j.large);
+        setPreview(f, lj, j.large);
+    }
     const std::uint32_t sj = b.append(j.small);
     b.putU32(valueAt(ifd1, 0), sj);
-    setPreview2(f, sj, j.small);
+    if (o.olympusSubDir)
+        setPreview2(f, M + 30 + 18 + 12, j.large);
+    else
+        setPreview2(f, sj, j.small);
     const std::uint32_t r = b.append(raw);
     b.putU32(valueAt(ifd0, 4), r);
     f.bytes = b.bytes();
+    if (o.olympusSubDir)
+        f.region.length = static_cast<std::uint32_t>(f.bytes.size());
     f.hint = QString::fromLatin1(make + " " + model) + QStringLiteral("-3648x2736");
     return f;
 }
@@ -341,7 +369,8 @@ RawFile Arw(const Jpegs& j, const Options& o)
     // at a Minolta-style directory ("MLT0" in its first entry).
     const std::uint32_t M = nextOffset(b);
     const std::uint32_t mlt = M + 30;
-    QByteArray note = QByteArray("SONY DSC \0\0\0", 12) + b.u16(1) + b.u16(0xB028) + b.u16(4) + b.u32(1) + b.u32(mlt) + b.u32(0);
+    QByteArray note = QByteArray("SONY DSC \0\0\0", 12) + b.u16(1) + b.u16(o.noMinolta ? 0xB027 : 0xB028) + b.u16(4) +
+                      b.u32(1) + b.u32(mlt) + b.u32(0);
     b.putU32(valueAt(exif, 0), b.append(note));
     const std::uint32_t B = b.appendIfd({Literal(0x0000, 7, 4, literalBytes(b, "MLT0")), Literal(0x0040, 4, 1, 0)});
     // The Minolta block: "\0MRI", then "\0PRD" with the picture size.
@@ -364,7 +393,9 @@ RawFile Arw(const Jpegs& j, const Options& o)
     // The length is the Minolta entry's value past the SubIFD's offset.
     b.putU32(valueAt(B, 1), r + static_cast<std::uint32_t>(raw.size()) - sub);
     f.bytes = b.bytes();
-    f.hint = QString::fromLatin1(make + " " + model) + QStringLiteral("-3872x2592");
+    // Without the Minolta directory the SubIFD gives the length, and no
+    // width is known.
+    f.hint = QString::fromLatin1(make + " " + model) + (o.noMinolta ? QString() : QStringLiteral("-3872x2592"));
     return f;
 }
 

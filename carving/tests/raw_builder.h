@@ -41,6 +41,9 @@ struct Options {
     QByteArray quality;     // NEF: the maker note's Quality text
     bool noExif = false;    // NEF: no Exif directory (so no maker note)
     bool strips = false;    // NEF: the raw image in three strips, with XResolution after them
+    int nefSubIfds = 2;     // NEF: SubIFDs entries (1: the raw image; 2: preview and raw; 3: raw second)
+    bool olympusSubDir = false; // ORF: the preview named through the maker note's 0x2010 directory
+    bool noMinolta = false; // ARW: a maker note without the Minolta-style directory
     bool noSubIfds = false; // SR2: no SubIFDs entry
     bool withSubIfds = false; // SRF: a SubIFDs entry
     bool twoIfds = false;   // PEF: no third directory
