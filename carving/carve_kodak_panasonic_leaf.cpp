@@ -105,18 +105,20 @@ bool RawFileSys::CarveKodakRaw(CarveResult* result, DriveId drive, std::uint32_t
     }
     // The Model entry is searched up to the end of the window.
     const auto modelAt = FindPair(win, ifd0.g + 2, UINT64_MAX - 1, 0x01, 0x10);
-    const auto modelOffset = modelAt ? Be32(win, *modelAt + 8) : std::nullopt;
+    if (!modelAt || !win.has(*modelAt + 8, 4))
+        return false;
+    const std::uint64_t modelOffset = RawFileSys::ReadU32(win.data() + *modelAt + 8, 1);
     const auto subAt = FindPair(win, ifd0.g + 2, ifd0.g + 2 + 12 * ifd0.n, 0x01, 0x4A);
-    if (!modelOffset || !subAt || !win.has(*subAt, 12))
+    if (!subAt || !win.has(*subAt, 12))
         return false;
     const std::uint64_t t = RawFileSys::ReadU16(win.data() + *subAt + 2, 1);
     const std::uint64_t c = RawFileSys::ReadU32(win.data() + *subAt + 4, 1);
     const std::uint64_t v = RawFileSys::ReadU32(win.data() + *subAt + 8, 1);
 
     // The Kodak mark: the Model text, or the Make just before it.
-    if (CarveStopRequested() || !win.load(*modelOffset, sectorUnit))
+    if (CarveStopRequested() || !win.load(modelOffset, sectorUnit))
         return false;
-    const std::uint64_t p = *modelOffset - win.base();
+    const std::uint64_t p = modelOffset - win.base();
     if (!win.has(p, 10))
         return false;
     const auto at = [&](std::uint64_t i, const char* text, std::size_t n) { return BytesAt(win, i, text, n); };
