@@ -188,6 +188,19 @@ Table buildTable()
         "CarveBinHex",
         "CarvePdf",
         "CarveIllustratorPdf",
+        "CarveNikonNef",
+        "CarveCanonCr2",
+        "CarveOlympusOrf",
+        "CarveSonySr2",
+        "CarveSonySrf",
+        "CarveSonyArw",
+        "CarvePentaxPef",
+        "CarveEpsonErf",
+        "CarveMamiyaMef",
+        "CarveKodakRaw",
+        "CarveKodakTiff",
+        "CarvePanasonicRaw",
+        "CarveLeafMos",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -223,6 +236,10 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
         return carver.CarvePsd(result, drive, lo, hi, skip);
     if (typeId == 92)
         return carver.CarveZip(result, drive, lo, hi, maxSizeKb, 0);
+    if (typeId == 7 || typeId == 8 || typeId == 9)
+        return carver.CarveKodakRaw(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    if (typeId == 27)
+        return carver.CarvePanasonicRaw(result, drive, lo, hi, skip);
     CarveRoutine routine = nullptr;
     switch (typeId) {
     case 17: routine = &RawFileSys::CarveBmp; break;
@@ -272,6 +289,17 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 98: routine = &RawFileSys::CarveBinHex; break;
     case 159: routine = &RawFileSys::CarveCorelPresentations; break;
     case 166: routine = &RawFileSys::CarvePageMaker; break;
+    case 0: case 1: routine = &RawFileSys::CarveNikonNef; break;
+    case 3: routine = &RawFileSys::CarveCanonCr2; break;
+    case 4: routine = &RawFileSys::CarveOlympusOrf; break;
+    case 5: routine = &RawFileSys::CarveSonySr2; break;
+    case 6: routine = &RawFileSys::CarveSonySrf; break;
+    case 23: routine = &RawFileSys::CarveSonyArw; break;
+    case 12: routine = &RawFileSys::CarvePentaxPef; break;
+    case 102: routine = &RawFileSys::CarveEpsonErf; break;
+    case 174: routine = &RawFileSys::CarveMamiyaMef; break;
+    case 22: routine = &RawFileSys::CarveKodakTiff; break;
+    case 28: case 169: routine = &RawFileSys::CarveLeafMos; break;
     default: break;
     }
     if (routine)

@@ -5,7 +5,8 @@
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
-// exiftool), DNG-like files made from such TIFFs, Photoshop documents
+// exiftool), DNG-like files made from such TIFFs, camera raw files of every
+// TIFF-based kind (the raw builder of the carving tests), Photoshop documents
 // (ImageMagick, 8 and 16 bits, run-length and raw), files in the layouts of
 // Paint Shop Pro, PICT, photo-library caches and the camera RAW formats X3F,
 // MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
@@ -24,6 +25,7 @@
 #include "bench/common/bench_tools.h"
 #include "carving/tests/documents_builder.h"
 #include "carving/tests/photo_raw_builder.h"
+#include "carving/tests/raw_builder.h"
 #include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
@@ -543,6 +545,48 @@ QStringList makeTextFiles(const QString& dir, int count)
     return files;
 }
 
+// Camera raw files built on TIFF, every kind in turn, each embedding JPEGs
+// of its own made by ImageMagick.
+QStringList makeRaws(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList made;
+    for (int i = 0; i < count; ++i) {
+        const QString large = dir + QStringLiteral("/large.jpg");
+        const QString small = dir + QStringLiteral("/small.jpg");
+        if (!bench::runTool(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(160 + 16 * (i % 9)).arg(120 + 8 * (i % 5)),
+                             QStringLiteral("-seed"), QString::number(i + 101), QStringLiteral("plasma:fractal"), large}) ||
+            !bench::runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("-seed"),
+                                                        QString::number(i + 201), QStringLiteral("plasma:fractal"), small}))
+            continue;
+        QFile l(large), s(small);
+        if (!l.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+            continue;
+        using namespace rawbuild;
+        const Jpegs j{l.readAll(), s.readAll()};
+        Options mm;
+        mm.bigEndian = true;
+        Options mode2, mode3;
+        mode2.kodakMode = 2;
+        mode3.kodakMode = 3;
+        mode3.subIfdCount = 3;
+        const std::vector<std::function<RawFile()>> kinds = {
+            [&] { return Nef(j, i % 2 ? mm : Options{}); }, [&] { return Cr2(j); }, [&] { return Orf(j); },
+            [&] { return Sr2(j); }, [&] { return Srf(j); }, [&] { return Arw(j); }, [&] { return Pef(j); },
+            [&] { return Erf(j); }, [&] { return Mef(j); }, [&] { return KodakRaw(j); },
+            [&] { return KodakRaw(j, mode3); }, [&] { return KodakRaw(j, mode2); }, [&] { return KodakTiff(j); },
+            [&] { return Panasonic(j); }, [&] { return Leaf(j, mm); }};
+        const RawFile raw = kinds[static_cast<std::size_t>(i) % kinds.size()]();
+        const QString out = QStringLiteral("%1/r%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0')).arg(raw.suffix);
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(raw.bytes) != raw.bytes.size())
+            continue;
+        made << out;
+    }
+    return made;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -577,6 +621,9 @@ int main(int argc, char** argv)
     std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
     std::fflush(stdout);
     pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
+    std::printf("making %d camera raw files with the raw builder...\n", std::max(15, pictures / 4));
+    std::fflush(stdout);
+    pics += makeRaws(work + QStringLiteral("/raws"), std::max(15, pictures / 4));
     QStringList jpegs;
     for (const QString& p : pics)
         if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)

@@ -321,7 +321,7 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
             built.push_back(static_cast<std::uint8_t>(id));
     }
     EXPECT_EQ(matchable, built);
-    for (std::uint8_t id : {2, 14, 15, 17, 18, 19, 29, 43, 71, 72, 76, 92, 150})
+    for (std::uint8_t id : {0, 2, 3, 14, 15, 17, 18, 19, 29, 43, 71, 72, 76, 92, 150, 174})
         EXPECT_NE(std::find(matchable.begin(), matchable.end(), id), matchable.end()) << int(id);
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));
 }
