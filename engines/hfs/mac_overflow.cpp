@@ -56,7 +56,8 @@ bool MacFileSys::readExtentsNode(std::uint64_t sector, std::vector<std::uint8_t>
 bool MacFileSys::SearchExtentsNode(std::uint32_t fileId, std::uint8_t forkType, std::uint64_t nodeSector,
                                    hfs::ExtentList& out)
 {
-    if (!hfs::NodeSizeValid(ExtentsNodeSize))
+    // Root 0 is the header node: the tree is empty.
+    if (!hfs::NodeSizeValid(ExtentsNodeSize) || (nodeSector == 0 && ExtentsRootNode == 0))
         return false;
     Descent state;
     if (ExtentsTreeDepth >= 1 && ExtentsTreeDepth < state.depthLimit)
@@ -177,7 +178,7 @@ hfs::ExtentList MacFileSys::SearchExtentsFile(std::uint32_t fileId, std::uint8_t
         return out;
     const std::uint32_t count = ExtentsExtentCount;
     std::uint32_t current = ExtentsRootNode;
-    if (ExtentIndexOfNode(current) >= count)
+    if (current == 0 || ExtentIndexOfNode(current) >= count)
         return out;
     std::unordered_set<std::uint32_t> visited;
     std::vector<std::uint8_t> node;
