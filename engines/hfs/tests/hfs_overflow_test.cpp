@@ -4,6 +4,7 @@
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "core/byte_order.h"
+#include "tests/support/failing_source.h"
 
 #include <cstring>
 #include <thread>
@@ -336,4 +337,46 @@ TEST(HfsOverflow, TwoSearchesOnTwoThreadsGetTheirOwnResults)
     b.join();
     EXPECT_EQ(dataWrong, 0);
     EXPECT_EQ(resourceWrong, 0);
+}
+
+// A node that cannot be read is read again a bounded number of times by the
+// classic search (which then ends with what it has), and the guess of the
+// catalog node size counts nothing for unreadable sectors.
+TEST(HfsOverflow, UnreadableNodesAreRetriedABoundedNumberOfTimes)
+{
+    test_support::installFailingSource();
+    test_support::FailingReads& failing = test_support::failingReads();
+    QTemporaryDir dir;
+    MacFileSys e;
+    const std::vector<QByteArray> tree = {
+        node(kIndex, 0, {classicIndex(17, 0, 0, 2), classicIndex(20, 0, 9, 3)}),
+        node(kLeaf, 3, {classicLeaf(17, 0, 0, run(10, 3)), classicLeaf(20, 0, 3, run(40, 3))}),
+        node(kLeaf, 0, {classicLeaf(20, 0, 9, {{60, 2}})}),
+    };
+    buildTree(e, dir.filePath(QStringLiteral("classic.img")), kFamilyHfs, tree);
+    int rootReads = 0;
+    failing.onRead = [&](std::uint64_t offset) { rootReads += offset == (kTreeStart + 1) * 512 ? 1 : 0; };
+
+    failing.failSectors(kTreeStart + 1);
+    EXPECT_TRUE(e.SearchExtentsFile(20, 0x00).empty());
+    EXPECT_EQ(rootReads, 6);
+
+    // The second leaf unreadable: the first leaf's extents are kept.
+    failing.ranges.clear();
+    failing.failSectors(kTreeStart + 3);
+    EXPECT_EQ(e.SearchExtentsFile(20, 0x00), run(40, 3));
+
+    // Catalog sectors: nodes of 4 sectors, one of whose ends is unreadable.
+    failing.ranges.clear();
+    QByteArray image(64 * 512, '\0');
+    for (int s = 3; s < 64; s += 4)
+        image[s * 512 + 511] = 14;
+    const QString catalog = dir.filePath(QStringLiteral("catalog.img"));
+    ASSERT_TRUE(testutil::writeFile(catalog, image));
+    e.SourceName = catalog;
+    e.CatalogExtents = {{0, 64}};
+    failing.failSectors(7);
+    EXPECT_EQ(e.GuessCatalogNodeSize(), 2048u);
+    failing.ranges.clear();
+    failing.onRead = nullptr;
 }
