@@ -116,16 +116,21 @@ constexpr std::uint32_t kTreeStart = 8;
 // Writes nodes 1.. of the extents file into a fresh image and points the
 // engine at it, as an open volume of family `family` would.
 void buildTree(MacFileSys& e, const QString& path, std::uint8_t family, const std::vector<QByteArray>& nodes,
-               std::uint16_t depth = 2)
+               std::uint16_t depth = 2, std::uint64_t volumeStart = 0)
 {
-    QByteArray image(64 * 512, '\0');
-    for (std::size_t n = 0; n < nodes.size(); ++n)
-        std::memcpy(image.data() + (kTreeStart + 1 + n) * 512, nodes[n].constData(), kNodeSize);
-    ASSERT_TRUE(testutil::writeFile(path, image));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(f.resize(static_cast<qint64>((volumeStart + 64) * 512)));
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        ASSERT_TRUE(f.seek(static_cast<qint64>((volumeStart + kTreeStart + 1 + n) * 512)));
+        ASSERT_EQ(f.write(nodes[n]), kNodeSize);
+    }
+    f.close();
     e.Init();
     e.ImageSource = 1;
     e.SourceName = path;
     e.VolumeCode = family;
+    e.VolumeStartSector = volumeStart;
     e.VolumeSectorCount = 64;
     e.BlockSize = 512;
     e.SectorsPerBlock = 1;
@@ -197,6 +202,49 @@ TEST(HfsOverflow, HfsPlusDescentCollectsBothLeavesInKeyOrderAndKeepsTheForksApar
     ExtentList none;
     EXPECT_FALSE(e.SearchExtentsNode(20, 0x00, 0, none));
     EXPECT_TRUE(none.empty());
+}
+
+// A volume that starts further into its disk than it is long: nodes are
+// bounded by the volume's end on the disk, not by its length.
+TEST(HfsOverflow, VolumeStartingPastItsOwnLength)
+{
+    QTemporaryDir dir;
+    MacFileSys e;
+    buildTree(e, dir.filePath(QStringLiteral("far.img")), kFamilyHfsPlus, plusTree(), 2, 100000);
+    ASSERT_EQ(e.ExtentsRootSector, 100000u + kTreeStart + 1);
+    ExtentList found;
+    EXPECT_TRUE(e.SearchExtentsNode(20, 0xFF, 0, found));
+    EXPECT_EQ(found, kFile20Resource);
+}
+
+// Nodes addressed through the extents file's extents: the second extent's
+// nodes lie inside it, a node past the extents has no sector.
+TEST(HfsOverflow, NodesAreAddressedInsideTheirExtent)
+{
+    MacFileSys e;
+    e.VolumeCode = kFamilyHfsPlus;
+    e.VolumeStartSector = 1000;
+    e.BlockSize = 4096;
+    e.SectorsPerBlock = 8;
+    e.ExtentsNodeSize = 4096;
+    e.ExtentsExtents = {{10, 2}, {50, 3}};
+    e.ExtentsExtentCount = 2;
+    struct Row {
+        std::uint32_t node;
+        std::uint32_t extent;
+        std::uint64_t sector;
+    };
+    const Row rows[] = {{0, 0, 1080}, {1, 0, 1088}, {2, 1, 1400}, {4, 1, 1416}, {5, 2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.node);
+        EXPECT_EQ(e.ExtentIndexOfNode(row.node), row.extent);
+        EXPECT_EQ(e.ExtentsNodeSector(row.node), row.sector);
+    }
+    // Without a usable node size no node lies in any extent.
+    e.ExtentsNodeSize = 0;
+    EXPECT_EQ(e.ExtentIndexOfNode(0), 2u);
+    e.ExtentsNodeSize = 1000;
+    EXPECT_EQ(e.ExtentIndexOfNode(0), 2u);
 }
 
 TEST(HfsOverflow, CyclesInTheTreeEnd)

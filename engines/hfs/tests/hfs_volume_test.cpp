@@ -328,3 +328,21 @@ TEST(HfsVolume, CatalogNodeSizeGuess)
         EXPECT_EQ(infos, QStringList{QStringLiteral("Getting catalog file node size...")});
     }
 }
+
+// A stop during the alternate-header search ends the open at once with true
+// (callers test the stop themselves).
+TEST(HfsVolume, StopDuringTheAlternateHeaderSearch)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zeroed.img"));
+    ASSERT_TRUE(hfstest::copyFile(f->path("hfsplus.img"), path));
+    hfstest::patchFile(path, 1024, QByteArray(512, '\0'));
+    MacFileSys engine;
+    CurrentVolume current(engine, path, kFamilyHfsPlus);
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.StopRequested = 1;
+    EXPECT_TRUE(engine.OpenVolume());
+    app.scan.StopRequested = 0;
+    EXPECT_EQ(engine.BlockSize, 0u);
+}
