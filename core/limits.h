@@ -99,4 +99,19 @@ constexpr std::uint32_t kMaxExtExtentDepth = 5;
 constexpr std::uint32_t kMaxExtMapBlocks = 1u << 20;
 // ext: runs kept for one file; a map with more is cut and marked so.
 constexpr std::uint32_t kMaxExtRunsPerFile = 1u << 20;
+// HFS B-trees: levels an extents-overflow descent goes down (a tree of 2^32
+// nodes of the smallest size is far shallower); the header's own depth is
+// used when it is smaller.
+constexpr std::uint32_t kMaxHfsBTreeDepth = 16;
+// HFS: attempts at reading one B-tree node before the search gives up.
+constexpr int kHfsNodeReadAttempts = 6;
+// HFS: catalog sectors the node-size guess examines (its histogram is
+// decided long before).
+constexpr std::uint64_t kMaxHfsNodeSizeGuessSectors = 1ull << 22;
+// HFS: sectors read at a time by the node-size guess.
+constexpr std::uint32_t kHfsGuessChunkSectors = 128;
+// HFS: largest allocation block accepted (bytes), 1 GiB.
+constexpr std::uint32_t kMaxHfsBlockSize = 1u << 30;
+// HFS: leaves of the extents-overflow tree a forward-link walk follows.
+constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 } // namespace limits
