@@ -176,6 +176,12 @@ Table buildTable()
         "CarveBinHex",
         "CarvePdf",
         "CarveIllustratorPdf",
+        "CarveIsoMedia",
+        "CarveCameraMov",
+        "CarveMoi",
+        "CarveAvi",
+        "CarveDivx",
+        "CarveAsf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -246,6 +252,14 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 98: routine = &RawFileSys::CarveBinHex; break;
     case 159: routine = &RawFileSys::CarveCorelPresentations; break;
     case 166: routine = &RawFileSys::CarvePageMaker; break;
+    case 33: case 49: case 59: case 60:
+        return carver.CarveIsoMedia(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58: case 126:
+        return carver.CarveCameraMov(result, drive, lo, hi, skip);
+    case 66: routine = &RawFileSys::CarveMoi; break;
+    case 47: return carver.CarveAvi(result, drive, lo, hi, skip);
+    case 64: routine = &RawFileSys::CarveDivx; break;
+    case 36: case 48: return carver.CarveAsf(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
     default: break;
     }
     if (routine)
