@@ -136,13 +136,15 @@ bool RawFileSys::CarveAsf(CarveResult* result, DriveId drive, std::uint32_t sect
     const std::uint64_t start = CarveStartSector(sectorLow, sectorHigh);
     const std::uint32_t windowBytes = kAsfWindowUnits * sectorUnit;
     CarveWindow win(drive, start);
-    if (!win.load(0, windowBytes) || !guidAt(win, 0, kAsfHeader, 8) || !win.has(16, 8))
+    if (!win.load(0, limits::kSectorSize) || !guidAt(win, 0, kAsfHeader, 8) || !win.has(16, 8))
         return false;
     const std::uint64_t headerSize = bytes::le64(win.data() + 16);
     std::uint64_t total = headerSize;
     {
+        // Only the data object's first 28 bytes are looked at: they lie in
+        // the first sectors of its window.
         CarveWindow data(drive, start);
-        if (data.load(headerSize, windowBytes)) {
+        if (data.load(headerSize, 2 * limits::kSectorSize)) {
             const std::uint64_t o = headerSize - data.base();
             if (guidAt(data, o, kAsfData, 8) && data.has(o, 28)) {
                 const std::uint64_t dataSize = bytes::le64(data.data() + o + 16);
@@ -151,7 +153,11 @@ bool RawFileSys::CarveAsf(CarveResult* result, DriveId drive, std::uint32_t sect
             }
         }
     }
-    if (CarveStopRequested())
+    // The header window; only the part the header object covers is scanned,
+    // so only that part is read.
+    const std::uint64_t scanned = std::min<std::uint64_t>(windowBytes, headerSize);
+    if (!win.load(0, static_cast<std::uint32_t>(std::max<std::uint64_t>(scanned, limits::kSectorSize))) ||
+        CarveStopRequested())
         return false;
 
     QString& hint = GlobalAppInstance().scan.NameHint;
