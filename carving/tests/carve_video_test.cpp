@@ -254,6 +254,67 @@ TEST_F(VideoFixture, FilesAreCarvedAlikeAtBothUnitSizes)
     }
 }
 
+#ifdef QDR_SCANPROBE
+// The files in the free clusters of a fresh FAT volume are found by the FAT
+// deep scan through scanprobe and listed under "Raw Data" by type; the
+// camera movie carries its camera code in the stored entry.
+TEST_F(VideoFixture, FatDeepScanListsTheFilesUnderRawData)
+{
+    QDR_REQUIRE_TOOL("ffmpeg");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    std::vector<Movie> movies = makeMovies();
+    const QByteArray cameraMoov = Box("moov", Mvhd(600, 6000) + CndaAtom("Canon EOS 70D", "2013:05:07 14:03:07"));
+    movies.push_back({QStringLiteral("camera mov"),
+                      Ftyp("qt  ", {"qt  "}) + cameraMoov + Box("mdat", QByteArray(20000, '\x5C')), QStringLiteral("MOV"),
+                      QString(), QStringLiteral("mov")});
+    movies.push_back({QStringLiteral("moi"), Moi(700, 2013, 5, 7, 14, 3, 7250), QStringLiteral("MOI"), QString(),
+                      QStringLiteral("moi")});
+    const QString image = path(QStringLiteral("fat.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64ll * 1024 * 1024));
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                          QStringLiteral("8"), image},
+                            &log),
+              0)
+        << log.constData();
+    const QByteArray boot = testutil::readFile(image).left(512);
+    const auto u16 = [&](int at) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(boot[at]) | (static_cast<std::uint8_t>(boot[at + 1]) << 8)); };
+    const std::uint64_t dataStart =
+        (u16(14) + static_cast<std::uint8_t>(boot[16]) * u16(22)) * 512ull + u16(17) * 32ull;
+    constexpr std::uint64_t kCluster = 4096;
+    std::uint64_t at = dataStart + 64 * kCluster;   // well past the root folder's clusters
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const Movie& m : movies) {
+            ASSERT_TRUE(f.seek(static_cast<qint64>(at)));
+            ASSERT_EQ(f.write(m.bytes), m.bytes.size());
+            at += (static_cast<std::uint64_t>(m.bytes.size()) + kCluster - 1) / kCluster * kCluster + kCluster;
+        }
+        ASSERT_LT(at, 64ull * 1024 * 1024);
+    }
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--camera-codes"), QStringLiteral("--signatures"),
+                             QStringLiteral(QDR_SIGNATURE_FILE), image},
+                            &log),
+              0)
+        << log.constData();
+    const QStringList lines = QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const Movie& m : movies) {
+        SCOPED_TRACE(qPrintable(m.name));
+        const QStringList listed = lines.filter(QRegularExpression(
+            QStringLiteral("^F\t0\t%1\tRaw Data/%2/").arg(m.bytes.size()).arg(m.extension)));
+        ASSERT_EQ(listed.size(), 1) << qPrintable(log);
+        EXPECT_EQ(listed.front().endsWith(QLatin1String("\tcamera=7")), m.name == QLatin1String("camera mov"))
+            << qPrintable(listed.front());
+    }
+}
+#endif
+
 namespace {
 
 struct Edge {
