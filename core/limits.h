@@ -63,6 +63,9 @@ constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
 constexpr std::uint64_t kMaxCarveWalkBytes = 1024ull * 1024 * 1024;
 // Largest read window a carve routine asks for in one transfer.
 constexpr std::uint32_t kMaxCarveWindowBytes = 1024 * 1024;
+// Largest QuickTime movie header ("moov" atom) a carve routine reads; a
+// larger one is taken as damage and the candidate is refused.
+constexpr std::uint64_t kMaxCarveMovieHeaderBytes = 64ull * 1024 * 1024;
 
 } // namespace limits
 
