@@ -430,10 +430,10 @@ bool FindDynamicDisks(VirtualRaidVolume& raid)
             const std::uint8_t type = mbr[offset + 4];
             if (type != 0x42 && type != 0xEE)
                 continue;
-            seen = true;
             const int gpt = type == 0xEE ? 1 : 0;
             if (gpt && FindGptLdmEntry(*disk, offset) != 0)
                 break;   // a GPT disk without a dynamic-disk entry: not a member of the set
+            seen = true;
             LdmDiskInfo pending;
             if (FindPrivhead(*disk, gpt, pending)) {
                 pending.diskNumber = member.diskNumber;

@@ -100,7 +100,7 @@ bool FindFirstVblk(VirtualRaidVolume& raid, std::size_t diskIndex, platform::Blo
 // entry 0xEE whose GPT holds an "LDM" entry (a GPT member without one is
 // skipped). Appends one LdmDiskInfo per member whose PRIVHEAD is found and
 // sets that member's start sector to its data-area start. True when any
-// member showed an entry of type 0x42 or 0xEE.
+// member showed an entry of type 0x42, or 0xEE with an "LDM" GPT entry.
 bool FindDynamicDisks(VirtualRaidVolume& raid);
 
 // Fills the four record lists from the first disk of raid.ldmDisks whose

@@ -666,6 +666,10 @@ TEST_F(LdmTest, EdgeCasesAndDamagedDatabases)
              ASSERT_TRUE(disk);
              EXPECT_EQ(FindGptLdmEntry(*disk, 0x1BE), 1);
              EXPECT_EQ(FindGptLdmEntry(*OpenDriveHandle(0x80 + 21), 0x1BE), 0);
+             // Alone, the GPT member shows no dynamic disk.
+             t.useMembers(QString(), {20}, 0);
+             EXPECT_FALSE(FindDynamicDisks(t.raid()));
+             EXPECT_TRUE(t.raid().ldmDisks.empty());
          }},
         {"a first database without partition records is left for the next disk's",
          [&](LdmTest& t, const QString& prefix) {
