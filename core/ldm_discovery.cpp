@@ -496,43 +496,67 @@ void MatchLdmRaidVolumes(VirtualRaidVolume& raid)
     const std::int32_t n = raid.memberCount;
     const std::uint64_t dataMembers = raid.level == 5 ? static_cast<std::uint64_t>(std::max(n - 1, 0))
                                                       : static_cast<std::uint64_t>(std::max(n, 0));
+    // Records compared in all: a database of real disks needs a few
+    // thousand comparisons, one built to make the nested matching quadratic
+    // or worse stops here instead of hanging the search.
+    std::uint64_t budget = kLdmMatchComparisons;
+    const auto spend = [&budget]() {
+        if (budget == 0)
+            return false;
+        --budget;
+        return true;
+    };
     for (const LdmVolumeRecord& volume : raid.ldmVolumeRecords) {
+        if (!spend())
+            break;
         const QByteArray name = volume.name.toLower();
         const bool qualifies = (raid.level == 5 && volume.volumeType.toLower() == "raid5") ||
                                (raid.level == 0 && name.left(6) == "stripe");
         if (!qualifies)
             continue;
         LdmRaidVolume found;
+        bool tooMany = false;
         for (const LdmComponentRecord& component : raid.ldmComponentRecords) {
+            if (!spend() || tooMany)
+                break;
             if (component.parentId != volume.objectId)
                 continue;
             for (const LdmPartitionRecord& partition : raid.ldmPartitionRecords) {
+                if (!spend() || tooMany)
+                    break;
                 if (partition.parentId != component.objectId)
                     continue;
                 for (const LdmDiskRecord& disk : raid.ldmDiskRecords) {
+                    if (!spend())
+                        break;
                     if (disk.objectId != partition.diskId)
                         continue;
+                    if (found.slots.size() >= static_cast<std::size_t>(limits::kMaxRaidMembers)) {
+                        tooMany = true;
+                        break;
+                    }
                     LdmMemberSlot slot;
                     slot.diskNumber = disk.diskNumber;
-                    slot.partitionIndex = static_cast<std::int32_t>(std::min<std::uint64_t>(partition.indexValue, 0x7FFFFFFF));
+                    slot.partitionIndex =
+                        static_cast<std::int32_t>(std::min<std::uint64_t>(partition.indexValue, 0x7FFFFFFF));
                     slot.dataStart = disk.dataStart;
                     found.slots.push_back(slot);
                     found.extents.push_back({disk.diskNumber, partition.start, partition.size});
                     found.sizeBytes = std::uint64_t{partition.size} * kSector * dataMembers;
-                    if (found.slots.size() > static_cast<std::size_t>(limits::kMaxRaidMembers))
-                        break;
                 }
             }
             found.stripeSectors = component.stripeSectors;
         }
+        if (budget == 0)
+            break;   // matched only in part: not a volume to read
         std::stable_sort(found.slots.begin(), found.slots.end(),
                          [](const LdmMemberSlot& a, const LdmMemberSlot& b) { return a.partitionIndex < b.partitionIndex; });
         found.sortKey = LdmNameNumber(name);
         // A volume that cannot be read as an array is left out: no block
-        // size, or fewer members than the level stripes over.
-        if (found.stripeSectors == 0 || found.stripeSectors > limits::kMaxRaidBlockSectors ||
-            found.slots.size() < static_cast<std::size_t>(RaidMinimumMembers(raid.level)) ||
-            found.slots.size() > static_cast<std::size_t>(limits::kMaxRaidMembers))
+        // size, more members than an array has, or fewer than the level
+        // stripes over.
+        if (tooMany || found.stripeSectors == 0 || found.stripeSectors > limits::kMaxRaidBlockSectors ||
+            found.slots.size() < static_cast<std::size_t>(RaidMinimumMembers(raid.level)))
             continue;
         raid.ldmRaidVolumes.push_back(std::move(found));
     }

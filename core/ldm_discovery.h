@@ -28,6 +28,11 @@
 // for the first database record (128 MiB).
 constexpr std::uint64_t kLdmSearchSectors = 0x40001;
 
+// Record comparisons one matching makes at most (volumes x components x
+// partitions x disks in the worst case); volumes not matched by then are
+// left out.
+constexpr std::uint64_t kLdmMatchComparisons = 1ull << 24;
+
 // Record types of the database (byte 0x13 of a record slot).
 constexpr std::uint8_t kLdmComponentType = 0x32;
 constexpr std::uint8_t kLdmPartitionType = 0x33;
@@ -112,8 +117,9 @@ void ReadLdmDatabases(VirtualRaidVolume& raid);
 // level 5 and volumes named "stripe..." at level 0, with the member slots in
 // partition-index order and the volumes in order of their names' numbers.
 // The disk records' physical disk numbers and data-area starts must be set.
-// Volumes with stripe size 0 or fewer member slots than the level needs are
-// left out.
+// Volumes with stripe size 0, with fewer member slots than the level needs
+// or more than an array has (limits::kMaxRaidMembers) are left out, and so
+// are the volumes not matched within kLdmMatchComparisons comparisons.
 void MatchLdmRaidVolumes(VirtualRaidVolume& raid);
 
 // Makes volume `index` of raid.ldmRaidVolumes the one the model reads: block

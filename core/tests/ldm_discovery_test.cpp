@@ -349,6 +349,54 @@ TEST(LdmMatching, StripeNamesAndRaid5TypesQualifyInAnyLetterCaseAtTheirLevelOnly
     }
 }
 
+// Databases built to make the matching large: a volume with more partitions
+// than an array has members is left out, and a matching that would compare
+// more records than its bound stops (leaving out what it did not finish).
+TEST(LdmMatching, OversizedAndQuadraticDatabasesAreBounded)
+{
+    const auto id = [](std::uint32_t v) {
+        return LdmObjectId{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    };
+    {
+        VirtualRaidVolume raid;
+        raid.level = 0;
+        raid.memberCount = 2;
+        raid.ldmVolumeRecords.push_back({kLdmVolumeType, id(1), "Stripe1", "gen"});
+        raid.ldmComponentRecords.push_back({kLdmComponentType, id(2), id(1), 64});
+        raid.ldmDiskRecords.push_back({kLdmDiskType, id(3), 1, 0, 2048});
+        for (std::uint32_t p = 0; p < 200; ++p) {
+            LdmPartitionRecord r;
+            r.objectId = id(100 + p);
+            r.parentId = id(2);
+            r.diskId = id(3);
+            r.size = 10;
+            r.indexValue = p;
+            raid.ldmPartitionRecords.push_back(r);
+        }
+        MatchLdmRaidVolumes(raid);
+        EXPECT_TRUE(raid.ldmRaidVolumes.empty());
+    }
+    {
+        VirtualRaidVolume raid;
+        raid.level = 0;
+        raid.memberCount = 2;
+        raid.ldmVolumeRecords.push_back({kLdmVolumeType, id(1), "Stripe1", "gen"});
+        raid.ldmDiskRecords.push_back({kLdmDiskType, id(3), 1, 0, 2048});
+        for (std::uint32_t c = 0; c < 5000; ++c) {
+            raid.ldmComponentRecords.push_back({kLdmComponentType, id(2), id(1), 64});
+            LdmPartitionRecord r;
+            r.objectId = id(100000 + c);
+            r.parentId = id(2);
+            r.diskId = id(4);   // no such disk
+            raid.ldmPartitionRecords.push_back(r);
+        }
+        ASSERT_GT(std::uint64_t{5000} * 5000, kLdmMatchComparisons);
+        MatchLdmRaidVolumes(raid);
+        EXPECT_TRUE(raid.ldmRaidVolumes.empty());
+    }
+}
+
 // ---- whole member sets ----------------------------------------------------------------
 
 std::uint64_t sectorsOf(const QByteArray& flat)
