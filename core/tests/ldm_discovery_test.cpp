@@ -793,6 +793,29 @@ TEST_F(LdmTest, EdgeCasesAndDamagedDatabases)
              ProbeRaidVolumeBootSectors(t.raid(), 0, DefaultRaidReader());
              EXPECT_TRUE(t.raid().foundVolumes.empty());
          }},
+        {"a volume whose first block cannot be read is listed with type 0 and a zero boot sector",
+         [&](LdmTest& t, const QString& prefix) {
+             QByteArray boot(64 * 512, 0);
+             boot.replace(0, 11, QByteArray("\xEB\x52\x90NTFS    ", 11));
+             ASSERT_TRUE(testutil::writeFile(prefix + QStringLiteral("src0"), boot));
+             ASSERT_TRUE(testutil::writeFile(prefix + QStringLiteral("src1"), QByteArray(64 * 512, 0)));
+             ASSERT_TRUE(t.mkldm({QStringLiteral("--members"), QStringLiteral("2"), QStringLiteral("--disk-sectors"),
+                                  QString::number(kDisk), QStringLiteral("--volume"),
+                                  QStringLiteral("Stripe1,gen,64,1000,") + prefix + QStringLiteral("src"), prefix}));
+             t.useMembers(prefix, {0, 1}, 0);
+             ASSERT_TRUE(t.discover());
+             ProbeRaidVolumeBootSectors(t.raid(), 0, DefaultRaidReader());
+             ASSERT_EQ(t.raid().foundVolumes.size(), 1u);
+             EXPECT_EQ(t.raid().foundVolumes[0].partitionType, 7);
+             EXPECT_EQ(t.raid().foundVolumes[0].sectorCount, 2000u);
+             t.provider->removePhysicalDisk(0);
+             ProbeRaidVolumeBootSectors(t.raid(), 0, DefaultRaidReader());
+             ASSERT_EQ(t.raid().foundVolumes.size(), 1u);
+             const RaidFoundVolume& found = t.raid().foundVolumes[0];
+             EXPECT_EQ(found.partitionType, 0);
+             EXPECT_EQ(found.sectorCount, 2000u);
+             EXPECT_TRUE(std::all_of(found.bootSector.begin(), found.bootSector.end(), [](std::uint8_t b) { return b == 0; }));
+         }},
         {"a second search with another member set ignores the first set's disks",
          [&](LdmTest& t, const QString& prefix) {
              ASSERT_TRUE(t.mkldm(QStringList(stripeSet) << prefix));
