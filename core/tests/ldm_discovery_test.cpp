@@ -436,7 +436,7 @@ QString makeFat(const QString& file, std::uint64_t sectors, bool fat32, const QS
     return file;
 }
 
-struct VolumeSpec {
+struct VolumePlan {
     QString name;
     QString type;
     std::uint32_t stripe;
@@ -449,24 +449,24 @@ class LdmSetTest : public LdmTest {
 public:
     // Stripes every volume with mkraid and writes the members with mkldm.
     void buildSet(const QString& prefix, int level, int members, int order, bool gpt, std::uint64_t diskSectors,
-                  const std::vector<VolumeSpec>& volumes)
+                  const std::vector<VolumePlan>& volumes)
     {
         QStringList args{QStringLiteral("--members"), QString::number(members), QStringLiteral("--disk-sectors"),
                          QString::number(diskSectors)};
         if (gpt)
             args << QStringLiteral("--gpt");
         int v = 0;
-        for (const VolumeSpec& spec : volumes) {
+        for (const VolumePlan& plan : volumes) {
             raidfixtures::RaidShape shape;
             shape.level = level;
             shape.members = members;
             shape.order = order;
-            shape.blockSectors = spec.stripe;
+            shape.blockSectors = plan.stripe;
             const QString striped = prefix + QStringLiteral("-v%1-").arg(v++);
-            ASSERT_TRUE(raidfixtures::stripe(spec.flat, striped, shape));
-            const std::uint64_t partition = spec.volumeSectors / static_cast<std::uint64_t>(level == 5 ? members - 1 : members);
+            ASSERT_TRUE(raidfixtures::stripe(plan.flat, striped, shape));
+            const std::uint64_t partition = plan.volumeSectors / static_cast<std::uint64_t>(level == 5 ? members - 1 : members);
             args << QStringLiteral("--volume")
-                 << QStringLiteral("%1,%2,%3,%4,%5").arg(spec.name, spec.type).arg(spec.stripe).arg(partition).arg(striped);
+                 << QStringLiteral("%1,%2,%3,%4,%5").arg(plan.name, plan.type).arg(plan.stripe).arg(partition).arg(striped);
         }
         args << prefix;
         ASSERT_TRUE(mkldm(args));
@@ -474,7 +474,7 @@ public:
 
     // Checks the volumes found and reads each one through the sector entry
     // point in RAID mode, comparing it with the image it was striped from.
-    void checkVolumes(const std::vector<VolumeSpec>& volumes, const std::vector<int>& disks, int order,
+    void checkVolumes(const std::vector<VolumePlan>& volumes, const std::vector<int>& disks, int order,
                       std::uint64_t dataStart)
     {
         ASSERT_EQ(raid().ldmRaidVolumes.size(), volumes.size());
@@ -534,7 +534,7 @@ TEST_F(LdmSetTest, ThreeMemberRaid5SetWithNtfsAndFat32Volumes)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("mkfs.fat");
-    const std::vector<VolumeSpec> volumes = {
+    const std::vector<VolumePlan> volumes = {
         {QStringLiteral("Volume1"), QStringLiteral("raid5"), 128, makeNtfs(path(QStringLiteral("ntfs.img")), 8192), 8192, 7},
         {QStringLiteral("Volume2"), QStringLiteral("raid5"), 64,
          makeFat(path(QStringLiteral("fat32.img")), 73728, true, QStringLiteral("LDMFAT32")), 73728, 11},
@@ -557,7 +557,7 @@ TEST_F(LdmSetTest, ThreeMemberRaid5SetWithNtfsAndFat32Volumes)
 TEST_F(LdmSetTest, TwoMemberStripeSetOnGptWithVolumesOf1000And2000Sectors)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
-    const std::vector<VolumeSpec> volumes = {
+    const std::vector<VolumePlan> volumes = {
         {QStringLiteral("Stripe1"), QStringLiteral("gen"), 4,
          makeFat(path(QStringLiteral("a.img")), 1000, false, QStringLiteral("FIRST")), 1000, 11},
         {QStringLiteral("STRIPE2"), QStringLiteral("gen"), 8,
