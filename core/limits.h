@@ -90,6 +90,8 @@ constexpr std::int32_t kMaxRaidMembers = 128;
 constexpr std::uint32_t kMaxRaidBlockSectors = 256u * 1024;   // 128 MiB
 // Cells of one layout cycle (32 rows per parity position x 128 x 128).
 constexpr std::size_t kMaxRaidLayoutCells = 32u * 128 * 128;
+// Dynamic-disk database read at most (Windows writes 1 MiB databases).
+constexpr std::uint64_t kMaxLdmDatabaseBytes = 64ull * 1024 * 1024;
 // Signature carving, TIFF-based files: directories one chain walk follows
 // (each directory offset is visited once, and no more than this many).
 constexpr std::uint32_t kMaxTiffDirectories = 64;
