@@ -147,6 +147,8 @@ MmcOutcome EmulatedMmcDevice::execute(std::span<const std::uint8_t> cdb, MmcDire
     if (direction != MmcDirection::FromDevice)
         length = 0;
     const std::uint8_t op = cdb[0];
+    if (m_disc.refusedOpcodes.count(op))
+        return checkCondition(0x05, 0x20, 0x00);
     auto byteAt = [&](std::size_t i) -> std::uint8_t { return i < cdb.size() ? cdb[i] : 0; };
     auto alloc16 = [&](std::size_t i) { return std::size_t(byteAt(i)) << 8 | byteAt(i + 1); };
     auto be32At = [&](std::size_t i) {
@@ -203,10 +205,10 @@ MmcOutcome EmulatedMmcDevice::execute(std::span<const std::uint8_t> cdb, MmcDire
         return deliver(a, buffer, length, 8);
     }
     if (op == kReadToc) {
-        if (m_disc.tocFails || m_disc.tracks.empty())
-            return checkCondition(0x05, 0x24, 0x00);
         const bool msf = byteAt(1) & 0x02;
         const std::uint8_t format = byteAt(2) & 0x0F;
+        if ((m_disc.tocFails && format == 0) || m_disc.tracks.empty())
+            return checkCondition(0x05, 0x24, 0x00);
         auto address = [&](std::uint8_t* p, std::uint32_t lba) {
             if (msf) {
                 p[0] = 0;
@@ -351,6 +353,8 @@ bool EmulatedMmcDevice::readCooked(std::uint64_t offset, std::uint8_t* buffer, s
     };
     if (m_disc.noMedium)
         return fail(ENOMEDIUM);
+    if (m_disc.cookedReadFails)
+        return fail(EIO);
     std::size_t done = 0;
     std::uint8_t sector[kUserSectorBytes];
     while (done < length) {

@@ -62,7 +62,9 @@ struct EmulatedDisc {
     std::set<std::uint32_t> failedSectors;
     std::optional<std::uint64_t> mediumBytes;   // default: end of the last track × 2,048
     bool noMedium = false;
-    bool tocFails = false;
+    bool tocFails = false;                     // READ TOC format 0 (the session summary still works)
+    std::set<std::uint8_t> refusedOpcodes;     // answered with ILLEGAL REQUEST, invalid opcode
+    bool cookedReadFails = false;              // the block layer's read fails too
     QByteArray vendor = "QDREMU";
     QByteArray product = "EMULATED DRIVE";
     QByteArray revision = "1.00";
