@@ -84,9 +84,9 @@ struct OpticalSessionRecord {
     std::uint32_t TerminatorSector = 0;
     std::uint32_t PvdRootSector = 0;
     std::uint32_t SvdRootSector = 0;
-    QString FileSystemText;
-    QString VolumeName;
-    std::vector<OpticalTrackEntry> TrackEntries;
+    QString FileSystemText{};
+    QString VolumeName{};
+    std::vector<OpticalTrackEntry> TrackEntries{};
     std::uint8_t FirstAudioTrack = 0;
     std::uint8_t LastAudioTrack = 0;
 };
@@ -95,15 +95,15 @@ struct OpticalSessionRecord {
 // sector) and the start sector and byte length of each extent.
 struct UdfFileExtents {
     std::uint32_t FileKey = 0;
-    std::vector<std::uint32_t> StartSectors;
-    std::vector<std::uint32_t> Lengths;
+    std::vector<std::uint32_t> StartSectors{};
+    std::vector<std::uint32_t> Lengths{};
 };
 
 struct OpticalDriveNode {
-    QString ProductName;             // the INQUIRY product, trailing blanks removed
+    QString ProductName{};             // the INQUIRY product, trailing blanks removed
     std::uint8_t DiscStatus = 0;     // 0 empty, 1 incomplete (appendable), 2 complete, 3 other
     std::uint32_t TocUnreadable = 0; // no medium size or no table of contents
-    QString VolumeLabel;             // the disc's volume label; empty when none
+    QString VolumeLabel{};             // the disc's volume label; empty when none
 
     std::uint8_t Index = 0;
     std::uint8_t TrackCount = 0;
@@ -114,28 +114,28 @@ struct OpticalDriveNode {
     std::uint32_t Erasable = 0;
     std::uint32_t ElToritoBoot = 0;
     std::uint32_t MediumPresent = 0;
-    QString DeviceTypeText;          // "CD-ROM", "DVD" or "Unknown"
-    QString TrackModeText;
-    QString VendorText;
-    QString ProductText;
-    QString RevisionText;
-    QString MediaText;
-    QString DiscKindText;
-    QString ImagePath;
+    QString DeviceTypeText{};          // "CD-ROM", "DVD" or "Unknown"
+    QString TrackModeText{};
+    QString VendorText{};
+    QString ProductText{};
+    QString RevisionText{};
+    QString MediaText{};
+    QString DiscKindText{};
+    QString ImagePath{};
     // Linux has no drive letters: a drive is named by its device node and
     // the mount point of its disc.
-    QString DevicePath;              // /dev/sr0
-    QString MountPoint;              // empty when the disc is not mounted
-    QString BusTypeText;
+    QString DevicePath{};              // /dev/sr0
+    QString MountPoint{};              // empty when the disc is not mounted
+    QString BusTypeText{};
     std::uint64_t DiscBytes = 0;
     std::uint64_t DiscSectors = 0;
     std::uint8_t ReadAbilities = 0;  // byte 2 of the capabilities page
     std::uint8_t WriteAbilities = 0; // byte 3 of the capabilities page
     std::uint16_t CurrentProfile = 0;
-    std::vector<OpticalTocTrack> TrackList;
-    std::vector<OpticalTocTrack> SessionTrackList;
-    std::vector<OpticalSessionRecord> SessionList;
-    QString FileSystemName;
+    std::vector<OpticalTocTrack> TrackList{};
+    std::vector<OpticalTocTrack> SessionTrackList{};
+    std::vector<OpticalSessionRecord> SessionList{};
+    QString FileSystemName{};
     std::uint32_t VolumeSerial = 0;
     std::uint32_t SessionTableFound = 0;
     std::uint32_t PreviousVolumeFlag = 0;
