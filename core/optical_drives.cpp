@@ -1,8 +1,13 @@
 #include "core/optical_drives.h"
 
+#include "core/global_app.h"
 #include "platform/mmc_commands.h"
 #include "platform/mmc_device.h"
+#include "platform/emulated_mmc_device.h"
 #include "platform/optical_enumeration.h"
+#include "platform/volume_enumeration.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -99,10 +104,60 @@ OpticalDriveSource linuxOpticalDriveSource()
     return s;
 }
 
+OpticalDriveSource emulatedOpticalDriveSource(const QStringList& images)
+{
+    OpticalDriveSource s;
+    s.list = [images] {
+        std::vector<OpticalDriveSource::Drive> drives;
+        for (const QString& image : images) {
+            OpticalDriveSource::Drive drive;
+            drive.devicePath = image;
+            const platform::FileSystemProbe fs = platform::probeFileSystem(image);
+            drive.volumeLabel = fs.label;
+            drive.fileSystemName = fs.type;
+            drives.push_back(std::move(drive));
+        }
+        return drives;
+    };
+    s.open = [](const QString& image) -> std::unique_ptr<platform::MmcDevice> {
+        const qint64 bytes = QFileInfo(image).size();
+        if (bytes <= 0)
+            return nullptr;
+        platform::EmulatedDisc disc;
+        disc.imagePath = image;
+        disc.profile = 0x10;
+        disc.tracks = {platform::emulatedTrack(1, 0, std::uint32_t(std::min<qint64>((bytes + 2047) / 2048, 0xFFFFFFFFll)),
+                                               platform::EmulatedFrame::Cooked, 1)};
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(disc), image);
+    };
+    return s;
+}
+
 OpticalDriveSource& opticalDriveSource()
 {
     static OpticalDriveSource source = linuxOpticalDriveSource();
     return source;
+}
+
+namespace {
+
+std::shared_ptr<CCDInfo>& installedCollector()
+{
+    static std::shared_ptr<CCDInfo> info;
+    return info;
+}
+
+} // namespace
+
+void InstallOpticalDriveInfo(GlobalApp& app, std::shared_ptr<CCDInfo> info)
+{
+    app.drives.OpticalDriveInfo = info.get();
+    installedCollector() = std::move(info);
+}
+
+std::shared_ptr<CCDInfo> opticalDriveInfo()
+{
+    return installedCollector();
 }
 
 CCDInfo::~CCDInfo()

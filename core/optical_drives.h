@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -162,6 +163,11 @@ struct OpticalDriveSource {
 OpticalDriveSource linuxOpticalDriveSource();
 // The source EnumerateOpticalDrives uses; replaced by tests.
 OpticalDriveSource& opticalDriveSource();
+// Emulated drives, one per disc image (DVD-ROM media holding the image's
+// 2,048-byte sectors); a drive's device path is its image, which the
+// location page then opens read-only. Chosen only by an explicit test
+// setting, like the image-backed block devices.
+OpticalDriveSource emulatedOpticalDriveSource(const QStringList& images);
 
 class CCDInfo : public QObject {
     Q_OBJECT
@@ -216,6 +222,13 @@ private:
     // read on demand); null when only the given bytes may be looked at.
     platform::MmcDevice* currentDevice = nullptr;
 };
+
+class GlobalApp;
+// Makes `info` the process's collector (GlobalApp's OpticalDriveInfo) and
+// releases the previous one. GUI thread. Null installs no collector.
+void InstallOpticalDriveInfo(GlobalApp& app, std::shared_ptr<CCDInfo> info);
+// The installed collector, kept alive for the caller.
+std::shared_ptr<CCDInfo> opticalDriveInfo();
 
 // Reads the probe of a disc whose drive answers no GET CONFIGURATION: the
 // first READ CD of sectors 0..49 that succeeds decides (1 CD when its sync

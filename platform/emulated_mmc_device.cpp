@@ -95,18 +95,28 @@ const EmulatedTrack* EmulatedMmcDevice::trackOf(std::uint32_t lba) const
     return nullptr;
 }
 
-bool EmulatedMmcDevice::userData(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out)
+bool EmulatedMmcDevice::readImage(std::uint64_t at, std::uint8_t* out, std::size_t n)
 {
-    std::memset(out, 0, kUserSectorBytes);
-    const std::uint64_t base = t.fileOffset.value_or(std::uint64_t(t.start) * kUserSectorBytes);
-    const std::uint64_t at = base + std::uint64_t(lba - t.start) * kUserSectorBytes;
+    std::memset(out, 0, n);
+    if (m_disc.imagePath.isEmpty()) {
+        const auto size = std::uint64_t(m_disc.imageData.size());
+        if (at < size)
+            std::memcpy(out, m_disc.imageData.constData() + at, std::size_t(std::min<std::uint64_t>(n, size - at)));
+        return true;
+    }
     if (!m_image.isOpen())
         return false;
     if (at >= std::uint64_t(m_image.size()))
         return true;   // written area beyond the image: blank sectors
     if (!m_image.seek(qint64(at)))
         return false;
-    return m_image.read(reinterpret_cast<char*>(out), kUserSectorBytes) >= 0;
+    return m_image.read(reinterpret_cast<char*>(out), qint64(n)) >= 0;
+}
+
+bool EmulatedMmcDevice::userData(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out)
+{
+    const std::uint64_t base = t.fileOffset.value_or(std::uint64_t(t.start) * kUserSectorBytes);
+    return readImage(base + std::uint64_t(lba - t.start) * kUserSectorBytes, out, kUserSectorBytes);
 }
 
 bool EmulatedMmcDevice::rawFrame(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out)
@@ -114,12 +124,7 @@ bool EmulatedMmcDevice::rawFrame(const EmulatedTrack& t, std::uint32_t lba, std:
     std::memset(out, 0, kRawSectorBytes);
     if (t.frame == EmulatedFrame::Audio) {
         const std::uint64_t base = t.fileOffset.value_or(std::uint64_t(t.start) * kRawSectorBytes);
-        const std::uint64_t at = base + std::uint64_t(lba - t.start) * kRawSectorBytes;
-        if (!m_image.isOpen())
-            return false;
-        if (at >= std::uint64_t(m_image.size()))
-            return true;
-        return m_image.seek(qint64(at)) && m_image.read(reinterpret_cast<char*>(out), kRawSectorBytes) >= 0;
+        return readImage(base + std::uint64_t(lba - t.start) * kRawSectorBytes, out, kRawSectorBytes);
     }
     out[0] = 0;
     std::memset(out + 1, 0xFF, 10);

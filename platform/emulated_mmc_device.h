@@ -54,6 +54,7 @@ inline EmulatedTrack emulatedTrack(std::uint8_t session, std::uint32_t start, st
 
 struct EmulatedDisc {
     QString imagePath;
+    QByteArray imageData;                 // used instead of a file when imagePath is empty
     std::uint16_t profile = 0x10;         // current profile; 0: GET CONFIGURATION fails
     std::uint8_t discStatus = 2;          // 0 empty, 1 appendable, 2 complete
     std::uint8_t lastSessionState = 3;    // 0 empty, 1 incomplete, 3 complete
@@ -96,6 +97,8 @@ private:
     bool userData(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out2048);
     bool rawFrame(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out2352);
     std::uint32_t endSector() const;
+    // Reads `n` bytes of the image at `at`; bytes past its end read as zero.
+    bool readImage(std::uint64_t at, std::uint8_t* out, std::size_t n);
 
     EmulatedDisc m_disc;
     QString m_path;
