@@ -410,3 +410,92 @@ TEST(OpticalRecognition, ApplePartitionMapCases)
         EXPECT_EQ(s.HfsPartitionStart, c.start) << c.what;
     }
 }
+
+TEST_F(OpticalDiscs, SessionsAudioAndMixedDiscs)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    // Two sessions: a second ISO written at sector 2,000 behind the first.
+    const QString first = genisoimage(QStringLiteral("first.iso"), QStringLiteral("FIRST"));
+    const QString second = genisoimage(QStringLiteral("second.iso"), QStringLiteral("SECOND"));
+    QByteArray both = testutil::readFile(first);
+    ASSERT_LT(both.size(), 2000 * 2048);
+    both.resize(2000 * 2048, '\0');
+    both += testutil::readFile(second);
+    const QString multi = dir.filePath(QStringLiteral("multi.img"));
+    ASSERT_TRUE(testutil::writeFile(multi, both));
+    EmulatedDisc two;
+    two.imagePath = multi;
+    two.profile = 0x09;
+    two.tracks = {emulatedTrack(1, 0, 2000, EmulatedFrame::Mode1, 1),
+                  emulatedTrack(2, 2000, sectorsOf(second), EmulatedFrame::Mode1, 1)};
+    {
+        const OpticalDriveNode& n = inventory(two);
+        EXPECT_EQ(n.SessionCount, 2);
+        EXPECT_EQ(n.TrackCount, 2);
+        ASSERT_EQ(n.SessionList.size(), 2u);
+        EXPECT_EQ(n.SessionList[0].VolumeName, QLatin1String("FIRST"));
+        EXPECT_EQ(n.SessionList[1].VolumeName, QLatin1String("SECOND"));
+        EXPECT_EQ(n.SessionList[1].StartSector, 2000u);
+        EXPECT_EQ(n.SessionList[1].FirstTrackStart, 2000u);
+        EXPECT_EQ(n.SessionList[1].SectorCount, sectorsOf(second) + 1);
+        EXPECT_EQ(n.SessionList[1].PvdSectors[0], 2016u);
+        EXPECT_EQ(n.TrackModeText, QLatin1String("Mode 1"));
+        EXPECT_EQ(n.DiscKindText, QLatin1String("CD-DA/CD-ROM"));
+    }
+
+    // An erasable disc whose profile says CD-R is a CD-RW.
+    EmulatedDisc rw = two;
+    rw.erasable = true;
+    EXPECT_EQ(inventory(rw).MediaText, QLatin1String("CD-RW"));
+
+    // An audio CD of three tracks.
+    const QString pcm = dir.filePath(QStringLiteral("audio.raw"));
+    ASSERT_TRUE(testutil::writeFile(pcm, QByteArray(30 * 2352, '\0')));
+    EmulatedDisc audio;
+    audio.imagePath = pcm;
+    audio.profile = 0x08;
+    audio.tracks = {emulatedTrack(1, 0, 10, EmulatedFrame::Audio, 0), emulatedTrack(1, 10, 10, EmulatedFrame::Audio, 0),
+                    emulatedTrack(1, 20, 10, EmulatedFrame::Audio, 0)};
+    {
+        const OpticalDriveNode& n = inventory(audio);
+        EXPECT_EQ(n.DiscType, 1);
+        ASSERT_EQ(n.SessionList.size(), 1u);
+        const OpticalSessionRecord& s = n.SessionList.front();
+        EXPECT_EQ(s.SectorMode, 15);
+        EXPECT_EQ(s.TrackEntries.size(), 3u);
+        EXPECT_EQ(s.EndSector, 30u);
+        EXPECT_EQ(s.SectorCount, 31u);
+        EXPECT_EQ(s.FileSystemText, QLatin1String("CDDA"));
+        EXPECT_EQ(s.VolumeName, QLatin1String("Audio CD"));
+        EXPECT_EQ(n.TrackModeText, QLatin1String("Audio Mode"));
+        EXPECT_EQ(n.DiscKindText, QLatin1String("CD-DA/CD-ROM"));
+    }
+
+    // A mixed disc: a data track, then audio tracks in the same session.
+    const QByteArray data = testutil::readFile(first);
+    QByteArray mixedImage = data;
+    mixedImage.resize(qsizetype(sectorsOf(first)) * 2048, '\0');
+    const qint64 audioOffset = mixedImage.size();
+    mixedImage += QByteArray(20 * 2352, '\0');
+    const QString mixedPath = dir.filePath(QStringLiteral("mixed.img"));
+    ASSERT_TRUE(testutil::writeFile(mixedPath, mixedImage));
+    EmulatedDisc mixed;
+    mixed.imagePath = mixedPath;
+    mixed.profile = 0x08;
+    EmulatedTrack a2 = emulatedTrack(1, sectorsOf(first), 10, EmulatedFrame::Audio, 15);
+    a2.fileOffset = std::uint64_t(audioOffset);
+    EmulatedTrack a3 = emulatedTrack(1, sectorsOf(first) + 10, 10, EmulatedFrame::Audio, 15);
+    a3.fileOffset = std::uint64_t(audioOffset) + 10 * 2352;
+    mixed.tracks = {emulatedTrack(1, 0, sectorsOf(first), EmulatedFrame::Mode1, 1), a2, a3};
+    {
+        const OpticalDriveNode& n = inventory(mixed);
+        EXPECT_EQ(n.DiscType, 3);
+        ASSERT_EQ(n.SessionList.size(), 1u);
+        const OpticalSessionRecord& s = n.SessionList.front();
+        EXPECT_EQ(s.SectorMode, 1);
+        EXPECT_EQ(s.FirstAudioTrack, 2);
+        EXPECT_EQ(s.LastAudioTrack, 3);
+        EXPECT_EQ(s.FileSystemText, QLatin1String("ISO 9660+Joliet"));
+        EXPECT_EQ(s.VolumeName, QLatin1String("FIRST"));
+    }
+}
