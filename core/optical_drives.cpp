@@ -180,6 +180,14 @@ OpticalDriveNode* CCDInfo::AddDrive(const OpticalDriveNode& node)
     return drives.back().get();
 }
 
+std::unique_ptr<platform::MmcDevice> CCDInfo::OpenCurrentDrive() const
+{
+    const OpticalDriveSource& source = opticalDriveSource();
+    if (!CurrentNode || CurrentNode->DevicePath.isEmpty() || !source.open)
+        return nullptr;
+    return source.open(CurrentNode->DevicePath);
+}
+
 void CCDInfo::EnumerateOpticalDrives()
 {
     const OpticalDriveSource& source = opticalDriveSource();

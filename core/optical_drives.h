@@ -194,6 +194,11 @@ public:
     // 1 when the first 2,048 bytes of a track carry HFS.
     int CheckApplePartitionMap(const std::uint8_t* track2048);
 
+    // Opens the chosen drive (CurrentNode) for MMC commands, read-only,
+    // through the same source the list was built from; null without a
+    // chosen drive or when it cannot be opened.
+    std::unique_ptr<platform::MmcDevice> OpenCurrentDrive() const;
+
     std::vector<std::unique_ptr<OpticalDriveNode>> drives;
     // The drive chosen as the source of the current scan (one of `drives`).
     OpticalDriveNode* CurrentNode = nullptr;

@@ -1,6 +1,7 @@
 // The optical-drive inventory and disc discovery over emulated drives whose
 // discs are made at test time by genisoimage, xorriso, mkudffs and mkfs.fat.
 #include "core/optical_drives.h"
+#include "core/optical_sectors.h"
 #include "platform/emulated_mmc_device.h"
 #include "platform/mmc_commands.h"
 #include "tests/support/test_util.h"
@@ -217,6 +218,16 @@ TEST_F(OpticalDiscs, InventoryTable)
     // Details behind the table.
     {
         const OpticalDriveNode& n = inventory(cdr);
+        // The chosen drive reopens for the readers.
+        EXPECT_FALSE(info->OpenCurrentDrive());
+        info->CurrentNode = info->drives.front().get();
+        auto device = info->OpenCurrentDrive();
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->path(), QLatin1String("/dev/sr0"));
+        optical::OpticalSectorReader reader(device.get(), n.ReadMethod);
+        std::vector<std::uint8_t> pvd(optical::kForm2Sector);
+        ASSERT_TRUE(reader.ReadOpticalSectors(16, 1, pvd.data(), n.SessionList.front().SectorMode, n.ReadMethod));
+        EXPECT_EQ(std::memcmp(pvd.data() + 1, "CD001", 5), 0);
         EXPECT_EQ(n.DiscKindText, QLatin1String("CD-ROM XA"));
         EXPECT_EQ(info->DataOffset, 24);
         EXPECT_EQ(n.ProductName, QLatin1String("QDREMU EMULATED DRIVE"));

@@ -1,5 +1,6 @@
 #include "platform/emulated_mmc_device.h"
 #include "platform/mmc_commands.h"
+#include "platform/settings_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -289,9 +290,37 @@ TEST(LinuxMmcDevice, OpensReadOnlyAndFailsCleanlyOnAFile)
     EXPECT_EQ(openError, ENOENT);
 }
 
-TEST(MmcTimeouts, DefaultsAreTheLongWaits)
+TEST(MmcTimeouts, DefaultsAreTheLongWaitsAndASettingShortensThem)
 {
     const MmcTimeouts t;
     EXPECT_EQ(t.informationMs, 6'000'000u);
     EXPECT_EQ(t.readMs, 18'000'000u);
+
+    QTemporaryDir dir;
+    struct Case {
+        const char* info;
+        const char* read;
+        std::uint32_t infoMs;
+        std::uint32_t readMs;
+    } cases[] = {
+        {"120", "600", 120'000, 600'000},
+        {"0", "18001", 6'000'000, 18'000'000},     // out of range: the defaults
+        {"soon", "", 6'000'000, 18'000'000},
+        {"18000", "1", 18'000'000, 1'000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString system = dir.filePath(QStringLiteral("system%1.conf").arg(n++));
+        QFile f(system);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[General]\nOpticalInfoTimeoutSeconds=") + c.info + "\nOpticalReadTimeoutSeconds=" + c.read
+                + "\n");
+        f.close();
+        SettingsPaths paths{system, dir.filePath(QStringLiteral("user.conf")), dir.filePath(QStringLiteral("store.ini"))};
+        auto previous = installSettings(std::make_unique<SettingsStore>(paths));
+        const MmcTimeouts got = mmcTimeouts();
+        EXPECT_EQ(got.informationMs, c.infoMs) << c.info;
+        EXPECT_EQ(got.readMs, c.readMs) << c.read;
+        installSettings(std::move(previous));
+    }
 }
