@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 namespace {
@@ -127,6 +129,81 @@ TEST_F(ExFatPreview, EntryWithABaseSectorIsReadInItsOwnUnits)
     preview::Extraction x;
     EXPECT_TRUE(extract(r, r.size, &x).isEmpty());
     EXPECT_FALSE(x.complete);
+}
+
+// NTFS records that the exFAT deep scan met in a volume formatted over an
+// NTFS one: read through the engine's NTFS reader, equal to ntfscat on the
+// NTFS volume as it was.
+TEST(ExFatPreviewNtfsRecords, EqualToNtfscatOfTheEarlierVolume)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("ntfscat");
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("disk.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64{64} << 20));
+    }
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                       QStringLiteral("-s"), QStringLiteral("512"), QStringLiteral("-c"),
+                                                       QStringLiteral("4096"), image}),
+              0);
+    QByteArray data;
+    for (int i = 0; i < 300000; ++i)
+        data.append(static_cast<char>((static_cast<std::uint32_t>(i) * 7919u) >> 3));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("letter.bin")), data));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("small.bin")), data.left(600)));
+    ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {QStringLiteral("-q"), image, dir.filePath(QStringLiteral("letter.bin")),
+                                                       QStringLiteral("/letter.bin")}),
+              0);
+    ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {QStringLiteral("-q"), image, dir.filePath(QStringLiteral("small.bin")),
+                                                       QStringLiteral("/note.bin")}),
+              0);
+    QByteArray letter, note;
+    ASSERT_EQ(testutil::run(QStringLiteral("ntfscat"), {image, QStringLiteral("/letter.bin")}, &letter), 0);
+    ASSERT_EQ(testutil::run(QStringLiteral("ntfscat"), {image, QStringLiteral("/note.bin")}, &note), 0);
+    // The exFAT tables cover the start of the volume, where this small
+    // volume kept its MFT; a copy of the records lies further on, as a
+    // larger volume's would.
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray boot = f.read(512);
+        const std::uint64_t mftLcn = qFromLittleEndian<quint64>(boot.constData() + 48);
+        ASSERT_TRUE(f.seek(static_cast<qint64>(mftLcn * 4096)));
+        const QByteArray mft = f.read(128 * 1024);
+        ASSERT_TRUE(f.seek(40ll << 20));
+        ASSERT_EQ(f.write(mft), mft.size());
+    }
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {image}), 0);
+
+    exfattest::ImageVolumes volumes;
+    CexFAT engine;
+    volumes.attach(engine, image);
+    exfattest::RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    GlobalAppInstance().scan.StopRequested = 0;
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    engine.DeepScan();
+    engine.setSink(nullptr);
+    const auto listed = sink.paths();
+
+    std::atomic<std::uint32_t> counter{0};
+    preview::ReaderHooks hooks;
+    hooks.folder = dir.path();
+    for (const auto& [path, expected] : {std::pair{QStringLiteral("NTFS Folders/letter.bin"), letter},
+                                         std::pair{QStringLiteral("NTFS Folders/note.bin"), note}}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto e = listed.find(path);
+        ASSERT_NE(e, listed.end());
+        ASSERT_EQ(e->second.originRef, kOriginNtfsRecordOnFat);
+        const preview::Extraction x = preview::ExtractExFat(engine, {e->second, path}, e->second.size, counter, hooks);
+        EXPECT_TRUE(testutil::readFile(x.path) == expected);
+        EXPECT_TRUE(x.complete);
+    }
 }
 
 } // namespace
