@@ -72,11 +72,11 @@ PreviewFile::PreviewFile(std::uint32_t id, const QString& displayName, std::atom
                          SuffixRule rule, const QString& folder)
 {
     const QString dir = folder.isEmpty() ? platform::runTempDir() : folder;
+    if (dir.isEmpty())
+        return;   // no private folder: no file, and no path
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::uint32_t number = counter.fetch_add(1, std::memory_order_relaxed);
         m_path = dir + QLatin1Char('/') + PreviewTempFileName(id, number, displayName, rule);
-        if (dir.isEmpty())
-            return;
         const QByteArray native = QFile::encodeName(m_path);
         do {
             m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

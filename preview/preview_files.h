@@ -40,7 +40,8 @@ class PreviewFile {
 public:
     // Creates the file for entry `id` in `folder` (the run's private folder
     // when empty), taking its number from `counter`. isOpen() is false when
-    // no file could be created; path() is set all the same.
+    // no file could be created; path() is then the last name tried (empty
+    // when there is no folder).
     PreviewFile(std::uint32_t id, const QString& displayName, std::atomic<std::uint32_t>& counter,
                 SuffixRule rule = SuffixRule::Normalised, const QString& folder = {});
     ~PreviewFile();
