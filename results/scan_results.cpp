@@ -107,7 +107,7 @@ public:
     }
     void leaveEmptyResult() override
     {
-        w.previewTempFiles.clear();
+        w.DeletePreviewTempFiles();
         w.hide();
         Q_EMIT w.OnGoBack();
     }
@@ -160,6 +160,7 @@ ScanResults::ScanResults(QWidget* parent)
     connect(m_filler.get(), &ResultTreeFiller::expandRequested, this, &ScanResults::OnTreeItemExpand);
     ConnectSignals();
     InstallMarkingAndSearch();
+    InstallPreviewExtraction();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();

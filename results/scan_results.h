@@ -22,6 +22,7 @@
 
 #include "results/deleted_list_build.h"
 #include "results/marking_control.h"
+#include "results/preview_extraction.h"
 #include "results/list_fill.h"
 #include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
@@ -331,7 +332,9 @@ public:
     std::uint32_t folderEntryTick = 0;
     QString& elapsedText;
     QString& remainingText;
-    QStringList previewTempFiles;
+    // The temporary preview files still to be deleted (media copies and
+    // documents shown from a file).
+    preview::PreviewTempFiles& previewTempFiles() { return m_previewExtraction->tempFiles(); }
     // The marked counters of the three views: what marking keeps, what the
     // recovery reads (ViewMarkedBytes, ViewMarkedFiles) and what the end of a
     // pass zeroes. The totals records below are their published copy
@@ -735,6 +738,28 @@ private:
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
+
+public:
+    // Preview extraction (preview_extraction.h); the window's members of
+    // these names forward to it.
+    QString ExtractPreviewFile(std::uint32_t id, const QString& listedName, std::uint8_t fsCode);
+    std::uint8_t GetSourceDriveNumber();
+    void DeletePreviewTempFiles();
+    QString ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                  bool keepPane);
+    QString ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                    bool keepPane);
+    QString ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
+                                     bool keepPane);
+    QString ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                         const QString& name);
+    results::PreviewExtraction& previewExtraction() { return *m_previewExtraction; }
+
+private:
+    class PreviewLink;
+    std::unique_ptr<results::PreviewExtraction::Actions> m_previewLink;
+    std::unique_ptr<results::PreviewExtraction> m_previewExtraction;
+    void InstallPreviewExtraction();
     // file_list.cpp: what the fills ask of this window.
     class ListFillWindow;
     friend class ListFillWindow;

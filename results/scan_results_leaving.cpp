@@ -199,9 +199,7 @@ void ScanResults::Leave(bool home, int leavingCase)
     toolBarToggleButton->setChecked(false);
     OnFlatMenuClicked();
     app.scan.ScanInfoPending = 0;
-    for (const QString& file : std::as_const(previewTempFiles))
-        QFile::remove(file);
-    previewTempFiles.clear();
+    DeletePreviewTempFiles();
     hide();
 
     if (home) {
@@ -281,9 +279,7 @@ void ScanResults::CloseCleanUp()
 {
     GlobalApp& app = GlobalAppInstance();
     ReleaseScanEngines();
-    for (const QString& file : std::as_const(previewTempFiles))
-        QFile::remove(file);
-    previewTempFiles.clear();
+    DeletePreviewTempFiles();
     qDeleteAll(app.store.IconCache);
     app.store.IconCache.clear();
 }

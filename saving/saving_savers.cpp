@@ -5,6 +5,7 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "engines/common/scan_engine.h"
+#include "engines/common/unit_walk.h"
 #include "results/store/found_entry_store.h"
 #include "saving/file_times.h"
 #include "saving/output_folder.h"
@@ -263,48 +264,20 @@ struct FileJob {
     }
 };
 
-// A stretch of the file's data on the volume: `units` units of
-// `sectorsPerUnit` sectors from `firstSector`, or zeros.
-struct DataExtent {
-    std::uint64_t firstSector = 0;
-    std::uint64_t units = 0;
-    bool sparse = false;
-};
-
 using SectorRead = std::function<bool(std::uint64_t sector, std::uint32_t count, void* buffer)>;
 
-// Copies the extents unit by unit. A unit that cannot be read is read again
-// sector by sector; sectors that still fail are zeros, and the read-error
-// question decides whether the file is kept.
-void CopyUnits(FileJob& job, const std::vector<DataExtent>& extents, std::uint32_t sectorsPerUnit,
-               const SectorRead& read, std::uint64_t absoluteBase)
+// Copies the runs unit by unit through the shared unit walk. Sectors that
+// stay unreadable are zeros, and the read-error question decides whether
+// the file is kept.
+void CopyUnits(FileJob& job, const std::vector<UnitRun>& runs, std::uint32_t sectorsPerUnit, const SectorRead& read,
+               std::uint64_t absoluteBase)
 {
-    std::uint64_t remaining = job.e.size;
-    const std::size_t unitBytes = static_cast<std::size_t>(sectorsPerUnit) * 512;
-    std::vector<std::uint8_t> buffer(unitBytes);
-    for (const DataExtent& x : extents) {
-        for (std::uint64_t u = 0; u < x.units && remaining > 0; ++u) {
-            const std::uint64_t sector = x.firstSector + u * sectorsPerUnit;
-            if (x.sparse) {
-                std::fill(buffer.begin(), buffer.end(), 0);
-            } else if (!read(sector, sectorsPerUnit, buffer.data())) {
-                std::optional<std::uint64_t> firstBad;
-                for (std::uint32_t i = 0; i < sectorsPerUnit; ++i) {
-                    if (!read(sector + i, 1, buffer.data() + static_cast<std::size_t>(i) * 512) && !firstBad)
-                        firstBad = absoluteBase + sector + i;
-                }
-                if (firstBad && !job.readError(firstBad))
-                    return;
-            }
-            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, unitBytes));
-            if (!job.put(buffer.data(), piece))
-                return;
-            remaining -= piece;
-        }
-        if (remaining == 0)
-            break;
-    }
-    job.incomplete = remaining > 0;
+    unit_walk::Hooks hooks;
+    hooks.read = read;
+    hooks.write = [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); };
+    hooks.unreadable = [&job, absoluteBase](std::uint64_t sector) { return job.readError(absoluteBase + sector); };
+    const unit_walk::Result walked = unit_walk::Walk(runs, sectorsPerUnit, job.e.size, hooks);
+    job.incomplete = walked.shortOfCount;
 }
 
 // Hands the file's data from an engine's reader to the job, and takes what
@@ -327,7 +300,6 @@ void StreamThroughReader(FileJob& job, const std::function<FileDataStatus(const 
 
 } // namespace saving
 
-using saving::DataExtent;
 using saving::FileJob;
 
 bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine,
@@ -356,12 +328,8 @@ bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDel
     }
     switch (units.kind) {
     case FileUnits::Kind::Units: {
-        std::vector<DataExtent> extents;
-        extents.reserve(units.runs.size());
-        for (const UnitRun& r : units.runs)
-            extents.push_back({r.firstSector, r.units, r.sparse});
         saving::CopyUnits(
-            job, extents, units.sectorsPerUnit,
+            job, units.runs, units.sectorsPerUnit,
             [engine](std::uint64_t s, std::uint32_t n, void* b) { return engine->ReadUnitSectors(s, n, b); },
             units.sectorBase);
         break;
@@ -426,7 +394,7 @@ bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)
         return false;
     const std::uint8_t drive = GetSourceDriveNumber();
     saving::CopyUnits(
-        job, {DataExtent{e.startLocation, units, false}}, kRunSectors,
+        job, {UnitRun{e.startLocation, units, false}}, kRunSectors,
         [drive](std::uint64_t s, std::uint32_t n, void* b) { return ReadSectors(drive, s, b, n * 512); }, 0);
     return job.finish();
 }

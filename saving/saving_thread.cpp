@@ -4,6 +4,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/size_text.h"
+#include "core/source_drive.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
@@ -117,22 +118,7 @@ void QSavingFilesThread::SetRequest(const SaveRequest& request)
 
 std::uint8_t QSavingFilesThread::GetSourceDriveNumber()
 {
-    const DriveListNode* node = m_app.drives.CurrentDrive;
-    if (m_app.drives.OpticalSource || !node)
-        return 0;
-    switch (node->kind) {
-    case 0: case 4: case 5:
-        return node->disk ? node->disk->driveNumber : 0;
-    case 6: case 7: case 8: case 9: case 10: case 13: case 14:
-        // Nodes that live in a disk image are read from the image file.
-        m_app.drives.ImageFilePath = node->imagePath;
-        m_app.drives.ImageSourceActive = 1;
-        return 0;
-    case 1: case 2: case 3: case 17: case 18: case 19: case 24: case 25:
-        return node->volume ? node->volume->diskId : 0;
-    default:
-        return 0;
-    }
+    return SelectSourceDrive(m_app);
 }
 
 SavingSummary QSavingFilesThread::summary() const

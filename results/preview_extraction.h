@@ -1,0 +1,92 @@
+// The results window's preview extraction: the media players' front
+// (ExtractPreviewFile), the results-window readers in their busy frame, the
+// drive number of the current source, and the temporary preview files that
+// wait to be deleted.
+//
+// The readers themselves are preview/preview_readers.h, shared with the
+// preview worker; what this class adds is the frame: GlobalApp's
+// PreviewInProgress is 1 while a reader runs and 0 again on every way out,
+// and the busy animation runs on the preview pane (through Actions) until
+// the reader ends. A request carries a copy of the entry taken from the
+// store, never a pointer into it, and the source the camera-clip and
+// sector-run readers read is resolved from the current drive-list node for
+// each extraction.
+//
+// Threads: every member function runs on the GUI thread. Long reads do not
+// run a nested event loop; the media front caps what it copies.
+#pragma once
+
+#include "preview/preview_files.h"
+#include "preview/preview_readers.h"
+
+#include <QString>
+#include <cstdint>
+
+class FoundEntryStore;
+class GlobalApp;
+class ScanEngine;
+struct FoundEntrySnapshot;
+
+namespace results {
+
+class PreviewExtraction {
+public:
+    class Actions {
+    public:
+        virtual ~Actions() = default;
+        virtual FoundEntryStore* store() = 0;
+        // The busy animation on the preview pane.
+        virtual void showBusy() = 0;
+        // Stops it; unless `keepPane`, the click-to-preview picture goes back.
+        virtual void endBusy(bool keepPane) = 0;
+        // The engine that reads entries of a family; null when none.
+        virtual ScanEngine* engineForFamily(std::uint8_t family);
+    };
+
+    PreviewExtraction(GlobalApp& app, Actions& actions);
+
+    // The media front: the temporary copy of the entry with this id and
+    // file-system code (at most its name's byte cap; a carved camera clip on
+    // a removable volume whole), or an empty path when no entry matched or
+    // no reader applies. `listedName` is not used: the entry's own name is.
+    QString ExtractPreviewFile(std::uint32_t id, const QString& listedName, std::uint8_t fsCode);
+    // The drive id for ReadWriteSectors (an image source switches its read
+    // mode to the image file).
+    std::uint8_t GetSourceDriveNumber();
+    // Deletes the listed temporary files.
+    void DeletePreviewTempFiles();
+    preview::PreviewTempFiles& tempFiles() { return m_tempFiles; }
+
+    // The results-window readers, each in the frame; the path of the file.
+    QString ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                  bool keepPane);
+    QString ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                    bool keepPane);
+    QString ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
+                                     bool keepPane);
+    // Without the busy animation's end: its caller shows the result.
+    QString ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                         const QString& name);
+
+    // What the last reader did (unreadable sectors, completeness).
+    const preview::Extraction& lastExtraction() const { return m_last; }
+
+    // The file-system family of the current source as the readers are
+    // chosen by it (0: none), and whether that source is a removable volume.
+    static std::uint8_t SourceFamily(const GlobalApp& app);
+    static bool RemovableSource(const GlobalApp& app, std::uint8_t family);
+
+    // Hooks the readers get (the stop request; tests may add pacing).
+    preview::ReaderHooks& hooks() { return m_hooks; }
+
+private:
+    template <typename Read> QString inFrame(bool endAnimation, bool keepPane, Read read);
+
+    GlobalApp& m_app;
+    Actions& m_actions;
+    preview::PreviewTempFiles m_tempFiles;
+    preview::ReaderHooks m_hooks;
+    preview::Extraction m_last;
+};
+
+} // namespace results
