@@ -99,4 +99,8 @@ constexpr std::uint32_t kMaxExtExtentDepth = 5;
 constexpr std::uint32_t kMaxExtMapBlocks = 1u << 20;
 // ext: runs kept for one file; a map with more is cut and marked so.
 constexpr std::uint32_t kMaxExtRunsPerFile = 1u << 20;
+// ext: blocks of one folder the walk reads (1 GiB of entries at 4 KiB).
+constexpr std::uint32_t kMaxExtDirectoryBlocks = 1u << 18;
+// ext: folder levels the walk descends below the root.
+constexpr std::uint32_t kMaxExtWalkDepth = 1u << 14;
 } // namespace limits
