@@ -84,6 +84,7 @@ void LinuxFileSys::ClearScanState()
     m_walkedInodes.clear();
     NextEntryId = 0;
     m_directoryBlocksRead = 0;
+    m_inodeCache = {};
 }
 
 void LinuxFileSys::AttachSource(bool imageSource)
@@ -298,7 +299,7 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
         }
         const ext::DirEntry entry = std::move(frame.entries[frame.next++]);
         const std::uint32_t parent = frame.inode;
-        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode);
+        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache);
         if (!child)
             continue;
         FoundEntryRecord record;

@@ -100,6 +100,7 @@ private:
     std::vector<WalkedDir> WalkedDirList;
     std::unordered_set<std::uint32_t> m_walkedInodes;
     std::vector<std::uint8_t> m_block;
+    ExtInodeCache m_inodeCache;   // the walk's; cleared with each scan
     std::uint64_t m_directoryBlocksRead = 0;
 
     // Saved-scan fields (RestoreScanSource); 0 in a live scan.
