@@ -34,7 +34,7 @@ constexpr int kHeaderMinBytes = 1015;
 bool leavesEngineAlone(std::uint8_t kind)
 {
     switch (kind) {
-    case kFixedDisk: case kRemovableDisk: case kOpticalDrive: case kImageFixedDisk: case 8:
+    case kFixedDisk: case kRemovableDisk: case kOpticalDrive: case kImageFixedDisk: case kImageOptical:
         return true;
     default:
         return false;
