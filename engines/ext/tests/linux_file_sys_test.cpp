@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +56,11 @@ Listed scanprobe(const QString& image, const QStringList& extra = {})
 // fls -r -p -u, less what the engine leaves out: fast symbolic links, empty
 // files and the virtual orphan folder. Names are decoded as the engine
 // decodes them (UTF-8, else Latin-1).
-std::set<QString> flsListing(const QString& image, const std::set<QString>& emptyFiles)
+// `tree`, when given, is the folder the image was made from: fls entries
+// whose name is not there (lost+found aside) are left out (fls reads the index blocks of a
+// two-level hashed folder as if they held entries, and lists names that are
+// not in the folder).
+std::set<QString> flsListing(const QString& image, const std::set<QString>& emptyFiles, const QString& tree = {})
 {
     QByteArray out;
     EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-u"), image},
@@ -67,6 +72,8 @@ std::set<QString> flsListing(const QString& image, const std::set<QString>& empt
         if (tab < 0)
             continue;
         const QByteArray type = line.left(3);
+        if (!tree.isEmpty() && !line.mid(tab + 1).startsWith("lost+found") && ::access((QFile::encodeName(tree) + '/' + line.mid(tab + 1)).constData(), F_OK) != 0)
+            continue;
         QStringList parts;
         for (const QByteArray& part : line.mid(tab + 1).split('/'))
             parts << ext::DecodeEntryName(part);
@@ -103,10 +110,11 @@ TEST(LinuxFileSys, QuickScansListWhatFlsListsOnEveryKindOfFolder)
     const struct {
         const char* image;
         std::set<QString> empty;
+        const char* tree = nullptr;
     } cases[] = {
         {"walk-linear.img", {QStringLiteral("empty.txt")}},    // linear folders, extents
         {"walk-hashed.img", {QStringLiteral("empty.txt")}},    // hashed folders, one index level
-        {"walk-ext2.img", {QStringLiteral("empty.txt")}},      // block maps, two index levels
+        {"walk-ext2.img", {QStringLiteral("empty.txt")}, "walk-tree"},   // block maps, two index levels
         // Inline folders and files; an empty file there is an inline inode
         // of no bytes, which is listed.
         {"inline.img", {}},
@@ -118,7 +126,8 @@ TEST(LinuxFileSys, QuickScansListWhatFlsListsOnEveryKindOfFolder)
         SCOPED_TRACE(c.image);
         const QString image = exttest::image(c.image);
         const Listed ours = scanprobe(image);
-        const std::set<QString> theirs = flsListing(image, c.empty);
+        const std::set<QString> theirs =
+            flsListing(image, c.empty, c.tree ? exttest::images() + u'/' + QLatin1String(c.tree) : QString());
         QStringList onlyOurs, onlyTheirs;
         for (const QString& p : ours.paths)
             if (!theirs.count(p))
@@ -291,4 +300,37 @@ TEST(LinuxFileSys, AVolumeWithoutSuperblockEndsTheScanWithoutEntries)
     scan.engine.QuickScan();
     EXPECT_TRUE(scan.sink.entries.empty());
     EXPECT_EQ(scan.sink.roots, 0);
+}
+
+TEST(LinuxFileSys, AFolderLinkedBelowItselfIsReportedAndWalkedOnce)
+{
+    EXT_REQUIRE_IMAGES();
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("loop.img"));
+    ASSERT_TRUE(QFile::copy(exttest::image("small.img"), image));
+    // A second name of the root's "docs" inside "docs" itself, and one of
+    // the root: a loop a damaged volume may hold.
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"),
+                            {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("ln /docs /docs/again"), image}, &out),
+              0)
+        << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"),
+                            {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("ln / /docs/root"), image}, &out),
+              0)
+        << out.constData();
+    exttest::ImageSource source;
+    Scan scan;
+    quickScan(scan, source, image);
+    QSet<std::uint32_t> ids;
+    QStringList names;
+    for (const auto& [r, name] : scan.sink.entries) {
+        EXPECT_FALSE(ids.contains(r.id)) << qPrintable(name);
+        ids.insert(r.id);
+        names << name;
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("docs")));
+    EXPECT_TRUE(names.contains(QStringLiteral("s1.txt")));
+    EXPECT_FALSE(names.contains(QStringLiteral("again")));
+    EXPECT_FALSE(names.contains(QStringLiteral("root")));
 }
