@@ -201,6 +201,12 @@ Table buildTable()
         "CarveKodakTiff",
         "CarvePanasonicRaw",
         "CarveLeafMos",
+        "CarveIsoMedia",
+        "CarveCameraMov",
+        "CarveMoi",
+        "CarveAvi",
+        "CarveDivx",
+        "CarveAsf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -300,6 +306,14 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 174: routine = &RawFileSys::CarveMamiyaMef; break;
     case 22: routine = &RawFileSys::CarveKodakTiff; break;
     case 28: case 169: routine = &RawFileSys::CarveLeafMos; break;
+    case 33: case 49: case 59: case 60:
+        return carver.CarveIsoMedia(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58: case 126:
+        return carver.CarveCameraMov(result, drive, lo, hi, skip);
+    case 66: routine = &RawFileSys::CarveMoi; break;
+    case 47: return carver.CarveAvi(result, drive, lo, hi, skip);
+    case 64: routine = &RawFileSys::CarveDivx; break;
+    case 36: case 48: return carver.CarveAsf(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
     default: break;
     }
     if (routine)
