@@ -104,6 +104,10 @@ constexpr std::uint32_t kMaxExtExtentDepth = 5;
 constexpr std::uint32_t kMaxExtMapBlocks = 1u << 20;
 // ext: runs kept for one file; a map with more is cut and marked so.
 constexpr std::uint32_t kMaxExtRunsPerFile = 1u << 20;
+// ext: blocks of one folder the walk reads (1 GiB of entries at 4 KiB).
+constexpr std::uint32_t kMaxExtDirectoryBlocks = 1u << 18;
+// ext: folder levels the walk descends below the root.
+constexpr std::uint32_t kMaxExtWalkDepth = 1u << 14;
 // HFS B-trees: levels an extents-overflow descent goes down (a tree of 2^32
 // nodes of the smallest size is far shallower); the header's own depth is
 // used when it is smaller.

@@ -151,6 +151,8 @@ QNTFSThread::QNTFSThread(QObject* parent) : ScanWorkerThread(kFamilyNtfs, parent
 
 QFileSysThread::QFileSysThread(QObject* parent) : ScanWorkerThread(kFamilyFat, parent) {}
 
+QLinuxFileSysThread::QLinuxFileSysThread(QObject* parent) : ScanWorkerThread(kFamilyExt, parent) {}
+
 QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(kFamilyExFat, parent)
 {
     GlobalAppInstance().scan.StopRequested = 0;

@@ -93,7 +93,7 @@ private:
     std::unique_ptr<ScanSignalRelay> m_relay;
 };
 
-// The workers of the NTFS, FAT and exFAT families by their own names.
+// The workers of the NTFS, FAT, exFAT and ext families by their own names.
 class QNTFSThread : public ScanWorkerThread {
     Q_OBJECT
 public:
@@ -110,4 +110,10 @@ class QExFatThread : public ScanWorkerThread {
     Q_OBJECT
 public:
     explicit QExFatThread(QObject* parent = nullptr);
+};
+
+class QLinuxFileSysThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QLinuxFileSysThread(QObject* parent = nullptr);
 };

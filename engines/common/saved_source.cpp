@@ -28,7 +28,8 @@ QByteArray trimmedRight(QByteArray text)
 
 } // namespace
 
-SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk)
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                      SavedSourceMatch matchRule)
 {
     using namespace saved_header;
     SavedSourceLookup result;
@@ -68,11 +69,13 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
             const QByteArray diskModel = disk.identity ? trimmedRight(disk.identity->model.trimmed()) : QByteArray();
             const QByteArray diskSerial = disk.identity ? trimmedRight(disk.identity->serial.trimmed()) : QByteArray();
             const bool diskTexts = !diskModel.isEmpty() || !diskSerial.isEmpty();
+            const bool sameSize = (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
             bool same = false;
             if (savedTexts)
-                same = diskTexts && diskModel == model && diskSerial == serial;
+                same = diskTexts && diskModel == model && diskSerial == serial &&
+                       (wanted != kRemovableDisk || matchRule != SavedSourceMatch::RemovableAlsoBySize || sameSize);
             else if (wanted == kRemovableDisk)
-                same = !diskTexts && (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
+                same = !diskTexts && sameSize;
             if (same)
                 match = &node;
         });

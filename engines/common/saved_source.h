@@ -31,6 +31,12 @@ struct SavedSourceLookup {
     QString hint;
 };
 
+// How a removable disk with identity texts is recognised.
+enum class SavedSourceMatch : std::uint8_t {
+    ModelAndSerial,        // model and serial
+    RemovableAlsoBySize,   // model and serial, and the saved sector count
+};
+
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
 // bytes) names, `sourceName` being its image path. On a matched disk the
 // header's drive byte becomes the matched drive's number. An optical drive and a
@@ -38,5 +44,9 @@ struct SavedSourceLookup {
 // saved one when its model and serial are the saved ones; only when neither
 // side has identity texts is a removable disk taken by its size. Sets the
 // engine-started flag unless an image is missing. `untitledDisk` is the
-// translated "Untitled Disk".
-SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk);
+// translated "Untitled Disk". With SavedSourceMatch::RemovableAlsoBySize a
+// removable disk must also have the sector count the header keeps (a
+// 32-bit value at saved_header::kIdentityValue), so that another stick of
+// the same make is not taken for it.
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                      SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);

@@ -388,7 +388,7 @@ std::uint32_t ExtVolume::ReadGroupDescriptors()
 
 // ---- inodes ------------------------------------------------------------------------
 
-std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number)
+std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCache* cache)
 {
     if (number == 0 || number > InodeCount || InodesPerGroup == 0 || InodeSize < ext::kInodeBaseBytes)
         return std::nullopt;
@@ -400,19 +400,38 @@ std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number)
     const std::uint64_t sector = GroupList[group].inodeTableSector + offset / 512;
     const std::size_t within = static_cast<std::size_t>(offset % 512);
     const std::uint32_t sectors = static_cast<std::uint32_t>((within + InodeSize + 511) / 512);
+    ext::Inode inode;
+    inode.number = number;
+    if (cache) {
+        const bool held = cache->sectors != 0 && sector >= cache->firstSector &&
+                          sector + sectors <= cache->firstSector + cache->sectors;
+        if (!held) {
+            // A chunk from this sector; where it cannot be read whole (the
+            // volume's end, a bad sector), the inode's own sectors alone.
+            cache->firstSector = sector;
+            cache->sectors = std::max(ExtInodeCache::kChunkSectors, sectors);
+            cache->bytes.resize(static_cast<std::size_t>(cache->sectors) * 512);
+            if (!ReadSectors(sector, cache->sectors, cache->bytes.data())) {
+                cache->sectors = 0;
+                return LoadInode(number, nullptr);
+            }
+        }
+        const std::size_t at = static_cast<std::size_t>((sector - cache->firstSector) * 512 + within);
+        inode.bytes.assign(cache->bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           cache->bytes.begin() + static_cast<std::ptrdiff_t>(at + InodeSize));
+        return inode;
+    }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sectors) * 512);
     if (!ReadSectors(sector, sectors, buffer.data()))
         return std::nullopt;
-    ext::Inode inode;
-    inode.number = number;
     inode.bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(within),
                        buffer.begin() + static_cast<std::ptrdiff_t>(within + InodeSize));
     return inode;
 }
 
-std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number)
+std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number, ExtInodeCache* cache)
 {
-    std::optional<ext::Inode> inode = LoadInode(number);
+    std::optional<ext::Inode> inode = LoadInode(number, cache);
     if (!inode)
         return std::nullopt;
     if (inode->hasInlineData())

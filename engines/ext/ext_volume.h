@@ -88,6 +88,16 @@ struct ExtSource {
     std::uint64_t alternativeSuperblockSector = 0;   // absolute; 0 when none is known
 };
 
+// Inode-table sectors a walk read last, so that the inodes of one folder
+// (which usually lie side by side) cost one read per chunk, not one each.
+// One per thread: it is not shared.
+struct ExtInodeCache {
+    static constexpr std::uint32_t kChunkSectors = 64;
+    std::uint64_t firstSector = 0;
+    std::uint32_t sectors = 0;   // 0: empty
+    std::vector<std::uint8_t> bytes;
+};
+
 class ExtVolume {
 public:
     // The search reads this many sectors per step.
@@ -132,10 +142,11 @@ public:
     // The inode `number` (1..InodeCount) when it holds data: inline data, an
     // extent root with entries, or block pointers inside the volume. Empty
     // files, fast symbolic links, devices and wiped inodes give null.
-    std::optional<ext::Inode> ReadInode(std::uint32_t number);
+    // With a cache, inode-table sectors are read in chunks and kept there.
+    std::optional<ext::Inode> ReadInode(std::uint32_t number, ExtInodeCache* cache = nullptr);
     // The inode as stored, with no test of its contents; null when it cannot
     // be located or read.
-    std::optional<ext::Inode> LoadInode(std::uint32_t number);
+    std::optional<ext::Inode> LoadInode(std::uint32_t number, ExtInodeCache* cache = nullptr);
     // Where a live file's data lies: its inline bytes, or its runs.
     ExtFileMap GetFileExtents(std::uint32_t number);
     // The runs of an inode (extent tree or block map).

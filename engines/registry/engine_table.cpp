@@ -1,10 +1,13 @@
 #include "engines/registry/engine_table.h"
 
 #include "core/date_time.h"
+#include "core/byte_order.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "engines/exfat/exfat_engine.h"
+#include "engines/ext/ext_format.h"
+#include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
 
@@ -124,6 +127,35 @@ const std::vector<EngineRow>& builtInRows()
             };
             r.push_back(std::move(exfat));
         }
+        {
+            EngineRow ext;
+            ext.name = "ext";
+            ext.scannerCode = kScannerExt;
+            ext.family = kFamilyExt;
+            ext.fsCodes = {0x83};   // the partition type the drive list gives ext volumes
+            ext.rootId = ReservedFolderId::kRootFat;
+            ext.rootChildParent = 2;
+            // The superblock at byte 1024: its magic and a block size the
+            // format knows (1 KiB to 64 KiB).
+            ext.probe = [](const std::uint8_t* s) {
+                const std::uint8_t* sb = s + 1024;
+                return ext::HasSuperblockMagic(sb) && bytes::le32(sb + 24) <= 6 && bytes::le32(sb + 0) != 0 &&
+                       bytes::le32(sb + 40) != 0;
+            };
+            ext.make = &makeEngine<LinuxFileSys>;
+            ext.engine = &slotEngine<LinuxFileSys, &PagePointers::ExtScanner>;
+            ext.use = &useSlotEngine<LinuxFileSys, &PagePointers::ExtScanner>;
+            ext.quickOrder = QuickScanOrder::StopAttachScan;
+            // ext entries keep the inode's seconds since 1970 (UTC) in the
+            // low half.
+            ext.modifyTime = [](std::uint64_t t, std::uint64_t) -> std::optional<QDateTime> {
+                const auto seconds = static_cast<std::uint32_t>(t);
+                if (seconds == 0)
+                    return std::nullopt;
+                return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+            };
+            r.push_back(std::move(ext));
+        }
         return r;
     }();
     return rows;
@@ -188,7 +220,7 @@ const EngineRow* rowByName(const QString& name)
     return nullptr;
 }
 
-std::vector<const EngineRow*> probeBootSector(const std::uint8_t* bootSector)
+std::vector<const EngineRow*> probeVolumeStart(const std::uint8_t* bootSector)
 {
     std::vector<const EngineRow*> matches;
     for (const EngineRow* r : engineRows())

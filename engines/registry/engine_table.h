@@ -44,8 +44,12 @@ struct EngineRow {
     std::vector<std::uint8_t> fsCodes;     // VolumeFsCode values of this family (first: the one a new volume gets)
     std::uint32_t rootId = 0;              // id of the result root
     bool scansUnrecognised = false;        // also scans volumes without a recognised file system
-    // True when the first 512 bytes of a volume look like this file system.
-    bool (*probe)(const std::uint8_t* bootSector) = nullptr;
+    // The parent id the engine gives the root's children when it is not 0
+    // (the store files them under rootId).
+    std::uint32_t rootChildParent = 0;
+    // True when the start of a volume (kProbeBytes bytes: the boot sector
+    // and what follows it) looks like this file system.
+    bool (*probe)(const std::uint8_t* volumeStart) = nullptr;
     // A fresh engine object.
     std::unique_ptr<ScanEngine> (*make)() = nullptr;
     // The process-wide engine (null when the process has none yet) and its
@@ -77,9 +81,14 @@ const EngineRow* rowForFamily(std::uint8_t family);
 const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family);
 // The row whose name matches (case-insensitive).
 const EngineRow* rowByName(const QString& name);
-// The rows whose probe accepts the boot sector (512 bytes); more than one
-// means the volume is ambiguous and the caller reports all of them.
-std::vector<const EngineRow*> probeBootSector(const std::uint8_t* bootSector);
+// Bytes of a volume's start a probe sees (file systems whose superblock
+// follows the boot sector, as ext's at byte 1024, are recognised by it).
+// A volume shorter than this is given with zeros after its end.
+constexpr std::size_t kProbeBytes = 4096;
+// The rows whose probe accepts the start of a volume (kProbeBytes bytes);
+// more than one means the volume is ambiguous and the caller reports all
+// of them.
+std::vector<const EngineRow*> probeVolumeStart(const std::uint8_t* volumeStart);
 
 // Creates every row's process-wide engine that does not exist yet.
 void createProcessEngines();

@@ -195,7 +195,8 @@ TEST_F(ScanWindowTest, ASourceWithoutAnEngineIsReportedAndTheWindowGoesBack)
         std::uint8_t kind;
         std::uint8_t fsCode;
         std::uint8_t family;
-    } cases[] = {{kVolume, kFsFat32, kFamilyExt}, {kVolume, kFsFat32, kFamilyUndecided}, {kVolume, kFsExFat, kFamilyExFat}};
+    // 0x42: a family no engine scans.
+    } cases[] = {{kVolume, kFsFat32, 0x42}, {kVolume, kFsFat32, kFamilyUndecided}, {kVolume, kFsExFat, kFamilyExFat}};
     for (const Case& c : cases) {
         DriveListNode& node = list->append(c.kind, list->takeNextDriveNumber());
         VolumeRecord v;

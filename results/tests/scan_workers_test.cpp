@@ -142,7 +142,10 @@ TEST_F(ScanWorkerTest, EachWorkerCallsItsEngineInItsOrder)
          {QStringLiteral("StopOn 1"), QStringLiteral("Attach"), QStringLiteral("QuickScan")}},
         {"exfat quick", [] { return std::make_unique<QExFatThread>(); }, 0,
          {QStringLiteral("Attach"), QStringLiteral("StopOn 1"), QStringLiteral("QuickScan")}},
+        {"ext quick", [] { return std::make_unique<QLinuxFileSysThread>(); }, 0,
+         {QStringLiteral("StopOn 1"), QStringLiteral("Attach"), QStringLiteral("QuickScan")}},
         {"ntfs deep", [] { return std::make_unique<QNTFSThread>(); }, 1, deepCalls},
+        {"ext deep", [] { return std::make_unique<QLinuxFileSysThread>(); }, 1, deepCalls},
         {"fat deep", [] { return std::make_unique<QFileSysThread>(); }, 1, deepCalls},
         {"exfat deep", [] { return std::make_unique<QExFatThread>(); }, 1, deepCalls},
     };

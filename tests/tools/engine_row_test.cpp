@@ -284,7 +284,10 @@ TEST_F(EngineRowTest, TheRowIsInTheTableAndItsEngineIsCreatedWithTheOthers)
     EXPECT_EQ(engines::rowForFamily(kTinyFamily), &row->row());
     EXPECT_EQ(engines::rowForVolume(kTinyFsCode, kFamilyUndecided), &row->row());
     EXPECT_EQ(engines::rowByName(QStringLiteral("tinyfs")), &row->row());
-    EXPECT_EQ(engines::probeBootSector(reinterpret_cast<const std::uint8_t*>(makeTinyImage(kEntries).constData())),
+    QByteArray start = makeTinyImage(kEntries);
+    if (start.size() < static_cast<qsizetype>(engines::kProbeBytes))
+        start.append(QByteArray(static_cast<qsizetype>(engines::kProbeBytes) - start.size(), '\0'));
+    EXPECT_EQ(engines::probeVolumeStart(reinterpret_cast<const std::uint8_t*>(start.constData())),
               std::vector<const engines::EngineRow*>{&row->row()});
     // What the home page does at start: every row's engine in the process.
     GlobalApp& app = GlobalAppInstance();

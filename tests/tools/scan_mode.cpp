@@ -178,8 +178,8 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     QByteArray boot;
     std::uint64_t sectors = 0;
     if (prepared) {
-        boot = QByteArray(512, '\0');
-        if (!ReadSectors(0x80, prepared->startSector, boot.data(), 512))
+        boot = QByteArray(static_cast<qsizetype>(engines::kProbeBytes), '\0');
+        if (!ReadSectors(0x80, prepared->startSector, boot.data(), static_cast<std::uint32_t>(engines::kProbeBytes)))
             boot.clear();
         sectors = prepared->sectorCount;
     } else {
@@ -188,7 +188,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
             return 1;
         }
-        boot = file.read(512);
+        boot = file.read(static_cast<qint64>(engines::kProbeBytes));
         sectors = static_cast<std::uint64_t>(file.size()) / 512;
         file.close();
     }
@@ -196,14 +196,17 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         std::fprintf(stderr, "scanprobe: %s is too small for a volume\n", qPrintable(image));
         return 1;
     }
-    // The engine table decides: the first sector, or the name given. Two
-    // matching rows are reported, never guessed.
+    // The engine table decides: the volume's start, or the name given. Two
+    // matching rows are reported, never guessed. A volume shorter than what
+    // the probes see is given with zeros after its end.
+    if (boot.size() < static_cast<qsizetype>(engines::kProbeBytes))
+        boot.append(QByteArray(static_cast<qsizetype>(engines::kProbeBytes) - boot.size(), '\0'));
     std::vector<const engines::EngineRow*> matches;
     if (!engineName.isEmpty()) {
         if (const engines::EngineRow* named = engines::rowByName(engineName))
             matches.push_back(named);
     } else {
-        matches = engines::probeBootSector(reinterpret_cast<const std::uint8_t*>(boot.constData()));
+        matches = engines::probeVolumeStart(reinterpret_cast<const std::uint8_t*>(boot.constData()));
     }
     if (matches.size() != 1) {
         QByteArray names;
@@ -287,7 +290,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         QStringList parts{component(f)};
         QSet<std::uint32_t> seen{f.record.id};
         std::uint32_t parent = f.record.parentId;
-        while (parent != root && parent != 0) {
+        while (parent != root && parent != 0 && (row.rootChildParent == 0 || parent != row.rootChildParent)) {
             const Found* p = byId.value(parent);
             if (!p || seen.contains(parent)) {
                 parts.prepend(QString::number(parent));

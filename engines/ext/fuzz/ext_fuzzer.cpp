@@ -2,11 +2,15 @@
 // check and the search for a backup, the group-descriptor reader, inode
 // location and acceptance, extent nodes (depth, counts, loops), block maps
 // with their indirect blocks, inline data with its extended attribute, and
-// the guessed maps of deleted files. The input is a sparse volume (see
+// the guessed maps of deleted files; then the engine's walk of the folder
+// tree (linear, hashed and inline folders), and the directory-block parsers
+// on the raw input. The input is a sparse volume (see
 // engines/common/fuzz/memory_volume.h); seeds are small volumes made by
 // mke2fs -d (scripts/test).
 #include "core/drive_records.h"
 #include "engines/common/fuzz/memory_volume.h"
+#include "engines/ext/ext_directory.h"
+#include "engines/ext/linux_file_sys.h"
 #include "engines/ext/ext_volume.h"
 
 #include <algorithm>
@@ -16,6 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzvolume::SparseSource& source = fuzzvolume::sparseSource();
     source.view(data, size);
     fuzzvolume::presentVolume(source.sectorCount(), kFsRaw, kFamilyExt);
+
+    // The directory-block parsers on the raw bytes.
+    {
+        std::vector<ext::DirEntry> entries;
+        ext::ParseDirectoryEntries(data, size, size > 0 ? data[0] % 16 : 0, 0xFFFFFFFFu, entries);
+        (void)ext::LinearEntriesStart(data, size);
+        (void)ext::BeginsWithDotEntry(data, size);
+        (void)ext::ParseDxRoot(data, size);
+        const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(std::min<std::size_t>(size, 4096)));
+        ext::ParseInlineDirectory(bytes, 0xFFFFFFFFu, entries);
+        for (const ext::DirEntry& e : entries)
+            (void)ext::DecodeEntryName(e.name);
+    }
 
     ExtVolume volume;
     ExtSource s;
@@ -40,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
         }
+    }
+    {
+        // The walk, without a sink: every entry goes through the reporting
+        // rule and the readers of all three folder forms.
+        LinuxFileSys engine;
+        engine.volume().AttachSource(s);
+        engine.QuickScan();
     }
     fuzzvolume::releaseVolume();
     return 0;

@@ -10,9 +10,9 @@
 
 namespace {
 
-std::array<std::uint8_t, 512> sectorWith(const char* oemName)
+std::array<std::uint8_t, engines::kProbeBytes> sectorWith(const char* oemName)
 {
-    std::array<std::uint8_t, 512> s{};
+    std::array<std::uint8_t, engines::kProbeBytes> s{};
     s[0] = 0xEB;
     s[1] = 0x3C;
     s[2] = 0x90;
@@ -22,9 +22,9 @@ std::array<std::uint8_t, 512> sectorWith(const char* oemName)
 
 // A FAT16 boot sector: 512-byte sectors, 4 per cluster, 1 reserved, two
 // FATs of 20 sectors, 512 root entries, 20,000 sectors.
-std::array<std::uint8_t, 512> fat16BootSector()
+std::array<std::uint8_t, engines::kProbeBytes> fat16BootSector()
 {
-    std::array<std::uint8_t, 512> s = sectorWith("MSDOS5.0");
+    std::array<std::uint8_t, engines::kProbeBytes> s = sectorWith("MSDOS5.0");
     auto put16 = [&](int at, std::uint16_t v) { std::memcpy(s.data() + at, &v, 2); };
     put16(11, 512);
     s[13] = 4;
@@ -37,6 +37,22 @@ std::array<std::uint8_t, 512> fat16BootSector()
     std::memcpy(s.data() + 54, "FAT16   ", 8);
     s[510] = 0x55;
     s[511] = 0xAA;
+    return s;
+}
+
+// The start of an ext volume: zeros, then the superblock at byte 1024 with
+// its magic, 1 KiB blocks and some inodes and blocks per group.
+std::array<std::uint8_t, engines::kProbeBytes> extVolumeStart(std::uint32_t logBlockSize = 0)
+{
+    std::array<std::uint8_t, engines::kProbeBytes> s{};
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(s.data() + 1024 + at, &v, 4); };
+    put32(0, 2048);            // inodes
+    put32(4, 8192);            // blocks
+    put32(24, logBlockSize);
+    put32(32, 8192);           // blocks per group
+    put32(40, 2048);           // inodes per group
+    s[1024 + 56] = 0x53;
+    s[1024 + 57] = 0xEF;
     return s;
 }
 
@@ -68,7 +84,7 @@ TEST(EngineTable, EachBuiltInRowIsWholeAndItsEngineMatchesIt)
         EXPECT_EQ(engines::rowForFamily(row->family), row);
         EXPECT_EQ(engines::rowByName(QString::fromLatin1(row->name).toUpper()), row);
     }
-    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs}));
+    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs, kFamilyExt}));
     EXPECT_EQ(unrecognised, 1) << "one engine takes volumes without a recognised file system";
 }
 
@@ -76,18 +92,20 @@ TEST(EngineTable, TheProbesTellTheBuiltInFileSystemsApart)
 {
     const struct {
         const char* what;
-        std::array<std::uint8_t, 512> sector;
+        std::array<std::uint8_t, engines::kProbeBytes> sector;
         const char* engine;   // null: no row
     } cases[] = {
         {"NTFS", sectorWith("NTFS    "), "NTFS"},
         {"exFAT", sectorWith("EXFAT   "), "exFAT"},
         {"FAT16", fat16BootSector(), "FAT"},
+        {"ext superblock at byte 1024", extVolumeStart(), "ext"},
+        {"ext magic with an unknown block size", extVolumeStart(12), nullptr},
         {"zeros", {}, nullptr},
         {"unknown name", sectorWith("XFS     "), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<const engines::EngineRow*> matches = engines::probeBootSector(c.sector.data());
+        const std::vector<const engines::EngineRow*> matches = engines::probeVolumeStart(c.sector.data());
         if (!c.engine) {
             EXPECT_TRUE(matches.empty());
             continue;
@@ -104,8 +122,8 @@ TEST(EngineTable, TwoProbesThatAcceptOneSectorAreBothReported)
     lookalike.family = 0x42;
     lookalike.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS", 4) == 0; };
     engines::ScopedEngineRow added(lookalike);
-    const std::array<std::uint8_t, 512> sector = sectorWith("NTFS    ");
-    const std::vector<const engines::EngineRow*> matches = engines::probeBootSector(sector.data());
+    const std::array<std::uint8_t, engines::kProbeBytes> sector = sectorWith("NTFS    ");
+    const std::vector<const engines::EngineRow*> matches = engines::probeVolumeStart(sector.data());
     ASSERT_EQ(matches.size(), 2u);
     EXPECT_STREQ(matches[0]->name, "NTFS");
     EXPECT_EQ(matches[1], &added.row());
@@ -121,7 +139,7 @@ TEST(EngineTable, AVolumeFindsItsRowByFamilyThenByFileSystemCode)
         {kFsRaw, kFamilyUndecided, kFamilyFat},   {kFsRaw, kFamilyNtfs, kFamilyFat},
         {kFsFat32, kFamilyUndecided, kFamilyFat}, {kFsFat12, kFamilyUndecided, kFamilyFat},
         {kFsExFat, kFamilyUndecided, kFamilyExFat}, {kFsNtfs, kFamilyNtfs, kFamilyNtfs},
-        {kFsNtfs, kFamilyUndecided, kFamilyNtfs}, {kFsNtfs, kFamilyExt, 0},
+        {kFsNtfs, kFamilyUndecided, kFamilyNtfs}, {kFsNtfs, kFamilyExt, kFamilyExt},
         {kFsNtfs, kFamilyHfsPlus, 0},             {kFsNtfs, kFamilyOptical, 0},
         {0x55, kFamilyUndecided, 0},
     };

@@ -1,0 +1,147 @@
+// ext-quick: times the ext engine's quick scan against sleuthkit's
+// `fls -r -p` on two ext4 images made by mke2fs -d, with 10,000 and 100,000
+// files (100 folders), and prints the times, the ratios (fls time / our
+// time; above 1 is faster) and how each side's time grows with ten times
+// the files.
+//
+//   ext_quick_bench [WORKDIR]
+//
+// The trees and images are made in WORKDIR (default: ./ext-quick-work) on
+// the first run and kept for later runs. Each measurement is the best of
+// three runs, so both sides read from a warm page cache; fls writes its
+// listing to a pipe that is read and dropped, the engine its entries to a
+// sink that counts them.
+#include "bench/common/bench_tools.h"
+#include "core/global_app.h"
+#include "engines/ext/linux_file_sys.h"
+#include "platform/block_device_providers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kRuns = 3;
+
+class CountingSink : public FoundEntrySink {
+public:
+    std::uint64_t entries = 0;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord&, const QString&, int) override { ++entries; }
+};
+
+QString tool(const QString& name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return path.isEmpty() ? name : path;
+}
+
+// An ext4 image of `files` one-byte files in kFolders folders.
+bool makeImage(const QString& work, int files, QString& image)
+{
+    image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(files));
+    if (QFileInfo::exists(image))
+        return true;
+    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
+    QDir(tree).removeRecursively();
+    for (int f = 0; f < kFolders; ++f) {
+        const QString folder = tree + QStringLiteral("/folder%1").arg(f);
+        if (!QDir().mkpath(folder))
+            return false;
+        for (int i = 0; i < files / kFolders; ++i) {
+            QFile out(folder + QStringLiteral("/file%1.txt").arg(i));
+            if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
+                return false;
+        }
+    }
+    // Room for every file's block and inode, and some to spare.
+    const qint64 mib = 64 + static_cast<qint64>(files) * 8 / 1024;
+    const bool made = bench::runTool(tool(QStringLiteral("mke2fs")),
+                                     {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                                      QStringLiteral("-N"), QString::number(files + 1000), QStringLiteral("-d"), tree,
+                                      image, QStringLiteral("%1M").arg(mib)});
+    QDir(tree).removeRecursively();
+    return made;
+}
+
+// The best of kRuns quick scans, in seconds; `entries` gets the count.
+double timeQuickScan(const QString& image, std::uint64_t& entries)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->bindVolumeSlot(0, image);
+    platform::installBlockDeviceProvider(std::move(provider));
+    double best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        LinuxFileSys engine;
+        CountingSink sink;
+        engine.setSink(&sink);
+        ExtSource source;
+        source.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        engine.volume().AttachSource(source);
+        GlobalAppInstance().scan.StopRequested = 0;
+        QElapsedTimer t;
+        t.start();
+        engine.Init();
+        engine.QuickScan();
+        const double s = t.nsecsElapsed() / 1e9;
+        entries = sink.entries;
+        best = best < 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
+double timeFls(const QString& image)
+{
+    double best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        const double s = bench::timeTool(tool(QStringLiteral("fls")), {QStringLiteral("-r"), QStringLiteral("-p"), image});
+        if (s < 0)
+            return -1;
+        best = best < 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString work = QFileInfo(args.size() > 1 ? args[1] : QStringLiteral("ext-quick-work")).absoluteFilePath();
+    QDir().mkpath(work);
+    struct Result {
+        int files;
+        double ours;
+        double fls;
+    };
+    std::vector<Result> results;
+    for (int files : {10000, 100000}) {
+        QString image;
+        if (!makeImage(work, files, image)) {
+            std::fprintf(stderr, "ext-quick: the image of %d files could not be made\n", files);
+            return 1;
+        }
+        std::uint64_t entries = 0;
+        const double ours = timeQuickScan(image, entries);
+        const double fls = timeFls(image);
+        if (fls < 0) {
+            std::fputs("ext-quick: fls failed\n", stderr);
+            return 1;
+        }
+        std::printf("%6d files: quick scan %.3f s (%llu entries), fls -r -p %.3f s, ratio fls / ours %.2f\n", files,
+                    ours, static_cast<unsigned long long>(entries), fls, ours > 0 ? fls / ours : 0.0);
+        results.push_back({files, ours, fls});
+    }
+    std::printf("ten times the files: quick scan x%.1f, fls x%.1f (aim: at most x12)\n",
+                results[1].ours / results[0].ours, results[1].fls / results[0].fls);
+    return 0;
+}

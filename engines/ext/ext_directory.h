@@ -1,0 +1,63 @@
+// ext directory data as plain parsers over byte buffers: the entries of a
+// directory block (ext4_dir_entry_2), the first block of a linear directory,
+// the root block of a hashed directory (dx_root), inline directories, and
+// the decoding of entry names. Nothing here reads a device; every parser
+// checks its offsets against the buffer it is given.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ext {
+
+// ext4_dir_entry_2 file_type values the walk tells apart.
+constexpr std::uint8_t kDirEntryDirectory = 2;
+
+// One live entry of a directory as stored.
+struct DirEntry {
+    std::uint32_t inode = 0;
+    std::uint8_t fileType = 0;
+    QByteArray name;   // the name's bytes (1..255)
+};
+
+// Appends the entries of `data` (`size` bytes) from offset `start` to
+// `out`. Entries of inode 0 are passed over; the block ends at an entry
+// whose record length cannot be right (below 8, not a multiple of 4,
+// shorter than its name, or reaching past `size`), at an empty name, or
+// at an inode number above `inodeCount`. Returns the entries appended.
+std::size_t ParseDirectoryEntries(const std::uint8_t* data, std::size_t size, std::size_t start,
+                                  std::uint32_t inodeCount, std::vector<DirEntry>& out);
+
+// Where the entries after "." and ".." begin in the first block of a
+// directory; nothing when the block does not begin with those two.
+std::optional<std::size_t> LinearEntriesStart(const std::uint8_t* block, std::size_t size);
+
+// Whether a block begins with a "." entry (rec_len 12, name_len 1,
+// file_type 2): the first block of a directory, which a hashed directory's
+// leaf pass leaves alone.
+bool BeginsWithDotEntry(const std::uint8_t* block, std::size_t size);
+
+// The root block of a hashed directory.
+struct DxRoot {
+    std::uint8_t indirectLevels = 0;
+    // The logical block of each index entry, entry 0 first (at most as many
+    // as the block can hold).
+    std::vector<std::uint32_t> blocks;
+};
+// Nothing when the block is too small to hold a root.
+std::optional<DxRoot> ParseDxRoot(const std::uint8_t* block, std::size_t size);
+
+// The entries of an inline directory: `data` is the inode's inline bytes
+// (i_block, then the rest from its system.data attribute); the first four
+// bytes hold the parent's inode number, the entries follow.
+std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCount, std::vector<DirEntry>& out);
+
+// An entry name as shown: UTF-8 when the bytes are valid UTF-8, else one
+// character per byte (Latin-1). At most 255 UTF-16 units.
+QString DecodeEntryName(const QByteArray& name);
+
+} // namespace ext

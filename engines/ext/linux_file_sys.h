@@ -1,0 +1,115 @@
+// LinuxFileSys, the ext2/3/4 engine: its quick scan walks the directory tree
+// from the root inode and reports every live file and folder; preview,
+// saving and scanprobe read found files back through it.
+//
+// The volume itself is read by ExtVolume (ext_volume.h), which keeps the
+// geometry of the last scan for the readers that come after it.
+//
+// Entries are reported with the scanner code of ext and the entry code 4:
+// id = the inode number, parentId = the inode number of the folder that
+// holds the entry (2 for the root's children, which the store files under
+// the result root), size from the inode, startLocation = the first data
+// block (0 for inline data), modifyTime = i_mtime and createTime = i_ctime
+// as stored (seconds since 1970, UTC) in the low half.
+#pragma once
+
+#include "engines/common/scan_engine.h"
+#include "engines/ext/ext_directory.h"
+#include "engines/ext/ext_volume.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+class LinuxFileSys : public ScanEngine {
+    Q_OBJECT
+public:
+    LinuxFileSys();
+    ~LinuxFileSys() override;
+
+    void Reset() override;
+    void Init() override;
+    // Takes the volume of the current drive-list node; whole disks, optical
+    // drives and disk images leave the engine as it is.
+    void AttachSource(bool imageSource) override;
+    // Superblock, geometry and group descriptors, then the walk from the
+    // root inode.
+    void QuickScan() override;
+    // Superblock, geometry and group descriptors; the block scan that
+    // follows them is not part of this engine yet.
+    void DeepScan() override;
+    int scannerCode() const override { return kScannerExt; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    QString fileSystemName() const override { return QStringLiteral("ext"); }
+
+    // Takes the engine state back from a saved scan's header (2,560 bytes)
+    // and finds its source again: the image file, or the disk with the saved
+    // model and serial (a removable disk also by its size). On a matched disk
+    // the engine reads that disk, whatever number it has now, and the
+    // header's drive byte is set to it. True when the source can be read.
+    bool RestoreScanSource(QByteArray& header);
+
+    // Walks the folder of inode `inode` and everything below it, reporting
+    // each entry once; true when anything was reported.
+    bool WalkDirectory(std::uint32_t inode);
+
+    // The first data block of an inode as an entry's start location: the
+    // first extent's block for an extent tree, i_block[0] for a block map,
+    // 0 for inline data (and when the tree cannot be followed).
+    std::uint64_t StartLocation(const ext::Inode& inode);
+
+    ExtVolume& volume() { return m_volume; }
+    const ExtVolume& volume() const { return m_volume; }
+
+    // What a scan left: the folders it reported (first block, inode).
+    struct WalkedDir {
+        std::uint64_t firstBlock = 0;
+        std::uint32_t inode = 0;
+    };
+    const std::vector<WalkedDir>& walkedDirectories() const { return WalkedDirList; }
+
+    // The fields RestoreScanSource takes from a header, for its callers.
+    std::uint8_t driveNumber() const { return DriveNumber; }
+    std::uint8_t fatSectorsPerCluster() const { return FatSectorsPerCluster; }
+    std::uint8_t fatTimeVariant() const { return FatTimeVariant; }
+    std::uint32_t ntfsRecordCount() const { return NtfsRecordCount; }
+    std::uint16_t ntfsSectorsPerCluster() const { return NtfsSectorsPerCluster; }
+    const QString& sourceName() const { return SourceName; }
+
+Q_SIGNALS:
+    // The saved source was not found: the image path, or the disk's model
+    // and serial.
+    void HintOfDrive(QString);
+
+private:
+    // Reads the structures every scan starts from; false ends the scan.
+    bool OpenVolume();
+    // Clears what one scan builds (the walked folders).
+    void ClearScanState();
+    // The entries of one folder, in the order its reader visits them.
+    std::vector<ext::DirEntry> ReadDirectoryEntries(const ext::Inode& inode);
+    void ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
+    bool ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
+    void ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out);
+    bool ReadDirBlock(std::uint64_t block);
+
+    ExtVolume m_volume;
+    std::vector<WalkedDir> WalkedDirList;
+    std::unordered_set<std::uint32_t> m_walkedInodes;
+    std::vector<std::uint8_t> m_block;
+    ExtInodeCache m_inodeCache;   // the walk's; cleared with each scan
+    std::uint64_t m_directoryBlocksRead = 0;
+
+    // Saved-scan fields (RestoreScanSource); 0 in a live scan.
+    std::uint8_t DriveNumber = 0;
+    std::uint8_t ImageSource = 0;
+    std::uint8_t FatSectorsPerCluster = 0;
+    std::uint8_t FatTimeVariant = 0;
+    std::uint32_t NtfsRecordCount = 0;
+    std::uint16_t NtfsSectorsPerCluster = 0;
+    std::uint32_t NextEntryId = 0;
+    QString SourceName;
+};
