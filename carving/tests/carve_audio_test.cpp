@@ -34,22 +34,6 @@ struct Sound {
     std::uint64_t sector = 0;
 };
 
-// Lays the files out at 4096-byte clusters with 1..5 clusters of noise
-// before each and noise in the slack of each file's last cluster.
-QByteArray layOut(std::vector<Sound>& sounds, std::mt19937& rng)
-{
-    constexpr qsizetype kCluster = 4096;
-    QByteArray image = noise(rng, kCluster * 3);
-    for (Sound& s : sounds) {
-        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 5));
-        s.sector = static_cast<std::uint64_t>(image.size()) / 512;
-        image += s.bytes;
-        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
-    }
-    image += noise(rng, kCluster * 8);
-    return image;
-}
-
 class AudioFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -268,7 +252,7 @@ TEST_F(AudioFixture, RealFilesAreCarvedByteIdenticalWithNamesAndDates)
     QDR_REQUIRE_TOOL("soxi");
     std::vector<Sound> sounds = makeSounds();
     std::mt19937 rng(20261214);
-    const QByteArray image = layOut(sounds, rng);
+    const QByteArray image = layOutInNoise(sounds, rng);
     const QString imagePath = path(QStringLiteral("disk.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
 
@@ -316,7 +300,7 @@ TEST_F(AudioFixture, FilesAreCarvedAlikeAtBothUnitSizes)
     QDR_REQUIRE_TOOL("sox");
     std::vector<Sound> sounds = makeSounds();
     std::mt19937 rng(7);
-    const QByteArray image = layOut(sounds, rng);
+    const QByteArray image = layOutInNoise(sounds, rng);
     const QString imagePath = path(QStringLiteral("units.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
 

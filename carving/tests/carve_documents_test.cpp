@@ -33,22 +33,6 @@ std::uint64_t expectedSize(const Expected& e)
     return e.size ? e.size : static_cast<std::uint64_t>(e.bytes.size());
 }
 
-// Lays the files out at 4096-byte clusters with noise between them and in
-// the slack of each file's last cluster.
-QByteArray layOut(std::vector<Expected>& files, std::mt19937& rng)
-{
-    constexpr qsizetype kCluster = 4096;
-    QByteArray image = noise(rng, kCluster * 3);
-    for (Expected& f : files) {
-        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 4));
-        f.sector = static_cast<std::uint64_t>(image.size()) / 512;
-        image += f.bytes;
-        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
-    }
-    image += noise(rng, kCluster * 8);
-    return image;
-}
-
 class Documents : public ::testing::Test {
 protected:
     void SetUp() override
@@ -123,7 +107,7 @@ protected:
     void carveAndCheck(std::vector<Expected>& files, std::uint32_t seed)
     {
         std::mt19937 rng(seed);
-        const QByteArray image = layOut(files, rng);
+        const QByteArray image = layOutInNoise(files, rng, 4);
         const QString imagePath = path(QStringLiteral("disk.img"));
         ASSERT_TRUE(testutil::writeFile(imagePath, image));
         platform::blockDevices().invalidate();

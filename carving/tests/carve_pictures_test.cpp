@@ -73,23 +73,6 @@ protected:
     QTemporaryDir dir;
 };
 
-// Lays the pictures out at 4096-byte clusters with 1..5 clusters of noise
-// before each and noise in the slack of each file's last cluster.
-QByteArray layOut(std::vector<Picture>& pictures, std::mt19937& rng)
-{
-    constexpr qsizetype kCluster = 4096;
-    QByteArray image = noise(rng, kCluster * 3);
-    for (Picture& p : pictures) {
-        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 5));
-        p.sector = static_cast<std::uint64_t>(image.size()) / 512;
-        image += p.bytes;
-        const qsizetype slack = (kCluster - image.size() % kCluster) % kCluster;
-        image += noise(rng, slack);
-    }
-    image += noise(rng, kCluster * 8);
-    return image;
-}
-
 } // namespace
 
 TEST_F(PictureFixture, RealPicturesAreCarvedByteIdenticalWithHintsDatesAndPreviews)
@@ -155,7 +138,7 @@ TEST_F(PictureFixture, RealPicturesAreCarvedByteIdenticalWithHintsDatesAndPrevie
         ASSERT_GT(p.bytes.size(), 1000) << qPrintable(p.name);
 
     std::mt19937 rng(20261214);
-    const QByteArray image = layOut(pics, rng);
+    const QByteArray image = layOutInNoise(pics, rng);
     const QString imagePath = path(QStringLiteral("disk.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
 

@@ -39,6 +39,24 @@ inline QByteArray noise(std::mt19937& rng, qsizetype n)
     return out;
 }
 
+// Lays the items' bytes out at 4096-byte clusters of an image, with 1 to
+// `maxGap` clusters of noise before each and noise in the slack of each
+// one's last cluster; sets each item's `sector` to where it starts.
+template <class Item>
+QByteArray layOutInNoise(std::vector<Item>& items, std::mt19937& rng, unsigned maxGap = 5)
+{
+    constexpr qsizetype kCluster = 4096;
+    QByteArray image = noise(rng, kCluster * 3);
+    for (Item& item : items) {
+        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % maxGap));
+        item.sector = static_cast<std::uint64_t>(image.size()) / 512;
+        image += item.bytes;
+        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
+    }
+    image += noise(rng, kCluster * 8);
+    return image;
+}
+
 // A carved date as the routines store it: the FILETIME of the digits'
 // time plus the carve-date offset.
 inline std::uint64_t fileTimeOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)

@@ -31,22 +31,6 @@ struct Placed {
     std::uint64_t sector = 0;
 };
 
-// Lays the files out at 4096-byte clusters with noise before each and in
-// the slack of each file's last cluster.
-QByteArray layOut(std::vector<Placed>& files, std::mt19937& rng)
-{
-    constexpr qsizetype kCluster = 4096;
-    QByteArray image = noise(rng, kCluster * 3);
-    for (Placed& p : files) {
-        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 5));
-        p.sector = static_cast<std::uint64_t>(image.size()) / 512;
-        image += p.bytes;
-        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
-    }
-    image += noise(rng, kCluster * 8);
-    return image;
-}
-
 // One routine called on a file that starts at `sector` of a disk image.
 struct Call {
     bool accepted = false;
@@ -143,7 +127,7 @@ TEST_F(TiffFixture, TaggedTiffsAreCarvedByteIdenticalWithNameAndDate)
                               {})});
 
     std::mt19937 rng(37);
-    const QByteArray image = layOut(files, rng);
+    const QByteArray image = layOutInNoise(files, rng);
     const QString imagePath = path(QStringLiteral("disk.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
     const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
@@ -203,7 +187,7 @@ TEST_F(TiffFixture, DngsAreLeftToTheirRoutineAndCarvedWithTheirPreview)
         files.push_back({d.name + QStringLiteral(" without SubIFDs"), tagged});
     }
     std::mt19937 rng(150);
-    const QByteArray image = layOut(files, rng);
+    const QByteArray image = layOutInNoise(files, rng);
     const QString imagePath = path(QStringLiteral("dng.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
 
@@ -246,7 +230,7 @@ TEST_F(TiffFixture, OpticalUnitsGiveTheSameLengths)
     files.push_back({QStringLiteral("tagged strips"), makeTiff(QStringLiteral("o1.tif"), layouts()[3].options, kCameraTags)});
     files.push_back({QStringLiteral("plain"), makeTiff(QStringLiteral("o2.tif"), layouts()[0].options, {})});
     std::mt19937 rng(2048);
-    const QByteArray image = layOut(files, rng);
+    const QByteArray image = layOutInNoise(files, rng);
     const QString imagePath = path(QStringLiteral("optical.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
     for (const Placed& p : files) {

@@ -36,22 +36,6 @@ struct Movie {
     std::uint64_t sector = 0;
 };
 
-// Lays the files out at 4096-byte clusters with 1..5 clusters of noise
-// before each and noise in the slack of each file's last cluster.
-QByteArray layOut(std::vector<Movie>& movies, std::mt19937& rng)
-{
-    constexpr qsizetype kCluster = 4096;
-    QByteArray image = noise(rng, kCluster * 3);
-    for (Movie& m : movies) {
-        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 5));
-        m.sector = static_cast<std::uint64_t>(image.size()) / 512;
-        image += m.bytes;
-        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
-    }
-    image += noise(rng, kCluster * 8);
-    return image;
-}
-
 class VideoFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -149,7 +133,7 @@ TEST_F(VideoFixture, RealFilesAreCarvedByteIdenticalByTheirOwnType)
     QDR_REQUIRE_TOOL("ffprobe");
     std::vector<Movie> movies = makeMovies();
     std::mt19937 rng(20261214);
-    const QByteArray image = layOut(movies, rng);
+    const QByteArray image = layOutInNoise(movies, rng);
     const QString imagePath = path(QStringLiteral("disk.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
 
@@ -201,7 +185,7 @@ TEST_F(VideoFixture, FilesAreCarvedAlikeAtBothUnitSizes)
     QDR_REQUIRE_TOOL("ffmpeg");
     std::vector<Movie> movies = makeMovies();
     std::mt19937 rng(7);
-    const QByteArray image = layOut(movies, rng);
+    const QByteArray image = layOutInNoise(movies, rng);
     const QString imagePath = path(QStringLiteral("units.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
     const auto scan = [&](std::uint32_t unit) {
