@@ -176,6 +176,14 @@ Table buildTable()
         "CarveBinHex",
         "CarvePdf",
         "CarveIllustratorPdf",
+        "CarveMpeg",
+        "CarveVob",
+        "CarveMts",
+        "CarveMxf",
+        "CarveMatroska",
+        "CarveFlv",
+        "CarveSwf",
+        "CarveRealMedia",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -246,6 +254,14 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 98: routine = &RawFileSys::CarveBinHex; break;
     case 159: routine = &RawFileSys::CarveCorelPresentations; break;
     case 166: routine = &RawFileSys::CarvePageMaker; break;
+    case 68: case 69: return carver.CarveMpeg(result, drive, lo, hi, skip);
+    case 67: return carver.CarveVob(result, drive, lo, hi, skip);
+    case 63: return carver.CarveMts(result, drive, lo, hi, skip);
+    case 61: return carver.CarveMxf(result, drive, lo, hi, skip);
+    case 62: routine = &RawFileSys::CarveMatroska; break;
+    case 84: routine = &RawFileSys::CarveFlv; break;
+    case 82: routine = &RawFileSys::CarveSwf; break;
+    case 42: routine = &RawFileSys::CarveRealMedia; break;
     default: break;
     }
     if (routine)
