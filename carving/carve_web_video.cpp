@@ -147,7 +147,7 @@ std::uint64_t unknownSegmentEnd(DriveId drive, std::uint64_t startSector, std::u
         }
         if (!child)
             inCluster = false;
-        if (size.value > kMaxVideoBytes - pos - header)
+        if (header > kMaxVideoBytes - pos || size.value > kMaxVideoBytes - pos - header)
             break;
         pos += header + size.value;
         end = pos;
@@ -241,28 +241,29 @@ bool RawFileSys::CarveFlv(CarveResult* result, DriveId drive, std::uint32_t sect
     if (!win.load(0, kMaxVideoBytes) || !win.matches(0, "FLV", 3))
         return false;
     // Each tag is preceded by the length of the tag before it (0 before the
-    // first): a tag is taken only where that field agrees, so the walk never
-    // follows bytes that merely look like a tag type.
+    // first) and followed by its own: a tag is taken only where both agree,
+    // so the walk never follows bytes that merely look like a tag type. The
+    // file ends after the length field of its last tag.
     std::uint64_t pos = 9;
     std::uint64_t previous = 0;
     while (pos < kMaxVideoBytes && !CarveStopRequested()) {
-        const std::uint8_t* p = win.span(pos, 8);
-        if (!p) {
-            if (win.has(pos, 4) && win.be32(pos) == previous)
-                pos += 4;
+        if (!win.has(pos, 4) || win.be32(pos) != previous)
             break;
-        }
-        const std::uint8_t type = p[4];
-        const bool tag = (type == 8 || type == 9 || type == 18) && bytes::be32(p) == previous;
-        if (!tag) {
-            if (bytes::be32(p) == previous)
-                pos += 4;
+        const std::uint8_t* p = win.span(pos, 8);
+        const std::uint8_t type = p ? p[4] : 0;
+        if (type != 8 && type != 9 && type != 18) {
+            pos += 4;
             break;
         }
         // The full 24-bit data size: key frames of 64 KiB and more are common.
         const std::uint64_t dataSize = (static_cast<std::uint64_t>(p[5]) << 16) | (p[6] << 8) | p[7];
+        const std::uint64_t next = pos + 15 + dataSize;
+        if (!win.has(next, 4) || win.be32(next) != dataSize + 11) {
+            pos += 4;
+            break;
+        }
         previous = dataSize + 11;
-        pos += dataSize + 15;
+        pos = next;
     }
     result->size = pos;
     return true;
