@@ -245,7 +245,7 @@ QStringList makeVideo(const QString& dir, int sets)
         make("swf", QStringList(av.mid(0, 4)) << QStringLiteral("-c:v") << QStringLiteral("flv") << QStringLiteral("-f")
                                                 << QStringLiteral("swf"));
         make("flv", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("nullsrc=s=640x480:r=5:d=2,geq=random(1)*255:128:128"), QStringLiteral("-c:v"),
+                     QStringLiteral("nullsrc=s=320x240:r=5:d=%1,geq=random(1)*255:128:128").arg(2 + i), QStringLiteral("-c:v"),
                      QStringLiteral("flv"), QStringLiteral("-q:v"), QStringLiteral("2")});
         const QString m1v = make("m1v", QStringList(av.mid(0, 4)) << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
                                                                    << QStringLiteral("-f") << QStringLiteral("mpeg1video"));
