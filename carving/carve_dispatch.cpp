@@ -145,6 +145,18 @@ Table buildTable()
         "CarveBmp",
         "CarveGif",
         "CarvePng",
+        "CarveHtml",
+        "CarveAppleMail",
+        "CarveICalendar",
+        "CarveITunesLibrary",
+        "CarveMathematicaNotebook",
+        "CarveAppleScript",
+        "CarveMailDatabase",
+        "CarvePostScript",
+        "CarvePostScriptSinglePage",
+        "CarveEps",
+        "CarveIllustratorPs",
+        "CarveDosEpsBinary",
         "CarveTiff",
         "CarveDng",
         "CarvePsd",
@@ -176,6 +188,25 @@ Table buildTable()
         "CarveBinHex",
         "CarvePdf",
         "CarveIllustratorPdf",
+        "CarveNikonNef",
+        "CarveCanonCr2",
+        "CarveOlympusOrf",
+        "CarveSonySr2",
+        "CarveSonySrf",
+        "CarveSonyArw",
+        "CarvePentaxPef",
+        "CarveEpsonErf",
+        "CarveMamiyaMef",
+        "CarveKodakRaw",
+        "CarveKodakTiff",
+        "CarvePanasonicRaw",
+        "CarveLeafMos",
+        "CarveIsoMedia",
+        "CarveCameraMov",
+        "CarveMoi",
+        "CarveAvi",
+        "CarveDivx",
+        "CarveAsf",
         "CarveMpeg",
         "CarveVob",
         "CarveMts",
@@ -219,11 +250,29 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
         return carver.CarvePsd(result, drive, lo, hi, skip);
     if (typeId == 92)
         return carver.CarveZip(result, drive, lo, hi, maxSizeKb, 0);
+    if (typeId == 7 || typeId == 8 || typeId == 9)
+        return carver.CarveKodakRaw(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    if (typeId == 27)
+        return carver.CarvePanasonicRaw(result, drive, lo, hi, skip);
     CarveRoutine routine = nullptr;
     switch (typeId) {
     case 17: routine = &RawFileSys::CarveBmp; break;
     case 18: routine = &RawFileSys::CarveGif; break;
     case 19: routine = &RawFileSys::CarvePng; break;
+    case 103: case 104: case 105: case 106: routine = &RawFileSys::CarveHtml; break;
+    case 86: routine = &RawFileSys::CarveICalendar; break;
+    case 161: routine = &RawFileSys::CarveITunesLibrary; break;
+    case 100: routine = &RawFileSys::CarveMathematicaNotebook; break;
+    case 89: routine = &RawFileSys::CarveAppleScript; break;
+    case 90: case 91: routine = &RawFileSys::CarveMailDatabase; break;
+    case 158: routine = &RawFileSys::CarvePostScript; break;
+    case 157: routine = &RawFileSys::CarvePostScriptSinglePage; break;
+    case 78: case 79: routine = &RawFileSys::CarveEps; break;
+    case 80: routine = &RawFileSys::CarveIllustratorPs; break;
+    case 168: routine = &RawFileSys::CarveDosEpsBinary; break;
+    case 130: case 131: case 132: case 133: case 134: case 135: case 136: case 137: case 138: case 139:
+    case 140: case 141: case 142: case 143: case 144: case 145: case 146: case 147: case 148: case 149:
+        routine = &RawFileSys::CarveAppleMail; break;
     case 15: case 16: routine = &RawFileSys::CarveTiff; break;
     case 24: case 150: routine = &RawFileSys::CarveDng; break;
     case 2: routine = &RawFileSys::CarveCanonCrw; break;
@@ -254,6 +303,25 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 98: routine = &RawFileSys::CarveBinHex; break;
     case 159: routine = &RawFileSys::CarveCorelPresentations; break;
     case 166: routine = &RawFileSys::CarvePageMaker; break;
+    case 0: case 1: routine = &RawFileSys::CarveNikonNef; break;
+    case 3: routine = &RawFileSys::CarveCanonCr2; break;
+    case 4: routine = &RawFileSys::CarveOlympusOrf; break;
+    case 5: routine = &RawFileSys::CarveSonySr2; break;
+    case 6: routine = &RawFileSys::CarveSonySrf; break;
+    case 23: routine = &RawFileSys::CarveSonyArw; break;
+    case 12: routine = &RawFileSys::CarvePentaxPef; break;
+    case 102: routine = &RawFileSys::CarveEpsonErf; break;
+    case 174: routine = &RawFileSys::CarveMamiyaMef; break;
+    case 22: routine = &RawFileSys::CarveKodakTiff; break;
+    case 28: case 169: routine = &RawFileSys::CarveLeafMos; break;
+    case 33: case 49: case 59: case 60:
+        return carver.CarveIsoMedia(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58: case 126:
+        return carver.CarveCameraMov(result, drive, lo, hi, skip);
+    case 66: routine = &RawFileSys::CarveMoi; break;
+    case 47: return carver.CarveAvi(result, drive, lo, hi, skip);
+    case 64: routine = &RawFileSys::CarveDivx; break;
+    case 36: case 48: return carver.CarveAsf(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
     case 68: case 69: return carver.CarveMpeg(result, drive, lo, hi, skip);
     case 67: return carver.CarveVob(result, drive, lo, hi, skip);
     case 63: return carver.CarveMts(result, drive, lo, hi, skip);

@@ -57,6 +57,31 @@ public:
     bool CarveGif(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveBmp(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
+    // Text-based and script formats (carve_text.cpp).
+    bool CarveHtml(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAppleMail(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveICalendar(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveITunesLibrary(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMathematicaNotebook(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                  std::uint32_t sectorHigh);
+    bool CarveAppleScript(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMailDatabase(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+
+    // PostScript and EPS (carve_postscript.cpp).
+    bool CarvePostScript(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePostScriptSinglePage(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                   std::uint32_t sectorHigh);
+    bool CarveEps(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveIllustratorPs(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveDosEpsBinary(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // The title (or else the creation date) of the DSC header comments from
+    // file offset `offset` into the name hint, with "-<start sector>";
+    // whether either was found.
+    bool ReadEpsTitle(DriveId drive, std::uint64_t startSector, std::uint32_t offset, std::uint32_t unused);
+    // The file offset where a PostScript file whose DSC comments start at
+    // `offset` ends: its closing "%%EOF" outside the setup section, or where
+    // the 20 MiB read ends.
+    std::uint64_t WalkDscComments(std::uint32_t offset, DriveId drive, std::uint64_t startSector);
     // TIFF-based files walked by their directories (carving/tiff_walk.h).
     bool CarveTiff(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveDng(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
@@ -124,6 +149,34 @@ public:
     bool CarveBinHex(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveIllustratorPdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // Video: ISO base media, QuickTime (camera) movies, MOI, AVI, DivX and ASF.
+    bool CarveIsoMedia(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                       CarveMode mode);
+    bool CarveCameraMov(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                        SkipCoveredClusters* skip);
+    bool CarveMoi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAvi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveDivx(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAsf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  CarveMode mode);
+
+    // Camera raw files built on TIFF: maker data, Kodak, Panasonic and Leaf.
+    bool CarveNikonNef(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveCanonCr2(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveOlympusOrf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveSonySr2(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveSonySrf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveSonyArw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePentaxPef(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveEpsonErf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMamiyaMef(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveKodakRaw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                       CarveMode mode);
+    bool CarveKodakTiff(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarvePanasonicRaw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                           SkipCoveredClusters* skip);
+    bool CarveLeafMos(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     // Video streams and web media: MPEG program and elementary streams, VOB,
     // time-coded transport streams, MXF, Matroska/WebM, FLV, SWF and RealMedia.
     bool CarveMpeg(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,

@@ -179,23 +179,51 @@ std::uint32_t ExtSectorsPerBlock(const std::uint8_t* sb)
     return 2u << log;
 }
 
-std::uint64_t CheckExtSuperblock(const std::uint8_t* sb)
+std::uint64_t CheckExtSuperblock(const std::uint8_t* sb, std::uint64_t volumeSectors)
 {
     const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb);
     if (sectorsPerBlock == 0)
         return 0;
+    const std::uint32_t blockBytes = sectorsPerBlock * 512;
     const std::uint64_t blocks = (static_cast<std::uint64_t>(bytes::le32(sb + 336)) << 32) | bytes::le32(sb + 4);
     const std::uint32_t inodes = bytes::le32(sb + 0);
+    const std::uint32_t firstDataBlock = bytes::le32(sb + 20);
     const std::uint32_t blocksPerGroup = bytes::le32(sb + 32);
     const std::uint32_t inodesPerGroup = bytes::le32(sb + 40);
-    if (blocks == 0 || inodes == 0 || inodes >= blocks)
+    if (blocks == 0 || inodes == 0 || firstDataBlock >= blocks)
         return 0;
     // A file system of one block group has blocks per group >= blocks and
-    // inodes per group == inodes; both are valid.
-    if (blocksPerGroup == 0 || inodesPerGroup == 0 || inodesPerGroup > inodes)
+    // inodes per group == inodes; both are valid. A group's inode bitmap is
+    // one block. (As many inodes as blocks is common: mke2fs gives a 256 MiB
+    // volume of 4 KiB blocks and 128-byte inodes 65,536 of each.)
+    if (blocksPerGroup == 0 || inodesPerGroup == 0 || inodesPerGroup > inodes ||
+        inodesPerGroup > 8u * blockBytes)
         return 0;
     if (blocks > UINT64_MAX / sectorsPerBlock)
         return 0;
+    // Revision 0 file systems have 128-byte inodes whatever the field says.
+    if (bytes::le32(sb + 76) != 0) {
+        const std::uint32_t inodeSize = bytes::le16(sb + 88);
+        if (inodeSize < 128 || inodeSize > blockBytes || (inodeSize & (inodeSize - 1)) != 0)
+            return 0;
+    }
+    // 64-bit file systems (incompatible feature 0x80) carry the descriptor
+    // size; the others use 32-byte descriptors whatever the field says.
+    if (bytes::le32(sb + 96) & 0x80) {
+        const std::uint32_t descSize = bytes::le16(sb + 254);
+        if (descSize < 64 || descSize > 1024 || (descSize & (descSize - 1)) != 0)
+            return 0;
+    }
+    // The groups that hold the inodes must exist among the groups of blocks.
+    const std::uint64_t inodeGroups = (static_cast<std::uint64_t>(inodes) + inodesPerGroup - 1) / inodesPerGroup;
+    const std::uint64_t blockGroups = (blocks - firstDataBlock + blocksPerGroup - 1) / blocksPerGroup;
+    if (inodeGroups > blockGroups)
+        return 0;
+    if (volumeSectors != 0) {
+        const std::uint64_t volumeBlocks = volumeSectors / sectorsPerBlock;
+        if (inodesPerGroup > volumeBlocks || inodes > volumeBlocks || inodeGroups > volumeBlocks)
+            return 0;
+    }
     return blocks * sectorsPerBlock;
 }
 

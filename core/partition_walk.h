@@ -124,8 +124,15 @@ std::uint32_t GetMbrEntryStartLba(const std::uint8_t* entry);
 
 // Size in 512-byte sectors of the ext file system whose superblock (its
 // first 512 bytes at least) is given, or 0 when it is not plausible.
-// A file system of a single block group is accepted.
-std::uint64_t CheckExtSuperblock(const std::uint8_t* superblock);
+// A file system of a single block group is accepted. Everything a reader
+// divides or shifts by is checked here: the block size (1, 2 or 4 KiB), the
+// inode size (a power of two from 128 to the block size), the descriptor
+// size of 64-bit file systems (a power of two from 64 to 1024) and the
+// group counts. With `volumeSectors` given, the counts must also fit a
+// volume of that many sectors (inodes per group, inodes and groups at most
+// its blocks). The drive list and the ext engine both take superblocks
+// through this one check.
+std::uint64_t CheckExtSuperblock(const std::uint8_t* superblock, std::uint64_t volumeSectors = 0);
 
 // 512-byte sectors per ext block from s_log_block_size, 0 when out of range.
 std::uint32_t ExtSectorsPerBlock(const std::uint8_t* superblock);

@@ -5,14 +5,18 @@
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
-// exiftool), DNG-like files made from such TIFFs, Photoshop documents
+// exiftool), DNG-like files made from such TIFFs, camera raw files of every
+// TIFF-based kind (the raw builder of the carving tests), Photoshop documents
 // (ImageMagick, 8 and 16 bits, run-length and raw), files in the layouts of
 // Paint Shop Pro, PICT, photo-library caches and the camera RAW formats X3F,
 // MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
 // lame and ffmpeg (MP3 CBR, VBR and MPEG-2, ADTS AAC, WAV, AIFF, AU, Ogg
-// Vorbis and Theora), video files made with ffmpeg (MPEG-PS, MPEG video,
-// VOB, M2TS, MXF, MKV, WebM, FLV, SWF, RealMedia), documents and archives (ZIP, PDF, Office files by
-// LibreOffice, RAR 4, StuffIt and BinHex), lays them out at random 4096-byte clusters of an image
+// Vorbis and Theora), video files made with ffmpeg (MP4, M4A, M4V, 3GP,
+// MOV, AVI with Xvid and DivX tags, WMA, WMV, and MPEG-PS, MPEG video, VOB,
+// M2TS, MXF, MKV, WebM, FLV, SWF, RealMedia), documents and archives (ZIP,
+// PDF, Office files by LibreOffice, RAR 4, StuffIt and BinHex), HTML,
+// iCalendar and AppleScript files, and PostScript and EPS by ghostscript,
+// lays them out at random 4096-byte clusters of an image
 // of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
@@ -24,6 +28,7 @@
 #include "bench/common/bench_tools.h"
 #include "carving/tests/documents_builder.h"
 #include "carving/tests/photo_raw_builder.h"
+#include "carving/tests/raw_builder.h"
 #include "carving/tests/tiff_builder.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
@@ -196,7 +201,7 @@ QStringList makeAudio(const QString& dir, int sets)
 // them: the MPEG video stream gets its sequence end code, the M2TS stream
 // starts at its program association packet with rising arrival stamps, and
 // the RealMedia file gets its index chunk.
-QStringList makeVideo(const QString& dir, int sets)
+QStringList makeStreamVideo(const QString& dir, int sets)
 {
     QDir().mkpath(dir);
     QStringList out;
@@ -270,12 +275,51 @@ QStringList makeVideo(const QString& dir, int sets)
     return out;
 }
 
+// Video files of every carved video container made by ffmpeg from testsrc
+// and sine, `sets` of each.
+QStringList makeVideo(const QString& dir, int sets)
+{
+    QDir().mkpath(dir);
+    QStringList out;
+    const QStringList quiet = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-y")};
+    for (int i = 0; i < sets; ++i) {
+        const QString n = dir + QStringLiteral("/v%1").arg(i);
+        const QStringList inputs = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc=d=%1:s=320x240:r=15").arg(4 + i), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=%1").arg(4 + i)};
+        struct Kind {
+            const char* name;
+            QStringList args;
+        };
+        const QStringList mpeg4 = {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+        const Kind kinds[] = {
+            {".mp4", mpeg4},
+            {".m4a", {QStringLiteral("-vn"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("ipod")}},
+            {".m4v", {QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-brand"), QStringLiteral("M4V ")}},
+            {".3gp", {QStringLiteral("-c:v"), QStringLiteral("h263"), QStringLiteral("-s"), QStringLiteral("176x144"), QStringLiteral("-c:a"),
+                      QStringLiteral("aac"), QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}},
+            {".mov", mpeg4 + QStringList{QStringLiteral("-metadata"), QStringLiteral("title=Bench")}},
+            {".xvid.avi", {QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-vtag"), QStringLiteral("XVID")}},
+            {".divx.avi", {QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-vtag"), QStringLiteral("DIVX")}},
+            {".wma", {QStringLiteral("-vn"), QStringLiteral("-c:a"), QStringLiteral("wmav2")}},
+            {".wmv", {QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-c:a"), QStringLiteral("wmav2")}},
+        };
+        for (const Kind& k : kinds) {
+            const QString file = n + QLatin1String(k.name);
+            if (runTool(QStringLiteral("ffmpeg"), quiet + inputs + k.args + QStringList{file}))
+                out << file;
+        }
+    }
+    return out;
+}
+
 // The format a corpus file stands for in the per-format counts.
 QString formatOf(const QString& file)
 {
     const QString name = QFileInfo(file).fileName();
-    if (name.endsWith(QLatin1String(".mp3")))
-        return name.section(QLatin1Char('.'), -2, -1);   // cbr.mp3, lsf.mp3, vbr.mp3
+    if (name.endsWith(QLatin1String(".mp3")) || name.endsWith(QLatin1String(".avi")))
+        return name.section(QLatin1Char('.'), -2, -1);   // cbr.mp3, lsf.mp3, vbr.mp3, xvid.avi, divx.avi
     return QFileInfo(file).suffix();
 }
 
@@ -582,6 +626,88 @@ QStringList makeDocuments(const QString& dir, int count)
     return files;
 }
 
+// Text formats and PostScript for the corpus: HTML pages, iCalendar files,
+// compiled AppleScript written here, and PostScript and EPS written by
+// ghostscript, `count` of each.
+QStringList makeTextFiles(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList files;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            files << f.fileName();
+    };
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        write(QStringLiteral("p%1.html").arg(i), "<!DOCTYPE HTML PUBLIC>\r\n<html><head><title>Page " + n +
+                                                     "</title></head><body>" + QByteArray(2000 + 97 * i, 'w') +
+                                                     "</body></html>\r\n");
+        write(QStringLiteral("c%1.ics").arg(i), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\n"
+                                                "UID:" + n + "@bench\r\nSUMMARY:Event " + n +
+                                                    "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        write(QStringLiteral("s%1.scpt").arg(i), "FasdUAS 1.101.10\x0e" + QByteArray(3000 + 31 * i, 'a') +
+                                                     QByteArray("\xFA\xDE\xDE\xAD", 4));
+        const QString source = dir + QStringLiteral("/in%1.ps").arg(i);
+        QFile in(source);
+        if (in.open(QIODevice::WriteOnly))
+            in.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (Bench page " + n + ") show showpage\n");
+        in.close();
+        for (const auto& [device, suffix] : {std::pair{QStringLiteral("ps2write"), QStringLiteral("ps")},
+                                             std::pair{QStringLiteral("eps2write"), QStringLiteral("eps")}}) {
+            const QString out = dir + QStringLiteral("/g%1.%2").arg(i).arg(suffix);
+            if (runTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=") + device,
+                                                QStringLiteral("-sOutputFile=") + out, source}))
+                files << out;
+        }
+        QFile::remove(source);
+    }
+    return files;
+}
+
+// Camera raw files built on TIFF, every kind in turn, each embedding JPEGs
+// of its own made by ImageMagick.
+QStringList makeRaws(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList made;
+    for (int i = 0; i < count; ++i) {
+        const QString large = dir + QStringLiteral("/large.jpg");
+        const QString small = dir + QStringLiteral("/small.jpg");
+        if (!bench::runTool(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(160 + 16 * (i % 9)).arg(120 + 8 * (i % 5)),
+                             QStringLiteral("-seed"), QString::number(i + 101), QStringLiteral("plasma:fractal"), large}) ||
+            !bench::runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("-seed"),
+                                                        QString::number(i + 201), QStringLiteral("plasma:fractal"), small}))
+            continue;
+        QFile l(large), s(small);
+        if (!l.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+            continue;
+        using namespace rawbuild;
+        const Jpegs j{l.readAll(), s.readAll()};
+        Options mm;
+        mm.bigEndian = true;
+        Options mode2, mode3;
+        mode2.kodakMode = 2;
+        mode3.kodakMode = 3;
+        mode3.subIfdCount = 3;
+        const std::vector<std::function<RawFile()>> kinds = {
+            [&] { return Nef(j, i % 2 ? mm : Options{}); }, [&] { return Cr2(j); }, [&] { return Orf(j); },
+            [&] { return Sr2(j); }, [&] { return Srf(j); }, [&] { return Arw(j); }, [&] { return Pef(j); },
+            [&] { return Erf(j); }, [&] { return Mef(j); }, [&] { return KodakRaw(j); },
+            [&] { return KodakRaw(j, mode3); }, [&] { return KodakRaw(j, mode2); }, [&] { return KodakTiff(j); },
+            [&] { return Panasonic(j); }, [&] { return Leaf(j, mm); }};
+        const RawFile raw = kinds[static_cast<std::size_t>(i) % kinds.size()]();
+        const QString out = QStringLiteral("%1/r%2.%3").arg(dir).arg(i, 4, 10, QLatin1Char('0')).arg(raw.suffix);
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(raw.bytes) != raw.bytes.size())
+            continue;
+        made << out;
+    }
+    return made;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -616,6 +742,9 @@ int main(int argc, char** argv)
     std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
     std::fflush(stdout);
     pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
+    std::printf("making %d camera raw files with the raw builder...\n", std::max(15, pictures / 4));
+    std::fflush(stdout);
+    pics += makeRaws(work + QStringLiteral("/raws"), std::max(15, pictures / 4));
     QStringList jpegs;
     for (const QString& p : pics)
         if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)
@@ -627,9 +756,11 @@ int main(int argc, char** argv)
     std::printf("making video files with ffmpeg...\n");
     std::fflush(stdout);
     pics += makeVideo(work + QStringLiteral("/video"), 2);
+    pics += makeStreamVideo(work + QStringLiteral("/streams"), 2);
     std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
     std::fflush(stdout);
     pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
+    pics += makeTextFiles(work + QStringLiteral("/text"), std::max(2, pictures / 20));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;

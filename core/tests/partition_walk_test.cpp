@@ -385,7 +385,9 @@ TEST(CheckExtSuperblock, RejectsImplausibleFields)
     EXPECT_EQ(make(-1, 1000, 100, 32768, 100), 0u);
     EXPECT_EQ(make(31, 1000, 100, 32768, 100), 0u);
     EXPECT_EQ(make(0, 0, 100, 32768, 100), 0u);
-    EXPECT_EQ(make(0, 1000, 1000, 32768, 100), 0u);   // no fewer blocks than inodes
+    EXPECT_EQ(make(0, 1000, 1000, 32768, 100), 0u);   // more groups of inodes than of blocks
+    EXPECT_EQ(make(0, 1000, 1000, 32768, 1000), 2000u);   // as many inodes as blocks
+    EXPECT_EQ(make(0, 100000, 9000, 8192, 8193), 0u);   // an inode bitmap of more than one block
     EXPECT_EQ(make(0, 1000, 100, 0, 100), 0u);
     EXPECT_EQ(make(0, 1000, 100, 8192, 0), 0u);
     EXPECT_EQ(make(0, 1000, 100, 8192, 101), 0u);

@@ -1,0 +1,174 @@
+#include "engines/ext/ext_format.h"
+
+#include "core/byte_order.h"
+#include "core/limits.h"
+
+#include <algorithm>
+
+namespace ext {
+
+using bytes::le16;
+using bytes::le32;
+
+SuperblockFields ParseSuperblock(const std::uint8_t* sb)
+{
+    SuperblockFields f;
+    f.inodesCount = le32(sb + 0x00);
+    f.blocksCount = (static_cast<std::uint64_t>(le32(sb + 0x150)) << 32) | le32(sb + 0x04);
+    f.firstDataBlock = le32(sb + 0x14);
+    f.logBlockSize = le32(sb + 0x18);
+    f.blocksPerGroup = le32(sb + 0x20);
+    f.inodesPerGroup = le32(sb + 0x28);
+    f.magic = le16(sb + 0x38);
+    f.revLevel = le32(sb + 0x4C);
+    f.inodeSize = f.revLevel == 0 ? 128 : le16(sb + 0x58);
+    f.blockGroupNumber = le16(sb + 0x5A);
+    f.featureIncompat = le32(sb + 0x60);
+    f.descSize = le16(sb + 0xFE);
+    return f;
+}
+
+bool HasSuperblockMagic(const std::uint8_t* sector)
+{
+    return sector[0x38] == 0x53 && sector[0x39] == 0xEF;
+}
+
+std::uint32_t DescriptorBytes(const SuperblockFields& sb)
+{
+    return (sb.featureIncompat & kIncompat64Bit) ? sb.descSize : 32;
+}
+
+GroupDescriptor ParseGroupDescriptor(const std::uint8_t* d, std::uint32_t size)
+{
+    GroupDescriptor g;
+    g.blockBitmap = le32(d + 0x00);
+    g.inodeBitmap = le32(d + 0x04);
+    g.inodeTable = le32(d + 0x08);
+    if (size >= 64) {
+        g.blockBitmap |= static_cast<std::uint64_t>(le32(d + 0x20)) << 32;
+        g.inodeBitmap |= static_cast<std::uint64_t>(le32(d + 0x24)) << 32;
+        g.inodeTable |= static_cast<std::uint64_t>(le32(d + 0x28)) << 32;
+    }
+    return g;
+}
+
+ExtentHeader ParseExtentHeader(const std::uint8_t* p)
+{
+    ExtentHeader h;
+    h.magic = le16(p + 0);
+    h.entries = le16(p + 2);
+    h.max = le16(p + 4);
+    h.depth = le16(p + 6);
+    return h;
+}
+
+std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size)
+{
+    if (size < 12)
+        return std::nullopt;
+    const ExtentHeader h = ParseExtentHeader(node);
+    const std::size_t capacity = (size - 12) / 12;
+    if (h.magic != kExtentMagic || h.depth > limits::kMaxExtExtentDepth || h.entries > h.max ||
+        h.entries > capacity)
+        return std::nullopt;
+    ExtentNode out;
+    out.depth = h.depth;
+    out.entries.reserve(h.entries);
+    for (std::size_t i = 0; i < h.entries; ++i) {
+        const std::uint8_t* e = node + 12 + 12 * i;
+        ExtentEntry entry;
+        entry.logicalBlock = le32(e);
+        if (h.depth == 0) {
+            // A length above 32,768 marks an extent that was allocated but
+            // never written; its real length is the rest.
+            const std::uint16_t stored = le16(e + 4);
+            entry.unwritten = stored > 32768;
+            entry.length = entry.unwritten ? stored - 32768u : stored;
+            entry.block = (static_cast<std::uint64_t>(le16(e + 6)) << 32) | le32(e + 8);
+            if (entry.length == 0)
+                continue;
+        } else {
+            entry.block = (static_cast<std::uint64_t>(le16(e + 8)) << 32) | le32(e + 4);
+        }
+        out.entries.push_back(entry);
+    }
+    return out;
+}
+
+std::uint16_t Inode::mode() const { return le16(bytes.data() + 0); }
+std::uint64_t Inode::size() const
+{
+    return (static_cast<std::uint64_t>(le32(bytes.data() + 108)) << 32) | le32(bytes.data() + 4);
+}
+std::uint32_t Inode::atime() const { return le32(bytes.data() + 8); }
+std::uint32_t Inode::ctime() const { return le32(bytes.data() + 12); }
+std::uint32_t Inode::mtime() const { return le32(bytes.data() + 16); }
+std::uint32_t Inode::dtime() const { return le32(bytes.data() + 20); }
+std::uint16_t Inode::linksCount() const { return le16(bytes.data() + 26); }
+std::uint32_t Inode::blocksLo() const { return le32(bytes.data() + 28); }
+std::uint32_t Inode::flags() const { return le32(bytes.data() + 32); }
+std::uint32_t Inode::block(int i) const
+{
+    return (i < 0 || i > 14) ? 0 : le32(bytes.data() + kInodeBlockOffset + 4 * static_cast<std::size_t>(i));
+}
+bool Inode::hasExtentRoot() const { return le16(bytes.data() + kInodeBlockOffset) == kExtentMagic; }
+
+namespace {
+
+// The value of the in-inode extended attribute "system.data", or null.
+// Layout after the inode's 128 bytes and its i_extra_isize: the magic
+// 0xEA020000, then entries (name length u8, name index u8, value offset u16,
+// value inode u32, value size u32, hash u32, name) padded to 4 bytes, ended
+// by four zero bytes; value offsets count from the first entry.
+std::optional<QByteArray> SystemDataAttribute(const Inode& inode)
+{
+    const std::vector<std::uint8_t>& b = inode.bytes;
+    if (b.size() < kInodeBaseBytes + 4)
+        return std::nullopt;
+    const std::size_t extra = le16(b.data() + 128);
+    const std::size_t header = kInodeBaseBytes + extra;
+    if (extra % 4 != 0 || header + 4 > b.size() || le32(b.data() + header) != 0xEA020000u)
+        return std::nullopt;
+    const std::size_t first = header + 4;
+    std::size_t at = first;
+    while (at + 16 <= b.size() && le32(b.data() + at) != 0) {
+        const std::size_t nameLength = b[at];
+        const std::uint8_t nameIndex = b[at + 1];
+        const std::size_t valueOffset = le16(b.data() + at + 2);
+        const std::uint32_t valueInode = le32(b.data() + at + 4);
+        const std::size_t valueSize = le32(b.data() + at + 8);
+        if (at + 16 + nameLength > b.size())
+            return std::nullopt;
+        const bool isData = nameIndex == 7 && nameLength == 4 && std::equal(b.begin() + static_cast<std::ptrdiff_t>(at + 16),
+                                                                             b.begin() + static_cast<std::ptrdiff_t>(at + 20),
+                                                                             "data");
+        if (isData) {
+            if (valueInode != 0 || valueSize > b.size() || first + valueOffset > b.size() - valueSize)
+                return std::nullopt;
+            return QByteArray(reinterpret_cast<const char*>(b.data() + first + valueOffset),
+                              static_cast<qsizetype>(valueSize));
+        }
+        at += (16 + nameLength + 3) & ~std::size_t{3};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QByteArray> InlineData(const Inode& inode)
+{
+    if (inode.bytes.size() < kInodeBaseBytes)
+        return std::nullopt;
+    const std::uint64_t size = inode.size();
+    const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(size, kInodeBlockBytes));
+    QByteArray out(reinterpret_cast<const char*>(inode.blockArea()), static_cast<qsizetype>(head));
+    if (size <= kInodeBlockBytes)
+        return out;
+    const std::optional<QByteArray> tail = SystemDataAttribute(inode);
+    if (!tail || static_cast<std::uint64_t>(tail->size()) < size - kInodeBlockBytes)
+        return std::nullopt;
+    out.append(tail->constData(), static_cast<qsizetype>(size - kInodeBlockBytes));
+    return out;
+}
+
+} // namespace ext

@@ -1,0 +1,123 @@
+// The on-disk structures of ext2, ext3 and ext4 that the ext engine reads,
+// as plain parsers over byte buffers: superblock fields, group descriptors,
+// inodes, extent nodes and the in-inode extended attributes that hold the
+// tail of inline data. Nothing here reads a device; every parser checks its
+// offsets against the buffer it is given, so that they can be fuzzed alone.
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ext {
+
+constexpr std::uint16_t kSuperblockMagic = 0xEF53;
+constexpr std::uint16_t kExtentMagic = 0xF30A;
+// The bytes of the superblock the engine keeps.
+constexpr std::size_t kSuperblockCopyBytes = 368;
+
+// Inode flags.
+constexpr std::uint32_t kFlagIndex = 0x1000;         // hashed directory
+constexpr std::uint32_t kFlagExtents = 0x80000;
+constexpr std::uint32_t kFlagInlineData = 0x10000000;
+
+// Incompatible features.
+constexpr std::uint32_t kIncompat64Bit = 0x80;
+
+// Inode byte offsets.
+constexpr std::size_t kInodeBlockOffset = 40;     // i_block: 15 u32 or the extent root
+constexpr std::size_t kInodeBlockBytes = 60;
+constexpr std::size_t kInodeBaseBytes = 128;
+
+// The superblock fields the engine reads (the first kSuperblockCopyBytes
+// bytes at least must be given). Values are as stored; CheckExtSuperblock
+// (core/partition_walk.h) says which of them are usable.
+struct SuperblockFields {
+    std::uint32_t inodesCount = 0;
+    std::uint64_t blocksCount = 0;
+    std::uint32_t firstDataBlock = 0;
+    std::uint32_t logBlockSize = 0;
+    std::uint32_t blocksPerGroup = 0;
+    std::uint32_t inodesPerGroup = 0;
+    std::uint16_t magic = 0;
+    std::uint32_t revLevel = 0;
+    std::uint16_t inodeSize = 0;        // 128 for revision 0
+    std::uint16_t blockGroupNumber = 0; // the group this copy lies in
+    std::uint32_t featureIncompat = 0;
+    std::uint16_t descSize = 0;         // as stored
+};
+SuperblockFields ParseSuperblock(const std::uint8_t* superblock);
+
+// Whether the bytes at 0x38 of a sector carry the superblock magic.
+bool HasSuperblockMagic(const std::uint8_t* sector);
+
+// The bytes of one group descriptor in the table: 64-bit file systems use
+// their stored size, the others 32.
+std::uint32_t DescriptorBytes(const SuperblockFields& sb);
+
+// Where a group's bitmaps and inode table lie (block numbers).
+struct GroupDescriptor {
+    std::uint64_t blockBitmap = 0;
+    std::uint64_t inodeBitmap = 0;
+    std::uint64_t inodeTable = 0;
+};
+// `bytes` is the descriptor size in use (32, or 64 and more with the high halves).
+GroupDescriptor ParseGroupDescriptor(const std::uint8_t* descriptor, std::uint32_t bytes);
+
+// The header of an extent node (in i_block or at the start of a node block).
+struct ExtentHeader {
+    std::uint16_t magic = 0;
+    std::uint16_t entries = 0;
+    std::uint16_t max = 0;
+    std::uint16_t depth = 0;
+};
+ExtentHeader ParseExtentHeader(const std::uint8_t* p);
+
+// One entry of an extent node: a leaf extent when the node's depth is 0,
+// else an index entry that names the node one level down.
+struct ExtentEntry {
+    std::uint32_t logicalBlock = 0;   // ee_block / ei_block
+    std::uint64_t block = 0;          // first data block (leaf) or child node block (index)
+    std::uint32_t length = 0;         // blocks of a leaf extent (its real length)
+    bool unwritten = false;           // a leaf extent allocated but never written
+};
+struct ExtentNode {
+    std::uint16_t depth = 0;
+    std::vector<ExtentEntry> entries;
+};
+// Parses an extent node of `size` bytes. Null when the magic is wrong, the
+// depth exceeds the format's limit, or the entry count exceeds what the node
+// holds or its own maximum. A leaf extent of length 0 is left out.
+std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size);
+
+// A copy of one on-disk inode with its fields.
+struct Inode {
+    std::uint32_t number = 0;
+    std::vector<std::uint8_t> bytes;   // the whole inode (at least 128 bytes)
+
+    std::uint16_t mode() const;
+    std::uint64_t size() const;        // i_size_lo with i_size_high
+    std::uint32_t atime() const;
+    std::uint32_t ctime() const;
+    std::uint32_t mtime() const;
+    std::uint32_t dtime() const;
+    std::uint16_t linksCount() const;
+    std::uint32_t blocksLo() const;    // i_blocks_lo (512-byte units unless huge_file)
+    std::uint32_t flags() const;
+    std::uint32_t block(int i) const;  // i_block[i], 0..14
+    const std::uint8_t* blockArea() const { return bytes.data() + kInodeBlockOffset; }
+    bool isDirectory() const { return (mode() & 0xF000) == 0x4000; }
+    bool isRegular() const { return (mode() & 0xF000) == 0x8000; }
+    bool isSymlink() const { return (mode() & 0xF000) == 0xA000; }
+    bool hasInlineData() const { return (flags() & kFlagInlineData) != 0; }
+    bool hasExtentRoot() const;        // i_block begins with the extent magic
+};
+
+// The bytes of an inline-data inode: at most 60 from i_block and the rest
+// from the in-inode "system.data" extended attribute. Null when the inode
+// does not hold all `inode.size()` bytes.
+std::optional<QByteArray> InlineData(const Inode& inode);
+
+} // namespace ext

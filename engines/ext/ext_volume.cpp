@@ -1,0 +1,729 @@
+#include "engines/ext/ext_volume.h"
+
+#include "core/byte_order.h"
+#include "core/drive_records.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "core/partition_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+using bytes::le32;
+
+namespace {
+
+bool stopAsked(const ExtSearchHooks& hooks)
+{
+    if (hooks.stop)
+        return hooks.stop();
+    return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0;
+}
+
+} // namespace
+
+// ---- source ------------------------------------------------------------------------
+
+void ExtVolume::Clear()
+{
+    Source = {};
+    DriveNumber = 0;
+    InodesPerSector = 0;
+    InodeSize = 0;
+    SectorsPerBlock = 0;
+    InodesPerGroup = 0;
+    InodeCount = 0;
+    GroupCount = 0;
+    DescriptorSize = 32;
+    DescriptorTableSector = 0;
+    FoundSuperblockSector = 0;
+    SuperblockSector = 0;
+    BlockCount = 0;
+    VolumeStartSector = 0;
+    VolumeEndSector = 0;
+    VolumeSectorCount = 0;
+    GroupList.clear();
+    Superblock.fill(0);
+    std::lock_guard lock(m_imageMutex);
+    m_image.reset();
+    m_imagePath.clear();
+}
+
+void ExtVolume::AttachSource(const ExtSource& source)
+{
+    Clear();
+    Source = source;
+    DriveNumber = source.driveNumber;
+    VolumeStartSector = source.startSector;
+    VolumeSectorCount = source.sectorCount;
+    VolumeEndSector = source.startSector + source.sectorCount < source.startSector
+                          ? UINT64_MAX
+                          : source.startSector + source.sectorCount;
+    if (source.endSector != 0)
+        VolumeEndSector = std::min(VolumeEndSector, source.endSector);
+    Source.sourceName = source.sourceName.left(260);
+}
+
+bool ExtVolume::AttachNode(const DriveListNode& node, bool imageSource)
+{
+    if (!node.volume)
+        return false;
+    const VolumeRecord& v = *node.volume;
+    ExtSource s;
+    s.driveNumber = v.diskId;
+    // A volume image holds the volume from its first byte.
+    s.startSector = node.kind == kImageVolume ? 0 : v.startSector;
+    s.sectorCount = v.sectorCount;
+    s.imageSource = imageSource;
+    s.sourceName = node.imagePath;
+    s.alternativeSuperblockSector = v.extSuperblockSector;
+    AttachSource(s);
+    return true;
+}
+
+std::uint64_t ExtVolume::volumeBlocks() const
+{
+    if (SectorsPerBlock == 0)
+        return 0;
+    return std::min(BlockCount, VolumeSectorCount / SectorsPerBlock);
+}
+
+// ---- sectors and blocks ------------------------------------------------------------
+
+bool ExtVolume::ReadImageSectors(std::uint64_t absoluteSector, void* buffer, std::uint32_t count)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes)
+        return false;
+    if (absoluteSector > UINT64_MAX / 512) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    platform::BlockSourcePtr image;
+    {
+        std::lock_guard lock(m_imageMutex);
+        if (!m_image || m_imagePath != Source.sourceName) {
+            m_image = platform::blockDevices().openPath(Source.sourceName);
+            m_imagePath = Source.sourceName;
+        }
+        image = m_image;
+    }
+    if (!image) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    // A read that ends past the image fails like any other (zero-filled).
+    return image->readAt(absoluteSector * 512, buffer, static_cast<std::size_t>(bytes));
+}
+
+bool ExtVolume::readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes)
+        return false;
+    if (Source.imageSource)
+        return ReadImageSectors(absoluteSector, buffer, count);
+    return ::ReadSectors(DriveNumber, absoluteSector, buffer, static_cast<std::uint32_t>(bytes), handle);
+}
+
+bool ExtVolume::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes)
+        return false;
+    const std::uint64_t absolute = VolumeStartSector + sector;
+    if (absolute < sector) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    return readAbsolute(absolute, count, buffer, handle);
+}
+
+bool ExtVolume::ReadSectorBytes(std::uint64_t sector, void* buffer, std::uint32_t bytes)
+{
+    if (bytes % 512 == 0)
+        return ReadSectors(sector, bytes / 512, buffer);
+    std::vector<std::uint8_t> whole((static_cast<std::size_t>(bytes) + 511) / 512 * 512);
+    const bool ok = ReadSectors(sector, static_cast<std::uint32_t>(whole.size() / 512), whole.data());
+    std::memcpy(buffer, whole.data(), bytes);
+    return ok;
+}
+
+bool ExtVolume::ReadBlockSectors(std::uint64_t block, std::uint32_t sectorOffset, void* buffer, std::uint32_t count)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (SectorsPerBlock == 0 || block > (UINT64_MAX - sectorOffset) / SectorsPerBlock) {
+        if (bytes <= limits::kMaxTransferBytes)
+            std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    return ReadSectors(block * SectorsPerBlock + sectorOffset, count, buffer);
+}
+
+bool ExtVolume::readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer)
+{
+    buffer.assign(blockBytes(), 0);
+    return ReadBlockSectors(block, 0, buffer.data(), SectorsPerBlock);
+}
+
+// ---- superblock --------------------------------------------------------------------
+
+std::uint64_t ExtVolume::tableSectorFor(std::uint64_t superblockSector, std::uint32_t sectorsPerBlock) const
+{
+    // The table begins in the block after the one that holds the superblock.
+    const std::uint64_t relative = superblockSector - VolumeStartSector;
+    return superblockSector - relative % sectorsPerBlock + sectorsPerBlock;
+}
+
+bool ExtVolume::descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const
+{
+    const std::uint32_t low = static_cast<std::uint32_t>(d.blockBitmap);
+    if (low == 0 || low == 0xFFFFFFFFu)
+        return false;
+    const std::uint64_t blocks = VolumeSectorCount / sectorsPerBlock;
+    for (const std::uint64_t block : {d.blockBitmap, d.inodeBitmap, d.inodeTable})
+        if (block == 0 || block >= blocks)
+            return false;
+    return true;
+}
+
+bool ExtVolume::ValidateSuperblockCandidate(const std::uint8_t* candidate, std::uint64_t sector)
+{
+    if (sector < VolumeStartSector || CheckExtSuperblock(candidate, VolumeSectorCount) == 0)
+        return false;
+    const ext::SuperblockFields f = ext::ParseSuperblock(candidate);
+    const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(candidate);
+    const std::uint32_t descBytes = ext::DescriptorBytes(f);
+    const std::uint64_t groups = (static_cast<std::uint64_t>(f.inodesCount) + f.inodesPerGroup - 1) / f.inodesPerGroup;
+    // The descriptors of the table's first sector (one descriptor when they
+    // are larger), as many as the file system has groups.
+    const std::uint32_t perSector = std::max<std::uint32_t>(1, 512 / descBytes);
+    const std::uint32_t wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(groups, perSector));
+    const std::uint32_t sectors = (wanted * descBytes + 511) / 512;
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(sectors) * 512);
+    const std::uint64_t tableSector = tableSectorFor(sector, sectorsPerBlock);
+    if (tableSector >= VolumeEndSector || !readAbsolute(tableSector, sectors, table.data(), nullptr))
+        return false;
+    for (std::uint32_t i = 0; i < wanted; ++i)
+        if (!descriptorUsable(ext::ParseGroupDescriptor(table.data() + static_cast<std::size_t>(i) * descBytes, descBytes),
+                              sectorsPerBlock))
+            return false;
+    return true;
+}
+
+bool ExtVolume::takeSuperblock(const std::uint8_t* sector, std::uint64_t absoluteSector)
+{
+    std::memcpy(Superblock.data(), sector, Superblock.size());
+    SuperblockSector = absoluteSector;
+    BlockCount = ext::ParseSuperblock(Superblock.data()).blocksCount;
+    setInodeGeometry();
+    return true;
+}
+
+void ExtVolume::setInodeGeometry()
+{
+    // The inode size is checked by CheckExtSuperblock: a power of two from
+    // 128 to the block size. An inode is read whole, wherever it lies.
+    InodeSize = ext::ParseSuperblock(Superblock.data()).inodeSize;
+    InodesPerSector = std::max<std::uint32_t>(1, 512u / InodeSize);
+}
+
+bool ExtVolume::ReadExtSuperblock(const ExtSearchHooks& hooks)
+{
+    FoundSuperblockSector = 0;
+    std::array<std::uint8_t, 512> sector{};
+    if (ReadSectors(2, 1, sector.data()) && ext::HasSuperblockMagic(sector.data()) &&
+        CheckExtSuperblock(sector.data()) != 0)
+        return takeSuperblock(sector.data(), VolumeStartSector + 2);
+    const std::uint64_t alternative = Source.alternativeSuperblockSector;
+    if (alternative != 0 && alternative >= VolumeStartSector && alternative < VolumeEndSector) {
+        sector.fill(0);
+        if (readAbsolute(alternative, 1, sector.data(), nullptr) && ext::HasSuperblockMagic(sector.data()) &&
+            CheckExtSuperblock(sector.data()) != 0)
+            return takeSuperblock(sector.data(), alternative);
+    }
+    return SearchSuperblock(hooks) != 0;
+}
+
+std::uint64_t ExtVolume::SearchSuperblock(const ExtSearchHooks& hooks)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kSearchStepSectors) * 512);
+    platform::BlockSourcePtr handle;
+    if (!Source.imageSource)
+        handle = OpenDriveHandle(DriveNumber);
+    if (hooks.begin)
+        hooks.begin(VolumeSectorCount / kSearchStepSectors);
+    std::uint64_t found = 0;
+    for (std::uint64_t a = VolumeStartSector; a < VolumeEndSector && found == 0 && !stopAsked(hooks);
+         a += kSearchStepSectors) {
+        if (hooks.reading)
+            hooks.reading(a - VolumeStartSector, VolumeSectorCount);
+        const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSearchStepSectors, VolumeEndSector - a));
+        if (!readAbsolute(a, count, buffer.data(), handle.get())) {
+            // One bad sector must not hide the rest of the step: read it again
+            // in small pieces, each failed piece left as zeros.
+            constexpr std::uint32_t piece = 64;
+            for (std::uint32_t at = 0; at < count && !stopAsked(hooks); at += piece)
+                (void)readAbsolute(a + at, std::min(piece, count - at), buffer.data() + static_cast<std::size_t>(at) * 512,
+                                   handle.get());
+        }
+        if (hooks.advance)
+            hooks.advance();
+        for (std::uint32_t j = 0; j < count && !stopAsked(hooks); ++j) {
+            const std::uint8_t* s = buffer.data() + static_cast<std::size_t>(j) * 512;
+            if (ext::HasSuperblockMagic(s) && ValidateSuperblockCandidate(s, a + j)) {
+                takeSuperblock(s, a + j);
+                FoundSuperblockSector = a + j;
+                found = a + j;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+void ExtVolume::ComputeGeometry()
+{
+    const ext::SuperblockFields f = ext::ParseSuperblock(Superblock.data());
+    SectorsPerBlock = ExtSectorsPerBlock(Superblock.data());
+    if (SectorsPerBlock == 0 || f.inodesPerGroup == 0) {
+        // Not a superblock CheckExtSuperblock accepted: nothing can be read.
+        SectorsPerBlock = 0;
+        InodesPerGroup = InodeCount = GroupCount = 0;
+        return;
+    }
+    InodesPerGroup = f.inodesPerGroup;
+    InodeCount = f.inodesCount;
+    const std::uint64_t groups = (static_cast<std::uint64_t>(f.inodesCount) + f.inodesPerGroup - 1) / f.inodesPerGroup;
+    GroupCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(groups, limits::kMaxExtGroups));
+    DescriptorSize = ext::DescriptorBytes(f);
+    DescriptorTableSector = tableSectorFor(SuperblockSector, SectorsPerBlock);
+    BlockCount = f.blocksCount;
+    setInodeGeometry();
+}
+
+namespace {
+
+// Whether group `g` holds a copy of the superblock: every group, or with
+// sparse_super groups 0, 1 and the powers of 3, 5 and 7.
+bool groupHasSuperblock(std::uint64_t g, bool sparse)
+{
+    if (!sparse || g <= 1)
+        return true;
+    for (const std::uint64_t base : {3u, 5u, 7u}) {
+        std::uint64_t p = base;
+        while (p < g)
+            p *= base;
+        if (p == g)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> ExtVolume::descriptorSector(std::uint32_t group) const
+{
+    const std::uint64_t perBlock = blockBytes() / DescriptorSize;
+    const std::uint64_t metaGroup = group / perBlock;
+    const std::uint8_t* sb = Superblock.data();
+    const bool metaBg = (bytes::le32(sb + 0x60) & 0x10) != 0;
+    if (!metaBg || metaGroup < bytes::le32(sb + 0x104)) {
+        // One table after the superblock's block.
+        return DescriptorTableSector + static_cast<std::uint64_t>(group) * DescriptorSize / 512;
+    }
+    // meta_bg: the descriptors of each run of `perBlock` groups lie in the
+    // first block of the run's first group, after its superblock copy.
+    // (With sparse_super2 the copies are elsewhere; a wrong guess reads
+    // descriptors that are not usable, which ends the table.)
+    const ext::SuperblockFields f = ext::ParseSuperblock(sb);
+    const std::uint64_t first = metaGroup * perBlock;
+    const bool sparse = (bytes::le32(sb + 0x64) & 0x1) != 0;
+    if (f.blocksPerGroup != 0 && first > (UINT64_MAX / 2) / f.blocksPerGroup)
+        return std::nullopt;
+    const std::uint64_t block = f.firstDataBlock + first * f.blocksPerGroup + (groupHasSuperblock(first, sparse) ? 1 : 0);
+    if (block >= volumeBlocks())
+        return std::nullopt;
+    return VolumeStartSector + block * SectorsPerBlock + (group % perBlock) * DescriptorSize / 512;
+}
+
+std::uint32_t ExtVolume::ReadGroupDescriptors()
+{
+    const std::uint32_t wanted = GroupCount;
+    GroupCount = 0;
+    GroupList.clear();
+    if (SectorsPerBlock == 0 || DescriptorSize == 0 || DescriptorSize > blockBytes())
+        return 0;
+    // The table is read in pieces of up to 64 KiB, from the sector of the
+    // first descriptor the last piece did not hold.
+    constexpr std::uint32_t pieceSectors = 128;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(pieceSectors) * 512);
+    std::uint64_t pieceSector = 0;   // absolute sector at the start of `piece`
+    std::uint64_t pieceCount = 0;    // sectors it holds
+    for (std::uint32_t g = 0; g < wanted; ++g) {
+        const std::optional<std::uint64_t> sector = descriptorSector(g);
+        if (!sector)
+            break;
+        const std::uint64_t within = static_cast<std::uint64_t>(g) * DescriptorSize % 512;
+        const std::uint64_t sectors = (within + DescriptorSize + 511) / 512;
+        if (*sector < pieceSector || *sector + sectors > pieceSector + pieceCount) {
+            if (*sector >= VolumeEndSector)
+                break;
+            pieceCount = std::min<std::uint64_t>(pieceSectors, VolumeEndSector - *sector);
+            pieceSector = *sector;
+            if (pieceCount < sectors || !readAbsolute(pieceSector, static_cast<std::uint32_t>(pieceCount), piece.data(), nullptr))
+                break;
+        }
+        const std::size_t at = static_cast<std::size_t>((*sector - pieceSector) * 512 + within);
+        const ext::GroupDescriptor d = ext::ParseGroupDescriptor(piece.data() + at, DescriptorSize);
+        if (!descriptorUsable(d, SectorsPerBlock))
+            break;
+        GroupList.push_back({d.blockBitmap * SectorsPerBlock, d.inodeBitmap * SectorsPerBlock,
+                             d.inodeTable * SectorsPerBlock});
+    }
+    GroupCount = static_cast<std::uint32_t>(GroupList.size());
+    return GroupCount;
+}
+
+// ---- inodes ------------------------------------------------------------------------
+
+std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number)
+{
+    if (number == 0 || number > InodeCount || InodesPerGroup == 0 || InodeSize < ext::kInodeBaseBytes)
+        return std::nullopt;
+    const std::uint32_t group = (number - 1) / InodesPerGroup;
+    const std::uint32_t index = (number - 1) % InodesPerGroup;
+    if (group >= GroupList.size())
+        return std::nullopt;
+    const std::uint64_t offset = static_cast<std::uint64_t>(index) * InodeSize;
+    const std::uint64_t sector = GroupList[group].inodeTableSector + offset / 512;
+    const std::size_t within = static_cast<std::size_t>(offset % 512);
+    const std::uint32_t sectors = static_cast<std::uint32_t>((within + InodeSize + 511) / 512);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sectors) * 512);
+    if (!ReadSectors(sector, sectors, buffer.data()))
+        return std::nullopt;
+    ext::Inode inode;
+    inode.number = number;
+    inode.bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(within),
+                       buffer.begin() + static_cast<std::ptrdiff_t>(within + InodeSize));
+    return inode;
+}
+
+std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number)
+{
+    std::optional<ext::Inode> inode = LoadInode(number);
+    if (!inode)
+        return std::nullopt;
+    if (inode->hasInlineData())
+        return inode;
+    if (inode->hasExtentRoot()) {
+        const auto root = ext::ParseExtentNode(inode->blockArea(), ext::kInodeBlockBytes);
+        if (root && !root->entries.empty())
+            return inode;
+        return std::nullopt;
+    }
+    if (inode->flags() & ext::kFlagExtents)
+        return std::nullopt;
+    // A block map. Devices, pipes and sockets hold no data; a symbolic link
+    // without blocks keeps its target in i_block.
+    if (!inode->isRegular() && !inode->isDirectory() && !inode->isSymlink())
+        return std::nullopt;
+    if (inode->isSymlink() && inode->blocksLo() == 0)
+        return std::nullopt;
+    const std::uint64_t blocks = volumeBlocks();
+    bool any = false;
+    for (int i = 0; i < 15; ++i) {
+        const std::uint32_t b = inode->block(i);
+        if (b == 0)
+            continue;
+        if (b >= blocks)
+            return std::nullopt;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return inode;
+}
+
+ExtFileMap ExtVolume::GetFileExtents(std::uint32_t number)
+{
+    const std::optional<ext::Inode> inode = LoadInode(number);
+    if (!inode)
+        return {};
+    if (inode->hasInlineData()) {
+        ExtFileMap map;
+        if (std::optional<QByteArray> data = ext::InlineData(*inode)) {
+            map.kind = ExtFileMap::Kind::Inline;
+            map.inlineData = std::move(*data);
+        } else {
+            // The inode does not hold the bytes its size claims.
+            map.incomplete = true;
+        }
+        return map;
+    }
+    return BuildRunList(*inode);
+}
+
+// ---- run lists ---------------------------------------------------------------------
+
+struct ExtVolume::MapWalk {
+    ExtFileMap map;
+    std::unordered_set<std::uint64_t> visited;   // node and indirect blocks read
+    std::uint64_t fileBlocks = UINT64_MAX;       // blocks of the file; no run starts at or past it
+    std::uint64_t logical = 0;                   // next logical block (guessed block maps)
+    std::uint64_t blocks = 0;                    // blocks that lie on the volume
+    bool stopped = false;
+
+    // Marks the map incomplete and ends the walk.
+    void stop()
+    {
+        map.incomplete = true;
+        stopped = true;
+    }
+    // Whether `block` may be read as a map block: on the volume, not read
+    // before in this walk, and within the cap.
+    bool enter(std::uint64_t block)
+    {
+        if (block == 0 || block >= blocks || visited.size() >= limits::kMaxExtMapBlocks ||
+            !visited.insert(block).second) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+    void append(std::uint64_t logicalBlock, std::uint64_t start, std::uint32_t count, bool unwritten)
+    {
+        if (logicalBlock >= fileBlocks || count == 0)
+            return;
+        if (fileBlocks - logicalBlock < count)
+            count = static_cast<std::uint32_t>(fileBlocks - logicalBlock);
+        map.kind = ExtFileMap::Kind::Runs;
+        map.blockTotal += count;
+        if (!map.runs.empty()) {
+            ExtBlockRun& last = map.runs.back();
+            if (last.unwritten == unwritten && last.logicalBlock + last.blockCount == logicalBlock &&
+                last.startBlock + last.blockCount == start && last.blockCount <= UINT32_MAX - count) {
+                last.blockCount += count;
+                return;
+            }
+        }
+        if (map.runs.size() >= limits::kMaxExtRunsPerFile) {
+            map.blockTotal -= count;
+            stop();
+            return;
+        }
+        map.runs.push_back({logicalBlock, start, count, unwritten});
+    }
+};
+
+void ExtVolume::walkExtentEntries(MapWalk& walk, const ext::ExtentNode& node)
+{
+    for (const ext::ExtentEntry& e : node.entries) {
+        if (walk.stopped)
+            return;
+        if (node.depth == 0) {
+            // An extent outside the volume ends the walk: what follows it is
+            // not to be trusted either.
+            if (e.block == 0 || e.block >= walk.blocks || walk.blocks - e.block < e.length) {
+                walk.stop();
+                return;
+            }
+            walk.append(e.logicalBlock, e.block, e.length, e.unwritten);
+        } else {
+            ReadExtentNode(walk, e.block, static_cast<std::uint16_t>(node.depth - 1));
+        }
+    }
+}
+
+void ExtVolume::ReadExtentNode(MapWalk& walk, std::uint64_t block, std::uint16_t depth)
+{
+    if (!walk.enter(block))
+        return;
+    std::vector<std::uint8_t> buffer;
+    if (!readBlock(block, buffer)) {
+        walk.stop();
+        return;
+    }
+    const std::optional<ext::ExtentNode> node = ext::ParseExtentNode(buffer.data(), buffer.size());
+    // A child must lie exactly one level below its parent; anything else is
+    // a damaged or crafted tree (and could otherwise recurse without end).
+    if (!node || node->depth != depth) {
+        walk.stop();
+        return;
+    }
+    walkExtentEntries(walk, *node);
+}
+
+void ExtVolume::walkBlockPointer(MapWalk& walk, std::uint32_t pointer, int level, std::uint64_t logical)
+{
+    if (walk.stopped || logical >= walk.fileBlocks || pointer == 0)   // 0: a hole
+        return;
+    if (pointer >= walk.blocks) {
+        walk.stop();
+        return;
+    }
+    if (level == 0) {
+        walk.append(logical, pointer, 1, false);
+        return;
+    }
+    if (!walk.enter(pointer))
+        return;
+    std::vector<std::uint8_t> buffer;
+    if (!readBlock(pointer, buffer)) {
+        walk.stop();
+        return;
+    }
+    const std::uint64_t perBlock = blockBytes() / 4;
+    std::uint64_t span = 1;
+    for (int i = 1; i < level; ++i)
+        span *= perBlock;
+    for (std::uint64_t i = 0; i < perBlock && !walk.stopped; ++i)
+        walkBlockPointer(walk, le32(buffer.data() + 4 * i), level - 1, logical + i * span);
+}
+
+ExtFileMap ExtVolume::BuildRunList(const ext::Inode& inode)
+{
+    MapWalk walk;
+    walk.blocks = volumeBlocks();
+    if (SectorsPerBlock == 0 || inode.bytes.size() < ext::kInodeBaseBytes)
+        return {};
+    if (inode.flags() & ext::kFlagExtents) {
+        const std::optional<ext::ExtentNode> root = ext::ParseExtentNode(inode.blockArea(), ext::kInodeBlockBytes);
+        if (!root)
+            return {};
+        walkExtentEntries(walk, *root);
+        return std::move(walk.map);
+    }
+    // A block map: twelve direct blocks, then the single, double and triple
+    // indirect blocks. A zero pointer is a hole; the map covers the file's size.
+    const std::uint64_t size = inode.size();
+    walk.fileBlocks = size / blockBytes() + (size % blockBytes() != 0 ? 1 : 0);
+    const std::uint64_t perBlock = blockBytes() / 4;
+    for (int i = 0; i < 12; ++i)
+        walkBlockPointer(walk, inode.block(i), 0, static_cast<std::uint64_t>(i));
+    walkBlockPointer(walk, inode.block(12), 1, 12);
+    walkBlockPointer(walk, inode.block(13), 2, 12 + perBlock);
+    walkBlockPointer(walk, inode.block(14), 3, 12 + perBlock + perBlock * perBlock);
+    return std::move(walk.map);
+}
+
+// ---- deleted and carved files ------------------------------------------------------
+
+bool ExtVolume::IsIndirectBlock(std::uint64_t block)
+{
+    const std::uint64_t blocks = volumeBlocks();
+    if (block == 0 || block >= blocks)
+        return false;
+    std::vector<std::uint8_t> buffer;
+    if (!readBlock(block, buffer))
+        return false;
+    if (le32(buffer.data()) == 0)
+        return false;
+    bool zeroSeen = false;
+    for (std::size_t at = 0; at + 4 <= buffer.size(); at += 4) {
+        const std::uint32_t entry = le32(buffer.data() + at);
+        if (entry == 0)
+            zeroSeen = true;
+        else if (zeroSeen || entry >= blocks)
+            return false;
+    }
+    return true;
+}
+
+// The indirect readers of a guessed block map: each entry in order is the
+// next block of the file, up to the first 0 or an entry off the volume;
+// true when the whole block was taken.
+bool ExtVolume::ReadIndirectBlock(MapWalk& walk, std::uint64_t block)
+{
+    if (!walk.enter(block))
+        return false;
+    std::vector<std::uint8_t> buffer;
+    if (!readBlock(block, buffer)) {
+        walk.stop();
+        return false;
+    }
+    for (std::size_t at = 0; at + 4 <= buffer.size(); at += 4) {
+        if (walk.stopped || walk.logical >= walk.fileBlocks)
+            return false;
+        const std::uint32_t entry = le32(buffer.data() + at);
+        if (entry == 0 || entry >= walk.blocks)
+            return false;
+        walk.append(walk.logical++, entry, 1, false);
+    }
+    return true;
+}
+
+bool ExtVolume::ReadDoubleIndirectBlock(MapWalk& walk, std::uint64_t block)
+{
+    if (!walk.enter(block))
+        return false;
+    std::vector<std::uint8_t> buffer;
+    if (!readBlock(block, buffer)) {
+        walk.stop();
+        return false;
+    }
+    for (std::size_t at = 0; at + 4 <= buffer.size(); at += 4) {
+        if (walk.stopped || walk.logical >= walk.fileBlocks)
+            return false;
+        const std::uint32_t entry = le32(buffer.data() + at);
+        if (entry == 0 || entry >= walk.blocks)
+            return false;
+        ReadIndirectBlock(walk, entry);
+    }
+    return true;
+}
+
+bool ExtVolume::ReadTripleIndirectBlock(MapWalk& walk, std::uint64_t block)
+{
+    if (!walk.enter(block))
+        return false;
+    std::vector<std::uint8_t> buffer;
+    if (!readBlock(block, buffer)) {
+        walk.stop();
+        return false;
+    }
+    for (std::size_t at = 0; at + 4 <= buffer.size(); at += 4) {
+        if (walk.stopped || walk.logical >= walk.fileBlocks)
+            return false;
+        const std::uint32_t entry = le32(buffer.data() + at);
+        if (entry == 0 || entry >= walk.blocks)
+            return false;
+        ReadDoubleIndirectBlock(walk, entry);
+    }
+    return true;
+}
+
+ExtRunList ExtVolume::GetBlockMapRuns(std::uint64_t size, std::uint64_t start)
+{
+    const std::uint64_t blocks = volumeBlocks();
+    if (size == 0 || SectorsPerBlock == 0 || start == 0 || start >= blocks)
+        return {};
+    const std::uint64_t fileBlocks = size / blockBytes() + (size % blockBytes() != 0 ? 1 : 0);
+    if (InodeSize != 128) {
+        // ext4 allocates a file written in one piece as one extent.
+        const std::uint64_t count = std::min<std::uint64_t>({fileBlocks, blocks - start, UINT32_MAX});
+        return {ExtBlockRun{0, start, static_cast<std::uint32_t>(count), false}};
+    }
+    // ext2 and ext3 put the indirect block after the twelfth data block, and
+    // the next indirect block after the blocks the previous one lists.
+    MapWalk walk;
+    walk.blocks = blocks;
+    walk.fileBlocks = fileBlocks;
+    for (std::uint64_t i = 0; i < 12 && start + i < blocks; ++i)
+        walk.append(walk.logical++, start + i, 1, false);
+    auto nextBlock = [&]() -> std::uint64_t {
+        const ExtBlockRun& last = walk.map.runs.back();
+        return last.startBlock + last.blockCount;
+    };
+    if (walk.logical < fileBlocks && start + 12 < blocks && IsIndirectBlock(start + 12) &&
+        ReadIndirectBlock(walk, start + 12) && walk.logical < fileBlocks) {
+        const std::uint64_t dind = nextBlock();
+        if (IsIndirectBlock(dind) && ReadDoubleIndirectBlock(walk, dind) && walk.logical < fileBlocks) {
+            const std::uint64_t tind = nextBlock();
+            if (IsIndirectBlock(tind))
+                ReadTripleIndirectBlock(walk, tind);
+        }
+    }
+    return std::move(walk.map.runs);
+}

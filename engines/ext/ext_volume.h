@@ -1,0 +1,214 @@
+// The reading layer of the ext engine: an ext2/3/4 volume on a drive or in a
+// disk-image file, read through the sector entry point.
+//
+// Calling order: attach a source (AttachSource or AttachNode), then
+// ReadExtSuperblock, ComputeGeometry and ReadGroupDescriptors; afterwards
+// ReadInode, GetFileExtents, GetBlockMapRuns and the sector and block readers
+// may be called, by a scan and afterwards by preview and saving, until the
+// next attach. The geometry is only read by those operations: several
+// threads may call them at once on one object.
+//
+// Everything taken from the disk is bounded: block, inode and descriptor
+// sizes are checked (CheckExtSuperblock) before anything divides or shifts by
+// them, group counts by the volume and limits::kMaxExtGroups, extent trees by
+// their depth and node capacity, and every map walk by a visited set of the
+// node and indirect blocks it read, limits::kMaxExtMapBlocks and
+// limits::kMaxExtRunsPerFile.
+#pragma once
+
+#include "core/sector_access.h"
+#include "engines/ext/ext_format.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct DriveListNode;
+
+// One run of a file's data: `blockCount` blocks of the file from its block
+// `logicalBlock`, lying on the volume from block `startBlock`. Blocks of the
+// file that no run holds are holes and read as zeros; so do the blocks of an
+// `unwritten` run (allocated but never written).
+struct ExtBlockRun {
+    std::uint64_t logicalBlock = 0;
+    std::uint64_t startBlock = 0;
+    std::uint32_t blockCount = 0;
+    bool unwritten = false;
+
+    bool operator==(const ExtBlockRun&) const = default;
+};
+using ExtRunList = std::vector<ExtBlockRun>;
+
+// Where a file's data lies.
+struct ExtFileMap {
+    enum class Kind : std::uint8_t {
+        None,     // no data could be located (or the file has none)
+        Runs,     // `runs`, in the order of the file's map
+        Inline,   // `inlineData` holds the whole file (kept in the inode)
+    };
+    Kind kind = Kind::None;
+    ExtRunList runs;
+    std::uint64_t blockTotal = 0;   // blocks the runs hold
+    // The map ended early: a damaged or out-of-range entry, an unreadable
+    // node or indirect block, or a cap. The runs found before it are kept.
+    bool incomplete = false;
+    QByteArray inlineData;
+};
+
+// A group's structures as volume-relative sectors.
+struct ExtGroupLocation {
+    std::uint64_t blockBitmapSector = 0;
+    std::uint64_t inodeBitmapSector = 0;
+    std::uint64_t inodeTableSector = 0;
+};
+
+// What the superblock search reports while it reads, and how it learns of a
+// stop. Every member may be empty; an empty `stop` asks the process-wide
+// stop flag.
+struct ExtSearchHooks {
+    std::function<void(std::uint64_t steps)> begin;                                 // before the first read
+    std::function<void(std::uint64_t sectorOffset, std::uint64_t volumeSectors)> reading;   // before each step
+    std::function<void()> advance;                                                  // after each step
+    std::function<bool()> stop;
+};
+
+// Where the volume lies.
+struct ExtSource {
+    DriveId driveNumber = 0;
+    std::uint64_t startSector = 0;       // first sector on the drive or image
+    std::uint64_t sectorCount = 0;
+    std::uint64_t endSector = 0;         // bound of the superblock search (absolute, exclusive)
+    bool imageSource = false;            // sectors come from the file `sourceName`
+    QString sourceName;
+    std::uint64_t alternativeSuperblockSector = 0;   // absolute; 0 when none is known
+};
+
+class ExtVolume {
+public:
+    // The search reads this many sectors per step.
+    static constexpr std::uint32_t kSearchStepSectors = 16384;
+
+    ExtVolume() = default;
+    ExtVolume(const ExtVolume&) = delete;
+    ExtVolume& operator=(const ExtVolume&) = delete;
+
+    // Forgets the geometry and takes a new source.
+    void AttachSource(const ExtSource& source);
+    // The same from a drive-list node (a volume, a partition or a volume
+    // image); false when the node describes no volume.
+    bool AttachNode(const DriveListNode& node, bool imageSource);
+    // Forgets the source and the geometry.
+    void Clear();
+
+    // ---- sectors and blocks --------------------------------------------------------
+    // All true only when every byte was read; a failed read leaves zeros.
+    bool ReadImageSectors(std::uint64_t absoluteSector, void* buffer, std::uint32_t count);
+    bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    bool ReadSectorBytes(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    bool ReadBlockSectors(std::uint64_t block, std::uint32_t sectorOffset, void* buffer, std::uint32_t count);
+
+    // ---- structures ----------------------------------------------------------------
+    // Takes the superblock: volume sector 2, then the source's alternative
+    // sector, then the search. A superblock is taken only when
+    // CheckExtSuperblock accepts it.
+    bool ReadExtSuperblock(const ExtSearchHooks& hooks = {});
+    // Absolute sector of the superblock the search found, or 0.
+    std::uint64_t SearchSuperblock(const ExtSearchHooks& hooks = {});
+    // Whether a sector that carries the magic at absolute sector `sector` is a
+    // usable superblock: CheckExtSuperblock with this volume's size, and the
+    // descriptors of its table's first sector (as many as the file system has
+    // groups) usable.
+    bool ValidateSuperblockCandidate(const std::uint8_t* candidate, std::uint64_t sector);
+    void ComputeGeometry();
+    // Reads the usable descriptors (at most the file system's group count);
+    // returns their number, 0 when the volume cannot be read.
+    std::uint32_t ReadGroupDescriptors();
+
+    // The inode `number` (1..InodeCount) when it holds data: inline data, an
+    // extent root with entries, or block pointers inside the volume. Empty
+    // files, fast symbolic links, devices and wiped inodes give null.
+    std::optional<ext::Inode> ReadInode(std::uint32_t number);
+    // The inode as stored, with no test of its contents; null when it cannot
+    // be located or read.
+    std::optional<ext::Inode> LoadInode(std::uint32_t number);
+    // Where a live file's data lies: its inline bytes, or its runs.
+    ExtFileMap GetFileExtents(std::uint32_t number);
+    // The runs of an inode (extent tree or block map).
+    ExtFileMap BuildRunList(const ext::Inode& inode);
+    // The probable runs of a deleted or carved file of `size` bytes whose data
+    // starts at block `start`: on 128-byte-inode volumes the blocks of a file
+    // written in one piece with its indirect blocks among them, on others one
+    // contiguous run. The runs cover at most the file's size.
+    ExtRunList GetBlockMapRuns(std::uint64_t size, std::uint64_t start);
+    // Whether block `block` looks like an indirect block: its first entry is
+    // not 0, every entry before the first 0 is a block of the volume and every
+    // entry after it is 0.
+    bool IsIndirectBlock(std::uint64_t block);
+
+    // ---- geometry --------------------------------------------------------------------
+    std::uint32_t sectorsPerBlock() const { return SectorsPerBlock; }
+    std::uint32_t blockBytes() const { return SectorsPerBlock * 512; }
+    std::uint16_t inodeSize() const { return InodeSize; }
+    std::uint32_t inodesPerSector() const { return InodesPerSector; }
+    std::uint32_t inodesPerGroup() const { return InodesPerGroup; }
+    std::uint32_t inodeCount() const { return InodeCount; }
+    std::uint32_t groupCount() const { return GroupCount; }
+    std::uint64_t blockCount() const { return BlockCount; }
+    std::uint64_t foundSuperblockSector() const { return FoundSuperblockSector; }
+    std::uint64_t superblockSector() const { return SuperblockSector; }
+    std::uint64_t descriptorTableSector() const { return DescriptorTableSector; }
+    std::uint32_t descriptorBytes() const { return DescriptorSize; }
+    const std::vector<ExtGroupLocation>& groups() const { return GroupList; }
+    const std::array<std::uint8_t, ext::kSuperblockCopyBytes>& superblock() const { return Superblock; }
+    ext::SuperblockFields superblockFields() const { return ext::ParseSuperblock(Superblock.data()); }
+    const ExtSource& source() const { return Source; }
+    // Blocks that lie on the volume (the file system's and the source's bound).
+    std::uint64_t volumeBlocks() const;
+
+private:
+    struct MapWalk;
+
+    bool readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle);
+    bool readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer);
+    bool takeSuperblock(const std::uint8_t* sector, std::uint64_t absoluteSector);
+    std::uint64_t tableSectorFor(std::uint64_t superblockAbsoluteSector, std::uint32_t sectorsPerBlock) const;
+    bool descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const;
+    // Absolute sector that holds group `group`'s descriptor.
+    std::optional<std::uint64_t> descriptorSector(std::uint32_t group) const;
+    void setInodeGeometry();
+
+    void ReadExtentNode(MapWalk& walk, std::uint64_t block, std::uint16_t depth);
+    void walkExtentEntries(MapWalk& walk, const ext::ExtentNode& node);
+    void walkBlockPointer(MapWalk& walk, std::uint32_t pointer, int level, std::uint64_t logical);
+    bool ReadIndirectBlock(MapWalk& walk, std::uint64_t block);
+    bool ReadDoubleIndirectBlock(MapWalk& walk, std::uint64_t block);
+    bool ReadTripleIndirectBlock(MapWalk& walk, std::uint64_t block);
+
+    ExtSource Source;
+    DriveId DriveNumber = 0;
+    std::uint32_t InodesPerSector = 0;
+    std::uint16_t InodeSize = 0;
+    std::uint32_t SectorsPerBlock = 0;
+    std::uint32_t InodesPerGroup = 0;
+    std::uint32_t InodeCount = 0;
+    std::uint32_t GroupCount = 0;
+    std::uint32_t DescriptorSize = 32;
+    std::uint64_t DescriptorTableSector = 0;   // absolute
+    std::uint64_t FoundSuperblockSector = 0;   // absolute; 0 unless the search found it
+    std::uint64_t SuperblockSector = 0;        // absolute sector the superblock was taken from
+    std::uint64_t BlockCount = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::vector<ExtGroupLocation> GroupList;
+    std::array<std::uint8_t, ext::kSuperblockCopyBytes> Superblock{};
+
+    std::mutex m_imageMutex;
+    platform::BlockSourcePtr m_image;
+    QString m_imagePath;
+};
