@@ -207,6 +207,14 @@ Table buildTable()
         "CarveAvi",
         "CarveDivx",
         "CarveAsf",
+        "CarveMpeg",
+        "CarveVob",
+        "CarveMts",
+        "CarveMxf",
+        "CarveMatroska",
+        "CarveFlv",
+        "CarveSwf",
+        "CarveRealMedia",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -314,6 +322,14 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 47: return carver.CarveAvi(result, drive, lo, hi, skip);
     case 64: routine = &RawFileSys::CarveDivx; break;
     case 36: case 48: return carver.CarveAsf(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    case 68: case 69: return carver.CarveMpeg(result, drive, lo, hi, skip);
+    case 67: return carver.CarveVob(result, drive, lo, hi, skip);
+    case 63: return carver.CarveMts(result, drive, lo, hi, skip);
+    case 61: return carver.CarveMxf(result, drive, lo, hi, skip);
+    case 62: routine = &RawFileSys::CarveMatroska; break;
+    case 84: routine = &RawFileSys::CarveFlv; break;
+    case 82: routine = &RawFileSys::CarveSwf; break;
+    case 42: routine = &RawFileSys::CarveRealMedia; break;
     default: break;
     }
     if (routine)

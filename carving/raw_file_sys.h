@@ -177,6 +177,20 @@ public:
     bool CarvePanasonicRaw(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
                            SkipCoveredClusters* skip);
     bool CarveLeafMos(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // Video streams and web media: MPEG program and elementary streams, VOB,
+    // time-coded transport streams, MXF, Matroska/WebM, FLV, SWF and RealMedia.
+    bool CarveMpeg(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                   SkipCoveredClusters* skip);
+    bool CarveVob(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveMts(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveMxf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveMatroska(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFlv(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveSwf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveRealMedia(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;

@@ -12,7 +12,8 @@
 // MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
 // lame and ffmpeg (MP3 CBR, VBR and MPEG-2, ADTS AAC, WAV, AIFF, AU, Ogg
 // Vorbis and Theora), video files made with ffmpeg (MP4, M4A, M4V, 3GP,
-// MOV, AVI with Xvid and DivX tags, WMA, WMV), documents and archives (ZIP,
+// MOV, AVI with Xvid and DivX tags, WMA, WMV, and MPEG-PS, MPEG video, VOB,
+// M2TS, MXF, MKV, WebM, FLV, SWF, RealMedia), documents and archives (ZIP,
 // PDF, Office files by LibreOffice, RAR 4, StuffIt and BinHex), HTML,
 // iCalendar and AppleScript files, and PostScript and EPS by ghostscript,
 // lays them out at random 4096-byte clusters of an image
@@ -191,6 +192,85 @@ QStringList makeAudio(const QString& dir, int sets)
                                             QStringLiteral("testsrc=d=3:s=160x120:r=10"), QStringLiteral("-c:v"),
                                             QStringLiteral("libtheora"), n + QStringLiteral(".ogv")}));
         QFile::remove(wav);
+    }
+    return out;
+}
+
+// Video files of every carved stream and web-media container, `sets` of
+// each, made by ffmpeg. Three are completed as their usual writers leave
+// them: the MPEG video stream gets its sequence end code, the M2TS stream
+// starts at its program association packet with rising arrival stamps, and
+// the RealMedia file gets its index chunk.
+QStringList makeStreamVideo(const QString& dir, int sets)
+{
+    QDir().mkpath(dir);
+    QStringList out;
+    const QString ff = QStringLiteral("ffmpeg");
+    const QStringList quiet = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-y")};
+    const auto edit = [](const QString& file, const std::function<void(QByteArray&)>& change) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray b = f.readAll();
+        change(b);
+        f.resize(0);
+        f.seek(0);
+        return f.write(b) == b.size();
+    };
+    const auto be32 = [](std::uint32_t v) {
+        QByteArray o(4, '\0');
+        for (int k = 0; k < 4; ++k)
+            o[k] = static_cast<char>(v >> (24 - 8 * k));
+        return o;
+    };
+    for (int i = 0; i < sets; ++i) {
+        const QString n = dir + QStringLiteral("/v%1").arg(i);
+        const QStringList av = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc=d=%1:s=320x240:r=25").arg(4 + i), QStringLiteral("-f"),
+                                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("sine=d=%1:sample_rate=48000").arg(4 + i)};
+        const auto make = [&](const char* ext, const QStringList& args) {
+            const QString file = n + QStringLiteral(".") + QLatin1String(ext);
+            if (runTool(ff, quiet + args + QStringList{file}))
+                out << file;
+            return file;
+        };
+        const auto with = [&](std::initializer_list<const char*> extra) {
+            QStringList l = av;
+            for (const char* e : extra)
+                l << QString::fromLatin1(e);
+            return l;
+        };
+        make("mpg", with({"-f", "mpeg"}));
+        make("vob", with({"-f", "vob"}));
+        make("mxf", with({"-c:v", "mpeg2video", "-c:a", "pcm_s16le", "-f", "mxf"}));
+        make("mkv", with({"-c:v", "mpeg4", "-f", "matroska"}));
+        make("webm", with({"-c:v", "libvpx", "-c:a", "libopus", "-f", "webm"}));
+        make("swf", QStringList(av.mid(0, 4)) << QStringLiteral("-c:v") << QStringLiteral("flv") << QStringLiteral("-f")
+                                                << QStringLiteral("swf"));
+        make("flv", {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("nullsrc=s=320x240:r=5:d=%1,geq=random(1)*255:128:128").arg(2 + i), QStringLiteral("-c:v"),
+                     QStringLiteral("flv"), QStringLiteral("-q:v"), QStringLiteral("2")});
+        const QString m1v = make("m1v", QStringList(av.mid(0, 4)) << QStringLiteral("-c:v") << QStringLiteral("mpeg1video")
+                                                                   << QStringLiteral("-f") << QStringLiteral("mpeg1video"));
+        edit(m1v, [](QByteArray& b) { b += QByteArray("\x00\x00\x01\xB7", 4); });
+        const QString m2ts = make("m2ts", with({"-c:v", "mpeg2video", "-mpegts_m2ts_mode", "1", "-f", "mpegts"}));
+        edit(m2ts, [&](QByteArray& b) {
+            b = b.mid(192);
+            for (qsizetype p = 0; p + 4 <= b.size(); p += 192)
+                b.replace(p, 4, be32(static_cast<std::uint32_t>(1000 + p * 8)));
+        });
+        const QString rm = make("rm", with({"-c:v", "rv10", "-c:a", "ac3", "-f", "rm"}));
+        edit(rm, [&](QByteArray& b) {
+            const qsizetype data = b.indexOf("DATA");
+            if (data < 0)
+                return;
+            while (b.endsWith(QByteArray(1, '\0')) && b.size() > data + 18)
+                b.chop(1);
+            b.replace(data + 4, 4, be32(static_cast<std::uint32_t>(b.size() - data)));
+            b += QByteArray("INDX") + be32(20) + QByteArray(12, '\0');
+        });
     }
     return out;
 }
@@ -676,6 +756,7 @@ int main(int argc, char** argv)
     std::printf("making video files with ffmpeg...\n");
     std::fflush(stdout);
     pics += makeVideo(work + QStringLiteral("/video"), 2);
+    pics += makeStreamVideo(work + QStringLiteral("/streams"), 2);
     std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
     std::fflush(stdout);
     pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
