@@ -103,20 +103,6 @@ struct Video {
     std::uint64_t sector = 0;
 };
 
-QByteArray layOut(std::vector<Video>& videos, std::mt19937& rng)
-{
-    constexpr qsizetype kCluster = 4096;
-    QByteArray image = noise(rng, kCluster * 3);
-    for (Video& v : videos) {
-        image += noise(rng, kCluster * static_cast<qsizetype>(1 + rng() % 5));
-        v.sector = static_cast<std::uint64_t>(image.size()) / 512;
-        image += v.bytes;
-        image += noise(rng, (kCluster - image.size() % kCluster) % kCluster);
-    }
-    image += noise(rng, kCluster * 8);
-    return image;
-}
-
 QString expectedHint(const Video& v)
 {
     return QString(v.hint).replace(QStringLiteral("%s"), QString::number(v.sector));
@@ -252,7 +238,7 @@ TEST_F(VideoFixture, RealFilesAreCarvedByteIdenticalWithTheirNames)
     QDR_REQUIRE_TOOL("ffprobe");
     std::vector<Video> videos = makeVideos();
     std::mt19937 rng(20261214);
-    const QByteArray image = layOut(videos, rng);
+    const QByteArray image = layOutInNoise(videos, rng);
     const QString imagePath = path(QStringLiteral("disk.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
 
@@ -283,7 +269,7 @@ TEST_F(VideoFixture, FilesAreCarvedAlikeAtBothUnitSizes)
     QDR_REQUIRE_TOOL("ffmpeg");
     std::vector<Video> videos = makeVideos();
     std::mt19937 rng(7);
-    const QByteArray image = layOut(videos, rng);
+    const QByteArray image = layOutInNoise(videos, rng);
     const QString imagePath = path(QStringLiteral("units.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
     const auto scan = [&](std::uint32_t unit) {
@@ -333,7 +319,7 @@ TEST_F(VideoFixture, MatroskaOfUnknownSizeEndsWithItsLastElement)
     ASSERT_EQ(mkv.mid(segment + 4, 8), hex("01ffffffffffffff"));
     std::mt19937 rng(3);
     std::vector<Video> videos{{QStringLiteral("live"), mkv, QStringLiteral("MKV"), QString(), 0, QStringLiteral("mkv")}};
-    const QByteArray image = layOut(videos, rng);
+    const QByteArray image = layOutInNoise(videos, rng);
     const QString imagePath = path(QStringLiteral("live.img"));
     ASSERT_TRUE(testutil::writeFile(imagePath, image));
     const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
