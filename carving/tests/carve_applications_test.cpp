@@ -406,6 +406,41 @@ TEST_F(ApplicationFixture, FilesAtClusterOffsetsAreCarvedThroughTheCatalogue)
     }
 }
 
+TEST_F(ApplicationFixture, FormatsSizedByTheirMaximumAreCarvedAtThatSize)
+{
+    QDR_REQUIRE_TOOL("bzip2");
+    QDR_REQUIRE_TOOL("xz");
+    QDR_REQUIRE_TOOL("sqlite3");
+    std::mt19937 rng(31);
+    const QString text = path(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(testutil::writeFile(text, noise(rng, 20000).toHex()));
+    const QString sh = QStringLiteral("sh");
+    const QString db = path(QStringLiteral("seed.sqlite"));
+    ASSERT_EQ(testutil::run(sh, {QStringLiteral("-c"), QStringLiteral("bzip2 -9 -k -c '%1' >'%1.bz2'").arg(text)}), 0);
+    ASSERT_EQ(testutil::run(sh, {QStringLiteral("-c"), QStringLiteral("xz -k -c '%1' >'%1.xz'").arg(text)}), 0);
+    ASSERT_EQ(testutil::run(QStringLiteral("sqlite3"),
+                            {db, QStringLiteral("create table t(a); insert into t values('seed');")}),
+              0);
+    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
+    struct Row {
+        QString file;
+        std::uint8_t typeId;
+        const char* extension;
+    };
+    for (const Row& row : {Row{text + QStringLiteral(".bz2"), 96, "BZ2"}, Row{text + QStringLiteral(".xz"), 176, "XZ"},
+                           Row{db, 177, "SQLITE"}}) {
+        SCOPED_TRACE(row.extension);
+        ASSERT_EQ(CarveRoutineFor(row.typeId).arg, CarveArg::MaxKb);
+        const Case c{"fixed", row.typeId, testutil::readFile(row.file), true, 0};
+        const QString imagePath = writeImage(c);
+        const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
+        const auto it = std::find_if(found.begin(), found.end(), [](const Carved& f) { return f.sector == 8; });
+        ASSERT_NE(it, found.end());
+        EXPECT_EQ(it->size, static_cast<std::uint64_t>(lists.all[row.typeId].maxSizeKb) * 1024);
+        EXPECT_EQ(it->extension, QString::fromLatin1(row.extension));
+    }
+}
+
 // The routine and fifth argument of every built-in TypeId, as the carving
 // object's routine table gives them: "TypeIds | routine | argument".
 TEST(ApplicationDispatch, EveryTypeIdNamesItsRoutineAndArgument)
