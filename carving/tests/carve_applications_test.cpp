@@ -10,8 +10,11 @@
 #include "carving/carve_dispatch.h"
 #include "tests/support/test_util.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -439,6 +442,72 @@ TEST_F(ApplicationFixture, FormatsSizedByTheirMaximumAreCarvedAtThatSize)
         EXPECT_EQ(it->size, static_cast<std::uint64_t>(lists.all[row.typeId].maxSizeKb) * 1024);
         EXPECT_EQ(it->extension, QString::fromLatin1(row.extension));
     }
+}
+
+// A FAT volume whose deleted files include walks crafted to loop (a record
+// of length 0, a page chain linking back, a chunk moving backwards, a
+// block mark of 0): the deep scan finds the sound files under "Raw Data",
+// and SIGINT (Stop) ends a deep scan that meets the crafted files.
+TEST_F(ApplicationFixture, DeepScanOfAFatVolumeEndsOnCraftedLoopsAndStops)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString volume = path(QStringLiteral("fat.img"));
+    {
+        QFile f(volume);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(48 * 1024 * 1024);
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                            {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"), QStringLiteral("8"), volume},
+                            &log),
+              0)
+        << log.constData();
+    std::uint64_t s = 0;
+    const std::uint32_t zero[] = {0};
+    std::vector<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("SHOP.QBB"), appbuild::quickBooksBackup("C:\\Data\\Shop.QBW", true, s)},
+        {QStringLiteral("DOC.CWK"), appbuild::clarisWorks(s)},
+        {QStringLiteral("SCORE.MUS"), appbuild::finale(true, zero, 1, s)},
+        {QStringLiteral("BACK.QXD"), appbuild::quarkPages(false, 'C', 983, 3, false, s, 1)},
+        {QStringLiteral("PRO.PTF"), appbuild::proTools(0, 0, s)},
+    };
+    for (int i = 0; i < 12; ++i)
+        files.push_back({QStringLiteral("LOOP%1.CWK").arg(i), appbuild::clarisWorksNoEnd(2)});
+    for (const auto& [name, bytes] : files) {
+        ASSERT_TRUE(testutil::writeFile(path(name), bytes));
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"),
+                                {QStringLiteral("-i"), volume, path(name), QStringLiteral("::") + name}, &log),
+                  0)
+            << log.constData();
+    }
+    for (const auto& [name, bytes] : files)
+        ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), volume, QStringLiteral("::") + name}, &log),
+                  0)
+            << log.constData();
+
+    QTemporaryDir outDir(QStringLiteral("/dev/shm/qdr-apps-XXXXXX"));
+    ASSERT_TRUE(outDir.isValid());
+    const QStringList args = {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE),
+                              QStringLiteral("--recover"), outDir.filePath(QStringLiteral("out")), volume};
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), args, &log, 300000), 0) << log.constData();
+    const QString text = QString::fromUtf8(log);
+    for (const char* folder : {"Raw Data/QBB/", "Raw Data/CWK/", "Raw Data/MUS/", "Raw Data/QXD/"})
+        EXPECT_TRUE(text.contains(QLatin1String(folder))) << folder << "\n" << log.constData();
+    EXPECT_TRUE(text.contains(QStringLiteral("Shop-"))) << log.constData();
+
+    // Stop while the scan runs: the process ends soon after.
+    QProcess scan;
+    scan.start(QStringLiteral(QDR_SCANPROBE),
+               {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), volume});
+    ASSERT_TRUE(scan.waitForStarted());
+    QThread::msleep(200);
+    if (scan.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(scan.processId()), SIGINT);
+    EXPECT_TRUE(scan.waitForFinished(60000));
+    EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
 }
 
 // The routine and fifth argument of every built-in TypeId, as the carving
