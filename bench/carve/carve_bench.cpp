@@ -578,7 +578,7 @@ QStringList makeApplicationFiles(const QString& dir, int count)
         write(QStringLiteral("f%1.fh3").arg(i), freeHand("FH31", 2000 + n, hex("FF FF FF FF"), 3000 + n, 3004 + n));
         write(QStringLiteral("f%1.fh7").arg(i),
               freeHand(hex("41 47 44 33 BE B8 BB CC"), 100 + n, "PRVW", 15000 + n, 15016 + n));
-        write(QStringLiteral("f%1.fh").arg(i), freeHandOther(i % 2, true, s));
+        write(QStringLiteral("f%1.fh").arg(i), freeHandOther(false, true, s));
         write(QStringLiteral("i%1.indd").arg(i), inDesign(i % 2, 106 * 512 + 10 + n, true, s));
         write(QStringLiteral("w%1.cwk").arg(i), clarisWorks(s).left(static_cast<qsizetype>(s)));
         write(QStringLiteral("v%1.vwx").arg(i), vectorWorks(3000 + 512 * n));
