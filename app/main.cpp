@@ -14,10 +14,12 @@
 // Command line: only the options of a restart with administrator rights
 // (platform/elevation.h), which the location page gives to pkexec.
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "core/single_instance.h"
 #include "core/startup_language.h"
 #include "core/termination_signals.h"
 #include "pages/home_page_hook.h"
+#include "pages/optical_drives.h"
 #include "platform/block_device_providers.h"
 #include "platform/device_watcher.h"
 #include "platform/elevation.h"
@@ -56,6 +58,10 @@ void applyTestSettings()
             provider->setPhysicalDisk(number++, path);
         platform::installBlockDeviceProvider(std::move(provider));
     }
+    // Emulated CD/DVD drives over disc images, in place of /dev/srN.
+    const QString discs = qEnvironmentVariable("QDR_TEST_OPTICAL_IMAGES");
+    if (!discs.isEmpty())
+        opticalDriveSource() = emulatedOpticalDriveSource(discs.split(QLatin1Char(':'), Qt::SkipEmptyParts));
     QWaitClass::Options& opts = QWaitClass::options();
     if (testFlag("QDR_TEST_TRACE"))
         opts.trace = &traceLine;
@@ -108,6 +114,7 @@ int main(int argc, char** argv)
     // the chosen language.
     loadStartupTranslations(app.ui, appDir, languageType);
     pages::installHomePageHooks();
+    pages::setOpticalDriveLister(&pages::collectorOpticalDrives);
     applyTestSettings();
 
     // An elevated instance takes the lock of the instance that started it,

@@ -223,6 +223,12 @@ Table buildTable()
         "CarveQuickBooksBackup",
         "CarveQuickBooks",
         "CarveRps",
+        "CarveIsoMedia",
+        "CarveCameraMov",
+        "CarveMoi",
+        "CarveAvi",
+        "CarveDivx",
+        "CarveAsf",
     };
     for (CarveRoutineInfo& row : t) {
         const std::string_view name = row.name;
@@ -344,6 +350,14 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 99: routine = &RawFileSys::CarveQuickBooksBackup; break;
     case 124: case 125: routine = &RawFileSys::CarveQuickBooks; break;
     case 31: routine = &RawFileSys::CarveRps; break;
+    case 33: case 49: case 59: case 60:
+        return carver.CarveIsoMedia(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58: case 126:
+        return carver.CarveCameraMov(result, drive, lo, hi, skip);
+    case 66: routine = &RawFileSys::CarveMoi; break;
+    case 47: return carver.CarveAvi(result, drive, lo, hi, skip);
+    case 64: routine = &RawFileSys::CarveDivx; break;
+    case 36: case 48: return carver.CarveAsf(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
     default: break;
     }
     if (routine)

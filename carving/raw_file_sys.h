@@ -149,6 +149,17 @@ public:
     bool CarveBinHex(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveIllustratorPdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    // Video: ISO base media, QuickTime (camera) movies, MOI, AVI, DivX and ASF.
+    bool CarveIsoMedia(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                       CarveMode mode);
+    bool CarveCameraMov(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                        SkipCoveredClusters* skip);
+    bool CarveMoi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAvi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  SkipCoveredClusters* skip);
+    bool CarveDivx(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveAsf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                  CarveMode mode);
 
     // Camera raw files built on TIFF: maker data, Kodak, Panasonic and Leaf.
     bool CarveNikonNef(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);

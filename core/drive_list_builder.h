@@ -15,6 +15,8 @@
 
 struct DriveListState;
 
+class CCDInfo;
+
 struct DriveListBuild {
     std::shared_ptr<DriveList> list;
     std::uint8_t fixedDiskCount = 0;
@@ -22,6 +24,8 @@ struct DriveListBuild {
     // Listed disks this process may not read (no rights): their volumes may
     // be missing from the list or fail to open.
     std::uint8_t unreadableDiskCount = 0;
+    // The optical-drive collector built with the list; null when none was.
+    std::shared_ptr<CCDInfo> optical{};
 };
 
 class CCreateDiskDriveList {

@@ -2,6 +2,10 @@
 
 #include "core/global_app.h"
 #include "core/mac_volumes.h"
+#include "core/optical_drives.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <mutex>
 
@@ -10,7 +14,11 @@ DriveReloadHooks& driveReloadHooks()
     static DriveReloadHooks hooks{
         [] { return CCreateDiskDriveList().CreateDriveList(); },
         [](DriveList& list) { GetVol().AppendMacVolumes(list); },
-        {},
+        [] {
+            auto info = std::make_shared<CCDInfo>();
+            info->EnumerateOpticalDrives();
+            return info;
+        },
     };
     return hooks;
 }
@@ -30,17 +38,25 @@ DriveListBuild BuildReloadedDriveList()
         build.list = std::make_shared<DriveList>();
     if (hooks.appendMacVolumes)
         hooks.appendMacVolumes(*build.list);
+    if (hooks.renewOpticalDrives) {
+        build.optical = hooks.renewOpticalDrives();
+        // Built here, read and released on the GUI thread.
+        if (build.optical && QCoreApplication::instance()
+            && build.optical->thread() != QCoreApplication::instance()->thread())
+            build.optical->moveToThread(QCoreApplication::instance()->thread());
+    }
     return build;
 }
 
 void InstallReloadedDriveList(GlobalApp& app, DriveListBuild build)
 {
+    std::shared_ptr<CCDInfo> optical = std::move(build.optical);
     InstallDriveList(app.drives, std::move(build));
-    if (!app.scan.ScanInProgress.load(std::memory_order_acquire)) {
+    const bool scanning = app.scan.ScanInProgress.load(std::memory_order_acquire);
+    if (!scanning) {
         app.drives.setCurrentDrive(nullptr, nullptr);
         app.drives.OpticalSource = 0;
     }
-    const DriveReloadHooks& hooks = driveReloadHooks();
-    if (hooks.renewOpticalDrives)
-        hooks.renewOpticalDrives(app);
+    if (optical && !scanning)
+        InstallOpticalDriveInfo(app, std::move(optical));
 }

@@ -8,7 +8,9 @@
 #include "core/drive_list_builder.h"
 
 #include <functional>
+#include <memory>
 
+class CCDInfo;
 class GlobalApp;
 
 struct DriveReloadHooks {
@@ -17,9 +19,11 @@ struct DriveReloadHooks {
     // Appends the volumes of Mac-formatted disks to a new list
     // (GetVol::AppendMacVolumes by default).
     std::function<void(DriveList&)> appendMacVolumes;
-    // Renews the optical-drive collector on the GUI thread when a new list is
-    // installed; nothing by default.
-    std::function<void(GlobalApp&)> renewOpticalDrives;
+    // Builds a new optical-drive collector on the reloading thread (every
+    // drive is queried there, never on the GUI thread); the collector is
+    // installed with the list. By default CCDInfo::EnumerateOpticalDrives
+    // over opticalDriveSource(); empty: the collector is left as it is.
+    std::function<std::shared_ptr<CCDInfo>()> renewOpticalDrives;
 };
 
 // The process's hooks; set once at start-up (tests replace them).
@@ -32,5 +36,6 @@ DriveListBuild BuildReloadedDriveList();
 
 // GUI thread: installs the new list. Nodes of the old list do not carry over:
 // unless a scan is running (it keeps its own list alive), the current drive
-// and the optical source are cleared. Then the optical drives are renewed.
+// and the optical source are cleared. Then the optical collector built with
+// the list replaces the current one (not while a scan reads a disc).
 void InstallReloadedDriveList(GlobalApp& app, DriveListBuild build);

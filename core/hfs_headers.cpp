@@ -40,6 +40,68 @@ std::uint64_t MasterDirectoryBlock::embeddedVolumeStartSector() const
            firstAllocationBlock();
 }
 
+std::uint64_t MasterDirectoryBlock::embeddedVolumeSectorCount() const
+{
+    return static_cast<std::uint64_t>(embeddedBlockCount()) * allocationBlockSize() / 512u;
+}
+
+std::uint16_t MasterDirectoryBlock::allocationBlockCount() const { return bytes::be16(m_p + 18); }
+std::uint32_t MasterDirectoryBlock::extentsFileBytes() const { return bytes::be32(m_p + 130); }
+std::uint32_t MasterDirectoryBlock::catalogFileBytes() const { return bytes::be32(m_p + 146); }
+std::uint16_t MasterDirectoryBlock::extentsFileStart(int i) const { return bytes::be16(m_p + 134 + 4 * i); }
+std::uint16_t MasterDirectoryBlock::extentsFileCount(int i) const { return bytes::be16(m_p + 136 + 4 * i); }
+std::uint16_t MasterDirectoryBlock::catalogFileStart(int i) const { return bytes::be16(m_p + 150 + 4 * i); }
+std::uint16_t MasterDirectoryBlock::catalogFileCount(int i) const { return bytes::be16(m_p + 152 + 4 * i); }
+
+ForkData VolumeHeader::fork(int offset) const
+{
+    ForkData f;
+    const std::uint8_t* p = m_p + offset;
+    f.logicalSize = bytes::be64(p);
+    f.clumpSize = bytes::be32(p + 8);
+    f.totalBlocks = bytes::be32(p + 12);
+    for (int i = 0; i < 8; ++i) {
+        f.startBlock[i] = bytes::be32(p + 16 + 8 * i);
+        f.blockCount[i] = bytes::be32(p + 20 + 8 * i);
+    }
+    return f;
+}
+
+NodeDescriptor NodeDescriptor::read(const std::uint8_t* node)
+{
+    NodeDescriptor d;
+    d.fLink = bytes::be32(node);
+    d.bLink = bytes::be32(node + 4);
+    d.kindHeight = bytes::be16(node + 8);
+    d.numRecords = bytes::be16(node + 10);
+    return d;
+}
+
+int RecordOffset(const std::uint8_t* node, std::size_t nodeSize, std::uint32_t index)
+{
+    if (nodeSize < kNodeDescriptorSize + 2 || index > (nodeSize - kNodeDescriptorSize) / 2 - 1)
+        return -1;
+    const std::size_t slot = nodeSize - 2 - 2 * static_cast<std::size_t>(index);
+    if (slot < kNodeDescriptorSize)
+        return -1;
+    return bytes::be16(node + slot);
+}
+
+BTreeHeader BTreeHeader::read(const std::uint8_t* sector)
+{
+    BTreeHeader h;
+    h.bLink = bytes::be32(sector + 4);
+    h.numRecords = bytes::be16(sector + 10);
+    h.treeDepth = bytes::be16(sector + 14);
+    h.rootNode = bytes::be32(sector + 16);
+    h.firstLeafNode = bytes::be32(sector + 24);
+    h.lastLeafNode = bytes::be32(sector + 28);
+    h.nodeSize = bytes::be16(sector + 32);
+    h.maxKeyLength = bytes::be16(sector + 34);
+    h.totalNodes = bytes::be32(sector + 36);
+    return h;
+}
+
 std::uint16_t VolumeHeader::signature() const { return bytes::be16(m_p); }
 std::uint32_t VolumeHeader::blockSize() const { return bytes::be32(m_p + 40); }
 std::uint32_t VolumeHeader::totalBlocks() const { return bytes::be32(m_p + 44); }

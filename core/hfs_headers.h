@@ -45,15 +45,36 @@ public:
     // Sector of the embedded volume's start, relative to the wrapper's start
     // (its header lies 2 sectors further). 64-bit: the product cannot overflow.
     std::uint64_t embeddedVolumeStartSector() const;
+    // Sectors of the embedded volume (its extent in allocation blocks).
+    std::uint64_t embeddedVolumeSectorCount() const;
+    std::uint16_t allocationBlockCount() const;     // drNmAlBlks, byte 18
+    std::uint32_t extentsFileBytes() const;         // drXTFlSize, byte 130
+    std::uint32_t catalogFileBytes() const;         // drCTFlSize, byte 146
+    // Descriptor i (0..2) of drXTExtRec (byte 134) and drCTExtRec (byte 150):
+    // start block and block count, 16 bits each.
+    std::uint16_t extentsFileStart(int i) const;
+    std::uint16_t extentsFileCount(int i) const;
+    std::uint16_t catalogFileStart(int i) const;
+    std::uint16_t catalogFileCount(int i) const;
 
 private:
     const std::uint8_t* m_p;
 };
 
+// The 80-byte fork data of an HFS+ volume header: sizes and the first
+// eight extents (allocation blocks) of one special file.
+struct ForkData {
+    std::uint64_t logicalSize = 0;
+    std::uint32_t clumpSize = 0;
+    std::uint32_t totalBlocks = 0;
+    std::uint32_t startBlock[8] = {};
+    std::uint32_t blockCount[8] = {};
+};
+
 // HFS+ / HFSX volume header, read in on-disk (big-endian) order.
 class VolumeHeader {
 public:
-    // `bytes` must hold at least 64 bytes (the fields read here).
+    // `bytes` must hold kVolumeHeaderSize bytes.
     explicit VolumeHeader(const std::uint8_t* bytes) : m_p(bytes) {}
 
     std::uint16_t signature() const;
@@ -66,9 +87,63 @@ public:
     // Products in 64 bits (a volume of 2^32 blocks of 64 KiB is valid).
     std::uint64_t totalBytes() const { return static_cast<std::uint64_t>(blockSize()) * totalBlocks(); }
     std::uint64_t freeBytes() const { return static_cast<std::uint64_t>(blockSize()) * freeBlocks(); }
+    // The fork data of the allocation (byte 112), extents-overflow (192)
+    // and catalog (272) files.
+    ForkData allocationFile() const { return fork(112); }
+    ForkData extentsFile() const { return fork(192); }
+    ForkData catalogFile() const { return fork(272); }
+    ForkData fork(int offset) const;
 
 private:
     const std::uint8_t* m_p;
+};
+
+// B-tree nodes (the catalog and extents-overflow files of both formats).
+// A node starts with a 14-byte descriptor; the table of record offsets
+// (u16 each) grows backwards from the node's last two bytes, which hold the
+// offset of record 0 (14).
+constexpr std::size_t kNodeDescriptorSize = 14;
+constexpr std::uint16_t kFirstRecordOffset = 14;
+// Kind and height read as one big-endian u16: a leaf at height 1.
+constexpr std::uint16_t kLeafKindHeight = 0xFF01;
+// Node sizes a B-tree may have: multiples of 512 from 512 to 32768.
+constexpr std::uint32_t kMinNodeSize = 512;
+constexpr std::uint32_t kMaxNodeSize = 32768;
+inline bool NodeSizeValid(std::uint32_t size)
+{
+    return size >= kMinNodeSize && size <= kMaxNodeSize && size % 512 == 0;
+}
+
+struct NodeDescriptor {
+    std::uint32_t fLink = 0;
+    std::uint32_t bLink = 0;
+    std::uint16_t kindHeight = 0;   // kind (s8) and height (u8) as one big-endian value
+    std::uint16_t numRecords = 0;
+    bool isLeaf() const { return kindHeight == kLeafKindHeight; }
+    // `node` must hold kNodeDescriptorSize bytes.
+    static NodeDescriptor read(const std::uint8_t* node);
+};
+
+// Offset of record `index` of a node of `nodeSize` bytes, as its table says;
+// -1 when the table slot itself would lie in the descriptor. The offset is
+// not checked: callers check each field they read against the node's end.
+int RecordOffset(const std::uint8_t* node, std::size_t nodeSize, std::uint32_t index);
+
+// The header node's descriptor and header record (node 0 of a B-tree file;
+// its first 512 bytes hold everything read here).
+struct BTreeHeader {
+    std::uint32_t bLink = 0;
+    std::uint16_t numRecords = 0;
+    std::uint16_t treeDepth = 0;      // byte 14
+    std::uint32_t rootNode = 0;       // byte 16
+    std::uint32_t firstLeafNode = 0;  // byte 24
+    std::uint32_t lastLeafNode = 0;   // byte 28
+    std::uint16_t nodeSize = 0;       // byte 32
+    std::uint16_t maxKeyLength = 0;   // byte 34
+    std::uint32_t totalNodes = 0;     // byte 36
+    static constexpr std::size_t kBytes = 40;
+    // `sector` must hold kBytes bytes.
+    static BTreeHeader read(const std::uint8_t* sector);
 };
 
 } // namespace hfs

@@ -63,6 +63,9 @@ constexpr std::uint32_t kMaxFoundEntries = 0xFFFFFF00u;
 constexpr std::uint64_t kMaxCarveWalkBytes = 1024ull * 1024 * 1024;
 // Largest read window a carve routine asks for in one transfer.
 constexpr std::uint32_t kMaxCarveWindowBytes = 1024 * 1024;
+// Largest QuickTime movie header ("moov" atom) a carve routine reads; a
+// larger one is taken as damage and the candidate is refused.
+constexpr std::uint64_t kMaxCarveMovieHeaderBytes = 64ull * 1024 * 1024;
 
 } // namespace limits
 
@@ -87,6 +90,8 @@ constexpr std::int32_t kMaxRaidMembers = 128;
 constexpr std::uint32_t kMaxRaidBlockSectors = 256u * 1024;   // 128 MiB
 // Cells of one layout cycle (32 rows per parity position x 128 x 128).
 constexpr std::size_t kMaxRaidLayoutCells = 32u * 128 * 128;
+// Dynamic-disk database read at most (Windows writes 1 MiB databases).
+constexpr std::uint64_t kMaxLdmDatabaseBytes = 64ull * 1024 * 1024;
 // Signature carving, TIFF-based files: directories one chain walk follows
 // (each directory offset is visited once, and no more than this many).
 constexpr std::uint32_t kMaxTiffDirectories = 64;
@@ -99,4 +104,19 @@ constexpr std::uint32_t kMaxExtExtentDepth = 5;
 constexpr std::uint32_t kMaxExtMapBlocks = 1u << 20;
 // ext: runs kept for one file; a map with more is cut and marked so.
 constexpr std::uint32_t kMaxExtRunsPerFile = 1u << 20;
+// HFS B-trees: levels an extents-overflow descent goes down (a tree of 2^32
+// nodes of the smallest size is far shallower); the header's own depth is
+// used when it is smaller.
+constexpr std::uint32_t kMaxHfsBTreeDepth = 16;
+// HFS: attempts at reading one B-tree node before the search gives up.
+constexpr int kHfsNodeReadAttempts = 6;
+// HFS: catalog sectors the node-size guess examines (its histogram is
+// decided long before).
+constexpr std::uint64_t kMaxHfsNodeSizeGuessSectors = 1ull << 22;
+// HFS: sectors read at a time by the node-size guess.
+constexpr std::uint32_t kHfsGuessChunkSectors = 128;
+// HFS: largest allocation block accepted (bytes), 1 GiB.
+constexpr std::uint32_t kMaxHfsBlockSize = 1u << 30;
+// HFS: leaves of the extents-overflow tree a forward-link walk follows.
+constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 } // namespace limits

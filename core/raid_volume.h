@@ -57,6 +57,7 @@ struct LdmPartitionRecord {
     std::uint32_t start = 0;
     std::uint32_t size = 0;
     LdmObjectId index{};
+    std::uint64_t indexValue = 0;       // the index as a number (its column)
 };
 
 struct LdmDiskRecord {

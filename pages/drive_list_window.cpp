@@ -1,6 +1,7 @@
 #include "pages/drive_list_window.h"
 
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "pages/drive_buttons.h"
 #include "pages/optical_drives.h"
 #include "pages/scan_start.h"
@@ -808,6 +809,13 @@ bool DriveListWindow::selectOpticalDrive(const pages::OpticalDrive& drive)
     }
     app.drives.OpticalSource = 1;
     pages::currentOpticalDrive() = drive;
+    // The collector's node of this drive is the one the readers consult.
+    if (CCDInfo* info = app.drives.OpticalDriveInfo) {
+        info->CurrentNode = nullptr;
+        for (const auto& node : info->drives)
+            if (node->DevicePath == drive.devicePath && node->Index == drive.number)
+                info->CurrentNode = node.get();
+    }
     // The readers of the previous disc go; the next scan makes its own.
     for (QObject* reader : {app.pages.OpticalScanner.object(), app.pages.UdfReader.object(),
                             app.pages.OpticalHfsReader.object()})

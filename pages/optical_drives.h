@@ -29,6 +29,10 @@ struct OpticalDrive {
 
 using OpticalDriveLister = std::function<std::vector<OpticalDrive>()>;
 
+// The drives of the installed optical-drive collector (GlobalApp's
+// OpticalDriveInfo), as the last reload found them. GUI thread.
+std::vector<OpticalDrive> collectorOpticalDrives();
+
 // Installs the lister; returns the previous one.
 OpticalDriveLister setOpticalDriveLister(OpticalDriveLister lister);
 // The drives of the last reload, in collector order.

@@ -2,6 +2,7 @@
 
 #include "core/drive_reload.h"
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "startup/device_routing.h"
 #include "startup/main_window_factory.h"
 #include "widgets/scaling.h"
@@ -176,6 +177,11 @@ void QWaitClass::OnInitialize()
     if (build.list) {
         InstallReloadedDriveList(GlobalAppInstance(), std::move(build));
         trace(QStringLiteral("drive list installed: %1 nodes").arg(GlobalAppInstance().drives.list->size()));
+        if (const CCDInfo* optical = GlobalAppInstance().drives.OpticalDriveInfo)
+            for (const auto& node : optical->drives)
+                trace(QStringLiteral("optical drive: %1 [%2] %3 bytes")
+                          .arg(node->ProductName, node->VolumeLabel)
+                          .arg(node->DiscBytes));
     }
     if (SplashMovie)
         SplashMovie->stop();

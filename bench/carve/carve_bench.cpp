@@ -11,14 +11,15 @@
 // Paint Shop Pro, PICT, photo-library caches and the camera RAW formats X3F,
 // MRW, CRW and RAF (the test tree's builder), and audio files made with sox,
 // lame and ffmpeg (MP3 CBR, VBR and MPEG-2, ADTS AAC, WAV, AIFF, AU, Ogg
-// Vorbis and Theora), documents and archives (ZIP, PDF, Office files by
-// LibreOffice, RAR 4, StuffIt and BinHex), HTML, iCalendar and AppleScript
-// files, and PostScript and EPS by ghostscript, and publishing, design,
-// database, music and accounting documents (QuarkXPress, FreeHand, InDesign,
-// ClarisWorks, VectorWorks, FileMaker, Encore, Lotus Notes, ProTools,
-// QuickBooks, RPS; the test tree's application builder), lays them out at
-// random 4096-byte clusters of an image of random data, then times on that
-// image:
+// Vorbis and Theora), video files made with ffmpeg (MP4, M4A, M4V, 3GP,
+// MOV, AVI with Xvid and DivX tags, WMA, WMV), documents and archives (ZIP,
+// PDF, Office files by LibreOffice, RAR 4, StuffIt and BinHex), HTML,
+// iCalendar and AppleScript files, and PostScript and EPS by ghostscript,
+// and publishing, design, database, music and accounting documents
+// (QuarkXPress, FreeHand, InDesign, ClarisWorks, VectorWorks, FileMaker,
+// Encore, Lotus Notes, ProTools, QuickBooks, RPS; the test tree's
+// application builder), lays them out at random 4096-byte clusters of an
+// image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
@@ -200,12 +201,51 @@ QStringList makeAudio(const QString& dir, int sets)
     return out;
 }
 
+// Video files of every carved video container made by ffmpeg from testsrc
+// and sine, `sets` of each.
+QStringList makeVideo(const QString& dir, int sets)
+{
+    QDir().mkpath(dir);
+    QStringList out;
+    const QStringList quiet = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-y")};
+    for (int i = 0; i < sets; ++i) {
+        const QString n = dir + QStringLiteral("/v%1").arg(i);
+        const QStringList inputs = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc=d=%1:s=320x240:r=15").arg(4 + i), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=%1").arg(4 + i)};
+        struct Kind {
+            const char* name;
+            QStringList args;
+        };
+        const QStringList mpeg4 = {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+        const Kind kinds[] = {
+            {".mp4", mpeg4},
+            {".m4a", {QStringLiteral("-vn"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("ipod")}},
+            {".m4v", {QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-brand"), QStringLiteral("M4V ")}},
+            {".3gp", {QStringLiteral("-c:v"), QStringLiteral("h263"), QStringLiteral("-s"), QStringLiteral("176x144"), QStringLiteral("-c:a"),
+                      QStringLiteral("aac"), QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}},
+            {".mov", mpeg4 + QStringList{QStringLiteral("-metadata"), QStringLiteral("title=Bench")}},
+            {".xvid.avi", {QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-vtag"), QStringLiteral("XVID")}},
+            {".divx.avi", {QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-vtag"), QStringLiteral("DIVX")}},
+            {".wma", {QStringLiteral("-vn"), QStringLiteral("-c:a"), QStringLiteral("wmav2")}},
+            {".wmv", {QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-c:a"), QStringLiteral("wmav2")}},
+        };
+        for (const Kind& k : kinds) {
+            const QString file = n + QLatin1String(k.name);
+            if (runTool(QStringLiteral("ffmpeg"), quiet + inputs + k.args + QStringList{file}))
+                out << file;
+        }
+    }
+    return out;
+}
+
 // The format a corpus file stands for in the per-format counts.
 QString formatOf(const QString& file)
 {
     const QString name = QFileInfo(file).fileName();
-    if (name.endsWith(QLatin1String(".mp3")))
-        return name.section(QLatin1Char('.'), -2, -1);   // cbr.mp3, lsf.mp3, vbr.mp3
+    if (name.endsWith(QLatin1String(".mp3")) || name.endsWith(QLatin1String(".avi")))
+        return name.section(QLatin1Char('.'), -2, -1);   // cbr.mp3, lsf.mp3, vbr.mp3, xvid.avi, divx.avi
     return QFileInfo(file).suffix();
 }
 
@@ -683,6 +723,9 @@ int main(int argc, char** argv)
     std::printf("making audio files with sox, lame and ffmpeg...\n");
     std::fflush(stdout);
     pics += makeAudio(work + QStringLiteral("/audio"), 2);
+    std::printf("making video files with ffmpeg...\n");
+    std::fflush(stdout);
+    pics += makeVideo(work + QStringLiteral("/video"), 2);
     std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
     std::fflush(stdout);
     pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));

@@ -26,20 +26,6 @@ namespace {
 constexpr qsizetype kCluster = 4096;
 constexpr std::uint64_t kFileSector = 8;   // files start 4096 bytes into the image
 
-std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
-{
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
-}
-
-QByteArray noise(std::mt19937& rng, qsizetype n)
-{
-    QByteArray out(n, '\0');
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<char>(rng() & 0xFF);
-    return out;
-}
-
 QByteArray padToCluster(const QByteArray& b)
 {
     return b + QByteArray((kCluster - b.size() % kCluster) % kCluster, '\0');

@@ -24,12 +24,6 @@ using rawbuild::RawFile;
 
 namespace {
 
-std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
-{
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
-}
-
 std::uint64_t builderDate()
 {
     SystemTime t;
@@ -40,14 +34,6 @@ std::uint64_t builderDate()
     t.wMinute = 9;
     t.wSecond = 10;
     return SystemTimeToFileTime(t).value() + kCarvedDateOffset;
-}
-
-QByteArray noise(std::mt19937& rng, qsizetype n)
-{
-    QByteArray out(n, '\0');
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<char>(rng() & 0xFF);
-    return out;
 }
 
 // One accepted file of the tests, with the TypeId whose routine takes it

@@ -17,20 +17,6 @@ using namespace doctest;
 
 namespace {
 
-std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
-{
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
-}
-
-QByteArray noise(std::mt19937& rng, qsizetype n)
-{
-    QByteArray out(n, '\0');
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<char>(rng() & 0xFF);
-    return out;
-}
-
 // What a carved document must be.
 struct Expected {
     QString name;

@@ -17,32 +17,6 @@ using namespace carvetest;
 
 namespace {
 
-std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
-{
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
-}
-
-std::uint64_t fileTimeOf(int y, int mo, int d, int h, int mi, int s)
-{
-    SystemTime t;
-    t.wYear = static_cast<std::uint16_t>(y);
-    t.wMonth = static_cast<std::uint16_t>(mo);
-    t.wDay = static_cast<std::uint16_t>(d);
-    t.wHour = static_cast<std::uint16_t>(h);
-    t.wMinute = static_cast<std::uint16_t>(mi);
-    t.wSecond = static_cast<std::uint16_t>(s);
-    return SystemTimeToFileTime(t).value() + kCarvedDateOffset;
-}
-
-QByteArray noise(std::mt19937& rng, qsizetype n)
-{
-    QByteArray out(n, '\0');
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<char>(rng() & 0xFF);
-    return out;
-}
-
 struct Picture {
     QString name;
     QByteArray bytes;

@@ -3,6 +3,7 @@
 // engine's deep-scan loop does, and a recording sink.
 #pragma once
 
+#include "carving/carve_date.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
 #include "core/byte_order.h"
@@ -15,9 +16,42 @@
 #include <cstring>
 #include <QString>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace carvetest {
+
+#ifdef QDR_SIGNATURE_FILE
+// The active records of the catalogue the build writes.
+inline std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
+{
+    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
+    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+}
+#endif
+
+// n random bytes, to lie between the files of a test image.
+inline QByteArray noise(std::mt19937& rng, qsizetype n)
+{
+    QByteArray out(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<char>(rng() & 0xFF);
+    return out;
+}
+
+// A carved date as the routines store it: the FILETIME of the digits'
+// time plus the carve-date offset.
+inline std::uint64_t fileTimeOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    SystemTime t;
+    t.wYear = static_cast<std::uint16_t>(y);
+    t.wMonth = static_cast<std::uint16_t>(mo);
+    t.wDay = static_cast<std::uint16_t>(d);
+    t.wHour = static_cast<std::uint16_t>(h);
+    t.wMinute = static_cast<std::uint16_t>(mi);
+    t.wSecond = static_cast<std::uint16_t>(s);
+    return SystemTimeToFileTime(t).value() + kCarvedDateOffset;
+}
 
 constexpr DriveId kDrive = 0x80;
 

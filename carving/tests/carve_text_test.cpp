@@ -22,20 +22,6 @@ namespace {
 constexpr qsizetype kCluster = 4096;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-std::shared_ptr<const std::vector<SignatureRecord>> shippedCatalogue()
-{
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    return std::make_shared<const std::vector<SignatureRecord>>(lists.active);
-}
-
-QByteArray noise(std::mt19937& rng, qsizetype n)
-{
-    QByteArray out(n, '\0');
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<char>(rng() & 0xFF);
-    return out;
-}
-
 QByteArray be32(std::uint32_t v)
 {
     QByteArray b(4, '\0');

@@ -2,9 +2,11 @@
 // modes go back to the real devices, Mac volumes are appended to the new list,
 // and installing it drops the current drive unless a scan runs.
 #include "core/drive_reload.h"
+#include "core/optical_drives.h"
 #include "core/global_app.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -72,17 +74,18 @@ TEST_F(DriveReloadTest, InstallDropsTheCurrentDriveButTheOldListLivesOnForItsHol
     std::weak_ptr<DriveList> watch = old;
     std::shared_ptr<DriveList> reader = old;   // e.g. a page still walking it
     old.reset();
-    int opticalRenewed = 0;
-    driveReloadHooks().renewOpticalDrives = [&](GlobalApp&) { ++opticalRenewed; };
-
     auto fresh = std::make_shared<DriveList>();
-    InstallReloadedDriveList(app, DriveListBuild{fresh, 2, 1});
+    DriveListBuild build{fresh, 2, 1};
+    build.optical = std::make_shared<CCDInfo>();
+    const CCDInfo* collector = build.optical.get();
+    InstallReloadedDriveList(app, std::move(build));
     EXPECT_EQ(app.drives.list, fresh);
     EXPECT_EQ(app.drives.FixedDiskCount, 2);
     EXPECT_EQ(app.drives.RemovableDiskCount, 1);
     EXPECT_EQ(app.drives.CurrentDrive, nullptr);
     EXPECT_EQ(app.drives.OpticalSource, 0);
-    EXPECT_EQ(opticalRenewed, 1);
+    EXPECT_EQ(app.drives.OpticalDriveInfo, collector);
+    EXPECT_EQ(opticalDriveInfo().get(), collector);
     EXPECT_FALSE(watch.expired());
     EXPECT_EQ(reader->head(), node);
     reader.reset();
@@ -96,9 +99,35 @@ TEST_F(DriveReloadTest, InstallDuringAScanKeepsTheScannedDrive)
     DriveListNode* node = &old->append(1, 257);
     app.drives.setCurrentDrive(old, node);
     app.scan.ScanInProgress = 1;
-    InstallReloadedDriveList(app, DriveListBuild{std::make_shared<DriveList>(), 0, 0});
+    CCDInfo* scanned = app.drives.OpticalDriveInfo;
+    DriveListBuild build{std::make_shared<DriveList>(), 0, 0};
+    build.optical = std::make_shared<CCDInfo>();
+    InstallReloadedDriveList(app, std::move(build));
     EXPECT_EQ(app.drives.CurrentDrive, node);
     EXPECT_EQ(app.drives.currentDriveList, old);
+    // The disc being scanned keeps its collector.
+    EXPECT_EQ(app.drives.OpticalDriveInfo, scanned);
+    app.scan.ScanInProgress = 0;
+}
+
+TEST_F(DriveReloadTest, TheOpticalCollectorIsBuiltOnTheReloadingThread)
+{
+    driveReloadHooks().build = [] { return DriveListBuild{}; };
+    driveReloadHooks().appendMacVolumes = {};
+    int built = 0;
+    std::thread::id builder;
+    driveReloadHooks().renewOpticalDrives = [&] {
+        ++built;
+        builder = std::this_thread::get_id();
+        return std::make_shared<CCDInfo>();
+    };
+    DriveListBuild b;
+    std::thread worker([&] { b = BuildReloadedDriveList(); });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(builder, workerId);
+    ASSERT_TRUE(b.optical);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "page_fixture.h"
 
 #include "core/drive_reload.h"
+#include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "core/size_text.h"
 #include "pages/drive_buttons.h"
 #include "pages/drive_list_window.h"
@@ -440,6 +442,60 @@ TEST_F(LocationPageTest, ADeviceEventRefreshesThePageOnce)
     }
     splash.reset();
     QWaitClass::options() = savedOptions;
+}
+
+TEST_F(LocationPageTest, EmulatedOpticalDriveFromTheCollector)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    const QString content = dir.filePath(QStringLiteral("content"));
+    ASSERT_TRUE(QDir().mkpath(content));
+    ASSERT_TRUE(testutil::writeFile(content + QStringLiteral("/a.txt"), "optical\n"));
+    const QString iso = dir.filePath(QStringLiteral("emulated.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-V"),
+                             QStringLiteral("HOLIDAY"), QStringLiteral("-o"), iso, content},
+                            &log),
+              0)
+        << log.constData();
+    const OpticalDriveSource saved = opticalDriveSource();
+    opticalDriveSource() = emulatedOpticalDriveSource({iso});
+    int renewals = 0;
+    driveReloadHooks().renewOpticalDrives = [&renewals] {
+        ++renewals;
+        auto info = std::make_shared<CCDInfo>();
+        info->EnumerateOpticalDrives();
+        return info;
+    };
+    pages::setOpticalDriveLister(&pages::collectorOpticalDrives);
+    reloadDriveList();
+    EXPECT_EQ(renewals, 1);
+    GlobalApp& app = GlobalAppInstance();
+    ASSERT_TRUE(app.drives.OpticalDriveInfo);
+    ASSERT_EQ(app.drives.OpticalDriveInfo->drives.size(), 1u);
+
+    DriveListWindow page;
+    page.show();
+    std::vector<CustomDriveButton*> optical;
+    for (CustomDriveButton* b : page.driveButtons())
+        if (b->IsOptical)
+            optical.push_back(b);
+    ASSERT_EQ(optical.size(), 1u);
+    EXPECT_EQ(optical[0]->NameLabel->text(), QStringLiteral("QDREMU EMULATED DRIVE Drive (emulated.iso) HOLIDAY"));
+    EXPECT_EQ(optical[0]->SizeLabel->text(), FormatByteSize(QFileInfo(iso).size()));
+
+    optical[0]->click();
+    EXPECT_EQ(app.drives.OpticalSource, 1);
+    ASSERT_TRUE(app.drives.OpticalDeviceHandle);
+    EXPECT_FALSE(app.drives.OpticalDeviceHandle->writeAt(0, "x", 1));
+    ASSERT_TRUE(app.drives.OpticalDriveInfo->CurrentNode);
+    EXPECT_EQ(app.drives.OpticalDriveInfo->CurrentNode->VolumeLabel, QStringLiteral("HOLIDAY"));
+    EXPECT_EQ(app.drives.OpticalDriveInfo->CurrentNode->ProductName, QStringLiteral("QDREMU EMULATED DRIVE"));
+
+    page.hide();
+    opticalDriveSource() = saved;
+    InstallOpticalDriveInfo(app, nullptr);
 }
 
 TEST_F(LocationPageTest, OpticalDrivesOpenReadOnlyAndNeedTheirDisc)

@@ -2,6 +2,7 @@
 // lost-partition page only when that cannot lose its results, and a burst of
 // events rebuilds the list once.
 #include "core/drive_reload.h"
+#include "core/optical_drives.h"
 #include "core/global_app.h"
 #include "startup/device_routing.h"
 #include "startup/wait_class.h"
@@ -170,6 +171,30 @@ TEST_F(DeviceWatchTest, RemovalReachesEveryVisiblePageUnderTheSameRules)
     testutil::spinFor(150);
     EXPECT_EQ(emitted, (QStringList{QStringLiteral("arrived location"), QStringLiteral("arrived lost"),
                                     QStringLiteral("arrived imaging")}));
+}
+
+TEST_F(DeviceWatchTest, MediaChangeRenewsTheOpticalCollectorOnce)
+{
+    std::atomic<int> renewals{0};
+    std::atomic<bool> onGuiThread{false};
+    driveReloadHooks().renewOpticalDrives = [&] {
+        ++renewals;
+        onGuiThread = QThread::currentThread() == qApp->thread();
+        return std::make_shared<CCDInfo>();
+    };
+    InstallOpticalDriveInfo(GlobalAppInstance(), nullptr);
+    location.show();
+    // A disc put into a drive: udev's "change" event with DISK_MEDIA_CHANGE,
+    // often reported twice.
+    source->fire(DeviceChange::Arrival);
+    source->fire(DeviceChange::Arrival);
+    ASSERT_TRUE(testutil::spinUntil([&] { return builds == 1 && !reload.isRunning(); }));
+    ASSERT_TRUE(testutil::spinUntil([&] { return opticalDriveInfo() != nullptr; }));
+    testutil::spinFor(300);
+    EXPECT_EQ(renewals.load(), 1);
+    EXPECT_FALSE(onGuiThread.load());
+    EXPECT_EQ(GlobalAppInstance().drives.OpticalDriveInfo, opticalDriveInfo().get());
+    InstallOpticalDriveInfo(GlobalAppInstance(), nullptr);
 }
 
 TEST_F(DeviceWatchTest, HiddenPagesHearNothing)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +75,39 @@ protected:
 
     QTemporaryDir tmp;
 };
+
+TEST_F(ProgramTest, StartUpListsTheEmulatedOpticalDrive)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString disk = makeDisk();
+    const QString content = tmp.filePath(QStringLiteral("content"));
+    ASSERT_TRUE(QDir().mkpath(content));
+    ASSERT_TRUE(testutil::writeFile(content + QStringLiteral("/a.txt"), "disc\n"));
+    const QString iso = tmp.filePath(QStringLiteral("disc.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("HOLIDAY"),
+                             QStringLiteral("-o"), iso, content},
+                            &log),
+              0)
+        << log.constData();
+    QProcess p;
+    QProcessEnvironment env = environment(disk, 0);
+    env.insert(QStringLiteral("QDR_TEST_OPTICAL_IMAGES"), iso);
+    env.insert(QStringLiteral("QDR_TEST_QUIT_AFTER_MS"), QStringLiteral("200"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QDR_PROGRAM), {});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(p, err, "startup: main window created")) << err.constData();
+    const QByteArray expected = "optical drive: QDREMU EMULATED DRIVE [HOLIDAY] "
+                                + QByteArray::number(QFileInfo(iso).size()) + " bytes";
+    EXPECT_TRUE(err.contains(expected)) << err.constData();
+    if (!p.waitForFinished(30000))
+        p.kill();
+    p.waitForFinished();
+}
 
 TEST_F(ProgramTest, StartsOnceGivesWayToTheFirstCopyAndTakesOverAfterAKill)
 {

@@ -2,6 +2,7 @@
 
 #include "tests/tools/recover_mode.h"
 
+#include "carving/carve_result.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/sector_access.h"
@@ -74,7 +75,7 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+    std::fputs("usage: scanprobe [--deep] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
@@ -106,6 +107,7 @@ bool setCategory(const QString& name)
 int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prepared)
 {
     bool deep = false;
+    bool cameraCodes = false;
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
@@ -115,7 +117,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     std::vector<std::pair<std::uint64_t, std::uint64_t>> failing;   // first sector, count
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--deep")) {
+        if (a == QLatin1String("--camera-codes")) {
+            cameraCodes = true;
+        } else if (a == QLatin1String("--deep")) {
             deep = true;
         } else if (a == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
             // FIRST or FIRST+COUNT: reads of these sectors of the image fail.
@@ -299,12 +303,16 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     int rc = 0;
     for (const Found& f : sink.entries) {
         const QString path = pathOf(f);
-        const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                                 .arg(QLatin1Char(f.record.isFolder() ? 'D' : 'F'))
-                                 .arg(f.record.isDeleted() ? 1 : 0)
-                                 .arg(f.record.size)
-                                 .arg(path)
-                                 .arg((f.record.flags & kEntryPartlyUnreadable) ? 1 : 0);
+        QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                           .arg(QLatin1Char(f.record.isFolder() ? 'D' : 'F'))
+                           .arg(f.record.isDeleted() ? 1 : 0)
+                           .arg(f.record.size)
+                           .arg(path)
+                           .arg((f.record.flags & kEntryPartlyUnreadable) ? 1 : 0);
+        // The camera model code a carved movie was stored with.
+        if (cameraCodes && (f.record.kindBits & CarveResult::kCameraCodeSet))
+            line += QStringLiteral("\tcamera=%1").arg(f.record.cameraCode);
+        line += QLatin1Char('\n');
         std::fputs(line.toUtf8().constData(), out);
         if (extractDir.isEmpty() || f.record.isFolder())
             continue;

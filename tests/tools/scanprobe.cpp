@@ -22,7 +22,8 @@
 //       result root with "/" between names, and partly unreadable 0 or 1
 //       (its structures could not all be read; tabs between fields). With
 //       --extract every found file's data, read back through the engine, is
-//       written under DIR at that path.
+//       written under DIR at that path. With --camera-codes a carved movie's
+//       line ends in a sixth field "camera=N" when a camera model was stored.
 //   scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]
 //       Presents the member image files as disks 0, 1, ... ("-" for a missing
 //       member) and reads the virtual volume of a RAID 0, 5 or 6 array
@@ -87,7 +88,7 @@ int usage()
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
-               "       scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "       scanprobe [--deep] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;

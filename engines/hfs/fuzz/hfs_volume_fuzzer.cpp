@@ -1,0 +1,61 @@
+// libFuzzer target: the HFS engine over a whole volume. The volume header
+// (or the classic master directory block, or an HFS wrapper), the alternate
+// header search, the B-tree header nodes and their checks, the catalog
+// node-size guess, and the extents-overflow searches over index and leaf
+// nodes (descent, the walk of listed leaves, and the classic descent with
+// forward links), in a quick and a deep scan. The input is a sparse volume
+// (see SparseSource); seeds are volumes made by xorriso and hfsutils
+// (scripts/test).
+#include "engines/common/fuzz/memory_volume.h"
+#include "engines/hfs/mac_file_sys.h"
+
+namespace {
+
+// Searches every fork the tree could hold for a few file IDs.
+void searchAll(MacFileSys& engine, std::uint32_t someId)
+{
+    for (const std::uint32_t id : {hfs::kExtentsFileId, hfs::kCatalogFileId, hfs::kAllocationFileId, 16u, someId}) {
+        for (const std::uint8_t fork : {hfs::kDataFork, hfs::kResourceFork}) {
+            hfs::ExtentList found;
+            engine.SearchExtentsNode(id, fork, 0, found);
+            engine.FindOverflowExtents(id, fork, found);
+            found = engine.SearchExtentsFile(id, fork);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzvolume::SparseSource& volume = fuzzvolume::sparseSource();
+    volume.view(data, size);
+    if (volume.sectorCount() < 8)
+        return 0;
+    std::uint8_t sector[512] = {};
+    if (!volume.readAt(1024, sector, 512, nullptr))
+        return 0;
+    const bool classic = sector[0] == 'B' && sector[1] == 'D' && !(sector[124] == 'H' && sector[125] == '+');
+    const std::uint32_t someId = size >= 8 ? (data[4] | (data[5] << 8) | (data[6] << 16)) : 20u;
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.StopRequested = 0;
+    for (const bool deep : {false, true}) {
+        fuzzvolume::presentVolume(volume.sectorCount(), 0, classic ? kFamilyHfs : kFamilyHfsPlus);
+        app.scan.QuickScanFlag = deep ? 0 : 1;
+        app.scan.DeepScanFlag = deep ? 1 : 0;
+        MacFileSys engine;
+        engine.Init();
+        engine.AttachSource(false);
+        engine.OpenVolume();
+        // The leaves a deep scan would list: the tree's own nodes.
+        for (std::uint32_t n = 0; n < 8; ++n)
+            engine.ExtentsNodeSectors.push_back(engine.ExtentsNodeSector(n));
+        searchAll(engine, someId);
+        std::uint8_t buffer[1024];
+        (void)engine.ReadSectors(0, 2, buffer);
+        fuzzvolume::releaseVolume();
+    }
+    app.scan.QuickScanFlag = 0;
+    app.scan.DeepScanFlag = 0;
+    return 0;
+}

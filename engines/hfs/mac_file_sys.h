@@ -1,0 +1,183 @@
+// MacFileSys, the engine of HFS+, HFSX and classic HFS volumes: binding to
+// the chosen source, sector reads, the volume header (or the classic master
+// directory block), the header nodes of the extents-overflow and catalog
+// B-trees, the extent lists of those two files, the restore of a saved
+// scan's source, and the searches of the extents-overflow tree.
+//
+// Sectors are 512 bytes and all sector arithmetic is 64-bit. "Absolute"
+// sectors count from the start of the source (disk or image); "volume"
+// sectors from the volume's first sector. Values taken from disk are kept in
+// host order.
+//
+// The overflow searches hand their extents to the caller's own list: the
+// scan, the preview and the saver may search at the same time without
+// seeing each other's results.
+#pragma once
+
+#include "engines/common/scan_engine.h"
+#include "engines/hfs/extents_records.h"
+
+#include "core/drive_records.h"
+#include "core/hfs_headers.h"
+#include "core/sector_access.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+class MacFileSys : public ScanEngine {
+    Q_OBJECT
+public:
+    MacFileSys();
+    ~MacFileSys() override;
+
+    void Reset() override;
+    void Init() override;
+    void AttachSource(bool imageSource) override;
+    // Both open the volume; its catalog is not listed by this engine yet.
+    void QuickScan() override;
+    void DeepScan() override;
+    int scannerCode() const override { return kScannerHfs; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootHfs; }
+    QString fileSystemName() const override { return QStringLiteral("HFS+"); }
+
+    // ---- sectors ------------------------------------------------------------------
+    // `count` volume sectors from `sector`; never writes. False (and a
+    // zero-filled buffer) unless every byte was read.
+    [[nodiscard]] bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    // The same with an absolute sector.
+    [[nodiscard]] bool ReadAbsoluteSectors(std::uint64_t sector, std::uint32_t count, void* buffer);
+    // Absolute sector of allocation block `block` (HFS+: from the volume
+    // start; classic HFS: from the first allocation block's sector).
+    std::uint64_t BlockSector(std::uint32_t block) const;
+    // Bytes of one allocation block (HFS+ blockSize, classic drAlBlkSiz).
+    std::uint32_t AllocationBlockBytes() const;
+    bool IsClassic() const { return VolumeCode == kFamilyHfs; }
+    // First sector of the classic HFS volume a drive-list node describes.
+    static std::uint64_t ClassicStartOf(const DriveListNode& node);
+
+    // ---- opening the volume -------------------------------------------------------------
+    // False when the volume structures are unusable. A stop makes it return
+    // true at once (callers test the stop themselves).
+    bool OpenVolume();
+    bool ReadVolumeHeader(std::uint64_t sector);
+    bool ReadMasterDirectoryBlock(std::uint64_t sector);
+    void ReadExtentsHeaderNode();
+    void ReadCatalogHeaderNode();
+    bool CheckExtentsHeader();
+    bool CheckCatalogHeader();
+    bool CatalogNodeSizeValid() const { return hfs::NodeSizeValid(CatalogNodeSize); }
+    // The most frequent distance between sectors that end like a node (last
+    // u16 14), in bytes; 0 when none was seen.
+    std::uint32_t GuessCatalogNodeSize();
+    // Index of the extents-file extent that holds node `node`; the extent
+    // count when the node lies beyond them (or the node size is unusable).
+    std::uint32_t ExtentIndexOfNode(std::uint32_t node) const;
+    // Absolute first sector of node `node` of the extents-overflow tree;
+    // 0 when it lies outside the file's extents.
+    std::uint64_t ExtentsNodeSector(std::uint32_t node) const;
+
+    // Takes a saved scan's header (the HFS form) in place of AttachSource and
+    // OpenVolume. On a matched disk the header's drive byte and the engine's
+    // drive number become the matched disk's. False, with HintOfDrive, when
+    // the source is missing; false also when the saved geometry cannot be
+    // read with.
+    bool RestoreScanSource(QByteArray& header);
+
+    // ---- extents-overflow searches ---------------------------------------------------------
+    // HFS+ / HFSX: descent of the tree from `nodeSector` (0: the root).
+    // Appends the fork's further extents to `out` in key order; true when the
+    // search is complete (an empty descriptor was met or the fork's records
+    // ended).
+    bool SearchExtentsNode(std::uint32_t fileId, std::uint8_t forkType, std::uint64_t nodeSector, hfs::ExtentList& out);
+    // HFS+ / HFSX after a deep scan: the leaves the sector scan found
+    // (ExtentsNodeSectors, in their order). True when an empty descriptor
+    // ended the search.
+    bool FindOverflowExtents(std::uint32_t fileId, std::uint8_t forkType, hfs::ExtentList& out);
+    // Classic HFS: descent, then the walk along the leaves' forward links.
+    hfs::ExtentList SearchExtentsFile(std::uint32_t fileId, std::uint8_t forkType);
+
+    // ---- source ---------------------------------------------------------------------------
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    // First sector of a classic HFS volume (its sector 0); 0 for HFS+.
+    std::uint64_t HfsStartSector = 0;
+    std::uint8_t VolumeCode = 0;   // kFamilyHfsPlus or kFamilyHfs
+    std::uint8_t ImageSource = 0;
+    std::uint8_t DriveNumber = 0;
+    QString SourceName;
+
+    // ---- headers (host order) ------------------------------------------------------------
+    std::array<std::uint8_t, 512> VolumeHeader{};
+    std::array<std::uint8_t, 162> MasterDirectoryBlock{};
+    std::uint32_t BlockSize = 0;          // HFS+ blockSize or classic drAlBlkSiz
+    std::uint32_t SectorsPerBlock = 0;
+    // Classic HFS: sector of allocation block 0 from the volume's start (drAlBlSt).
+    std::uint32_t FirstBlockSector = 0;
+    // Node sizes are 512..32768: held wider than 16 bits signed.
+    std::uint32_t ExtentsNodeSize = 0;
+    std::uint32_t CatalogNodeSize = 0;
+    hfs::ExtentList ExtentsExtents;
+    hfs::ExtentList CatalogExtents;
+    std::uint32_t ExtentsExtentCount = 0;
+    // Bytes of the two tree files (HFS+: totalBlocks x blockSize; classic:
+    // drXTFlSize, drCTFlSize).
+    std::uint64_t ExtentsFileBytes = 0;
+    std::uint64_t CatalogFileBytes = 0;
+
+    std::uint64_t ExtentsHeaderSector = 0;
+    std::uint64_t CatalogHeaderSector = 0;
+    std::uint32_t ExtentsRootNode = 0, CatalogRootNode = 0;
+    std::uint32_t ExtentsFirstLeaf = 0, CatalogFirstLeaf = 0;
+    std::uint32_t ExtentsLastLeaf = 0, CatalogLastLeaf = 0;
+    std::uint32_t ExtentsHeaderBackLink = 0, CatalogHeaderBackLink = 0;
+    std::uint32_t ExtentsTotalNodes = 0, CatalogTotalNodes = 0;
+    std::uint16_t ExtentsMaxKeyLength = 0, CatalogMaxKeyLength = 0;
+    std::uint16_t ExtentsHeaderRecords = 0, CatalogHeaderRecords = 0;
+    std::uint16_t ExtentsTreeDepth = 0;
+    std::uint64_t ExtentsRootSector = 0;
+
+    // Kept from a saved scan for the loader.
+    std::uint32_t NtfsRecordCount = 0;
+    std::uint16_t NtfsSectorsPerCluster = 0;
+    std::uint8_t FatSectorsPerCluster = 0;
+    std::uint32_t SavedExtentsExtentCount = 0;
+    std::uint32_t SavedCatalogExtentCount = 0;
+    std::array<std::uint8_t, 28> SavedScanValues{};
+    std::uint32_t NextForeignFolderId = 1000000;
+
+    // Absolute first sectors of extents-tree leaves found by a deep scan.
+    std::vector<std::uint64_t> ExtentsNodeSectors;
+
+Q_SIGNALS:
+    // The source of a saved scan is missing: its image path, or the disk's
+    // model and serial.
+    void HintOfDrive(QString);
+
+private:
+    struct Descent;
+    // Reads one extents node at an absolute sector into `node` (one node);
+    // false when the sector is 0 or past the volume, or the read fails.
+    bool readExtentsNode(std::uint64_t sector, std::vector<std::uint8_t>& node, int attempts = 1);
+    bool nodeSectorUsable(std::uint64_t sector) const;
+    bool searchNode(std::uint32_t fileId, std::uint8_t forkType, std::uint64_t sector, std::uint32_t depth,
+                    Descent& state, hfs::ExtentList& out);
+    bool openHfsPlus();
+    // Moves to the HFS+ volume an HFS wrapper (master directory block in
+    // `mdbSector`, volume at `wrapperStart`) embeds and reads its header.
+    bool openEmbedded(const std::uint8_t* mdbSector, std::uint64_t wrapperStart);
+    bool openClassic();
+    bool checkHeader(std::uint64_t headerSector, std::uint64_t fileBytes, std::uint32_t bLink, std::uint16_t records,
+                     std::uint32_t root, std::uint32_t first, std::uint32_t last, std::uint32_t nodeSize,
+                     std::uint32_t totalNodes);
+    std::uint64_t listedSectors(const hfs::ExtentList& list) const;
+    platform::BlockSourcePtr imageSource();
+
+    std::mutex m_imageMutex;
+    platform::BlockSourcePtr m_image;
+    QString m_imagePath;
+};

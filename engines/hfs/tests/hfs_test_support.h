@@ -1,0 +1,134 @@
+// What the HFS engine tests share: the fixture volumes made by
+// fixtures/make_hfs_images.sh, the values fixtures/hfs_values.py reads from
+// an image, and presenting an image file as the current volume.
+#pragma once
+
+#include "engines/hfs/mac_file_sys.h"
+
+#include "core/global_app.h"
+#include "tests/support/test_util.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace hfstest {
+
+inline QString fixtureDir() { return QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures"); }
+
+// The fixture volumes, made once per test program; null (with the test
+// skipped or failed) when the script cannot run here.
+struct Fixtures {
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+inline const Fixtures* fixtures()
+{
+    static std::unique_ptr<Fixtures> made;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto f = std::make_unique<Fixtures>();
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral("bash"),
+                                     {fixtureDir() + QStringLiteral("/make_hfs_images.sh"), f->dir.path()}, &out);
+        if (rc == 0)
+            made = std::move(f);
+        else if (!testutil::fixtureSkipped(rc))
+            ADD_FAILURE() << "make_hfs_images.sh failed (" << rc << "): " << out.constData();
+    }
+    return made.get();
+}
+
+#define HFS_FIXTURES_OR_SKIP(f)                                                        \
+    const hfstest::Fixtures* f = hfstest::fixtures();                                  \
+    if (!f) {                                                                          \
+        if (testutil::toolMissingIsFailure())                                          \
+            FAIL() << "the HFS fixtures could not be made";                            \
+        GTEST_SKIP() << "the HFS fixtures need xorriso, hfsutils and python3";         \
+    }
+
+// key -> value as hfs_values.py prints them.
+inline QMap<QString, QString> headerValues(const QString& image)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("python3"), {fixtureDir() + QStringLiteral("/hfs_values.py"), image}, &out), 0)
+        << out.constData();
+    QMap<QString, QString> values;
+    for (const QByteArray& line : out.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            values.insert(QString::fromLatin1(line.left(eq)), QString::fromLatin1(line.mid(eq + 1)));
+    }
+    return values;
+}
+
+// "start+count start+count" of an extent list.
+inline QString extentText(const hfs::ExtentList& list)
+{
+    QStringList parts;
+    for (const hfs::BlockExtent& e : list)
+        parts << QStringLiteral("%1+%2").arg(e.startBlock).arg(e.blockCount);
+    return parts.join(QLatin1Char(' '));
+}
+
+// Makes `image` (a whole volume) the current drive, as a single-volume image
+// of family `family`, and attaches `engine` to it.
+class CurrentVolume {
+public:
+    CurrentVolume(MacFileSys& engine, const QString& image, std::uint8_t family, std::uint8_t kind = kImageVolume,
+                  std::uint64_t startSector = 0, std::uint64_t sectorCount = 0)
+    {
+        GlobalApp& app = GlobalAppInstance();
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& node = list->append(kind, list->takeNextDriveNumber());
+        VolumeRecord v;
+        v.fsFamily = family;
+        v.startSector = startSector;
+        v.sectorCount = sectorCount ? sectorCount : static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        v.diskId = 0x80;
+        node.volume = v;
+        node.imagePath = image;
+        app.drives.setCurrentDrive(list, &node);
+        engine.Init();
+        engine.AttachSource(true);
+    }
+    ~CurrentVolume() { GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr); }
+};
+
+// Scan-kind flags for the life of a test.
+class ScanKind {
+public:
+    explicit ScanKind(bool deep)
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.DeepScanFlag = deep ? 1 : 0;
+        app.scan.QuickScanFlag = deep ? 0 : 1;
+    }
+    ~ScanKind()
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.DeepScanFlag = 0;
+        app.scan.QuickScanFlag = 0;
+    }
+};
+
+inline bool copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) && QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Writes `bytes` at byte `offset` of a file.
+inline void patchFile(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace hfstest
