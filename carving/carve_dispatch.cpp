@@ -201,6 +201,28 @@ Table buildTable()
         "CarveKodakTiff",
         "CarvePanasonicRaw",
         "CarveLeafMos",
+        "CarveQuarkXPressMmEarly",
+        "CarveQuarkXPressIiEarly",
+        "CarveQuarkXPressMm",
+        "CarveQuarkXPressIi",
+        "CarveFreeHand3",
+        "CarveFreeHandAgd1",
+        "CarveFreeHandAgd2",
+        "CarveFreeHandAgd3",
+        "CarveFreeHandAgd4",
+        "CarveFreeHandOther",
+        "CarveInDesign",
+        "CarveClarisWorks",
+        "CarveMiniCad",
+        "CarveVectorWorks",
+        "CarveFileMaker",
+        "CarveFinale",
+        "CarveEncore",
+        "CarveLotusNotes",
+        "CarveProTools",
+        "CarveQuickBooksBackup",
+        "CarveQuickBooks",
+        "CarveRps",
         "CarveIsoMedia",
         "CarveCameraMov",
         "CarveMoi",
@@ -314,6 +336,28 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     case 174: routine = &RawFileSys::CarveMamiyaMef; break;
     case 22: routine = &RawFileSys::CarveKodakTiff; break;
     case 28: case 169: routine = &RawFileSys::CarveLeafMos; break;
+    case 107: case 108: case 109: routine = &RawFileSys::CarveQuarkXPressMmEarly; break;
+    case 110: case 111: routine = &RawFileSys::CarveQuarkXPressIiEarly; break;
+    case 112: case 113: case 114: case 115: case 116: routine = &RawFileSys::CarveQuarkXPressMm; break;
+    case 117: case 118: case 119: case 120: case 121: case 122: case 123: routine = &RawFileSys::CarveQuarkXPressIi; break;
+    case 151: routine = &RawFileSys::CarveFreeHand3; break;
+    case 152: routine = &RawFileSys::CarveFreeHandAgd1; break;
+    case 153: routine = &RawFileSys::CarveFreeHandAgd2; break;
+    case 154: routine = &RawFileSys::CarveFreeHandAgd3; break;
+    case 155: routine = &RawFileSys::CarveFreeHandAgd4; break;
+    case 156: routine = &RawFileSys::CarveFreeHandOther; break;
+    case 81: return carver.CarveInDesign(result, drive, lo, hi, skip);
+    case 73: routine = &RawFileSys::CarveClarisWorks; break;
+    case 162: routine = &RawFileSys::CarveMiniCad; break;
+    case 163: routine = &RawFileSys::CarveVectorWorks; break;
+    case 127: case 128: case 129: return carver.CarveFileMaker(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
+    case 164: routine = &RawFileSys::CarveFinale; break;
+    case 160: routine = &RawFileSys::CarveEncore; break;
+    case 165: routine = &RawFileSys::CarveLotusNotes; break;
+    case 167: routine = &RawFileSys::CarveProTools; break;
+    case 99: routine = &RawFileSys::CarveQuickBooksBackup; break;
+    case 124: case 125: routine = &RawFileSys::CarveQuickBooks; break;
+    case 31: routine = &RawFileSys::CarveRps; break;
     case 33: case 49: case 59: case 60:
         return carver.CarveIsoMedia(result, drive, lo, hi, CarveRoutineFor(typeId).mode);
     case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58: case 126:

@@ -192,6 +192,33 @@ public:
     bool CarveSwf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
     bool CarveRealMedia(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
 
+    // Publishing, design, database, music, accounting and other application
+    // documents (carve_publishing.cpp, carve_applications.cpp).
+    bool CarveQuarkXPressMmEarly(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveQuarkXPressIiEarly(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveQuarkXPressMm(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveQuarkXPressIi(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFreeHand3(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFreeHandAgd1(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFreeHandAgd2(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFreeHandAgd3(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFreeHandAgd4(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFreeHandOther(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveInDesign(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                       SkipCoveredClusters* skip);
+    bool CarveClarisWorks(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveMiniCad(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveVectorWorks(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveFileMaker(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                        CarveMode mode);
+    bool CarveFinale(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveEncore(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveLotusNotes(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveProTools(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveQuickBooksBackup(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveQuickBooks(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+    bool CarveRps(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh);
+
     // Bytes per unit of the source: 512, or 2048 for optical sources.
     std::uint32_t sectorUnit = 512;
     // Scratch value of the PDF routines.

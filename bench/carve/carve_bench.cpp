@@ -16,16 +16,22 @@
 // M2TS, MXF, MKV, WebM, FLV, SWF, RealMedia), documents and archives (ZIP,
 // PDF, Office files by LibreOffice, RAR 4, StuffIt and BinHex), HTML,
 // iCalendar and AppleScript files, and PostScript and EPS by ghostscript,
-// lays them out at random 4096-byte clusters of an image
-// of random data, then times on that image:
+// and publishing, design, database, music and accounting documents
+// (QuarkXPress, FreeHand, InDesign, ClarisWorks, VectorWorks, FileMaker,
+// Encore, Lotus Notes, ProTools, QuickBooks, RPS; the test tree's
+// application builder), lays them out at random 4096-byte clusters of an
+// image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
-//             with the shipped catalogue, every carved file written out
+//             with the whole shipped catalogue, every carved file written out
+//   ours, five types   the same loop with five types of the catalogue
+//             selected (JPEG, PNG, PDF, QuarkXPress and QuickBooks backups)
 // and prints each throughput, the ratios, how many of the embedded files the
 // scan recovered byte-identical (per format), and the bytes the carve
 // routines read per accepted file.
 #include "bench/common/bench_tools.h"
+#include "carving/tests/application_builder.h"
 #include "carving/tests/documents_builder.h"
 #include "carving/tests/photo_raw_builder.h"
 #include "carving/tests/raw_builder.h"
@@ -380,14 +386,18 @@ std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
 // The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
 // accepted file read and written to `outDir`.
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
-                ScanCounts& counts)
+                ScanCounts& counts, const std::set<int>& onlyTypes = {})
 {
     platform::installBlockDeviceProvider(std::make_unique<CountingProvider>(image));
     std::uint64_t loopBytes = 0;   // windows and carved files read by the loop itself
     counts = ScanCounts{};
     g_bytesRead = 0;
     const SignatureLists lists = LoadSignatureFile(catalogue);
-    const auto sigs = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+    std::vector<SignatureRecord> selected;
+    for (const SignatureRecord& r : lists.active)
+        if (onlyTypes.empty() || onlyTypes.count(r.typeId))
+            selected.push_back(r);
+    const auto sigs = std::make_shared<const std::vector<SignatureRecord>>(std::move(selected));
 
     QElapsedTimer timer;
     timer.start();
@@ -666,6 +676,46 @@ QStringList makeTextFiles(const QString& dir, int count)
     return files;
 }
 
+// Publishing, design, database, music and accounting documents written by
+// the application builder, `count` of each kind whose carved length is the
+// whole file.
+QStringList makeApplicationFiles(const QString& dir, int count)
+{
+    using namespace appbuild;
+    QDir().mkpath(dir);
+    QStringList files;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            files << f.fileName();
+    };
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t s = 0;
+        const auto n = static_cast<std::uint32_t>(i);
+        write(QStringLiteral("a%1.qxd").arg(i), quarkMmEarly(i % 2, s));
+        write(QStringLiteral("b%1.qxd").arg(i), quarkIiEarly(s));
+        write(QStringLiteral("c%1.qxd").arg(i), quarkPages(i % 2, i % 2 ? 'C' : 'D', 983, 3 + n, true, s));
+        write(QStringLiteral("f%1.fh3").arg(i), freeHand("FH31", 2000 + n, hex("FF FF FF FF"), 3000 + n, 3004 + n));
+        write(QStringLiteral("f%1.fh7").arg(i),
+              freeHand(hex("41 47 44 33 BE B8 BB CC"), 100 + n, "PRVW", 15000 + n, 15016 + n));
+        write(QStringLiteral("f%1.fh").arg(i), freeHandOther(false, true, s));
+        write(QStringLiteral("i%1.indd").arg(i), inDesign(i % 2, 106 * 512 + 10 + n, true, s));
+        write(QStringLiteral("w%1.cwk").arg(i), clarisWorks(s).left(static_cast<qsizetype>(s)));
+        write(QStringLiteral("v%1.vwx").arg(i), vectorWorks(3000 + 512 * n));
+        QByteArray fm = fileMaker(i % 2 ? 7 : 5, 10 + n);
+        fm.resize(static_cast<qsizetype>(i % 2 ? (11 + n) * 4096 : (12 + n) * 1024), '\0');
+        write(QStringLiteral("m%1.fp%2").arg(i).arg(i % 2 ? 7 : 5), fm);
+        write(QStringLiteral("e%1.enc").arg(i), encore(true, true, s).left(static_cast<qsizetype>(s)));
+        write(QStringLiteral("n%1.nsf").arg(i), lotusNotes(5000 + 100 * n));
+        write(QStringLiteral("p%1.ptf").arg(i), proTools(2, 3, s).left(static_cast<qsizetype>(s)));
+        write(QStringLiteral("q%1.qbb").arg(i),
+              quickBooksBackup("C:\\Books\\Shop" + QByteArray::number(i) + ".QBW", true, s));
+        write(QStringLiteral("q%1.qbw").arg(i), quickBooksCompany("Company " + QByteArray::number(i), s));
+        write(QStringLiteral("r%1.rps").arg(i), rps(992 + 8 * n));
+    }
+    return files;
+}
+
 // Camera raw files built on TIFF, every kind in turn, each embedding JPEGs
 // of its own made by ImageMagick.
 QStringList makeRaws(const QString& dir, int count)
@@ -761,6 +811,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
     pics += makeTextFiles(work + QStringLiteral("/text"), std::max(2, pictures / 20));
+    pics += makeApplicationFiles(work + QStringLiteral("/apps"), std::max(2, pictures / 20));
     const QString image = work + QStringLiteral("/carve.img");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
@@ -800,6 +851,10 @@ int main(int argc, char** argv)
     });
     const double cat = best(QString(), [&] { return timeCat(image); });
     ScanCounts counts;
+    ScanCounts fiveCounts;
+    const double five = best(work + QStringLiteral("/five"), [&] {
+        return scanOurs(image, size, work + QStringLiteral("/five"), catalogue, fiveCounts, {14, 19, 74, 112, 99});
+    });
     const double ours = best(work + QStringLiteral("/ours"),
                              [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue, counts); });
 
@@ -811,7 +866,8 @@ int main(int argc, char** argv)
     };
     const Row rows[] = {{"dd (raw read)", dd, QString()},
                         {"cat (raw read)", cat, QString()},
-                        {"ours", ours, work + QStringLiteral("/ours")}};
+                        {"ours", ours, work + QStringLiteral("/ours")},
+                        {"ours, 5 types", five, work + QStringLiteral("/five")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
         if (r.seconds <= 0) {

@@ -269,15 +269,20 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    // Every routine of this build (apart from the fixed-size one, which has
-    // no header of its own) has its signatures in the catalogue.
-    std::vector<std::uint8_t> built;
+    // Every TypeId with a routine of its own in this build has its
+    // signatures in the catalogue; TypeIds sized by their maximum alone have
+    // a row where a format was chosen for them.
+    std::vector<std::uint8_t> ownRoutine;
+    std::vector<std::uint8_t> matchableOwn;
     for (unsigned id = 0; id <= kLastBuiltInTypeId; ++id) {
         const CarveRoutineInfo& row = CarveRoutineFor(static_cast<std::uint8_t>(id));
-        if (row.available && std::string_view(row.name) != "CarveFixedSize")
-            built.push_back(static_cast<std::uint8_t>(id));
+        const bool fixedSize = std::string_view(row.name) == "CarveFixedSize";
+        if (row.available && !fixedSize)
+            ownRoutine.push_back(static_cast<std::uint8_t>(id));
+        if (!fixedSize && std::find(matchable.begin(), matchable.end(), id) != matchable.end())
+            matchableOwn.push_back(static_cast<std::uint8_t>(id));
     }
-    EXPECT_EQ(matchable, built);
+    EXPECT_EQ(matchableOwn, ownRoutine);
     for (std::uint8_t id : {0, 2, 3, 14, 15, 17, 18, 19, 29, 43, 71, 72, 76, 92, 150, 174})
         EXPECT_NE(std::find(matchable.begin(), matchable.end(), id), matchable.end()) << int(id);
     EXPECT_EQ(lists.all[14].extension, QByteArray("JPEG, JPG"));

@@ -153,7 +153,13 @@ TEST_F(MatcherFixture, RecordsWithoutAHeaderOrARoutineAreNeverMatched)
 {
     makeDisk({QByteArray("II*\0", 4) + QByteArray(600, 'x')});
     std::vector<SignatureRecord> records;
-    records.push_back(rec(164, QByteArray("II*\0", 4), "MUS"));   // a built-in type without its routine here
+    // A built-in type whose routine this build lacks, while there is one.
+    for (unsigned id = 0; id <= kLastBuiltInTypeId; ++id) {
+        if (!HasCarveRoutine(static_cast<std::uint8_t>(id))) {
+            records.push_back(rec(static_cast<std::uint8_t>(id), QByteArray("II*\0", 4), "MUS"));
+            break;
+        }
+    }
     SignatureRecord empty = rec(20, QByteArray(), "DAT");
     records.push_back(empty);
     SignatureRecord outside = rec(20, "xxxxx", "DAT", 4, 1, 510);     // reaches beyond the first sector
@@ -305,5 +311,5 @@ TEST(CarveDispatch, TableNamesEveryBuiltInTypeId)
     EXPECT_EQ(CarveRoutineFor(236).name, nullptr);
     EXPECT_TRUE(HasCarveRoutine(19));
     EXPECT_TRUE(HasCarveRoutine(15));
-    EXPECT_FALSE(HasCarveRoutine(164));
+    EXPECT_FALSE(HasCarveRoutine(236));
 }
