@@ -16,11 +16,11 @@ Table buildTable()
     Table t{};
     const auto set = [&](int from, int to, const char* name, CarveArg arg = CarveArg::None, CarveMode mode = 0) {
         for (int id = from; id <= to; ++id)
-            t[static_cast<std::size_t>(id)] = CarveRoutineInfo{name, arg, mode, false};
+            t[static_cast<std::size_t>(id)] = CarveRoutineInfo{name, arg, mode};
     };
     const auto modes = [&](std::initializer_list<std::pair<int, CarveMode>> rows, const char* name) {
         for (const auto& [id, mode] : rows)
-            t[static_cast<std::size_t>(id)] = CarveRoutineInfo{name, CarveArg::Mode, mode, false};
+            t[static_cast<std::size_t>(id)] = CarveRoutineInfo{name, CarveArg::Mode, mode};
     };
     // Formats without a structure of their own are sized by their maximum.
     set(0, kLastBuiltInTypeId, "CarveFixedSize", CarveArg::MaxKb);
@@ -138,110 +138,6 @@ Table buildTable()
     set(174, 174, "CarveMamiyaMef");
     set(175, kLastBuiltInTypeId, "CarveFixedSize", CarveArg::MaxKb);
 
-    // The routines this build has, one per line.
-    static constexpr std::string_view kBuilt[] = {
-        "CarveFixedSize",
-        "CarveJpeg",
-        "CarveBmp",
-        "CarveGif",
-        "CarvePng",
-        "CarveHtml",
-        "CarveAppleMail",
-        "CarveICalendar",
-        "CarveITunesLibrary",
-        "CarveMathematicaNotebook",
-        "CarveAppleScript",
-        "CarveMailDatabase",
-        "CarvePostScript",
-        "CarvePostScriptSinglePage",
-        "CarveEps",
-        "CarveIllustratorPs",
-        "CarveDosEpsBinary",
-        "CarveTiff",
-        "CarveDng",
-        "CarvePsd",
-        "CarvePaintShopPro",
-        "CarvePictJpeg",
-        "CarveIPhotoCache",
-        "CarveSigmaX3f",
-        "CarveMinoltaMrw",
-        "CarveCanonCrw",
-        "CarveFujiRaf",
-        "CarveMp3",
-        "CarveMpegAudioApe",
-        "CarveAac",
-        "CarveWav",
-        "CarveAiff",
-        "CarveAu",
-        "CarveMidi",
-        "CarveRealAudio",
-        "CarveOggAudio",
-        "CarveOggVideo",
-        "CarveOle2",
-        "CarveFlashFla",
-        "CarveCorelPresentations",
-        "CarvePageMaker",
-        "CarveZip",
-        "CarveOfficeZip",
-        "CarveRar",
-        "CarveStuffIt",
-        "CarveBinHex",
-        "CarvePdf",
-        "CarveIllustratorPdf",
-        "CarveNikonNef",
-        "CarveCanonCr2",
-        "CarveOlympusOrf",
-        "CarveSonySr2",
-        "CarveSonySrf",
-        "CarveSonyArw",
-        "CarvePentaxPef",
-        "CarveEpsonErf",
-        "CarveMamiyaMef",
-        "CarveKodakRaw",
-        "CarveKodakTiff",
-        "CarvePanasonicRaw",
-        "CarveLeafMos",
-        "CarveQuarkXPressMmEarly",
-        "CarveQuarkXPressIiEarly",
-        "CarveQuarkXPressMm",
-        "CarveQuarkXPressIi",
-        "CarveFreeHand3",
-        "CarveFreeHandAgd1",
-        "CarveFreeHandAgd2",
-        "CarveFreeHandAgd3",
-        "CarveFreeHandAgd4",
-        "CarveFreeHandOther",
-        "CarveInDesign",
-        "CarveClarisWorks",
-        "CarveMiniCad",
-        "CarveVectorWorks",
-        "CarveFileMaker",
-        "CarveFinale",
-        "CarveEncore",
-        "CarveLotusNotes",
-        "CarveProTools",
-        "CarveQuickBooksBackup",
-        "CarveQuickBooks",
-        "CarveRps",
-        "CarveIsoMedia",
-        "CarveCameraMov",
-        "CarveMoi",
-        "CarveAvi",
-        "CarveDivx",
-        "CarveAsf",
-        "CarveMpeg",
-        "CarveVob",
-        "CarveMts",
-        "CarveMxf",
-        "CarveMatroska",
-        "CarveFlv",
-        "CarveSwf",
-        "CarveRealMedia",
-    };
-    for (CarveRoutineInfo& row : t) {
-        const std::string_view name = row.name;
-        row.available = std::find(std::begin(kBuilt), std::end(kBuilt), name) != std::end(kBuilt);
-    }
     return t;
 }
 

@@ -1,10 +1,6 @@
 // The table from a built-in TypeId (0..235) to its carve routine.
 //
 // Every built-in TypeId names a routine and the fifth argument it takes.
-// Routines that are not built yet are listed with `available` false: the
-// matcher never hands a unit to them, and the shipped catalogue carries no
-// signature for their TypeIds. When a routine is added, its rows here get
-// `available` true and the catalogue gets its rows.
 #pragma once
 
 #include "carving/carve_result.h"
@@ -30,20 +26,19 @@ struct CarveRoutineInfo {
     const char* name = nullptr;     // "CarveJpeg"
     CarveArg arg = CarveArg::None;
     CarveMode mode = 0;             // for CarveArg::Mode
-    bool available = false;         // the routine exists in this build
 };
 
 // The row of a TypeId; a row with a null name for TypeIds above 235.
 const CarveRoutineInfo& CarveRoutineFor(std::uint8_t typeId);
 
-// Whether a signature record of this TypeId can be carved by a routine of
-// this build.
+// Whether a signature record of this TypeId is carved by a routine: every
+// built-in TypeId is; the signatures users add are not.
 inline bool HasCarveRoutine(std::uint8_t typeId)
 {
-    return typeId <= kLastBuiltInTypeId && CarveRoutineFor(typeId).available;
+    return typeId <= kLastBuiltInTypeId;
 }
 
 // Calls the routine of `typeId` as its row says. False (with nothing
-// written) when the TypeId has no available routine.
+// written) for a TypeId above the built-in ones.
 bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* result, DriveId drive,
                       std::uint64_t startSector, SkipCoveredClusters* skip, std::uint32_t maxSizeKb);

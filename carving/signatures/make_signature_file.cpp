@@ -2,9 +2,7 @@
 //
 //   make_signature_file <catalogue.txt> <FileSignatures.cfg>
 //
-// Refuses a table with a malformed row, a TypeId given twice, or a TypeId
-// whose carve routine this build lacks, so that the shipped file never names
-// a type nothing can carve.
+// Refuses a table with a malformed row or a TypeId given twice.
 #include "carving/carve_dispatch.h"
 #include "core/signature_file.h"
 
@@ -59,8 +57,6 @@ int main(int argc, char** argv)
             return fail(where, QStringLiteral("a number column is not a number"));
         if (typeId < 0 || typeId > kLastBuiltInTypeId)
             return fail(where, QStringLiteral("TypeId outside 0..235"));
-        if (!HasCarveRoutine(static_cast<std::uint8_t>(typeId)))
-            return fail(where, QStringLiteral("TypeId %1 has no carve routine in this build").arg(typeId));
         if (rows.count(typeId))
             return fail(where, QStringLiteral("TypeId %1 given twice").arg(typeId));
         if (kind != QLatin1String("main") && kind != QLatin1String("extra"))

@@ -500,7 +500,6 @@ TEST(PhotoRawDispatch, RowsOfThisFamilyNameTheirRoutinesAndArguments)
         const CarveRoutineInfo& info = CarveRoutineFor(e.typeId);
         EXPECT_STREQ(info.name, e.routine);
         EXPECT_EQ(info.arg, e.arg);
-        EXPECT_TRUE(info.available);
         EXPECT_TRUE(HasCarveRoutine(e.typeId));
     }
     // The shipped catalogue matches each of them, in the Photos group.

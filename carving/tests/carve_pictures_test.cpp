@@ -269,15 +269,15 @@ TEST(ShippedCatalogue, EveryTypeIdStandsAtItsPositionAndOnlyCarvableTypesAreMatc
         EXPECT_EQ(r.selected, 1);
         EXPECT_GE(r.group, 1);
     }
-    // Every TypeId with a routine of its own in this build has its
-    // signatures in the catalogue; TypeIds sized by their maximum alone have
-    // a row where a format was chosen for them.
+    // Every TypeId with a routine of its own has its signatures in the
+    // catalogue; TypeIds sized by their maximum alone have a row where a
+    // format was chosen for them.
     std::vector<std::uint8_t> ownRoutine;
     std::vector<std::uint8_t> matchableOwn;
     for (unsigned id = 0; id <= kLastBuiltInTypeId; ++id) {
         const CarveRoutineInfo& row = CarveRoutineFor(static_cast<std::uint8_t>(id));
         const bool fixedSize = std::string_view(row.name) == "CarveFixedSize";
-        if (row.available && !fixedSize)
+        if (!fixedSize)
             ownRoutine.push_back(static_cast<std::uint8_t>(id));
         if (!fixedSize && std::find(matchable.begin(), matchable.end(), id) != matchable.end())
             matchableOwn.push_back(static_cast<std::uint8_t>(id));

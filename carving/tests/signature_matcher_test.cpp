@@ -153,13 +153,6 @@ TEST_F(MatcherFixture, RecordsWithoutAHeaderOrARoutineAreNeverMatched)
 {
     makeDisk({QByteArray("II*\0", 4) + QByteArray(600, 'x')});
     std::vector<SignatureRecord> records;
-    // A built-in type whose routine this build lacks, while there is one.
-    for (unsigned id = 0; id <= kLastBuiltInTypeId; ++id) {
-        if (!HasCarveRoutine(static_cast<std::uint8_t>(id))) {
-            records.push_back(rec(static_cast<std::uint8_t>(id), QByteArray("II*\0", 4), "MUS"));
-            break;
-        }
-    }
     SignatureRecord empty = rec(20, QByteArray(), "DAT");
     records.push_back(empty);
     SignatureRecord outside = rec(20, "xxxxx", "DAT", 4, 1, 510);     // reaches beyond the first sector
