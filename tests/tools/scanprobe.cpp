@@ -155,11 +155,12 @@ int drivesMode(QStringList args)
 }
 
 // LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] and the members into GlobalApp's RAID
-// model; the member files become disks 0, 1, ...
+// model; the member files become disks 0, 1, ... (so no more than there are
+// physical disk numbers)
 bool setUpRaid(const QString& spec, const QStringList& members, std::uint64_t& virtualSectors)
 {
     const QStringList parts = spec.split(u':');
-    if (parts.size() < 3 || parts.size() > 4 || members.isEmpty() || members.size() > limits::kMaxRaidMembers)
+    if (parts.size() < 3 || parts.size() > 4 || members.isEmpty() || members.size() > platform::kMaxPhysicalDisks)
         return false;
     bool ok = true;
     const int level = parts[0].toInt(&ok);
