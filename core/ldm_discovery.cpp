@@ -416,10 +416,10 @@ bool FindDynamicDisks(VirtualRaidVolume& raid)
         std::min(raid.members.size(), static_cast<std::size_t>(std::clamp(raid.memberCount, 0, limits::kMaxRaidMembers)));
     for (std::size_t m = 0; m < count; ++m) {
         RaidMember& member = raid.members[m];
-        if (member.diskNumber < 0 || member.diskNumber >= platform::kMaxPhysicalDisks)
+        if (member.disk < 0 || member.disk >= platform::kMaxPhysicalDisks)
             continue;
         // Opened read-only and read directly, never through the RAID mode.
-        const platform::BlockSourcePtr disk = OpenDriveHandle(static_cast<DriveId>(0x80 + member.diskNumber));
+        const platform::BlockSourcePtr disk = OpenDriveHandle(static_cast<DriveId>(0x80 + member.disk));
         if (!disk)
             continue;
         std::uint8_t mbr[512];
@@ -436,7 +436,7 @@ bool FindDynamicDisks(VirtualRaidVolume& raid)
             seen = true;
             LdmDiskInfo pending;
             if (FindPrivhead(*disk, gpt, pending)) {
-                pending.diskNumber = member.diskNumber;
+                pending.diskNumber = member.disk;
                 pending.gpt = gpt;
                 raid.ldmDisks.push_back(pending);
                 member.startSector = pending.dataStart;
@@ -574,7 +574,7 @@ bool SelectLdmRaidVolume(VirtualRaidVolume& raid, std::size_t index, int parityO
     raid.members.clear();
     for (const LdmMemberSlot& slot : volume.slots) {
         RaidMember m;
-        m.diskNumber = slot.diskNumber;
+        m.disk = slot.diskNumber;
         m.startSector = slot.dataStart;
         raid.members.push_back(m);
     }
@@ -605,7 +605,7 @@ void ProbeRaidVolumeBootSectors(VirtualRaidVolume& raid, int parityOrder, RaidVo
             found.bootSector.fill(0);
         found.startSector = start;
         found.sectorCount = raid.ldmRaidVolumes[i].sizeBytes / kSector;
-        found.extra = static_cast<std::uint32_t>(i);
+        found.ldmVolumeIndex = static_cast<std::uint32_t>(i);
         raid.foundVolumes.push_back(found);
         start += found.sectorCount;
     }

@@ -83,13 +83,13 @@ constexpr std::size_t kMaxParentLinksChecked = 256;
 } // namespace limits
 
 namespace limits {
-// Virtual RAID: members of one array (each is a physical disk 0..127), and
-// the largest stripe unit accepted (md allows up to 2 GiB chunks; arrays in
-// the field use 4 KiB to a few MiB).
-constexpr std::int32_t kMaxRaidMembers = 128;
+// Virtual RAID: members of one array (the room of the model's member
+// tables), and the largest stripe unit accepted (md allows up to 2 GiB
+// chunks; arrays in the field use 4 KiB to a few MiB).
+constexpr std::int32_t kMaxRaidMembers = 260;
 constexpr std::uint32_t kMaxRaidBlockSectors = 256u * 1024;   // 128 MiB
-// Cells of one layout cycle (32 rows per parity position x 128 x 128).
-constexpr std::size_t kMaxRaidLayoutCells = 32u * 128 * 128;
+// Cells of one layout cycle (32 rows per parity position x 260 x 260).
+constexpr std::size_t kMaxRaidLayoutCells = 32u * 260 * 260;
 // Dynamic-disk database read at most (Windows writes 1 MiB databases).
 constexpr std::uint64_t kMaxLdmDatabaseBytes = 64ull * 1024 * 1024;
 // Signature carving, TIFF-based files: directories one chain walk follows

@@ -3,6 +3,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/raid_layout.h"
 #include "core/sector_access.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ public:
         const std::int32_t cell = m_index->dataCell[c - 1];
         if (cell < 0)
             return false;   // no cell carries the label
-        const std::int32_t disk = m_raid.layout[static_cast<std::size_t>(cell)].diskNumber;
+        const std::int32_t disk = m_raid.layout[static_cast<std::size_t>(cell)].disk;
         if (disk >= 0)
             return readMember(disk, rowOffset, pieceOffset, bytes, out);
         switch (m_raid.level) {
@@ -190,7 +191,7 @@ private:
     {
         std::uint64_t start = 0;
         for (std::int32_t i = 0; i < m_n; ++i) {
-            if (m_raid.members[static_cast<std::size_t>(i)].diskNumber == disk) {
+            if (m_raid.members[static_cast<std::size_t>(i)].disk == disk) {
                 start = m_raid.members[static_cast<std::size_t>(i)].startSector;
                 break;
             }
@@ -241,7 +242,7 @@ private:
         std::uint8_t* work = scratch(0, bytes);
         bool first = true;
         for (std::int32_t i = 0; i < m_n; ++i) {
-            const std::int32_t disk = m_raid.members[static_cast<std::size_t>(i)].diskNumber;
+            const std::int32_t disk = m_raid.members[static_cast<std::size_t>(i)].disk;
             if (disk == missing)
                 continue;
             if (disk < 0)
@@ -287,7 +288,7 @@ private:
 
     std::int32_t cellDisk(std::int32_t cell) const
     {
-        return cell < 0 ? std::int32_t{-3} : m_raid.layout[static_cast<std::size_t>(cell)].diskNumber;
+        return cell < 0 ? std::int32_t{-3} : m_raid.layout[static_cast<std::size_t>(cell)].disk;
     }
 
     // RAID 6: the lost data block x from the row's P and Q and its other data
@@ -435,40 +436,19 @@ int XorParityRebuild(const std::vector<std::uint8_t*>& blocks, int count, std::u
 
 void BuildRaid5LayoutTable(VirtualRaidVolume& raid, int parityOrder)
 {
-    const std::int32_t n = raid.memberCount;
-    const bool membersKnown = n > 0 && n <= limits::kMaxRaidMembers && raid.members.size() >= static_cast<std::size_t>(n);
-    const auto diskOf = [&](std::int32_t i) { return raid.members[static_cast<std::size_t>(i)].diskNumber; };
-    if (raid.level == 0) {
-        raid.layout.clear();
-        if (membersKnown) {
-            raid.dataBlocksPerCycle = static_cast<std::uint32_t>(n * n);
-            for (std::int32_t i = 1; i <= n * n; ++i)
-                raid.layout.push_back({diskOf((i - 1) % n), QString::number(i), 0});
-        }
-    } else if (raid.level == 5 && membersKnown && parityOrder >= 0 && parityOrder <= 3) {
-        const bool left = parityOrder <= 1;
-        const bool synchronous = parityOrder == 0 || parityOrder == 2;
-        const std::int32_t repeat = std::max<std::int32_t>(1, raid.parityRepetition);
-        std::uint32_t label = 0;
-        for (std::int32_t g = 0; g < n; ++g) {
-            const std::int32_t parity = left ? n - 1 - g : g;
-            for (std::int32_t r = 0; r < repeat; ++r) {
-                std::int32_t rank = 0;
-                for (std::int32_t column = 0; column < n; ++column) {
-                    if (column == parity) {
-                        raid.layout.push_back({diskOf(parity), QStringLiteral("P"), 0});
-                        continue;
-                    }
-                    // Synchronous orders start the row's data on the member
-                    // after the parity; asynchronous ones at member 0.
-                    const std::int32_t member = synchronous ? (parity + 1 + rank) % n
-                                                            : (rank < parity ? rank : rank + 1);
-                    raid.layout.push_back({diskOf(member), QString::number(++label), 0});
-                    ++rank;
-                }
-            }
-        }
+    if (raid.level == kRaidLevel0) {
+        BuildParityLayoutRows(raid, 0);
+        return;
     }
+    if (raid.level != kRaidLevel5) {
+        IndexRaidLayout(raid);
+        return;
+    }
+    // The cycle goes after what the layout already holds.
+    std::vector<RaidLayoutCell> cells = std::move(raid.layout);
+    BuildParityLayoutRows(raid, ParityOrderCode(parityOrder));
+    cells.insert(cells.end(), raid.layout.begin(), raid.layout.end());
+    raid.layout = std::move(cells);
     IndexRaidLayout(raid);
 }
 
@@ -479,9 +459,9 @@ RaidLayoutIndex BuildRaidLayoutIndex(const std::vector<RaidLayoutCell>& layout)
     std::map<std::int32_t, std::size_t> rowSlots;
     for (std::size_t i = 0; i < layout.size() && i < limits::kMaxRaidLayoutCells; ++i) {
         const RaidLayoutCell& cell = layout[i];
-        auto [it, added] = rowSlots.emplace(cell.row, index.rows.size());
+        auto [it, added] = rowSlots.emplace(cell.stripe, index.rows.size());
         if (added)
-            index.rows.push_back({cell.row, -1, -1, {}});
+            index.rows.push_back({cell.stripe, -1, -1, {}});
         RaidLayoutIndex::Row& row = index.rows[it->second];
         const auto at = static_cast<std::int32_t>(i);
         std::uint32_t number = 0;

@@ -197,8 +197,8 @@ QStringList SourceBackingPaths(const DriveListNode* node, const GlobalApp& app)
                                 (node->disk && node->disk->driveNumber == 0xFF)));
     if (raid)
         for (const RaidMember& m : app.raid.members)
-            if (m.diskNumber >= 0)
-                add(diskPath(m.diskNumber));
+            if (m.disk >= 0)
+                add(diskPath(m.disk));
     if ((app.drives.OpticalSource || (node && node->kind == kOpticalDrive)) && app.drives.OpticalDeviceHandle)
         add(app.drives.OpticalDeviceHandle->path());
     return paths;

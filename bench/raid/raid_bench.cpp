@@ -20,7 +20,7 @@
 #include "core/global_app.h"
 #include "core/raid_reader.h"
 #include "core/sector_access.h"
-#include "core/tests/raid6_cycle_for_tests.h"
+#include "core/raid_layout.h"
 #include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
@@ -144,14 +144,9 @@ void install(const Array& a, const std::set<int>& missing)
         raid.members.push_back({missing.count(i) ? -(++gone) : i, 0, 0});
     }
     raid.missingMembers = -gone;
-    if (a.level == 5) {
-        raid.layout.clear();
+    if (a.level == 5)
         raid.dataBlocksPerCycle = static_cast<std::uint32_t>((a.members - 1) * a.members);
-        BuildRaid5LayoutTable(raid, 0);
-    } else {
-        BuildRaid6CycleForTests(raid, 0);
-    }
-    BuildGf256Tables();
+    BuildParityLayoutRows(raid, kLeftSynchronous);
     platform::installBlockDeviceProvider(std::move(provider));
     raid.RaidSourceActive = 1;
 }

@@ -144,7 +144,7 @@ public:
         std::stable_sort(records.begin(), records.end(),
                          [](const LdmDiskRecord& a, const LdmDiskRecord& b) { return a.nameNumber < b.nameNumber; });
         for (std::size_t k = 0; k < records.size() && k < raid().members.size(); ++k) {
-            records[k].diskNumber = raid().members[k].diskNumber;
+            records[k].diskNumber = raid().members[k].disk;
             records[k].dataStart = raid().members[k].startSector;
         }
     }
@@ -365,7 +365,7 @@ TEST(LdmMatching, OversizedAndQuadraticDatabasesAreBounded)
         raid.ldmVolumeRecords.push_back({kLdmVolumeType, id(1), "Stripe1", "gen"});
         raid.ldmComponentRecords.push_back({kLdmComponentType, id(2), id(1), 64});
         raid.ldmDiskRecords.push_back({kLdmDiskType, id(3), 1, 0, 2048});
-        for (std::uint32_t p = 0; p < 200; ++p) {
+        for (std::uint32_t p = 0; p < static_cast<std::uint32_t>(limits::kMaxRaidMembers) + 40; ++p) {
             LdmPartitionRecord r;
             r.objectId = id(100 + p);
             r.parentId = id(2);
@@ -503,7 +503,7 @@ public:
             EXPECT_EQ(found.partitionType, volumes[i].partitionType);
             EXPECT_EQ(found.startSector, start);
             EXPECT_EQ(found.sectorCount, volumes[i].volumeSectors);
-            EXPECT_EQ(found.extra, i);
+            EXPECT_EQ(found.ldmVolumeIndex, i);
             const QByteArray flat = testutil::readFile(volumes[i].flat);
             ASSERT_EQ(sectorsOf(flat), volumes[i].volumeSectors);
             EXPECT_EQ(std::memcmp(found.bootSector.data(), flat.constData(), 512), 0);
@@ -636,7 +636,7 @@ TEST_F(LdmTest, LdmtoolListsTheVolumesPartitionsOffsetsAndSizesWeFind)
                 // ldmtool lists the partitions in column order, as our slots are.
                 const int member = static_cast<int>(devices.indexOf(disk[QStringLiteral("device")].toString()));
                 ASSERT_GE(member, 0) << disk[QStringLiteral("device")].toString().toStdString();
-                const int diskNumber = raid().members[static_cast<std::size_t>(member)].diskNumber;
+                const int diskNumber = raid().members[static_cast<std::size_t>(member)].disk;
                 EXPECT_EQ(ours.slots[static_cast<std::size_t>(p)].diskNumber, diskNumber);
                 EXPECT_EQ(ours.slots[static_cast<std::size_t>(p)].dataStart,
                           static_cast<std::uint64_t>(disk[QStringLiteral("data-start")].toDouble()));

@@ -1,8 +1,7 @@
 #include "core/tests/raid_fixtures.h"
 
-#include "core/tests/raid6_cycle_for_tests.h"
-
 #include "core/global_app.h"
+#include "core/raid_layout.h"
 #include "core/raid_reader.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
@@ -129,21 +128,14 @@ void buildModel(VirtualRaidVolume& raid, const RaidShape& s, const std::set<int>
     int gone = 0;
     for (int i = 0; i < s.members; ++i) {
         RaidMember m;
-        m.diskNumber = missing.count(i) ? -(++gone) : diskOfMember(i, s.members);
+        m.disk = missing.count(i) ? -(++gone) : diskOfMember(i, s.members);
         m.startSector = s.start;
         raid.members.push_back(m);
     }
     raid.missingMembers = -gone;
-    if (s.level == 0) {
-        BuildRaid5LayoutTable(raid, 0);
-    } else if (s.level == 5) {
-        raid.layout.clear();
+    if (s.level == 5)
         raid.dataBlocksPerCycle = static_cast<std::uint32_t>(s.repeat * (s.members - 1) * s.members);
-        BuildRaid5LayoutTable(raid, s.order);
-    } else {
-        BuildRaid6CycleForTests(raid, s.order);
-    }
-    BuildGf256Tables();
+    BuildParityLayoutRows(raid, ParityOrderCode(s.order));
 }
 
 InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, const std::set<int>& missing)

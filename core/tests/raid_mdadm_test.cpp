@@ -1,5 +1,6 @@
 // The RAID reader against Linux md as an independent peer: mdadm builds a
-// RAID 0 and a left-symmetric RAID 5 array over loop devices of empty member
+// RAID 0 array and RAID 5 arrays in md's four layouts (left- and
+// right-symmetric and -asymmetric, which are our four parity orders) over loop devices of empty member
 // files, the flat image is written into the md device with dd, the array is
 // stopped, and the reader reads the member files back equal to the flat
 // image, healthy and with one member file left out.
@@ -50,7 +51,8 @@ public:
         return true;
     }
 
-    bool create(int level, int members)
+    // `order` 0..3 picks md's RAID 5 layout matching our parity order index.
+    bool create(int level, int members, int order)
     {
         // A node number no array of the machine uses.
         const QByteArray mdstat = testutil::readFile(QStringLiteral("/proc/mdstat"));
@@ -62,8 +64,10 @@ public:
         QStringList args{QStringLiteral("--create"), device, QStringLiteral("--run"), QStringLiteral("--metadata=1.2"),
                          QStringLiteral("--level=%1").arg(level), QStringLiteral("--raid-devices=%1").arg(members),
                          QStringLiteral("--chunk=64"), QStringLiteral("--assume-clean")};
+        static const char* const layouts[] = {"left-symmetric", "left-asymmetric", "right-symmetric",
+                                              "right-asymmetric"};
         if (level == 5)
-            args << QStringLiteral("--layout=left-symmetric");
+            args << QStringLiteral("--layout=") + QLatin1String(layouts[order & 3]);
         QByteArray out;
         const int rc = testutil::run(QStringLiteral("mdadm"), args << loops, &out);
         EXPECT_EQ(rc, 0) << out.constData();
@@ -123,7 +127,7 @@ protected:
 
     // Builds the array with mdadm, writes a counter image into it with dd and
     // stops it; returns the image and sets the shape the reader needs.
-    QByteArray buildWithMd(int level, int members, const QString& prefix, RaidShape& shape)
+    QByteArray buildWithMd(int level, int members, const QString& prefix, RaidShape& shape, int order = 0)
     {
         MdArray md;
         for (int i = 0; i < members; ++i) {
@@ -134,11 +138,11 @@ protected:
             if (!md.attach(f.fileName()))
                 return {};
         }
-        if (!md.create(level, members))
+        if (!md.create(level, members, order))
             return {};
         const std::uint64_t size = md.sizeBytes();
         const QByteArray flat = counterImage(std::min<std::uint64_t>(size, 16u * 1024 * 1024));
-        const QString flatPath = dir.filePath(QStringLiteral("flat-%1.img").arg(level));
+        const QString flatPath = dir.filePath(QStringLiteral("flat-%1-%2.img").arg(level).arg(order));
         if (flat.isEmpty() || !testutil::writeFile(flatPath, flat))
             return {};
         QByteArray out;
@@ -147,7 +151,7 @@ protected:
                                       QStringLiteral("bs=1M"), QStringLiteral("conv=fsync"), QStringLiteral("status=none")},
                                      &out);
         EXPECT_EQ(rc, 0) << out.constData();
-        shape = RaidShape{level, members, 0, 1, 128, md.dataOffset()};
+        shape = RaidShape{level, members, order, 1, 128, md.dataOffset()};
         md.stop();
         return rc == 0 && shape.start != ~0ull ? flat : QByteArray();
     }
@@ -169,18 +173,22 @@ TEST_F(RaidMdadmTest, Raid0MembersReadAsTheMdArray)
     EXPECT_FALSE(ReadSectors(kAnyDrive, 0, buf.data(), static_cast<std::uint32_t>(buf.size())));
 }
 
-TEST_F(RaidMdadmTest, LeftSymmetricRaid5MembersReadAsTheMdArray)
+TEST_F(RaidMdadmTest, Raid5MembersInEveryLayoutReadAsTheMdArray)
 {
-    RaidShape shape;
-    const QString prefix = dir.filePath(QStringLiteral("r5-m"));
-    const QByteArray flat = buildWithMd(5, 4, prefix, shape);
-    ASSERT_FALSE(flat.isEmpty());
-    {
-        InstalledRaid raid(prefix, shape);
-        checkWholeVolume(flat, "md RAID 5, " + describe(shape));
+    for (int order = 0; order < 4; ++order) {
+        RaidShape shape;
+        const QString prefix = dir.filePath(QStringLiteral("r5-%1-m").arg(order));
+        const QByteArray flat = buildWithMd(5, 4, prefix, shape, order);
+        ASSERT_FALSE(flat.isEmpty()) << orderName(order);
+        {
+            InstalledRaid raid(prefix, shape);
+            checkWholeVolume(flat, "md RAID 5, " + describe(shape));
+        }
+        InstalledRaid raid(prefix, shape, {2});
+        checkWholeVolume(flat, "md RAID 5 without member 2, " + describe(shape));
+        if (HasFatalFailure())
+            return;
     }
-    InstalledRaid raid(prefix, shape, {2});
-    checkWholeVolume(flat, "md RAID 5 without member 2, " + describe(shape));
 }
 
 } // namespace

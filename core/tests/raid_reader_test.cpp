@@ -181,9 +181,9 @@ int pairRoles(const VirtualRaidVolume& raid, int diskA, int diskB)
     int roles = 0;
     for (const RaidLayoutIndex::Row& row : raid.layoutIndex.rows) {
         const auto roleOf = [&](int disk) {
-            if (row.parityCell >= 0 && raid.layout[static_cast<std::size_t>(row.parityCell)].diskNumber == disk)
+            if (row.parityCell >= 0 && raid.layout[static_cast<std::size_t>(row.parityCell)].disk == disk)
                 return 'P';
-            if (row.qCell >= 0 && raid.layout[static_cast<std::size_t>(row.qCell)].diskNumber == disk)
+            if (row.qCell >= 0 && raid.layout[static_cast<std::size_t>(row.qCell)].disk == disk)
                 return 'Q';
             return 'D';
         };
@@ -230,6 +230,41 @@ TEST_F(RaidTest, Raid6RebuildsEachMemberAndEachPair)
         }
     }
     EXPECT_EQ(roles, DataData | DataP | DataQ | PQ);
+}
+
+// RAID 6 in every order with R = 1 and 2, blocks of 4 KiB, 64 KiB and 1 MiB
+// and start sectors 0 and 2048: the layout builder and mkraid's own placement
+// agree healthy, with one member missing and with two.
+TEST_F(RaidTest, Raid6LayoutsAgreeWithMkraidInEveryOrderHealthyAndDegraded)
+{
+    const QByteArray flat = counterImage(8u * 1024 * 1024);
+    const QString flatPath = writeFlat("counter6.img", flat);
+    const std::uint32_t blocks[] = {8, 128, 2048};
+    int index = 0;
+    for (int order = 0; order < 4; ++order) {
+        for (const int repeat : {1, 2}) {
+            for (const std::uint32_t block : blocks) {
+                for (const std::uint64_t start : {std::uint64_t{0}, std::uint64_t{2048}}) {
+                    const int n = 4 + index % 2;
+                    const RaidShape shape{6, n, order, repeat, block, start};
+                    const QString members = prefix("six" + std::to_string(index));
+                    ASSERT_TRUE(stripe(flatPath, members, shape));
+                    const int a = index % n;
+                    const int b = (index / 2 + 1 + a) % n == a ? (a + 1) % n : (index / 2 + 1 + a) % n;
+                    const std::set<int> missingSets[] = {{}, {a}, {a, b}};
+                    for (const std::set<int>& missing : missingSets) {
+                        InstalledRaid raid(members, shape, missing);
+                        checkWholeVolume(flat, describe(shape) + " missing " + std::to_string(missing.size()), 8);
+                        if (HasFatalFailure())
+                            return;
+                    }
+                    for (int i = 0; i < n; ++i)
+                        QFile::remove(members + QString::number(i));
+                    ++index;
+                }
+            }
+        }
+    }
 }
 
 // Two data blocks rebuilt where 2^position * byte is 1: the product must be
@@ -413,7 +448,7 @@ TEST_F(RaidTest, WorkedExamplesAndDefinitions)
             for (int i = 0; i < 4; ++i) {
                 const RaidLayoutCell& cell = r.layout[static_cast<std::size_t>(row * 4 + i)];
                 for (int m = 0; m < 4; ++m)
-                    if (cell.diskNumber == diskOfMember(m, 4))
+                    if (cell.disk == diskOfMember(m, 4))
                         held[m] = cell.label;
             }
             EXPECT_EQ(held.join(QLatin1Char(' ')).toStdString(), fourMembers[order][row]) << orderName(order);

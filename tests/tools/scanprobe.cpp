@@ -45,7 +45,7 @@
 #include "core/partition_walk.h"
 #include "core/raid_reader.h"
 #include "core/sector_access.h"
-#include "core/tests/raid6_cycle_for_tests.h"
+#include "core/raid_layout.h"
 #include "core/termination_signals.h"
 #include "tests/tools/scan_mode.h"
 #include "platform/block_device_providers.h"
@@ -155,11 +155,12 @@ int drivesMode(QStringList args)
 }
 
 // LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] and the members into GlobalApp's RAID
-// model; the member files become disks 0, 1, ...
+// model; the member files become disks 0, 1, ... (so no more than there are
+// physical disk numbers)
 bool setUpRaid(const QString& spec, const QStringList& members, std::uint64_t& virtualSectors)
 {
     const QStringList parts = spec.split(u':');
-    if (parts.size() < 3 || parts.size() > 4 || members.isEmpty() || members.size() > limits::kMaxRaidMembers)
+    if (parts.size() < 3 || parts.size() > 4 || members.isEmpty() || members.size() > platform::kMaxPhysicalDisks)
         return false;
     bool ok = true;
     const int level = parts[0].toInt(&ok);
@@ -188,14 +189,14 @@ bool setUpRaid(const QString& spec, const QStringList& members, std::uint64_t& v
         RaidMember m;
         m.startSector = start;
         if (members[i] == QLatin1String("-")) {
-            m.diskNumber = -(++missing);
+            m.disk = -(++missing);
         } else {
             const QFileInfo file(members[i]);
             if (!file.isFile()) {
                 std::fprintf(stderr, "scanprobe: not a file: %s\n", qPrintable(members[i]));
                 return false;
             }
-            m.diskNumber = i;
+            m.disk = i;
             provider->setPhysicalDisk(i, file.absoluteFilePath());
             memberSectors = std::min<std::uint64_t>(memberSectors, static_cast<std::uint64_t>(file.size()) / 512);
         }
@@ -206,16 +207,9 @@ bool setUpRaid(const QString& spec, const QStringList& members, std::uint64_t& v
         return false;
     }
     raid.missingMembers = -missing;
-    if (level == 0) {
-        BuildRaid5LayoutTable(raid, 0);
-    } else if (level == 5) {
-        raid.layout.clear();
+    if (level == 5)
         raid.dataBlocksPerCycle = static_cast<std::uint32_t>((members.size() - 1) * members.size());
-        BuildRaid5LayoutTable(raid, order);
-    } else {
-        BuildRaid6CycleForTests(raid, order);
-    }
-    BuildGf256Tables();
+    BuildParityLayoutRows(raid, ParityOrderCode(order));
     if (!RaidModelUsable(raid))
         return false;
     platform::installBlockDeviceProvider(std::move(provider));
