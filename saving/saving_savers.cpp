@@ -4,6 +4,7 @@
 
 #include "core/global_app.h"
 #include "core/sector_access.h"
+#include "engines/common/camera_clip.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/unit_walk.h"
 #include "results/store/found_entry_store.h"
@@ -41,6 +42,8 @@ struct FileJob {
     bool readQuestionAsked = false;
     bool abandoned = false;
     bool incomplete = false;
+    // Why the output is short when no read question covered it.
+    QString shortWhy;
 
     enum class Start { Ok, Skipped, Failed };
 
@@ -251,6 +254,10 @@ struct FileJob {
             t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: unreadable sectors were written as zeros"));
             return false;
         }
+        if (!shortWhy.isEmpty()) {
+            t.recordFailure(shownName, shortWhy);
+            return false;
+        }
         if (incomplete) {
             t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: the data ends before the file's size"));
             return false;
@@ -396,5 +403,74 @@ bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)
     saving::CopyUnits(
         job, {UnitRun{e.startLocation, units, false}}, kRunSectors,
         [drive](std::uint64_t s, std::uint32_t n, void* b) { return ReadSectors(drive, s, b, n * 512); }, 0);
+    return job.finish();
+}
+
+namespace {
+// The kind bit a carved clip carries when carving set its camera code.
+constexpr std::uint8_t kCameraCodeBit = 0x40;
+} // namespace
+
+bool QSavingFilesThread::IsCameraClip(const EntryFields& e) const
+{
+    return m_removableSource && (e.flags & kEntryCarved) && (e.kindBits & kCameraCodeBit) && e.cameraCode >= 1 &&
+           e.cameraCode <= 8;
+}
+
+bool QSavingFilesThread::SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    const FoundEntryRecord record = m_store->entryRecord(handle);
+    // The header's sector: the engine places the entry's first unit (a base
+    // sector the entry carries included); HFS entries carry it themselves.
+    std::optional<std::uint64_t> header;
+    if (engine)
+        header = camera_clip::CarvedStartSector(*engine, record);
+    else if (m_family == kFamilyHfsPlus || m_family == kFamilyHfs)
+        header = record.startLocation;
+    if (!header) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("not saved: its first sector cannot be placed"));
+        return false;
+    }
+    FileJob job(*this, handle);
+    const std::uint8_t drive = GetSourceDriveNumber();
+    FileJob::Start start = FileJob::Start::Failed;
+    camera_clip::Hooks hooks;
+    hooks.read = [drive](std::uint64_t sector, std::uint8_t* buffer, std::uint32_t bytes) {
+        return ReadSectors(drive, sector, buffer, bytes);
+    };
+    hooks.open = [&job, &start] {
+        start = job.begin(100);
+        return start == FileJob::Start::Ok;
+    };
+    hooks.write = [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); };
+    hooks.progress = [this](std::uint64_t done, std::uint64_t planned) {
+        // Percent of the bytes planned for this clip, within 0..100.
+        const std::uint64_t percent = planned == 0 ? 100 : std::min<std::uint64_t>(100, done / planned * 100 +
+                                                                                            done % planned * 100 / planned);
+        Q_EMIT SavingProgress(static_cast<ulong>(percent));
+    };
+    const camera_clip::Result result = camera_clip::Rebuild(*header, record.cameraCode, record.size, hooks);
+    switch (result.outcome) {
+    case camera_clip::Outcome::HeaderUnreadable:
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("not saved: its header could not be read"));
+        return false;
+    case camera_clip::Outcome::NotOpened:
+        return start == FileJob::Start::Skipped && skipped == SkippedFile::Counts;
+    case camera_clip::Outcome::ProbeFailed:
+        job.shortWhy = tr("incomplete: the clip's media could not be searched for");
+        break;
+    case camera_clip::Outcome::AtomLost:
+        job.shortWhy = tr("incomplete: the clip's media was not found again");
+        break;
+    case camera_clip::Outcome::ReadFailed:
+        job.shortWhy = tr("incomplete: a read of the clip failed");
+        break;
+    case camera_clip::Outcome::WriteEnded:
+    case camera_clip::Outcome::Rebuilt:
+    case camera_clip::Outcome::PlainCopy:
+        break;
+    }
     return job.finish();
 }

@@ -129,6 +129,11 @@ private:
     // A carved file stored as one run of consecutive absolute sectors of the
     // source drive (HFS and HFS+ volumes).
     bool SaveSectorRun(FoundEntryHandle* handle);
+    // A carved clip of a video camera on a removable source: the header at
+    // the entry's first sector and the media atom found a distance before
+    // it, or a plain copy of the carved size when the atom is not found.
+    bool IsCameraClip(const EntryFields& e) const;
+    bool SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped);
 
     // Questions, on the questions' thread.
     void ResolveNameConflict(const QString& name, QString& out, bool& existed);
