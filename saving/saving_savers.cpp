@@ -3,6 +3,7 @@
 #include "saving/saving_thread.h"
 
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "core/sector_access.h"
 #include "engines/common/camera_clip.h"
 #include "engines/common/scan_engine.h"
@@ -44,6 +45,9 @@ struct FileJob {
     bool incomplete = false;
     // Why the output is short when no read question covered it.
     QString shortWhy;
+    // An output written beside the entry (a picture it holds): its failures
+    // are named, but it neither counts nor unmarks the entry.
+    bool besideEntry = false;
 
     enum class Start { Ok, Skipped, Failed };
 
@@ -262,6 +266,8 @@ struct FileJob {
             t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: the data ends before the file's size"));
             return false;
         }
+        if (besideEntry)
+            return true;
         if (t.m_archive) {
             t.m_archivePending.emplace_back(handle, shownName);
             return true;
@@ -363,7 +369,10 @@ bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDel
     case FileUnits::Kind::NotOpen:
         break;
     }
-    return job.finish();
+    const bool saved = job.finish();
+    if ((job.e.flags & kEntryCarved) && job.e.extraKind == kExtraPreviewRegion)
+        SavePreviewRegion(handle, engine);
+    return saved;
 }
 
 bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool, ScanEngine* engine)
@@ -403,7 +412,10 @@ bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)
     saving::CopyUnits(
         job, {UnitRun{e.startLocation, units, false}}, kRunSectors,
         [drive](std::uint64_t s, std::uint32_t n, void* b) { return ReadSectors(drive, s, b, n * 512); }, 0);
-    return job.finish();
+    const bool saved = job.finish();
+    if (e.flags & kEntryCarved)
+        SavePreviewRegion(handle, nullptr);
+    return saved;
 }
 
 namespace {
@@ -473,4 +485,108 @@ bool QSavingFilesThread::SaveCameraClip(FoundEntryHandle* handle, ScanEngine* en
         break;
     }
     return job.finish();
+}
+
+namespace saving {
+
+// The name of embedded picture `prefix` of a file: the file's name with its
+// suffix made "jpg".
+QString PictureName(const QString& prefix, const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return prefix + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + QStringLiteral("jpg");
+}
+
+// The first bytes some cameras store altered, put right by the file's suffix.
+void RepairPictureStart(QByteArray& picture, const QString& suffix)
+{
+    if (picture.isEmpty())
+        return;
+    auto* p = reinterpret_cast<std::uint8_t*>(picture.data());
+    if (suffix.contains(QLatin1String("ERF"), Qt::CaseInsensitive) && p[0] == 0xEE)
+        p[0] = 0xFF;
+    if (suffix.contains(QLatin1String("MRW"), Qt::CaseInsensitive) && picture.size() >= 3 && p[1] == 0xD8 &&
+        p[2] == 0xFF) {
+        p[0] = 0xFF;
+        p[1] = 0xD8;
+    }
+}
+
+} // namespace saving
+
+void QSavingFilesThread::SavePreviewRegion(FoundEntryHandle* handle, ScanEngine* engine)
+{
+    const FoundEntryRecord record = m_store->entryRecord(handle);
+    if (!record.previewRegion)
+        return;
+    const PreviewRegion region = *record.previewRegion;
+    const QString name = m_store->nameOf(handle);
+    // The carved file's first sector (a base sector the entry carries
+    // included); HFS entries carry it themselves.
+    std::optional<std::uint64_t> base;
+    if (engine)
+        base = camera_clip::CarvedStartSector(*engine, record);
+    else
+        base = record.startLocation;
+    const struct {
+        const char* prefix;
+        std::uint32_t offset;
+        std::uint32_t length;
+    } pictures[] = {{"T1-", region.offset, region.length}, {"T2-", region.offset2, region.length2}};
+    for (const auto& picture : pictures) {
+        if (picture.offset == 0 || picture.length == 0)
+            continue;
+        const QString prefix = QString::fromLatin1(picture.prefix);
+        QString pictureName = saving::PictureName(prefix, name);
+        if (!base) {
+            recordFailure(relativePath(pictureName), tr("not saved: the file's first sector cannot be placed"));
+            continue;
+        }
+        if (picture.length > limits::kMaxEmbeddedPictureBytes) {
+            recordFailure(relativePath(pictureName),
+                          tr("not saved: the embedded picture claims %1 bytes").arg(picture.length));
+            continue;
+        }
+        // A name already taken in the folder: the start location tells the
+        // pictures of files of one name apart.
+        if (!m_archive) {
+            const QString onDisk = outputName(pictureName, record.id);
+            const QString taken = m_zipOutput ? onDisk + QStringLiteral(".zip") : onDisk;
+            if (m_folder->exists(taken))
+                pictureName = saving::PictureName(prefix + QString::number(record.startLocation) + QLatin1Char('-'), name);
+        }
+        WritePreviewPicture(handle, *base + picture.offset / 512, picture.offset % 512, picture.length, pictureName,
+                            name.right(4));
+    }
+}
+
+void QSavingFilesThread::WritePreviewPicture(FoundEntryHandle* handle, std::uint64_t sector, std::uint32_t offset,
+                                             std::uint32_t length, const QString& pictureName, const QString& suffix)
+{
+    constexpr std::uint32_t kChunk = 4096;
+    // Whole sectors of the picture and two more, read in 4,096-byte pieces.
+    const std::uint64_t total = std::uint64_t{length} / 512 * 512 + 1024;
+    QByteArray buffer(static_cast<qsizetype>(total), '\0');
+    std::vector<std::uint8_t> chunk(kChunk);
+    const std::uint8_t drive = GetSourceDriveNumber();
+    bool readFailed = false;
+    for (std::uint64_t at = 0; at < total; at += kChunk) {
+        std::fill(chunk.begin(), chunk.end(), 0);
+        if (!ReadSectors(drive, sector + at / 512, chunk.data(), kChunk))
+            readFailed = true;
+        const std::uint64_t take = std::min<std::uint64_t>(kChunk, total - at);
+        std::memcpy(buffer.data() + at, chunk.data(), static_cast<std::size_t>(take));
+    }
+    QByteArray picture = buffer.mid(static_cast<qsizetype>(offset));
+    saving::RepairPictureStart(picture, suffix);
+
+    FileJob job(*this, handle);
+    job.name = pictureName;
+    job.besideEntry = true;
+    if (job.begin(100) != FileJob::Start::Ok)
+        return;
+    job.put(reinterpret_cast<const std::uint8_t*>(picture.constData()), static_cast<std::size_t>(picture.size()));
+    if (readFailed)
+        job.shortWhy = tr("incomplete: unreadable sectors were written as zeros");
+    job.finish();
 }

@@ -15,7 +15,9 @@
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -339,7 +341,7 @@ TEST_F(CameraClipSaving, LayoutsOfTheMediaAtom)
     }
 }
 
-TEST_F(CameraClipSaving, FixedVolumesSaveTheCarvedRunAsItLies)
+TEST_F(CameraClipSaving, FixedVolumesLeaveTheClipToTheEnginesReader)
 {
     const QByteArray header = ftyp24() + atom("moov", fattest::Bytes(3000, 1));
     entry.size = 12000;
@@ -384,6 +386,163 @@ TEST_F(CameraClipSaving, FailedReadsLeaveTheClipUnsavedAndNamed)
         EXPECT_EQ(markedAtSummary, 1);
         EXPECT_EQ(answers.readQuestions, 0);
     }
+}
+
+// Pictures embedded in a carved camera raw: written beside the file, the
+// first byte an ERF camera alters put right.
+class EmbeddedPictureSaving : public CameraClipSaving {
+protected:
+    void SetUp() override
+    {
+        CameraClipSaving::SetUp();
+        entry.kindBits = 0;
+        entry.cameraCode = 0;
+        entry.size = 120000;
+        entry.extraKind = kExtraPreviewRegion;
+        // 2021-03-04 05:06:08 UTC as a FILETIME: a carved file's date.
+        entry.createTime = (1614834368ull + 11644473600ull) * 10000000ull;
+    }
+
+    // Scans with the region attached and lays out the picture with a first
+    // byte of 0xEE; returns the picture as it must be saved.
+    QByteArray layOutPicture(const PreviewRegion& region, const QString& name = QStringLiteral("IMG_0001.ERF"),
+                             const QByteArray& start = QByteArray(1, char(0xEE)))
+    {
+        entry.previewRegion = std::make_shared<const PreviewRegion>(region);
+        app().store.FoundEntries.reset();
+        store = FoundEntryStore::of(app());
+        fattest::SelectImageVolume(image);
+        fat = std::make_unique<CDosPartition>();
+        fat->setSink(store.get());
+        fat->setSwitchNoticeDelay(0);
+        fat->AttachSource(true);
+        fat->QuickScan();
+        store->CreateResultRoot(kScannerFat);
+        store->AddFoundEntry(entry, name, kScannerFat);
+        store->flushPending();
+        store->takeTreeBatches();
+        app().pages.FatScanner.set(fat.get());
+        app().ui.ResultViewMode = 1;
+        const std::optional<std::uint64_t> sector = camera_clip::CarvedStartSector(*fat, entry);
+        EXPECT_TRUE(sector.has_value());
+        q = sector.value_or(0);
+        QByteArray file = fattest::Bytes(static_cast<int>(entry.size), 6);
+        file.replace(static_cast<qsizetype>(region.offset), start.size(), start);
+        writeAt(q, file);
+        QByteArray picture = file.mid(static_cast<qsizetype>(region.offset), 40592);
+        if (name.endsWith(QLatin1String(".ERF")))
+            picture[0] = char(0xFF);
+        return picture;
+    }
+
+    // The saved file of that name below `root`, or nothing.
+    static QString find(const QString& root, const QString& fileName)
+    {
+        for (const QString& f : filesBelow(root))
+            if (f.endsWith(QLatin1Char('/') + fileName))
+                return f;
+        return {};
+    }
+};
+
+TEST_F(EmbeddedPictureSaving, PictureOfARawIsWrittenBesideItInEveryForm)
+{
+    QDR_REQUIRE_TOOL("unzip");
+    const QByteArray picture = layOutPicture({70000, 40000, 0, 0});
+    QString out;
+    // Plain: only the first picture (the second pair is zero).
+    SavingSummary summary = save(Form::Plain, &out);
+    const QString saved = find(out, QStringLiteral("T1-IMG_0001.jpg"));
+    ASSERT_FALSE(saved.isEmpty()) << filesBelow(out).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(testutil::readFile(saved) == picture);
+    EXPECT_TRUE(find(out, QStringLiteral("T2-IMG_0001.jpg")).isEmpty());
+    const QDateTime entryTime = QDateTime::fromSecsSinceEpoch(1614834368);
+    EXPECT_EQ(QFileInfo(saved).lastModified(), entryTime);
+
+    // A second pass into the same folder: the name is taken.
+    const QString first = out;
+    store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) { h->record.treeMark = kMarked; });
+    SaveRequest request;
+    request.Destination = first;
+    request.FirstEntry = store->handle(store->resultRootNode());
+    request.ItemCount = 1;
+    {
+        QSavingFilesThread thread(app());
+        thread.setQuestions(&answers);
+        thread.SetRequest(request);
+        ASSERT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 120000));
+        thread.wait();
+    }
+    const QString taken = find(first, QStringLiteral("T1-%1-IMG_0001.jpg").arg(entry.startLocation));
+    ASSERT_FALSE(taken.isEmpty()) << filesBelow(first).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(testutil::readFile(taken) == picture);
+
+    // One archive per file.
+    summary = save(Form::ZipPerFile, &out);
+    const QString zip = find(out, QStringLiteral("T1-IMG_0001.jpg.zip"));
+    ASSERT_FALSE(zip.isEmpty()) << filesBelow(out).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}), 0);
+    QByteArray listing;
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}, &listing), 0);
+    EXPECT_EQ(listing.trimmed(), QByteArray("T1-IMG_0001.jpg"));
+    const QString x = dir.filePath(QStringLiteral("x-zip"));
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-qo"), zip, QStringLiteral("-d"), x}), 0);
+    EXPECT_TRUE(testutil::readFile(x + QStringLiteral("/T1-IMG_0001.jpg")) == picture);
+    EXPECT_EQ(QFileInfo(x + QStringLiteral("/T1-IMG_0001.jpg")).lastModified(), entryTime);
+
+    // The single archive.
+    summary = save(Form::SingleArchive, &out);
+    const QStringList archives = filesBelow(out);
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), archives[0]}), 0);
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archives[0]}, &listing), 0);
+    EXPECT_TRUE(listing.contains("T1-IMG_0001.jpg")) << listing.toStdString();
+}
+
+TEST_F(EmbeddedPictureSaving, FirstBytesArePutRightByTheFilesSuffix)
+{
+    const struct {
+        const char* name;
+        QByteArray start;     // the picture's first bytes on disk
+        QByteArray expected;  // as saved
+        const char* second;   // the second picture's name
+    } cases[] = {
+        {"PIC_0002.MRW", QByteArray::fromHex("12d8ff"), QByteArray::fromHex("ffd8ff"), "T2-PIC_0002.jpg"},
+        {"PIC_0003.MRW", QByteArray::fromHex("12d8fe"), QByteArray::fromHex("12d8fe"), "T2-PIC_0003.jpg"},
+        {"PIC_0004.CR2", QByteArray::fromHex("eed8ff"), QByteArray::fromHex("eed8ff"), "T2-PIC_0004.jpg"},
+        {"noext", QByteArray::fromHex("eed8ff"), QByteArray::fromHex("eed8ff"), "T2-noext.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QByteArray picture = layOutPicture({70000, 40000, 1000, 600}, name, c.start);
+        QString out;
+        save(Form::Plain, &out);
+        const QString first = find(out, QStringLiteral("T1-") + QString::fromLatin1(c.second).mid(3));
+        ASSERT_FALSE(first.isEmpty()) << filesBelow(out).join(QLatin1Char(' ')).toStdString();
+        const QByteArray saved = testutil::readFile(first);
+        EXPECT_EQ(saved.left(3).toHex(), c.expected.toHex());
+        EXPECT_TRUE(saved.mid(3) == picture.mid(3));
+        // The second picture: 512 + 1,024 bytes read from its sector, from
+        // byte 1,000 mod 512 on.
+        const QString second = find(out, QString::fromLatin1(c.second));
+        ASSERT_FALSE(second.isEmpty());
+        const QByteArray volume = testutil::readFile(image);
+        EXPECT_TRUE(testutil::readFile(second) ==
+                    volume.mid(static_cast<qsizetype>(q * 512 + 1000), 512 + 1024 - 1000 % 512));
+    }
+}
+
+TEST_F(EmbeddedPictureSaving, PictureBeyondTheCapIsReportedNotRead)
+{
+    layOutPicture({70000, 3u << 30, 0, 0});
+    QString out;
+    const SavingSummary summary = save(Form::Plain, &out);
+    EXPECT_TRUE(find(out, QStringLiteral("T1-IMG_0001.jpg")).isEmpty());
+    bool named = false;
+    for (const QString& line : summary.failed)
+        named = named || (line.contains(QLatin1String("T1-IMG_0001.jpg")) && line.contains(QLatin1String("3221225472")));
+    EXPECT_TRUE(named) << summary.failed.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
