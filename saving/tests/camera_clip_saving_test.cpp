@@ -4,6 +4,7 @@
 // header's camera field gives), rebuilt by a real saving pass in all three
 // output forms; fixed volumes save the carved run as it lies.
 #include "core/global_app.h"
+#include "core/source_drive.h"
 #include "engines/common/camera_clip.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/fat/image_volume.h"
@@ -118,6 +119,8 @@ protected:
         app().store.FoundEntries.reset();
         store = FoundEntryStore::of(app());
         fattest::SelectImageVolume(image);
+        // The engine reads the image through the sector entry point.
+        SelectSourceDrive(app());
         app().drives.CurrentDrive->volume->driveTypeText =
             removable ? QStringLiteral("REMOVABLE") : QStringLiteral("FIXED");
         fat = std::make_unique<CDosPartition>();
@@ -341,7 +344,7 @@ TEST_F(CameraClipSaving, LayoutsOfTheMediaAtom)
     }
 }
 
-TEST_F(CameraClipSaving, FixedVolumesLeaveTheClipToTheEnginesReader)
+TEST_F(CameraClipSaving, FixedVolumesSaveTheCarvedRunAsItLies)
 {
     const QByteArray header = ftyp24() + atom("moov", fattest::Bytes(3000, 1));
     entry.size = 12000;
@@ -350,14 +353,13 @@ TEST_F(CameraClipSaving, FixedVolumesLeaveTheClipToTheEnginesReader)
     layOut(header, atom("mdat", fattest::Bytes(9000, 2)), 1);
     QString out;
     const SavingSummary summary = save(Form::Plain, &out);
-    // The engine's reader of carved runs took it: the carved size from the
-    // header's cluster on, not the rebuilt clip.
-    const QStringList files = filesBelow(out);
-    ASSERT_EQ(files.size(), 1);
-    const QByteArray saved = testutil::readFile(files[0]);
-    EXPECT_EQ(saved.size(), 12000);
+    // The engine's reader of carved runs: the carved size from the header's
+    // cluster on, not the rebuilt clip.
+    EXPECT_EQ(summary.saved, 1u) << summary.failed.join(QLatin1Char('\n')).toStdString();
+    const QByteArray volume = testutil::readFile(image);
+    const QByteArray saved = savedClip(out, Form::Plain);
+    EXPECT_TRUE(saved == volume.mid(static_cast<qsizetype>(q * 512), 12000));
     EXPECT_FALSE(saved == laid.left(12000));
-    EXPECT_FALSE(summary.failed.join(QLatin1Char(' ')).contains(QLatin1String("clip")));
 }
 
 TEST_F(CameraClipSaving, FailedReadsLeaveTheClipUnsavedAndNamed)
@@ -412,6 +414,8 @@ protected:
         app().store.FoundEntries.reset();
         store = FoundEntryStore::of(app());
         fattest::SelectImageVolume(image);
+        // The engine reads the image through the sector entry point.
+        SelectSourceDrive(app());
         fat = std::make_unique<CDosPartition>();
         fat->setSink(store.get());
         fat->setSwitchNoticeDelay(0);
@@ -517,7 +521,10 @@ TEST_F(EmbeddedPictureSaving, FirstBytesArePutRightByTheFilesSuffix)
         const QString name = QString::fromLatin1(c.name);
         const QByteArray picture = layOutPicture({70000, 40000, 1000, 600}, name, c.start);
         QString out;
-        save(Form::Plain, &out);
+        const SavingSummary summary = save(Form::Plain, &out);
+        // The raw itself counts; its pictures neither count nor fail.
+        EXPECT_EQ(summary.saved, 1u) << summary.failed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(summary.failed.isEmpty());
         const QString first = find(out, QStringLiteral("T1-") + QString::fromLatin1(c.second).mid(3));
         ASSERT_FALSE(first.isEmpty()) << filesBelow(out).join(QLatin1Char(' ')).toStdString();
         const QByteArray saved = testutil::readFile(first);
