@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,8 @@ protected:
     std::uint64_t mediaSector = 0;
     int markedAtSummary = -1;
     int run = 0;
+    std::vector<ulong> progress;   // the last pass's per-file percentages
+    bool collecting = false;       // until the pass's summary (the unmarking counts apart)
 
     GlobalApp& app() { return GlobalAppInstance(); }
 
@@ -208,8 +211,20 @@ protected:
         request.ItemCount = 1;
         QSavingFilesThread thread(app());
         thread.setQuestions(&answers);
+        progress.clear();
+        collecting = true;
+        QObject::connect(
+            &thread, &QSavingFilesThread::SavingProgress, &thread,
+            [this](ulong percent) {
+                if (collecting)
+                    progress.push_back(percent);
+            },
+            Qt::DirectConnection);
         QObject::connect(&thread, &QSavingFilesThread::SavingFinished, &thread,
-                         [this](const SavingSummary&) { markedAtSummary = markedClips(); }, Qt::DirectConnection);
+                         [this](const SavingSummary&) {
+                             collecting = false;
+                             markedAtSummary = markedClips();
+                         }, Qt::DirectConnection);
         thread.SetRequest(request);
         EXPECT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 120000));
         thread.wait();
@@ -334,6 +349,11 @@ TEST_F(CameraClipSaving, LayoutsOfTheMediaAtom)
         const SavingSummary summary = save(Form::Plain, &out);
         EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(summary.saved, 1u);
+        // Percent of what this clip plans to write: rising, within 0..100,
+        // ending at 100 once anything was written.
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_TRUE(progress.empty() || progress.back() == 100);
+        EXPECT_EQ(progress.empty(), c.size == 0 && c.plain);
         const QByteArray clip = savedClip(out, Form::Plain);
         if (c.plain) {
             const QByteArray volume = testutil::readFile(image);
