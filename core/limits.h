@@ -123,4 +123,7 @@ constexpr std::uint32_t kHfsGuessChunkSectors = 128;
 constexpr std::uint32_t kMaxHfsBlockSize = 1u << 30;
 // HFS: leaves of the extents-overflow tree a forward-link walk follows.
 constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
+// Saving: largest picture embedded in a carved file that is written out
+// beside it (the whole picture is held in memory once).
+constexpr std::uint32_t kMaxEmbeddedPictureBytes = 48u * 1024 * 1024;
 } // namespace limits

@@ -3,7 +3,9 @@
 #include "saving/saving_thread.h"
 
 #include "core/global_app.h"
+#include "core/limits.h"
 #include "core/sector_access.h"
+#include "engines/common/camera_clip.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/unit_walk.h"
 #include "results/store/found_entry_store.h"
@@ -41,6 +43,11 @@ struct FileJob {
     bool readQuestionAsked = false;
     bool abandoned = false;
     bool incomplete = false;
+    // Why the output is short when no read question covered it.
+    QString shortWhy;
+    // An output written beside the entry (a picture it holds): its failures
+    // are named, but it neither counts nor unmarks the entry.
+    bool besideEntry = false;
 
     enum class Start { Ok, Skipped, Failed };
 
@@ -251,10 +258,16 @@ struct FileJob {
             t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: unreadable sectors were written as zeros"));
             return false;
         }
+        if (!shortWhy.isEmpty()) {
+            t.recordFailure(shownName, shortWhy);
+            return false;
+        }
         if (incomplete) {
             t.recordFailure(shownName, QSavingFilesThread::tr("incomplete: the data ends before the file's size"));
             return false;
         }
+        if (besideEntry)
+            return true;
         if (t.m_archive) {
             t.m_archivePending.emplace_back(handle, shownName);
             return true;
@@ -356,7 +369,10 @@ bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDel
     case FileUnits::Kind::NotOpen:
         break;
     }
-    return job.finish();
+    const bool saved = job.finish();
+    if ((job.e.flags & kEntryCarved) && job.e.extraKind == kExtraPreviewRegion)
+        SavePreviewRegion(handle, engine);
+    return saved;
 }
 
 bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool, ScanEngine* engine)
@@ -396,5 +412,181 @@ bool QSavingFilesThread::SaveSectorRun(FoundEntryHandle* handle)
     saving::CopyUnits(
         job, {UnitRun{e.startLocation, units, false}}, kRunSectors,
         [drive](std::uint64_t s, std::uint32_t n, void* b) { return ReadSectors(drive, s, b, n * 512); }, 0);
+    const bool saved = job.finish();
+    if (e.flags & kEntryCarved)
+        SavePreviewRegion(handle, nullptr);
+    return saved;
+}
+
+namespace {
+// The kind bit a carved clip carries when carving set its camera code.
+constexpr std::uint8_t kCameraCodeBit = 0x40;
+} // namespace
+
+bool QSavingFilesThread::IsCameraClip(const EntryFields& e) const
+{
+    return m_removableSource && (e.flags & kEntryCarved) && (e.kindBits & kCameraCodeBit) && e.cameraCode >= 1 &&
+           e.cameraCode <= 8;
+}
+
+bool QSavingFilesThread::SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    const FoundEntryRecord record = m_store->entryRecord(handle);
+    // The header's sector: the engine places the entry's first unit (a base
+    // sector the entry carries included); HFS entries carry it themselves.
+    std::optional<std::uint64_t> header;
+    if (engine)
+        header = camera_clip::CarvedStartSector(*engine, record);
+    else if (m_family == kFamilyHfsPlus || m_family == kFamilyHfs)
+        header = record.startLocation;
+    if (!header) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("not saved: its first sector cannot be placed"));
+        return false;
+    }
+    FileJob job(*this, handle);
+    const std::uint8_t drive = GetSourceDriveNumber();
+    FileJob::Start start = FileJob::Start::Failed;
+    camera_clip::Hooks hooks;
+    hooks.read = [drive](std::uint64_t sector, std::uint8_t* buffer, std::uint32_t bytes) {
+        return ReadSectors(drive, sector, buffer, bytes);
+    };
+    hooks.open = [&job, &start] {
+        start = job.begin(100);
+        return start == FileJob::Start::Ok;
+    };
+    hooks.write = [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); };
+    hooks.progress = [this](std::uint64_t done, std::uint64_t planned) {
+        // Percent of the bytes planned for this clip, within 0..100.
+        const std::uint64_t percent = planned == 0 ? 100 : std::min<std::uint64_t>(100, done / planned * 100 +
+                                                                                            done % planned * 100 / planned);
+        Q_EMIT SavingProgress(static_cast<ulong>(percent));
+    };
+    const camera_clip::Result result = camera_clip::Rebuild(*header, record.cameraCode, record.size, hooks);
+    switch (result.outcome) {
+    case camera_clip::Outcome::HeaderUnreadable:
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("not saved: its header could not be read"));
+        return false;
+    case camera_clip::Outcome::NotOpened:
+        return start == FileJob::Start::Skipped && skipped == SkippedFile::Counts;
+    case camera_clip::Outcome::ProbeFailed:
+        job.shortWhy = tr("incomplete: the clip's media could not be searched for");
+        break;
+    case camera_clip::Outcome::AtomLost:
+        job.shortWhy = tr("incomplete: the clip's media was not found again");
+        break;
+    case camera_clip::Outcome::ReadFailed:
+        job.shortWhy = tr("incomplete: a read of the clip failed");
+        break;
+    case camera_clip::Outcome::WriteEnded:
+    case camera_clip::Outcome::Rebuilt:
+    case camera_clip::Outcome::PlainCopy:
+        break;
+    }
     return job.finish();
+}
+
+namespace saving {
+
+// The name of embedded picture `prefix` of a file: the file's name with its
+// suffix made "jpg".
+QString PictureName(const QString& prefix, const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return prefix + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + QStringLiteral("jpg");
+}
+
+// The first bytes some cameras store altered, put right by the file's suffix.
+void RepairPictureStart(QByteArray& picture, const QString& suffix)
+{
+    if (picture.isEmpty())
+        return;
+    auto* p = reinterpret_cast<std::uint8_t*>(picture.data());
+    if (suffix.contains(QLatin1String("ERF"), Qt::CaseInsensitive) && p[0] == 0xEE)
+        p[0] = 0xFF;
+    if (suffix.contains(QLatin1String("MRW"), Qt::CaseInsensitive) && picture.size() >= 3 && p[1] == 0xD8 &&
+        p[2] == 0xFF) {
+        p[0] = 0xFF;
+        p[1] = 0xD8;
+    }
+}
+
+} // namespace saving
+
+void QSavingFilesThread::SavePreviewRegion(FoundEntryHandle* handle, ScanEngine* engine)
+{
+    const FoundEntryRecord record = m_store->entryRecord(handle);
+    if (!record.previewRegion)
+        return;
+    const PreviewRegion region = *record.previewRegion;
+    const QString name = m_store->nameOf(handle);
+    // The carved file's first sector (a base sector the entry carries
+    // included); HFS entries carry it themselves.
+    std::optional<std::uint64_t> base;
+    if (engine)
+        base = camera_clip::CarvedStartSector(*engine, record);
+    else
+        base = record.startLocation;
+    const struct {
+        const char* prefix;
+        std::uint32_t offset;
+        std::uint32_t length;
+    } pictures[] = {{"T1-", region.offset, region.length}, {"T2-", region.offset2, region.length2}};
+    for (const auto& picture : pictures) {
+        if (picture.offset == 0 || picture.length == 0)
+            continue;
+        const QString prefix = QString::fromLatin1(picture.prefix);
+        QString pictureName = saving::PictureName(prefix, name);
+        if (!base) {
+            recordFailure(relativePath(pictureName), tr("not saved: the file's first sector cannot be placed"));
+            continue;
+        }
+        if (picture.length > limits::kMaxEmbeddedPictureBytes) {
+            recordFailure(relativePath(pictureName),
+                          tr("not saved: the embedded picture claims %1 bytes").arg(picture.length));
+            continue;
+        }
+        // A name already taken in the folder: the start location tells the
+        // pictures of files of one name apart.
+        if (!m_archive) {
+            const QString onDisk = outputName(pictureName, record.id);
+            const QString taken = m_zipOutput ? onDisk + QStringLiteral(".zip") : onDisk;
+            if (m_folder->exists(taken))
+                pictureName = saving::PictureName(prefix + QString::number(record.startLocation) + QLatin1Char('-'), name);
+        }
+        WritePreviewPicture(handle, *base + picture.offset / 512, picture.offset % 512, picture.length, pictureName,
+                            name.right(4));
+    }
+}
+
+void QSavingFilesThread::WritePreviewPicture(FoundEntryHandle* handle, std::uint64_t sector, std::uint32_t offset,
+                                             std::uint32_t length, const QString& pictureName, const QString& suffix)
+{
+    constexpr std::uint32_t kChunk = 4096;
+    // Whole sectors of the picture and two more, read in 4,096-byte pieces.
+    const std::uint64_t total = std::uint64_t{length} / 512 * 512 + 1024;
+    QByteArray buffer(static_cast<qsizetype>(total), '\0');
+    std::vector<std::uint8_t> chunk(kChunk);
+    const std::uint8_t drive = GetSourceDriveNumber();
+    bool readFailed = false;
+    for (std::uint64_t at = 0; at < total; at += kChunk) {
+        std::fill(chunk.begin(), chunk.end(), 0);
+        if (!ReadSectors(drive, sector + at / 512, chunk.data(), kChunk))
+            readFailed = true;
+        const std::uint64_t take = std::min<std::uint64_t>(kChunk, total - at);
+        std::memcpy(buffer.data() + at, chunk.data(), static_cast<std::size_t>(take));
+    }
+    QByteArray picture = buffer.mid(static_cast<qsizetype>(offset));
+    saving::RepairPictureStart(picture, suffix);
+
+    FileJob job(*this, handle);
+    job.name = pictureName;
+    job.besideEntry = true;
+    if (job.begin(100) != FileJob::Start::Ok)
+        return;
+    job.put(reinterpret_cast<const std::uint8_t*>(picture.constData()), static_cast<std::size_t>(picture.size()));
+    if (readFailed)
+        job.shortWhy = tr("incomplete: unreadable sectors were written as zeros");
+    job.finish();
 }

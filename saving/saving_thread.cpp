@@ -428,9 +428,13 @@ bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
         ScanEngine* engine = row->engine ? row->engine() : nullptr;
         if (row->readsForeignNtfsRecords && e.originRef == kOriginNtfsRecordOnFat)
             return SaveForeignNtfsRecord(h, folderDeleted, engine);
+        if (IsCameraClip(e))
+            return SaveCameraClip(h, engine, row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
         return SaveEngineFile(h, folderDeleted, engine,
                               row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
     }
+    if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && IsCameraClip(e))
+        return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
     if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && (e.flags & kEntryCarved)) {
         // Carved files of HFS and HFS+ volumes lie in one run of sectors.
         return SaveSectorRun(h);

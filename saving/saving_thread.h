@@ -129,6 +129,19 @@ private:
     // A carved file stored as one run of consecutive absolute sectors of the
     // source drive (HFS and HFS+ volumes).
     bool SaveSectorRun(FoundEntryHandle* handle);
+    // A carved clip of a video camera on a removable source: the header at
+    // the entry's first sector and the media atom found a distance before
+    // it, or a plain copy of the carved size when the atom is not found.
+    bool IsCameraClip(const EntryFields& e) const;
+    bool SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped);
+    // The pictures a carved file holds (its preview region), each written
+    // beside the file as "T1-"/"T2-" + its name with the suffix "jpg", in
+    // the pass's output form. They neither count nor unmark the entry;
+    // what fails is named in the summary. `engine` places the file's first
+    // sector; without one its start location is that sector.
+    void SavePreviewRegion(FoundEntryHandle* handle, ScanEngine* engine);
+    void WritePreviewPicture(FoundEntryHandle* handle, std::uint64_t sector, std::uint32_t offset,
+                             std::uint32_t length, const QString& pictureName, const QString& suffix);
 
     // Questions, on the questions' thread.
     void ResolveNameConflict(const QString& name, QString& out, bool& existed);

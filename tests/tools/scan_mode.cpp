@@ -75,7 +75,7 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+    std::fputs("usage: scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
@@ -108,6 +108,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
 {
     bool deep = false;
     bool cameraCodes = false;
+    bool removable = false;
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
@@ -121,6 +122,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             cameraCodes = true;
         } else if (a == QLatin1String("--deep")) {
             deep = true;
+        } else if (a == QLatin1String("--removable")) {
+            // The volume is presented as a removable card.
+            removable = true;
         } else if (a == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
             // FIRST or FIRST+COUNT: reads of these sectors of the image fail.
             const QStringList parts = args[++i].split(u'+');
@@ -239,6 +243,8 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     volume.endSector = volume.startSector + sectors - 1;
     volume.fsCode = row.fsCodes.empty() ? std::uint8_t{kFsRaw} : row.fsCodes.front();
     volume.fsFamily = row.family;
+    if (removable)
+        volume.driveTypeText = QStringLiteral("REMOVABLE");
     node.volume = volume;
     GlobalApp& app = GlobalAppInstance();
     app.drives.setCurrentDrive(list, &node);

@@ -9,7 +9,7 @@
 //       Without images: the drive list of this machine (--system-drives).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
-//   scanprobe [--deep] [--engine NAME] [--signatures FILE] [--category NAME]...
+//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--category NAME]...
 //             [--fail-sectors FIRST[+COUNT]]...
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the quick scan (deep scan with
@@ -24,6 +24,8 @@
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path. With --camera-codes a carved movie's
 //       line ends in a sixth field "camera=N" when a camera model was stored.
+//       --removable presents the volume as a removable card (drive type
+//       "REMOVABLE"), so that --recover rebuilds carved camera clips.
 //   scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]
 //       Presents the member image files as disks 0, 1, ... ("-" for a missing
 //       member) and reads the virtual volume of a RAID 0, 5 or 6 array
@@ -88,7 +90,7 @@ int usage()
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
-               "       scanprobe [--deep] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
