@@ -316,3 +316,17 @@ ImageTrailerOutcome CheckImageTrailer(DriveListState& drives, const QString& pat
         CreateImageDriveList(*drives.list, path);
     return o;
 }
+
+ImageTrailerNotice ImageTrailerNoticeFor(ImageTrailerStatus status, ImageTrailerReader reader)
+{
+    switch (status) {
+    case ImageTrailerStatus::UndefinedFormat:
+        return {"Undefined Image Format", 1};
+    case ImageTrailerStatus::NotOwnImage:
+        if (reader == ImageTrailerReader::Check)
+            return {"Image is not created by Quorvex Data Recovery", 2};
+        return {};
+    default:
+        return {};
+    }
+}

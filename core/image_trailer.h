@@ -132,3 +132,16 @@ ImageTrailerOutcome ReadImageTrailer(DriveListState& drives, const QString& path
 // Appends the image entry to the current list and, for a disk image, the
 // volumes inside it. The sector count is set whether the marker matches or not.
 ImageTrailerOutcome CheckImageTrailer(DriveListState& drives, const QString& path);
+
+// Which reader produced an outcome: they differ in the messages they show.
+enum class ImageTrailerReader : std::uint8_t { Read, Check };
+
+struct ImageTrailerNotice {
+    const char* text = nullptr;   // null: nothing to show
+    int lineCount = 0;
+};
+
+// The notice a reader's outcome calls for: "Undefined Image Format" from
+// either reader, "Image is not created by Quorvex Data Recovery" from the
+// check after an imaging run only (the image reader refuses silently).
+ImageTrailerNotice ImageTrailerNoticeFor(ImageTrailerStatus status, ImageTrailerReader reader);

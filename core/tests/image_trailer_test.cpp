@@ -374,6 +374,34 @@ TEST(ImageCreationText, FormatsDateWeekdayAndTime)
               QStringLiteral("2026/12/14 Mon 23:59:00"));
 }
 
+TEST(ImageTrailerNotices, EachReaderShowsItsOwnMessages)
+{
+    using S = ImageTrailerStatus;
+    using R = ImageTrailerReader;
+    struct Case {
+        S status;
+        R reader;
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {
+        {S::UndefinedFormat, R::Read, "Undefined Image Format", 1},
+        {S::UndefinedFormat, R::Check, "Undefined Image Format", 1},
+        {S::NotOwnImage, R::Read, nullptr, 0},
+        {S::NotOwnImage, R::Check, "Image is not created by Quorvex Data Recovery", 2},
+        {S::EmptyPath, R::Check, nullptr, 0},
+        {S::Accepted, R::Read, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const ImageTrailerNotice n = ImageTrailerNoticeFor(c.status, c.reader);
+        EXPECT_EQ(n.text == nullptr, c.text == nullptr);
+        if (c.text && n.text) {
+            EXPECT_STREQ(n.text, c.text);
+        }
+        EXPECT_EQ(n.lineCount, c.lines);
+    }
+}
+
 TEST(ImageSuffix, OneRuleForWritersAndReaders)
 {
     EXPECT_TRUE(hasImageSuffix(QStringLiteral("/a/b.img")));
