@@ -243,7 +243,8 @@ ImageTrailerRead ReadImageTrailerFile(const QString& path)
         r.status = ImageTrailerStatus::EmptyPath;
         return r;
     }
-    if (!hasImageSuffix(path))
+    // Only regular files: opening a FIFO named like an image would wait for a writer.
+    if (!hasImageSuffix(path) || !QFileInfo(path).isFile())
         return r;
     const platform::BlockSourcePtr file = platform::openReadOnlyFile(path);
     if (!file)

@@ -191,6 +191,12 @@ TEST_F(ImageTrailerTest, ReadersAcceptanceTable)
         EXPECT_EQ(drives.ImageSourceActive.load(), c.expected == ImageTrailerStatus::Accepted ? 1 : 0);
     }
     EXPECT_EQ(ReadImageTrailerFile(path(QStringLiteral("missing.img"))).status, ImageTrailerStatus::UndefinedFormat);
+    EXPECT_EQ(ReadImageTrailerFile(tmp.path() + QStringLiteral("/dir.img")).status, ImageTrailerStatus::UndefinedFormat);
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("dir.img")));
+    EXPECT_EQ(ReadImageTrailerFile(path(QStringLiteral("dir.img"))).status, ImageTrailerStatus::UndefinedFormat);
+    QDR_REQUIRE_TOOL("mkfifo");
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfifo"), {path(QStringLiteral("fifo.img"))}), 0);
+    EXPECT_EQ(ReadImageTrailerFile(path(QStringLiteral("fifo.img"))).status, ImageTrailerStatus::UndefinedFormat);
 }
 
 TEST_F(ImageTrailerTest, EmptyPathDoesNothing)
