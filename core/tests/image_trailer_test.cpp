@@ -369,6 +369,17 @@ TEST_F(ImageTrailerTest, RealFatDiskImageListsItsVolume)
     ASSERT_TRUE(nodes[2]->volume);
     EXPECT_EQ(nodes[2]->volume->startSector, 2048u);
     EXPECT_EQ(nodes[2]->volume->fsFamily, kFamilyFat);
+
+    // The same image file through the program's image-volume listing: the
+    // trailer after the last partition changes nothing.
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--image-volumes"), disk}, &out), 0)
+        << out.constData();
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto fat = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        return f.value(2) == QLatin1String("2048") && f.value(4).startsWith(QLatin1String("FAT"));
+    });
+    EXPECT_NE(fat, lines.end()) << out.constData();
 }
 
 TEST(ImageCreationText, FormatsDateWeekdayAndTime)
