@@ -354,26 +354,8 @@ TEST_F(AudioFixture, NtfsDeepScanListsTheFilesUnderRawData)
                             &log),
               0)
         << log.constData();
-    // The longest run of free clusters, from sleuthkit's list.
     ASSERT_EQ(testutil::run(QStringLiteral("blkls"), {QStringLiteral("-A"), QStringLiteral("-l"), image}, &log), 0);
-    std::int64_t runStart = -1, runLength = 0, bestStart = -1, bestLength = 0, previous = -2;
-    for (const QByteArray& line : log.split('\n')) {
-        bool ok = false;
-        const std::int64_t c = line.split('|').value(0).toLongLong(&ok);
-        if (!ok || !line.endsWith("|f"))
-            continue;
-        if (c == previous + 1) {
-            ++runLength;
-        } else {
-            runStart = c;
-            runLength = 1;
-        }
-        if (runLength > bestLength) {
-            bestStart = runStart;
-            bestLength = runLength;
-        }
-        previous = c;
-    }
+    const auto [bestStart, bestLength] = longestFreeRun(log);
     ASSERT_GT(bestLength, 0);
     std::int64_t cluster = bestStart + 1;
     {

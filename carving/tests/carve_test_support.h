@@ -17,6 +17,7 @@
 #include <QString>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace carvetest {
@@ -55,6 +56,31 @@ QByteArray layOutInNoise(std::vector<Item>& items, std::mt19937& rng, unsigned m
     }
     image += noise(rng, kCluster * 8);
     return image;
+}
+
+// The longest run of free clusters in `blkls -A -l` output: its first
+// cluster and its length (-1 and 0 when there is none).
+inline std::pair<std::int64_t, std::int64_t> longestFreeRun(const QByteArray& blklsOutput)
+{
+    std::int64_t runStart = -1, runLength = 0, bestStart = -1, bestLength = 0, previous = -2;
+    for (const QByteArray& line : blklsOutput.split('\n')) {
+        bool ok = false;
+        const std::int64_t c = line.split('|').value(0).toLongLong(&ok);
+        if (!ok || !line.endsWith("|f"))
+            continue;
+        if (c == previous + 1) {
+            ++runLength;
+        } else {
+            runStart = c;
+            runLength = 1;
+        }
+        if (runLength > bestLength) {
+            bestStart = runStart;
+            bestLength = runLength;
+        }
+        previous = c;
+    }
+    return {bestStart, bestLength};
 }
 
 // A carved date as the routines store it: the FILETIME of the digits'
