@@ -64,7 +64,10 @@ struct FileJob {
     // Protocol steps 2 to 6: progress, name conflict, output opened.
     Start begin(ulong units)
     {
-        Q_EMIT t.StepPrgValue();
+        // The overall bar counts marked entries; a picture written beside
+        // its entry is part of that entry's step.
+        if (!besideEntry)
+            Q_EMIT t.StepPrgValue();
         Q_EMIT t.ShowHideProgressTemp(true);
         Q_EMIT t.SetProgressTemp(units);
         Q_EMIT t.SetProgressMsg3(QSavingFilesThread::tr("File") + QStringLiteral(": ") + name);

@@ -84,6 +84,7 @@ protected:
     int run = 0;
     std::vector<ulong> progress;   // the last pass's per-file percentages
     bool collecting = false;       // until the pass's summary (the unmarking counts apart)
+    int overallSteps = 0;          // steps of the overall bar in the last pass
 
     GlobalApp& app() { return GlobalAppInstance(); }
 
@@ -212,7 +213,10 @@ protected:
         QSavingFilesThread thread(app());
         thread.setQuestions(&answers);
         progress.clear();
+        overallSteps = 0;
         collecting = true;
+        QObject::connect(
+            &thread, &QSavingFilesThread::StepPrgValue, &thread, [this] { ++overallSteps; }, Qt::DirectConnection);
         QObject::connect(
             &thread, &QSavingFilesThread::SavingProgress, &thread,
             [this](ulong percent) {
@@ -545,6 +549,8 @@ TEST_F(EmbeddedPictureSaving, FirstBytesArePutRightByTheFilesSuffix)
         // The raw itself counts; its pictures neither count nor fail.
         EXPECT_EQ(summary.saved, 1u) << summary.failed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(summary.failed.isEmpty());
+        // The overall bar steps once for the raw, not once per picture.
+        EXPECT_EQ(overallSteps, 1);
         const QString first = find(out, QStringLiteral("T1-") + QString::fromLatin1(c.second).mid(3));
         ASSERT_FALSE(first.isEmpty()) << filesBelow(out).join(QLatin1Char(' ')).toStdString();
         const QByteArray saved = testutil::readFile(first);
