@@ -651,9 +651,10 @@ bool ExtVolume::IsIndirectBlock(std::uint64_t block)
 }
 
 // The indirect readers of a guessed block map: each entry in order is the
-// next block of the file, up to the first 0 or an entry off the volume;
-// true when the whole block was taken.
-bool ExtVolume::ReadIndirectBlock(MapWalk& walk, std::uint64_t block)
+// next block of the file (level 1) or the next block of pointers one level
+// down, up to the first 0 or an entry off the volume; true when the whole
+// block was taken.
+bool ExtVolume::readIndirectLevel(MapWalk& walk, std::uint64_t block, int level)
 {
     if (!walk.enter(block))
         return false;
@@ -668,49 +669,24 @@ bool ExtVolume::ReadIndirectBlock(MapWalk& walk, std::uint64_t block)
         const std::uint32_t entry = le32(buffer.data() + at);
         if (entry == 0 || entry >= walk.blocks)
             return false;
-        walk.append(walk.logical++, entry, 1, false);
+        if (level == 1)
+            walk.append(walk.logical++, entry, 1, false);
+        else
+            readIndirectLevel(walk, entry, level - 1);
     }
     return true;
 }
 
+bool ExtVolume::ReadIndirectBlock(MapWalk& walk, std::uint64_t block) { return readIndirectLevel(walk, block, 1); }
+
 bool ExtVolume::ReadDoubleIndirectBlock(MapWalk& walk, std::uint64_t block)
 {
-    if (!walk.enter(block))
-        return false;
-    std::vector<std::uint8_t> buffer;
-    if (!readBlock(block, buffer)) {
-        walk.stop();
-        return false;
-    }
-    for (std::size_t at = 0; at + 4 <= buffer.size(); at += 4) {
-        if (walk.stopped || walk.logical >= walk.fileBlocks)
-            return false;
-        const std::uint32_t entry = le32(buffer.data() + at);
-        if (entry == 0 || entry >= walk.blocks)
-            return false;
-        ReadIndirectBlock(walk, entry);
-    }
-    return true;
+    return readIndirectLevel(walk, block, 2);
 }
 
 bool ExtVolume::ReadTripleIndirectBlock(MapWalk& walk, std::uint64_t block)
 {
-    if (!walk.enter(block))
-        return false;
-    std::vector<std::uint8_t> buffer;
-    if (!readBlock(block, buffer)) {
-        walk.stop();
-        return false;
-    }
-    for (std::size_t at = 0; at + 4 <= buffer.size(); at += 4) {
-        if (walk.stopped || walk.logical >= walk.fileBlocks)
-            return false;
-        const std::uint32_t entry = le32(buffer.data() + at);
-        if (entry == 0 || entry >= walk.blocks)
-            return false;
-        ReadDoubleIndirectBlock(walk, entry);
-    }
-    return true;
+    return readIndirectLevel(walk, block, 3);
 }
 
 ExtRunList ExtVolume::GetBlockMapRuns(std::uint64_t size, std::uint64_t start)

@@ -199,6 +199,7 @@ private:
     bool ReadIndirectBlock(MapWalk& walk, std::uint64_t block);
     bool ReadDoubleIndirectBlock(MapWalk& walk, std::uint64_t block);
     bool ReadTripleIndirectBlock(MapWalk& walk, std::uint64_t block);
+    bool readIndirectLevel(MapWalk& walk, std::uint64_t block, int level);
 
     ExtSource Source;
     DriveId DriveNumber = 0;
