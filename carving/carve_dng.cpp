@@ -31,16 +31,12 @@ bool RawFileSys::CarveDng(CarveResult* result, DriveId drive, std::uint32_t sect
     FarReader second(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
 
-    if (!reader.load(0, units) || !win.has(0, 8))
+    const std::optional<TiffStart> head = LoadIfd0(reader, units, units);
+    if (!head)
         return false;
-    const std::optional<std::uint8_t> order = HeaderByteOrder(win.data());
-    if (!order)
-        return false;
-    std::uint8_t be = *order;
-    const std::uint64_t F = U32At(win, 4, be);
-    std::optional<std::uint64_t> at = reader.load(F, units);
-    if (!at)
-        return false;
+    std::uint8_t be = head->be;
+    const std::uint64_t F = head->ifd0Offset;
+    std::optional<std::uint64_t> at = head->ifd0;
     std::uint64_t g = *at;
     const std::uint64_t n = U16At(win, g, be);
 

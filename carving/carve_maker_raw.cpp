@@ -64,16 +64,11 @@ bool RawFileSys::CarveNikonNef(CarveResult* result, DriveId drive, std::uint32_t
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
 
-    if (!reader.load(0, units) || !win.has(0, 8))
+    const std::optional<TiffStart> head = LoadIfd0(reader, units, units);
+    if (!head)
         return false;
-    const std::optional<std::uint8_t> order = HeaderByteOrder(win.data());
-    if (!order)
-        return false;
-    const std::uint8_t be = *order;
-    const std::uint64_t F = U32At(win, 4, be);
-    std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    std::optional<std::uint64_t> g = head->ifd0;
 
     Naming naming;
     std::uint64_t S = 0, sCount = 0, X = 0;
@@ -324,16 +319,11 @@ bool RawFileSys::CarveOlympusOrf(CarveResult* result, DriveId drive, std::uint32
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, units) || !win.has(0, 8))
+    const std::optional<TiffStart> head = LoadIfd0(reader, units, units, OrderMark::TwoBytes);
+    if (!head)
         return false;
-    const std::optional<std::uint8_t> order = ByteOrderMark(win.data());
-    if (!order)
-        return false;
-    const std::uint8_t be = *order;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
     const std::uint64_t ifd1 = NextIfdAt(win, *g, be);
 
     Naming naming;
@@ -472,13 +462,11 @@ bool RawFileSys::CarveSonySr2(CarveResult* result, DriveId drive, std::uint32_t 
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, 1) || !BytesAt(win, 0, "II*\0", 4))
+    const std::optional<TiffStart> head = LoadIfd0(reader, 1, units, OrderMark::Header, 0);
+    if (!head)
         return false;
-    const std::uint8_t be = 0;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
     const std::uint64_t n0 = CountAt(win, *g, be);
     const std::uint64_t ifd1 = NextIfdAt(win, *g, be);
 
@@ -538,13 +526,11 @@ bool RawFileSys::CarveSonySrf(CarveResult* result, DriveId drive, std::uint32_t 
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, 1) || !BytesAt(win, 0, "II*\0", 4))
+    const std::optional<TiffStart> head = LoadIfd0(reader, 1, units, OrderMark::Header, 0);
+    if (!head)
         return false;
-    const std::uint8_t be = 0;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
 
     Naming naming;
     std::uint64_t SBC = 0, X = 0;
@@ -609,13 +595,11 @@ bool RawFileSys::CarveSonyArw(CarveResult* result, DriveId drive, std::uint32_t 
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, 1) || !BytesAt(win, 0, "II*\0", 4))
+    const std::optional<TiffStart> head = LoadIfd0(reader, 1, units, OrderMark::Header, 0);
+    if (!head)
         return false;
-    const std::uint8_t be = 0;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
     const std::uint64_t ifd1 = NextIfdAt(win, *g, be);
 
     Naming naming;
@@ -710,13 +694,11 @@ bool RawFileSys::CarvePentaxPef(CarveResult* result, DriveId drive, std::uint32_
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, 1) || !BytesAt(win, 0, "MM\0*", 4))
+    const std::optional<TiffStart> head = LoadIfd0(reader, 1, units, OrderMark::Header, 1);
+    if (!head)
         return false;
-    const std::uint8_t be = 1;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
     const std::uint64_t ifd1 = NextIfdAt(win, *g, be);
 
     Naming naming;
@@ -789,16 +771,11 @@ bool RawFileSys::CarveEpsonErf(CarveResult* result, DriveId drive, std::uint32_t
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, 1) || !win.has(0, 8))
+    const std::optional<TiffStart> head = LoadIfd0(reader, 1, units);
+    if (!head)
         return false;
-    const std::optional<std::uint8_t> order = HeaderByteOrder(win.data());
-    if (!order)
-        return false;
-    const std::uint8_t be = *order;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
 
     // ImageDescription takes the place of the Make in the camera text.
     Naming naming;
@@ -849,13 +826,11 @@ bool RawFileSys::CarveMamiyaMef(CarveResult* result, DriveId drive, std::uint32_
     const std::uint64_t w = units * static_cast<std::uint64_t>(sectorUnit);
     FarReader reader(drive, start, sectorUnit);
     const CarveWindow& win = reader.window();
-    if (!reader.load(0, units) || !BytesAt(win, 0, "MM\0*", 4))
+    const std::optional<TiffStart> head = LoadIfd0(reader, units, units, OrderMark::Header, 1);
+    if (!head)
         return false;
-    const std::uint8_t be = 1;
-    const std::uint64_t F = U32At(win, 4, be);
-    const std::optional<std::uint64_t> g = reader.load(F, units);
-    if (!g)
-        return false;
+    const std::uint8_t be = head->be;
+    const std::optional<std::uint64_t> g = head->ifd0;
 
     Naming naming;
     Entry subIfds;

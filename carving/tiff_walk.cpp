@@ -36,6 +36,23 @@ std::optional<std::uint8_t> ByteOrderMark(const std::uint8_t* p)
     return std::nullopt;
 }
 
+std::optional<TiffStart> LoadIfd0(FarReader& reader, std::uint32_t headerUnits, std::uint32_t units, OrderMark mark,
+                                  std::optional<std::uint8_t> required)
+{
+    const CarveWindow& win = reader.window();
+    if (!reader.load(0, headerUnits) || !win.has(0, 8))
+        return std::nullopt;
+    const std::optional<std::uint8_t> order =
+        mark == OrderMark::Header ? HeaderByteOrder(win.data()) : ByteOrderMark(win.data());
+    if (!order || (required && *order != *required))
+        return std::nullopt;
+    const std::uint64_t offset = U32At(win, 4, *order);
+    const std::optional<std::uint64_t> ifd0 = reader.load(offset, units);
+    if (!ifd0)
+        return std::nullopt;
+    return TiffStart{*order, *ifd0, offset};
+}
+
 std::uint16_t U16At(const CarveWindow& win, std::uint64_t pos, std::uint8_t bigEndian)
 {
     return win.has(pos, 2) ? RawFileSys::ReadU16(win.data() + pos, bigEndian) : 0;

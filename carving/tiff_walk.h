@@ -127,6 +127,21 @@ private:
     std::uint32_t m_unit;
 };
 
+// The start every TIFF-based raw shares: the header is loaded `headerUnits`
+// units wide and gives the byte order (through the four-byte header or the
+// two-byte mark; when `required` is set the order must be that one), then
+// IFD0 is loaded `units` units wide from the offset at byte 4. Nothing when a
+// read fails or the header is not one.
+enum class OrderMark { Header, TwoBytes };
+struct TiffStart {
+    std::uint8_t be = 0;     // 1 big-endian
+    std::uint64_t ifd0 = 0;  // IFD0's position in the reader's window
+    std::uint64_t ifd0Offset = 0;  // and its offset in the file
+};
+std::optional<TiffStart> LoadIfd0(FarReader& reader, std::uint32_t headerUnits, std::uint32_t units,
+                                  OrderMark mark = OrderMark::Header,
+                                  std::optional<std::uint8_t> required = std::nullopt);
+
 // Text capture: the `length` bytes at window position pos, copied when the
 // length is below `windowBytes` and the bytes lie inside the window's valid
 // part; nothing otherwise.
