@@ -233,14 +233,15 @@ void RaidParameterBuilder::detectDynamicDisks()
 {
     VirtualRaidVolume& raid = m_raid;
     raid.fromLdm = 0;
-    if (raid.level != kRaidLevel0 && raid.level != kRaidLevel5)
-        return;
     // Nothing of an earlier detection may stand in for this one.
+    raid.ldmDisks.clear();
     raid.ldmComponentRecords.clear();
     raid.ldmPartitionRecords.clear();
     raid.ldmDiskRecords.clear();
     raid.ldmVolumeRecords.clear();
     raid.ldmRaidVolumes.clear();
+    if (raid.level != kRaidLevel0 && raid.level != kRaidLevel5)
+        return;
     if (!FindDynamicDisks(raid) || raid.ldmDisks.empty())
         return;
     ReadLdmDatabases(raid);

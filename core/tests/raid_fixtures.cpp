@@ -8,6 +8,7 @@
 
 #include "core/sector_access.h"
 
+#include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -90,6 +91,36 @@ void checkWholeVolume(const QByteArray& flat, const std::string& what, int rando
         const auto bytes = static_cast<std::uint32_t>(1 + rng() % maxBytes);
         ASSERT_TRUE(readsAsFlat(flat, s, bytes));
     }
+}
+
+QString makeNtfs(const QString& file, std::uint64_t sectors)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sectors * 512)))
+        return {};
+    f.close();
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), file}, &out), 0)
+        << out.constData();
+    return file;
+}
+
+QString makeFat(const QString& file, std::uint64_t sectors, bool fat32, const QString& label)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sectors * 512)))
+        return {};
+    f.close();
+    QStringList args{QStringLiteral("-n"), label};
+    if (fat32)
+        args << QStringLiteral("-F") << QStringLiteral("32") << QStringLiteral("-s") << QStringLiteral("1");
+    args << file;
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), args, &out), 0) << out.constData();
+    QByteArray data = testutil::readFile(file);
+    data.replace(3, 8, "MSWIN4.1");
+    EXPECT_TRUE(testutil::writeFile(file, data));
+    return file;
 }
 
 int diskOfMember(int member, int members)

@@ -73,6 +73,12 @@ private:
     std::unique_ptr<platform::BlockDeviceProvider> m_previous;
 };
 
+// Flat volume images made by the real tools, `sectors` sectors long: NTFS by
+// mkntfs, FAT16 or FAT32 by mkfs.fat with Windows' own OEM name "MSWIN4.1"
+// (which the RAID probe reads). The file's path, or empty on failure.
+QString makeNtfs(const QString& file, std::uint64_t sectors);
+QString makeFat(const QString& file, std::uint64_t sectors, bool fat32, const QString& label);
+
 // Resets GlobalApp's RAID model to its empty state (RAID mode off).
 void resetModel(VirtualRaidVolume& raid);
 
