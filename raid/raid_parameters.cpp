@@ -16,12 +16,6 @@
 
 namespace {
 
-// The build dialog's translation context: these are its texts.
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("RAIDBuildDialog", text);
-}
-
 int missingAllowed(std::uint8_t level)
 {
     switch (level) {
@@ -44,13 +38,27 @@ std::uint64_t cappedProduct(std::uint64_t a, std::uint64_t b)
 
 } // namespace
 
-QString RaidNoBlockSizeMessage() { return tr("Select at least one block size."); }
-QString RaidNoParityOrderMessage() { return tr("Select at least one parity order."); }
-QString RaidNoStartSectorMessage() { return tr("Select at least one sector size."); }
+// The texts below are the build dialog's, translated in its context.
+QString RaidNoBlockSizeMessage()
+{
+    return QCoreApplication::translate("RAIDBuildDialog", "Select at least one block size.");
+}
+
+QString RaidNoParityOrderMessage()
+{
+    return QCoreApplication::translate("RAIDBuildDialog", "Select at least one parity order.");
+}
+
+QString RaidNoStartSectorMessage()
+{
+    return QCoreApplication::translate("RAIDBuildDialog", "Select at least one sector size.");
+}
+
 QString RaidTooManyCandidatesMessage()
 {
-    return tr("Too many combinations to try.\n\nAt most %1 can be searched: give more of the RAID parameters or tick "
-              "fewer choices.")
+    return QCoreApplication::translate("RAIDBuildDialog",
+                                       "Too many combinations to try.\n\nAt most %1 can be searched: give more of "
+                                       "the RAID parameters or tick fewer choices.")
         .arg(limits::kMaxRaidCandidates);
 }
 
@@ -172,7 +180,10 @@ bool RaidParameterBuilder::BuildRaidModel(bool unknown, bool force)
             if (-raid.missingMembers > missingAllowed(level))
                 return false;
             member.disk = raid.missingMembers;
-            label = level == kRaidLevel6 ? tr("M%1-").arg(++missingCounter) : tr("M-");
+            // RAID 6 numbers its two missing members M1- and M2-.
+            label = level == kRaidLevel6
+                        ? QCoreApplication::translate("RAIDBuildDialog", "M%1-").arg(++missingCounter)
+                        : QCoreApplication::translate("RAIDBuildDialog", "M-");
         } else {
             if (row.disk >= platform::kMaxPhysicalDisks || !disks.insert(row.disk).second)
                 return false;
