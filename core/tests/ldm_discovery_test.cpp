@@ -74,52 +74,9 @@ struct SlotBuilder {
     }
 };
 
-class LdmTest : public ::testing::Test {
+class LdmTest : public raidfixtures::RaidDiskTest {
 public:
-    QTemporaryDir dir;
-    platform::ImageBlockDeviceProvider* provider = nullptr;
-    std::unique_ptr<platform::BlockDeviceProvider> previous;
-    RaidVolumeReader* previousReader = nullptr;
-
-    VirtualRaidVolume& raid() { return GlobalAppInstance().raid; }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider = p.get();
-        previous = platform::installBlockDeviceProvider(std::move(p));
-        previousReader = GlobalAppInstance().raidReader;
-        GlobalAppInstance().raidReader = &DefaultRaidReader();
-        clearModel();
-    }
-    void TearDown() override
-    {
-        clearModel();
-        GlobalAppInstance().raidReader = previousReader;
-        platform::installBlockDeviceProvider(std::move(previous));
-    }
-    void clearModel()
-    {
-        raidfixtures::resetModel(raid());
-        raid().foundVolumes.clear();
-        raid().ldmDisks.clear();
-        raid().ldmComponentRecords.clear();
-        raid().ldmPartitionRecords.clear();
-        raid().ldmDiskRecords.clear();
-        raid().ldmVolumeRecords.clear();
-        raid().ldmDatabaseFromStart = 0;
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    bool mkldm(const QStringList& args)
-    {
-        QByteArray output;
-        const int rc = testutil::run(QStringLiteral(QDR_MKLDM), args, &output);
-        EXPECT_EQ(rc, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << output.constData();
-        return rc == 0;
-    }
+    static bool mkldm(const QStringList& args) { return raidfixtures::mkldm(args); }
 
     // Presents member files `prefix`0.. as physical disks `disks` and makes
     // them the members of the model, in that order.

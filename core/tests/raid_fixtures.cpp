@@ -169,6 +169,55 @@ void buildModel(VirtualRaidVolume& raid, const RaidShape& s, const std::set<int>
     BuildParityLayoutRows(raid, ParityOrderCode(s.order));
 }
 
+bool mkldm(const QStringList& args)
+{
+    QByteArray output;
+    const int rc = testutil::run(QStringLiteral(QDR_MKLDM), args, &output);
+    EXPECT_EQ(rc, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << output.constData();
+    return rc == 0;
+}
+
+RaidDiskTest::RaidDiskTest() = default;
+RaidDiskTest::~RaidDiskTest() = default;
+
+VirtualRaidVolume& RaidDiskTest::raid()
+{
+    return GlobalAppInstance().raid;
+}
+
+void RaidDiskTest::clearModel()
+{
+    VirtualRaidVolume& r = raid();
+    resetModel(r);
+    r.fallbackMembers.clear();
+    r.candidates.clear();
+    r.foundVolumes.clear();
+    r.ldmDisks.clear();
+    r.ldmComponentRecords.clear();
+    r.ldmPartitionRecords.clear();
+    r.ldmDiskRecords.clear();
+    r.ldmVolumeRecords.clear();
+    r.ldmDatabaseFromStart = 0;
+}
+
+void RaidDiskTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider = p.get();
+    m_previous = platform::installBlockDeviceProvider(std::move(p));
+    m_previousReader = GlobalAppInstance().raidReader;
+    GlobalAppInstance().raidReader = &DefaultRaidReader();
+    clearModel();
+}
+
+void RaidDiskTest::TearDown()
+{
+    clearModel();
+    GlobalAppInstance().raidReader = m_previousReader;
+    platform::installBlockDeviceProvider(std::move(m_previous));
+}
+
 InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, const std::set<int>& missing)
 {
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();

@@ -19,7 +19,6 @@
 #include "raid/raid_parameters.h"
 #include "tests/support/test_util.h"
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -28,47 +27,11 @@ namespace {
 
 constexpr std::uint64_t kSector = 512;
 
-class RaidArrays : public ::testing::Test {
+class RaidArrays : public raidfixtures::RaidDiskTest {
 public:
-    QTemporaryDir dir;
-    platform::ImageBlockDeviceProvider* provider = nullptr;
-    std::unique_ptr<platform::BlockDeviceProvider> previous;
-    RaidVolumeReader* previousReader = nullptr;
     std::vector<QString> messages;
     RaidParameterBuilder builder{GlobalAppInstance().raid,
                                  [this](const QString& text, int) { messages.push_back(text); }};
-
-    static VirtualRaidVolume& raid() { return GlobalAppInstance().raid; }
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider = p.get();
-        previous = platform::installBlockDeviceProvider(std::move(p));
-        previousReader = GlobalAppInstance().raidReader;
-        GlobalAppInstance().raidReader = &DefaultRaidReader();
-        clearModel();
-    }
-    void TearDown() override
-    {
-        clearModel();
-        GlobalAppInstance().raidReader = previousReader;
-        platform::installBlockDeviceProvider(std::move(previous));
-    }
-    static void clearModel()
-    {
-        raidfixtures::resetModel(raid());
-        raid().fallbackMembers.clear();
-        raid().candidates.clear();
-        raid().foundVolumes.clear();
-        raid().ldmDisks.clear();
-        raid().ldmComponentRecords.clear();
-        raid().ldmPartitionRecords.clear();
-        raid().ldmDiskRecords.clear();
-        raid().ldmVolumeRecords.clear();
-    }
 
     // The virtual volume read whole through the sector entry point, compared
     // with the image it was striped from.
@@ -205,14 +168,6 @@ TEST_F(RaidArrays, AnNtfsArrayBuiltFromTheDriveListReadsWholeAndIsOneOfItsCandid
 
 class DynamicDiskArrays : public RaidArrays {
 public:
-    bool mkldm(const QStringList& args)
-    {
-        QByteArray output;
-        const int rc = testutil::run(QStringLiteral(QDR_MKLDM), args, &output);
-        EXPECT_EQ(rc, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << output.constData();
-        return rc == 0;
-    }
-
     // A three-disk RAID-5 set (left asynchronous, 128-sector stripes) whose
     // one volume is `flatPath`, members `prefix`0..2 shown as disks 9, 4, 6.
     bool makeSet(const QString& flatPath, const QString& prefix, std::uint64_t volumeSectors)
@@ -226,7 +181,7 @@ public:
         if (!raidfixtures::stripe(flatPath, striped, shape))
             return false;
         const std::uint64_t partition = volumeSectors / 2;
-        if (!mkldm({QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
+        if (!raidfixtures::mkldm({QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
                     QString::number(2048 + 64 + partition + 2048 + 64), QStringLiteral("--volume"),
                     QStringLiteral("Volume1,raid5,128,%1,%2").arg(partition).arg(striped), prefix}))
             return false;
