@@ -143,6 +143,9 @@ bool RaidParameterBuilder::SetSearchMode(bool force)
 bool RaidParameterBuilder::BuildRaidModel(bool unknown, bool force)
 {
     VirtualRaidVolume& raid = m_raid;
+    // A flag left from an earlier build would silence the dialog's own
+    // message about this one.
+    parameterMessageShown = 0;
     raid.missingMembers = 0;
     raid.level = 0;
     raid.parityRepetition = 0;

@@ -532,6 +532,13 @@ TEST_F(RaidParameters, CandidateAndMemberCountsAreBounded)
     messages.clear();
     EXPECT_FALSE(builder.SetSearchMode(true));
     EXPECT_TRUE(messages.empty());
+
+    // The next refusal is the dialog's to report: the flag does not stay up.
+    builder.input.members = disks({1, 2, 3});
+    builder.input.members[0].startSector = QStringLiteral("-1");
+    builder.input.parityOrderUnknown = false;
+    EXPECT_FALSE(builder.SetSearchMode(false));
+    EXPECT_EQ(builder.parameterMessageShown, 0);
 }
 
 TEST(RaidMemberDisksOfTheDriveList, FixedAndRemovableDisksOnly)
