@@ -127,3 +127,11 @@ constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 // beside it (the whole picture is held in memory once).
 constexpr std::uint32_t kMaxEmbeddedPictureBytes = 48u * 1024 * 1024;
 } // namespace limits
+
+namespace limits {
+// RAID parameter search: candidate layouts one build lists at most (member
+// orders x block sizes x start sectors x parity orders). Four members with
+// every choice ticked give 41,184; the bound keeps the list (and the orders,
+// n! of them) within about a hundred MiB however many members are entered.
+constexpr std::uint64_t kMaxRaidCandidates = 1u << 20;
+} // namespace limits

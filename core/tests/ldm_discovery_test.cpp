@@ -74,52 +74,9 @@ struct SlotBuilder {
     }
 };
 
-class LdmTest : public ::testing::Test {
+class LdmTest : public raidfixtures::RaidDiskTest {
 public:
-    QTemporaryDir dir;
-    platform::ImageBlockDeviceProvider* provider = nullptr;
-    std::unique_ptr<platform::BlockDeviceProvider> previous;
-    RaidVolumeReader* previousReader = nullptr;
-
-    VirtualRaidVolume& raid() { return GlobalAppInstance().raid; }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider = p.get();
-        previous = platform::installBlockDeviceProvider(std::move(p));
-        previousReader = GlobalAppInstance().raidReader;
-        GlobalAppInstance().raidReader = &DefaultRaidReader();
-        clearModel();
-    }
-    void TearDown() override
-    {
-        clearModel();
-        GlobalAppInstance().raidReader = previousReader;
-        platform::installBlockDeviceProvider(std::move(previous));
-    }
-    void clearModel()
-    {
-        raidfixtures::resetModel(raid());
-        raid().foundVolumes.clear();
-        raid().ldmDisks.clear();
-        raid().ldmComponentRecords.clear();
-        raid().ldmPartitionRecords.clear();
-        raid().ldmDiskRecords.clear();
-        raid().ldmVolumeRecords.clear();
-        raid().ldmDatabaseFromStart = 0;
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    bool mkldm(const QStringList& args)
-    {
-        QByteArray output;
-        const int rc = testutil::run(QStringLiteral(QDR_MKLDM), args, &output);
-        EXPECT_EQ(rc, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << output.constData();
-        return rc == 0;
-    }
+    static bool mkldm(const QStringList& args) { return raidfixtures::mkldm(args); }
 
     // Presents member files `prefix`0.. as physical disks `disks` and makes
     // them the members of the model, in that order.
@@ -404,38 +361,6 @@ std::uint64_t sectorsOf(const QByteArray& flat)
     return static_cast<std::uint64_t>(flat.size()) / kSector;
 }
 
-// The flat volume images of the sets.
-QString makeNtfs(const QString& file, std::uint64_t sectors)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sectors * kSector)))
-        return {};
-    f.close();
-    QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), file}, &out), 0)
-        << out.constData();
-    return file;
-}
-
-QString makeFat(const QString& file, std::uint64_t sectors, bool fat32, const QString& label)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sectors * kSector)))
-        return {};
-    f.close();
-    QStringList args{QStringLiteral("-n"), label};
-    if (fat32)
-        args << QStringLiteral("-F") << QStringLiteral("32") << QStringLiteral("-s") << QStringLiteral("1");
-    args << file;
-    QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), args, &out), 0) << out.constData();
-    // Windows' own OEM name, which the probe reads.
-    QByteArray data = testutil::readFile(file);
-    data.replace(3, 8, "MSWIN4.1");
-    EXPECT_TRUE(testutil::writeFile(file, data));
-    return file;
-}
-
 struct VolumePlan {
     QString name;
     QString type;
@@ -535,9 +460,9 @@ TEST_F(LdmSetTest, ThreeMemberRaid5SetWithNtfsAndFat32Volumes)
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("mkfs.fat");
     const std::vector<VolumePlan> volumes = {
-        {QStringLiteral("Volume1"), QStringLiteral("raid5"), 128, makeNtfs(path(QStringLiteral("ntfs.img")), 8192), 8192, 7},
+        {QStringLiteral("Volume1"), QStringLiteral("raid5"), 128, raidfixtures::makeNtfs(path(QStringLiteral("ntfs.img")), 8192), 8192, 7},
         {QStringLiteral("Volume2"), QStringLiteral("raid5"), 64,
-         makeFat(path(QStringLiteral("fat32.img")), 73728, true, QStringLiteral("LDMFAT32")), 73728, 11},
+         raidfixtures::makeFat(path(QStringLiteral("fat32.img")), 73728, true, QStringLiteral("LDMFAT32")), 73728, 11},
     };
     const QString prefix = path(QStringLiteral("r5m"));
     buildSet(prefix, 5, 3, 1, false, 2048 + 64 + 4096 + 36864 + 2048 + 64, volumes);
@@ -559,9 +484,9 @@ TEST_F(LdmSetTest, TwoMemberStripeSetOnGptWithVolumesOf1000And2000Sectors)
     QDR_REQUIRE_TOOL("mkfs.fat");
     const std::vector<VolumePlan> volumes = {
         {QStringLiteral("Stripe1"), QStringLiteral("gen"), 4,
-         makeFat(path(QStringLiteral("a.img")), 1000, false, QStringLiteral("FIRST")), 1000, 11},
+         raidfixtures::makeFat(path(QStringLiteral("a.img")), 1000, false, QStringLiteral("FIRST")), 1000, 11},
         {QStringLiteral("STRIPE2"), QStringLiteral("gen"), 8,
-         makeFat(path(QStringLiteral("b.img")), 2000, false, QStringLiteral("SECOND")), 2000, 11},
+         raidfixtures::makeFat(path(QStringLiteral("b.img")), 2000, false, QStringLiteral("SECOND")), 2000, 11},
     };
     const QString prefix = path(QStringLiteral("st"));
     buildSet(prefix, 0, 2, 0, true, 4096 + 64 + 1500 + 100 + 34, volumes);

@@ -8,6 +8,7 @@
 
 #include "core/sector_access.h"
 
+#include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -92,6 +93,36 @@ void checkWholeVolume(const QByteArray& flat, const std::string& what, int rando
     }
 }
 
+QString makeNtfs(const QString& file, std::uint64_t sectors)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sectors * 512)))
+        return {};
+    f.close();
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), file}, &out), 0)
+        << out.constData();
+    return file;
+}
+
+QString makeFat(const QString& file, std::uint64_t sectors, bool fat32, const QString& label)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(sectors * 512)))
+        return {};
+    f.close();
+    QStringList args{QStringLiteral("-n"), label};
+    if (fat32)
+        args << QStringLiteral("-F") << QStringLiteral("32") << QStringLiteral("-s") << QStringLiteral("1");
+    args << file;
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), args, &out), 0) << out.constData();
+    QByteArray data = testutil::readFile(file);
+    data.replace(3, 8, "MSWIN4.1");
+    EXPECT_TRUE(testutil::writeFile(file, data));
+    return file;
+}
+
 int diskOfMember(int member, int members)
 {
     return 3 + (members - 1 - member) * 2;
@@ -136,6 +167,55 @@ void buildModel(VirtualRaidVolume& raid, const RaidShape& s, const std::set<int>
     if (s.level == 5)
         raid.dataBlocksPerCycle = static_cast<std::uint32_t>(s.repeat * (s.members - 1) * s.members);
     BuildParityLayoutRows(raid, ParityOrderCode(s.order));
+}
+
+bool mkldm(const QStringList& args)
+{
+    QByteArray output;
+    const int rc = testutil::run(QStringLiteral(QDR_MKLDM), args, &output);
+    EXPECT_EQ(rc, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << output.constData();
+    return rc == 0;
+}
+
+RaidDiskTest::RaidDiskTest() = default;
+RaidDiskTest::~RaidDiskTest() = default;
+
+VirtualRaidVolume& RaidDiskTest::raid()
+{
+    return GlobalAppInstance().raid;
+}
+
+void RaidDiskTest::clearModel()
+{
+    VirtualRaidVolume& r = raid();
+    resetModel(r);
+    r.fallbackMembers.clear();
+    r.candidates.clear();
+    r.foundVolumes.clear();
+    r.ldmDisks.clear();
+    r.ldmComponentRecords.clear();
+    r.ldmPartitionRecords.clear();
+    r.ldmDiskRecords.clear();
+    r.ldmVolumeRecords.clear();
+    r.ldmDatabaseFromStart = 0;
+}
+
+void RaidDiskTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    auto p = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider = p.get();
+    m_previous = platform::installBlockDeviceProvider(std::move(p));
+    m_previousReader = GlobalAppInstance().raidReader;
+    GlobalAppInstance().raidReader = &DefaultRaidReader();
+    clearModel();
+}
+
+void RaidDiskTest::TearDown()
+{
+    clearModel();
+    GlobalAppInstance().raidReader = m_previousReader;
+    platform::installBlockDeviceProvider(std::move(m_previous));
 }
 
 InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, const std::set<int>& missing)

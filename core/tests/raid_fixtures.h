@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <memory>
@@ -73,7 +75,40 @@ private:
     std::unique_ptr<platform::BlockDeviceProvider> m_previous;
 };
 
+// Flat volume images made by the real tools, `sectors` sectors long: NTFS by
+// mkntfs, FAT16 or FAT32 by mkfs.fat with Windows' own OEM name "MSWIN4.1"
+// (which the RAID probe reads). The file's path, or empty on failure.
+QString makeNtfs(const QString& file, std::uint64_t sectors);
+QString makeFat(const QString& file, std::uint64_t sectors, bool fat32, const QString& label);
+
 // Resets GlobalApp's RAID model to its empty state (RAID mode off).
 void resetModel(VirtualRaidVolume& raid);
+
+// Runs mkldm with `args`; true on success (a test failure with the tool's
+// output otherwise).
+bool mkldm(const QStringList& args);
+
+// A test over image files presented as physical disks (`provider`), with the
+// default RAID reader installed and GlobalApp's RAID model, its candidates
+// and its dynamic-disk tables cleared before and after.
+class RaidDiskTest : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    platform::ImageBlockDeviceProvider* provider = nullptr;
+
+    RaidDiskTest();
+    ~RaidDiskTest() override;
+
+    static VirtualRaidVolume& raid();
+    QString path(const QString& name) const { return dir.filePath(name); }
+    static void clearModel();
+
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::unique_ptr<platform::BlockDeviceProvider> m_previous;
+    RaidVolumeReader* m_previousReader = nullptr;
+};
 
 } // namespace raidfixtures

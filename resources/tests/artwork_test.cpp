@@ -125,6 +125,7 @@ TEST(Translations, EveryTextInTheCodeHasItsGermanTranslation)
     const QStringList args = {QStringLiteral(QDR_SOURCE_ROOT "/widgets"), QStringLiteral(QDR_SOURCE_ROOT "/startup"),
                               QStringLiteral(QDR_SOURCE_ROOT "/app"), QStringLiteral(QDR_SOURCE_ROOT "/pages"),
                               QStringLiteral(QDR_SOURCE_ROOT "/results"),
+                              QStringLiteral(QDR_SOURCE_ROOT "/raid"),
                               QStringLiteral("-silent"),
                               QStringLiteral("-ts"), scanned};
     ASSERT_EQ(testutil::run(QStringLiteral(QDR_LUPDATE), args, &output), 0) << output.constData();

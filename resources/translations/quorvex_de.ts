@@ -618,6 +618,37 @@
     </message>
 </context>
 <context>
+    <name>RAIDBuildDialog</name>
+    <message>
+        <source>Select at least one block size.</source>
+        <translation>Wählen Sie mindestens eine Blockgröße aus.</translation>
+    </message>
+    <message>
+        <source>Select at least one parity order.</source>
+        <translation>Wählen Sie mindestens eine Paritätsreihenfolge aus.</translation>
+    </message>
+    <message>
+        <source>Select at least one sector size.</source>
+        <translation>Wählen Sie mindestens eine Sektorgröße aus.</translation>
+    </message>
+    <message>
+        <source>Too many combinations to try.
+
+At most %1 can be searched: give more of the RAID parameters or tick fewer choices.</source>
+        <translation>Zu viele Kombinationen zum Ausprobieren.
+
+Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder wählen Sie weniger Möglichkeiten aus.</translation>
+    </message>
+    <message>
+        <source>M%1-</source>
+        <translation>M%1-</translation>
+    </message>
+    <message>
+        <source>M-</source>
+        <translation>M-</translation>
+    </message>
+</context>
+<context>
     <name>ScanResultWin</name>
     <message>
         <source>Click here</source>
