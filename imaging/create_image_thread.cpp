@@ -28,6 +28,9 @@ namespace {
 
 using imaging::ImageOutput;
 
+// The alignment of the source ranges whose cached pages are dropped.
+constexpr std::uint64_t kDropAlign = 4ull << 20;
+
 QString systemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -195,7 +198,13 @@ std::uint32_t QCreateImageThread::ReadChunk(std::uint64_t first, std::uint32_t c
         ++m_stepCounter;
         app.scan.ImagingChunkReread = 1;
     }
-    DropCachedSectors(m_driveId, first * units, std::uint64_t{count} * m_sectorSize, m_source.get());
+    // Everything read since the last drop goes, from a folio boundary on:
+    // the system drops whole folios (up to 2 MiB) only, so a folio that
+    // straddles the end of this chunk goes with the next one.
+    const std::uint64_t endByte = (first + count) * units * 512;
+    if (endByte > m_dropFrom)
+        DropCachedSectors(m_driveId, m_dropFrom / 512, endByte - m_dropFrom, m_source.get());
+    m_dropFrom = endByte & ~(kDropAlign - 1);
     return done;
 }
 
@@ -209,6 +218,7 @@ bool QCreateImageThread::CopySectorsToImage(DriveListNode* source, const QString
     const std::uint64_t range = end > start ? end - start : 0;
     m_rangeStart = start;
     m_pathInUse = path;
+    m_dropFrom = (start * (m_sectorSize / 512) * 512) & ~(kDropAlign - 1);
 
     Q_EMIT CreateImageProgressReset();
     Q_EMIT MaximumCreateImageProgress();

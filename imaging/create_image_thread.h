@@ -142,6 +142,7 @@ private:
     std::uint64_t m_rangeStart = 0;
     std::atomic<std::uint64_t> m_recordedCount{0};
     std::uint64_t m_stepCounter = 0;
+    std::uint64_t m_dropFrom = 0;   // source byte from which cached pages were not yet dropped
     std::unique_ptr<unsigned char[]> m_buffer;
     QString m_failure;
 };

@@ -13,6 +13,9 @@ namespace {
 // this far behind, whose pages are then dropped: enough to keep the disk busy
 // without holding more than a few chunks in the cache.
 constexpr std::uint64_t kWritebackLag = 16ull << 20;
+// Cached pages are dropped in whole folios only, which are as large as 2 MiB
+// and aligned to their size: ranges handed back start and end on this.
+constexpr std::uint64_t kDropAlign = 4ull << 20;
 
 } // namespace
 
@@ -61,7 +64,7 @@ void ImageOutput::releaseWritten()
 {
     if (m_size < m_released + 2 * kWritebackLag)
         return;
-    const std::uint64_t upTo = m_size - kWritebackLag;
+    const std::uint64_t upTo = (m_size - kWritebackLag) & ~(kDropAlign - 1);
     // Start writing the newest part; wait for the older part and drop it.
     ::sync_file_range(m_fd, static_cast<off_t>(upTo), static_cast<off_t>(m_size - upTo), SYNC_FILE_RANGE_WRITE);
     ::sync_file_range(m_fd, static_cast<off_t>(m_released), static_cast<off_t>(upTo - m_released),

@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -103,6 +105,30 @@ QByteArray sha1Of(const QString& path)
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(&f);
     return h.result();
+}
+
+// The share of a file's pages that are in the page cache (mincore), -1 when
+// it cannot be told.
+double residentShare(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const auto size = static_cast<std::size_t>(QFileInfo(path).size());
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((size + page - 1) / page);
+    const int rc = ::mincore(map, size, in.data());
+    ::munmap(map, size);
+    if (rc != 0 || in.empty())
+        return -1;
+    std::size_t resident = 0;
+    for (unsigned char c : in)
+        resident += c & 1;
+    return static_cast<double>(resident) / static_cast<double>(in.size());
 }
 
 class CreateImageThreadTest : public ::testing::Test {
@@ -645,6 +671,111 @@ TEST_F(CreateImageThreadTest, StartDuringARunIsRefused)
     ASSERT_TRUE(testutil::spinUntil([&] { return finished; }, 600000));
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("second.img"))));
     EXPECT_EQ(trailerOf(out.filePath(QStringLiteral("first.img"))).trailer.sectorCount, 20000u);
+}
+
+// Imaging does not leave the source or the image in the page cache.
+TEST_F(CreateImageThreadTest, ReadAndWrittenPagesLeaveThePageCache)
+{
+    // Written back first, so that every page of the source is clean and can go.
+    {
+        const int fd = ::open(QFile::encodeName(source(kExtDisk)).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    {
+        QFile warm(source(kExtDisk));
+        ASSERT_TRUE(warm.open(QIODevice::ReadOnly));
+        while (!warm.read(4 << 20).isEmpty()) {
+        }
+    }
+    ASSERT_GT(residentShare(source(kExtDisk)), 0.5);
+    const QString image = out.filePath(QStringLiteral("cache.img"));
+    QCreateImageThread thread;
+    const RunRecord r = runImaging(thread, 0, kExtSectors, image);
+    ASSERT_EQ(r.result(), "success");
+    EXPECT_LT(residentShare(source(kExtDisk)), 0.05);
+    EXPECT_LT(residentShare(image), 0.05);
+}
+
+// Real unreadable sectors: a device-mapper "error" target in the middle of
+// the ext4 disk gives the same image and the same count as the same sectors
+// failed by the failing source. Needs root, loop devices and device-mapper.
+TEST_F(CreateImageThreadTest, DeviceMapperErrorTargetMatchesInjectedFailures)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "device-mapper needs root";
+    QDR_REQUIRE_TOOL("dmsetup");
+    QDR_REQUIRE_TOOL("losetup");
+    if (testutil::run(QStringLiteral("dmsetup"), {QStringLiteral("version")}) != 0)
+        GTEST_SKIP() << "the kernel has no device-mapper driver";
+    QByteArray loopOut;
+    ASSERT_EQ(testutil::run(QStringLiteral("losetup"),
+                            {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("--read-only"),
+                             source(kExtDisk)},
+                            &loopOut),
+              0)
+        << loopOut.constData();
+    const QString loop = QString::fromLocal8Bit(loopOut).trimmed();
+    struct Detach {
+        QString loop;
+        ~Detach() { testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}); }
+    } detach{loop};
+    // Whole 4 KiB pages fail, as the block layer reads a device's pages whole.
+    const std::uint64_t firstBad[] = {9000, 20000};
+    const std::uint64_t badLength = 8;
+    QString table;
+    std::uint64_t at = 0;
+    for (std::uint64_t bad : firstBad) {
+        table += QStringLiteral("%1 %2 linear %3 %1\n").arg(at).arg(bad - at).arg(loop);
+        table += QStringLiteral("%1 %2 error\n").arg(bad).arg(badLength);
+        at = bad + badLength;
+    }
+    table += QStringLiteral("%1 %2 linear %3 %1\n").arg(at).arg(kExtSectors - at).arg(loop);
+    const QString name = QStringLiteral("qdr-imaging-%1").arg(::getpid());
+    const QString tableFile = out.filePath(QStringLiteral("dm.table"));
+    ASSERT_TRUE(testutil::writeFile(tableFile, table.toLatin1()));
+    QByteArray dmOut;
+    ASSERT_EQ(testutil::run(QStringLiteral("dmsetup"),
+                            {QStringLiteral("create"), name, QStringLiteral("--readonly"), tableFile}, &dmOut),
+              0)
+        << dmOut.constData();
+    struct Remove {
+        QString name;
+        ~Remove() { testutil::run(QStringLiteral("dmsetup"), {QStringLiteral("remove"), QStringLiteral("--retry"), name}); }
+    } remove{name};
+    testutil::run(QStringLiteral("udevadm"), {QStringLiteral("settle")});
+    const QString device = QStringLiteral("/dev/mapper/") + name;
+    ASSERT_TRUE(QFileInfo::exists(device));
+
+    constexpr int kDmDisk = 4;
+    s_images->setPhysicalDisk(kDmDisk, device);
+    std::set<std::uint64_t> bad;
+    for (std::uint64_t first : firstBad)
+        for (std::uint64_t s = first; s < first + badLength; ++s)
+            bad.insert(s);
+
+    node.disk->driveNumber = 0x80 + kDmDisk;
+    const QString real = out.filePath(QStringLiteral("dm.img"));
+    QCreateImageThread thread;
+    const RunRecord dm = runImaging(thread, 0, kExtSectors, real);
+    s_images->removePhysicalDisk(kDmDisk);
+    platform::blockDevices().invalidate();   // the cached descriptor would keep the device busy
+    EXPECT_EQ(dm.result(), "success");
+    EXPECT_EQ(dm.badSectors, static_cast<int>(bad.size()));
+    expectSourceWithZeros(real, kExtDisk, 0, kExtSectors, bad);
+
+    node.disk->driveNumber = 0x80 + kExtDisk;
+    for (std::uint64_t first : firstBad)
+        failingReads().failSectors(first, badLength);
+    const QString injected = out.filePath(QStringLiteral("injected.img"));
+    const RunRecord inj = runImaging(thread, 0, kExtSectors, injected);
+    EXPECT_EQ(inj.badSectors, dm.badSectors);
+    QByteArray diff;
+    EXPECT_EQ(testutil::run(QStringLiteral("cmp"), {QStringLiteral("-n"), QString::number(kExtSectors * 512), real, injected},
+                            &diff),
+              0)
+        << diff.constData();
 }
 
 } // namespace
