@@ -209,6 +209,11 @@ struct ScanState {
     std::uint8_t LostPartitionResultsLoaded = 0;
     U8Flag ResultRootCreated{0};   // written by the scan's worker
     U8Flag DocumentPreviewBusy{0};
+    // Imaging: a chunk of the current step was re-read sector by sector (kept
+    // from one run to the next), and a write to the image file failed in
+    // this run.
+    U8Flag ImagingChunkReread{0};
+    U8Flag ImagingWriteFailed{0};
 
     // Written by the running scan's engine on the worker thread. The GUI
     // thread gets each phase's text with the worker's phase-reset signal and

@@ -60,6 +60,21 @@ bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t se
     return ReadWriteVolumeOnce(driveId, sectorLow, sectorHigh, buffer, bytes, write);
 }
 
+void DropCachedSectors(DriveId driveId, std::uint64_t sector, std::uint64_t bytes, DeviceHandle handle)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.raid.RaidSourceActive.load(std::memory_order_acquire) ||
+        app.drives.ImageSourceActive.load(std::memory_order_acquire) || sector > UINT64_MAX / 512)
+        return;
+    if (handle) {
+        handle->dropCache(sector * 512, bytes);
+        return;
+    }
+    // The provider keeps one descriptor per source: this is the one reads use.
+    if (platform::BlockSourcePtr source = OpenDriveHandle(driveId))
+        source->dropCache(sector * 512, bytes);
+}
+
 platform::BlockSourcePtr OpenDriveHandle(DriveId driveId, platform::ReadError* error)
 {
     platform::BlockDeviceProvider& devices = platform::blockDevices();

@@ -34,6 +34,12 @@ using DeviceHandle = platform::BlockSource*;
                             buffer, bytes, handle, 0);
 }
 
+// Lets the cached pages of `bytes` bytes at `sector` of a drive go (a hint
+// after a long sequential read; see BlockSource::dropCache). Goes where a read
+// of the same arguments would go: nothing happens in the RAID and image read
+// modes, whose sources other readers share.
+void DropCachedSectors(DriveId driveId, std::uint64_t sector, std::uint64_t bytes, DeviceHandle handle = nullptr);
+
 // Opens the device of a drive id read-only; null when it cannot be opened.
 platform::BlockSourcePtr OpenDriveHandle(DriveId driveId, platform::ReadError* error = nullptr);
 

@@ -50,6 +50,12 @@ public:
     virtual bool writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes,
                          ReadError* error = nullptr);
 
+    // Tells the system that `bytes` bytes at `offset` will not be read again
+    // soon, so their cached pages may go (a long sequential copy then does
+    // not push everything else out of memory). Only a hint: nothing is
+    // reported, and the next read works as before. Does nothing by default.
+    virtual void dropCache(std::uint64_t offset, std::uint64_t bytes);
+
     virtual std::uint64_t sizeBytes() const = 0;
     virtual QString path() const = 0;
 };

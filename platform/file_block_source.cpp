@@ -37,6 +37,8 @@ bool BlockSource::writeAt(std::uint64_t, const void*, std::size_t, ReadError* er
     return false;
 }
 
+void BlockSource::dropCache(std::uint64_t, std::uint64_t) {}
+
 FileBlockSource::FileBlockSource(int fd, QString path, bool isBlockDevice, bool writable)
     : m_fd(fd), m_path(std::move(path)), m_isBlockDevice(isBlockDevice), m_writable(writable)
 {
@@ -60,6 +62,14 @@ std::uint64_t FileBlockSource::sizeBytes() const
     if (::fstat(m_fd, &st) != 0)
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+void FileBlockSource::dropCache(std::uint64_t offset, std::uint64_t bytes)
+{
+    if (m_fd < 0 || bytes == 0 || offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        bytes > static_cast<std::uint64_t>(INT64_MAX) - offset)
+        return;
+    ::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(bytes), POSIX_FADV_DONTNEED);
 }
 
 bool FileBlockSource::readAt(std::uint64_t offset, void* buffer, std::size_t bytes, ReadError* error)

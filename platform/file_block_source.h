@@ -16,6 +16,8 @@ public:
 
     bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, ReadError* error) override;
     bool writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes, ReadError* error) override;
+    // posix_fadvise(POSIX_FADV_DONTNEED) on the range.
+    void dropCache(std::uint64_t offset, std::uint64_t bytes) override;
     std::uint64_t sizeBytes() const override;
     QString path() const override { return m_path; }
 

@@ -39,6 +39,7 @@ public:
         }
         return m_inner->readAt(offset, buffer, bytes, error);
     }
+    void dropCache(std::uint64_t offset, std::uint64_t bytes) override { m_inner->dropCache(offset, bytes); }
     std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
     QString path() const override { return m_inner->path(); }
 
