@@ -1,19 +1,18 @@
-// image: times the imaging worker against dd and ddrescue and prints MB/s and
+// image: times the imaging worker against dd and prints MB/s and
 // the ratios (our rate / the peer's rate; 1.0 is as fast as the peer).
 //
 //   image_bench [WORKDIR] [--mib N] [--runs R]
 //
 //  1. A healthy source file of N MiB (default 4096) of random data, imaged
-//     whole by the worker, by `dd bs=4M conv=noerror,sync` and by
-//     `ddrescue -n`. Aim: at least 0.95 of dd's rate.
+//     whole by the worker and by `dd bs=4M conv=noerror,sync`. Aim: at
+//     least 0.95 of dd's rate.
 //  2. The same source with ten bad sectors spread over ten 4 MiB chunks,
 //     each failed read costing 50 ms (as a failing disk's retries would): the
-//     worker reads such a chunk again sector by sector; ddrescue -n gets the
-//     same sectors as bad through its test mode (which costs it no delay).
-//     Printed: time, and what each left unread.
+//     worker reads such a chunk again sector by sector. Printed: time, and
+//     what it left unread.
 //
-// Every side ends with its output on the disk (the worker fsyncs; the peers
-// are followed by `sync FILE`), and before every run the source's cached
+// Every side ends with its output on the disk (the worker fsyncs; dd is
+// followed by `sync FILE`), and before every run the source's cached
 // pages are dropped, so each run reads the source from the disk as a real
 // imaging job does. Each figure is the best of R runs (default 2). The source
 // is made in WORKDIR (default ./image-work) on the first run and kept.
@@ -151,63 +150,6 @@ bool ddImage(const QString& source, const QString& target)
            bench::runTool(QStringLiteral("sync"), {target});
 }
 
-bool ddrescueImage(const QString& source, const QString& target, const QString& map, const QString& testMap = {})
-{
-    QFile::remove(target);
-    QFile::remove(map);
-    QStringList args{QStringLiteral("-n"), QStringLiteral("-q")};
-    if (!testMap.isEmpty())
-        args << QStringLiteral("--test-mode=") + testMap;
-    return bench::runTool(QStringLiteral("ddrescue"), args << source << target << map) &&
-           bench::runTool(QStringLiteral("sync"), {target});
-}
-
-// Bytes a ddrescue map does not mark as rescued ('+').
-std::uint64_t unrescuedBytes(const QString& map)
-{
-    QFile f(map);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    std::uint64_t missing = 0;
-    bool statusLineSeen = false;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        if (!statusLineSeen) {   // current_pos current_status current_pass
-            statusLineSeen = true;
-            continue;
-        }
-        const QList<QByteArray> f3 = line.simplified().split(' ');
-        if (f3.size() >= 3 && f3[2] != "+")
-            missing += f3[1].toULongLong(nullptr, 16);
-    }
-    return missing;
-}
-
-// A test-mode map for ddrescue: the bad sectors '-', everything else '+'.
-bool writeTestMap(const QString& path, std::uint64_t totalBytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray text = "# test map\n0x00000000     +               1\n";
-    std::uint64_t pos = 0;
-    const auto block = [&](std::uint64_t at, std::uint64_t size, char status) {
-        text += QByteArray("0x") + QByteArray::number(static_cast<qulonglong>(at), 16) + "  0x" +
-                QByteArray::number(static_cast<qulonglong>(size), 16) + "  " + status + "\n";
-    };
-    for (std::uint64_t s : g_bad.sectors) {
-        if (s * 512 > pos)
-            block(pos, s * 512 - pos, '+');
-        block(s * 512, 512, '-');
-        pos = (s + 1) * 512;
-    }
-    if (totalBytes > pos)
-        block(pos, totalBytes - pos, '+');
-    return f.write(text) == text.size();
-}
-
 void printLine(const char* what, double seconds, std::uint64_t bytes, double reference)
 {
     if (seconds < 0) {
@@ -243,8 +185,6 @@ int main(int argc, char** argv)
     const QString source = QDir(work).absoluteFilePath(QStringLiteral("source.bin"));
     const QString ours = QDir(work).absoluteFilePath(QStringLiteral("ours.img"));
     const QString peer = QDir(work).absoluteFilePath(QStringLiteral("peer.bin"));
-    const QString map = QDir(work).absoluteFilePath(QStringLiteral("peer.map"));
-    const QString testMap = QDir(work).absoluteFilePath(QStringLiteral("bad.map"));
     if (!makeSource(source, mib)) {
         std::fprintf(stderr, "image: cannot make the source\n");
         return 1;
@@ -278,8 +218,6 @@ int main(int argc, char** argv)
     printLine("dd bs=4M conv=noerror,sync", tDd, bytes, oursRate);
     const bool same = bench::runTool(QStringLiteral("cmp"), {QStringLiteral("-n"), QString::number(bytes), ours, peer});
     std::printf("  image data equal to dd's: %s\n", same ? "yes" : "NO");
-    const double tRescue = bench::bestOf(runs, [&] { return ddrescueImage(source, peer, map); }, cold);
-    printLine("ddrescue -n", tRescue, bytes, oursRate);
     if (tDd > 0 && tOurs > 0)
         std::printf("  aim: at least 0.95 of dd's rate: %s (%.3f)\n", oursRate >= 0.95 * (bytes / tDd / 1e6) ? "met" : "NOT met",
                     oursRate / (bytes / tDd / 1e6));
@@ -292,13 +230,7 @@ int main(int argc, char** argv)
     const double tBadOurs = bench::bestOf(runs, [&] { return imageWithWorker(ours, sectors); }, cold);
     printLine("imaging worker", tBadOurs, bytes, 0);
     std::printf("    unread: %u sectors (zeros, counted)\n", GlobalAppInstance().scan.BadSectorCount.load());
-    double tBadRescue = -1;
-    if (writeTestMap(testMap, bytes))
-        tBadRescue = bench::bestOf(runs, [&] { return ddrescueImage(source, peer, map, testMap); }, cold);
-    printLine("ddrescue -n (test-mode map)", tBadRescue, bytes, tBadOurs > 0 ? bytes / tBadOurs / 1e6 : 0);
-    std::printf("    unread: %llu bytes\n", static_cast<unsigned long long>(unrescuedBytes(map)));
     QFile::remove(ours);
     QFile::remove(peer);
-    QFile::remove(map);
     return 0;
 }
