@@ -6,6 +6,7 @@
 #include "results/tests/results_window_fixture.h"
 
 #include "engines/common/camera_clip.h"
+#include "engines/exfat/exfat_engine.h"
 #include "platform/process_launcher.h"
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
@@ -230,6 +231,50 @@ TEST_F(SelectedPreviewTest, PicturesOfAnNtfsScanAreShown)
         EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], 1.0));
     }
     EXPECT_TRUE(previewFilesLeft().isEmpty());
+}
+
+TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
+{
+    QDR_REQUIRE_TOOL("convert");
+    const QString source = path(QStringLiteral("exfat-files"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    for (const auto& [name, w, h] : {std::tuple{"wide.png", 300, 100}, std::tuple{"pane.png", 656, 190},
+                                     std::tuple{"photo.jpg", 500, 400}, std::tuple{"scan.tif", 400, 300},
+                                     std::tuple{"large.bmp", 1000, 500}})
+        ASSERT_TRUE(testutil::writeFile(source + QLatin1Char('/') + QLatin1String(name), picture(QLatin1String(name), w, h)));
+    const QString image = path(QStringLiteral("pictures-exfat.img"));
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral(QDR_PREVIEW_FIXTURES "/make_exfat_with_files.sh"),
+                                 {image, QStringLiteral("16M"), source}, &out);
+    if (testutil::fixtureSkipped(rc))
+        GTEST_SKIP() << out.constData();
+    ASSERT_EQ(rc, 0) << out.constData();
+
+    CexFAT exfat;
+    exfat.setSwitchNoticeDelay(0);
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.ExFatScanner.set(&exfat);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    QObject::connect(&w->exFatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    scanToEnd(w);
+    ASSERT_TRUE(waitForListFill(w));
+    const struct {
+        const char* name;
+        QSize size;
+    } cases[] = {{"wide.png", {300, 100}}, {"pane.png", {328, 95}}, {"photo.jpg", {237, 190}},
+                 {"scan.tif", {253, 190}}, {"large.bmp", {328, 164}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(w, row(w, QLatin1String(c.name)));
+        const QImage got = shown(w->previewLabel);
+        EXPECT_EQ(got.size(), c.size);
+        EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], 1.0));
+    }
+    EXPECT_TRUE(previewFilesLeft().isEmpty());
+    // The engine lives in this test only; the window goes in TearDown.
+    w->StopAndWaitForScan();
+    app.pages.ExFatScanner.reset();
 }
 
 // Camera RAW entries as the signature carving records them: a carved file
