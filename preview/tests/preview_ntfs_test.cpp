@@ -64,6 +64,22 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // A volume made by mkntfs (4 KiB clusters) in `image`.
+    void makeVolume(const QString& name, qint64 bytes)
+    {
+        image = path(name);
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
+        }
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                           QStringLiteral("-c"), QStringLiteral("4096"), image},
+                                &out),
+                  0)
+            << out.constData();
+    }
+
     bool ntfscp(const QString& source, const QByteArray& content, const QString& dest)
     {
         testutil::writeFile(path(source), content);
@@ -150,17 +166,7 @@ TEST_F(PreviewNtfs, FilesOfAnMkntfsVolumeEqualNtfscatAndIcat)
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("ntfscat");
-    image = path(QStringLiteral("n.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64{64} * MiB));
-    }
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
-                                                       QStringLiteral("-c"), QStringLiteral("4096"), image},
-                            &out),
-              0)
-        << out.constData();
+    ASSERT_NO_FATAL_FAILURE(makeVolume(QStringLiteral("n.img"), qint64{64} * MiB));
     ASSERT_TRUE(ntfscp(QStringLiteral("a"), randomBytes(100, 1), QStringLiteral("/small.bin")));
     ASSERT_TRUE(ntfscp(QStringLiteral("b"), randomBytes(700, 2), QStringLiteral("/near.bin")));
     ASSERT_TRUE(ntfscp(QStringLiteral("c"), randomBytes(3 * MiB, 3), QStringLiteral("/large.bin")));
@@ -199,16 +205,7 @@ TEST_F(PreviewNtfs, ResidentValueLengthBeyondTheRecordReadsOnlyTheAttribute)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
-    image = path(QStringLiteral("r.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64{16} * MiB));
-    }
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image},
-                            &out),
-              0)
-        << out.constData();
+    ASSERT_NO_FATAL_FAILURE(makeVolume(QStringLiteral("r.img"), qint64{16} * MiB));
     const QByteArray value = randomBytes(100, 7);
     ASSERT_TRUE(ntfscp(QStringLiteral("a"), value, QStringLiteral("/small.bin")));
     attach();
@@ -274,17 +271,7 @@ TEST_F(PreviewNtfs, CompressedAndSparseFilesEqualIcat)
 TEST_F(PreviewNtfs, CarvedEntriesAreReadInChunksFromTheirFirstCluster)
 {
     QDR_REQUIRE_TOOL("mkntfs");
-    image = path(QStringLiteral("carved.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64{64} * MiB));
-    }
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
-                                                       QStringLiteral("-c"), QStringLiteral("4096"), image},
-                            &out),
-              0)
-        << out.constData();
+    ASSERT_NO_FATAL_FAILURE(makeVolume(QStringLiteral("carved.img"), qint64{64} * MiB));
     // Data that lies in the free clusters from cluster 5000 on.
     constexpr std::uint64_t kFirstCluster = 5000;
     const QByteArray data = randomBytes(8 * MiB + 4096, 9);

@@ -102,6 +102,41 @@ protected:
         w->fileList->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     }
 
+    // The pictures every file system's test holds, and how the pane shows
+    // them at scale 1.
+    struct PictureCase {
+        const char* name;
+        int width;
+        int height;
+        QSize shown;
+    };
+    static constexpr PictureCase kPictures[] = {
+        {"wide.png", 300, 100, {300, 100}},   {"pane.png", 656, 190, {328, 95}},  {"photo.jpg", 500, 400, {237, 190}},
+        {"scan.tif", 400, 300, {253, 190}},   {"anim.gif", 60, 40, {60, 40}},     {"large.bmp", 1000, 500, {328, 164}},
+    };
+
+    // The files of kPictures by `prefix` + name.
+    std::map<QString, QByteArray> commonPictures(const QString& prefix = {})
+    {
+        std::map<QString, QByteArray> files;
+        for (const PictureCase& c : kPictures)
+            files[prefix + QLatin1String(c.name)] = picture(QLatin1String(c.name), c.width, c.height);
+        return files;
+    }
+
+    // Each picture of kPictures selected in turn shows as Qt scales it.
+    void expectCommonPicturesShown(ScanResults* w)
+    {
+        for (const PictureCase& c : kPictures) {
+            SCOPED_TRACE(c.name);
+            select(w, row(w, QLatin1String(c.name)));
+            const QImage got = shown(w->previewLabel);
+            EXPECT_EQ(got.size(), c.shown);
+            EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], 1.0));
+        }
+        EXPECT_TRUE(previewFilesLeft().isEmpty());
+    }
+
     std::map<QString, QString> originals;
 };
 
@@ -110,19 +145,13 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("convert");
-    const std::map<QString, QByteArray> files = {
-        {QStringLiteral("wide.png"), picture(QStringLiteral("wide.png"), 300, 100)},
-        {QStringLiteral("pane.png"), picture(QStringLiteral("pane.png"), 656, 190)},
-        {QStringLiteral("large.bmp"), picture(QStringLiteral("large.bmp"), 1000, 500)},
-        {QStringLiteral("photo.jpg"), picture(QStringLiteral("photo.jpg"), 500, 400)},
-        {QStringLiteral("photo2.jpeg"), picture(QStringLiteral("photo2.jpeg"), 200, 120)},
-        {QStringLiteral("scan.tif"), picture(QStringLiteral("scan.tif"), 400, 300)},
-        {QStringLiteral("scan2.tiff"), picture(QStringLiteral("scan2.tiff"), 120, 90)},
-        {QStringLiteral("anim.gif"), picture(QStringLiteral("anim.gif"), 340, 200)},
-        {QStringLiteral("README"), QByteArray("no suffix")},
-        {QStringLiteral("clip.MOV"), QByteArray(4096, 'm')},
-        {QStringLiteral("broken.png"), QByteArray(3000, 'b')},
-    };
+    std::map<QString, QByteArray> files = commonPictures();
+    files[QStringLiteral("photo2.jpeg")] = picture(QStringLiteral("photo2.jpeg"), 200, 120);
+    files[QStringLiteral("scan2.tiff")] = picture(QStringLiteral("scan2.tiff"), 120, 90);
+    files[QStringLiteral("big.gif")] = picture(QStringLiteral("big.gif"), 340, 200);
+    files[QStringLiteral("README")] = QByteArray("no suffix");
+    files[QStringLiteral("clip.MOV")] = QByteArray(4096, 'm');
+    files[QStringLiteral("broken.png")] = QByteArray(3000, 'b');
     ScanResults* w = scan(makeFat(QStringLiteral("pictures.img"), {QStringLiteral("Photos")}, files));
     GlobalApp& app = GlobalAppInstance();
 
@@ -133,7 +162,8 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
     } cases[] = {
         {"wide.png", 1.0, {300, 100}},    {"pane.png", 1.0, {328, 95}},     {"large.bmp", 1.25, {410, 205}},
         {"photo.jpg", 1.0, {237, 190}},   {"large.bmp", 1.0, {328, 164}},   {"photo2.jpeg", 1.0, {200, 120}},
-        {"scan.tif", 1.0, {253, 190}},    {"scan2.tiff", 1.0, {120, 90}},   {"anim.gif", 1.0, {323, 190}},
+        {"scan.tif", 1.0, {253, 190}},    {"scan2.tiff", 1.0, {120, 90}},   {"anim.gif", 1.0, {60, 40}},
+        {"big.gif", 1.0, {323, 190}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.scale));
@@ -209,28 +239,8 @@ TEST_F(SelectedPreviewTest, PicturesOfAnNtfsScanAreShown)
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("convert");
-    const std::map<QString, QByteArray> files = {
-        {QStringLiteral("/wide.png"), picture(QStringLiteral("wide.png"), 300, 100)},
-        {QStringLiteral("/pane.png"), picture(QStringLiteral("pane.png"), 656, 190)},
-        {QStringLiteral("/photo.jpg"), picture(QStringLiteral("photo.jpg"), 500, 400)},
-        {QStringLiteral("/scan.tif"), picture(QStringLiteral("scan.tif"), 400, 300)},
-        {QStringLiteral("/anim.gif"), picture(QStringLiteral("anim.gif"), 60, 40)},
-        {QStringLiteral("/large.bmp"), picture(QStringLiteral("large.bmp"), 1000, 500)},
-    };
-    ScanResults* w = scan(makeNtfs(QStringLiteral("pictures.img"), files));
-    const struct {
-        const char* name;
-        QSize size;
-    } cases[] = {{"wide.png", {300, 100}}, {"pane.png", {328, 95}},   {"photo.jpg", {237, 190}},
-                 {"scan.tif", {253, 190}}, {"anim.gif", {60, 40}},    {"large.bmp", {328, 164}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        select(w, row(w, QLatin1String(c.name)));
-        const QImage got = shown(w->previewLabel);
-        EXPECT_EQ(got.size(), c.size);
-        EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], 1.0));
-    }
-    EXPECT_TRUE(previewFilesLeft().isEmpty());
+    ScanResults* w = scan(makeNtfs(QStringLiteral("pictures.img"), commonPictures(QStringLiteral("/"))));
+    expectCommonPicturesShown(w);
 }
 
 TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
@@ -238,10 +248,8 @@ TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
     QDR_REQUIRE_TOOL("convert");
     const QString source = path(QStringLiteral("exfat-files"));
     ASSERT_TRUE(QDir().mkpath(source));
-    for (const auto& [name, w, h] : {std::tuple{"wide.png", 300, 100}, std::tuple{"pane.png", 656, 190},
-                                     std::tuple{"photo.jpg", 500, 400}, std::tuple{"scan.tif", 400, 300},
-                                     std::tuple{"large.bmp", 1000, 500}})
-        ASSERT_TRUE(testutil::writeFile(source + QLatin1Char('/') + QLatin1String(name), picture(QLatin1String(name), w, h)));
+    for (const auto& [name, content] : commonPictures())
+        ASSERT_TRUE(testutil::writeFile(source + QLatin1Char('/') + name, content));
     const QString image = path(QStringLiteral("pictures-exfat.img"));
     QByteArray out;
     const int rc = testutil::run(QStringLiteral(QDR_PREVIEW_FIXTURES "/make_exfat_with_files.sh"),
@@ -259,19 +267,7 @@ TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
     QObject::connect(&w->exFatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
     scanToEnd(w);
     ASSERT_TRUE(waitForListFill(w));
-    const struct {
-        const char* name;
-        QSize size;
-    } cases[] = {{"wide.png", {300, 100}}, {"pane.png", {328, 95}}, {"photo.jpg", {237, 190}},
-                 {"scan.tif", {253, 190}}, {"large.bmp", {328, 164}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        select(w, row(w, QLatin1String(c.name)));
-        const QImage got = shown(w->previewLabel);
-        EXPECT_EQ(got.size(), c.size);
-        EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], 1.0));
-    }
-    EXPECT_TRUE(previewFilesLeft().isEmpty());
+    expectCommonPicturesShown(w);
     // The engine lives in this test only; the window goes in TearDown.
     w->StopAndWaitForScan();
     app.pages.ExFatScanner.reset();
