@@ -2,89 +2,42 @@
 // the same files through the same engine: every preview and every saved
 // file equals its source. Built with the tsan preset, this is the check
 // that the two readers share no state.
-#include "preview/preview_readers.h"
+#include "preview/tests/preview_ntfs_fixture.h"
 
-#include "core/global_app.h"
-#include "engines/ntfs/ntfs_engine.h"
-#include "platform/block_device_providers.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
-#include "tests/support/test_util.h"
 
 #include <QDirIterator>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <map>
-#include <random>
 
 namespace {
 
-QByteArray randomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray b(static_cast<qsizetype>(n), '\0');
-    for (auto& c : b)
-        c = static_cast<char>(rng());
-    return b;
-}
-
-TEST(PreviewNtfsWhileSaving, PreviewsAndSavedFilesEqualTheirSources)
+TEST_F(PreviewNtfs, PreviewsWhileTheSavingThreadSavesTheSameFiles)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     GlobalApp& app = GlobalAppInstance();
-    QTemporaryDir out;
     // The image lies on another file system than the destination.
     QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-preview-XXXXXX")};
     ASSERT_TRUE(imageDir.isValid()) << "no tmpfs at /dev/shm for the image";
-    const QString image = imageDir.filePath(QStringLiteral("n.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64{32} << 20));
-    }
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image},
-                            &log),
-              0)
-        << log.constData();
-    const std::map<QString, QByteArray> files = {{QStringLiteral("big.jpg"), randomBytes(12 << 20, 1)},
+    ASSERT_NO_FATAL_FAILURE(makeVolume(QStringLiteral("n.img"), qint64{32} * MiB, imageDir.path()));
+    const std::map<QString, QByteArray> files = {{QStringLiteral("big.jpg"), randomBytes(12 * MiB, 1)},
                                                  {QStringLiteral("note.txt"), randomBytes(100, 2)},
                                                  {QStringLiteral("mid.png"), randomBytes(90000, 3)}};
-    for (const auto& [name, data] : files) {
-        const QString src = out.filePath(QStringLiteral("src-") + name);
-        ASSERT_TRUE(testutil::writeFile(src, data));
-        ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {image, src, QLatin1Char('/') + name}, &log), 0) << log.constData();
-        QFile::remove(src);
-    }
-
-    // The image as a volume read through the sector entry point.
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->bindVolumeSlot(3, image);
-    auto previous = platform::installBlockDeviceProvider(std::move(provider));
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.diskId = 3;
-    v.sectorCount = static_cast<std::uint64_t>(QFile(image).size()) / 512;
-    v.endSector = v.sectorCount - 1;
-    v.fsCode = kFsNtfs;
-    v.fsFamily = kFamilyNtfs;
-    node.volume = v;
-    app.drives.setCurrentDrive(list, &node);
+    int n = 0;
+    for (const auto& [name, data] : files)
+        ASSERT_TRUE(ntfscp(QStringLiteral("src%1").arg(n++), data, QLatin1Char('/') + name));
+    ASSERT_NO_FATAL_FAILURE(attach());
 
     app.store.FoundEntries.reset();
     std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
-    auto engine = std::make_unique<NTFileSys>();
-    engine->setSink(store.get());
-    engine->setSwitchNoticeDelay(0);
+    engine.setSink(store.get());
+    engine.setSwitchNoticeDelay(0);
     app.scan.RecoverAllTypes = 1;
-    engine->AttachSource(false);
-    engine->QuickScan();
+    engine.QuickScan();
     store->flushPending();
     store->takeTreeBatches();
-    app.pages.NtfsScanner.set(engine.get());
+    app.pages.NtfsScanner.set(&engine);
     app.ui.ResultViewMode = 1;
 
     std::vector<FoundEntrySnapshot> entries;
@@ -102,16 +55,15 @@ TEST(PreviewNtfsWhileSaving, PreviewsAndSavedFilesEqualTheirSources)
     app.scan.MarkedFileCount = marked;
 
     SaveRequest request;
-    request.Destination = out.filePath(QStringLiteral("saved"));
+    request.Destination = path(QStringLiteral("saved"));
     QDir().mkpath(request.Destination);
     request.FirstEntry = store->handle(store->resultRootNode());
     request.ItemCount = marked;
     DefaultSavingAnswers answers;
     QSavingFilesThread thread(app);
     thread.setQuestions(&answers);
-    std::atomic<std::uint32_t> counter{0};
     preview::ReaderHooks hooks;
-    hooks.folder = out.path();
+    hooks.folder = dir.path();
     hooks.pace = [] { QCoreApplication::processEvents(); };
     thread.SetRequest(request);
     int previews = 0;
@@ -119,7 +71,7 @@ TEST(PreviewNtfsWhileSaving, PreviewsAndSavedFilesEqualTheirSources)
     do {
         for (const FoundEntrySnapshot& e : entries) {
             const preview::Extraction x =
-                preview::ExtractNtfs(*engine, {e.record, e.name}, e.record.size, counter, hooks);
+                preview::ExtractNtfs(engine, {e.record, e.name}, e.record.size, counter, hooks);
             EXPECT_TRUE(testutil::readFile(x.path) == files.at(e.name)) << e.name.toStdString();
             QFile::remove(x.path);
             ++previews;
@@ -143,10 +95,9 @@ TEST(PreviewNtfsWhileSaving, PreviewsAndSavedFilesEqualTheirSources)
     }
     EXPECT_EQ(saved, static_cast<int>(files.size()));
 
+    engine.setSink(nullptr);
     app.pages.NtfsScanner.reset();
-    app.drives.setCurrentDrive(nullptr, nullptr);
     app.store.FoundEntries.reset();
-    platform::installBlockDeviceProvider(std::move(previous));
 }
 
 } // namespace
