@@ -126,6 +126,11 @@ constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 // Saving: largest picture embedded in a carved file that is written out
 // beside it (the whole picture is held in memory once).
 constexpr std::uint32_t kMaxEmbeddedPictureBytes = 48u * 1024 * 1024;
+// Preview pane: most bytes of a picture file copied out for the pane, and
+// most bytes of a camera RAW file's embedded picture read for it (the
+// whole picture is held in memory while it is decoded).
+constexpr std::uint64_t kMaxPreviewPictureBytes = 64ull * 1024 * 1024;
+constexpr std::uint32_t kMaxPreviewEmbeddedBytes = 48u * 1024 * 1024;
 } // namespace limits
 
 namespace limits {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class NTFileSys;
 class ScanEngine;
 
 namespace preview {
@@ -67,6 +68,20 @@ Extraction ExtractFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t 
 // A byte count of 0 gives an empty file.
 Extraction ExtractExFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                         std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
+
+// A file of an NTFS volume, read through the NTFS engine. A carved entry
+// is one contiguous stretch from its first cluster (counted from the
+// entry's base sector when it has one), read in 8 MiB chunks with a
+// sector-by-sector retry of a failed chunk; a listed entry is streamed by
+// the engine (resident data bounded by its record, runs with holes as
+// zeros, compressed units decoded whole), cut at `byteCount`. The engine
+// gets a copy of the entry, so the flag bits its run-list reader sets
+// never reach the stored entry. A byte count of 0 gives an empty file.
+Extraction ExtractNtfs(NTFileSys& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                       std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
+
+// The size of one chunk of a carved NTFS entry.
+constexpr std::uint64_t kNtfsCarvedChunkBytes = 8u * 1024 * 1024;
 
 // Where a carved clip's first sector lies on the source drive (absolute):
 // the entry's base sector when it carries one, else its first unit by the

@@ -4,6 +4,7 @@
 #include "core/global_app.h"
 #include "core/source_drive.h"
 #include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_engine.h"
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 
@@ -121,6 +122,9 @@ QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, 
         case kFamilyExFat:
             result = ExtractPreviewFileExFat(entry, count, name, false);
             break;
+        case kFamilyNtfs:
+            result = ExtractPreviewFileNtfs(entry, count, name, false);
+            break;
         default:
             // The readers of the other families are not part of this window yet.
             break;
@@ -159,6 +163,17 @@ QString PreviewExtraction::ExtractPreviewFileExFat(const FoundEntrySnapshot& ent
             return preview::Extraction{};
         return preview::ExtractExFat(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter,
                                      m_hooks);
+    });
+}
+
+QString PreviewExtraction::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                                  const QString& name, bool keepPane)
+{
+    return inFrame(true, keepPane, [&] {
+        auto* engine = dynamic_cast<NTFileSys*>(m_actions.engineForFamily(kFamilyNtfs));
+        if (!engine)
+            return preview::Extraction{};
+        return preview::ExtractNtfs(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
     });
 }
 

@@ -73,6 +73,12 @@ QString ScanResults::ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, st
     return m_previewExtraction->ExtractPreviewFileExFat(entry, byteCount, name, keepPane);
 }
 
+QString ScanResults::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                            const QString& name, bool keepPane)
+{
+    return m_previewExtraction->ExtractPreviewFileNtfs(entry, byteCount, name, keepPane);
+}
+
 QString ScanResults::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
                                               bool keepPane)
 {

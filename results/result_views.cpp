@@ -63,6 +63,7 @@ void ScanResults::ConnectResultViews()
     connect(deletedListButton, &QPushButton::clicked, this, &ScanResults::OnFilteredList);
     connect(leftTree, &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
     connect(fileList, &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
+    connect(fileList, &QTreeWidget::itemSelectionChanged, this, &ScanResults::OnRightTreeSelectionChange);
     connect(stopListingButton, &QPushButton::clicked, this, &ScanResults::OnItemStop, Qt::UniqueConnection);
 }
 

@@ -43,6 +43,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -754,6 +755,43 @@ public:
     QString ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                          const QString& name);
     results::PreviewExtraction& previewExtraction() { return *m_previewExtraction; }
+    QString ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                   bool keepPane);
+
+    // selected_preview.cpp: the preview of the row selected in the file
+    // list. Previews the first selected row by the type of its name.
+    void PreviewSelectedFile();
+    // The pane's two fixed states: the click-to-preview and the no-preview
+    // picture of the scale and language, the other preview views hidden.
+    void ShowClickToPreview();
+    void ShowNoPreview();
+    // The viewers a row of another type goes to: video, audio, documents.
+    enum class PreviewHandOff { Video, Audio, Document };
+    // Takes the hand-off of such a row (id, name, file-system code); while
+    // no viewer is installed the pane shows the no-preview picture.
+    std::function<void(PreviewHandOff, std::uint32_t, const QString&, std::uint8_t)> previewHandOff;
+
+public Q_SLOTS:
+    // The file list's selection changed: previews the selected row when
+    // the preview switch is on and the source is a volume a reader knows.
+    void OnRightTreeSelectionChange();
+    // Puts the click-to-preview picture back into the pane.
+    void OnResetPixmap();
+
+private:
+    void HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QString& name, std::uint8_t fsCode);
+    // The entry a row names, found among the children of its parent.
+    std::optional<FoundEntrySnapshot> SelectedPreviewEntry(std::uint32_t id, std::uint8_t fsCode) const;
+    void PicturePreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
+    // A camera RAW file: the picture embedded in it, from its preview region.
+    void CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
+    // Loads the picture at `path` (re-encoded first when "ConvertPreview"
+    // is set and `nameForConversion` is a convertible picture), shows it
+    // scaled into the pane or the no-preview state, and deletes the file.
+    void ShowPreviewPicture(QString path, const QString& nameForConversion);
+    void HidePreviewViews();
+
+public:
 
 private:
     class PreviewLink;

@@ -500,21 +500,6 @@ QString PictureName(const QString& prefix, const QString& name)
     return prefix + (dot < 0 ? name + QLatin1Char('.') : name.left(dot + 1)) + QStringLiteral("jpg");
 }
 
-// The first bytes some cameras store altered, put right by the file's suffix.
-void RepairPictureStart(QByteArray& picture, const QString& suffix)
-{
-    if (picture.isEmpty())
-        return;
-    auto* p = reinterpret_cast<std::uint8_t*>(picture.data());
-    if (suffix.contains(QLatin1String("ERF"), Qt::CaseInsensitive) && p[0] == 0xEE)
-        p[0] = 0xFF;
-    if (suffix.contains(QLatin1String("MRW"), Qt::CaseInsensitive) && picture.size() >= 3 && p[1] == 0xD8 &&
-        p[2] == 0xFF) {
-        p[0] = 0xFF;
-        p[1] = 0xD8;
-    }
-}
-
 } // namespace saving
 
 void QSavingFilesThread::SavePreviewRegion(FoundEntryHandle* handle, ScanEngine* engine)
@@ -581,7 +566,8 @@ void QSavingFilesThread::WritePreviewPicture(FoundEntryHandle* handle, std::uint
         std::memcpy(buffer.data() + at, chunk.data(), static_cast<std::size_t>(take));
     }
     QByteArray picture = buffer.mid(static_cast<qsizetype>(offset));
-    saving::RepairPictureStart(picture, suffix);
+    camera_clip::RepairPictureStart(reinterpret_cast<std::uint8_t*>(picture.data()),
+                                    static_cast<std::size_t>(picture.size()), suffix);
 
     FileJob job(*this, handle);
     job.name = pictureName;

@@ -244,4 +244,16 @@ Result Rebuild(std::uint64_t headerSector, std::uint8_t cameraCode, std::uint64_
     return rebuilder.run(headerSector, cameraCode, size);
 }
 
+void RepairPictureStart(std::uint8_t* p, std::size_t bytes, const QString& suffix)
+{
+    if (bytes == 0)
+        return;
+    if (suffix.contains(QLatin1String("ERF"), Qt::CaseInsensitive) && p[0] == 0xEE)
+        p[0] = 0xFF;
+    if (suffix.contains(QLatin1String("MRW"), Qt::CaseInsensitive) && bytes >= 3 && p[1] == 0xD8 && p[2] == 0xFF) {
+        p[0] = 0xFF;
+        p[1] = 0xD8;
+    }
+}
+
 } // namespace camera_clip

@@ -7,6 +7,8 @@
 
 #include "engines/common/found_entry.h"
 
+#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +30,12 @@ SizeField SizeFieldOf(std::uint8_t cameraCode);
 // the entry's base sector when it carries one (a file of an earlier volume),
 // else its first unit by the engine. Nothing when the engine cannot place it.
 std::optional<std::uint64_t> CarvedStartSector(ScanEngine& engine, const FoundEntryRecord& record);
+
+// Puts right the first bytes of a picture embedded in a camera RAW file,
+// which some cameras store altered, by the RAW file's suffix: an ".ERF"
+// picture that begins with 0xEE begins with 0xFF, an ".MRW" one whose bytes
+// 1 and 2 are 0xD8 0xFF begins with 0xFF 0xD8.
+void RepairPictureStart(std::uint8_t* picture, std::size_t bytes, const QString& suffix);
 
 struct Hooks {
     // Reads `bytes` (a multiple of 512) at an absolute sector into a buffer

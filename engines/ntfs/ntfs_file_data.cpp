@@ -61,10 +61,9 @@ FileRunList NTFileSys::GetFileRunList(FoundEntryRecord& entry)
         std::uint32_t from = loc.offset;
         std::uint32_t length = ntfs::kRecordSize - from;
         if (loc.kind == ntfs::MftDataLocation::kResidentData) {
-            const std::uint32_t valueOffset = bytes::le16(rec.data() + loc.offset + 20);
-            const std::uint32_t valueLength = bytes::le32(rec.data() + loc.offset + 16);
-            from = std::min<std::uint32_t>(loc.offset + valueOffset, ntfs::kRecordSize);
-            length = std::min<std::uint32_t>(valueLength, ntfs::kRecordSize - from);
+            const ntfs::ResidentValue value = ntfs::ResidentValueOf(rec.data(), loc.offset);
+            from = value.offset;
+            length = value.length;
         }
         out.residentData = QByteArray(reinterpret_cast<const char*>(rec.data() + from), length);
         return out;

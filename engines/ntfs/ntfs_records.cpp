@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ntfs {
@@ -170,6 +171,24 @@ bool LocateDataAttribute(std::uint8_t* record, MftDataLocation& out, bool& attri
 bool LocateIndexAttribute(std::uint8_t* record, MftDataLocation& out, bool& attributeListPresent)
 {
     return locate(record, out, attributeListPresent, false);
+}
+
+ResidentValue ResidentValueOf(const std::uint8_t* record, std::uint32_t attributeOffset)
+{
+    ResidentValue out;
+    // The header fields read here end at byte 22 of the attribute.
+    if (attributeOffset + 22 > kRecordSize)
+        return out;
+    const std::uint8_t* attribute = record + attributeOffset;
+    const std::uint32_t attributeEnd =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{attributeOffset} + bytes::le32(attribute + 4), kRecordSize));
+    const std::uint32_t valueOffset = bytes::le16(attribute + 20);
+    const std::uint64_t from = std::uint64_t{attributeOffset} + valueOffset;
+    if (from >= attributeEnd)
+        return out;
+    out.offset = static_cast<std::uint32_t>(from);
+    out.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes::le32(attribute + 16), attributeEnd - from));
+    return out;
 }
 
 std::optional<QString> GetRecordFileName(std::uint8_t* record)

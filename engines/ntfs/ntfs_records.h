@@ -63,6 +63,16 @@ bool LocateDataAttribute(std::uint8_t* record, MftDataLocation& out, bool& attri
 // The directory index of a record: DATA attributes are walked over.
 bool LocateIndexAttribute(std::uint8_t* record, MftDataLocation& out, bool& attributeListPresent);
 
+// Where the value of the resident attribute at `attributeOffset` lies in a
+// record: from its value offset, at most its value length, never past the
+// attribute's own length nor past the record. An attribute outside the
+// record gives an empty stretch.
+struct ResidentValue {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+};
+ResidentValue ResidentValueOf(const std::uint8_t* record, std::uint32_t attributeOffset);
+
 // The first name; a Win32 name directly followed by its DOS name gives the
 // DOS name.
 std::optional<QString> GetRecordFileName(std::uint8_t* record);

@@ -4,6 +4,7 @@
 // the build tree, and checks each render for text that does not fit and
 // widgets outside the window.
 #include "results_window_fixture.h"
+#include "platform/settings_store.h"
 
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
@@ -163,6 +164,51 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
         checkColumns(*w);
         w->maximizeButton->click();
         EXPECT_FALSE(GlobalAppInstance().ui.ResultWindowMaximized);
+        w->hide();
+    }
+}
+
+// The preview pane's states after a scan: a picture scaled into the pane,
+// the click-to-preview picture of a folder, the no-preview picture of a
+// file it cannot show; the window and the pane alone are written.
+TEST_F(ResultsRenderTest, PreviewPaneStates)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QImage picture(800, 500, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(40 + x * 200 / picture.width(), 60 + y * 150 / picture.height(), 160));
+    const QString png = path(QStringLiteral("harbour.png"));
+    ASSERT_TRUE(picture.save(png));
+    const QString image = makeFat(QStringLiteral("preview.img"), {QStringLiteral("Photos")},
+                                  {{QStringLiteral("harbour.png"), testutil::readFile(png)},
+                                   {QStringLiteral("data.xyz"), QByteArray(2000, 'd')}});
+    platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        SCOPED_TRACE(ui::languageCode(lang).toStdString());
+        setLanguage(lang);
+        ASSERT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        scanToEnd(w);
+        ASSERT_TRUE(waitForListFill(w));
+        const struct {
+            const char* row;
+            const char* file;
+        } states[] = {{"harbour.png", "preview_picture"}, {"Photos", "preview_click"}, {"data.xyz", "preview_none"}};
+        for (const auto& s : states) {
+            QTreeWidgetItem* row = nullptr;
+            for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+                if (w->fileList->topLevelItem(i)->text(0) == QLatin1String(s.row))
+                    row = w->fileList->topLevelItem(i);
+            ASSERT_NE(row, nullptr) << s.row;
+            w->fileList->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+            ASSERT_FALSE(w->previewLabel->pixmap().isNull()) << s.row;
+            render(w, QLatin1String(s.file));
+            const QString pane = QStringLiteral("%1/%2_pane_%3.png")
+                                     .arg(m_dir, QLatin1String(s.file), ui::languageCode(ui::tableLanguage()));
+            ASSERT_TRUE(w->previewFrame->grab().save(pane)) << qPrintable(pane);
+        }
         w->hide();
     }
 }

@@ -28,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ntfs::GetDataSize(copy.data(), true, ~0ull, &note);
     ntfs::GetDataLength(copy.data(), ~0ull);
     ntfs::GetAttributeListRecords(copy.data());
+    // The resident value as the readers copy it: every byte it names lies
+    // in the record (the sanitizer sees a read past it).
+    for (std::uint32_t at : {static_cast<std::uint32_t>(loc.offset), static_cast<std::uint32_t>(copy[1020] | (copy[1021] << 8))}) {
+        const ntfs::ResidentValue value = ntfs::ResidentValueOf(copy.data(), at);
+        std::vector<std::uint8_t> taken(copy.data() + value.offset, copy.data() + value.offset + value.length);
+        if (value.offset + value.length > copy.size())
+            __builtin_trap();
+    }
 
     // Run lists from the located position and from one the input picks.
     std::vector<std::uint16_t> positions{loc.offset, static_cast<std::uint16_t>(copy[1022] | (copy[1023] << 8))};

@@ -155,3 +155,34 @@ TEST(NtfsRecords, ResidentAttributeList)
     EXPECT_EQ(ParseAttributeListData(data.data(), static_cast<std::uint32_t>(data.size())),
               (std::vector<std::uint32_t>{53, 54, 55}));
 }
+
+TEST(NtfsRecords, ResidentValueStaysInsideItsAttributeAndTheRecord)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t attributeOffset;
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> pokes;   // (record offset, byte)
+        ResidentValue expected;
+    };
+    // residentData(100) lies at 56: length 128, value at 24.
+    const Case cases[] = {
+        {"as stored", 56, {}, {80, 100}},
+        {"value length 65,535", 56, {{72, 0xFF}, {73, 0xFF}}, {80, 104}},
+        {"attribute length past the record", 56, {{72, 0xFF}, {73, 0xFF}, {60, 0xFF}, {61, 0xFF}}, {80, 944}},
+        {"value offset past the attribute", 56, {{76, 0x90}}, {0, 0}},
+        {"attribute header past the record", 1010, {}, {0, 0}},
+        {"attribute length 0", 56, {{60, 0}}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordBuilder b;
+        b.residentData(100);
+        for (const auto& [offset, byte] : c.pokes)
+            b.poke(offset, byte);
+        const std::vector<std::uint8_t> record = b.finish();
+        const ResidentValue v = ResidentValueOf(record.data(), c.attributeOffset);
+        EXPECT_EQ(v.offset, c.expected.offset);
+        EXPECT_EQ(v.length, c.expected.length);
+        EXPECT_LE(v.offset + v.length, 1024u);
+    }
+}

@@ -1,0 +1,287 @@
+// The preview of the row selected in the file list: the gate, the
+// dispatcher by the name's type, the picture and camera RAW previews, and
+// the two fixed pane states.
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "core/source_drive.h"
+#include "engines/common/camera_clip.h"
+#include "engines/common/scan_engine.h"
+#include "platform/settings_store.h"
+#include "preview/preview_files.h"
+#include "preview/preview_images.h"
+#include "results/scan_results.h"
+#include "results/store/found_entry_store.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/scaling.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBrowser>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A column parsed as an unsigned 32-bit decimal number; 0 when it is not one.
+std::uint32_t columnNumber(const QTreeWidgetItem* row, int column)
+{
+    bool ok = false;
+    const qulonglong value = row->text(column).toULongLong(&ok, 10);
+    return ok && value <= 0xFFFFFFFFull ? static_cast<std::uint32_t>(value) : 0;
+}
+
+bool settingOn(const char* key)
+{
+    return platform::settingAsBool(platform::settings().userValue(QLatin1String(key)));
+}
+
+} // namespace
+
+void ScanResults::OnRightTreeSelectionChange()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (!PreviewDuringScanning() || app.scan.ListLoadInProgress || app.scan.ListFillInProgress)
+        return;
+    if (app.drives.OpticalSource) {
+        PreviewSelectedFile();
+        return;
+    }
+    // A listed volume whose file system a reader knows (one without a
+    // recognised file system counts as FAT).
+    const std::uint8_t family = results::PreviewExtraction::SourceFamily(app);
+    if (family >= kFamilyFat && family <= kFamilyHfs)
+        PreviewSelectedFile();
+}
+
+void ScanResults::PreviewSelectedFile()
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (app.scan.ScanInProgress || app.scan.PreviewInProgress || app.scan.ListLoadInProgress)
+        return;
+    DeletePreviewTempFiles();
+    const QList<QTreeWidgetItem*> selected = fileList ? fileList->selectedItems() : QList<QTreeWidgetItem*>{};
+    if (selected.isEmpty() || !selected.first()) {
+        ShowClickToPreview();
+        return;
+    }
+    const QTreeWidgetItem* row = selected.first();
+    const QString name = row->text(0);
+    const QString type = row->text(1).trimmed();
+    const std::uint32_t id = columnNumber(row, 2);
+    const std::uint8_t fsCode = static_cast<std::uint8_t>(columnNumber(row, 15));
+    if (type == tr("Folder") || type == tr("Deleted Folder")) {
+        ShowClickToPreview();
+        return;
+    }
+    // Video by the full table: the media preview plays every type of it.
+    if (preview::IsVideoType(name)) {
+        HandOffPreview(PreviewHandOff::Video, id, name, fsCode);
+        return;
+    }
+    if (preview::IsAudioType(name)) {
+        HandOffPreview(PreviewHandOff::Audio, id, name, fsCode);
+        return;
+    }
+    if (preview::IsDocumentType(name)) {
+        HandOffPreview(PreviewHandOff::Document, id, name, fsCode);
+        return;
+    }
+    if (preview::IsImageType(name)) {
+        PicturePreview(id, name, fsCode);
+        return;
+    }
+    if (preview::IsCameraRawType(name)) {
+        CameraRawPreview(id, name, fsCode);
+        return;
+    }
+    ShowNoPreview();
+}
+
+void ScanResults::HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QString& name, std::uint8_t fsCode)
+{
+    if (previewHandOff)
+        previewHandOff(kind, id, name, fsCode);
+    else
+        ShowNoPreview();
+}
+
+std::optional<FoundEntrySnapshot> ScanResults::SelectedPreviewEntry(std::uint32_t id, std::uint8_t fsCode) const
+{
+    if (!m_store)
+        return std::nullopt;
+    const std::uint32_t parent = GetParentIdOfEntry(id, kAttrFile, fsCode);
+    for (FoundEntryHandle* handle : m_store->childrenOf(parent)) {
+        const FoundEntryRecord record = m_store->entryRecord(handle);
+        if (record.id == id)
+            return FoundEntrySnapshot{record, m_store->nameOf(handle)};
+    }
+    return std::nullopt;
+}
+
+void ScanResults::PicturePreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
+{
+    const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode);
+    if (!entry) {
+        ShowNoPreview();
+        return;
+    }
+    // A picture larger than the cap is not read whole (its load then fails).
+    const std::uint64_t count = std::min<std::uint64_t>(entry->record.size, limits::kMaxPreviewPictureBytes);
+    QString path;
+    switch (results::PreviewExtraction::SourceFamily(GlobalAppInstance())) {
+    case kFamilyFat:
+        path = ExtractPreviewFileFat(*entry, count, name, false);
+        break;
+    case kFamilyExFat:
+        path = ExtractPreviewFileExFat(*entry, count, name, false);
+        break;
+    case kFamilyNtfs:
+        path = ExtractPreviewFileNtfs(*entry, count, name, false);
+        break;
+    default:
+        // The readers of the other families are not part of this window yet.
+        break;
+    }
+    ShowPreviewPicture(path, name);
+}
+
+void ScanResults::ShowPreviewPicture(QString path, const QString& nameForConversion)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (!path.isEmpty() && settingOn("ConvertPreview") && preview::IsConvertibleImageFile(nameForConversion))
+        path = preview::ConvertPreviewImage(path, app.scan.PreviewFileCounter);
+    QImage image;
+    if (!path.isEmpty()) {
+        QImageReader reader(path);
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        ShowNoPreview();
+    } else {
+        HidePreviewViews();
+        if (previewLabel) {
+            previewLabel->setAlignment(Qt::AlignCenter);
+            previewLabel->setPixmap(QPixmap::fromImage(preview::PreviewSizeLimit(image, app.ui.DpiScale)));
+            previewLabel->show();
+        }
+    }
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode);
+    if (!entry) {
+        ShowNoPreview();
+        return;
+    }
+    const FoundEntryRecord& record = entry->record;
+    if (!record.previewRegion) {
+        ShowNoPreview();
+        return;
+    }
+    // A copy: the rules below never change the stored region.
+    PreviewRegion region = *record.previewRegion;
+    auto usable = [](std::uint32_t offset, std::uint32_t length) { return offset != 0 && length != 0; };
+    if (!usable(region.offset, region.length) && !usable(region.offset2, region.length2))
+        return;
+    if (name.right(4).toUpper() == QLatin1String(".DCR"))
+        region.length = 0;
+
+    // The file's first sector on the source.
+    const std::uint8_t family = results::PreviewExtraction::SourceFamily(app);
+    std::optional<std::uint64_t> base;
+    if (ScanEngine* engine = m_previewLink->engineForFamily(family))
+        base = camera_clip::CarvedStartSector(*engine, record);
+    else if (family == kFamilyHfsPlus)
+        base = record.startLocation;
+    if (!base)
+        return;
+
+    std::uint32_t offset = region.offset;
+    std::uint32_t length = region.length;
+    if (region.offset == 0 && region.offset2 != 0) {
+        offset = region.offset2;
+        length = region.length2;
+    }
+    const std::uint32_t unit = app.drives.OpticalImageSource ? 2048 : 512;
+    const std::uint64_t startSector = *base + offset / unit;
+    const std::uint32_t inUnit = offset % unit;
+    // The whole sectors of the picture and two more, and never less than
+    // the picture's bytes from its place in its first unit.
+    std::uint64_t count = std::uint64_t{length} / 512 * 512 + 1024;
+    count = std::max<std::uint64_t>(count, (std::uint64_t{inUnit} + length + unit - 1) / unit * unit);
+    if (count > limits::kMaxPreviewEmbeddedBytes || inUnit >= count)
+        return;
+
+    constexpr std::uint32_t kTransfer = 4096;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count), 0);
+    std::vector<std::uint8_t> transfer(kTransfer);
+    const SourceReader reader(ResolveSourceDrive(app));
+    const std::uint32_t unitsPerTransfer = kTransfer / unit;
+    std::uint64_t sector = startSector;
+    for (std::uint64_t done = 0; done < count && !app.scan.StopRequested; done += kTransfer) {
+        std::fill(transfer.begin(), transfer.end(), 0);
+        (void)reader.read(sector, transfer.data(), kTransfer);
+        std::memcpy(buffer.data() + done, transfer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kTransfer, count - done)));
+        sector += unitsPerTransfer;
+    }
+    std::uint8_t* picture = buffer.data() + inUnit;
+    const std::size_t pictureBytes = static_cast<std::size_t>(count - inUnit);
+    camera_clip::RepairPictureStart(picture, pictureBytes, name.right(4));
+
+    QString path;
+    {
+        preview::PreviewFile file(record.id, QStringLiteral(".jpg"), app.scan.PreviewFileCounter);
+        path = file.path();
+        if (file.isOpen())
+            file.write(picture, pictureBytes);
+    }
+    ShowPreviewPicture(path, QFileInfo(path).fileName());
+}
+
+void ScanResults::HidePreviewViews()
+{
+    for (QWidget* w : {static_cast<QWidget*>(mediaPreviewArea), static_cast<QWidget*>(documentBrowser),
+                       static_cast<QWidget*>(pdfFrame), static_cast<QWidget*>(pdfScrollArea),
+                       static_cast<QWidget*>(pdfImageLabel), static_cast<QWidget*>(pdfPreviousButton),
+                       static_cast<QWidget*>(pdfNextButton), static_cast<QWidget*>(pdfPageLabel)})
+        if (w)
+            w->hide();
+}
+
+void ScanResults::ShowClickToPreview()
+{
+    HidePreviewViews();
+    ShowClickToPreviewPicture();
+    if (previewLabel)
+        previewLabel->show();
+}
+
+void ScanResults::ShowNoPreview()
+{
+    HidePreviewViews();
+    const QString set = ui::imageSetFolder();
+    if (previewLabel && !set.isEmpty())
+        previewLabel->setPixmap(
+            QPixmap(QStringLiteral(":/images/WithText/%1/%2/NoPreview.png").arg(set, PictureLanguageFolder())));
+    if (previewLabel)
+        previewLabel->show();
+}
+
+void ScanResults::OnResetPixmap()
+{
+    if (!previewLabel)
+        return;
+    previewLabel->clear();
+    previewLabel->setAlignment(Qt::AlignCenter);
+    ShowClickToPreviewPicture();
+}
