@@ -126,4 +126,8 @@ constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 // Saving: largest picture embedded in a carved file that is written out
 // beside it (the whole picture is held in memory once).
 constexpr std::uint32_t kMaxEmbeddedPictureBytes = 48u * 1024 * 1024;
+// Lost-volume search: volumes one search reports at most (each is a drive
+// list node; a crafted source with a boot sector in every sector must not
+// exhaust the node ids or memory).
+constexpr std::size_t kMaxFoundVolumes = 4096;
 } // namespace limits
