@@ -27,6 +27,11 @@ ThreadForSearchVolume::~ThreadForSearchVolume()
         GlobalAppInstance().scan.StopRequested.store(1);
     wakeCondition.wakeAll();
     wait();
+    // Pairs with the worker's last store: what it wrote in this object
+    // happens before the object goes (QThread::wait alone is not seen as an
+    // ordering by ThreadSanitizer, the distribution's Qt not being built
+    // with it).
+    (void)m_runsEnded.load(std::memory_order_acquire);
 }
 
 bool ThreadForSearchVolume::StartSearch(std::uint8_t searchMode, std::uint8_t image)
@@ -78,6 +83,7 @@ bool ThreadForSearchVolume::prepare(std::uint8_t searchMode, const lostpartition
     // Not running, so the worker holds nothing; never wait on it here.
     if (!mutex.tryLock())
         return false;
+    (void)m_runsEnded.load(std::memory_order_acquire);
     GlobalApp& app = GlobalAppInstance();
     mode = searchMode;
     imageSource = target.imageSource ? 1 : 0;
@@ -89,6 +95,14 @@ bool ThreadForSearchVolume::prepare(std::uint8_t searchMode, const lostpartition
     m_foundCounter = 0;
     if (m_recognisers)
         m_earlier.push_back(std::move(m_recognisers));
+    // Made here, before the worker starts, so that the GUI thread may look
+    // at the published nodes while the search runs.
+    m_recognisers = std::make_unique<lostpartition::VolumeRecognisers>(
+        m_target, [this](std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) {
+            return readSource(sector, buffer, count);
+        },
+        m_listed);
+    m_published.store(0, std::memory_order_relaxed);
     // What a search clears of the application's scan state. The plain
     // members are cleared here, on the GUI thread, before the worker runs.
     app.saving.FileExistsChoice.fill(0);
@@ -109,6 +123,14 @@ void ThreadForSearchVolume::run()
 
 void ThreadForSearchVolume::runSearch()
 {
+    runLocked();
+    // A read-modify-write, so that each run's end also carries the ends of
+    // the runs before it.
+    m_runsEnded.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void ThreadForSearchVolume::runLocked()
+{
     QMutexLocker lock(&mutex);
     GlobalApp& app = GlobalAppInstance();
     app.scan.ScanInProgress.store(1);
@@ -120,11 +142,7 @@ void ThreadForSearchVolume::runSearch()
         m_target.sourceSectors = m_sourceSectors;
         if (m_target.diskSectors == 0)
             m_target.diskSectors = m_sourceSectors;
-        m_recognisers = std::make_unique<lostpartition::VolumeRecognisers>(
-            m_target, [this](std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) {
-                return readSource(sector, buffer, count);
-            },
-            m_listed);
+        m_recognisers->setSourceSize(m_target.sourceSectors, m_target.diskSectors);
         QuickSearch();
         m_reader.reset();
     }
@@ -202,6 +220,9 @@ void ThreadForSearchVolume::QuickSearchLoop()
             const QString name = tr("Std Vol ") + QString::number(m_foundCounter);
             node->volume->rootPath = name;
             node->volume->partitionOrdinal = static_cast<std::uint16_t>(m_foundCounter);
+            // Complete: published to the GUI thread (foundNodes,
+            // publishedNode) before it hears of it.
+            m_published.store(m_recognisers->found().size(), std::memory_order_release);
             Q_EMIT AddSearchDrive(node, name, 1, static_cast<quint8>(node->volume->diskId + 128));
             // From the start of this chunk: what lies between it and the
             // boot sector was examined already and holds nothing new.
@@ -216,10 +237,27 @@ void ThreadForSearchVolume::QuickSearchLoop()
 std::vector<const DriveListNode*> ThreadForSearchVolume::foundNodes() const
 {
     std::vector<const DriveListNode*> out;
-    if (m_recognisers)
-        for (const auto& n : m_recognisers->found())
-            out.push_back(n.get());
+    const std::size_t published = m_published.load(std::memory_order_acquire);
+    if (m_recognisers) {
+        // Only the first `published` entries: the worker may be appending
+        // behind them (into reserved room, so the entries do not move).
+        const auto& found = m_recognisers->found();
+        for (std::size_t i = 0; i < published; ++i)
+            out.push_back(found[i].get());
+    }
     return out;
+}
+
+const DriveListNode* ThreadForSearchVolume::publishedNode(const void* node) const
+{
+    for (const DriveListNode* n : foundNodes())
+        if (n == node)
+            return n;
+    for (const auto& earlier : m_earlier)
+        for (const auto& n : earlier->found())
+            if (n.get() == node)
+                return n.get();
+    return nullptr;
 }
 
 std::vector<DriveListNode*> InstallFoundVolumes(GlobalApp& app, const std::vector<const DriveListNode*>& found)

@@ -7,7 +7,8 @@
 // the running search to stop). The worker reads the drive list only through
 // the snapshot taken at the start and never changes it: each found volume is
 // a complete node owned by this object, announced by AddSearchDrive once it
-// is complete and never written again. The receiver copies such nodes into a
+// is complete and never written again (the receiver reads it through
+// publishedNode or foundNodes). The receiver copies such nodes into a
 // new drive list on the GUI thread (InstallFoundVolumes). Nodes stay valid
 // for the lifetime of this object, also across later searches, so a queued
 // AddSearchDrive never carries a dangling pointer.
@@ -51,9 +52,13 @@ public:
     bool SearchHere(std::uint8_t mode, const lostpartition::SearchTarget& target,
                     std::shared_ptr<const DriveList> listed);
 
-    // The volumes the last search found, in order. Read them only after
-    // the finish signal (or from AddSearchDrive's node).
+    // The volumes the last search found and announced so far, in order; may
+    // be called on the GUI thread while the search runs.
     std::vector<const DriveListNode*> foundNodes() const;
+    // The node an AddSearchDrive carries, read through the publication that
+    // makes its contents visible to the calling thread; null for a pointer
+    // that is no node of this object.
+    const DriveListNode* publishedNode(const void* node) const;
 
     std::uint64_t sourceSectors() const { return m_sourceSectors; }
 
@@ -76,6 +81,7 @@ private:
     bool prepare(std::uint8_t mode, const lostpartition::SearchTarget& target,
                  std::shared_ptr<const DriveList> listed);
     void runSearch();
+    void runLocked();
     void ReadSourceSize();
     bool ReadImageSectors(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count);
     bool readSource(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count);
@@ -100,6 +106,12 @@ private:
     // by queued signals.
     std::vector<std::unique_ptr<lostpartition::VolumeRecognisers>> m_earlier;
     std::uint32_t m_foundCounter = 0;
+    // How many found nodes are complete and announced (release by the
+    // worker, acquire by readers on other threads).
+    std::atomic<std::size_t> m_published{0};
+    // Counted up by the worker after its last access to this object; read by
+    // the thread that reuses or destroys the object afterwards.
+    std::atomic<unsigned> m_runsEnded{0};
 };
 
 // Installs the given found nodes into a new drive list of `app` (GUI thread)

@@ -58,6 +58,7 @@ VolumeRecognisers::VolumeRecognisers(SearchTarget target, SectorReadFn read, std
             top = std::max<std::uint32_t>(top, n.id);
         });
     m_nextId = any ? top + 1 : 0;
+    m_found.reserve(limits::kMaxFoundVolumes);
 }
 
 bool VolumeRecognisers::readSectors(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) const

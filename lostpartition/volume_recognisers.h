@@ -46,6 +46,12 @@ public:
     VolumeRecognisers(SearchTarget target, SectorReadFn read, std::shared_ptr<const DriveList> listed);
 
     const SearchTarget& target() const { return m_target; }
+    // The source's size once it is known (the search reads it on its thread).
+    void setSourceSize(std::uint64_t sourceSectors, std::uint64_t diskSectors)
+    {
+        m_target.sourceSectors = sourceSectors;
+        m_target.diskSectors = diskSectors;
+    }
 
     // Each returns true when it appended a node of `kind` (see found()).
     // `skip`, when given, receives how many sectors the caller may pass over.
@@ -65,7 +71,8 @@ public:
     // matching node is tested, not only the first.
     bool IsVolumeListed(std::uint8_t fsCode, std::uint64_t start) const;
 
-    // The nodes found so far, in order. They are complete when appended; the
+    // The nodes found so far, in order (room for all of them is reserved at
+    // construction, so the array never moves). They are complete when appended; the
     // caller names the last one (`rootPath`, `partitionOrdinal`) before it
     // reports it, and changes nothing in a node after that.
     const std::vector<std::unique_ptr<DriveListNode>>& found() const { return m_found; }

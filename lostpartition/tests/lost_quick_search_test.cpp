@@ -138,7 +138,9 @@ protected:
         QObject::connect(&thread, &ThreadForSearchVolume::AddSearchDrive, &context,
                          [&](void* node, const QString& name, quint16 count, quint8 disk) {
                              EXPECT_EQ(count, 1);
-                             run.found.push_back(*static_cast<const DriveListNode*>(node));
+                             const DriveListNode* published = thread.publishedNode(node);
+                             ASSERT_NE(published, nullptr);
+                             run.found.push_back(*published);
                              run.names << name;
                              run.disks.push_back(disk);
                          });
@@ -258,6 +260,25 @@ TEST_F(LostQuickSearch, FindsNtfsThroughItsBackupBootSector)
     EXPECT_EQ(v.startSector, ntfs.start);
     EXPECT_EQ(v.sectorCount, ntfs.count - 1);
     EXPECT_EQ(run.found[2].volume->startSector, volume(QStringLiteral("exFAT")).start);
+}
+
+// An image cut off inside the NTFS volume (and not at a sector boundary):
+// the volumes before the cut are found (NTFS through its $MFT, its backup
+// boot sector being gone), nothing past it, and the search ends.
+TEST_F(LostQuickSearch, ATruncatedImageEndsCleanly)
+{
+    QTemporaryDir dir;
+    const QString image = copyImage(dir, QStringLiteral("cut.img"));
+    const LayoutEntry& ntfs = volume(QStringLiteral("NTFS"));
+    ASSERT_TRUE(QFile::resize(image, static_cast<qint64>(ntfs.start * 512 + (100ll << 20) + 100)));
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(image));
+    EXPECT_EQ(run.finish, 1);
+    ASSERT_EQ(run.found.size(), 2u);
+    EXPECT_EQ(run.found[0].volume->fsName, QStringLiteral("FAT32"));
+    EXPECT_EQ(run.found[1].volume->fsName, QStringLiteral("NTFS"));
+    EXPECT_EQ(run.found[1].volume->startSector, ntfs.start);
+    EXPECT_EQ(thread.sourceSectors(), ntfs.start + 204800);
 }
 
 // A chunk that cannot be read is passed over and only that one: the NTFS

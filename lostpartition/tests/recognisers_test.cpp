@@ -3,6 +3,8 @@
 // 2 TiB, crafted sizes, nodes of other disks).
 #include "lostpartition/volume_recognisers.h"
 
+#include "core/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -318,6 +320,23 @@ TEST(FoundNodes, IdsKindAndImagePath)
     Sector plain = boot;
     plain[511] = 0;
     EXPECT_FALSE(r.RecogniseBootSector(plain.data(), 9000, kImageLostVolumeQuick, nullptr));
+}
+
+// A source full of boot sectors gives at most the cap of found volumes.
+TEST(FoundNodes, CountIsCapped)
+{
+    MemorySource src;
+    src.size = 1ull << 30;
+    VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+    const Sector boot = fat16Boot(60000, 0);
+    std::size_t accepted = 0;
+    for (std::uint64_t i = 0; i < limits::kMaxFoundVolumes + 10; ++i) {
+        const std::uint64_t at = 1000 + i * 2;
+        src.sectors[at + 1] = fatStart();
+        accepted += r.RecogniseBootSector(boot.data(), at, kLostVolumeQuick, nullptr) ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, limits::kMaxFoundVolumes);
+    EXPECT_EQ(r.found().size(), limits::kMaxFoundVolumes);
 }
 
 } // namespace
