@@ -27,7 +27,7 @@ ThreadForSearchVolume::~ThreadForSearchVolume()
         GlobalAppInstance().scan.StopRequested.store(1);
     wakeCondition.wakeAll();
     wait();
-    // Pairs with the worker's last store: what it wrote in this object
+    // Pairs with the count the worker takes last: what it wrote in this object
     // happens before the object goes (QThread::wait alone is not seen as an
     // ordering by ThreadSanitizer, the distribution's Qt not being built
     // with it).

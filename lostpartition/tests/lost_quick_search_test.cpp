@@ -167,6 +167,18 @@ protected:
         ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
     }
 
+    // A drive list of one node, the fixture image as an image disk (id 0),
+    // made the current list of `app`.
+    static std::shared_ptr<DriveList> installImageDiskList(GlobalApp& app)
+    {
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& disk = list->append(kImageFixedDisk, 0);
+        disk.disk = DiskRecord{};
+        disk.imagePath = lostImages().image;
+        app.drives.list = list;
+        return list;
+    }
+
     static const LayoutEntry& volume(const QString& type)
     {
         for (const auto& e : lostImages().layout)
@@ -311,12 +323,8 @@ TEST_F(LostQuickSearch, ASecondSearchAddsNoDuplicates)
 {
     const Fixture& f = lostImages();
     GlobalApp& app = GlobalAppInstance();
-    auto start = std::make_shared<DriveList>();
-    DriveListNode& disk = start->append(kImageFixedDisk, 0);
-    disk.disk = DiskRecord{};
-    disk.imagePath = f.image;
-    app.drives.list = start;
-    app.drives.setCurrentDrive(start, &disk);
+    const auto start = installImageDiskList(app);
+    app.drives.setCurrentDrive(start, start->head());
 
     ThreadForSearchVolume thread;
     const SearchRun first = search(thread, imageTarget(f.image), app.drives.list);
@@ -412,11 +420,7 @@ TEST_F(LostQuickSearch, AReaderOfTheOldListKeepsItsNodes)
 {
     const Fixture& f = lostImages();
     GlobalApp& app = GlobalAppInstance();
-    auto start = std::make_shared<DriveList>();
-    DriveListNode& disk = start->append(kImageFixedDisk, 0);
-    disk.disk = DiskRecord{};
-    disk.imagePath = f.image;
-    app.drives.list = start;
+    const auto start = installImageDiskList(app);
 
     ThreadForSearchVolume thread;
     const SearchRun run = search(thread, imageTarget(f.image), start);
