@@ -139,4 +139,8 @@ namespace limits {
 // every choice ticked give 41,184; the bound keeps the list (and the orders,
 // n! of them) within about a hundred MiB however many members are entered.
 constexpr std::uint64_t kMaxRaidCandidates = 1u << 20;
+// Lost-volume search: volumes one search reports at most (each is a drive
+// list node; a crafted source with a boot sector in every sector must not
+// exhaust the node ids or memory).
+constexpr std::size_t kMaxFoundVolumes = 4096;
 } // namespace limits

@@ -35,6 +35,8 @@
 //       the virtual disk and its volumes as --drives does; with --scan N
 //       scans the N-th volume listed (from 1) and prints what --deep,
 //       --extract and the other scan options print for an image.
+//   scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]
+//       The lost-volume search over IMAGE (see search_mode.h).
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -50,6 +52,7 @@
 #include "core/raid_layout.h"
 #include "core/termination_signals.h"
 #include "tests/tools/scan_mode.h"
+#include "tests/tools/search_mode.h"
 #include "platform/block_device_providers.h"
 #include "platform/process_launcher.h"
 
@@ -89,6 +92,7 @@ int usage()
     std::fputs("usage: scanprobe --drives [[--removable] IMAGE...]\n"
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
+               "       scanprobe --search [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
@@ -281,6 +285,11 @@ int raidMode(QStringList args)
     return rc;
 }
 
+int searchMode(QStringList args)
+{
+    return scanprobe::searchMode(std::move(args), [](const DriveListNode& n) { printNode(n, {}); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -298,6 +307,7 @@ int main(int argc, char** argv)
         {"--image-volumes", imageVolumesMode},
         {"--system-drives", systemDrivesMode},
         {"--raid", raidMode},
+        {"--search", searchMode},
     };
     for (const auto& mode : modes)
         if (args.first() == QLatin1String(mode.name))

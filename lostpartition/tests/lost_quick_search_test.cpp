@@ -1,0 +1,453 @@
+// The lost-volume quick search over a disk image whose partition table is
+// gone: made by sfdisk, mkfs.fat, mkntfs, mke2fs and mkfs.exfat at test time
+// (fixtures/make_lost_images.sh), searched as a disk of the image-backed
+// provider and as an image file.
+#include "lostpartition/search_thread.h"
+
+#include "core/global_app.h"
+#include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using test_support::failingReads;
+
+struct LayoutEntry {
+    std::uint64_t start = 0;
+    std::uint64_t count = 0;
+    QString type;
+};
+
+struct Fixture {
+    QString dir;
+    QString image;
+    std::vector<LayoutEntry> layout;
+    std::uint64_t sectors = 0;
+    bool skipped = false;
+    QString failure;
+};
+
+platform::ImageBlockDeviceProvider* g_images = nullptr;
+
+const Fixture& lostImages()
+{
+    static Fixture f = [] {
+        Fixture out;
+        out.dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("lost-images"));
+        QByteArray log;
+        const int rc = testutil::run(QStringLiteral("bash"),
+                                     {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_lost_images.sh"), out.dir},
+                                     &log);
+        if (rc != 0) {
+            out.skipped = testutil::fixtureSkipped(rc);
+            out.failure = QString::fromUtf8(log);
+            return out;
+        }
+        out.image = QDir(out.dir).filePath(QStringLiteral("lost.img"));
+        out.sectors = static_cast<std::uint64_t>(QFileInfo(out.image).size()) / 512;
+        const QByteArray text = testutil::readFile(QDir(out.dir).filePath(QStringLiteral("lost.layout")));
+        for (const QByteArray& line : text.split('\n')) {
+            const auto parts = line.split(' ');
+            if (parts.size() == 3)
+                out.layout.push_back({parts[0].toULongLong(), parts[1].toULongLong(), QString::fromUtf8(parts[2])});
+        }
+        return out;
+    }();
+    return f;
+}
+
+struct SearchRun {
+    std::vector<DriveListNode> found;   // copies of the reported nodes
+    QStringList names;
+    std::vector<quint8> disks;
+    int init = 0;
+    int finish = 0;
+    int maxProgress = 0;
+    int progress = 0;
+    int info = 0;
+};
+
+class LostQuickSearch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        g_images = provider.get();
+        platform::installBlockDeviceProvider(std::move(provider));
+        test_support::installFailingSource();
+    }
+
+    void SetUp() override
+    {
+        const Fixture& f = lostImages();
+        if (f.skipped)
+            GTEST_SKIP() << "fixture tools missing: " << f.failure.toStdString();
+        ASSERT_TRUE(f.failure.isEmpty()) << f.failure.toStdString();
+        ASSERT_EQ(f.layout.size(), 4u);
+        failingReads() = {};
+        GlobalAppInstance().scan.StopRequested.store(0);
+    }
+
+    void TearDown() override { failingReads() = {}; }
+
+    static lostpartition::SearchTarget diskTarget(const QString& image)
+    {
+        g_images->setPhysicalDisk(0, image);
+        platform::blockDevices().invalidate();
+        lostpartition::SearchTarget t;
+        t.driveId = 0x80;
+        t.sourceSectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+        t.diskSectors = t.sourceSectors;
+        return t;
+    }
+
+    static lostpartition::SearchTarget imageTarget(const QString& image)
+    {
+        lostpartition::SearchTarget t;
+        t.imageSource = true;
+        t.imagePath = image;
+        return t;
+    }
+
+    // Runs one search on the worker thread and collects its signals on this
+    // (the GUI) thread.
+    static SearchRun search(ThreadForSearchVolume& thread, const lostpartition::SearchTarget& target,
+                            std::shared_ptr<const DriveList> listed = nullptr)
+    {
+        SearchRun run;
+        QObject context;
+        QObject::connect(&thread, &ThreadForSearchVolume::InitQuickSearchLostVolume, &context, [&] { ++run.init; });
+        QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context,
+                         [&] { ++run.finish; });
+        QObject::connect(&thread, &ThreadForSearchVolume::SetMaxProgressValue, &context, [&](ulong v) {
+            EXPECT_EQ(v, 100u);
+            ++run.maxProgress;
+        });
+        QObject::connect(&thread, &ThreadForSearchVolume::SetProgressValue, &context, [&](ulong v) {
+            EXPECT_LE(v, 100u);
+            ++run.progress;
+        });
+        QObject::connect(&thread, &ThreadForSearchVolume::ProcessInfo, &context, [&](const QString&) { ++run.info; });
+        QObject::connect(&thread, &ThreadForSearchVolume::AddSearchDrive, &context,
+                         [&](void* node, const QString& name, quint16 count, quint8 disk) {
+                             EXPECT_EQ(count, 1);
+                             const DriveListNode* published = thread.publishedNode(node);
+                             ASSERT_NE(published, nullptr);
+                             run.found.push_back(*published);
+                             run.names << name;
+                             run.disks.push_back(disk);
+                         });
+        EXPECT_TRUE(thread.StartSearch(0, target, std::move(listed)));
+        EXPECT_TRUE(testutil::spinUntil([&] { return run.finish > 0; }, 120000));
+        thread.wait();
+        QCoreApplication::processEvents();
+        return run;
+    }
+
+    static QString copyImage(const QTemporaryDir& dir, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(testutil::run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), lostImages().image, path}),
+                  0);
+        return path;
+    }
+
+    static void zeroSector(const QString& image, std::uint64_t sector)
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(sector * 512)));
+        ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
+    }
+
+    // A drive list of one node, the fixture image as an image disk (id 0),
+    // made the current list of `app`.
+    static std::shared_ptr<DriveList> installImageDiskList(GlobalApp& app)
+    {
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& disk = list->append(kImageFixedDisk, 0);
+        disk.disk = DiskRecord{};
+        disk.imagePath = lostImages().image;
+        app.drives.list = list;
+        return list;
+    }
+
+    static const LayoutEntry& volume(const QString& type)
+    {
+        for (const auto& e : lostImages().layout)
+            if (e.type == type)
+                return e;
+        static LayoutEntry none;
+        ADD_FAILURE() << "no volume " << type.toStdString();
+        return none;
+    }
+};
+
+// The three volumes with boot sectors are found where sfdisk put them, with
+// their sizes and file-system names, as a disk and as an image source.
+TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
+{
+    const Fixture& f = lostImages();
+    for (const bool image : {false, true}) {
+        SCOPED_TRACE(image ? "image source" : "disk source");
+        ThreadForSearchVolume thread;
+        const SearchRun run = search(thread, image ? imageTarget(f.image) : diskTarget(f.image));
+        EXPECT_EQ(run.init, 1);
+        EXPECT_EQ(run.finish, 1);
+        EXPECT_EQ(run.maxProgress, 1);
+        EXPECT_GT(run.progress, 0);
+        ASSERT_EQ(run.found.size(), 3u);
+        EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3"}));
+
+        struct Expected {
+            QString type;
+            QString fsName;
+            std::uint8_t fsCode;
+            std::uint8_t family;
+        };
+        const Expected expected[] = {
+            {"FAT32", "FAT32", kFsFat32, kFamilyFat},
+            {"NTFS", "NTFS", kFsNtfs, kFamilyNtfs},
+            {"exFAT", "exFAT", kFsExFat, kFamilyExFat},
+        };
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(expected[i].type.toStdString());
+            const DriveListNode& n = run.found[i];
+            ASSERT_TRUE(n.volume.has_value());
+            const VolumeRecord& v = *n.volume;
+            const LayoutEntry& made = volume(expected[i].type);
+            EXPECT_EQ(v.startSector, made.start);
+            EXPECT_EQ(v.fsName, expected[i].fsName);
+            EXPECT_EQ(v.fsCode, expected[i].fsCode);
+            EXPECT_EQ(v.fsFamily, expected[i].family);
+            EXPECT_EQ(v.rootPath, run.names[static_cast<int>(i)]);
+            EXPECT_EQ(v.partitionOrdinal, i + 1);
+            EXPECT_FALSE(v.sizeText.isEmpty());
+            EXPECT_EQ(n.kind, image ? kImageLostVolumeQuick : kLostVolumeQuick);
+            EXPECT_EQ(v.diskId, image ? 255 : 0x80);
+            EXPECT_EQ(run.disks[i], image ? 127 : 0);
+            EXPECT_EQ(n.imagePath, image ? f.image : QString());
+            EXPECT_EQ(n.next, nullptr);
+        }
+        // mkfs.fat rounds the FAT32 volume down to whole tracks; mkntfs
+        // keeps the partition's last sector for the backup boot sector;
+        // the exFAT volume is the whole partition and ends at the disk's
+        // last sector.
+        const VolumeRecord& fat = *run.found[0].volume;
+        EXPECT_LE(fat.sectorCount, volume("FAT32").count);
+        EXPECT_GT(fat.sectorCount, volume("FAT32").count - 64);
+        EXPECT_EQ(fat.endSector, fat.startSector + fat.sectorCount - 1);
+        EXPECT_EQ(fat.rootCluster, 2u);
+        EXPECT_EQ(fat.reservedSectors, 32u);
+        const VolumeRecord& ntfs = *run.found[1].volume;
+        EXPECT_EQ(ntfs.sectorCount, volume("NTFS").count - 1);
+        EXPECT_EQ(ntfs.endSector, ntfs.startSector + ntfs.sectorCount);
+        EXPECT_EQ(ntfs.ntfsSectorsPerCluster, 8);
+        const VolumeRecord& exfat = *run.found[2].volume;
+        EXPECT_EQ(exfat.sectorCount, volume("exFAT").count);
+        EXPECT_EQ(exfat.endSector + 1, f.sectors);
+    }
+}
+
+// With the NTFS main boot sector zeroed, the volume is found from the
+// backup at its end (start = backup - total sectors).
+TEST_F(LostQuickSearch, FindsNtfsThroughItsBackupBootSector)
+{
+    QTemporaryDir dir;
+    const QString image = copyImage(dir, QStringLiteral("ntfs-backup.img"));
+    const LayoutEntry& ntfs = volume(QStringLiteral("NTFS"));
+    zeroSector(image, ntfs.start);
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(image));
+    ASSERT_EQ(run.found.size(), 3u);
+    const VolumeRecord& v = *run.found[1].volume;
+    EXPECT_EQ(v.fsName, QStringLiteral("NTFS"));
+    EXPECT_EQ(v.startSector, ntfs.start);
+    EXPECT_EQ(v.sectorCount, ntfs.count - 1);
+    EXPECT_EQ(run.found[2].volume->startSector, volume(QStringLiteral("exFAT")).start);
+}
+
+// An image cut off inside the NTFS volume (and not at a sector boundary):
+// the volumes before the cut are found (NTFS through its $MFT, its backup
+// boot sector being gone), nothing past it, and the search ends.
+TEST_F(LostQuickSearch, ATruncatedImageEndsCleanly)
+{
+    QTemporaryDir dir;
+    const QString image = copyImage(dir, QStringLiteral("cut.img"));
+    const LayoutEntry& ntfs = volume(QStringLiteral("NTFS"));
+    ASSERT_TRUE(QFile::resize(image, static_cast<qint64>(ntfs.start * 512 + (100ll << 20) + 100)));
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(image));
+    EXPECT_EQ(run.finish, 1);
+    ASSERT_EQ(run.found.size(), 2u);
+    EXPECT_EQ(run.found[0].volume->fsName, QStringLiteral("FAT32"));
+    EXPECT_EQ(run.found[1].volume->fsName, QStringLiteral("NTFS"));
+    EXPECT_EQ(run.found[1].volume->startSector, ntfs.start);
+    EXPECT_EQ(thread.sourceSectors(), ntfs.start + 204800);
+}
+
+// A chunk that cannot be read is passed over and only that one: the NTFS
+// boot sector lies in it, so NTFS comes from its backup; the rest is found.
+TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsChunk)
+{
+    const Fixture& f = lostImages();
+    const LayoutEntry& ntfs = volume(QStringLiteral("NTFS"));
+    const std::uint64_t badByte = (ntfs.start + 1) * 512;
+    std::atomic<bool> chunkFailed{false};
+    failingReads().path = f.image;
+    failingReads().failSectors(ntfs.start + 1);
+    failingReads().onRead = [&](std::uint64_t offset) {
+        if (offset <= badByte && badByte - offset < std::uint64_t{ThreadForSearchVolume::kChunkSectors} * 512)
+            chunkFailed = true;
+    };
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(f.image));
+    EXPECT_TRUE(chunkFailed.load());
+    ASSERT_EQ(run.found.size(), 3u);
+    EXPECT_EQ(run.found[0].volume->fsName, QStringLiteral("FAT32"));
+    EXPECT_EQ(run.found[1].volume->fsName, QStringLiteral("NTFS"));
+    EXPECT_EQ(run.found[1].volume->startSector, ntfs.start);
+    EXPECT_EQ(run.found[2].volume->fsName, QStringLiteral("exFAT"));
+}
+
+// Installed volumes are not reported again by a second search of the same
+// source; the new list keeps the old one's nodes and the current drive.
+TEST_F(LostQuickSearch, ASecondSearchAddsNoDuplicates)
+{
+    const Fixture& f = lostImages();
+    GlobalApp& app = GlobalAppInstance();
+    const auto start = installImageDiskList(app);
+    app.drives.setCurrentDrive(start, start->head());
+
+    ThreadForSearchVolume thread;
+    const SearchRun first = search(thread, imageTarget(f.image), app.drives.list);
+    ASSERT_EQ(first.found.size(), 3u);
+    const auto before = app.drives.list;
+    const auto installed = InstallFoundVolumes(app, thread.foundNodes());
+    ASSERT_EQ(installed.size(), 3u);
+    EXPECT_NE(app.drives.list, before);
+    EXPECT_EQ(before->size(), 1u);
+    EXPECT_EQ(app.drives.list->size(), 4u);
+    EXPECT_EQ(app.drives.CurrentDrive, app.drives.list->head());
+    EXPECT_EQ(app.drives.CurrentDrive->id, 0);
+    EXPECT_EQ(installed[0]->id, 1);
+    EXPECT_EQ(installed[2]->next, nullptr);
+    EXPECT_EQ(app.drives.list->head()->next, installed[0]);
+
+    const SearchRun second = search(thread, imageTarget(f.image), app.drives.list);
+    EXPECT_TRUE(second.found.empty());
+    EXPECT_EQ(second.finish, 1);
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    app.drives.list = std::make_shared<DriveList>();
+}
+
+// A stop asked for in the middle of the pass ends it; the finish signal still
+// comes, and the flags are cleared.
+TEST_F(LostQuickSearch, AStopMidSearchStillFinishes)
+{
+    const Fixture& f = lostImages();
+    std::atomic<int> reads{0};
+    failingReads().path = f.image;
+    failingReads().onRead = [&](std::uint64_t) {
+        if (++reads == 3)
+            GlobalAppInstance().scan.StopRequested.store(1);
+    };
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(f.image));
+    EXPECT_EQ(run.init, 1);
+    EXPECT_EQ(run.finish, 1);
+    EXPECT_LT(run.found.size(), 3u);
+    EXPECT_LT(reads.load(), 20);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
+}
+
+// A source of no sectors: Init, one SetMaxProgressValue(100), Finish and
+// nothing else; a missing image behaves the same.
+TEST_F(LostQuickSearch, AnEmptySourceOnlyStartsAndFinishes)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.img"));
+    ASSERT_TRUE(testutil::writeFile(empty, {}));
+    for (const QString& image : {empty, dir.filePath(QStringLiteral("missing.img"))}) {
+        ThreadForSearchVolume thread;
+        const SearchRun run = search(thread, imageTarget(image));
+        EXPECT_EQ(run.init, 1);
+        EXPECT_EQ(run.finish, 1);
+        EXPECT_EQ(run.maxProgress, 1);
+        EXPECT_EQ(run.progress, 0);
+        EXPECT_EQ(run.info, 0);
+        EXPECT_TRUE(run.found.empty());
+    }
+}
+
+// A start while a search runs is refused, without waiting for it.
+TEST_F(LostQuickSearch, AStartWhileSearchingIsRefused)
+{
+    const Fixture& f = lostImages();
+    std::atomic<bool> release{false};
+    std::atomic<bool> entered{false};
+    failingReads().path = f.image;
+    failingReads().onRead = [&](std::uint64_t) {
+        entered = true;
+        while (!release)
+            std::this_thread::yield();
+    };
+    ThreadForSearchVolume thread;
+    int finish = 0;
+    QObject context;
+    QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context, [&] { ++finish; });
+    ASSERT_TRUE(thread.StartSearch(0, imageTarget(f.image), nullptr));
+    ASSERT_TRUE(testutil::spinUntil([&] { return entered.load(); }, 60000));
+    EXPECT_FALSE(thread.StartSearch(0, imageTarget(f.image), nullptr));
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1);
+    failingReads().onRead = nullptr;
+    release = true;
+    EXPECT_TRUE(testutil::spinUntil([&] { return finish == 1; }, 60000));
+    thread.wait();
+}
+
+// A reader that holds the old drive list while found volumes are installed
+// sees its nodes unchanged (run under the ThreadSanitizer preset too).
+TEST_F(LostQuickSearch, AReaderOfTheOldListKeepsItsNodes)
+{
+    const Fixture& f = lostImages();
+    GlobalApp& app = GlobalAppInstance();
+    const auto start = installImageDiskList(app);
+
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(f.image), start);
+    ASSERT_EQ(run.found.size(), 3u);
+
+    std::shared_ptr<const DriveList> held = app.drives.list;
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::thread reader([&] {
+        while (!done) {
+            std::size_t n = 0;
+            for (const DriveListNode* p = held->head(); p; p = p->next, ++n)
+                if (p->id != 0 || p->imagePath != f.image || p->kind != kImageFixedDisk)
+                    ++mismatches;
+            if (n != 1)
+                ++mismatches;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        InstallFoundVolumes(app, thread.foundNodes());
+        app.drives.list = start;
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(held->size(), 1u);
+    app.drives.list = std::make_shared<DriveList>();
+}
+
+} // namespace

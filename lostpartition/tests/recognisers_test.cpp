@@ -1,0 +1,342 @@
+// The boot-sector recognisers and the duplicate test on sectors built in
+// memory: the rules that images made by the tools do not reach (volumes past
+// 2 TiB, crafted sizes, nodes of other disks).
+#include "lostpartition/volume_recognisers.h"
+
+#include "core/limits.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using lostpartition::SearchTarget;
+using lostpartition::VolumeRecognisers;
+using Sector = std::array<std::uint8_t, 512>;
+
+void put16(Sector& s, int at, std::uint16_t v) { s[at] = v & 0xFF; s[at + 1] = v >> 8; }
+void put32(Sector& s, int at, std::uint32_t v) { for (int i = 0; i < 4; ++i) s[at + i] = (v >> (8 * i)) & 0xFF; }
+void put64(Sector& s, int at, std::uint64_t v) { for (int i = 0; i < 8; ++i) s[at + i] = (v >> (8 * i)) & 0xFF; }
+
+Sector signed55AA()
+{
+    Sector s{};
+    s[510] = 0x55;
+    s[511] = 0xAA;
+    return s;
+}
+
+Sector fatStart()
+{
+    Sector s{};
+    s[0] = 0xF8;
+    s[1] = 0xFF;
+    s[2] = 0xFF;
+    return s;
+}
+
+Sector fat16Boot(std::uint16_t total16, std::uint32_t total32, std::uint16_t sectorsPerFat = 200)
+{
+    Sector s = signed55AA();
+    std::memcpy(s.data() + 3, "MSDOS5.0", 8);
+    put16(s, 0x0B, 512);
+    s[0x0D] = 4;
+    put16(s, 0x0E, 1);
+    s[0x10] = 2;
+    put16(s, 0x11, 512);
+    put16(s, 0x13, total16);
+    s[0x15] = 0xF8;
+    put16(s, 0x16, sectorsPerFat);
+    put32(s, 0x20, total32);
+    return s;
+}
+
+Sector exfatBoot(std::uint64_t length, std::uint32_t clusters)
+{
+    Sector s = signed55AA();
+    std::memcpy(s.data() + 3, "EXFAT   ", 8);
+    put64(s, 72, length);
+    put32(s, 80, 128);        // FatOffset
+    put32(s, 84, 64);         // FatLength
+    put32(s, 92, clusters);
+    put32(s, 96, 4);          // root cluster
+    s[108] = 9;
+    s[109] = 3;
+    return s;
+}
+
+Sector ntfsBoot(std::uint64_t total, std::uint64_t mftCluster)
+{
+    Sector s = signed55AA();
+    std::memcpy(s.data() + 3, "NTFS    ", 8);
+    put16(s, 0x0B, 512);
+    s[13] = 8;
+    put64(s, 40, total);
+    put64(s, 48, mftCluster);
+    put64(s, 56, 2);
+    return s;
+}
+
+// A sparse source: sectors not set read as zeros; `bad` ones fail.
+struct MemorySource {
+    std::map<std::uint64_t, Sector> sectors;
+    std::set<std::uint64_t> bad;
+    std::uint64_t size = 0;
+
+    lostpartition::SectorReadFn reader()
+    {
+        return [this](std::uint64_t at, std::uint8_t* buffer, std::uint32_t count) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (bad.count(at + i)) {
+                    std::memset(buffer, 0, std::size_t{count} * 512);
+                    return false;
+                }
+                const auto it = sectors.find(at + i);
+                if (it == sectors.end())
+                    std::memset(buffer + i * 512, 0, 512);
+                else
+                    std::memcpy(buffer + i * 512, it->second.data(), 512);
+            }
+            return true;
+        };
+    }
+};
+
+SearchTarget diskTarget(std::uint64_t sectors, std::uint8_t drive = 0x80)
+{
+    SearchTarget t;
+    t.driveId = drive;
+    t.sourceSectors = sectors;
+    t.diskSectors = sectors;
+    return t;
+}
+
+std::unique_ptr<DriveListNode> volumeNode(std::uint8_t kind, std::uint8_t fsCode, std::uint64_t start,
+                                          std::uint8_t disk, std::uint8_t flags = 0)
+{
+    auto n = std::make_unique<DriveListNode>();
+    n->kind = kind;
+    n->flags = flags;
+    n->volume = VolumeRecord{};
+    n->volume->fsCode = fsCode;
+    n->volume->startSector = start;
+    n->volume->diskId = disk;
+    return n;
+}
+
+// FAT sizes come from the boot sector's totals (16-bit, else 32-bit), else
+// from the FAT length; 4,096 sectors or fewer are not reported; a failed FAT
+// read or a FAT without its media bytes rejects.
+TEST(FatRecogniser, SizesAndRejections)
+{
+    struct Case {
+        const char* what;
+        Sector boot;
+        bool fatReadable;
+        bool fatSigned;
+        bool accepted;
+        std::uint64_t count;
+    };
+    const Case cases[] = {
+        {"16-bit total", fat16Boot(60000, 0), true, true, true, 60000},
+        {"32-bit total", fat16Boot(0, 200000), true, true, true, 200000},
+        {"FAT length", fat16Boot(0, 0), true, true, true, 200 * 256 * 4},
+        {"too small", fat16Boot(4096, 0), true, true, false, 0},
+        {"FAT unreadable", fat16Boot(60000, 0), false, true, false, 0},
+        {"FAT unsigned", fat16Boot(60000, 0), true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySource src;
+        src.size = 1ull << 20;
+        const std::uint64_t at = 5000;
+        src.sectors[at] = c.boot;
+        if (c.fatSigned)
+            src.sectors[at + 1] = fatStart();
+        if (!c.fatReadable)
+            src.bad.insert(at + 1);
+        VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+        std::uint64_t skip = 0;
+        EXPECT_EQ(r.RecogniseBootSector(c.boot.data(), at, kLostVolumeQuick, &skip), c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(r.found().empty());
+            continue;
+        }
+        ASSERT_EQ(r.found().size(), 1u);
+        const VolumeRecord& v = *r.found()[0]->volume;
+        EXPECT_EQ(v.sectorCount, c.count);
+        EXPECT_EQ(v.endSector, at + c.count - 1);
+        EXPECT_EQ(v.fsCode, kFsFat16);
+        EXPECT_EQ(v.fsName, QStringLiteral("FAT"));
+        EXPECT_EQ(v.rootDirSectors, 32);
+        EXPECT_EQ(v.fatSize, 200u);
+        EXPECT_GE(skip, 1u);
+        EXPECT_LE(skip, c.count);
+    }
+}
+
+// exFAT: found from its backup boot sector 12 sectors on; ClusterCount 0
+// and a volume of 4,096 sectors or fewer are rejected.
+TEST(ExfatRecogniser, BackupAndRejections)
+{
+    for (const bool fromBackup : {false, true}) {
+        MemorySource src;
+        src.size = 1ull << 22;
+        const std::uint64_t start = 100000;
+        const Sector boot = exfatBoot(500000, 62000);
+        src.sectors[start + 128] = fatStart();
+        VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+        std::uint64_t skip = 0;
+        ASSERT_TRUE(r.RecogniseBootSector(boot.data(), fromBackup ? start + 12 : start, kLostVolumeQuick, &skip));
+        const VolumeRecord& v = *r.found()[0]->volume;
+        EXPECT_EQ(v.startSector, start);
+        EXPECT_EQ(v.sectorCount, 500000u);
+        EXPECT_EQ(v.sectorsPerCluster, 8);
+        EXPECT_EQ(v.reservedSectors, 128u);
+        EXPECT_EQ(v.rootCluster, 4u);
+        EXPECT_EQ(skip, 499999u);
+    }
+    for (const auto& [length, clusters] : {std::pair<std::uint64_t, std::uint32_t>{500000, 0}, {4096, 512}}) {
+        MemorySource src;
+        src.size = 1ull << 22;
+        src.sectors[128] = fatStart();
+        const Sector boot = exfatBoot(length, clusters);
+        VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+        EXPECT_FALSE(r.RecogniseBootSector(boot.data(), 0, kLostVolumeQuick, nullptr));
+    }
+}
+
+// NTFS past 2 TiB: the backup boot sector at start + total confirms the
+// volume; the backup alone finds it at backup - total with a skip of 1, but
+// only when $MFT is where the boot sector says (here: no $MFT, rejected).
+TEST(NtfsRecogniser, SixtyFourBitPositionsAndBackup)
+{
+    const std::uint64_t start = (5ull << 32) + 7;   // beyond 2 TiB
+    const std::uint64_t total = 3ull << 32;
+    const Sector boot = ntfsBoot(total, 4);
+    MemorySource src;
+    src.size = start + total + 100;
+    src.sectors[start] = boot;
+    src.sectors[start + total] = boot;
+    VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+    std::uint64_t skip = 0;
+    ASSERT_TRUE(r.RecogniseBootSector(boot.data(), start, kLostVolumeQuick, &skip));
+    const VolumeRecord& v = *r.found()[0]->volume;
+    EXPECT_EQ(v.startSector, start);
+    EXPECT_EQ(v.sectorCount, total);
+    EXPECT_EQ(v.endSector, start + total);
+    EXPECT_EQ(v.mftSector, 32u);
+    EXPECT_EQ(skip, total);
+    // The same volume's backup is then recognised as listed.
+    EXPECT_FALSE(r.RecogniseBootSector(boot.data(), start + total, kLostVolumeQuick, &skip));
+    EXPECT_EQ(r.found().size(), 1u);
+
+    // A lone sector whose "backup" position and $MFT say nothing.
+    MemorySource lone;
+    lone.size = src.size;
+    VolumeRecognisers r2(diskTarget(lone.size), lone.reader(), nullptr);
+    EXPECT_FALSE(r2.RecogniseBootSector(boot.data(), start + total, kLostVolumeQuick, &skip));
+    // Crafted values that overflow 64 bits are rejected, not wrapped.
+    Sector crafted = ntfsBoot(~0ull, ~0ull);
+    EXPECT_FALSE(r2.RecogniseBootSector(crafted.data(), 12345, kLostVolumeQuick, &skip));
+}
+
+// The duplicate test looks at every matching node: a node of another disk
+// with the same start does not hide a listed one behind it; mounted volumes
+// (kind 1) and flagged nodes do not count; image sources compare the image.
+TEST(DuplicateTest, EveryMatchingNodeCounts)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>> nodes;   // kind, disk, flags
+        bool listed;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"same disk", {{kLostVolumeQuick, 0x80, 0}}, true},
+        {"other disk first", {{kLostVolumeQuick, 0x81, 0}, {kLostVolumeDeep, 0x80, 0}}, true},
+        {"other disk only", {{kLostVolumeQuick, 0x81, 0}}, false},
+        {"mounted volume", {{kVolume, 0x80, 0}}, false},
+        {"flagged", {{kLostVolumeQuick, 0x80, 0x01}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto list = std::make_shared<DriveList>();
+        std::uint16_t id = 0;
+        for (const auto& [kind, disk, flags] : c.nodes) {
+            DriveListNode& n = list->append(kind, id++);
+            n = *volumeNode(kind, kFsNtfs, 2048, disk, flags);
+            n.id = id;
+        }
+        MemorySource src;
+        VolumeRecognisers r(diskTarget(1 << 20), src.reader(), list);
+        EXPECT_EQ(r.IsVolumeListed(kFsNtfs, 2048), c.listed);
+        EXPECT_FALSE(r.IsVolumeListed(kFsExFat, 2048));
+        EXPECT_FALSE(r.IsVolumeListed(kFsNtfs, 2049));
+    }
+
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& n = list->append(kImageLostVolumeQuick, 0);
+    n = *volumeNode(kImageLostVolumeQuick, kFsNtfs, 2048, 255);
+    n.imagePath = QStringLiteral("/images/a.img");
+    SearchTarget t;
+    t.imageSource = true;
+    t.sourceSectors = 1 << 20;
+    for (const auto& [path, listed] : {std::pair<QString, bool>{"/images/a.img", true}, {"/images/b.img", false}}) {
+        t.imagePath = path;
+        MemorySource src;
+        VolumeRecognisers r(t, src.reader(), list);
+        EXPECT_EQ(r.IsVolumeListed(kFsNtfs, 2048), listed);
+    }
+}
+
+// Found nodes are numbered on from the listed ones and carry the image path
+// and disk id 255 of an image source.
+TEST(FoundNodes, IdsKindAndImagePath)
+{
+    auto list = std::make_shared<DriveList>();
+    list->append(kImageFixedDisk, 0);
+    list->append(kImageVolume, 300);
+    MemorySource src;
+    src.size = 1 << 20;
+    src.sectors[5001] = fatStart();
+    SearchTarget t;
+    t.imageSource = true;
+    t.imagePath = QStringLiteral("/images/disk.img");
+    t.sourceSectors = src.size;
+    VolumeRecognisers r(t, src.reader(), list);
+    const Sector boot = fat16Boot(60000, 0);
+    ASSERT_TRUE(r.RecogniseBootSector(boot.data(), 5000, kImageLostVolumeQuick, nullptr));
+    const DriveListNode& n = *r.found()[0];
+    EXPECT_EQ(n.id, 301);
+    EXPECT_EQ(n.kind, kImageLostVolumeQuick);
+    EXPECT_EQ(n.imagePath, t.imagePath);
+    EXPECT_EQ(n.volume->diskId, 255);
+    // A sector without 55 AA goes to no recogniser.
+    Sector plain = boot;
+    plain[511] = 0;
+    EXPECT_FALSE(r.RecogniseBootSector(plain.data(), 9000, kImageLostVolumeQuick, nullptr));
+}
+
+// A source full of boot sectors gives at most the cap of found volumes.
+TEST(FoundNodes, CountIsCapped)
+{
+    MemorySource src;
+    src.size = 1ull << 30;
+    VolumeRecognisers r(diskTarget(src.size), src.reader(), nullptr);
+    const Sector boot = fat16Boot(60000, 0);
+    std::size_t accepted = 0;
+    for (std::uint64_t i = 0; i < limits::kMaxFoundVolumes + 10; ++i) {
+        const std::uint64_t at = 1000 + i * 2;
+        src.sectors[at + 1] = fatStart();
+        accepted += r.RecogniseBootSector(boot.data(), at, kLostVolumeQuick, nullptr) ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, limits::kMaxFoundVolumes);
+    EXPECT_EQ(r.found().size(), limits::kMaxFoundVolumes);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// scanprobe's lost-volume search mode on a disk image whose MBR is zeroed
+// (lostpartition/tests/fixtures): the volumes found are those sfdisk placed,
+// blkid recognises the same file system at each found start, and each found
+// volume scanned with --node lists the files mtools, ntfscp and exfat-fuse
+// put into it.
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Made {
+    QString image;
+    QStringList layout;        // "start count type"
+    QStringList exfatFiles;    // "path size"; empty when exfat-fuse could not run
+    bool skipped = false;
+    QString failure;
+};
+
+const Made& made()
+{
+    static Made m = [] {
+        Made out;
+        static QTemporaryDir dir;
+        QByteArray log;
+        const int rc = testutil::run(QStringLiteral("bash"),
+                                     {QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh"), dir.path()}, &log);
+        if (rc != 0) {
+            out.skipped = testutil::fixtureSkipped(rc);
+            out.failure = QString::fromUtf8(log);
+            return out;
+        }
+        out.image = QDir(dir.path()).filePath(QStringLiteral("lost.img"));
+        const auto lines = [&](const char* name) {
+            QStringList l = QString::fromUtf8(testutil::readFile(QDir(dir.path()).filePath(QLatin1String(name))))
+                                .split(u'\n', Qt::SkipEmptyParts);
+            return l;
+        };
+        out.layout = lines("lost.layout");
+        out.exfatFiles = lines("exfat.files");
+        return out;
+    }();
+    return m;
+}
+
+struct Line {
+    int id = 0;
+    int kind = 0;
+    std::uint64_t start = 0;
+    std::uint64_t count = 0;
+    QString fsName;
+    QString name;
+};
+
+std::vector<Line> parseNodes(const QByteArray& out)
+{
+    std::vector<Line> lines;
+    for (const QString& l : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = l.split(u'\t');
+        if (f.size() == 6)
+            lines.push_back({f[0].toInt(), f[1].toInt(), f[2].toULongLong(), f[3].toULongLong(), f[4], f[5]});
+        else
+            ADD_FAILURE() << "unexpected line: " << l.toStdString();
+    }
+    return lines;
+}
+
+class ScanprobeSearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Made& m = made();
+        if (m.skipped)
+            GTEST_SKIP() << m.failure.toStdString();
+        ASSERT_TRUE(m.failure.isEmpty()) << m.failure.toStdString();
+        ASSERT_EQ(m.layout.size(), 4);
+    }
+
+    static QByteArray scanprobe(const QStringList& args, int expectRc = 0)
+    {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), args, &out), expectRc) << out.constData();
+        return out;
+    }
+
+    // What blkid finds at a byte offset of the image (TYPE), independently.
+    static QString blkidType(std::uint64_t sector)
+    {
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral("blkid"),
+                                     {QStringLiteral("-p"), QStringLiteral("-O"), QString::number(sector * 512),
+                                      QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("-s"),
+                                      QStringLiteral("TYPE"), made().image},
+                                     &out);
+        return rc == 0 ? QString::fromUtf8(out).trimmed() : QString();
+    }
+};
+
+TEST_F(ScanprobeSearch, ListsTheVolumesSfdiskMadeAsDiskAndImage)
+{
+    QDR_REQUIRE_TOOL("blkid");
+    const Made& m = made();
+    struct Expected {
+        QString type;
+        QString fsName;
+        QString blkid;
+    };
+    const Expected expected[] = {{"FAT32", "FAT32", "vfat"}, {"NTFS", "NTFS", "ntfs"}, {"exFAT", "exFAT", "exfat"}};
+    for (const bool image : {false, true}) {
+        SCOPED_TRACE(image ? "--image" : "disk");
+        QStringList args{QStringLiteral("--search")};
+        if (image)
+            args << QStringLiteral("--image");
+        const std::vector<Line> nodes = parseNodes(scanprobe(args << m.image));
+        ASSERT_EQ(nodes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(expected[i].type.toStdString());
+            QStringList made;
+            for (const QString& l : m.layout)
+                if (l.endsWith(QLatin1Char(' ') + expected[i].type))
+                    made = l.split(u' ');
+            ASSERT_EQ(made.size(), 3);
+            EXPECT_EQ(nodes[i].start, made[0].toULongLong());
+            EXPECT_LE(nodes[i].count, made[1].toULongLong());
+            EXPECT_EQ(nodes[i].fsName, expected[i].fsName);
+            EXPECT_EQ(nodes[i].name, QStringLiteral("Std Vol %1").arg(i + 1));
+            EXPECT_EQ(nodes[i].kind, image ? 13 : 2);
+            EXPECT_EQ(blkidType(nodes[i].start), expected[i].blkid);
+        }
+    }
+}
+
+TEST_F(ScanprobeSearch, ScansEachFoundVolumeWhereItLies)
+{
+    const Made& m = made();
+    const std::vector<Line> nodes = parseNodes(scanprobe({QStringLiteral("--search"), m.image}));
+    ASSERT_EQ(nodes.size(), 3u);
+    const auto listing = [&](const Line& node, bool image) {
+        QStringList args{QStringLiteral("--search")};
+        if (image)
+            args << QStringLiteral("--image");
+        return QString::fromUtf8(scanprobe(args << m.image << QStringLiteral("--node") << QString::number(node.id)))
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList fat = listing(nodes[0], false);
+    EXPECT_TRUE(fat.contains(QStringLiteral("F\t0\t40\tFATNOTE.TXT\t0"))) << fat.join(u'\n').toStdString();
+    EXPECT_TRUE(fat.contains(QStringLiteral("F\t0\t70000\tDOCS/FATDATA.BIN\t0")));
+    EXPECT_EQ(listing(nodes[0], true), fat);
+    const QStringList ntfs = listing(nodes[1], false);
+    EXPECT_TRUE(ntfs.contains(QStringLiteral("F\t0\t39\tntfsnote.txt\t0"))) << ntfs.join(u'\n').toStdString();
+
+    if (m.exfatFiles.isEmpty()) {
+        if (testutil::toolMissingIsFailure())
+            FAIL() << "exfat-fuse could not fill the exFAT volume";
+        GTEST_SKIP() << "exfat-fuse could not fill the exFAT volume (needs root, /dev/fuse, a loop device)";
+    }
+    const QStringList exfat = listing(nodes[2], false);
+    for (const QString& f : m.exfatFiles) {
+        const QStringList parts = f.split(u' ');
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_TRUE(exfat.contains(QStringLiteral("F\t0\t%1\t%2\t0").arg(parts[1], parts[0])))
+            << f.toStdString() << "\n" << exfat.join(u'\n').toStdString();
+    }
+}
+
+// A node id that is not a found volume, and the deep search (not available),
+// are refused.
+TEST_F(ScanprobeSearch, RefusesUnknownNodesAndTheDeepSearch)
+{
+    const Made& m = made();
+    scanprobe({QStringLiteral("--search"), m.image, QStringLiteral("--node"), QStringLiteral("4000")}, 1);
+    scanprobe({QStringLiteral("--search"), QStringLiteral("--deep"), m.image}, 2);
+}
+
+} // namespace
