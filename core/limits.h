@@ -126,4 +126,11 @@ constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 // Saving: largest picture embedded in a carved file that is written out
 // beside it (the whole picture is held in memory once).
 constexpr std::uint32_t kMaxEmbeddedPictureBytes = 48u * 1024 * 1024;
+// ISO 9660 (CD/DVD scanner): bytes of a path table read (64 Ki records of
+// the largest size fit), records taken from it, sectors of one directory
+// (64 MiB of records), and directory levels the walk descends.
+constexpr std::uint32_t kMaxIsoPathTableBytes = 1u << 24;
+constexpr std::size_t kMaxIsoPathTableRecords = 1u << 16;
+constexpr std::uint32_t kMaxIsoDirectorySectors = 1u << 15;
+constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
 } // namespace limits

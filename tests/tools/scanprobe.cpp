@@ -35,6 +35,12 @@
 //       the virtual disk and its volumes as --drives does; with --scan N
 //       scans the N-th volume listed (from 1) and prints what --deep,
 //       --extract and the other scan options print for an image.
+//   scanprobe --optical [--extract DIR] IMAGE
+//       Presents a disc image through the emulated optical drive, runs the
+//       data-disc scan to its end and prints one line per item as the scan
+//       does, the path starting at "Session N", with a sixth field holding
+//       the recording time's two numbers (hhmmss ddmmyyyy). --extract reads
+//       every file back through the scanner under DIR.
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -50,6 +56,7 @@
 #include "core/raid_layout.h"
 #include "core/termination_signals.h"
 #include "tests/tools/scan_mode.h"
+#include "tests/tools/optical_mode.h"
 #include "platform/block_device_providers.h"
 #include "platform/process_launcher.h"
 
@@ -90,6 +97,7 @@ int usage()
                "       scanprobe --image-volumes IMAGE\n"
                "       scanprobe --system-drives\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
+               "       scanprobe --optical [--extract DIR] IMAGE\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
@@ -298,6 +306,7 @@ int main(int argc, char** argv)
         {"--image-volumes", imageVolumesMode},
         {"--system-drives", systemDrivesMode},
         {"--raid", raidMode},
+        {"--optical", [](QStringList a) { return scanprobe::opticalMode(a); }},
     };
     for (const auto& mode : modes)
         if (args.first() == QLatin1String(mode.name))
