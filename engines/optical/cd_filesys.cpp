@@ -82,15 +82,47 @@ std::uint32_t IsoVolumeBlock::rootLength() const
 
 // --- the scanner ------------------------------------------------------------
 
-CDFilesys::CDFilesys(QObject* parent) : ScanEngine(parent)
+CDFilesys::CDFilesys(QObject* parent) : ScanEngine(parent) {}
+
+void CDFilesys::Init()
 {
     GlobalApp& a = app();
+    ClearFoundCounters();
     a.scan.FoundFileCount = 0;
     a.scan.FoundFolderCount = 0;
     a.scan.FoundEntryCount = 0;
     a.scan.FoundBytes = 0;
     a.scan.ProgressPosition = 0;
+    a.scan.DeepScanStarted = 0;
+    a.scan.ScanFromScanInfo = 0;
+    EntryIdCounter = 501;
+    PacketFactor = 1;
 }
+
+void CDFilesys::AttachSource(bool)
+{
+    const CCDInfo* info = app().drives.OpticalDriveInfo;
+    const OpticalDriveNode* node = info ? info->CurrentNode : nullptr;
+    OpticalReadThroughVolume = node && node->ImagePath.left(255).size() > 1 ? 1 : 0;
+    if (node)
+        SelectCurrentDrive(static_cast<std::uint8_t>(OpticalReadThroughVolume));
+}
+
+void CDFilesys::ScanDisc()
+{
+    if (!m_node || StopRequested())
+        return;
+    if (m_node->TocUnreadable)
+        ScanRawDisc();
+    else if (m_node->DiscType == 1)
+        ReadAudioTracks(0, 0, 0);
+    else
+        SearchCriticalInformation();
+    if (FoundEntrySink* out = sink())
+        out->FlushPending();
+}
+
+void CDFilesys::ScanRawDisc() {}
 
 CDFilesys::~CDFilesys() = default;
 

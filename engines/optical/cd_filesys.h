@@ -80,13 +80,22 @@ public:
     explicit CDFilesys(QObject* parent = nullptr);
     ~CDFilesys() override;
 
-    // The engine convention: a scan is SelectCurrentDrive, then the
-    // data-disc scan; the disc has one scan mode.
+    // The engine convention, in the scan worker's order: Init clears the
+    // found counters and the scan flags of a disc scan; AttachSource takes
+    // the collector's current drive (read through its image when it has
+    // one); QuickScan and DeepScan are the same one disc scan: the audio
+    // listing for a disc of audio tracks only, the data-disc scan for any
+    // other disc whose table of contents was read, the raw-disc search
+    // otherwise. Without a current drive nothing is scanned.
     void Reset() override;
-    void Init() override {}
-    void AttachSource(bool) override {}
-    void QuickScan() override { SearchCriticalInformation(); }
-    void DeepScan() override { SearchCriticalInformation(); }
+    void Init() override;
+    void AttachSource(bool imageSource) override;
+    void QuickScan() override { ScanDisc(); }
+    void DeepScan() override { ScanDisc(); }
+    void ScanDisc();
+    void ScanRawDisc();
+    // 1 when the current drive's disc is read through its image file.
+    std::uint32_t OpticalReadThroughVolume = 0;
     int scannerCode() const override { return kScannerOptical; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
     QString fileSystemName() const override { return QStringLiteral("CD/DVD"); }
