@@ -4,7 +4,7 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/optical_drives.h"
-#include "engines/common/scan_engine.h"
+#include "engines/optical/cd_filesys.h"
 
 #include <QRegularExpression>
 
@@ -154,4 +154,38 @@ TEST_F(OpticalScanWindowTest, NoCurrentOpticalDriveStartsNothing)
     w->StartSourceScan();
     EXPECT_FALSE(w->scanRunning());
     EXPECT_EQ(GlobalAppInstance().pages.OpticalScanner.get(), nullptr);
+}
+
+TEST_F(OpticalScanWindowTest, AStopKeepsWhatWasFound)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QString src = path(QStringLiteral("many"));
+    QDir().mkpath(src);
+    for (int i = 0; i < 300; ++i)
+        testutil::writeFile(src + QStringLiteral("/file %1.txt").arg(i), QByteArray::number(i));
+    const QString image = path(QStringLiteral("many.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"), {QStringLiteral("-as"), QStringLiteral("mkisofs"),
+                                                        QStringLiteral("-quiet"), QStringLiteral("-R"),
+                                                        QStringLiteral("-o"), image, src}),
+              0);
+    chooseDisc(image);
+    ScanResults* w = newOpticalWindow();
+    // Once the worker runs, the scanner made for this scan asks to stop
+    // after its 20th entry.
+    std::atomic<int> reported{0};
+    QObject::connect(&w->workerOf(kFamilyOptical), &QThread::started, w, [&] {
+        ScanEngine* scanner = GlobalAppInstance().pages.OpticalScanner.get();
+        QObject::connect(scanner, &ScanEngine::SetStatusMsg, scanner, [&](bool) {
+            if (++reported == 20)
+                GlobalAppInstance().scan.StopRequested = 1;
+        }, Qt::DirectConnection);
+    }, Qt::DirectConnection);
+    w->StartSourceScan();
+    finish(w);
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_GT(reported.load(), 0);
+    EXPECT_LT(s.FoundFileCount.load(), 300u);
+    EXPECT_GT(GlobalAppInstance().store.FoundEntries->size(), 0u) << "what was found stays";
+    EXPECT_GT(w->leftTree->topLevelItemCount(), 0);
+    EXPECT_EQ(s.StopRequested.load(), 0);
 }
