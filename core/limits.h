@@ -133,4 +133,8 @@ constexpr std::uint32_t kMaxIsoPathTableBytes = 1u << 24;
 constexpr std::size_t kMaxIsoPathTableRecords = 1u << 16;
 constexpr std::uint32_t kMaxIsoDirectorySectors = 1u << 15;
 constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
+// Session tables of rewritable discs: tables followed from one another, and
+// sectors of one table read.
+constexpr int kMaxSessionTableDepth = 16;
+constexpr std::uint32_t kMaxSessionTableSectors = 64;
 } // namespace limits

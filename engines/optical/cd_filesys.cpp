@@ -129,6 +129,7 @@ CDFilesys::~CDFilesys() = default;
 void CDFilesys::Reset()
 {
     m_sessions.clear();
+    SessionTableCopies.clear();
     m_visited.clear();
     m_reader.reset();
     m_device.reset();
@@ -219,6 +220,7 @@ void CDFilesys::SearchCriticalInformation()
 {
     GlobalApp& a = app();
     m_visited.clear();
+    SessionTableCopies.clear();
     DescriptorSearchDone = 0;
     ImageCopied = 0;
     if (!m_node)
@@ -402,6 +404,85 @@ void CDFilesys::ReadVolumeDescriptors()
     }
     if (r.HasBootRecord && !StopRequested())
         readBootRecord(s);
+    if (m_node && m_node->SessionTableFound && !StopRequested())
+        ReadSessionTable(m_node->SessionTableSector);
+}
+
+void CDFilesys::ReadSessionTable(std::uint32_t sector)
+{
+    // Tables name further tables; each is read once, and only so deep.
+    if (m_sessionTableDepth >= limits::kMaxSessionTableDepth || sector >= sessionEnd())
+        return;
+    ++m_sessionTableDepth;
+    std::vector<std::uint8_t> buf;
+    std::uint32_t next = sector;   // the next sector to append
+    const auto have = [&](std::size_t bytes) {
+        while (buf.size() < bytes) {
+            if (next >= sessionEnd() || next - sector >= limits::kMaxSessionTableSectors)
+                return false;
+            std::vector<std::uint8_t> one(kS);
+            if (!ReadSectors(next, 1, one.data()))
+                return false;
+            buf.insert(buf.end(), one.begin(), one.end());
+            ++next;
+        }
+        return true;
+    };
+    std::size_t pos = 0;
+    while (!StopRequested() && have(pos + 16)) {
+        const std::uint8_t* rec = buf.data() + pos;
+        const std::uint16_t length = le16(rec + 8);
+        if (length == 0)
+            break;
+        if (!have(pos + std::max<std::size_t>(length, 88)))
+            break;
+        rec = buf.data() + pos;
+        const std::uint32_t location = sector + static_cast<std::uint32_t>(pos / kS);
+        std::array<std::uint8_t, 88> copy{};
+        std::memcpy(copy.data(), rec, 88);
+        const std::uint32_t named = le32(rec + 12);
+        const bool namedBefore = std::any_of(SessionTableCopies.begin(), SessionTableCopies.end(),
+                                             [&](const auto& c) { return le32(c.data() + 12) == named; });
+        SessionTableCopies.push_back(copy);
+        if (std::memcmp(rec + 5, "CES", 3) == 0) {
+            if (named != 15) {
+                const std::uint8_t pvd[4] = {0x01, 0x43, 0x44, 0x30};
+                const std::uint8_t svd[4] = {0x02, 0x43, 0x44, 0x30};
+                const std::uint8_t kind = std::memcmp(rec + 16, pvd, 4) == 0   ? 1
+                                          : std::memcmp(rec + 16, svd, 4) == 0 ? 2
+                                                                               : 0;
+                if (kind == 0)
+                    break;
+                // The copy from byte 16 on, as a whole descriptor.
+                std::vector<std::uint8_t> descriptor(kS);
+                const std::size_t have16 = std::min<std::size_t>(kS, length > 16 ? length - 16u : 0u);
+                std::memcpy(descriptor.data(), rec + 16, have16);
+                AddEarlierVolume(location, descriptor.data(), kind);
+            }
+        } else if (named >= 16 && !namedBefore && named != sector) {
+            ReadSessionTable(named);
+        }
+        pos += length;
+    }
+    --m_sessionTableDepth;
+}
+
+void CDFilesys::AddEarlierVolume(std::uint32_t location, const std::uint8_t* descriptor, std::uint8_t kind)
+{
+    ScanSession* sp = current();
+    if (!sp || (kind == 2 && sp->record.PvdRootSector == sp->record.SvdRootSector))
+        return;
+    IsoVolumeBlock& block = kind == 1 ? sp->iso : sp->joliet;
+    block.fill(descriptor, kind, location);
+    FoundEntryRecord item;
+    item.attributes = kAttrFolder;
+    item.size = kS;
+    item.startLocation = location;
+    item.cameraCode = sp->record.SectorMode;
+    item.kindBits = kind;
+    reportVolumeItem(item, byteText(block.VolumeId.data(), block.VolumeId.size(), kind == kJoliet) +
+                               QStringLiteral(" [Old]"));
+    BuildTreeFromPathTable(block, false);
 }
 
 void CDFilesys::readBootRecord(ScanSession& s)

@@ -113,6 +113,12 @@ public:
     void SearchCriticalInformation();
     // The descriptor stage of the current session's track.
     void ReadVolumeDescriptors();
+    // Earlier volumes of rewritable media: the session table's records
+    // from `sector` on; descriptor copies become volumes named "<id> [Old]".
+    void ReadSessionTable(std::uint32_t sector);
+    void AddEarlierVolume(std::uint32_t location, const std::uint8_t* descriptor, std::uint8_t kind);
+    // The first 88 bytes of every session-table record read.
+    std::vector<std::array<std::uint8_t, 88>> SessionTableCopies;
     void RunUdfReader();
     void RunHfsReader();
     // Lists one volume from its root directory (or its path table).
@@ -161,4 +167,5 @@ private:
     std::vector<std::unique_ptr<ScanSession>> m_sessions;
     std::unordered_set<std::uint32_t> m_visited;
     std::uint32_t m_volumeId = 0;   // the id of the volume item added last
+    int m_sessionTableDepth = 0;
 };

@@ -439,3 +439,67 @@ TEST(OpticalScanTracks, Form2TracksBecomeFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OpticalScan, SessionTableCopiesBecomeEarlierVolumes)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString image = make(QStringLiteral("t.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("NOW")});
+    QByteArray disc = testutil::readFile(image);
+    const std::uint32_t table = static_cast<std::uint32_t>(disc.size() / 2048) + 2;
+    disc.resize(qsizetype(table) * 2048, 0);
+    QByteArray t(3 * 2048, 0);
+    // The table's head record, then a record holding a copy of the primary
+    // descriptor (renamed), crossing into the table's second sector.
+    t.replace(0, 8, "CSMVPSMV");
+    t[8] = 16;
+    QByteArray record(2064, 0);
+    record.replace(5, 3, "CES");
+    record[8] = static_cast<char>(2064 & 0xFF);
+    record[9] = static_cast<char>(2064 >> 8);
+    record[12] = 20;
+    QByteArray pvd = disc.mid(16 * 2048, 2048);
+    pvd.replace(40, 32, QByteArray("EARLIER").leftJustified(32, ' '));
+    record.replace(16, 2048, pvd);
+    t.replace(16, record.size(), record);
+    disc += t;
+
+    OpticalDriveNode node;
+    node.SessionCount = 1;
+    node.DiscType = 2;
+    node.ReadMethod = 2;
+    node.DiscSectors = static_cast<std::uint64_t>(disc.size() / 2048);
+    node.SessionTableFound = 1;
+    node.SessionTableSector = table;
+    OpticalSessionRecord s;
+    s.SessionNumber = 1;
+    s.SectorMode = 1;
+    s.HasIso = 1;
+    s.PvdCount = 1;
+    s.PvdSectors[0] = 16;
+    s.EndSector = static_cast<std::uint32_t>(node.DiscSectors);
+    OpticalTrackEntry track;
+    track.TrackNumber = 1, track.Mode = 1, track.Readable = 1, track.SectorCount = s.EndSector;
+    s.TrackEntries = {track};
+    node.SessionList = {s};
+    platform::EmulatedDisc d;
+    d.imageData = disc;
+    d.tracks = {platform::emulatedTrack(1, 0, s.EndSector, platform::EmulatedFrame::Cooked)};
+
+    OpticalRecorder sink;
+    CDFilesys scanner;
+    scanner.setSink(&sink);
+    GlobalAppInstance().scan.StopRequested = 0;
+    scanner.setDrive(&node, std::make_unique<platform::EmulatedMmcDevice>(std::move(d)));
+    scanner.SearchCriticalInformation();
+    const auto paths = sink.paths();
+    const auto has = [&](const QString& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
+    EXPECT_TRUE(has(QStringLiteral("Session 1/Track 1/NOW [ISO]/README.TXT")));
+    EXPECT_TRUE(has(QStringLiteral("Session 1/Track 1/EARLIER [Old] [ISO]/README.TXT")));
+    EXPECT_TRUE(has(QStringLiteral("Session 1/Track 1/EARLIER [Old] [ISO]/DOCUMENT/A_LONG_D/SOME_LON.BIN")));
+    EXPECT_EQ(scanner.SessionTableCopies.size(), 2u);
+}
+
+} // namespace
