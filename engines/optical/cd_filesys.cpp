@@ -163,7 +163,15 @@ bool CDFilesys::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t
     const ScanSession* s = m_sessions.empty() ? nullptr : m_sessions.back().get();
     if (ReadThroughFile)
         return m_reader->ReadOpticalSectorsFile(lba, count, buffer, s ? s->record.SectorMode : 1, ReadMethod);
-    return m_reader->ReadOpticalSectors(lba, count, buffer, 1, 1);
+    // Long requests go in whole commands of the largest size, each of which
+    // falls back to single sectors only where it fails.
+    bool ok = true;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t n = std::min(count - done, optical::kMaxSectorsPerCommand);
+        ok = m_reader->ReadOpticalSectors(lba + done, n, buffer + std::size_t{done} * kS, 1, 1) && ok;
+        done += n;
+    }
+    return ok;
 }
 
 std::uint32_t CDFilesys::sessionEnd() const
