@@ -734,7 +734,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         // Records never cross a sector; a zero length byte ends the sector.
         const std::span<const std::uint8_t> sector(w.data.data() + sectorStart, kS);
         const std::size_t inSector = w.pos - sectorStart;
-        const auto rec = parseDirRecord(sector, inSector);
+        auto rec = parseDirRecord(sector, inSector);
         if (!rec) {
             w.pos = sectorStart + kS;
             continue;
@@ -753,16 +753,38 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             continue;
         }
         QString name;
+        bool relocated = false;
+        std::uint32_t childLink = 0;
         if (rockRidgeNames) {
             const SystemUse su = walkSystemUse(rec->systemUse, block.SuspSkip, readMore);
             if (su.nm && !su.nameCurrent && !su.nameParent)
                 name = decodeRockRidgeName(su.name);
+            relocated = su.re;
+            if (su.cl)
+                childLink = su.childLocation;
         }
         if (name.isEmpty())
             name = decodeName(rec->name, block.Kind);
         const std::uint32_t id = EntryIdCounter++;
         if (rec->extent == w.extent)
             continue;
+        // Rock Ridge names show a deep directory where it was put in: its
+        // moved copy is listed through the link in its old place.
+        if (relocated)
+            continue;
+        std::optional<DirRecord> linked;
+        if (childLink != 0 && childLink < end) {
+            std::vector<std::uint8_t> first(kS);
+            std::uint32_t length = 0;
+            if (ReadSectors(childLink, 1, first.data()) && IsDirectorySector(first, childLink, &length, nullptr)) {
+                linked = *rec;
+                linked->extent = childLink;
+                linked->dataLength = length;
+                linked->flags |= 0x02;
+            }
+        }
+        if (linked)
+            rec = linked;
         FoundEntryRecord entry;
         entry.startLocation = rec->extent;
         entry.parentId = w.id;

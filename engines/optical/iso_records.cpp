@@ -124,6 +124,11 @@ SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, co
                 ceSector = le32(e + 4);
                 ceOffset = le32(e + 12);
                 ceLength = le32(e + 20);
+            } else if (isSig(e, 'C', 'L') && len >= 12) {
+                out.cl = true;
+                out.childLocation = le32(e + 4);
+            } else if (isSig(e, 'R', 'E')) {
+                out.re = true;
             } else if (isSig(e, 'S', 'T')) {
                 stop = true;
                 break;

@@ -64,6 +64,10 @@ struct SystemUse {
     bool rr = false, px = false, nm = false;
     QByteArray name;          // NM contents, continuations joined
     bool nameCurrent = false, nameParent = false;
+    // A directory moved elsewhere: "CL" in its old place names where it now
+    // lies; "RE" marks it where it now lies.
+    bool cl = false, re = false;
+    std::uint32_t childLocation = 0;
 };
 // Reads a continuation area (sector, byte offset, length); empty when it
 // cannot be read.

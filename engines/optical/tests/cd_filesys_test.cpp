@@ -503,3 +503,29 @@ TEST_F(OpticalScan, SessionTableCopiesBecomeEarlierVolumes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OpticalScan, DeepDirectoriesShowWhereTheyWerePutIn)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    // genisoimage moves directories below the eighth level to rr_moved and
+    // links them from their place by Rock Ridge entries.
+    const QString deep = QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10");
+    QDir().mkpath(src + u'/' + deep);
+    ASSERT_TRUE(testutil::writeFile(src + u'/' + deep + QStringLiteral("/bottom.txt"), "bottom\n"));
+    const QString image = make(QStringLiteral("d.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("DEEP")});
+    const auto scan = scanImage(image);
+    const QString rr = QStringLiteral("Session 1/Track 1/DEEP [RockRidge]/");
+    EXPECT_TRUE(scan->has(rr + deep + QStringLiteral("/bottom.txt")));
+    EXPECT_TRUE(scan->byPath.at(rr + QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8")).isFolder());
+    EXPECT_TRUE(scan->under(rr + QStringLiteral("rr_moved")).isEmpty());
+    // The plain names show the disc's own layout.
+    EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/DEEP [ISO]/RR_MOVED/L8/L9/L10/BOTTOM.TXT")));
+    // Every file put in, once, with its size.
+    for (const auto& [name, data] : files)
+        EXPECT_EQ(scan->byPath.at(rr + name).size, std::uint64_t(data.size())) << name.toStdString();
+}
+
+} // namespace
