@@ -196,8 +196,15 @@ std::uint32_t CDFilesys::cutSectors(std::uint32_t extent, std::uint64_t bytes) c
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(want, end - extent));
 }
 
-void CDFilesys::reportVolumeItem(FoundEntryRecord& record, const QString& name)
+void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits,
+                                 const QString& name)
 {
+    FoundEntryRecord record;
+    record.attributes = kAttrFolder;
+    record.size = kS;
+    record.startLocation = location;
+    record.cameraCode = sectorMode;
+    record.kindBits = kindBits;
     GlobalApp& a = app();
     ++a.scan.FoundEntryCount;
     ++a.scan.FoundFolderCount;
@@ -360,28 +367,14 @@ void CDFilesys::ReadVolumeDescriptors()
                     SearchLostDirectories(1);
             } else {
                 s.iso.fill(d.data(), kIso, at);
-                FoundEntryRecord item;
-                item.attributes = kAttrFolder;
-                item.size = kS;
-                item.startLocation = at;
-                item.cameraCode = r.SectorMode;
-                item.kindBits = 1;
-                reportVolumeItem(item, volumeName(s.iso, "ISO Volume"));
-                const bool listable = s.iso.PathTableSize || s.iso.VolumeSpaceSize || s.iso.LogicalBlockSize ||
-                                      s.iso.RootRecord[0];
-                if (listable && !StopRequested())
+                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, "ISO Volume"));
+                if (s.iso.listable() && !StopRequested())
                     BuildTreeFromPathTable(s.iso, false);
                 if (!StopRequested() && HasRockRidge(s.iso)) {
                     const std::uint8_t skip = s.iso.SuspSkip;
                     s.iso.fill(d.data(), kIso, at);
                     s.iso.SuspSkip = skip;
-                    FoundEntryRecord rr;
-                    rr.attributes = kAttrFolder;
-                    rr.size = kS;
-                    rr.startLocation = at;
-                    rr.cameraCode = r.SectorMode;
-                    rr.kindBits = 4;
-                    reportVolumeItem(rr, volumeName(s.iso, "RockRidge Volume"));
+                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, "RockRidge Volume"));
                     BuildTreeFromPathTable(s.iso, true);
                 }
             }
@@ -395,16 +388,8 @@ void CDFilesys::ReadVolumeDescriptors()
             } else {
                 s.joliet.fill(d.data(), kJoliet, at);
                 if (r.PvdRootSector != r.SvdRootSector) {
-                    FoundEntryRecord item;
-                    item.attributes = kAttrFolder;
-                    item.size = kS;
-                    item.startLocation = at;
-                    item.cameraCode = r.SectorMode;
-                    item.kindBits = 2;
-                    reportVolumeItem(item, volumeName(s.joliet, "JOLIET Volume"));
-                    const bool listable = s.joliet.PathTableSize || s.joliet.VolumeSpaceSize ||
-                                          s.joliet.LogicalBlockSize || s.joliet.RootRecord[0];
-                    if (listable)
+                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, "JOLIET Volume"));
+                    if (s.joliet.listable())
                         BuildTreeFromPathTable(s.joliet, false);
                 }
             }
@@ -482,13 +467,7 @@ void CDFilesys::AddEarlierVolume(std::uint32_t location, const std::uint8_t* des
         return;
     IsoVolumeBlock& block = kind == 1 ? sp->iso : sp->joliet;
     block.fill(descriptor, kind, location);
-    FoundEntryRecord item;
-    item.attributes = kAttrFolder;
-    item.size = kS;
-    item.startLocation = location;
-    item.cameraCode = sp->record.SectorMode;
-    item.kindBits = kind;
-    reportVolumeItem(item, byteText(block.VolumeId.data(), block.VolumeId.size(), kind == kJoliet) +
+    reportVolumeItem(location, sp->record.SectorMode, kind, byteText(block.VolumeId.data(), block.VolumeId.size(), kind == kJoliet) +
                                QStringLiteral(" [Old]"));
     BuildTreeFromPathTable(block, false);
 }
@@ -508,13 +487,7 @@ void CDFilesys::readBootRecord(ScanSession& s)
     b.Version = d[6];
     std::memcpy(b.BootSystemId.data(), d.data() + 7, 32);
     b.CatalogSector = le32(d.data() + 71);
-    FoundEntryRecord item;
-    item.attributes = kAttrFolder;
-    item.size = kS;
-    item.startLocation = 17;
-    item.cameraCode = s.record.SectorMode;
-    item.kindBits = b.DescriptorType;
-    reportVolumeItem(item, QStringLiteral("Bootable Disc"));
+    reportVolumeItem(17, s.record.SectorMode, b.DescriptorType, QStringLiteral("Bootable Disc"));
     const std::uint32_t volumeId = m_volumeId;
     if (b.CatalogSector >= sessionEnd() || !ReadSectors(b.CatalogSector, 1, d.data())) {
         Q_EMIT ProcessInfo(QStringLiteral("BVD ") + QLatin1String(kReadError) + QString::number(b.CatalogSector));

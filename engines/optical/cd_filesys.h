@@ -50,6 +50,9 @@ struct IsoVolumeBlock {
     // Fills the fields from a 2,048-byte descriptor.
     void fill(const std::uint8_t* descriptor, std::uint8_t kind, std::uint32_t sector);
     std::uint32_t rootExtent() const;
+    // The descriptor names something to list (a path table, a volume size,
+    // a block size or a root record).
+    bool listable() const { return PathTableSize || VolumeSpaceSize || LogicalBlockSize || RootRecord[0]; }
     std::uint32_t rootLength() const;
 };
 
@@ -150,7 +153,9 @@ public:
 
 private:
     struct Walk;
-    void reportVolumeItem(FoundEntryRecord& record, const QString& name);
+    // A volume item (2,048 bytes at its descriptor's sector) under the
+    // current track; its id becomes the parent of the volume's root entries.
+    void reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits, const QString& name);
     void reportEntry(FoundEntryRecord& record, const QString& name);
     void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
                          bool rockRidgeNames);

@@ -165,16 +165,27 @@ std::uint8_t kindOfThirdRecord(std::span<const std::uint8_t> b, std::size_t seco
     return zeros == r3->nameLength / 2u ? kJoliet : kIso;
 }
 
+// The "." and ".." records at the start of a directory.
+bool dotRecords(std::span<const std::uint8_t> b, DirRecord& first, DirRecord& second)
+{
+    const auto dot = parseDirRecord(b, 0);
+    const auto dotdot = dot ? parseDirRecord(b, dot->length) : std::nullopt;
+    if (!dotdot)
+        return false;
+    first = *dot;
+    second = *dotdot;
+    return true;
+}
+
 } // namespace
 
 int IsRootDirectorySector(std::span<const std::uint8_t> b, std::uint32_t sector, std::uint8_t* kind)
 {
-    const auto first = parseDirRecord(b, 0);
-    if (!first)
+    DirRecord dot, dotdot;
+    if (!dotRecords(b, dot, dotdot))
         return 0;
-    const auto second = parseDirRecord(b, first->length);
-    if (!second)
-        return 0;
+    const DirRecord* first = &dot;
+    const DirRecord* second = &dotdot;
     if (first->extentLe != sector || first->extentBe != sector || second->extentLe != sector ||
         second->extentBe != sector)
         return 0;
@@ -190,12 +201,11 @@ int IsRootDirectorySector(std::span<const std::uint8_t> b, std::uint32_t sector,
 int IsDirectorySector(std::span<const std::uint8_t> b, std::uint32_t sector, std::uint32_t* length,
                       std::uint8_t* kind)
 {
-    const auto first = parseDirRecord(b, 0);
-    if (!first)
+    DirRecord dot, dotdot;
+    if (!dotRecords(b, dot, dotdot))
         return 0;
-    const auto second = parseDirRecord(b, first->length);
-    if (!second)
-        return 0;
+    const DirRecord* first = &dot;
+    const DirRecord* second = &dotdot;
     if (first->extentLe != sector || first->extentBe != sector || second->extentLe != second->extentBe ||
         first->dataLe != first->dataBe || second->dataLe != second->dataBe)
         return 0;
