@@ -143,4 +143,15 @@ constexpr std::uint64_t kMaxRaidCandidates = 1u << 20;
 // list node; a crafted source with a boot sector in every sector must not
 // exhaust the node ids or memory).
 constexpr std::size_t kMaxFoundVolumes = 4096;
+// ISO 9660 (CD/DVD scanner): bytes of a path table read (64 Ki records of
+// the largest size fit), records taken from it, sectors of one directory
+// (64 MiB of records), and directory levels the walk descends.
+constexpr std::uint32_t kMaxIsoPathTableBytes = 1u << 24;
+constexpr std::size_t kMaxIsoPathTableRecords = 1u << 16;
+constexpr std::uint32_t kMaxIsoDirectorySectors = 1u << 15;
+constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
+// Session tables of rewritable discs: tables followed from one another, and
+// sectors of one table read.
+constexpr int kMaxSessionTableDepth = 16;
+constexpr std::uint32_t kMaxSessionTableSectors = 64;
 } // namespace limits

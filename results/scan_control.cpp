@@ -45,7 +45,10 @@ ScanWorkerThread& ScanControl::workerOf(std::uint8_t family)
     for (const auto& w : workers)
         if (w->family() == family)
             return *w;
-    workers.push_back(std::make_unique<ScanWorkerThread>(family));
+    if (family == kFamilyOptical)
+        workers.push_back(std::make_unique<QCDDVDScanThread>());
+    else
+        workers.push_back(std::make_unique<ScanWorkerThread>(family));
     ScanWorkerThread& worker = *workers.back();
     if (workersConnected) {
         connectWorker(worker);
@@ -136,6 +139,9 @@ const engines::EngineRow* ScanControl::rowFor(const DriveListNode& node)
     if (node.volume->fsCode == kFsRaw)
         return engines::rowForVolume(kFsRaw, kFamilyUndecided);
     if (!isScannableVolumeKind(node.kind))
+        return nullptr;
+    // The CD/DVD scanner reads the optical source, never a disk volume.
+    if (node.volume->fsFamily == kFamilyOptical)
         return nullptr;
     return engines::rowForFamily(node.volume->fsFamily);
 }

@@ -4,7 +4,10 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "core/size_text.h"
+#include "engines/common/scan_engine.h"
+#include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_thread.h"
@@ -476,9 +479,36 @@ void ScanResults::ShowDriveCaption(const DriveListNode& node)
         ShowCaption(caption);
 }
 
+void ScanResults::StartOpticalScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const CCDInfo* info = app.drives.OpticalDriveInfo;
+    if (!info || !info->CurrentNode)
+        return;
+    ShowCaption(app.scan.LocationMode == 3 ? app.scan.ChosenFolderPath : FoundEntryStore::opticalRootCaption(app));
+    const engines::EngineRow* row = engines::rowForFamily(kFamilyOptical);
+    ScanWorkerThread& worker = workerOf(kFamilyOptical);
+    if (!row || !row->make || !row->use || worker.busy()) {
+        ReportNotScannable();
+        return;
+    }
+    // A fresh scanner per scan; the previous one goes once its events are
+    // done (nothing reads through it while no worker runs).
+    if (ScanEngine* previous = row->engine ? row->engine() : nullptr) {
+        row->use(nullptr);
+        previous->deleteLater();
+    }
+    row->use(row->make().release());
+    StartWorker(&worker, true);
+}
+
 void ScanResults::StartSourceScan()
 {
     GlobalApp& app = GlobalAppInstance();
+    if (app.drives.OpticalSource) {
+        StartOpticalScan();
+        return;
+    }
     DriveListNode* node = ScanSource();
     if (!node)
         return;
@@ -493,6 +523,10 @@ void ScanResults::StartSourceScan()
 
 void ScanResults::StartSourceDeepScan()
 {
+    if (GlobalAppInstance().drives.OpticalSource) {
+        StartOpticalScan();
+        return;
+    }
     DriveListNode* node = ScanSource();
     if (!node)
         return;

@@ -105,6 +105,11 @@ public:
     void StartSourceScan();
     // Deep scan of the current drive (the location page's deep-scan switch).
     void StartSourceDeepScan();
+    // The scan of the chosen optical drive (both starts with an optical
+    // source): the caption, a fresh CD/DVD scanner as the process's optical
+    // engine, and the CD/DVD worker started. Nothing without a current
+    // optical drive.
+    void StartOpticalScan();
     // Empties the found-entry store and resets the engines. Refused (false)
     // while a worker runs.
     bool ReleaseScanEngines();

@@ -157,3 +157,5 @@ QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(kFamilyExFat, par
 {
     GlobalAppInstance().scan.StopRequested = 0;
 }
+
+QCDDVDScanThread::QCDDVDScanThread(QObject* parent) : ScanWorkerThread(kFamilyOptical, parent) {}

@@ -117,3 +117,12 @@ class QLinuxFileSysThread : public ScanWorkerThread {
 public:
     explicit QLinuxFileSysThread(QObject* parent = nullptr);
 };
+
+// The worker of the CD/DVD scanner: the optical family's row, started in
+// the one mode a disc scan has.
+class QCDDVDScanThread : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    explicit QCDDVDScanThread(QObject* parent = nullptr);
+    bool StartScan() { return ScanWorkerThread::StartScan(1); }
+};

@@ -144,4 +144,12 @@ public:
     // Hands what is queued for the result tree over now; called at the end
     // of a scan or phase.
     virtual void FlushPending() {}
+    // The optical result tree (the CD/DVD scanner): the drive's root record;
+    // a session (kind 1), data track (101) or volume (201) item, whose id and
+    // parent id the sink sets; a file or folder with its own ids, returning
+    // 0 when it was not kept.
+    virtual void AddOpticalRoot() {}
+    virtual void AddOpticalSessions(FoundEntryRecord& record, std::uint8_t kind, std::uint8_t number,
+                                    const QString& name) {}
+    virtual std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) { return 0; }
 };

@@ -10,6 +10,7 @@
 #include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
+#include "engines/optical/cd_filesys.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -156,6 +157,33 @@ const std::vector<EngineRow>& builtInRows()
             };
             r.push_back(std::move(ext));
         }
+        {
+            // The CD/DVD scanner: chosen by the optical source, never by a
+            // probe; a fresh one per scan (the results window makes it).
+            EngineRow optical;
+            optical.name = "optical";
+            optical.scannerCode = kScannerOptical;
+            optical.family = kFamilyOptical;
+            optical.rootId = ReservedFolderId::kRootFat;
+            optical.make = &makeEngine<CDFilesys>;
+            optical.engine = &slotEngine<CDFilesys, &PagePointers::OpticalScanner>;
+            optical.use = &useSlotEngine<CDFilesys, &PagePointers::OpticalScanner>;
+            optical.quickOrder = QuickScanOrder::InitAttachStopScan;
+            // hh*10,000+mm*100+ss in the low half, dd*1,000,000+MM*10,000+yyyy
+            // in the high half, local time.
+            optical.modifyTime = [](std::uint64_t t, std::uint64_t) -> std::optional<QDateTime> {
+                const auto hms = static_cast<std::uint32_t>(t);
+                const auto dmy = static_cast<std::uint32_t>(t >> 32);
+                const QDate date(static_cast<int>(dmy % 10000), static_cast<int>(dmy / 10000 % 100),
+                                 static_cast<int>(dmy / 1000000));
+                const QTime time(static_cast<int>(hms / 10000), static_cast<int>(hms / 100 % 100),
+                                 static_cast<int>(hms % 100));
+                if (dmy == 0 || !date.isValid() || !time.isValid())
+                    return std::nullopt;
+                return QDateTime(date, time, Qt::LocalTime);
+            };
+            r.push_back(std::move(optical));
+        }
         return r;
     }();
     return rows;
@@ -203,6 +231,10 @@ const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family)
                 return rowForFamily(r->family);
         return nullptr;
     }
+    // A disk volume never goes to the CD/DVD scanner, which reads the
+    // optical source.
+    if (family == kFamilyOptical)
+        return nullptr;
     if (family != kFamilyUndecided)
         return rowForFamily(family);
     // A volume record that names only its file-system code.

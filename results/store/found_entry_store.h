@@ -319,15 +319,16 @@ public:
     static QString opticalRootCaption(const GlobalApp& app);
     // Starts an optical result: the drive's root record (id 1) as the whole
     // entry list, its item, and the counters reset.
-    void AddOpticalRoot();
+    void AddOpticalRoot() override;
     // A session (kind 1, "Session <number>"), data track (101, "Track
     // <number>") or volume (201, `name`) under the current session or
     // track; sets the record's id and parent id.
-    void AddOpticalSessions(FoundEntryRecord& record, std::uint8_t kind, std::uint8_t number, const QString& name);
+    void AddOpticalSessions(FoundEntryRecord& record, std::uint8_t kind, std::uint8_t number,
+                            const QString& name) override;
     // A file, folder or audio track (own id of 500 or more). Returns the
     // entry's number in the store, 0 when the category filter dropped it
     // (its size and count are then taken out of the found totals).
-    std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name);
+    std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) override;
     // Items for the lost HFS folders of a disc, after its scan; with
     // `reparentLost`, lost folders whose parent is not in the list go under
     // the current volume first.

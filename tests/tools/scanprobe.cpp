@@ -37,6 +37,12 @@
 //       --extract and the other scan options print for an image.
 //   scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]
 //       The lost-volume search over IMAGE (see search_mode.h).
+//   scanprobe --optical [--extract DIR] IMAGE
+//       Presents a disc image through the emulated optical drive, runs the
+//       data-disc scan to its end and prints one line per item as the scan
+//       does, the path starting at "Session N", with a sixth field holding
+//       the recording time's two numbers (hhmmss ddmmyyyy). --extract reads
+//       every file back through the scanner under DIR.
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -53,6 +59,7 @@
 #include "core/termination_signals.h"
 #include "tests/tools/scan_mode.h"
 #include "tests/tools/search_mode.h"
+#include "tests/tools/optical_mode.h"
 #include "platform/block_device_providers.h"
 #include "platform/process_launcher.h"
 
@@ -94,6 +101,7 @@ int usage()
                "       scanprobe --system-drives\n"
                "       scanprobe --search [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
+               "       scanprobe --optical [--extract DIR] IMAGE\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
@@ -308,6 +316,7 @@ int main(int argc, char** argv)
         {"--system-drives", systemDrivesMode},
         {"--raid", raidMode},
         {"--search", searchMode},
+        {"--optical", [](QStringList a) { return scanprobe::opticalMode(a); }},
     };
     for (const auto& mode : modes)
         if (args.first() == QLatin1String(mode.name))

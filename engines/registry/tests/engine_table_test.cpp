@@ -70,13 +70,16 @@ TEST(EngineTable, EachBuiltInRowIsWholeAndItsEngineMatchesIt)
         families.insert(row->family);
         EXPECT_FALSE(names.contains(QString::fromLatin1(row->name).toLower()));
         names.insert(QString::fromLatin1(row->name).toLower());
-        ASSERT_FALSE(row->fsCodes.empty());
+        // The optical row is chosen by the optical source, never by a
+        // volume's code or start.
+        const bool optical = row->family == kFamilyOptical;
+        ASSERT_EQ(row->fsCodes.empty(), optical);
         for (std::uint8_t code : row->fsCodes) {
             EXPECT_FALSE(fsCodes.contains(code));
             fsCodes.insert(code);
         }
         unrecognised += row->scansUnrecognised ? 1 : 0;
-        ASSERT_TRUE(row->probe && row->make && row->engine && row->use && row->modifyTime);
+        ASSERT_TRUE((row->probe || optical) && row->make && row->engine && row->use && row->modifyTime);
         const std::unique_ptr<ScanEngine> engine = row->make();
         ASSERT_NE(engine, nullptr);
         EXPECT_EQ(engine->scannerCode(), row->scannerCode);
@@ -84,7 +87,7 @@ TEST(EngineTable, EachBuiltInRowIsWholeAndItsEngineMatchesIt)
         EXPECT_EQ(engines::rowForFamily(row->family), row);
         EXPECT_EQ(engines::rowByName(QString::fromLatin1(row->name).toUpper()), row);
     }
-    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs, kFamilyExt}));
+    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs, kFamilyExt, kFamilyOptical}));
     EXPECT_EQ(unrecognised, 1) << "one engine takes volumes without a recognised file system";
 }
 
@@ -176,6 +179,11 @@ TEST(EngineTable, EachRowRestoresTimesInItsFileSystemsForm)
         {kFamilyExFat, packed, 0, dosMoment},
         {kFamilyExFat, dosWords, 12345, dosMoment},
         {kFamilyExFat, filetime, foreignNtfs, utcMoment},
+        // A disc's recording time: 12:30:45 on 5 December 2009, local.
+        {kFamilyOptical, (std::uint64_t{5122009} << 32) | 123045u, 0,
+         QDateTime(QDate(2009, 12, 5), QTime(12, 30, 45), local)},
+        {kFamilyOptical, 0, 0, std::nullopt},
+        {kFamilyOptical, (std::uint64_t{32132009} << 32) | 123045u, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.family) << " " << c.time << " " << c.origin);

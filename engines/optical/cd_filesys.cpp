@@ -1,0 +1,839 @@
+#include "engines/optical/cd_filesys.h"
+
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "platform/mmc_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace iso;
+
+namespace {
+
+constexpr std::uint32_t kS = iso::kSectorBytes;
+
+const char* const kReadError = "Disk Read Error on sector no ";
+
+QString trimmedRight(QString s)
+{
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
+// Bytes as one character each, zero bytes skipped, trailing spaces removed.
+QString byteText(const std::uint8_t* p, std::size_t n, bool skipZeros)
+{
+    QString s;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == 0) {
+            if (skipZeros)
+                continue;
+            break;
+        }
+        s.append(QChar(p[i]));
+    }
+    return trimmedRight(s);
+}
+
+bool isDescriptor(const std::uint8_t* b, std::uint8_t type)
+{
+    return b[0] == type && std::memcmp(b + 1, "CD001", 5) == 0;
+}
+
+GlobalApp& app() { return GlobalAppInstance(); }
+
+} // namespace
+
+// --- IsoVolumeBlock -------------------------------------------------------
+
+void IsoVolumeBlock::fill(const std::uint8_t* d, std::uint8_t kind, std::uint32_t sector)
+{
+    *this = IsoVolumeBlock{};
+    Kind = kind;
+    DescriptorSector = sector;
+    Version = d[6];
+    Flags = d[7];
+    std::memcpy(SystemId.data(), d + 8, 32);
+    std::memcpy(VolumeId.data(), d + 40, 32);
+    VolumeSpaceSize = le32(d + 80);
+    VolumeSetSize = le16(d + 120);
+    VolumeSequence = le16(d + 124);
+    LogicalBlockSize = le16(d + 128);
+    PathTableSize = le32(d + 132);
+    LPathTable = le32(d + 140);
+    OptionalLPathTable = le32(d + 144);
+    MPathTable = be32(d + 148);
+    std::memcpy(RootRecord.data(), d + 156, 34);
+}
+
+std::uint32_t IsoVolumeBlock::rootExtent() const
+{
+    const std::uint32_t le = le32(RootRecord.data() + 2);
+    return le < 16 ? be32(RootRecord.data() + 6) : le;
+}
+
+std::uint32_t IsoVolumeBlock::rootLength() const
+{
+    const std::uint32_t le = le32(RootRecord.data() + 10);
+    return le == 0 ? be32(RootRecord.data() + 14) : le;
+}
+
+// --- the scanner ------------------------------------------------------------
+
+CDFilesys::CDFilesys(QObject* parent) : ScanEngine(parent) {}
+
+void CDFilesys::Init()
+{
+    GlobalApp& a = app();
+    ClearFoundCounters();
+    a.scan.FoundFileCount = 0;
+    a.scan.FoundFolderCount = 0;
+    a.scan.FoundEntryCount = 0;
+    a.scan.FoundBytes = 0;
+    a.scan.ProgressPosition = 0;
+    a.scan.DeepScanStarted = 0;
+    a.scan.ScanFromScanInfo = 0;
+    EntryIdCounter = 501;
+    PacketFactor = 1;
+}
+
+void CDFilesys::AttachSource(bool)
+{
+    const CCDInfo* info = app().drives.OpticalDriveInfo;
+    const OpticalDriveNode* node = info ? info->CurrentNode : nullptr;
+    OpticalReadThroughVolume = node && node->ImagePath.left(255).size() > 1 ? 1 : 0;
+    if (node)
+        SelectCurrentDrive(static_cast<std::uint8_t>(OpticalReadThroughVolume));
+}
+
+void CDFilesys::ScanDisc()
+{
+    if (!m_node || StopRequested())
+        return;
+    if (m_node->TocUnreadable)
+        ScanRawDisc();
+    else if (m_node->DiscType == 1)
+        ReadAudioTracks(0, 0, 0);
+    else
+        SearchCriticalInformation();
+    if (FoundEntrySink* out = sink())
+        out->FlushPending();
+}
+
+void CDFilesys::ScanRawDisc() {}
+
+CDFilesys::~CDFilesys() = default;
+
+void CDFilesys::Reset()
+{
+    m_sessions.clear();
+    SessionTableCopies.clear();
+    m_visited.clear();
+    m_reader.reset();
+    m_device.reset();
+    m_node = nullptr;
+}
+
+void CDFilesys::setDrive(OpticalDriveNode* node, std::unique_ptr<platform::MmcDevice> device)
+{
+    m_node = node;
+    m_device = std::move(device);
+    ReadMethod = node ? node->ReadMethod : 0;
+    m_reader = std::make_unique<optical::OpticalSectorReader>(m_device.get(), ReadMethod);
+    if (node)
+        m_reader->setImage(node->ImagePath, ImageCopied != 0);
+}
+
+void CDFilesys::SelectCurrentDrive(std::uint8_t readThroughFile)
+{
+    const CCDInfo* info = app().drives.OpticalDriveInfo;
+    OpticalDriveNode* node = info ? info->CurrentNode : nullptr;
+    ReadThroughFile = readThroughFile;
+    ScanImagePath = node ? node->ImagePath : QString();
+    if (node != m_node || !m_reader)
+        setDrive(node, info && !readThroughFile ? info->OpenCurrentDrive() : nullptr);
+}
+
+bool CDFilesys::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
+{
+    if (!m_reader)
+        return false;
+    const ScanSession* s = m_sessions.empty() ? nullptr : m_sessions.back().get();
+    if (ReadThroughFile)
+        return m_reader->ReadOpticalSectorsFile(lba, count, buffer, s ? s->record.SectorMode : 1, ReadMethod);
+    // Long requests go in whole commands of the largest size, each of which
+    // falls back to single sectors only where it fails.
+    bool ok = true;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t n = std::min(count - done, optical::kMaxSectorsPerCommand);
+        ok = m_reader->ReadOpticalSectors(lba + done, n, buffer + std::size_t{done} * kS, 1, 1) && ok;
+        done += n;
+    }
+    return ok;
+}
+
+std::uint32_t CDFilesys::sessionEnd() const
+{
+    std::uint64_t end = 0;
+    if (!m_sessions.empty())
+        end = m_sessions.back()->record.EndSector;
+    if (m_node)
+        end = std::max<std::uint64_t>(end, m_node->DiscSectors);
+    if (m_node)
+        for (const auto& t : m_node->TrackList)
+            end = std::max<std::uint64_t>(end, std::uint64_t{t.StartSector} + t.SectorCount);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
+}
+
+std::uint32_t CDFilesys::cutSectors(std::uint32_t extent, std::uint64_t bytes) const
+{
+    const std::uint32_t end = sessionEnd();
+    if (extent >= end)
+        return 0;
+    const std::uint64_t want = (bytes + kS - 1) / kS;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(want, end - extent));
+}
+
+void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits,
+                                 const QString& name)
+{
+    FoundEntryRecord record;
+    record.attributes = kAttrFolder;
+    record.size = kS;
+    record.startLocation = location;
+    record.cameraCode = sectorMode;
+    record.kindBits = kindBits;
+    GlobalApp& a = app();
+    ++a.scan.FoundEntryCount;
+    ++a.scan.FoundFolderCount;
+    if (FoundEntrySink* out = sink())
+        out->AddOpticalSessions(record, 201, 0, name);
+    m_volumeId = record.id;
+    Q_EMIT SetStatusMsg(false);
+}
+
+void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
+{
+    GlobalApp& a = app();
+    if (record.attributes & kAttrFolder)
+        ++a.scan.FoundFolderCount;
+    else
+        ++a.scan.FoundFileCount;
+    ++a.scan.FoundEntryCount;
+    if (!(record.attributes & kAttrFolder))
+        a.scan.FoundBytes += record.size;
+    if (FoundEntrySink* out = sink())
+        out->AddOpticalEntry(record, name);
+    Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
+    Q_EMIT SetStatusMsg(false);
+    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + QStringLiteral(" Entries Found"));
+}
+
+void CDFilesys::SearchCriticalInformation()
+{
+    GlobalApp& a = app();
+    m_visited.clear();
+    SessionTableCopies.clear();
+    DescriptorSearchDone = 0;
+    ImageCopied = 0;
+    if (!m_node)
+        return;
+    ReadMethod = m_node->ReadMethod;
+    a.scan.ScanInProgress = 1;
+    const std::uint64_t sessions = m_node->SessionCount;
+    const ulong maximum = sessions && m_node->DiscSectors ? static_cast<ulong>(m_node->DiscSectors / (sessions * 50)) : 0;
+    Q_EMIT ProcessInfo(QStringLiteral("Searching critical information..."));
+    Q_EMIT SetMaxProgressValue(maximum);
+    a.scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+
+    const std::size_t count = std::min<std::size_t>(m_node->SessionCount, m_node->SessionList.size());
+    for (std::size_t i = 0; i < count && !StopRequested(); ++i) {
+        IsoDirectoryCount = JolietDirectoryCount = 0;
+        m_sessions.push_back(std::make_unique<ScanSession>());
+        ScanSession& s = *m_sessions.back();
+        s.record = m_node->SessionList[i];
+        if (a.scan.FoundEntryCount == 0) {
+            ++a.scan.FoundFolderCount;
+            a.scan.FoundEntryCount = 1;
+            if (FoundEntrySink* out = sink())
+                out->AddOpticalRoot();
+            Q_EMIT SetStatusMsg(false);
+        }
+        ++a.scan.FoundEntryCount;
+        ++a.scan.FoundFolderCount;
+        FoundEntryRecord session;
+        session.attributes = kAttrFolder;
+        session.size = s.record.SectorCount;
+        session.startLocation = s.record.FirstTrackStart;
+        session.cameraCode = s.record.SectorMode;
+        if (FoundEntrySink* out = sink())
+            out->AddOpticalSessions(session, 1, s.record.SessionNumber ? s.record.SessionNumber
+                                                                        : static_cast<std::uint8_t>(i + 1),
+                                    QString());
+        const std::uint32_t sessionId = session.id;
+
+        std::uint32_t t = 1;
+        const auto& tracks = s.record.TrackEntries;
+        for (std::size_t k = 0; k < tracks.size() && !StopRequested(); ++k) {
+            const OpticalTrackEntry& track = tracks[k];
+            if (m_node->DiscType == 3 && track.Mode == 15) {
+                ReadAudioTracks(s.record.FirstAudioTrack, s.record.LastAudioTrack, 0);
+                t = s.record.LastAudioTrack + 1u;
+                while (k + 1 < tracks.size() && tracks[k].TrackNumber < s.record.LastAudioTrack)
+                    ++k;
+                continue;
+            }
+            if (m_node->DiscType == 3 && track.Mode == 60)
+                m_node->DiscType = 2;
+            if (track.Mode == 60) {
+                FoundEntryRecord file;
+                file.attributes = 0x80;
+                file.size = std::uint64_t{track.SectorCount} * kS;
+                file.startLocation = track.StartSector;
+                file.parentId = sessionId;
+                file.id = EntryIdCounter++;
+                file.cameraCode = 60;
+                reportEntry(file, QStringLiteral("Track ") + QString::number(t));
+                ++t;
+                continue;
+            }
+            if (track.Mode != 1 && track.Mode != 2 && m_node->DiscType != 3)
+                continue;
+            // The data-track step.
+            ++a.scan.FoundEntryCount;
+            ++a.scan.FoundFolderCount;
+            FoundEntryRecord item;
+            item.attributes = kAttrFolder;
+            item.size = track.SectorCount;
+            item.startLocation = track.StartSector;
+            item.cameraCode = track.Mode;
+            if (FoundEntrySink* out = sink())
+                out->AddOpticalSessions(item, 101, static_cast<std::uint8_t>(t), QString());
+            Q_EMIT SetStatusMsg(false);
+            ++t;
+            if (s.record.HasIso && s.record.HasUdf) {
+                if (track.Readable) {
+                    ReadVolumeDescriptors();
+                    RunUdfReader();
+                }
+            } else if (s.record.HasIso) {
+                ReadVolumeDescriptors();
+            } else if (s.record.HasUdf && track.Readable) {
+                RunUdfReader();
+            }
+            if (s.record.HasHfs)
+                RunHfsReader();
+        }
+        // The roots and path tables found, back into the drive's record.
+        OpticalSessionRecord& back = m_node->SessionList[i];
+        back.IsoRootSector = s.iso.rootExtent();
+        back.JolietRootSector = s.joliet.rootExtent();
+        back.IsoPathTableSector = s.iso.LPathTable;
+        back.JolietPathTableSector = s.joliet.LPathTable;
+    }
+    if (FoundEntrySink* out = sink())
+        out->FlushPending();
+}
+
+QString CDFilesys::volumeName(const IsoVolumeBlock& block, const char* fallback) const
+{
+    const QString name = byteText(block.VolumeId.data(), block.VolumeId.size(), block.Kind == kJoliet);
+    return name.isEmpty() ? QString::fromLatin1(fallback) : name;
+}
+
+void CDFilesys::ReadVolumeDescriptors()
+{
+    ScanSession* sp = current();
+    if (!sp || StopRequested())
+        return;
+    ScanSession& s = *sp;
+    const OpticalSessionRecord& r = s.record;
+    if (r.PvdCount == 0 && r.SvdCount == 0 && r.HasUdf == 0) {
+        if (DescriptorSearchDone == 0) {
+            DescriptorSearchDone = 1;
+            if (!SearchRootDirectory(0))
+                SearchLostDirectories(0);
+        }
+    } else {
+        std::vector<std::uint8_t> d(kS);
+        if (r.PvdCount != 0) {
+            const std::uint32_t at = r.PvdSectors[0];
+            if (!ReadSectors(at, 1, d.data()) || !isDescriptor(d.data(), 1)) {
+                Q_EMIT ProcessInfo(QStringLiteral("PVD ") + QLatin1String(kReadError) + QString::number(at));
+                if (!SearchRootDirectory(1))
+                    SearchLostDirectories(1);
+            } else {
+                s.iso.fill(d.data(), kIso, at);
+                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, "ISO Volume"));
+                if (s.iso.listable() && !StopRequested())
+                    BuildTreeFromPathTable(s.iso, false);
+                if (!StopRequested() && HasRockRidge(s.iso)) {
+                    const std::uint8_t skip = s.iso.SuspSkip;
+                    s.iso.fill(d.data(), kIso, at);
+                    s.iso.SuspSkip = skip;
+                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, "RockRidge Volume"));
+                    BuildTreeFromPathTable(s.iso, true);
+                }
+            }
+        }
+        if (r.SvdCount != 0 && !StopRequested()) {
+            const std::uint32_t at = r.SvdSectors[0];
+            if (!ReadSectors(at, 1, d.data()) || !isDescriptor(d.data(), 2)) {
+                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + QLatin1String(kReadError) + QString::number(at));
+                if (!SearchRootDirectory(2))
+                    SearchLostDirectories(2);
+            } else {
+                s.joliet.fill(d.data(), kJoliet, at);
+                if (r.PvdRootSector != r.SvdRootSector) {
+                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, "JOLIET Volume"));
+                    if (s.joliet.listable())
+                        BuildTreeFromPathTable(s.joliet, false);
+                }
+            }
+        }
+    }
+    if (r.HasBootRecord && !StopRequested())
+        readBootRecord(s);
+    if (m_node && m_node->SessionTableFound && !StopRequested())
+        ReadSessionTable(m_node->SessionTableSector);
+}
+
+void CDFilesys::ReadSessionTable(std::uint32_t sector)
+{
+    // Tables name further tables; each is read once, and only so deep.
+    if (m_sessionTableDepth >= limits::kMaxSessionTableDepth || sector >= sessionEnd())
+        return;
+    ++m_sessionTableDepth;
+    std::vector<std::uint8_t> buf;
+    std::uint32_t next = sector;   // the next sector to append
+    const auto have = [&](std::size_t bytes) {
+        while (buf.size() < bytes) {
+            if (next >= sessionEnd() || next - sector >= limits::kMaxSessionTableSectors)
+                return false;
+            std::vector<std::uint8_t> one(kS);
+            if (!ReadSectors(next, 1, one.data()))
+                return false;
+            buf.insert(buf.end(), one.begin(), one.end());
+            ++next;
+        }
+        return true;
+    };
+    std::size_t pos = 0;
+    while (!StopRequested() && have(pos + 16)) {
+        const std::uint8_t* rec = buf.data() + pos;
+        const std::uint16_t length = le16(rec + 8);
+        if (length == 0)
+            break;
+        if (!have(pos + std::max<std::size_t>(length, 88)))
+            break;
+        rec = buf.data() + pos;
+        const std::uint32_t location = sector + static_cast<std::uint32_t>(pos / kS);
+        std::array<std::uint8_t, 88> copy{};
+        std::memcpy(copy.data(), rec, 88);
+        const std::uint32_t named = le32(rec + 12);
+        const bool namedBefore = std::any_of(SessionTableCopies.begin(), SessionTableCopies.end(),
+                                             [&](const auto& c) { return le32(c.data() + 12) == named; });
+        SessionTableCopies.push_back(copy);
+        if (std::memcmp(rec + 5, "CES", 3) == 0) {
+            if (named != 15) {
+                const std::uint8_t pvd[4] = {0x01, 0x43, 0x44, 0x30};
+                const std::uint8_t svd[4] = {0x02, 0x43, 0x44, 0x30};
+                const std::uint8_t kind = std::memcmp(rec + 16, pvd, 4) == 0   ? 1
+                                          : std::memcmp(rec + 16, svd, 4) == 0 ? 2
+                                                                               : 0;
+                if (kind == 0)
+                    break;
+                // The copy from byte 16 on, as a whole descriptor.
+                std::vector<std::uint8_t> descriptor(kS);
+                const std::size_t have16 = std::min<std::size_t>(kS, length > 16 ? length - 16u : 0u);
+                std::memcpy(descriptor.data(), rec + 16, have16);
+                AddEarlierVolume(location, descriptor.data(), kind);
+            }
+        } else if (named >= 16 && !namedBefore && named != sector) {
+            ReadSessionTable(named);
+        }
+        pos += length;
+    }
+    --m_sessionTableDepth;
+}
+
+void CDFilesys::AddEarlierVolume(std::uint32_t location, const std::uint8_t* descriptor, std::uint8_t kind)
+{
+    ScanSession* sp = current();
+    if (!sp || (kind == 2 && sp->record.PvdRootSector == sp->record.SvdRootSector))
+        return;
+    IsoVolumeBlock& block = kind == 1 ? sp->iso : sp->joliet;
+    block.fill(descriptor, kind, location);
+    reportVolumeItem(location, sp->record.SectorMode, kind, byteText(block.VolumeId.data(), block.VolumeId.size(), kind == kJoliet) +
+                               QStringLiteral(" [Old]"));
+    BuildTreeFromPathTable(block, false);
+}
+
+void CDFilesys::readBootRecord(ScanSession& s)
+{
+    if (s.record.BootRecordSector != 17)
+        return;
+    std::vector<std::uint8_t> d(kS);
+    if (!ReadSectors(17, 1, d.data())) {
+        Q_EMIT ProcessInfo(QStringLiteral("BVD ") + QLatin1String(kReadError) + QStringLiteral("17"));
+        return;
+    }
+    BootRecordBlock& b = s.boot;
+    b = BootRecordBlock{};
+    b.DescriptorType = d[0];
+    b.Version = d[6];
+    std::memcpy(b.BootSystemId.data(), d.data() + 7, 32);
+    b.CatalogSector = le32(d.data() + 71);
+    reportVolumeItem(17, s.record.SectorMode, b.DescriptorType, QStringLiteral("Bootable Disc"));
+    const std::uint32_t volumeId = m_volumeId;
+    if (b.CatalogSector >= sessionEnd() || !ReadSectors(b.CatalogSector, 1, d.data())) {
+        Q_EMIT ProcessInfo(QStringLiteral("BVD ") + QLatin1String(kReadError) + QString::number(b.CatalogSector));
+        return;
+    }
+    b.HeaderId = d[0];
+    b.PlatformId = d[1];
+    std::memcpy(b.IdString.data(), d.data() + 4, 24);
+    b.KeyBytes = le16(d.data() + 30);
+    b.BootIndicator = d[32];
+    b.MediaType = d[33];
+    b.LoadRba = le32(d.data() + 40);
+
+    FoundEntryRecord catalog;
+    catalog.attributes = kAttrFile;
+    catalog.size = kS;
+    catalog.startLocation = b.CatalogSector;
+    catalog.parentId = volumeId;
+    catalog.id = EntryIdCounter++;
+    catalog.cameraCode = s.record.SectorMode;
+    reportEntry(catalog, QStringLiteral("BootCatalog.cat"));
+
+    std::uint64_t size = 0;
+    switch (b.MediaType) {
+    case 0: size = 2048; break;
+    case 1: size = 1228800; break;
+    case 2: size = 1474560; break;
+    case 3: size = 2949120; break;
+    case 4: size = 2048000; break;
+    default: size = 0; break;
+    }
+    // The image lies inside the session.
+    size = std::min<std::uint64_t>(size, std::uint64_t{cutSectors(b.LoadRba, size)} * kS);
+    FoundEntryRecord image;
+    image.attributes = kAttrFile;
+    image.size = size;
+    image.startLocation = b.LoadRba;
+    image.parentId = volumeId;
+    image.id = EntryIdCounter++;
+    image.cameraCode = s.record.SectorMode;
+    const QString id = byteText(b.IdString.data(), b.IdString.size(), true);
+    reportEntry(image, id.isEmpty() ? QStringLiteral("BootImage.img") : id + QStringLiteral(".img"));
+}
+
+void CDFilesys::RunUdfReader() {}
+void CDFilesys::RunHfsReader() {}
+bool CDFilesys::SearchRootDirectory(std::uint8_t) { return false; }
+void CDFilesys::SearchLostDirectories(std::uint8_t) {}
+void CDFilesys::ReadAudioTracks(std::uint8_t, std::uint8_t, std::uint8_t) {}
+
+bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
+{
+    const std::uint32_t root = block.rootExtent();
+    if (root == 0 || root >= sessionEnd())
+        return false;
+    std::vector<std::uint8_t> b(kS);
+    std::uint8_t kind = 0;
+    if (!ReadSectors(root, 1, b.data()) || !IsRootDirectorySector(b, root, &kind))
+        return false;
+    const auto dot = parseDirRecord(b, 0);
+    if (!dot || dot->nameLength != 1)
+        return false;
+    // SP first, then any Rock Ridge entry, wherever it stands (also in a
+    // continuation area).
+    const SystemUse su = walkSystemUse(dot->systemUse, 0, [this](std::uint32_t sector, std::uint32_t offset,
+                                                                 std::uint32_t length) {
+        std::vector<std::uint8_t> area(kS);
+        if (sector >= sessionEnd() || !ReadSectors(sector, 1, area.data()))
+            return std::vector<std::uint8_t>{};
+        return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
+    });
+    if (!su.sp || !(su.rr || su.px || su.nm))
+        return false;
+    block.SuspSkip = su.spSkip;
+    return true;
+}
+
+void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames)
+{
+    FailedDirectoryCount = 0;
+    if (StopRequested())
+        return;
+    block.PathTable.clear();
+    bool havePathTable = false;
+    if (!rockRidgeNames && block.PathTableSize != 0) {
+        const std::uint32_t bytes = std::min(block.PathTableSize, limits::kMaxIsoPathTableBytes);
+        const std::uint32_t n = (bytes + kS - 1) / kS;
+        std::vector<std::uint8_t> table(std::size_t{n} * kS);
+        const auto readTable = [&](std::uint32_t at) {
+            return at < sessionEnd() && cutSectors(at, bytes) == n && ReadSectors(at, n, table.data());
+        };
+        const std::span<const std::uint8_t> view(table.data(), bytes);
+        if (readTable(block.LPathTable)) {
+            if (table[0] || le32(table.data() + 2) || le16(table.data() + 6)) {
+                block.PathTable = parsePathTable(view, false, block.Kind, limits::kMaxIsoPathTableRecords);
+                havePathTable = !block.PathTable.empty();
+            }
+        } else if (readTable(block.MPathTable)) {
+            block.PathTable = parsePathTable(view, true, block.Kind, limits::kMaxIsoPathTableRecords);
+            havePathTable = !block.PathTable.empty();
+        } else {
+            Q_EMIT ProcessInfo(QStringLiteral("Path table ") + QLatin1String(kReadError) +
+                               QString::number(block.MPathTable));
+        }
+    }
+    const std::uint32_t root = block.rootExtent();
+    const std::uint32_t n = root ? cutSectors(root, std::min<std::uint64_t>(block.rootLength(),
+                                                                            std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
+                                 : 0;
+    if (n != 0) {
+        std::vector<std::uint8_t> data(std::size_t{n} * kS);
+        std::uint8_t kind = 0;
+        if (!ReadSectors(root, n, data.data())) {
+            Q_EMIT ProcessInfo(QStringLiteral("Root directory ") + QLatin1String(kReadError) + QString::number(root));
+        } else if (IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
+            walkDirectories(block, std::move(data), root, rockRidgeNames);
+            if (FailedDirectoryCount != 0)
+                SearchLostDirectories(block.Kind);
+            return;
+        }
+    }
+    if (havePathTable)
+        ListPathTableFolders(block);
+    else
+        SearchLostDirectories(block.Kind);
+}
+
+void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
+{
+    const std::uint32_t volumeId = m_volumeId;
+    for (std::size_t i = 1; i < block.PathTable.size() && !StopRequested(); ++i) {
+        const PathTableEntry& e = block.PathTable[i];
+        if (e.parent != 1)
+            continue;
+        FoundEntryRecord folder;
+        folder.attributes = kAttrFolder;
+        folder.size = kS;
+        folder.startLocation = e.extent;
+        folder.parentId = volumeId;
+        folder.id = EntryIdCounter++;
+        folder.cameraCode = current() ? current()->record.SectorMode : 1;
+        folder.kindBits = block.Kind;
+        reportEntry(folder, e.name);
+        const std::uint32_t id = folder.id;
+        std::vector<std::uint8_t> data(kS);
+        std::uint32_t length = 0;
+        std::uint8_t kind = 0;
+        if (e.extent >= sessionEnd() || !ReadSectors(e.extent, 1, data.data())) {
+            Q_EMIT ProcessInfo(QStringLiteral("Directory ") + QLatin1String(kReadError) + QString::number(e.extent));
+            ++FailedDirectoryCount;
+            continue;
+        }
+        if (!IsDirectorySector(data, e.extent, &length, &kind)) {
+            ++FailedDirectoryCount;
+            continue;
+        }
+        // Walked from its own records, as a directory met in a walk.
+        const std::uint32_t saved = m_volumeId;
+        m_volumeId = id;
+        walkDirectories(block, std::move(data), e.extent, false);
+        m_volumeId = saved;
+    }
+    if (FailedDirectoryCount != 0)
+        SearchLostDirectories(block.Kind);
+}
+
+// One directory being walked: its sectors, where the walk stands in them,
+// and the id its entries are filed under.
+struct CDFilesys::Walk {
+    std::vector<std::uint8_t> data;
+    std::uint32_t extent = 0;
+    std::uint32_t id = 0;
+    std::size_t pos = 0;
+    bool atStart = true;
+};
+
+void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
+                                bool rockRidgeNames)
+{
+    const std::uint8_t sectorMode = current() ? current()->record.SectorMode : 1;
+    const std::uint32_t end = sessionEnd();
+    // Directories of this volume already walked: a record that names one
+    // again (an ancestor, itself, a shared extent) is listed but not entered.
+    std::unordered_set<std::uint32_t> walked{rootExtent};
+    const auto markVisited = [this](std::uint32_t first, std::size_t bytes) {
+        for (std::uint32_t k = 0; k < bytes / kS; ++k)
+            m_visited.insert(first + k);
+    };
+    const auto readMore = [this, end](std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
+        std::vector<std::uint8_t> area(kS);
+        if (sector >= end || !ReadSectors(sector, 1, area.data()))
+            return std::vector<std::uint8_t>{};
+        return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
+    };
+    // The walk starts at the third record (after "." and "..").
+    const auto startOf = [](const std::vector<std::uint8_t>& data) -> std::size_t {
+        const std::span<const std::uint8_t> first(data.data(), std::min<std::size_t>(data.size(), kS));
+        const auto dot = parseDirRecord(first, 0);
+        if (!dot)
+            return data.size();
+        const auto dotdot = parseDirRecord(first, dot->length);
+        return dotdot ? std::size_t{dot->length} + dotdot->length : data.size();
+    };
+
+    markVisited(rootExtent, rootData.size());
+    std::vector<Walk> stack;
+    stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true});
+    stack.back().pos = startOf(stack.back().data);
+
+    while (!stack.empty() && !StopRequested()) {
+        Walk& w = stack.back();
+        const std::size_t sectorStart = w.pos / kS * kS;
+        if (w.pos >= w.data.size()) {
+            stack.pop_back();
+            continue;
+        }
+        // Records never cross a sector; a zero length byte ends the sector.
+        const std::span<const std::uint8_t> sector(w.data.data() + sectorStart, kS);
+        const std::size_t inSector = w.pos - sectorStart;
+        auto rec = parseDirRecord(sector, inSector);
+        if (!rec) {
+            w.pos = sectorStart + kS;
+            continue;
+        }
+        if (rec->extentLe == 0 && rec->dataLe == 0 && rec->nameLength == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const bool wasStart = w.atStart;
+        w.atStart = false;
+        w.pos += rec->length;
+        if (rec->nameLength == 0) {
+            if (wasStart && rec->extent != 0 && rec->extent <= w.extent)
+                continue;
+            stack.pop_back();
+            continue;
+        }
+        QString name;
+        bool relocated = false;
+        std::uint32_t childLink = 0;
+        if (rockRidgeNames) {
+            const SystemUse su = walkSystemUse(rec->systemUse, block.SuspSkip, readMore);
+            if (su.nm && !su.nameCurrent && !su.nameParent)
+                name = decodeRockRidgeName(su.name);
+            relocated = su.re;
+            if (su.cl)
+                childLink = su.childLocation;
+        }
+        if (name.isEmpty())
+            name = decodeName(rec->name, block.Kind);
+        const std::uint32_t id = EntryIdCounter++;
+        if (rec->extent == w.extent)
+            continue;
+        // Rock Ridge names show a deep directory where it was put in: its
+        // moved copy is listed through the link in its old place.
+        if (relocated)
+            continue;
+        std::optional<DirRecord> linked;
+        if (childLink != 0 && childLink < end) {
+            std::vector<std::uint8_t> first(kS);
+            std::uint32_t length = 0;
+            if (ReadSectors(childLink, 1, first.data()) && IsDirectorySector(first, childLink, &length, nullptr)) {
+                linked = *rec;
+                linked->extent = childLink;
+                linked->dataLength = length;
+                linked->flags |= 0x02;
+            }
+        }
+        if (linked)
+            rec = linked;
+        FoundEntryRecord entry;
+        entry.startLocation = rec->extent;
+        entry.parentId = w.id;
+        entry.id = id;
+        entry.cameraCode = sectorMode;
+        entry.kindBits = block.Kind;
+        const OpticalTime time = localRecordingTime(rec->date);
+        entry.modifyTime = packTime(time);
+        if (rec->isDirectory()) {
+            entry.attributes = kAttrFolder;
+            entry.size = rec->dataLength;
+            reportEntry(entry, name);
+            // Listed at once, before the walk of this directory goes on.
+            if (walked.count(rec->extent) || stack.size() >= limits::kMaxIsoWalkDepth)
+                continue;
+            const std::uint32_t n =
+                cutSectors(rec->extent, std::min<std::uint64_t>(rec->dataLength,
+                                                                std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
+            if (n == 0 || StopRequested())
+                continue;
+            std::vector<std::uint8_t> data(std::size_t{n} * kS);
+            if (!ReadSectors(rec->extent, n, data.data())) {
+                Q_EMIT ProcessInfo(QStringLiteral("Directory ") + QLatin1String(kReadError) +
+                                   QString::number(rec->extent));
+                ++FailedDirectoryCount;
+                continue;
+            }
+            std::uint32_t length = 0;
+            std::uint8_t kind = 0;
+            if (!IsDirectorySector(std::span<const std::uint8_t>(data.data(), kS), rec->extent, &length, &kind)) {
+                ++FailedDirectoryCount;
+                continue;
+            }
+            (kind == kJoliet ? JolietDirectoryCount : IsoDirectoryCount)++;
+            walked.insert(rec->extent);
+            markVisited(rec->extent, data.size());
+            Walk child{std::move(data), rec->extent, id, 0, true};
+            child.pos = startOf(child.data);
+            stack.push_back(std::move(child));
+        } else {
+            entry.attributes = kAttrFile;
+            // A size past the end of the session is cut there.
+            entry.size = std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cutSectors(rec->extent, rec->dataLength)} * kS);
+            reportEntry(entry, name);
+        }
+    }
+}
+
+FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
+{
+    FileDataStatus st;
+    if (!m_reader || entry.isFolder())
+        return st;
+    st.found = true;
+    const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
+    const std::uint32_t unit = optical::bufferUnit(format);
+    std::uint64_t left = entry.size;
+    std::uint32_t lba = static_cast<std::uint32_t>(entry.startLocation);
+    std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * unit);
+    while (left > 0) {
+        const std::uint32_t count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(optical::kMaxSectorsPerCommand, (left + unit - 1) / unit));
+        bool ok = ReadThroughFile ? m_reader->ReadOpticalSectorsFile(lba, count, buf.data(), format, ReadMethod)
+                                  : m_reader->ReadOpticalSectors(lba, count, buf.data(), format, 1);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{count} * unit));
+        if (!ok) {
+            ++st.failedReads;
+            st.failedBytes += n;
+        }
+        if (!write(buf.data(), n)) {
+            st.aborted = true;
+            return st;
+        }
+        st.bytes += n;
+        left -= n;
+        lba += count;
+    }
+    return st;
+}

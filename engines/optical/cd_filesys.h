@@ -1,0 +1,176 @@
+// The CD/DVD scanner: lists what a data disc holds, session by session and
+// track by track, from what the drive inventory (CCDInfo) recorded about
+// each session: ISO 9660 volumes with their Joliet and Rock Ridge names, El
+// Torito boot files and Mode 2 Form 2 tracks. It fills the optical result
+// tree (drive, sessions, tracks, volumes, then files and folders) through
+// the sink's optical operations, and reads every sector through the optical
+// sector readers.
+//
+// Everything read from the disc is bounded: directory sizes by the session,
+// every record by its sector, the walk by a visited set and an explicit
+// stack, path tables and continuation areas by fixed caps.
+#pragma once
+
+#include "engines/common/scan_engine.h"
+#include "engines/optical/iso_records.h"
+
+#include "core/optical_drives.h"
+#include "core/optical_sectors.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace platform { class MmcDevice; }
+
+// One ISO 9660 (Kind 1) or Joliet (Kind 2) volume descriptor and the lists
+// its walk builds.
+struct IsoVolumeBlock {
+    std::uint8_t Kind = 0;
+    std::uint32_t DescriptorSector = 0;
+    std::uint8_t Version = 0;
+    std::uint8_t Flags = 0;
+    std::array<std::uint8_t, 32> SystemId{};
+    std::array<std::uint8_t, 32> VolumeId{};
+    std::uint32_t VolumeSpaceSize = 0;
+    std::uint16_t VolumeSetSize = 0;
+    std::uint16_t VolumeSequence = 0;
+    std::uint16_t LogicalBlockSize = 0;
+    std::uint32_t PathTableSize = 0;
+    std::uint32_t LPathTable = 0;
+    std::uint32_t OptionalLPathTable = 0;
+    std::uint32_t MPathTable = 0;
+    std::array<std::uint8_t, 34> RootRecord{};
+    // Bytes to skip at the start of every System Use area (the root's SP).
+    std::uint8_t SuspSkip = 0;
+    std::vector<iso::PathTableEntry> PathTable;
+
+    // Fills the fields from a 2,048-byte descriptor.
+    void fill(const std::uint8_t* descriptor, std::uint8_t kind, std::uint32_t sector);
+    std::uint32_t rootExtent() const;
+    // The descriptor names something to list (a path table, a volume size,
+    // a block size or a root record).
+    bool listable() const { return PathTableSize || VolumeSpaceSize || LogicalBlockSize || RootRecord[0]; }
+    std::uint32_t rootLength() const;
+};
+
+struct BootRecordBlock {
+    std::uint8_t DescriptorType = 0;
+    std::uint8_t Version = 0;
+    std::array<std::uint8_t, 32> BootSystemId{};
+    std::uint32_t CatalogSector = 0;
+    std::uint8_t HeaderId = 0;
+    std::uint8_t PlatformId = 0;
+    std::array<std::uint8_t, 24> IdString{};
+    std::uint16_t KeyBytes = 0;
+    std::uint8_t BootIndicator = 0;
+    std::uint8_t MediaType = 0;
+    std::uint32_t LoadRba = 0;
+};
+
+struct ScanSession {
+    OpticalSessionRecord record;
+    IsoVolumeBlock iso;
+    IsoVolumeBlock joliet;
+    BootRecordBlock boot;
+};
+
+class CDFilesys : public ScanEngine {
+    Q_OBJECT
+public:
+    explicit CDFilesys(QObject* parent = nullptr);
+    ~CDFilesys() override;
+
+    // The engine convention, in the scan worker's order: Init clears the
+    // found counters and the scan flags of a disc scan; AttachSource takes
+    // the collector's current drive (read through its image when it has
+    // one); QuickScan and DeepScan are the same one disc scan: the audio
+    // listing for a disc of audio tracks only, the data-disc scan for any
+    // other disc whose table of contents was read, the raw-disc search
+    // otherwise. Without a current drive nothing is scanned.
+    void Reset() override;
+    void Init() override;
+    void AttachSource(bool imageSource) override;
+    void QuickScan() override { ScanDisc(); }
+    void DeepScan() override { ScanDisc(); }
+    void ScanDisc();
+    void ScanRawDisc();
+    // 1 when the current drive's disc is read through its image file.
+    std::uint32_t OpticalReadThroughVolume = 0;
+    int scannerCode() const override { return kScannerOptical; }
+    std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
+    QString fileSystemName() const override { return QStringLiteral("CD/DVD"); }
+    // Reads a found file's sectors from its start location, in runs.
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+
+    // The drive to scan: the collector's current node, read through
+    // `device` (opened from the collector when null). Used by tests and by
+    // SelectCurrentDrive.
+    void setDrive(OpticalDriveNode* node, std::unique_ptr<platform::MmcDevice> device);
+    // Takes the collector's current drive; `readThroughFile` reads its
+    // ImagePath instead of the drive.
+    void SelectCurrentDrive(std::uint8_t readThroughFile);
+    // The data-disc scan of the current drive.
+    void SearchCriticalInformation();
+    // The descriptor stage of the current session's track.
+    void ReadVolumeDescriptors();
+    // Earlier volumes of rewritable media: the session table's records
+    // from `sector` on; descriptor copies become volumes named "<id> [Old]".
+    void ReadSessionTable(std::uint32_t sector);
+    void AddEarlierVolume(std::uint32_t location, const std::uint8_t* descriptor, std::uint8_t kind);
+    // The first 88 bytes of every session-table record read.
+    std::vector<std::array<std::uint8_t, 88>> SessionTableCopies;
+    void RunUdfReader();
+    void RunHfsReader();
+    // Lists one volume from its root directory (or its path table).
+    void BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames);
+    void ListPathTableFolders(IsoVolumeBlock& block);
+    // True when the volume's root carries Rock Ridge entries.
+    bool HasRockRidge(IsoVolumeBlock& block);
+    // The damaged-disc searches; the scanner of damaged discs fills them in.
+    bool SearchRootDirectory(std::uint8_t kind);
+    void SearchLostDirectories(std::uint8_t kind);
+    void ReadAudioTracks(std::uint8_t first, std::uint8_t last, std::uint8_t flags);
+
+    bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+
+    const std::vector<std::unique_ptr<ScanSession>>& sessions() const { return m_sessions; }
+    std::uint32_t FailedDirectoryCount = 0;
+    std::uint32_t IsoDirectoryCount = 0;
+    std::uint32_t JolietDirectoryCount = 0;
+    std::uint32_t EntryIdCounter = 501;
+    std::uint8_t ReadMethod = 0;
+    std::uint8_t ReadThroughFile = 0;
+    std::uint32_t DescriptorSearchDone = 0;
+    std::uint8_t ImageCopied = 0;
+    std::uint8_t PacketFactor = 1;
+    QString ScanImagePath;
+
+    // Sectors read as directory data in this scan.
+    bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
+
+private:
+    struct Walk;
+    // A volume item (2,048 bytes at its descriptor's sector) under the
+    // current track; its id becomes the parent of the volume's root entries.
+    void reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits, const QString& name);
+    void reportEntry(FoundEntryRecord& record, const QString& name);
+    void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
+                         bool rockRidgeNames);
+    // The sector past the last one a record of the current session may name.
+    std::uint32_t sessionEnd() const;
+    std::uint32_t cutSectors(std::uint32_t extent, std::uint64_t bytes) const;
+    void readBootRecord(ScanSession& s);
+    QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;
+    ScanSession* current() { return m_sessions.empty() ? nullptr : m_sessions.back().get(); }
+
+    OpticalDriveNode* m_node = nullptr;
+    std::unique_ptr<platform::MmcDevice> m_device;
+    std::unique_ptr<optical::OpticalSectorReader> m_reader;
+    std::vector<std::unique_ptr<ScanSession>> m_sessions;
+    std::unordered_set<std::uint32_t> m_visited;
+    std::uint32_t m_volumeId = 0;   // the id of the volume item added last
+    int m_sessionTableDepth = 0;
+};

@@ -1,0 +1,75 @@
+// libFuzzer target: the CD/DVD scanner over a disc. The input is a disc
+// image without its 32 KiB system area (which is put back as zeros), read
+// through the emulated optical drive: the drive inventory finds the
+// descriptors, then the data-disc scan walks the volumes (directory records,
+// System Use entries with their continuation areas, path tables, El Torito).
+// The record parsers also run on the raw input. Seeds are small discs made
+// by xorriso and genisoimage (make_seeds.sh).
+#include "engines/optical/cd_filesys.h"
+#include "engines/optical/iso_records.h"
+#include "engines/optical/tests/optical_recorder.h"
+
+#include "core/global_app.h"
+#include "core/optical_drives.h"
+#include "platform/emulated_mmc_device.h"
+
+#include <QCoreApplication>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> raw(data, size);
+    // The record parsers on the raw bytes.
+    for (std::size_t at = 0; at < std::min<std::size_t>(size, 4096);) {
+        const auto r = iso::parseDirRecord(raw, at);
+        if (!r)
+            break;
+        (void)iso::decodeName(r->name, iso::kJoliet);
+        const iso::SystemUse su = iso::walkSystemUse(r->systemUse, 0, [&](std::uint32_t s, std::uint32_t o,
+                                                                          std::uint32_t n) {
+            const std::size_t from = (std::size_t{s} * 64 + o) % (size + 1);
+            return std::vector<std::uint8_t>(data + from, data + std::min<std::size_t>(size, from + n));
+        });
+        (void)iso::decodeRockRidgeName(su.name);
+        (void)iso::localRecordingTime(r->date);
+        at += r->length;
+    }
+    (void)iso::parsePathTable(raw, size > 0 && (data[0] & 1), iso::kIso);
+    std::uint8_t kind = 0;
+    std::uint32_t length = 0;
+    (void)iso::IsRootDirectorySector(raw, 20, &kind);
+    (void)iso::IsDirectorySector(raw, 20, &length, &kind);
+
+    // The whole scan over the disc.
+    QByteArray disc(16 * 2048, '\0');
+    disc.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::uint32_t sectors = static_cast<std::uint32_t>((disc.size() + 2047) / 2048);
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-fuzz");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [&](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = disc;
+        d.tracks = {platform::emulatedTrack(1, 0, sectors, platform::EmulatedFrame::Cooked)};
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    opticalDriveSource() = std::move(source);
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    if (info.drives.empty())
+        return 0;
+    info.CurrentNode = info.drives.front().get();
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = &info;
+    app.scan.StopRequested = 0;
+    opticaltest::OpticalRecorder sink;
+    CDFilesys scanner;
+    scanner.setSink(&sink);
+    scanner.Init();
+    scanner.AttachSource(false);
+    scanner.QuickScan();
+    app.drives.OpticalDriveInfo = nullptr;
+    return 0;
+}

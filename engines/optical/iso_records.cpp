@@ -1,0 +1,264 @@
+#include "engines/optical/iso_records.h"
+
+#include <QStringDecoder>
+#include <ctime>
+
+namespace iso {
+
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[3]} | std::uint32_t{p[2]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[0]} << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[1] | p[0] << 8); }
+
+std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, std::size_t offset)
+{
+    if (offset >= buffer.size() || buffer.size() - offset < kDirRecordHead)
+        return std::nullopt;
+    const std::uint8_t* p = buffer.data() + offset;
+    DirRecord r;
+    r.length = p[0];
+    if (r.length < kDirRecordHead || r.length > buffer.size() - offset)
+        return std::nullopt;
+    r.nameLength = p[32];
+    if (kDirRecordHead + std::size_t{r.nameLength} > r.length)
+        return std::nullopt;
+    r.extentLe = le32(p + 2);
+    r.extentBe = be32(p + 6);
+    r.extent = r.extentLe < 16 ? r.extentBe : r.extentLe;
+    r.dataLe = le32(p + 10);
+    r.dataBe = be32(p + 14);
+    r.dataLength = r.dataLe == 0 ? r.dataBe : r.dataLe;
+    for (int i = 0; i < 7; ++i)
+        r.date[i] = p[18 + i];
+    r.flags = p[25];
+    r.name = std::span<const std::uint8_t>(p + kDirRecordHead, r.nameLength);
+    std::size_t su = kDirRecordHead + r.nameLength + ((r.nameLength % 2 == 0) ? 1 : 0);
+    if (su < r.length)
+        r.systemUse = std::span<const std::uint8_t>(p + su, r.length - su);
+    return r;
+}
+
+QString stripVersion(QString name)
+{
+    const qsizetype n = name.size();
+    if (n >= 2 && name.at(n - 2) == u';') {
+        qsizetype cut = n - 2;
+        if (cut >= 1 && name.at(cut - 1).unicode() < 32)
+            --cut;
+        name.truncate(cut);
+    } else if (n >= 1 && name.at(n - 1).unicode() < 32) {
+        name.truncate(n - 1);
+    }
+    return name;
+}
+
+QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind)
+{
+    QString s;
+    if (kind == kJoliet) {
+        s.reserve(static_cast<qsizetype>(name.size() / 2));
+        for (std::size_t i = 0; i + 1 < name.size(); i += 2)
+            s.append(QChar(static_cast<char16_t>(name[i] << 8 | name[i + 1])));
+    } else {
+        s = QString::fromLatin1(reinterpret_cast<const char*>(name.data()), static_cast<qsizetype>(name.size()));
+    }
+    return stripVersion(s);
+}
+
+QString decodeRockRidgeName(const QByteArray& bytes)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = decoder.decode(bytes);
+    if (decoder.hasError())
+        s = QString::fromLatin1(bytes);
+    return s;
+}
+
+namespace {
+
+bool isSig(const std::uint8_t* p, char a, char b) { return p[0] == std::uint8_t(a) && p[1] == std::uint8_t(b); }
+
+} // namespace
+
+SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, const ContinuationReader& readMore,
+                        int maxContinuations)
+{
+    SystemUse out;
+    std::vector<std::uint8_t> more;
+    bool nameDone = false;
+    for (int round = 0;; ++round) {
+        bool haveCe = false;
+        std::uint32_t ceSector = 0, ceOffset = 0, ceLength = 0;
+        std::size_t pos = skip;
+        bool stop = false;
+        while (pos < area.size() && area.size() - pos >= 4) {
+            const std::uint8_t* e = area.data() + pos;
+            const std::size_t len = e[2];
+            if (len < 4 || len > area.size() - pos)
+                break;
+            if (isSig(e, 'S', 'P') && len >= 7 && e[4] == 0xBE && e[5] == 0xEF) {
+                out.sp = true;
+                out.spSkip = e[6];
+            } else if (isSig(e, 'R', 'R')) {
+                out.rr = true;
+            } else if (isSig(e, 'P', 'X')) {
+                out.px = true;
+            } else if (isSig(e, 'N', 'M') && len >= 5) {
+                out.nm = true;
+                const std::uint8_t flags = e[4];
+                if (!nameDone) {
+                    out.nameCurrent = flags & 0x02;
+                    out.nameParent = flags & 0x04;
+                    out.name.append(reinterpret_cast<const char*>(e + 5), static_cast<qsizetype>(len - 5));
+                    if (!(flags & 0x01))
+                        nameDone = true;
+                }
+            } else if (isSig(e, 'C', 'E') && len >= 28) {
+                haveCe = true;
+                ceSector = le32(e + 4);
+                ceOffset = le32(e + 12);
+                ceLength = le32(e + 20);
+            } else if (isSig(e, 'C', 'L') && len >= 12) {
+                out.cl = true;
+                out.childLocation = le32(e + 4);
+            } else if (isSig(e, 'R', 'E')) {
+                out.re = true;
+            } else if (isSig(e, 'S', 'T')) {
+                stop = true;
+                break;
+            }
+            pos += len;
+        }
+        if (stop || !haveCe || !readMore || round >= maxContinuations)
+            break;
+        // A continuation area lies inside one logical block.
+        if (ceLength == 0 || ceOffset >= kSectorBytes || ceLength > kSectorBytes - ceOffset)
+            break;
+        more = readMore(ceSector, ceOffset, ceLength);
+        if (more.empty())
+            break;
+        area = std::span<const std::uint8_t>(more);
+        skip = 0;
+    }
+    return out;
+}
+
+namespace {
+
+std::uint8_t kindOfThirdRecord(std::span<const std::uint8_t> b, std::size_t second)
+{
+    const auto r2 = parseDirRecord(b, second);
+    if (!r2)
+        return kIso;
+    const auto r3 = parseDirRecord(b, second + r2->length);
+    if (!r3 || r3->nameLength == 0)
+        return kIso;
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < r3->nameLength; i += 2)
+        zeros += r3->name[i] == 0;
+    return zeros == r3->nameLength / 2u ? kJoliet : kIso;
+}
+
+// The "." and ".." records at the start of a directory.
+bool dotRecords(std::span<const std::uint8_t> b, DirRecord& first, DirRecord& second)
+{
+    const auto dot = parseDirRecord(b, 0);
+    const auto dotdot = dot ? parseDirRecord(b, dot->length) : std::nullopt;
+    if (!dotdot)
+        return false;
+    first = *dot;
+    second = *dotdot;
+    return true;
+}
+
+} // namespace
+
+int IsRootDirectorySector(std::span<const std::uint8_t> b, std::uint32_t sector, std::uint8_t* kind)
+{
+    DirRecord dot, dotdot;
+    if (!dotRecords(b, dot, dotdot))
+        return 0;
+    const DirRecord* first = &dot;
+    const DirRecord* second = &dotdot;
+    if (first->extentLe != sector || first->extentBe != sector || second->extentLe != sector ||
+        second->extentBe != sector)
+        return 0;
+    const bool lengths = (first->dataLe == first->dataBe && second->dataBe == second->dataLe) ||
+                         (first->dataLe == second->dataLe && first->dataBe == second->dataBe);
+    if (!lengths)
+        return 0;
+    if (kind)
+        *kind = kindOfThirdRecord(b, first->length);
+    return 1;
+}
+
+int IsDirectorySector(std::span<const std::uint8_t> b, std::uint32_t sector, std::uint32_t* length,
+                      std::uint8_t* kind)
+{
+    DirRecord dot, dotdot;
+    if (!dotRecords(b, dot, dotdot))
+        return 0;
+    const DirRecord* first = &dot;
+    const DirRecord* second = &dotdot;
+    if (first->extentLe != sector || first->extentBe != sector || second->extentLe != second->extentBe ||
+        first->dataLe != first->dataBe || second->dataLe != second->dataBe)
+        return 0;
+    if (kind)
+        *kind = kindOfThirdRecord(b, first->length);
+    if (length)
+        *length = first->dataLe;
+    return 1;
+}
+
+std::vector<PathTableEntry> parsePathTable(std::span<const std::uint8_t> table, bool bigEndian, std::uint8_t kind,
+                                           std::size_t maxRecords)
+{
+    std::vector<PathTableEntry> out;
+    std::size_t pos = 0;
+    while (out.size() < maxRecords && pos < table.size() && table.size() - pos >= 8) {
+        const std::uint8_t* p = table.data() + pos;
+        const std::size_t nameLength = p[0];
+        if (nameLength == 0 || table.size() - pos - 8 < nameLength)
+            break;
+        PathTableEntry e;
+        e.extent = bigEndian ? be32(p + 2) : le32(p + 2);
+        e.parent = bigEndian ? be16(p + 6) : le16(p + 6);
+        e.number = static_cast<std::uint16_t>(out.size() + 1);
+        e.name = decodeName(std::span<const std::uint8_t>(p + 8, nameLength), kind);
+        out.push_back(std::move(e));
+        pos += 8 + nameLength + (nameLength % 2);
+    }
+    return out;
+}
+
+OpticalTime localRecordingTime(const std::uint8_t date[7])
+{
+    if (date[1] == 0 || date[2] == 0)
+        return {};   // no time recorded
+    // The recorded fields are local to the recorder, `date[6]` quarter hours
+    // east of GMT: back to GMT, then to this machine's local time.
+    std::tm t{};
+    t.tm_year = date[0];
+    t.tm_mon = date[1] - 1;
+    t.tm_mday = date[2];
+    t.tm_hour = date[3];
+    t.tm_min = date[4];
+    t.tm_sec = date[5];
+    const std::time_t gmt = timegm(&t) - std::time_t{15 * 60} * static_cast<std::int8_t>(date[6]);
+    std::tm local{};
+    if (!localtime_r(&gmt, &local))
+        return {};
+    OpticalTime out;
+    out.hms = static_cast<std::uint32_t>(local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);
+    out.dmy = static_cast<std::uint32_t>(local.tm_mday) * 1000000u + static_cast<std::uint32_t>(local.tm_mon + 1) * 10000u +
+              static_cast<std::uint32_t>(local.tm_year + 1900);
+    return out;
+}
+
+} // namespace iso

@@ -1,0 +1,531 @@
+// The data-disc scan on discs made by genisoimage and xorriso, presented
+// through the emulated optical drive: the tree, names against isoinfo and
+// osirrox, sizes, times and bytes against the files put in, El Torito, two
+// sessions, Form 2 tracks, and crafted records (a loop, a size past the
+// session).
+#include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/optical_recorder.h"
+
+#include "core/global_app.h"
+#include "core/optical_drives.h"
+#include "platform/emulated_mmc_device.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+using opticaltest::OpticalRecorder;
+
+namespace {
+
+struct Scan {
+    OpticalRecorder sink;
+    std::vector<QString> paths;
+    std::map<QString, FoundEntryRecord> byPath;
+    std::unique_ptr<CCDInfo> info;
+    std::unique_ptr<CDFilesys> scanner;
+
+    bool has(const QString& p) const { return byPath.count(p) != 0; }
+    // The paths under `prefix` (with its "/"), relative to it, sorted.
+    QStringList under(const QString& prefix, bool files = true, bool folders = true) const
+    {
+        QStringList out;
+        for (const auto& [p, r] : byPath)
+            if (p.startsWith(prefix + u'/') && (r.isFolder() ? folders : files))
+                out << p.mid(prefix.size() + 1);
+        out.sort();
+        return out;
+    }
+};
+
+class UtcZone {
+public:
+    UtcZone()
+    {
+        if (const char* tz = std::getenv("TZ"))
+            m_old = tz, m_had = true;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~UtcZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Scans the disc the source lists first.
+std::unique_ptr<Scan> scanWith(OpticalDriveSource source)
+{
+    auto scan = std::make_unique<Scan>();
+    opticalDriveSource() = std::move(source);
+    scan->info = std::make_unique<CCDInfo>();
+    scan->info->EnumerateOpticalDrives();
+    if (scan->info->drives.empty())
+        return scan;
+    scan->info->CurrentNode = scan->info->drives.front().get();
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = scan->info.get();
+    app.scan.StopRequested = 0;
+    scan->scanner = std::make_unique<CDFilesys>();
+    scan->scanner->setSink(&scan->sink);
+    scan->scanner->SelectCurrentDrive(0);
+    scan->scanner->SearchCriticalInformation();
+    app.drives.OpticalDriveInfo = nullptr;
+    scan->paths = scan->sink.paths();
+    for (std::size_t i = 0; i < scan->paths.size(); ++i)
+        scan->byPath[scan->paths[i]] = scan->sink.items[i].record;
+    return scan;
+}
+
+std::unique_ptr<Scan> scanImage(const QString& image)
+{
+    return scanWith(emulatedOpticalDriveSource({image}));
+}
+
+class OpticalScan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        src = dir.filePath(QStringLiteral("src"));
+        QDir().mkpath(src + QStringLiteral("/Documents/A Long Directory Name/Deeper Still"));
+        QDir().mkpath(src + QStringLiteral("/empty"));
+        files = {
+            {QStringLiteral("readme.txt"), "hello\n"},
+            {QStringLiteral("Documents/Quarterly Report 2009.txt"), QByteArray(70000, 'q')},
+            {QStringLiteral("Documents/A Long Directory Name/Some Long File Name.bin"), randomBytes(100003)},
+            {QStringLiteral("Documents/A Long Directory Name/Deeper Still/mixedCase.Txt"), "x"},
+        };
+        for (const auto& [name, data] : files)
+            ASSERT_TRUE(testutil::writeFile(src + u'/' + name, data));
+        // 12:30:45 on 5 December 2009 (UTC).
+        ASSERT_EQ(testutil::run(QStringLiteral("touch"),
+                                {QStringLiteral("-d"), QStringLiteral("2009-12-05 12:30:45 UTC"),
+                                 src + QStringLiteral("/readme.txt")}),
+                  0);
+    }
+
+    static QByteArray randomBytes(int n)
+    {
+        QByteArray b(n, 0);
+        std::uint32_t x = 12345;
+        for (char& c : b) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 16);
+        }
+        return b;
+    }
+
+    QString make(const QString& name, const QString& tool, QStringList args)
+    {
+        const QString out = dir.filePath(name);
+        args << QStringLiteral("-o") << out << src;
+        QByteArray log;
+        EXPECT_EQ(testutil::run(tool, args, &log), 0) << log.constData();
+        return out;
+    }
+
+    // isoinfo's names of a volume (-R, -J or plain), as "dir/name" paths.
+    QStringList isoinfoPaths(const QString& image, const QString& mode)
+    {
+        QStringList args{QStringLiteral("-l"), QStringLiteral("-i"), image};
+        if (!mode.isEmpty())
+            args << mode;
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("isoinfo"), args, &out), 0);
+        QStringList paths;
+        QString current;
+        for (const QByteArray& raw : out.split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            if (line.startsWith(QLatin1String("Directory listing of /"))) {
+                current = line.mid(22);
+                continue;
+            }
+            // "<perms> ... [ extent flags]  name" ; the name follows "]  ".
+            const int at = line.indexOf(QLatin1String("]  "));
+            if (at < 0)
+                continue;
+            QString name = line.mid(at + 3);
+            if (name.endsWith(u' '))
+                name.chop(1);   // isoinfo pads the name
+            if (name == QLatin1String(".") || name == QLatin1String(".."))
+                continue;
+            if (mode.isEmpty() && name.endsWith(QLatin1String(";1")))
+                name.chop(2);
+            paths << current + name;
+        }
+        paths.sort();
+        return paths;
+    }
+
+    QTemporaryDir dir;
+    QString src;
+    std::map<QString, QByteArray> files;
+};
+
+TEST_F(OpticalScan, GenisoimageVolumesMatchIsoinfo)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("isoinfo");
+    UtcZone utc;
+    const QString image = make(QStringLiteral("g.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-J"),
+                                QStringLiteral("-V"), QStringLiteral("NESTED")});
+    const auto scan = scanImage(image);
+    const QString track = QStringLiteral("Session 1/Track 1");
+    ASSERT_TRUE(scan->has(track));
+    const QString iso = track + QStringLiteral("/NESTED [ISO]");
+    const QString rr = track + QStringLiteral("/NESTED [RockRidge]");
+    const QString joliet = track + QStringLiteral("/NESTED [Joliet]");
+    ASSERT_TRUE(scan->has(iso));
+    ASSERT_TRUE(scan->has(rr));
+    ASSERT_TRUE(scan->has(joliet));
+
+    EXPECT_EQ(scan->under(iso), isoinfoPaths(image, QString()));
+    EXPECT_EQ(scan->under(rr), isoinfoPaths(image, QStringLiteral("-R")));
+    EXPECT_EQ(scan->under(joliet), isoinfoPaths(image, QStringLiteral("-J")));
+    EXPECT_TRUE(scan->has(iso + QStringLiteral("/README.TXT")));   // 8.3, version cut
+
+    // Sizes of the files put in; the recording time of readme.txt.
+    for (const QString& volume : {rr, joliet})
+        for (const auto& [name, data] : files)
+            EXPECT_EQ(scan->byPath.at(volume + u'/' + name).size, std::uint64_t(data.size())) << name.toStdString();
+    const FoundEntryRecord readme = scan->byPath.at(rr + QStringLiteral("/readme.txt"));
+    EXPECT_EQ(readme.modifyTime & 0xFFFFFFFFu, 123045u);
+    EXPECT_EQ(readme.modifyTime >> 32, 5122009u);
+    EXPECT_EQ(readme.attributes, kAttrFile);
+    EXPECT_EQ(readme.kindBits & 0x0F, 1);
+    EXPECT_EQ(scan->byPath.at(joliet + QStringLiteral("/readme.txt")).kindBits & 0x0F, 2);
+    // Ids: items 1..499 by the tree, entries from 501 on, each once.
+    std::set<std::uint32_t> ids;
+    for (const auto& item : scan->sink.items)
+        EXPECT_TRUE(ids.insert(item.record.id).second);
+    EXPECT_EQ(scan->byPath.at(rr + QStringLiteral("/readme.txt")).parentId,
+              scan->byPath.at(rr).id);
+}
+
+TEST_F(OpticalScan, XorrisoRockRidgeNamesAndBytes)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("osirrox");
+    const QString image = make(QStringLiteral("x.iso"), QStringLiteral("xorriso"),
+                               {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("XVOL")});
+    const auto scan = scanImage(image);
+    const QString rr = QStringLiteral("Session 1/Track 1/XVOL [RockRidge]");
+    ASSERT_TRUE(scan->has(rr)) << "xorriso's Rock Ridge (SP, PX, TF, CE, NM in any order) is recognised";
+
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("osirrox"),
+                            {QStringLiteral("-indev"), image, QStringLiteral("-find"), QStringLiteral("/")}, &out),
+              0);
+    QStringList expected;
+    for (const QByteArray& raw : out.split('\n')) {
+        QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.startsWith(QLatin1String("'/")) || line == QLatin1String("'/'"))
+            continue;
+        expected << line.mid(2, line.size() - 3);
+    }
+    expected.sort();
+    EXPECT_EQ(scan->under(rr), expected);
+
+    // Every file read back through the scanner is the file put in.
+    for (const auto& [name, data] : files) {
+        FoundEntryRecord entry = scan->byPath.at(rr + u'/' + name);
+        QByteArray got;
+        const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+            got.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+            return true;
+        });
+        EXPECT_TRUE(st.complete()) << name.toStdString();
+        EXPECT_EQ(got, data) << name.toStdString();
+    }
+}
+
+TEST_F(OpticalScan, ElToritoBootFiles)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/floppy.img"), randomBytes(1474560)));
+    const QString image = make(QStringLiteral("b.iso"), QStringLiteral("xorriso"),
+                               {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                QStringLiteral("-R"), QStringLiteral("-b"), QStringLiteral("floppy.img"),
+                                QStringLiteral("-c"), QStringLiteral("boot.cat")});
+    const auto scan = scanImage(image);
+    const QString boot = QStringLiteral("Session 1/Track 1/Bootable Disc [Boot]");
+    ASSERT_TRUE(scan->has(boot));
+    EXPECT_EQ(scan->under(boot), (QStringList{QStringLiteral("BootCatalog.cat"), QStringLiteral("BootImage.img")}));
+    EXPECT_EQ(scan->byPath.at(boot + QStringLiteral("/BootCatalog.cat")).size, 2048u);
+    FoundEntryRecord img = scan->byPath.at(boot + QStringLiteral("/BootImage.img"));
+    EXPECT_EQ(img.size, 1474560u);
+    QByteArray got;
+    scan->scanner->StreamFoundFile(img, [&](const std::uint8_t* p, std::size_t n) {
+        got.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+        return true;
+    });
+    EXPECT_EQ(got, randomBytes(1474560));
+}
+
+// Patches an image file in place.
+void patch(const QString& image, qint64 at, const QByteArray& bytes)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray both32(std::uint32_t v)
+{
+    QByteArray b(8, 0);
+    for (int i = 0; i < 4; ++i) {
+        b[i] = static_cast<char>(v >> (8 * i));
+        b[7 - i] = static_cast<char>(v >> (8 * i));
+    }
+    return b;
+}
+
+// The byte offset of the record named `name` in the directory at `extent`
+// (looked up by plain byte offsets), or -1.
+qint64 findRecord(const QByteArray& image, std::uint32_t extent, const QByteArray& name)
+{
+    const qint64 base = qint64(extent) * 2048;
+    for (qint64 at = base; at < base + 2048 && at < image.size();) {
+        const int length = static_cast<std::uint8_t>(image[at]);
+        if (length == 0)
+            break;
+        if (image.mid(at + 33, static_cast<std::uint8_t>(image[at + 32])) == name)
+            return at;
+        at += length;
+    }
+    return -1;
+}
+
+std::uint32_t extentAt(const QByteArray& image, qint64 record)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(image.constData() + record + 2);
+    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+}
+
+TEST_F(OpticalScan, CraftedLoopAndOversizedRecords)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString image = make(QStringLiteral("c.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("CRAFT")});
+    QByteArray bytes = testutil::readFile(image);
+    const std::uint32_t root = extentAt(bytes, 16 * 2048 + 156);
+    const qint64 docs = findRecord(bytes, root, "DOCUMENT");
+    ASSERT_GT(docs, 0);
+    const qint64 longDir = findRecord(bytes, extentAt(bytes, docs), "A_LONG_D");
+    ASSERT_GT(longDir, 0);
+    // A_LONG_D now names the root: an ancestor.
+    patch(image, longDir + 2, both32(root));
+    // readme.txt claims 4 GiB - 1.
+    const qint64 readme = findRecord(bytes, root, "README.TXT;1");
+    ASSERT_GT(readme, 0);
+    patch(image, readme + 10, both32(0xFFFFFFFFu));
+
+    const auto scan = scanImage(image);
+    const QString volume = QStringLiteral("Session 1/Track 1/CRAFT [ISO]");
+    ASSERT_TRUE(scan->has(volume));
+    // The looping directory is listed, not entered again.
+    EXPECT_TRUE(scan->has(volume + QStringLiteral("/DOCUMENT/A_LONG_D")));
+    EXPECT_FALSE(scan->has(volume + QStringLiteral("/DOCUMENT/A_LONG_D/DOCUMENT")));
+    // The size is cut at the end of the disc.
+    const std::uint64_t sectors = std::uint64_t(bytes.size()) / 2048;
+    const FoundEntryRecord r = scan->byPath.at(volume + QStringLiteral("/README.TXT"));
+    EXPECT_EQ(r.size, (sectors - r.startLocation) * 2048);
+}
+
+TEST_F(OpticalScan, TwoSessionsEachWithItsVolume)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString first = make(QStringLiteral("s1.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("FIRST")});
+    const std::uint32_t start = static_cast<std::uint32_t>((QFileInfo(first).size() + 2047) / 2048) + 150;
+    const QString second = dir.filePath(QStringLiteral("second"));
+    QDir().mkpath(second);
+    ASSERT_TRUE(testutil::writeFile(second + QStringLiteral("/later.txt"), "second session\n"));
+    const QString s2 = dir.filePath(QStringLiteral("s2.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("SECOND"),
+                             QStringLiteral("-C"), QStringLiteral("0,%1").arg(start), QStringLiteral("-o"), s2,
+                             second},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray disc = testutil::readFile(first);
+    disc.resize(qsizetype(start) * 2048, 0);
+    const QByteArray tail = testutil::readFile(s2);
+    disc += tail;
+    const std::uint32_t size2 = static_cast<std::uint32_t>((tail.size() + 2047) / 2048);
+
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-two-sessions");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [disc, start, size2](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = disc;
+        d.profile = 0x10;
+        d.tracks = {platform::emulatedTrack(1, 0, start, platform::EmulatedFrame::Cooked),
+                    platform::emulatedTrack(2, start, size2, platform::EmulatedFrame::Cooked)};
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    const auto scan = scanWith(std::move(source));
+    ASSERT_TRUE(scan->info && !scan->info->drives.empty());
+    EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/FIRST [ISO]/README.TXT")));
+    // Tracks are numbered within their session.
+    EXPECT_TRUE(scan->has(QStringLiteral("Session 2/Track 1/SECOND [ISO]/LATER.TXT")));
+    EXPECT_FALSE(scan->has(QStringLiteral("Session 2/Track 1/SECOND [ISO]/README.TXT")));
+}
+
+TEST(OpticalScanTracks, Form2TracksBecomeFiles)
+{
+    // A video-CD-like disc: a Mode 2 data track, then two Form 2 tracks.
+    OpticalDriveNode node;
+    node.SessionCount = 1;
+    node.DiscType = 2;
+    node.ReadMethod = 1;
+    node.DiscSectors = 3000;
+    OpticalSessionRecord s;
+    s.SessionNumber = 1;
+    s.SectorMode = 2;
+    s.EndSector = 3000;
+    OpticalTrackEntry t1;
+    t1.TrackNumber = 1, t1.Mode = 2, t1.StartSector = 0, t1.SectorCount = 1000, t1.Readable = 1;
+    OpticalTrackEntry t2 = t1;
+    t2.TrackNumber = 2, t2.Mode = 60, t2.StartSector = 1000, t2.SectorCount = 800;
+    OpticalTrackEntry t3 = t2;
+    t3.TrackNumber = 3, t3.StartSector = 1800, t3.SectorCount = 1200;
+    s.TrackEntries = {t1, t2, t3};
+    node.SessionList = {s};
+
+    OpticalRecorder sink;
+    CDFilesys scanner;
+    scanner.setSink(&sink);
+    GlobalAppInstance().scan.StopRequested = 0;
+    scanner.setDrive(&node, nullptr);
+    scanner.SearchCriticalInformation();
+    const auto paths = sink.paths();
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(paths[1], QStringLiteral("Session 1/Track 1"));
+    EXPECT_EQ(paths[2], QStringLiteral("Session 1/Track 2"));
+    EXPECT_EQ(paths[3], QStringLiteral("Session 1/Track 3"));
+    EXPECT_EQ(sink.items[2].record.attributes, 0x80);
+    EXPECT_EQ(sink.items[2].record.size, 800u * 2048);
+    EXPECT_EQ(sink.items[3].record.size, 1200u * 2048);
+    EXPECT_EQ(sink.items[3].record.startLocation, 1800u);
+    EXPECT_EQ(sink.items[3].record.cameraCode, 60);
+    EXPECT_EQ(sink.items[3].record.parentId, sink.items[0].record.id);
+    EXPECT_EQ(sink.items[2].record.id, 501u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpticalScan, SessionTableCopiesBecomeEarlierVolumes)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString image = make(QStringLiteral("t.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("NOW")});
+    QByteArray disc = testutil::readFile(image);
+    const std::uint32_t table = static_cast<std::uint32_t>(disc.size() / 2048) + 2;
+    disc.resize(qsizetype(table) * 2048, 0);
+    QByteArray t(3 * 2048, 0);
+    // The table's head record, then a record holding a copy of the primary
+    // descriptor (renamed), crossing into the table's second sector.
+    t.replace(0, 8, "CSMVPSMV");
+    t[8] = 16;
+    QByteArray record(2064, 0);
+    record.replace(5, 3, "CES");
+    record[8] = static_cast<char>(2064 & 0xFF);
+    record[9] = static_cast<char>(2064 >> 8);
+    record[12] = 20;
+    QByteArray pvd = disc.mid(16 * 2048, 2048);
+    pvd.replace(40, 32, QByteArray("EARLIER").leftJustified(32, ' '));
+    record.replace(16, 2048, pvd);
+    t.replace(16, record.size(), record);
+    disc += t;
+
+    OpticalDriveNode node;
+    node.SessionCount = 1;
+    node.DiscType = 2;
+    node.ReadMethod = 2;
+    node.DiscSectors = static_cast<std::uint64_t>(disc.size() / 2048);
+    node.SessionTableFound = 1;
+    node.SessionTableSector = table;
+    OpticalSessionRecord s;
+    s.SessionNumber = 1;
+    s.SectorMode = 1;
+    s.HasIso = 1;
+    s.PvdCount = 1;
+    s.PvdSectors[0] = 16;
+    s.EndSector = static_cast<std::uint32_t>(node.DiscSectors);
+    OpticalTrackEntry track;
+    track.TrackNumber = 1, track.Mode = 1, track.Readable = 1, track.SectorCount = s.EndSector;
+    s.TrackEntries = {track};
+    node.SessionList = {s};
+    platform::EmulatedDisc d;
+    d.imageData = disc;
+    d.tracks = {platform::emulatedTrack(1, 0, s.EndSector, platform::EmulatedFrame::Cooked)};
+
+    OpticalRecorder sink;
+    CDFilesys scanner;
+    scanner.setSink(&sink);
+    GlobalAppInstance().scan.StopRequested = 0;
+    scanner.setDrive(&node, std::make_unique<platform::EmulatedMmcDevice>(std::move(d)));
+    scanner.SearchCriticalInformation();
+    const auto paths = sink.paths();
+    const auto has = [&](const QString& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
+    EXPECT_TRUE(has(QStringLiteral("Session 1/Track 1/NOW [ISO]/README.TXT")));
+    EXPECT_TRUE(has(QStringLiteral("Session 1/Track 1/EARLIER [Old] [ISO]/README.TXT")));
+    EXPECT_TRUE(has(QStringLiteral("Session 1/Track 1/EARLIER [Old] [ISO]/DOCUMENT/A_LONG_D/SOME_LON.BIN")));
+    EXPECT_EQ(scanner.SessionTableCopies.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpticalScan, DeepDirectoriesShowWhereTheyWerePutIn)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    // genisoimage moves directories below the eighth level to rr_moved and
+    // links them from their place by Rock Ridge entries.
+    const QString deep = QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8/l9/l10");
+    QDir().mkpath(src + u'/' + deep);
+    ASSERT_TRUE(testutil::writeFile(src + u'/' + deep + QStringLiteral("/bottom.txt"), "bottom\n"));
+    const QString image = make(QStringLiteral("d.iso"), QStringLiteral("genisoimage"),
+                               {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("DEEP")});
+    const auto scan = scanImage(image);
+    const QString rr = QStringLiteral("Session 1/Track 1/DEEP [RockRidge]/");
+    EXPECT_TRUE(scan->has(rr + deep + QStringLiteral("/bottom.txt")));
+    EXPECT_TRUE(scan->byPath.at(rr + QStringLiteral("l1/l2/l3/l4/l5/l6/l7/l8")).isFolder());
+    EXPECT_TRUE(scan->under(rr + QStringLiteral("rr_moved")).isEmpty());
+    // The plain names show the disc's own layout.
+    EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/DEEP [ISO]/RR_MOVED/L8/L9/L10/BOTTOM.TXT")));
+    // Every file put in, once, with its size.
+    for (const auto& [name, data] : files)
+        EXPECT_EQ(scan->byPath.at(rr + name).size, std::uint64_t(data.size())) << name.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "tests/tools/optical_mode.h"
+
+#include "core/global_app.h"
+#include "core/optical_drives.h"
+#include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/optical_recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace scanprobe {
+
+int opticalMode(const QStringList& args, std::FILE* out)
+{
+    QString extractDir, image;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--extract") && i + 1 < args.size())
+            extractDir = args[++i];
+        else if (image.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+            image = args[i];
+        else
+            return 2;
+    }
+    if (image.isEmpty())
+        return 2;
+    if (!QFileInfo(image).isFile()) {
+        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
+        return 1;
+    }
+    opticalDriveSource() = emulatedOpticalDriveSource({QFileInfo(image).absoluteFilePath()});
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    if (info.drives.empty()) {
+        std::fprintf(stderr, "scanprobe: no emulated drive for %s\n", qPrintable(image));
+        return 1;
+    }
+    info.CurrentNode = info.drives.front().get();
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = &info;
+    app.drives.OpticalSource = 1;
+    app.scan.StopRequested = 0;
+
+    opticaltest::OpticalRecorder sink;
+    CDFilesys scanner;
+    scanner.setSink(&sink);
+    scanner.SelectCurrentDrive(0);
+    scanner.SearchCriticalInformation();
+
+    const std::vector<QString> paths = sink.paths();
+    int rc = 0;
+    for (std::size_t i = 0; i < sink.items.size(); ++i) {
+        const auto& item = sink.items[i];
+        const QString& path = paths[i];
+        const QString line = QStringLiteral("%1\t0\t%2\t%3\t0\t%4 %5\n")
+                                 .arg(QLatin1Char(item.record.isFolder() ? 'D' : 'F'))
+                                 .arg(item.record.size)
+                                 .arg(path)
+                                 .arg(std::uint32_t(item.record.modifyTime & 0xFFFFFFFFu), 6, 10, QLatin1Char('0'))
+                                 .arg(std::uint32_t(item.record.modifyTime >> 32));
+        std::fputs(line.toUtf8().constData(), out);
+        if (extractDir.isEmpty() || item.record.isFolder())
+            continue;
+        const QString target = QDir(extractDir).filePath(path);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            std::fprintf(stderr, "scanprobe: cannot create %s\n", qPrintable(target));
+            rc = 1;
+            continue;
+        }
+        FoundEntryRecord entry = item.record;
+        bool writeFailed = false;
+        const FileDataStatus st = scanner.StreamFoundFile(entry, [&](const std::uint8_t* data, std::size_t n) {
+            writeFailed = file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(n)) != qint64(n);
+            return !writeFailed;
+        });
+        if (!st.complete() || writeFailed) {
+            std::fprintf(stderr, "scanprobe: %s: data not read completely\n", qPrintable(path));
+            rc = 1;
+        }
+    }
+    std::fflush(out);
+    app.drives.OpticalDriveInfo = nullptr;
+    app.drives.OpticalSource = 0;
+    return rc;
+}
+
+} // namespace scanprobe
