@@ -126,4 +126,8 @@ constexpr std::uint32_t kMaxHfsLeafWalk = 1u << 20;
 // Saving: largest picture embedded in a carved file that is written out
 // beside it (the whole picture is held in memory once).
 constexpr std::uint32_t kMaxEmbeddedPictureBytes = 48u * 1024 * 1024;
+// Signature catalogue: records read from "FileSignatures.cfg". A TypeId is
+// one byte and equals the record's position, so no catalogue the program
+// writes holds more; the rest of a longer file is ignored.
+constexpr std::size_t kMaxSignatureRecords = 256;
 } // namespace limits

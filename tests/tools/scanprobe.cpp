@@ -17,7 +17,10 @@
 //       first sector to its end (--engine NAME, a row's name such as NTFS,
 //       FAT or exFAT, picks the engine when the boot sector no longer tells; --fail-sectors makes
 //       reads of those sectors of the image fail, as bad sectors; --signatures loads
-//       the signature file a deep scan carves with) and prints one line per found
+//       the signature file a deep scan carves with; --user-signatures FILE loads
+//       the catalogues as the program's start-up does: FILE when it exists,
+//       else the --signatures one, carving only the types chosen in it) and
+//       prints one line per found
 //       entry: F or D, deleted 0 or 1, size in bytes, the path from the
 //       result root with "/" between names, and partly unreadable 0 or 1
 //       (its structures could not all be read; tabs between fields). With
