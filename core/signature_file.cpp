@@ -59,9 +59,11 @@ bool SignatureRecord::decode(const std::uint8_t* data, std::size_t size, Signatu
     SwapSignatureRecord(raw.data());
     const std::uint8_t* p = raw.data();
     out = SignatureRecord{};
-    out.typeName = charField(p + kTypeName, 260);
+    // A text that fills its whole field has no terminating zero: it is read
+    // up to the last byte before where the zero belongs, as it is written.
+    out.typeName = charField(p + kTypeName, 259);
     out.typeNameLength = le32(p + kTypeNameLength);
-    out.extension = charField(p + kExtension, 16);
+    out.extension = charField(p + kExtension, 15);
     out.extensionLength = le32(p + kExtensionLength);
     out.headerOffset = le32(p + kHeaderOffset);
     out.headerLength = p[kHeaderLength];

@@ -45,7 +45,8 @@ struct SignatureRecord {
     // The 328 bytes of the file form (link words 0).
     QByteArray encode() const;
     // Reads a record in file form; fails on fewer than 328 bytes. Texts stop
-    // at their NUL or at the end of their field.
+    // at their NUL, and at the last byte before their field's terminating
+    // zero (259 and 15 characters) when there is none.
     static bool decode(const std::uint8_t* data, std::size_t size, SignatureRecord& out);
 };
 
