@@ -19,36 +19,9 @@ TEST_F(ActiveListScan, ATypeTurnedOffStaysOffAfterARestart)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdel");
     const QString volume = path(QStringLiteral("fat.img"));
-    {
-        QFile f(volume);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(32 * 1024 * 1024));
-    }
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
-                                                          QStringLiteral("8"), volume},
-                            &log),
-              0)
-        << log.constData();
     const auto files = pictures(2);
-    for (const auto& [name, bytes] : files)
-        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), volume, path(name), QStringLiteral("::") + name},
-                                &log),
-                  0)
-            << log.constData();
-    for (const auto& [name, bytes] : files)
-        ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), volume, QStringLiteral("::") + name}, &log), 0)
-            << log.constData();
-    {
-        QFile f(volume);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const QByteArray boot = f.read(512);
-        const int reserved = static_cast<std::uint8_t>(boot[14]) | (static_cast<std::uint8_t>(boot[15]) << 8);
-        const int perFat = static_cast<std::uint8_t>(boot[22]) | (static_cast<std::uint8_t>(boot[23]) << 8);
-        const int rootEntries = static_cast<std::uint8_t>(boot[17]) | (static_cast<std::uint8_t>(boot[18]) << 8);
-        ASSERT_TRUE(f.seek(static_cast<qint64>(reserved + 2 * perFat) * 512));
-        f.write(QByteArray(rootEntries * 32, '\0'));
-    }
+    const QString failed = carvetest::makeWipedFatVolume(volume, path(QStringLiteral("files")), files);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
     // Recovered files may not go onto the storage that holds the image.
     QTemporaryDir outDir(QStringLiteral("/dev/shm/qdr-signatures-XXXXXX"));
