@@ -9,7 +9,8 @@
 //       Without images: the drive list of this machine (--system-drives).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
-//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--category NAME]...
+//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--user-signatures FILE]
+//             [--category NAME]...
 //             [--fail-sectors FIRST[+COUNT]]...
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the quick scan (deep scan with
@@ -94,7 +95,7 @@ int usage()
                "       scanprobe --system-drives\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
-               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+               "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
