@@ -9,7 +9,8 @@
 //       Without images: the drive list of this machine (--system-drives).
 //   scanprobe --image-volumes IMAGE
 //       Lists the volumes inside one disk-image file, in the same format.
-//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--category NAME]...
+//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--user-signatures FILE]
+//             [--category NAME]...
 //             [--fail-sectors FIRST[+COUNT]]...
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the quick scan (deep scan with
@@ -17,7 +18,10 @@
 //       first sector to its end (--engine NAME, a row's name such as NTFS,
 //       FAT or exFAT, picks the engine when the boot sector no longer tells; --fail-sectors makes
 //       reads of those sectors of the image fail, as bad sectors; --signatures loads
-//       the signature file a deep scan carves with) and prints one line per found
+//       the signature file a deep scan carves with; --user-signatures FILE loads
+//       the catalogues as the program's start-up does: FILE when it exists,
+//       else the --signatures one, carving only the types chosen in it) and
+//       prints one line per found
 //       entry: F or D, deleted 0 or 1, size in bytes, the path from the
 //       result root with "/" between names, and partly unreadable 0 or 1
 //       (its structures could not all be read; tabs between fields). With
@@ -103,7 +107,7 @@ int usage()
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe --optical [--extract DIR] IMAGE\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
-               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+               "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
