@@ -358,6 +358,26 @@ TEST_F(ImageVolumeRows, SelectingAVolumeReadsItFromTheImage)
     EXPECT_TRUE(drives.list->empty());
 }
 
+TEST_F(ImageVolumeRows, ScanprobeScansTheSelectedVolume)
+{
+    // Volume 2 is the first logical FAT32 volume, the one with files.
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--image-volumes"), image("mbr-ext.img"), QStringLiteral("--scan"),
+                             QStringLiteral("2")},
+                            &out),
+              0)
+        << out.constData();
+    const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t21\treadme.txt\t0"))) << out.constData();
+    EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t70000\tdata.bin\t0"))) << out.constData();
+    // Past the last volume.
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--image-volumes"), image("mbr-ext.img"), QStringLiteral("--scan"),
+                             QStringLiteral("4")}),
+              1);
+}
+
 TEST(ImageVolumeSizes, TextsOfImageAndVolumeRows)
 {
     const std::uint64_t GiB = 1ull << 30;
