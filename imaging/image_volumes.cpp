@@ -3,13 +3,8 @@
 #include "core/size_text.h"
 
 #include <QCoreApplication>
-#include <cmath>
 
 namespace {
-
-constexpr std::uint64_t kKiB = 1ull << 10;
-constexpr std::uint64_t kMiB = 1ull << 20;
-constexpr std::uint64_t kGiB = 1ull << 30;
 
 // The units as the Recovery from Image page's translators see them.
 [[maybe_unused]] constexpr const char* kImageUnits[] = {
@@ -17,31 +12,6 @@ constexpr std::uint64_t kGiB = 1ull << 30;
     QT_TRANSLATE_NOOP("RecoveryFromImage", " MB"),
     QT_TRANSLATE_NOOP("RecoveryFromImage", " KB"),
 };
-
-QString volumeSizeNumber(std::uint64_t bytes, const char** unit)
-{
-    double value = 0;
-    if (bytes >= kGiB) {
-        value = static_cast<double>(bytes) / static_cast<double>(kGiB);
-        *unit = QT_TRANSLATE_NOOP("QObject", " GB");
-    } else if (bytes >= kMiB) {
-        value = static_cast<double>(bytes) / static_cast<double>(kMiB);
-        *unit = QT_TRANSLATE_NOOP("QObject", " MB");
-    } else {
-        value = static_cast<double>(bytes) / static_cast<double>(kKiB);
-        *unit = QT_TRANSLATE_NOOP("QObject", " KB");
-    }
-    QString text = QStringLiteral("%1").arg(value, 0, 'g', 4, QLatin1Char(' '));
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        // From 10^4 GB on, four digits need an exponent, which the cut below
-        // would turn into a wrong number: give the whole gigabytes instead.
-        text = QString::number(bytes >> 30);
-    }
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point >= 0)
-        text.truncate(point + 3);
-    return text;
-}
 
 // A text as the fixed 32-byte field of a node holds it: at most 32 units,
 // then at most 32 bytes in the local 8-bit encoding, never a cut character.
@@ -68,7 +38,7 @@ QString FormatImageSize(std::uint64_t bytes)
 QString FormatVolumeSize(std::uint64_t bytes)
 {
     const char* unit = nullptr;
-    const QString number = volumeSizeNumber(bytes, &unit);
+    const QString number = ByteSizeNumber(bytes, &unit, 4);
     return number + QCoreApplication::translate("QObject", unit);
 }
 

@@ -113,19 +113,27 @@ int usage()
     return 2;
 }
 
+// An optional "--scan N" (N from 1) at the start of `args`, taken off them;
+// `index` stays 0 without one. False for a malformed one.
+bool takeScanIndex(QStringList& args, int& index)
+{
+    if (args.isEmpty())
+        return true;
+    bool ok = false;
+    if (args.size() < 2 || args[0] != QLatin1String("--scan") || (index = args[1].toInt(&ok), !ok) || index < 1)
+        return false;
+    args = args.mid(2);
+    return true;
+}
+
 int imageVolumesMode(QStringList args)
 {
     if (args.isEmpty())
         return usage();
     const QString image = args.takeFirst();
     int scanIndex = 0;
-    if (!args.isEmpty()) {
-        bool ok = false;
-        if (args.size() < 2 || args[0] != QLatin1String("--scan") || (scanIndex = args[1].toInt(&ok), !ok) ||
-            scanIndex < 1)
-            return usage();
-        args = args.mid(2);
-    }
+    if (!takeScanIndex(args, scanIndex))
+        return usage();
     if (!QFileInfo::exists(image)) {
         std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
         return 1;
@@ -276,13 +284,8 @@ int raidMode(QStringList args)
     while (!args.isEmpty() && (!args.first().startsWith(QLatin1String("--"))))
         members << args.takeFirst();
     int scanIndex = 0;
-    if (!args.isEmpty()) {
-        bool ok = false;
-        if (args.size() < 2 || args[0] != QLatin1String("--scan") || (scanIndex = args[1].toInt(&ok), !ok) ||
-            scanIndex < 1)
-            return usage();
-        args = args.mid(2);
-    }
+    if (!takeScanIndex(args, scanIndex))
+        return usage();
     std::uint64_t virtualSectors = 0;
     if (!setUpRaid(spec, members, virtualSectors))
         return usage();
