@@ -66,22 +66,6 @@ std::vector<ImagePartitionRow> ListImagePartitions(const QString& imagePath)
     return ImagePartitionRows(imagePath, ListImageVolumes(imagePath));
 }
 
-QString ImageVolumeIconPath(double dpiScale)
-{
-    // Six significant digits, as the scale is compared everywhere else.
-    const double scale = QString::number(dpiScale, 'g', 6).toDouble();
-    const char* folder = nullptr;
-    if (scale == 1.0)
-        folder = "96-DPI";
-    else if (scale == 1.25)
-        folder = "120-DPI";
-    else if (scale >= 1.5)
-        folder = "144-DPI";
-    else
-        return {};
-    return QStringLiteral(":/images/CreateImage/%1/img_DriveMedium.png").arg(QLatin1String(folder));
-}
-
 DriveListNode* SelectImageVolume(DriveListState& drives, const QString& imagePath, std::uint64_t startSector)
 {
     // A new list, as every rebuild makes one; whoever holds the old list or

@@ -41,10 +41,6 @@ std::vector<ImagePartitionRow> ListImagePartitions(const QString& imagePath);
 // The same rows for volumes already walked.
 std::vector<ImagePartitionRow> ImagePartitionRows(const QString& imagePath, const std::vector<ImageVolume>& volumes);
 
-// The icon of a volume row for a screen scale (to six significant digits:
-// exactly 1, exactly 1.25, at least 1.5), or empty for other scales.
-QString ImageVolumeIconPath(double dpiScale);
-
 // Replaces the drive list by the volumes inside the image (a new list; the
 // old one stays alive for whoever holds it) and makes the volume starting at
 // `startSector` the current drive, reading from the image. Returns that

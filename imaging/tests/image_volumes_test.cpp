@@ -403,19 +403,4 @@ TEST(ImageVolumeSizes, TextsOfImageAndVolumeRows)
     }
 }
 
-TEST(ImageVolumeIcons, ChosenByTheScreenScale)
-{
-    const struct {
-        double scale;
-        const char* folder;
-    } cases[] = {{1.0, "96-DPI"}, {1.0000001, "96-DPI"}, {1.25, "120-DPI"}, {1.5, "144-DPI"},
-                 {2.0, "144-DPI"}, {1.1, nullptr}, {0.75, nullptr}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scale);
-        EXPECT_EQ(ImageVolumeIconPath(c.scale),
-                  c.folder ? QStringLiteral(":/images/CreateImage/%1/img_DriveMedium.png").arg(QLatin1String(c.folder))
-                           : QString());
-    }
-}
-
 } // namespace
