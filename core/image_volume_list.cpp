@@ -152,7 +152,8 @@ public:
     }
 
     // Sector 0 gave no volume: a FAT-like boot sector whose name was not
-    // recognised is still one FAT volume without a table.
+    // recognised (FAT12, or a damaged type name) is still one FAT volume
+    // without a table. Its FAT type is not known, so the text is "FAT".
     void finish(PartitionWalkContext& ctx)
     {
         if (wholeVolume || outerRows != 0)
@@ -166,7 +167,7 @@ public:
         if (count == 0)
             return;   // no size: nothing that could be read as a volume
         ++ctx.MbrWalkPartitionCount;
-        add(ctx, 0, count, count, kFsFat32, kFamilyFat, QStringLiteral("FAT32"), {});
+        add(ctx, 0, count, count, kFsFat12, kFamilyFat, QStringLiteral("FAT"), {});
     }
 
 private:

@@ -36,7 +36,8 @@ struct ImageVolume {
 //  - GPT Linux file-system entries ("EXTx") and basic-data entries named by
 //    their first sectors ("NTFS", "exFAT", "EXTx"; a FAT boot sector gets no
 //    text but is still read as FAT);
-//  - when sector 0 gave no volume: sector 0 as a volume without a table.
+//  - when sector 0 gave no volume: sector 0 as a volume without a table
+//    ("FAT32", "FAT16", "NTFS", "exFAT", or "FAT" for other FAT volumes).
 std::vector<ImageVolume> WalkImageVolumes(const SectorReader& read, PartitionWalkContext& ctx);
 
 // The same for an image file; empty when it cannot be opened.

@@ -213,6 +213,7 @@ TEST_F(ImageVolumeRows, VolumesWithoutATable)
         {"fat32-whole.img", "FAT32", 614376},   // mkfs.fat keeps whole tracks of 300 MiB
         {"ntfs-whole.img", "NTFS", 65536},      // the boot sector's count and the backup boot sector
         {"exfat-whole.img", "exFAT", 65536},
+        {"fat12-whole.img", "FAT", 8192},       // neither FAT32 nor FAT16 named: no FAT type given
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
