@@ -7,8 +7,12 @@
 //       disks, as a drive refresh does, and prints one line per node:
 //       id, kind, start sector, sector count, file-system name, name (tabs).
 //       Without images: the drive list of this machine (--system-drives).
-//   scanprobe --image-volumes IMAGE
+//   scanprobe --image-volumes IMAGE [--scan N [scan options]]
 //       Lists the volumes inside one disk-image file, in the same format.
+//       With --scan N the N-th volume (from 1) is selected as the imaging
+//       pages select it (the current drive, read from the image) and
+//       scanned; it prints what --deep, --extract and the other scan
+//       options print for an image.
 //   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--user-signatures FILE]
 //             [--category NAME]...
 //             [--fail-sectors FIRST[+COUNT]]...
@@ -61,6 +65,7 @@
 #include "core/sector_access.h"
 #include "core/raid_layout.h"
 #include "core/termination_signals.h"
+#include "imaging/image_volumes.h"
 #include "tests/tools/scan_mode.h"
 #include "tests/tools/search_mode.h"
 #include "tests/tools/optical_mode.h"
@@ -101,7 +106,7 @@ void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
 int usage()
 {
     std::fputs("usage: scanprobe --drives [[--removable] IMAGE...]\n"
-               "       scanprobe --image-volumes IMAGE\n"
+               "       scanprobe --image-volumes IMAGE [--scan N [scan options]]\n"
                "       scanprobe --system-drives\n"
                "       scanprobe --search [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
@@ -112,18 +117,53 @@ int usage()
     return 2;
 }
 
+// An optional "--scan N" (N from 1) at the start of `args`, taken off them;
+// `index` stays 0 without one. False for a malformed one.
+bool takeScanIndex(QStringList& args, int& index)
+{
+    if (args.isEmpty())
+        return true;
+    bool ok = false;
+    if (args.size() < 2 || args[0] != QLatin1String("--scan") || (index = args[1].toInt(&ok), !ok) || index < 1)
+        return false;
+    args = args.mid(2);
+    return true;
+}
+
 int imageVolumesMode(QStringList args)
 {
-    if (args.size() != 1)
+    if (args.isEmpty())
         return usage();
-    DriveList list;
-    if (!QFileInfo::exists(args[0])) {
-        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(args[0]));
+    const QString image = args.takeFirst();
+    int scanIndex = 0;
+    if (!takeScanIndex(args, scanIndex))
+        return usage();
+    if (!QFileInfo::exists(image)) {
+        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
         return 1;
     }
-    CreateImageDriveList(list, args[0]);
-    list.forEach([](const DriveListNode& n) { printNode(n, {}); });
-    return 0;
+    if (scanIndex == 0) {
+        DriveList list;
+        CreateImageDriveList(list, image);
+        list.forEach([](const DriveListNode& n) { printNode(n, {}); });
+        return 0;
+    }
+    // As the Recovery from Image page does: the volume rows, then the row's
+    // start sector selects the volume, which is then read from the image.
+    const std::vector<ImagePartitionRow> rows = ListImagePartitions(image);
+    if (static_cast<std::size_t>(scanIndex) > rows.size()) {
+        std::fprintf(stderr, "scanprobe: the image has %zu volumes\n", rows.size());
+        return 1;
+    }
+    const DriveListNode* node =
+        SelectImageVolume(GlobalAppInstance().drives, image, rows[static_cast<std::size_t>(scanIndex - 1)].startSector);
+    if (!node)
+        return 1;
+    const scanprobe::PreparedVolume prepared{kImageInnerVolume, node->volume->startSector, node->volume->sectorCount};
+    platform::removeStaleRunTempDirs();
+    const int rc = scanprobe::scanMode(args, stdout, &prepared);
+    platform::removeRunTempDir();
+    return rc;
 }
 
 int systemDrivesMode(QStringList args)
@@ -248,13 +288,8 @@ int raidMode(QStringList args)
     while (!args.isEmpty() && (!args.first().startsWith(QLatin1String("--"))))
         members << args.takeFirst();
     int scanIndex = 0;
-    if (!args.isEmpty()) {
-        bool ok = false;
-        if (args.size() < 2 || args[0] != QLatin1String("--scan") || (scanIndex = args[1].toInt(&ok), !ok) ||
-            scanIndex < 1)
-            return usage();
-        args = args.mid(2);
-    }
+    if (!takeScanIndex(args, scanIndex))
+        return usage();
     std::uint64_t virtualSectors = 0;
     if (!setUpRaid(spec, members, virtualSectors))
         return usage();
