@@ -102,8 +102,9 @@ TEST_F(ExtFileUnitsTest, LiveFilesEqualDebugfsDumpsOnEveryLayout)
             EXPECT_TRUE(got.data == dump(image(c.image), p));
             ASSERT_EQ(units.kind, FileUnits::Kind::Units);
             EXPECT_EQ(units.sectorsPerUnit, fs.volume().sectorsPerBlock());
-            // The sparse file's hole is a run of zeros before its one block.
-            if (p == QLatin1String("/sparse.bin")) {
+            // The sparse file's hole is a run of zeros before its one block
+            // (mke2fs writes its first block on the inline image).
+            if (p == QLatin1String("/sparse.bin") && c.extra.empty()) {
                 ASSERT_GE(units.runs.size(), 2u);
                 EXPECT_TRUE(units.runs[0].sparse);
                 EXPECT_EQ(units.runs[0].units * fs.volume().blockBytes(), 10u << 20);
