@@ -1,12 +1,14 @@
 // The preview of the selected file in the results window, offscreen, on
-// scans of FAT and NTFS images holding ImageMagick pictures: the pane shows
+// scans of FAT, exFAT, NTFS and ext images holding ImageMagick pictures: the pane shows
 // each picture scaled into its box, folders and unknown types take the
 // fixed pictures, other types go to their viewers, and camera RAW files are
 // previewed from the picture embedded in them.
 #include "results/tests/results_window_fixture.h"
 
+#include "core/byte_order.h"
 #include "engines/common/camera_clip.h"
 #include "engines/exfat/exfat_engine.h"
+#include "engines/ext/linux_file_sys.h"
 #include "platform/process_launcher.h"
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
@@ -271,6 +273,63 @@ TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
     // The engine lives in this test only; the window goes in TearDown.
     w->StopAndWaitForScan();
     app.pages.ExFatScanner.reset();
+}
+
+TEST_F(SelectedPreviewTest, PicturesOfAnExtScanAreShown)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    QDR_REQUIRE_TOOL("convert");
+    const QString source = path(QStringLiteral("ext-files"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    for (const auto& [name, content] : commonPictures())
+        ASSERT_TRUE(testutil::writeFile(source + QLatin1Char('/') + name, content));
+    const QString image = path(QStringLiteral("pictures-ext4.img"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                        QStringLiteral("ext4"), QStringLiteral("-d"), source, image,
+                                                        QStringLiteral("16M")},
+                            &out),
+              0)
+        << out.constData();
+
+    // The file system as the one partition (type 0x83, from sector 2048) of
+    // an MBR disk, which the drive list shows as an ext partition.
+    QByteArray disk(2048 * 512, '\0');
+    auto* mbr = reinterpret_cast<std::uint8_t*>(disk.data());
+    const QByteArray volume = testutil::readFile(image);
+    mbr[446 + 4] = 0x83;
+    bytes::putLe32(mbr + 446 + 8, 2048);
+    bytes::putLe32(mbr + 446 + 12, static_cast<std::uint32_t>(volume.size() / 512));
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    const QString diskPath = path(QStringLiteral("pictures-ext4-disk.img"));
+    ASSERT_TRUE(testutil::writeFile(diskPath, disk + volume));
+
+    LinuxFileSys ext;
+    ext.setSwitchNoticeDelay(0);
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.ExtScanner.set(&ext);
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, diskPath);
+    auto previous = platform::installBlockDeviceProvider(std::move(provider));
+    if (!previousProvider)
+        previousProvider = std::move(previous);
+    const DriveListBuild build = BuildReloadedDriveList();
+    DriveListNode* chosen = nullptr;
+    build.list->forEach([&](const DriveListNode& n) {
+        if (n.kind == kExtPartition && n.volume && !chosen)
+            chosen = const_cast<DriveListNode*>(&n);
+    });
+    ASSERT_NE(chosen, nullptr);
+    app.drives.setCurrentDrive(build.list, chosen);
+    ScanResults* w = newWindow();
+    QObject::connect(&w->workerOf(kFamilyExt), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    scanToEnd(w);
+    ASSERT_TRUE(waitForListFill(w));
+    expectCommonPicturesShown(w);
+    // The engine lives in this test only; the window goes in TearDown.
+    w->StopAndWaitForScan();
+    app.pages.ExtScanner.reset();
 }
 
 // Camera RAW entries as the signature carving records them: a carved file
