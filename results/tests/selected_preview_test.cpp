@@ -5,7 +5,6 @@
 // previewed from the picture embedded in them.
 #include "results/tests/results_window_fixture.h"
 
-#include "core/byte_order.h"
 #include "engines/common/camera_clip.h"
 #include "engines/exfat/exfat_engine.h"
 #include "engines/ext/linux_file_sys.h"
@@ -292,36 +291,13 @@ TEST_F(SelectedPreviewTest, PicturesOfAnExtScanAreShown)
               0)
         << out.constData();
 
-    // The file system as the one partition (type 0x83, from sector 2048) of
-    // an MBR disk, which the drive list shows as an ext partition.
-    QByteArray disk(2048 * 512, '\0');
-    auto* mbr = reinterpret_cast<std::uint8_t*>(disk.data());
-    const QByteArray volume = testutil::readFile(image);
-    mbr[446 + 4] = 0x83;
-    bytes::putLe32(mbr + 446 + 8, 2048);
-    bytes::putLe32(mbr + 446 + 12, static_cast<std::uint32_t>(volume.size() / 512));
-    mbr[510] = 0x55;
-    mbr[511] = 0xAA;
-    const QString diskPath = path(QStringLiteral("pictures-ext4-disk.img"));
-    ASSERT_TRUE(testutil::writeFile(diskPath, disk + volume));
-
     LinuxFileSys ext;
     ext.setSwitchNoticeDelay(0);
     GlobalApp& app = GlobalAppInstance();
     app.pages.ExtScanner.set(&ext);
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->setPhysicalDisk(0, diskPath);
-    auto previous = platform::installBlockDeviceProvider(std::move(provider));
-    if (!previousProvider)
-        previousProvider = std::move(previous);
-    const DriveListBuild build = BuildReloadedDriveList();
-    DriveListNode* chosen = nullptr;
-    build.list->forEach([&](const DriveListNode& n) {
-        if (n.kind == kExtPartition && n.volume && !chosen)
-            chosen = const_cast<DriveListNode*>(&n);
-    });
-    ASSERT_NE(chosen, nullptr);
-    app.drives.setCurrentDrive(build.list, chosen);
+    // The drive list shows the file system as an ext partition of a disk.
+    ASSERT_NE(chooseDiskNode(makeExtMbrDisk(path(QStringLiteral("pictures-ext4-disk.img")), image), kExtPartition),
+              nullptr);
     ScanResults* w = newWindow();
     QObject::connect(&w->workerOf(kFamilyExt), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
     scanToEnd(w);
