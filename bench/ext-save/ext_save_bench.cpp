@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
 
@@ -36,14 +35,6 @@ namespace {
 
 constexpr int kFolders = 500;
 constexpr int kRuns = 3;
-
-QString tool(const QString& name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return path.isEmpty() ? name : path;
-}
 
 bool makeImage(const QString& work, int files, QString& image)
 {
@@ -76,7 +67,7 @@ bool makeImage(const QString& work, int files, QString& image)
         bytes += data.size();
     }
     const qint64 mib = 64 + bytes / (1 << 20) * 3 / 2 + static_cast<qint64>(files) * 8 / 1024;
-    const bool made = bench::runTool(tool(QStringLiteral("mke2fs")),
+    const bool made = bench::runTool(bench::toolPath(QStringLiteral("mke2fs")),
                                      {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
                                       QStringLiteral("-N"), QString::number(files + 2000), QStringLiteral("-d"), tree,
                                       image, QStringLiteral("%1M").arg(mib)});
@@ -210,10 +201,10 @@ int main(int argc, char** argv)
     std::uint32_t saved = 0;
     const double ours = best(out, [&] { return timeSavingPass(out, saved); });
     const double rdump = best(out, [&] {
-        return bench::timeTool(tool(QStringLiteral("debugfs")), {QStringLiteral("-R"), QStringLiteral("rdump / %1").arg(out), image});
+        return bench::timeTool(bench::toolPath(QStringLiteral("debugfs")), {QStringLiteral("-R"), QStringLiteral("rdump / %1").arg(out), image});
     });
     const double tsk = best(out, [&] {
-        return bench::timeTool(tool(QStringLiteral("tsk_recover")), {QStringLiteral("-a"), image, out});
+        return bench::timeTool(bench::toolPath(QStringLiteral("tsk_recover")), {QStringLiteral("-a"), image, out});
     });
     QDir(outRoot).removeRecursively();
     if (ours < 0) {
