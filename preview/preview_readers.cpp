@@ -33,11 +33,18 @@ void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byte
                    !file.writeFailed();
 }
 
-// The FAT and exFAT readers: the engine says where the data lies, the
+// How a reader over an engine differs by family.
+enum class EngineRules {
+    Fat,        // carved entries are never NTFS records; no stop between units
+    Stoppable,  // every NTFS-record origin is one; a stop ends before the next unit
+};
+
+// The FAT, exFAT and ext readers: the engine says where the data lies, the
 // shared unit walk copies it.
 Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                                std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks, bool exfat)
+                                std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks, EngineRules rules)
 {
+    const bool stoppable = rules == EngineRules::Stoppable;
     Extraction out;
     PreviewFile file(entry.record.id, entry.name, counter, SuffixRule::Normalised, hooks.folder);
     out.path = file.path();
@@ -50,7 +57,7 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
     }
     FoundEntryRecord record = entry.record;
     const bool carved = (record.flags & kEntryCarved) != 0;
-    if (record.originRef == kOriginNtfsRecordOnFat && (exfat || !carved)) {
+    if (record.originRef == kOriginNtfsRecordOnFat && (stoppable || !carved)) {
         // An NTFS record this volume's deep scan met: the engine's NTFS
         // reader, with the geometry it keeps for those records.
         streamInto(engine, record, byteCount, file, out);
@@ -66,7 +73,7 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
         walk.read = [&engine](std::uint64_t s, std::uint32_t n, void* b) { return engine.ReadUnitSectors(s, n, b); };
         walk.write = [&file](const std::uint8_t* data, std::size_t bytes) { return file.write(data, bytes); };
         walk.pace = hooks.pace;
-        if (exfat)
+        if (stoppable)
             walk.stop = hooks.stopRequested;
         const unit_walk::Result walked = unit_walk::Walk(units.runs, units.sectorsPerUnit, byteCount, walk);
         out.unreadableSectors = walked.unreadableSectors;
@@ -96,13 +103,19 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
 Extraction ExtractFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                       std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
 {
-    return extractThroughEngine(engine, entry, byteCount, counter, hooks, false);
+    return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Fat);
 }
 
 Extraction ExtractExFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                         std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
 {
-    return extractThroughEngine(engine, entry, byteCount, counter, hooks, true);
+    return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Stoppable);
+}
+
+Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+{
+    return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Stoppable);
 }
 
 std::optional<std::uint64_t> CarvedStartSector(ScanEngine& engine, const FoundEntryRecord& record)

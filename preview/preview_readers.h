@@ -69,6 +69,16 @@ Extraction ExtractFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t 
 Extraction ExtractExFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                         std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
 
+// A file of an ext2/3/4 volume, read through the ext engine one block at a
+// time: a live file along its extents or block map (holes and unwritten
+// extents as zeros), a deleted or carved one by the guessed block map from
+// its first block, an entry with a base sector in 8 MiB units from that
+// sector (a smaller one in one read of the sectors it needs), inline data
+// from the inode, an NTFS record through the engine's NTFS reader. A byte
+// count of 0 gives an empty file.
+Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
+
 // A file of an NTFS volume, read through the NTFS engine. A carved entry
 // is one contiguous stretch from its first cluster (counted from the
 // entry's base sector when it has one), read in 8 MiB chunks with a

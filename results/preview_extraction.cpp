@@ -125,6 +125,9 @@ QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, 
         case kFamilyNtfs:
             result = ExtractPreviewFileNtfs(entry, count, name, false);
             break;
+        case kFamilyExt:
+            result = ExtractPreviewFileExt(entry, count, name, false);
+            break;
         default:
             // The readers of the other families are not part of this window yet.
             break;
@@ -163,6 +166,17 @@ QString PreviewExtraction::ExtractPreviewFileExFat(const FoundEntrySnapshot& ent
             return preview::Extraction{};
         return preview::ExtractExFat(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter,
                                      m_hooks);
+    });
+}
+
+QString PreviewExtraction::ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                                 const QString& name, bool keepPane)
+{
+    return inFrame(true, keepPane, [&] {
+        ScanEngine* engine = m_actions.engineForFamily(kFamilyExt);
+        if (!engine)
+            return preview::Extraction{};
+        return preview::ExtractExt(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
     });
 }
 

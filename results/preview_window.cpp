@@ -73,6 +73,12 @@ QString ScanResults::ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, st
     return m_previewExtraction->ExtractPreviewFileExFat(entry, byteCount, name, keepPane);
 }
 
+QString ScanResults::ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                           const QString& name, bool keepPane)
+{
+    return m_previewExtraction->ExtractPreviewFileExt(entry, byteCount, name, keepPane);
+}
+
 QString ScanResults::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                             const QString& name, bool keepPane)
 {

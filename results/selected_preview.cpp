@@ -144,6 +144,9 @@ void ScanResults::PicturePreview(std::uint32_t id, const QString& name, std::uin
     case kFamilyNtfs:
         path = ExtractPreviewFileNtfs(*entry, count, name, false);
         break;
+    case kFamilyExt:
+        path = ExtractPreviewFileExt(*entry, count, name, false);
+        break;
     default:
         // The readers of the other families are not part of this window yet.
         break;

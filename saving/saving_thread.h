@@ -123,8 +123,8 @@ private:
     // a unit that fails is read again sector by sector, and what stays
     // unreadable is written as zeros and makes the file incomplete.
     bool SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine, SkippedFile skipped);
-    // An NTFS record that a FAT or exFAT deep scan met, read through that
-    // scan's engine.
+    // An NTFS record that a FAT, exFAT or ext deep scan met, read through
+    // that scan's engine.
     bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
     // A carved file stored as one run of consecutive absolute sectors of the
     // source drive (HFS and HFS+ volumes).

@@ -5,9 +5,9 @@
 // Next leads to the location page, a volume's button and Scan run a quick
 // scan, everything found is marked in the results window, Recover asks for
 // the destination and the options in their dialogs, and the saving pass
-// writes the files. The disks are a FAT32 image (mkfs.fat, mmd, mcopy) and
-// an NTFS image (mkntfs, ntfscp) that the image-backed provider presents as
-// physical disks; the recovered files must be byte for byte the ones the
+// writes the files. The disks are a FAT32 image (mkfs.fat, mmd, mcopy), an
+// NTFS image (mkntfs, ntfscp) and an MBR disk with an ext4 partition
+// (mke2fs -d) that the image-backed provider presents as physical disks; the recovered files must be byte for byte the ones the
 // images were built from, plain and in one zip archive per file (read back
 // with unzip).
 //
@@ -211,6 +211,7 @@ protected:
         QDR_REQUIRE_TOOL("mcopy");
         QDR_REQUIRE_TOOL("mkntfs");
         QDR_REQUIRE_TOOL("ntfscp");
+        QDR_REQUIRE_TOOL("mke2fs");
         QDR_REQUIRE_TOOL("unzip");
         ASSERT_TRUE(outputs.isValid());
         // The destination must not lie on the file system that holds the
@@ -237,10 +238,31 @@ protected:
                                          {QStringLiteral("Photos"), QStringLiteral("Docs"), QStringLiteral("Docs/Old")},
                                          fatFiles);
         ntfsImage = makeNtfs(QStringLiteral("ntfs.img"), ntfsFiles);
+        // An ext4 partition of an MBR disk: a sparse file, a file of many
+        // blocks and a small one, put in by mke2fs -d.
+        QByteArray sparse(3 << 20, '\0');
+        sparse += content(100, 11);
+        extFiles = {{QStringLiteral("notes.txt"), content(50, 8)},
+                    {QStringLiteral("pictures/holiday.jpg"), content(200000, 9)},
+                    {QStringLiteral("pictures/sparse.raw"), sparse}};
+        const QString extTree = path(QStringLiteral("ext-tree"));
+        for (const auto& [name, data] : extFiles) {
+            QDir().mkpath(QFileInfo(extTree + u'/' + name).path());
+            testutil::writeFile(extTree + u'/' + name, data);
+        }
+        QByteArray out;
+        const QString extImage = path(QStringLiteral("ext4.img"));
+        EXPECT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                            QStringLiteral("ext4"), QStringLiteral("-d"), extTree, extImage,
+                                                            QStringLiteral("16M")},
+                                &out),
+                  0)
+            << out.constData();
 
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->setPhysicalDisk(0, fatImage);
         provider->setPhysicalDisk(1, ntfsImage);
+        provider->setPhysicalDisk(2, makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), extImage));
         previousProvider = platform::installBlockDeviceProvider(std::move(provider));
     }
 
@@ -428,7 +450,7 @@ protected:
     static QWaitClass* s_splash;
     std::unique_ptr<DialogAnswers> answers;
     QTemporaryDir outputs{QStringLiteral("/dev/shm/qdr-e2e-XXXXXX")};
-    FileMap fatFiles, ntfsFiles;
+    FileMap fatFiles, ntfsFiles, extFiles;
     QString ntfsImage;
     int passes = 0;
 };
@@ -485,5 +507,17 @@ TEST_F(RecoveryEndToEndTest, NtfsVolumeFromTheHomePagePlainThenOneZipPerFile)
     const QString zipped = outputs.filePath(QStringLiteral("ntfs-zip"));
     recover(w, zipped, DialogAnswers::Output::ZipPerFile);
     expectZipPerFile(zipped, ntfsFiles);
+    expectNothingMarked(w);
+}
+
+TEST_F(RecoveryEndToEndTest, ExtPartitionFromTheHomePagePlain)
+{
+    ScanResults* w = startAndScan(kFamilyExt);
+    ASSERT_NE(w, nullptr);
+
+    expectEverythingMarked(w);
+    const QString plain = outputs.filePath(QStringLiteral("ext-plain"));
+    recover(w, plain, DialogAnswers::Output::Plain);
+    expectPlainCopies(plain, extFiles);
     expectNothingMarked(w);
 }

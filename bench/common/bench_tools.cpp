@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -17,6 +18,14 @@
 namespace bench {
 
 QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1); }
+
+QString toolPath(const QString& name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return path.isEmpty() ? name : path;
+}
 
 bool runTool(const QString& program, const QStringList& args, const QString& workDir)
 {

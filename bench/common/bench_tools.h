@@ -13,6 +13,9 @@
 namespace bench {
 
 QByteArray sha1(const QByteArray& data);
+// The path of a tool on PATH or in /usr/sbin or /sbin (e2fsprogs keep
+// theirs there); the bare name when it is found nowhere.
+QString toolPath(const QString& name);
 // Runs a program (never through a shell) and waits for it; true on exit code 0.
 bool runTool(const QString& program, const QStringList& args, const QString& workDir = QString());
 // Wall time of one run in seconds, -1 when the tool failed.

@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -35,14 +34,6 @@ public:
     void CreateResultRoot(int) override {}
     void AddFoundEntry(FoundEntryRecord&, const QString&, int) override { ++entries; }
 };
-
-QString tool(const QString& name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return path.isEmpty() ? name : path;
-}
 
 // An ext4 image of `files` one-byte files in kFolders folders.
 bool makeImage(const QString& work, int files, QString& image)
@@ -64,7 +55,7 @@ bool makeImage(const QString& work, int files, QString& image)
     }
     // Room for every file's block and inode, and some to spare.
     const qint64 mib = 64 + static_cast<qint64>(files) * 8 / 1024;
-    const bool made = bench::runTool(tool(QStringLiteral("mke2fs")),
+    const bool made = bench::runTool(bench::toolPath(QStringLiteral("mke2fs")),
                                      {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
                                       QStringLiteral("-N"), QString::number(files + 1000), QStringLiteral("-d"), tree,
                                       image, QStringLiteral("%1M").arg(mib)});
@@ -102,7 +93,7 @@ double timeFls(const QString& image)
 {
     double best = -1;
     for (int run = 0; run < kRuns; ++run) {
-        const double s = bench::timeTool(tool(QStringLiteral("fls")), {QStringLiteral("-r"), QStringLiteral("-p"), image});
+        const double s = bench::timeTool(bench::toolPath(QStringLiteral("fls")), {QStringLiteral("-r"), QStringLiteral("-p"), image});
         if (s < 0)
             return -1;
         best = best < 0 ? s : std::min(best, s);

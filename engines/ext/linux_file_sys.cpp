@@ -5,6 +5,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "engines/common/saved_source.h"
+#include "engines/common/unit_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +15,6 @@ namespace {
 
 // The progress maximum sent with a scan's first entry.
 constexpr ulong kProgressEstimate = 100000;
-// Blocks a file reader asks for at once.
-constexpr std::uint32_t kStreamChunkBytes = 1u << 20;
 
 // Offsets in a saved scan's header (the ext form).
 constexpr int kHdrDrive = saved_header::kDrive;
@@ -80,6 +79,8 @@ void LinuxFileSys::Init()
 
 void LinuxFileSys::ClearScanState()
 {
+    NtfsRecordTable.clear();
+    m_ntfsReader.reset();
     WalkedDirList.clear();
     m_walkedInodes.clear();
     NextEntryId = 0;
@@ -337,87 +338,163 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
 
 // ---- reading found files ----------------------------------------------------------------
 
+FileUnits LinuxFileSys::GetFileUnits(FoundEntryRecord& entry, bool parentDeleted)
+{
+    FileUnits out;
+    const std::uint32_t sectorsPerBlock = m_volume.sectorsPerBlock();
+    if (sectorsPerBlock == 0) {
+        out.kind = FileUnits::Kind::NotOpen;
+        return out;
+    }
+    out.kind = FileUnits::Kind::Units;
+    out.sectorsPerUnit = sectorsPerBlock;
+    out.sectorBase = m_volume.source().startSector;
+    out.progressUnits = 0;
+    if (entry.originRef == kOriginNtfsRecordOnFat) {
+        out.kind = FileUnits::Kind::Stream;
+        return out;
+    }
+    const std::uint64_t size = entry.size;
+    if (entry.isFolder() || size == 0)
+        return out;
+
+    if (entry.originRef != 0) {
+        // One stretch from the base sector: 8 MiB units, or one unit of the
+        // sectors a smaller entry needs.
+        const std::uint64_t unitSectors = entry.sectorsPerUnit ? entry.sectorsPerUnit : 1;
+        if (entry.startLocation > (UINT64_MAX - entry.originRef) / unitSectors) {
+            out.kind = FileUnits::Kind::NotFound;
+            return out;
+        }
+        const std::uint64_t first = entry.originRef + entry.startLocation * unitSectors;
+        constexpr std::uint64_t kChunkBytes = std::uint64_t{kBaseSectorChunkSectors} * 512;
+        if (size < kChunkBytes) {
+            out.sectorsPerUnit = static_cast<std::uint32_t>((size + 511) / 512);
+            out.append(first, 1);
+        } else {
+            out.sectorsPerUnit = kBaseSectorChunkSectors;
+            out.append(first, (size + kChunkBytes - 1) / kChunkBytes);
+        }
+        out.progressUnits = out.runs.front().units;
+        return out;
+    }
+
+    const std::uint64_t blockBytes = m_volume.blockBytes();
+    const std::uint64_t fileBlocks = size / blockBytes + (size % blockBytes != 0 ? 1 : 0);
+    ExtRunList runs;
+    bool complete = true;
+    if ((entry.flags & kEntryCarved) || entry.isDeleted() || parentDeleted) {
+        // The inode of a deleted file no longer maps its data: the blocks
+        // are guessed from the first one.
+        runs = m_volume.GetBlockMapRuns(size, entry.startLocation);
+        complete = false;
+    } else {
+        if (entry.id == 0) {
+            out.kind = FileUnits::Kind::NotFound;
+            return out;
+        }
+        ExtFileMap map = m_volume.GetFileExtents(static_cast<std::uint32_t>(entry.id));
+        if (map.kind == ExtFileMap::Kind::Inline) {
+            out.kind = FileUnits::Kind::Resident;
+            out.resident = std::move(map.inlineData);
+            out.progressUnits = 1;
+            return out;
+        }
+        if (map.kind != ExtFileMap::Kind::Runs) {
+            out.kind = FileUnits::Kind::NotFound;
+            return out;
+        }
+        runs = std::move(map.runs);
+        complete = !map.incomplete;
+    }
+
+    // In the file's block order: blocks no run holds, and unwritten ones,
+    // are zeros at their place; a block two runs claim is read once.
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const ExtBlockRun& a, const ExtBlockRun& b) { return a.logicalBlock < b.logicalBlock; });
+    std::uint64_t covered = 0;   // blocks of the file placed so far
+    for (const ExtBlockRun& run : runs) {
+        if (covered >= fileBlocks)
+            break;
+        const std::uint64_t end = std::min<std::uint64_t>(run.logicalBlock + run.blockCount, fileBlocks);
+        if (end <= covered)
+            continue;
+        if (run.logicalBlock > covered)
+            out.append(0, run.logicalBlock - covered, true);
+        const std::uint64_t skip = covered > run.logicalBlock ? covered - run.logicalBlock : 0;
+        const std::uint64_t from = std::max(run.logicalBlock, covered);
+        if (run.unwritten)
+            out.append(0, end - from, true);
+        else
+            out.append((run.startBlock + skip) * sectorsPerBlock, end - from);
+        covered = end;
+    }
+    // A hole at the end of a file whose map is whole.
+    if (complete && covered < fileBlocks)
+        out.append(0, fileBlocks - covered, true);
+    for (const UnitRun& r : out.runs)
+        out.progressUnits += r.units;
+    return out;
+}
+
+bool LinuxFileSys::ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer)
+{
+    return m_volume.ReadSectors(sector, count, buffer);
+}
+
+void LinuxFileSys::setNtfsSectorsPerCluster(std::uint16_t sectors)
+{
+    NtfsSectorsPerCluster = sectors;
+    m_ntfsReader.reset();
+}
+
 FileDataStatus LinuxFileSys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
     FileDataStatus status;
-    const std::uint32_t bytesPerBlock = m_volume.blockBytes();
-    if (entry.isFolder() || bytesPerBlock == 0 || entry.id == 0)
+    if (entry.isFolder())
         return status;
-    const ExtFileMap map = m_volume.GetFileExtents(entry.id);
-    const std::uint64_t size = entry.size;
-    if (map.kind == ExtFileMap::Kind::Inline) {
+    if (entry.originRef == kOriginNtfsRecordOnFat) {
+        // Sector numbers of the records count from this volume's start, and
+        // so do the earlier NTFS volume's clusters.
+        const ExtSource& source = m_volume.source();
+        return m_ntfsReader.stream(entry, write,
+                                   {source.driveNumber, static_cast<std::uint8_t>(source.imageSource ? 1 : 0),
+                                    source.sourceName, source.startSector, source.startSector + source.sectorCount,
+                                    source.sectorCount, NtfsSectorsPerCluster ? NtfsSectorsPerCluster : std::uint16_t{1}},
+                                   NtfsRecordTable);
+    }
+    const FileUnits units = GetFileUnits(entry, false);
+    switch (units.kind) {
+    case FileUnits::Kind::NotOpen:
+    case FileUnits::Kind::NotFound:
+    case FileUnits::Kind::Stream:
+        return status;
+    case FileUnits::Kind::Resident: {
         status.found = true;
-        const std::uint64_t n = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(map.inlineData.size()));
-        status.missingRuns = n < size;
-        if (n && !write(reinterpret_cast<const std::uint8_t*>(map.inlineData.constData()), n))
+        const std::uint64_t n = std::min<std::uint64_t>(entry.size, static_cast<std::uint64_t>(units.resident.size()));
+        status.missingRuns = n < entry.size;
+        if (n && !write(reinterpret_cast<const std::uint8_t*>(units.resident.constData()), n))
             status.aborted = true;
         else
             status.bytes = n;
         return status;
     }
-    if (map.kind != ExtFileMap::Kind::Runs)
-        return status;
-    status.found = true;
-    status.missingRuns = map.incomplete;
-
-    ExtRunList runs = map.runs;
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const ExtBlockRun& a, const ExtBlockRun& b) { return a.logicalBlock < b.logicalBlock; });
-    const std::uint32_t chunkBlocks = std::max<std::uint32_t>(1, kStreamChunkBytes / bytesPerBlock);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(chunkBlocks) * bytesPerBlock);
-    std::uint64_t done = 0;   // bytes handed over
-    auto hand = [&](const std::uint8_t* data, std::uint64_t bytes) {
-        bytes = std::min(bytes, size - done);
-        if (bytes == 0)
-            return true;
-        if (!write(data, static_cast<std::size_t>(bytes))) {
-            status.aborted = true;
-            return false;
-        }
-        done += bytes;
-        status.bytes = done;
-        return true;
-    };
-    auto zeros = [&](std::uint64_t bytes) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        while (bytes > 0 && done < size) {
-            const std::uint64_t n = std::min<std::uint64_t>(bytes, buffer.size());
-            if (!hand(buffer.data(), n))
-                return false;
-            bytes -= n;
-        }
-        return true;
-    };
-    for (const ExtBlockRun& run : runs) {
-        if (done >= size)
-            break;
-        const std::uint64_t runStart = run.logicalBlock * bytesPerBlock;
-        if (runStart < done)
-            continue;   // overlaps what was handed over already
-        if (runStart > done && !zeros(runStart - done))
-            return status;
-        if (run.unwritten) {
-            if (!zeros(static_cast<std::uint64_t>(run.blockCount) * bytesPerBlock))
-                return status;
-            continue;
-        }
-        for (std::uint32_t i = 0; i < run.blockCount && done < size;) {
-            const std::uint32_t n = std::min(chunkBlocks, run.blockCount - i);
-            const std::uint32_t sectors = n * m_volume.sectorsPerBlock();
-            if (!m_volume.ReadBlockSectors(run.startBlock + i, 0, buffer.data(), sectors)) {
-                ++status.failedReads;
-                status.failedBytes += std::min<std::uint64_t>(static_cast<std::uint64_t>(n) * bytesPerBlock,
-                                                              size - done);
-                std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n) * bytesPerBlock, 0);
-            }
-            if (!hand(buffer.data(), static_cast<std::uint64_t>(n) * bytesPerBlock))
-                return status;
-            i += n;
-        }
+    case FileUnits::Kind::Units:
+        break;
     }
-    // A hole at the end of the file.
-    if (done < size)
-        zeros(size - done);
+    status.found = true;
+    unit_walk::Hooks hooks;
+    hooks.read = [this](std::uint64_t s, std::uint32_t n, void* b) { return m_volume.ReadSectors(s, n, b); };
+    hooks.write = write;
+    hooks.unreadable = [&status](std::uint64_t) {
+        ++status.failedReads;
+        return true;
+    };
+    const unit_walk::Result walked = unit_walk::Walk(units.runs, units.sectorsPerUnit, entry.size, hooks);
+    status.bytes = walked.written;
+    status.failedBytes = walked.unreadableSectors * 512;
+    status.missingRuns = walked.shortOfCount;
+    status.aborted = walked.ended;
     return status;
 }
 

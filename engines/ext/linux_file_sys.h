@@ -13,6 +13,7 @@
 // as stored (seconds since 1970, UTC) in the low half.
 #pragma once
 
+#include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
 #include "engines/ext/ext_directory.h"
 #include "engines/ext/ext_volume.h"
@@ -43,7 +44,25 @@ public:
     int scannerCode() const override { return kScannerExt; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // Where a found file's data lies, in units of one block (volume sectors):
+    // a live file along its extents or block map, holes and unwritten
+    // extents as zeros at their place; a deleted or carved file, or one in a
+    // deleted folder, by the guessed block map of its size from its first
+    // block; an entry with a base sector as one stretch from that sector, in
+    // 8 MiB units (one unit of the sectors it needs when it is smaller);
+    // inline data as resident bytes. NTFS records met on the volume are
+    // streamed by the NTFS reader.
+    FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
+    bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
     QString fileSystemName() const override { return QStringLiteral("ext"); }
+
+    // The sectors of one unit of an entry with a base sector.
+    static constexpr std::uint32_t kBaseSectorChunkSectors = 16384;
+
+    // NTFS records of an earlier volume met on this one (volume sectors),
+    // read back through the NTFS reader with `NtfsSectorsPerCluster`.
+    std::vector<NtfsRecordLocation>& ntfsRecordTable() { return NtfsRecordTable; }
+    void setNtfsSectorsPerCluster(std::uint16_t sectors);
 
     // Takes the engine state back from a saved scan's header (2,560 bytes)
     // and finds its source again: the image file, or the disk with the saved
@@ -112,4 +131,7 @@ private:
     std::uint16_t NtfsSectorsPerCluster = 0;
     std::uint32_t NextEntryId = 0;
     QString SourceName;
+
+    std::vector<NtfsRecordLocation> NtfsRecordTable;
+    foreign_ntfs::Reader m_ntfsReader;
 };

@@ -147,9 +147,17 @@ const std::vector<EngineRow>& builtInRows()
             ext.engine = &slotEngine<LinuxFileSys, &PagePointers::ExtScanner>;
             ext.use = &useSlotEngine<LinuxFileSys, &PagePointers::ExtScanner>;
             ext.quickOrder = QuickScanOrder::StopAttachScan;
+            ext.readsForeignNtfsRecords = true;
+            ext.skippedFileCounts = true;
             // ext entries keep the inode's seconds since 1970 (UTC) in the
-            // low half.
-            ext.modifyTime = [](std::uint64_t t, std::uint64_t) -> std::optional<QDateTime> {
+            // low half, whether or not the file system keeps a creation
+            // time; NTFS records met on the volume a FILETIME, FAT entries
+            // met there their DOS words.
+            ext.modifyTime = [](std::uint64_t t, std::uint64_t origin) -> std::optional<QDateTime> {
+                if (isForeignNtfs(origin))
+                    return FiletimeToDateTime(t);
+                if (origin != 0)
+                    return DosWordsToDateTime(t);
                 const auto seconds = static_cast<std::uint32_t>(t);
                 if (seconds == 0)
                     return std::nullopt;

@@ -3,29 +3,7 @@
 // reference listing.
 #include "results/tests/scan_window_fixture.h"
 
-#include "core/byte_order.h"
 #include "engines/ext/linux_file_sys.h"
-
-namespace {
-
-// An MBR disk whose one partition (type 0x83, from sector 2048) holds `fs`.
-QString makeMbrDisk(const QString& diskPath, const QString& fs)
-{
-    const QByteArray volume = testutil::readFile(fs);
-    QByteArray disk(2048 * 512, '\0');
-    auto* p = reinterpret_cast<std::uint8_t*>(disk.data());
-    std::uint8_t* e = p + 446;
-    e[4] = 0x83;
-    bytes::putLe32(e + 8, 2048);
-    bytes::putLe32(e + 12, static_cast<std::uint32_t>(volume.size() / 512));
-    p[510] = 0x55;
-    p[511] = 0xAA;
-    disk += volume;
-    EXPECT_TRUE(testutil::writeFile(diskPath, disk));
-    return diskPath;
-}
-
-} // namespace
 
 class ExtScanWindowTest : public ScanWindowTest {
 protected:
@@ -69,22 +47,7 @@ protected:
     }
 
     // The disk as physical disk 0; the current drive is its ext partition.
-    DriveListNode* chooseExtPartition(const QString& disk)
-    {
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->setPhysicalDisk(0, disk);
-        auto previous = platform::installBlockDeviceProvider(std::move(provider));
-        if (!previousProvider)
-            previousProvider = std::move(previous);
-        const DriveListBuild build = BuildReloadedDriveList();
-        DriveListNode* chosen = nullptr;
-        build.list->forEach([&](const DriveListNode& n) {
-            if (n.kind == kExtPartition && n.volume && !chosen)
-                chosen = const_cast<DriveListNode*>(&n);
-        });
-        GlobalAppInstance().drives.setCurrentDrive(build.list, chosen);
-        return chosen;
-    }
+    DriveListNode* chooseExtPartition(const QString& disk) { return chooseDiskNode(disk, kExtPartition); }
 
     ScanResults* newExtWindow()
     {
@@ -100,7 +63,7 @@ TEST_F(ExtScanWindowTest, AQuickScanOfAnExtPartitionMatchesScanprobe)
 {
     QDR_REQUIRE_TOOL("mke2fs");
     const QString fs = makeExt(50);
-    const QString disk = makeMbrDisk(path(QStringLiteral("disk.img")), fs);
+    const QString disk = makeExtMbrDisk(path(QStringLiteral("disk.img")), fs);
     DriveListNode* node = chooseExtPartition(disk);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->volume->startSector, 2048u);
@@ -119,7 +82,7 @@ TEST_F(ExtScanWindowTest, AQuickScanOfAnExtPartitionMatchesScanprobe)
 TEST_F(ExtScanWindowTest, AStopKeepsWhatWasFound)
 {
     QDR_REQUIRE_TOOL("mke2fs");
-    const QString disk = makeMbrDisk(path(QStringLiteral("disk.img")), makeExt(400));
+    const QString disk = makeExtMbrDisk(path(QStringLiteral("disk.img")), makeExt(400));
     ASSERT_NE(chooseExtPartition(disk), nullptr);
     int reported = 0;
     auto stopConnection = QObject::connect(ext, &ScanEngine::SetStatusMsg, ext, [&](bool) {

@@ -6,6 +6,7 @@
 
 #include "results/scan_results.h"
 
+#include "core/byte_order.h"
 #include "core/drive_reload.h"
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
@@ -222,7 +223,29 @@ protected:
 
     // The image as physical disk 0; the current drive is its volume, as the
     // location page would choose it from the rebuilt drive list.
-    DriveListNode* chooseImage(const QString& image)
+    DriveListNode* chooseImage(const QString& image) { return chooseDiskNode(image, kVolume); }
+
+    // An MBR disk at `diskPath` whose one partition (type 0x83, from sector
+    // 2048) holds the file system image `fs`.
+    static QString makeExtMbrDisk(const QString& diskPath, const QString& fs)
+    {
+        const QByteArray volume = testutil::readFile(fs);
+        QByteArray disk(2048 * 512, '\0');
+        auto* p = reinterpret_cast<std::uint8_t*>(disk.data());
+        std::uint8_t* e = p + 446;
+        e[4] = 0x83;
+        bytes::putLe32(e + 8, 2048);
+        bytes::putLe32(e + 12, static_cast<std::uint32_t>(volume.size() / 512));
+        p[510] = 0x55;
+        p[511] = 0xAA;
+        disk += volume;
+        EXPECT_TRUE(testutil::writeFile(diskPath, disk));
+        return diskPath;
+    }
+
+    // The disk image as physical disk 0; the current drive is its first node
+    // of `kind` from the rebuilt drive list.
+    DriveListNode* chooseDiskNode(const QString& image, int kind)
     {
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->setPhysicalDisk(0, image);
@@ -232,7 +255,7 @@ protected:
         const DriveListBuild build = BuildReloadedDriveList();
         DriveListNode* chosen = nullptr;
         build.list->forEach([&](const DriveListNode& n) {
-            if (n.kind == kVolume && n.volume && !chosen)
+            if (n.kind == kind && n.volume && !chosen)
                 chosen = const_cast<DriveListNode*>(&n);
         });
         GlobalAppInstance().drives.setCurrentDrive(build.list, chosen);

@@ -1,5 +1,5 @@
 // The preview of the selected file in the results window, offscreen, on
-// scans of FAT and NTFS images holding ImageMagick pictures: the pane shows
+// scans of FAT, exFAT, NTFS and ext images holding ImageMagick pictures: the pane shows
 // each picture scaled into its box, folders and unknown types take the
 // fixed pictures, other types go to their viewers, and camera RAW files are
 // previewed from the picture embedded in them.
@@ -7,6 +7,7 @@
 
 #include "engines/common/camera_clip.h"
 #include "engines/exfat/exfat_engine.h"
+#include "engines/ext/linux_file_sys.h"
 #include "platform/process_launcher.h"
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
@@ -271,6 +272,40 @@ TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
     // The engine lives in this test only; the window goes in TearDown.
     w->StopAndWaitForScan();
     app.pages.ExFatScanner.reset();
+}
+
+TEST_F(SelectedPreviewTest, PicturesOfAnExtScanAreShown)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    QDR_REQUIRE_TOOL("convert");
+    const QString source = path(QStringLiteral("ext-files"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    for (const auto& [name, content] : commonPictures())
+        ASSERT_TRUE(testutil::writeFile(source + QLatin1Char('/') + name, content));
+    const QString image = path(QStringLiteral("pictures-ext4.img"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                        QStringLiteral("ext4"), QStringLiteral("-d"), source, image,
+                                                        QStringLiteral("16M")},
+                            &out),
+              0)
+        << out.constData();
+
+    LinuxFileSys ext;
+    ext.setSwitchNoticeDelay(0);
+    GlobalApp& app = GlobalAppInstance();
+    app.pages.ExtScanner.set(&ext);
+    // The drive list shows the file system as an ext partition of a disk.
+    ASSERT_NE(chooseDiskNode(makeExtMbrDisk(path(QStringLiteral("pictures-ext4-disk.img")), image), kExtPartition),
+              nullptr);
+    ScanResults* w = newWindow();
+    QObject::connect(&w->workerOf(kFamilyExt), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    scanToEnd(w);
+    ASSERT_TRUE(waitForListFill(w));
+    expectCommonPicturesShown(w);
+    // The engine lives in this test only; the window goes in TearDown.
+    w->StopAndWaitForScan();
+    app.pages.ExtScanner.reset();
 }
 
 // Camera RAW entries as the signature carving records them: a carved file

@@ -179,6 +179,14 @@ TEST(EngineTable, EachRowRestoresTimesInItsFileSystemsForm)
         {kFamilyExFat, packed, 0, dosMoment},
         {kFamilyExFat, dosWords, 12345, dosMoment},
         {kFamilyExFat, filetime, foreignNtfs, utcMoment},
+        // ext: seconds since 1970 in the low half, with or without a
+        // creation time in the high half (ext2 and ext3 keep none).
+        {kFamilyExt, static_cast<std::uint64_t>(utcMoment.toSecsSinceEpoch()), 0, utcMoment},
+        {kFamilyExt, (std::uint64_t{0x12345678} << 32) | static_cast<std::uint64_t>(utcMoment.toSecsSinceEpoch()), 0,
+         utcMoment},
+        {kFamilyExt, 0, 0, std::nullopt},
+        {kFamilyExt, filetime, foreignNtfs, utcMoment},
+        {kFamilyExt, dosWords, 12345, dosMoment},   // a FAT entry met on the ext volume
         // A disc's recording time: 12:30:45 on 5 December 2009, local.
         {kFamilyOptical, (std::uint64_t{5122009} << 32) | 123045u, 0,
          QDateTime(QDate(2009, 12, 5), QTime(12, 30, 45), local)},
