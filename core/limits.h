@@ -155,3 +155,14 @@ constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
 constexpr int kMaxSessionTableDepth = 16;
 constexpr std::uint32_t kMaxSessionTableSectors = 64;
 } // namespace limits
+
+namespace limits {
+// Lost-volume deep search: directory clusters collected by one pass (16
+// bytes each), records of one group kept (and listed on its volume), and
+// block groups whose superblock positions are remembered for the last ext
+// volume found.
+constexpr std::size_t kMaxLostDirectoryCandidates = 4u << 20;
+constexpr std::size_t kMaxLostGroupRecords = 1u << 20;
+constexpr std::size_t kMaxLostGroupClusters = 1u << 20;
+constexpr std::uint64_t kMaxExtBackupPositions = 1u << 22;
+} // namespace limits
