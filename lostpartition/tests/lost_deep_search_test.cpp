@@ -549,3 +549,194 @@ TEST_F(LostDeepSearch, AnMftRecordTooCloseToTheStartIsIgnored)
 }
 
 } // namespace
+
+namespace mftbuild {
+
+using Record = std::array<std::uint8_t, 1024>;
+
+// A file record with the given attributes (each a complete attribute), an
+// end marker and an update-sequence array that restores zeros.
+Record record(const std::vector<std::vector<std::uint8_t>>& attributes)
+{
+    Record r{};
+    std::memcpy(r.data(), "FILE0", 5);
+    bytes::putLe16(r.data() + 4, 0x30);
+    bytes::putLe16(r.data() + 6, 3);
+    bytes::putLe16(r.data() + 0x14, 0x38);
+    r[0x16] = 1;
+    bytes::putLe16(r.data() + 0x30, 7);
+    std::size_t at = 0x38;
+    for (const auto& a : attributes) {
+        std::memcpy(r.data() + at, a.data(), a.size());
+        at += a.size();
+    }
+    bytes::putLe32(r.data() + at, 0xFFFFFFFFu);
+    // The sequence number stands at the end of each half.
+    bytes::putLe16(r.data() + 510, 7);
+    bytes::putLe16(r.data() + 1022, 7);
+    return r;
+}
+
+std::vector<std::uint8_t> header(std::uint32_t type, std::size_t length, bool nonResident)
+{
+    std::vector<std::uint8_t> a(length, 0);
+    bytes::putLe32(a.data(), type);
+    bytes::putLe32(a.data() + 4, static_cast<std::uint32_t>(length));
+    a[8] = nonResident ? 1 : 0;
+    return a;
+}
+
+std::vector<std::uint8_t> fileName(const QString& name)
+{
+    auto a = header(0x30, 24 + 66 + 2 * name.size() + 6, false);
+    bytes::putLe32(a.data() + 16, static_cast<std::uint32_t>(66 + 2 * name.size()));
+    bytes::putLe16(a.data() + 20, 24);
+    a[88] = static_cast<std::uint8_t>(name.size());
+    a[89] = 3;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        bytes::putLe16(a.data() + 90 + 2 * i, name[i].unicode());
+    return a;
+}
+
+// Non-resident $DATA with a run list (bytes) and an allocated size.
+std::vector<std::uint8_t> data(const std::vector<std::uint8_t>& runs, std::uint64_t allocated)
+{
+    auto a = header(0x80, 0x40 + ((runs.size() + 1 + 7) / 8) * 8, true);
+    bytes::putLe16(a.data() + 0x20, 0x40);
+    bytes::putLe64(a.data() + 0x28, allocated);
+    std::memcpy(a.data() + 0x40, runs.data(), runs.size());
+    return a;
+}
+
+// Resident attribute list of ($DATA, record) entries.
+std::vector<std::uint8_t> attributeList(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries)
+{
+    auto a = header(0x20, 24 + 32 * entries.size(), false);
+    bytes::putLe32(a.data() + 16, static_cast<std::uint32_t>(32 * entries.size()));
+    bytes::putLe16(a.data() + 20, 24);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::uint8_t* e = a.data() + 24 + 32 * i;
+        bytes::putLe32(e, entries[i].first);
+        bytes::putLe16(e + 4, 32);
+        bytes::putLe32(e + 16, entries[i].second);
+    }
+    return a;
+}
+
+} // namespace mftbuild
+
+// An $MFT whose runs continue in extension record 5 (named by its attribute
+// list): the cluster size and start come from the runs of both records;
+// without the extension record the sizes do not add up and nothing is found.
+TEST(LostDeepMft, ResolvesAnMftContinuedInAnExtensionRecord)
+{
+    using namespace mftbuild;
+    constexpr std::uint64_t start = 1000;
+    constexpr std::uint64_t c = 8;
+    constexpr std::uint64_t firstCluster = 0x1000;
+    const Record base = record({attributeList({{0x10, 0}, {0x80, 0}, {0x80, 5}}), fileName(QStringLiteral("$MFT")),
+                                data({0x21, 16, 0x00, 0x10, 0}, (16 + 8) * c * 512)});
+    const Record extension = record({data({0x21, 8, 0x00, 0x20, 0}, 0)});
+    const std::uint64_t at = start + firstCluster * c;
+    for (const bool withExtension : {true, false}) {
+        SCOPED_TRACE(withExtension ? "with the extension record" : "without it");
+        MemorySource source(1u << 20);
+        if (withExtension) {
+            std::memcpy(source.at(at + 10).data(), extension.data(), 512);
+            std::memcpy(source.at(at + 11).data(), extension.data() + 512, 512);
+        }
+        lostpartition::VolumeRecognisers recognisers(source.target(), source.reader(), nullptr);
+        std::uint32_t counter = 0;
+        lostpartition::DeepRecognisers deep(recognisers, counter, QStringLiteral("Adv Vol "),
+                                            QStringLiteral("Std Vol "), {});
+        EXPECT_EQ(deep.ExamineMftEvidence(base.data(), at, kLostVolumeDeep), withExtension);
+        if (!withExtension)
+            continue;
+        ASSERT_EQ(recognisers.found().size(), 1u);
+        const VolumeRecord& v = *recognisers.found()[0]->volume;
+        EXPECT_EQ(v.startSector, start);
+        EXPECT_EQ(v.ntfsSectorsPerCluster, c);
+        EXPECT_EQ(v.mftSector, firstCluster * c);
+    }
+}
+
+// Attribute-list entries are read within their block: an entry running
+// past it, one shorter than an entry header, or more than nine other entries
+// before the wanted ones end the reading.
+TEST(LostDeepMft, ReadsAttributeListEntriesWithinTheirBlock)
+{
+    const auto block = [](const std::vector<std::tuple<std::uint32_t, std::uint16_t, std::uint32_t>>& entries) {
+        std::vector<std::uint8_t> b;
+        for (const auto& [type, length, rec] : entries) {
+            // 32 bytes written whatever the length says.
+            std::vector<std::uint8_t> e(32, 0);
+            bytes::putLe32(e.data(), type);
+            bytes::putLe16(e.data() + 4, length);
+            bytes::putLe32(e.data() + 16, rec);
+            b.insert(b.end(), e.begin(), e.end());
+        }
+        return b;
+    };
+    using V = std::vector<std::uint32_t>;
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t cut;   // block length (0: all)
+        V records;
+    };
+    std::vector<std::tuple<std::uint32_t, std::uint16_t, std::uint32_t>> tenOthers(10, {0x10, 32, 0});
+    tenOthers.push_back({0x80, 32, 4});
+    std::vector<std::tuple<std::uint32_t, std::uint16_t, std::uint32_t>> nineOthers(9, {0x10, 32, 0});
+    nineOthers.push_back({0x80, 32, 4});
+    const Row rows[] = {
+        {"data entries", block({{0x10, 32, 0}, {0x80, 32, 0}, {0x80, 32, 9}, {0x30, 32, 0}, {0x80, 32, 12}}), 0,
+         V{0, 9}},
+        {"index allocation after the root", block({{0x90, 32, 0}, {0xA0, 32, 3}, {0xA0, 32, 4}}), 0, V{3, 4}},
+        {"entry past the block", block({{0x80, 32, 1}, {0x80, 32, 2}}), 50, V{1}},
+        {"entry length past the block", block({{0x80, 32, 1}, {0x80, 4000, 2}}), 0, V{1}},
+        {"entry too short", block({{0x80, 32, 1}, {0x80, 8, 2}}), 0, V{1}},
+        {"nine others", block(nineOthers), 0, V{4}},
+        {"ten others", block(tenOthers), 0, V{}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto length = row.cut ? row.cut : static_cast<std::uint32_t>(row.bytes.size());
+        EXPECT_EQ(lostpartition::mft::ParseAttributeListBlock(row.bytes.data(), length), row.records);
+    }
+}
+
+// Records are mapped through the runs: relative offsets add up, a first run
+// restarts the sum, and a record split over two runs has its second half at
+// the next run's start.
+TEST(LostDeepMft, MapsRecordsThroughTheRuns)
+{
+    using lostpartition::MftRun;
+    // 4 sectors at cluster 100, 4 at 100 - 2 = 98 (one-byte offset 0xFE),
+    // then a new list: 8 at cluster 500. One sector per cluster.
+    const std::vector<MftRun> runs{{4, 100, 1, true}, {4, 0xFE, 1, false}, {8, 500, 2, true}};
+    struct Row {
+        std::uint64_t n;
+        bool ok;
+        std::uint64_t first;
+        std::uint64_t second;
+    };
+    const Row rows[] = {{0, true, 100, 101}, {1, true, 102, 103}, {2, true, 98, 99}, {4, true, 500, 501},
+                        {8, false, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.n);
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        ASSERT_EQ(lostpartition::mft::MapMftRecord(runs, 1, row.n, a, b), row.ok);
+        if (row.ok) {
+            EXPECT_EQ(a, row.first);
+            EXPECT_EQ(b, row.second);
+        }
+    }
+    // Runs of odd length split a record: its halves lie in two runs.
+    const std::vector<MftRun> odd{{3, 100, 1, true}, {3, 50, 1, false}};
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    ASSERT_TRUE(lostpartition::mft::MapMftRecord(odd, 1, 1, a, b));
+    EXPECT_EQ(a, 102u);
+    EXPECT_EQ(b, 150u);
+}
