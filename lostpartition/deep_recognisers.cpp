@@ -801,6 +801,7 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         const std::uint32_t c = entry.tag;
         bool found = false;
         bool secondCopy = false;
+        bool smallFat32 = false;
         std::uint64_t readCount = 0;
         const std::uint64_t j = fatSignatureBackwards(v0, readCount);
         found = j != 0;
@@ -819,6 +820,13 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
                 continue;
             } else if (d == 1) {
                 h = 1;
+            } else if (d < 1024 && j >= d && startsFat(j - d)) {
+                // Two FAT copies d sectors apart and none of a root folder
+                // between the second and cluster 2: a FAT32 volume whose
+                // FATs are shorter than 1,024 sectors.
+                h = d;
+                secondCopy = true;
+                smallFat32 = true;
             } else if (d < 1024) {
                 if (d <= 298) {
                     if (d <= 32)
@@ -848,15 +856,19 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         Type type = kFat32;
         std::uint32_t reserved = 32;
         std::uint16_t rootSectors = 0;
+        // Taken to be two FATs' distance when the FAT would have more entries
+        // than the volume clusters; not when both copies were seen h apart
+        // (a FAT is often rounded up past the clusters it needs).
+        const bool bothCopiesSeen = found && secondCopy;
         const auto halveWhenTooLarge = [&](std::uint64_t entriesOfH) {
-            if ((S - std::min(S, v)) / clusterVote < entriesOfH) {
+            if (!bothCopiesSeen && (S - std::min(S, v)) / clusterVote < entriesOfH) {
                 h /= 2;
                 v = v0 - 2 * h;
                 secondCopy = true;
                 found = false;
             }
         };
-        if (h == 1) {
+        if (h == 1 || smallFat32) {
             type = kFat32;
         } else if (h >= 1024) {
             type = kFat32;
@@ -886,7 +898,7 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         std::uint64_t count = entries * c;
         bool accepted = false;
         if (type == kFat32) {
-            accepted = h == 1 || h > 266;
+            accepted = h == 1 || h > 266 || smallFat32;
             if (h == 1)
                 count = S - v;
         } else if (type == kFat16) {
@@ -896,6 +908,8 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         }
         if (!accepted || count == 0)
             continue;
+        // No volume reaches past the source's end.
+        count = std::min(count, S - v);
 
         // A found volume already at this start is not reported again.
         for (const auto& n : m_base.found())
@@ -922,6 +936,8 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         rec.extraList = clusters;
         rec.extraCount = static_cast<std::uint32_t>(clusters.size());
         rec.sizeText = FormatSizeText(count);
+        // The alternative reading differs from this one only where it says so.
+        VolumeRecord alt = rec;
         m_base.clip(rec, true);
         DriveListNode* node = m_base.appendNode(kind, std::move(rec));
         if (!node)
@@ -936,21 +952,16 @@ bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate
         const std::uint64_t altRoot = fat32 ? 0 : 32;
         if (v0 < 2 + altRoot + altReserved)
             return true;
-        VolumeRecord alt;
         alt.startSector = v0 - 2 - altRoot - altReserved;
         alt.sectorCount = S - alt.startSector;
         if (!fat32)
             alt.sectorCount = std::min(alt.sectorCount, kMaxFat16Sectors);
         alt.endSector = alt.startSector + alt.sectorCount - 1;
         alt.fsCode = fat32 ? kFat32 : kFat16;
-        alt.fsFamily = kFamilyFat;
         alt.fsName = fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
-        alt.sectorsPerCluster = static_cast<std::uint8_t>(clusterVote);
         alt.fatSize = 1;
         alt.reservedSectors = static_cast<std::uint32_t>(altReserved);
         alt.rootDirSectors = static_cast<std::uint16_t>(altRoot);
-        alt.extraList = clusters;
-        alt.extraCount = static_cast<std::uint32_t>(clusters.size());
         alt.sizeText = FormatSizeText(alt.sectorCount);
         if (DriveListNode* second = m_base.appendNode(kind, std::move(alt)))
             name(second, m_advanced);

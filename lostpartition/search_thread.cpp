@@ -199,22 +199,25 @@ void ThreadForSearchVolume::QuickSearch()
     QuickSearchLoop();
 }
 
+bool ThreadForSearchVolume::chunkStarts(std::uint64_t position)
+{
+    Q_EMIT ProcessInfo(tr("Reading Sector") + QLatin1Char(' ') + QString::number(position) + tr(" of ") +
+                       QString::number(m_sourceSectors));
+    Q_EMIT SetProgressValue(static_cast<ulong>(static_cast<unsigned __int128>(position) * 100 / m_sourceSectors));
+    return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) == 0;
+}
+
 void ThreadForSearchVolume::QuickSearchLoop()
 {
     GlobalApp& app = GlobalAppInstance();
     const auto stopped = [&] { return app.scan.StopRequested.load(std::memory_order_relaxed) != 0; };
     std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors} * 512, 0);
     const std::uint8_t kind = imageSource ? kImageLostVolumeQuick : kLostVolumeQuick;
-    const QString prefix = tr("Reading Sector") + QLatin1Char(' ');
-    const QString totalText = QString::number(m_sourceSectors);
     Q_EMIT SetMaxProgressValue(100);
 
     std::uint64_t position = 0;
     while (position < m_sourceSectors) {
-        Q_EMIT ProcessInfo(prefix + QString::number(position) + tr(" of ") + totalText);
-        Q_EMIT SetProgressValue(static_cast<ulong>(
-            static_cast<unsigned __int128>(position) * 100 / m_sourceSectors));
-        if (stopped())
+        if (!chunkStarts(position))
             break;
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
@@ -295,17 +298,12 @@ void ThreadForSearchVolume::DeepSearch()
 
     std::vector<lostpartition::DirectoryClusterCandidate> candidates;
     std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors + kLookAheadSectors} * 512, 0);
-    const QString prefix = tr("Reading Sector") + QLatin1Char(' ');
-    const QString totalText = QString::number(m_sourceSectors);
     Q_EMIT SetMaxProgressValue(100);
 
     // Every sector once, the last partial chunk included.
     std::uint64_t position = 0;
     while (position < m_sourceSectors) {
-        Q_EMIT ProcessInfo(prefix + QString::number(position) + tr(" of ") + totalText);
-        Q_EMIT SetProgressValue(static_cast<ulong>(
-            static_cast<unsigned __int128>(position) * 100 / m_sourceSectors));
-        if (stopped())
+        if (!chunkStarts(position))
             break;
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));

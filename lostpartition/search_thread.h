@@ -89,6 +89,9 @@ private:
     void QuickSearch();
     void QuickSearchLoop();
     void DeepSearch();
+    // Reports the progress of a pass at the start of the chunk at
+    // `position`; false when a stop was asked for.
+    bool chunkStarts(std::uint64_t position);
     // Publishes the last found node and emits AddSearchDrive for it.
     void announce(DriveListNode* node);
 

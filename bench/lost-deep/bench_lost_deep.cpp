@@ -11,6 +11,7 @@
 // Usage: bench_lost_deep WORKDIR
 #include "lostpartition/search_thread.h"
 
+#include "bench/common/bench_tools.h"
 #include "core/global_app.h"
 #include "platform/block_device_providers.h"
 
@@ -24,28 +25,6 @@
 
 namespace {
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setStandardOutputFile(QStringLiteral("/dev/null"));
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-qint64 bestOf3(const std::function<bool()>& once)
-{
-    qint64 best = -1;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        if (!once())
-            return -1;
-        const qint64 ms = t.elapsed();
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    return best;
-}
-
 // The deep search's time over an image, or -1.
 qint64 benchImage(const QString& image)
 {
@@ -55,7 +34,7 @@ qint64 benchImage(const QString& image)
     target.imagePath = image;
     std::size_t found = 0;
     std::uint32_t folders = 0;
-    const qint64 ours = bestOf3([&] {
+    const qint64 ours = bench::bestOfThreeMs([&] {
         ThreadForSearchVolume search;
         if (!search.SearchHere(1, target, nullptr))
             return false;
@@ -67,8 +46,8 @@ qint64 benchImage(const QString& image)
                 folders = std::max(folders, n->volume->extraCount);
         return true;
     });
-    const qint64 dd = bestOf3([&] {
-        return run(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+    const qint64 dd = bench::bestOfThreeMs([&] {
+        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
                                           QStringLiteral("bs=8M"), QStringLiteral("status=none")});
     });
     if (ours < 0 || dd < 0) {
@@ -99,9 +78,9 @@ int main(int argc, char** argv)
     const QString maker = QStringLiteral(QDR_LOST_DEEP_BENCH "/make_image.sh");
     const QString few = work.filePath(QStringLiteral("fat-2000.img"));
     const QString many = work.filePath(QStringLiteral("fat-20000.img"));
-    if (!run(QStringLiteral("bash"), {maker, QStringLiteral("2000"), few}) ||
-        !run(QStringLiteral("bash"), {maker, QStringLiteral("20000"), many}) ||
-        !run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh"), work.path()})) {
+    if (!bench::runTool(QStringLiteral("bash"), {maker, QStringLiteral("2000"), few}) ||
+        !bench::runTool(QStringLiteral("bash"), {maker, QStringLiteral("20000"), many}) ||
+        !bench::runTool(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh"), work.path()})) {
         std::fputs("an image could not be made\n", stderr);
         return 1;
     }

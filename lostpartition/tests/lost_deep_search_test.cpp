@@ -434,6 +434,7 @@ TEST(LostDeepGrouping, RulesOfTheFatGroups)
 {
     constexpr std::uint64_t S = 1000000;
     constexpr std::uint64_t v0 = 200000;
+    static_assert((S - (v0 - 2048)) / 8 < (1023ull * 512) / 4, "the rounded-up row needs a FAT past the clusters");
     struct Row {
         const char* what;
         std::initializer_list<std::uint32_t> clusters;
@@ -456,6 +457,13 @@ TEST(LostDeepGrouping, RulesOfTheFatGroups)
         // The same with the first copy gone: the alternative reading is added.
         {"FAT16 second copy only", {3, 7, 11, 40}, {v0 - 32 - 200}, 2, v0 - 400 - 33, kFsFat16, 200,
          200ull * 256 * 8},
+        // FAT32 whose two FATs of 600 sectors lie right before cluster 2.
+        {"small FAT32", {3, 7, 11, 40}, {v0 - 600, v0 - 1200}, 1, v0 - 1200 - 32, kFsFat32, 600, 600ull * 128 * 8},
+        // Both copies 1,024 sectors apart: kept whole although the FAT has
+        // more entries than the source has clusters after it; the size ends
+        // at the source's end.
+        {"FAT32 rounded up", {3, 7, 11, 40}, {v0 - 1024, v0 - 2048}, 1, v0 - 2048 - 32, kFsFat32, 1024,
+         S - (v0 - 2048 - 32)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
