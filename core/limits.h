@@ -164,5 +164,5 @@ namespace limits {
 constexpr std::size_t kMaxLostDirectoryCandidates = 4u << 20;
 constexpr std::size_t kMaxLostGroupRecords = 1u << 20;
 constexpr std::size_t kMaxLostGroupClusters = 1u << 20;
-constexpr std::uint64_t kMaxExtBackupPositions = 1u << 22;
+constexpr std::uint64_t kMaxExtBackupPositions = 1u << 19;
 } // namespace limits

@@ -354,7 +354,7 @@ bool DeepRecognisers::ExamineMftEvidence(const std::uint8_t* record, std::uint64
             distance > UINT64_MAX - kMinMftDistance || position < distance + kMinMftDistance)
             return false;
         start = position - distance;
-    } else if (!resolveFragmentedMft(r.data(), position, allocated, c, start)) {
+    } else if (!ResolveFragmentedMft(r.data(), position, allocated, c, start)) {
         return false;
     }
     if (start == 0 || m_base.IsVolumeListed(kFsNtfs, start) || start >= sourceSectors())
@@ -379,7 +379,7 @@ bool DeepRecognisers::ExamineMftEvidence(const std::uint8_t* record, std::uint64
     return true;
 }
 
-std::vector<std::uint32_t> DeepRecognisers::getExtensionRecords(const std::uint8_t* record, std::uint64_t volumeStart,
+std::vector<std::uint32_t> DeepRecognisers::GetExtensionRecords(const std::uint8_t* record, std::uint64_t volumeStart,
                                                                 std::uint32_t c)
 {
     std::array<std::uint8_t, kRecordBytes> r{};
@@ -437,7 +437,7 @@ std::vector<std::uint32_t> DeepRecognisers::getExtensionRecords(const std::uint8
     return out;
 }
 
-bool DeepRecognisers::resolveFragmentedMft(const std::uint8_t* record, std::uint64_t position,
+bool DeepRecognisers::ResolveFragmentedMft(const std::uint8_t* record, std::uint64_t position,
                                            std::uint64_t allocated, std::uint32_t& clusterSize,
                                            std::uint64_t& volumeStart)
 {
@@ -456,7 +456,7 @@ bool DeepRecognisers::resolveFragmentedMft(const std::uint8_t* record, std::uint
         if (__builtin_mul_overflow(first, std::uint64_t{c}, &distance) || position < distance)
             continue;
         const std::uint64_t start = position - distance;
-        const std::vector<std::uint32_t> numbers = getExtensionRecords(record, start, c);
+        const std::vector<std::uint32_t> numbers = GetExtensionRecords(record, start, c);
         for (std::size_t i = 1; i < numbers.size(); ++i) {
             std::uint64_t half1 = 0;
             std::uint64_t half2 = 0;
@@ -674,13 +674,13 @@ bool DeepRecognisers::RecogniseExtSuperblock(const std::uint8_t* sector, std::ui
     v.sizeText = FormatSizeText(sectors);
     if (!m_base.appendNode(kind, std::move(v)))
         return false;
-    recordExtBackupPositions(*found, sb.data(), b, g);
+    RecordExtBackupPositions(*found, sb.data(), b, g);
     if (count)
         *count = sectors;
     return true;
 }
 
-void DeepRecognisers::recordExtBackupPositions(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b,
+void DeepRecognisers::RecordExtBackupPositions(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b,
                                                std::uint32_t g)
 {
     m_extBackups.clear();

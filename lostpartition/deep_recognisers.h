@@ -124,16 +124,16 @@ public:
 private:
     bool read(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) const;
     std::uint64_t sourceSectors() const { return m_base.target().sourceSectors; }
-    bool resolveFragmentedMft(const std::uint8_t* record, std::uint64_t position, std::uint64_t allocated,
+    bool ResolveFragmentedMft(const std::uint8_t* record, std::uint64_t position, std::uint64_t allocated,
                               std::uint32_t& c, std::uint64_t& start);
-    std::vector<std::uint32_t> getExtensionRecords(const std::uint8_t* record, std::uint64_t volumeStart,
+    std::vector<std::uint32_t> GetExtensionRecords(const std::uint8_t* record, std::uint64_t volumeStart,
                                                    std::uint32_t c);
     // How many of the first `upTo` group descriptors in a sector are usable.
     std::uint32_t validExtDescriptors(const std::uint8_t* sector, std::uint32_t perSector, bool wide,
                                       std::uint64_t volumeSectors, std::uint32_t b, std::uint32_t upTo) const;
     bool extDirectoryAt(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b, std::uint64_t blocks,
                         std::uint64_t inodeTable);
-    void recordExtBackupPositions(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b, std::uint32_t g);
+    void RecordExtBackupPositions(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b, std::uint32_t g);
     void name(DriveListNode* node, const QString& prefix);
     std::uint64_t fatSignatureBackwards(std::uint64_t from, std::uint64_t& read);
     bool startsFat(std::uint64_t sector);
