@@ -159,3 +159,14 @@ constexpr std::uint32_t kMaxSessionTableSectors = 64;
 // writes holds more; the rest of a longer file is ignored.
 constexpr std::size_t kMaxSignatureRecords = 256;
 } // namespace limits
+
+namespace limits {
+// Lost-volume deep search: directory clusters collected by one pass (16
+// bytes each), records of one group kept (and listed on its volume), and
+// block groups whose superblock positions are remembered for the last ext
+// volume found.
+constexpr std::size_t kMaxLostDirectoryCandidates = 4u << 20;
+constexpr std::size_t kMaxLostGroupRecords = 1u << 20;
+constexpr std::size_t kMaxLostGroupClusters = 1u << 20;
+constexpr std::uint64_t kMaxExtBackupPositions = 1u << 19;
+} // namespace limits

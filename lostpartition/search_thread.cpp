@@ -1,5 +1,9 @@
 #include "lostpartition/search_thread.h"
 
+#include "core/limits.h"
+#include "lostpartition/deep_recognisers.h"
+
+#include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/source_drive.h"
 #include "platform/block_device.h"
@@ -10,6 +14,10 @@
 namespace {
 
 constexpr std::uint8_t kQuickSearch = 0;
+constexpr std::uint8_t kDeepSearch = 1;
+// Sectors read past each chunk of the deep pass, for the look-ahead of the
+// $MFT test (a record's neighbour 8 sectors on).
+constexpr std::uint32_t kLookAheadSectors = 10;
 
 // Boot-sector candidates examined between two looks at the stop flag.
 constexpr std::uint32_t kStopPollSectors = 1024;
@@ -78,7 +86,7 @@ bool ThreadForSearchVolume::SearchHere(std::uint8_t searchMode, const lostpartit
 bool ThreadForSearchVolume::prepare(std::uint8_t searchMode, const lostpartition::SearchTarget& target,
                                     std::shared_ptr<const DriveList> listed)
 {
-    if (searchMode != kQuickSearch)
+    if (searchMode != kQuickSearch && searchMode != kDeepSearch)
         return false;
     // Not running, so the worker holds nothing; never wait on it here.
     if (!mutex.tryLock())
@@ -135,7 +143,11 @@ void ThreadForSearchVolume::runLocked()
     GlobalApp& app = GlobalAppInstance();
     app.scan.ScanInProgress.store(1);
     app.scan.LostVolumeScanLoaded.store(0);
-    Q_EMIT InitQuickSearchLostVolume();
+    const bool deep = mode == kDeepSearch;
+    if (deep)
+        Q_EMIT InitDeepSearchLostVolume();
+    else
+        Q_EMIT InitQuickSearchLostVolume();
     if (!app.scan.StopRequested.load()) {
         m_reader = std::make_unique<SourceReader>(SourceDrive{driveId, imageSource != 0, imagePath});
         ReadSourceSize();
@@ -143,10 +155,16 @@ void ThreadForSearchVolume::runLocked()
         if (m_target.diskSectors == 0)
             m_target.diskSectors = m_sourceSectors;
         m_recognisers->setSourceSize(m_target.sourceSectors, m_target.diskSectors);
-        QuickSearch();
+        if (deep)
+            DeepSearch();
+        else
+            QuickSearch();
         m_reader.reset();
     }
-    Q_EMIT FinishQuickSearchLostVolume();
+    if (deep)
+        Q_EMIT FinishDeepSearchLostVolume();
+    else
+        Q_EMIT FinishQuickSearchLostVolume();
     app.scan.ScanInProgress.store(0);
     app.scan.StopRequested.store(0);
 }
@@ -181,22 +199,25 @@ void ThreadForSearchVolume::QuickSearch()
     QuickSearchLoop();
 }
 
+bool ThreadForSearchVolume::chunkStarts(std::uint64_t position)
+{
+    Q_EMIT ProcessInfo(tr("Reading Sector") + QLatin1Char(' ') + QString::number(position) + tr(" of ") +
+                       QString::number(m_sourceSectors));
+    Q_EMIT SetProgressValue(static_cast<ulong>(static_cast<unsigned __int128>(position) * 100 / m_sourceSectors));
+    return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) == 0;
+}
+
 void ThreadForSearchVolume::QuickSearchLoop()
 {
     GlobalApp& app = GlobalAppInstance();
     const auto stopped = [&] { return app.scan.StopRequested.load(std::memory_order_relaxed) != 0; };
     std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors} * 512, 0);
     const std::uint8_t kind = imageSource ? kImageLostVolumeQuick : kLostVolumeQuick;
-    const QString prefix = tr("Reading Sector") + QLatin1Char(' ');
-    const QString totalText = QString::number(m_sourceSectors);
     Q_EMIT SetMaxProgressValue(100);
 
     std::uint64_t position = 0;
     while (position < m_sourceSectors) {
-        Q_EMIT ProcessInfo(prefix + QString::number(position) + tr(" of ") + totalText);
-        Q_EMIT SetProgressValue(static_cast<ulong>(
-            static_cast<unsigned __int128>(position) * 100 / m_sourceSectors));
-        if (stopped())
+        if (!chunkStarts(position))
             break;
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
@@ -232,6 +253,96 @@ void ThreadForSearchVolume::QuickSearchLoop()
         if (!accepted)
             position += count;
     }
+}
+
+void ThreadForSearchVolume::announce(DriveListNode* node)
+{
+    // Complete: published to the GUI thread (foundNodes, publishedNode)
+    // before it hears of it.
+    m_published.store(m_recognisers->found().size(), std::memory_order_release);
+    Q_EMIT AddSearchDrive(node, node->volume->rootPath, 1, static_cast<quint8>(node->volume->diskId + 128));
+}
+
+void ThreadForSearchVolume::DeepSearch()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const auto stopped = [&] { return app.scan.StopRequested.load(std::memory_order_relaxed) != 0; };
+    const std::uint8_t kind = imageSource ? kImageLostVolumeDeep : kLostVolumeDeep;
+    const std::uint8_t bootKind = imageSource ? kImageLostVolumeQuick : kLostVolumeQuick;
+    const QString standard = tr("Std Vol ");
+    const QString verifying = tr("Verifying volumes");
+
+    lostpartition::DeepRecognisers::Callbacks callbacks;
+    callbacks.announce = [this](DriveListNode* node) { announce(node); };
+    callbacks.stopped = stopped;
+    callbacks.verifying = [&](std::uint32_t counter) {
+        Q_EMIT ProcessInfo(verifying + QLatin1Char(' ') + QString::number(counter));
+        Q_EMIT SetMaxProgressValue(50000);
+        app.scan.ProgressPosition = 1;
+        Q_EMIT SetProgressValue(1);
+    };
+    // One signal per block of sectors read, not per sector.
+    callbacks.verifyProgress = [&](std::uint32_t position) {
+        app.scan.ProgressPosition = position;
+        Q_EMIT SetProgressValue(position);
+    };
+    lostpartition::DeepRecognisers deep(*m_recognisers, m_foundCounter, tr("Adv Vol "), standard,
+                                        std::move(callbacks));
+    const auto report = [&](const QString& prefix) {
+        DriveListNode* node = m_recognisers->lastFound();
+        ++m_foundCounter;
+        node->volume->rootPath = prefix + QString::number(m_foundCounter);
+        node->volume->partitionOrdinal = static_cast<std::uint16_t>(m_foundCounter);
+        announce(node);
+    };
+
+    std::vector<lostpartition::DirectoryClusterCandidate> candidates;
+    std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors + kLookAheadSectors} * 512, 0);
+    Q_EMIT SetMaxProgressValue(100);
+
+    // Every sector once, the last partial chunk included.
+    std::uint64_t position = 0;
+    while (position < m_sourceSectors) {
+        if (!chunkStarts(position))
+            break;
+        const auto count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
+        const auto withLookAhead = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{count} + kLookAheadSectors, m_sourceSectors - position));
+        std::memset(chunk.data() + std::size_t{withLookAhead} * 512, 0, chunk.size() - std::size_t{withLookAhead} * 512);
+        // A chunk that cannot be read is passed over, not examined.
+        if (!readSource(position, chunk.data(), withLookAhead) &&
+            (withLookAhead == count || !readSource(position, chunk.data(), count))) {
+            position += count;
+            continue;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i % kStopPollSectors == 0 && stopped())
+                break;
+            const std::uint8_t* x = chunk.data() + std::size_t{i} * 512;
+            const std::uint64_t at = position + i;
+            if (lostpartition::IsDirectoryClusterStart(x) && candidates.size() < limits::kMaxLostDirectoryCandidates)
+                candidates.push_back({at, (std::uint32_t{bytes::le16(x + 20)} << 16) | bytes::le16(x + 26), 0});
+            if (std::memcmp(x, "FILE", 4) == 0 && std::memcmp(x + 8 * 512, "FILE", 4) == 0) {
+                if (x[4] == '*' || x[4] == '0')
+                    deep.ExamineMftEvidence(x, at, kind);
+            } else if (x[510] == 0x55 && x[511] == 0xAA) {
+                if (m_recognisers->RecogniseBootSector(x, at, bootKind, nullptr))
+                    report(standard);
+            }
+            if (x[56] == 0x53 && x[57] == 0xEF && at >= 2) {
+                if (deep.RecogniseExtSuperblock(x, at - 2, kind, nullptr))
+                    report(standard);
+            }
+        }
+        position += count;
+    }
+    chunk = {};
+    // The directory clusters collected (also those of a stopped pass) are
+    // grouped and verified; a stop asked for from here on ends that too.
+    app.scan.StopRequested.store(0);
+    if (!candidates.empty())
+        deep.GroupAndVerify(candidates, kind);
 }
 
 std::vector<const DriveListNode*> ThreadForSearchVolume::foundNodes() const

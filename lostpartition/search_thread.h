@@ -39,9 +39,10 @@ public:
 
     // Starts a search of the current source: with `imageSource` the image
     // file GlobalApp::drives.ImageFilePath, otherwise the disk of
-    // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search; the deep
-    // search (mode 1) is not part of this worker yet and is refused. Returns
-    // false, and sets the stop flag, when a search is still running.
+    // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search, mode 1 the
+    // deep search (every sector examined once: boot sectors, $MFT records,
+    // FAT directory clusters and ext superblocks). Returns false, and sets
+    // the stop flag, when a search is still running.
     bool StartSearch(std::uint8_t mode, std::uint8_t imageSource);
     // The same with the source and the drive list given (tools and tests).
     bool StartSearch(std::uint8_t mode, const lostpartition::SearchTarget& target,
@@ -87,6 +88,12 @@ private:
     bool readSource(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count);
     void QuickSearch();
     void QuickSearchLoop();
+    void DeepSearch();
+    // Reports the progress of a pass at the start of the chunk at
+    // `position`; false when a stop was asked for.
+    bool chunkStarts(std::uint64_t position);
+    // Publishes the last found node and emits AddSearchDrive for it.
+    void announce(DriveListNode* node);
 
     std::uint8_t driveId = 0;
     std::uint8_t mode = 0;

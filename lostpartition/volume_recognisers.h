@@ -79,6 +79,9 @@ public:
     DriveListNode* lastFound() const { return m_found.empty() ? nullptr : m_found.back().get(); }
 
 private:
+    // The deep search appends its volumes through the same list and reads.
+    friend class DeepRecognisers;
+
     bool readSectors(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) const;
     bool fatBegins(std::uint64_t sector) const;
     // 0 no $MFT record at start + offset, 1 one was found.

@@ -241,6 +241,20 @@ bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, std::uint
     return fillFreeClusters(image, layout, pictures, hashes);
 }
 
+qint64 bestOfThreeMs(const std::function<bool()>& once)
+{
+    qint64 best = -1;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        if (!once())
+            return -1;
+        const qint64 ms = t.elapsed();
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 double timeTool(const QString& program, const QStringList& args, const QString& workDir)
 {
     QElapsedTimer timer;

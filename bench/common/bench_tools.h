@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -18,6 +19,9 @@ QByteArray sha1(const QByteArray& data);
 QString toolPath(const QString& name);
 // Runs a program (never through a shell) and waits for it; true on exit code 0.
 bool runTool(const QString& program, const QStringList& args, const QString& workDir = QString());
+// The shortest wall time in milliseconds of three calls of `once`, -1 when
+// a call returned false.
+qint64 bestOfThreeMs(const std::function<bool()>& once);
 // Wall time of one run in seconds, -1 when the tool failed.
 double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString());
 // Makes `count` distinct pictures (JPEG baseline and progressive, PNG, GIF,

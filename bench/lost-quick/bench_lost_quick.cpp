@@ -11,6 +11,7 @@
 //   make_lost_images.sh) and lost-8g.img.
 #include "lostpartition/search_thread.h"
 
+#include "bench/common/bench_tools.h"
 #include "core/global_app.h"
 #include "platform/block_device_providers.h"
 
@@ -25,28 +26,6 @@
 
 namespace {
 
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setStandardOutputFile(QStringLiteral("/dev/null"));
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-qint64 bestOf3(const std::function<bool()>& once)
-{
-    qint64 best = -1;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        if (!once())
-            return -1;
-        const qint64 ms = t.elapsed();
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    return best;
-}
-
 int benchImage(const QString& image)
 {
     const double mib = static_cast<double>(QFileInfo(image).size()) / (1024.0 * 1024.0);
@@ -54,15 +33,15 @@ int benchImage(const QString& image)
     target.imageSource = true;
     target.imagePath = image;
     std::size_t found = 0;
-    const qint64 ours = bestOf3([&] {
+    const qint64 ours = bench::bestOfThreeMs([&] {
         ThreadForSearchVolume search;
         if (!search.SearchHere(0, target, nullptr))
             return false;
         found = search.foundNodes().size();
         return true;
     });
-    const qint64 dd = bestOf3([&] {
-        return run(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+    const qint64 dd = bench::bestOfThreeMs([&] {
+        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
                                           QStringLiteral("bs=8M"), QStringLiteral("status=none")});
     });
     if (ours < 0 || dd < 0) {
@@ -90,14 +69,14 @@ int main(int argc, char** argv)
     const QDir work(args[1]);
     QDir().mkpath(work.path());
     const QString script = QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh");
-    if (!run(QStringLiteral("bash"), {script, work.path()})) {
+    if (!bench::runTool(QStringLiteral("bash"), {script, work.path()})) {
         std::fputs("the fixture script failed\n", stderr);
         return 1;
     }
     const QString small = work.filePath(QStringLiteral("lost.img"));
     const QString large = work.filePath(QStringLiteral("lost-8g.img"));
     QFile::remove(large);
-    if (!run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), small, large}) ||
+    if (!bench::runTool(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), small, large}) ||
         !QFile::resize(large, 8ll << 30)) {
         std::fputs("cannot make the 8 GiB image\n", stderr);
         return 1;

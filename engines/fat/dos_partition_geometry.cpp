@@ -4,6 +4,7 @@
 #include "engines/fat/dos_partition.h"
 
 #include "core/global_app.h"
+#include "core/tally.h"
 
 #include <algorithm>
 #include <array>
@@ -13,32 +14,6 @@ namespace {
 
 constexpr std::uint32_t kSearchBlockSectors = 16384;
 constexpr std::size_t kMaxSamples = 50;
-
-struct TallyEntry {
-    std::uint32_t value = 0;
-    std::uint32_t count = 0;
-    std::uint32_t tag = 0;
-};
-
-void TallyPair(std::vector<TallyEntry>& tally, std::uint32_t value, std::uint32_t tag)
-{
-    for (TallyEntry& t : tally) {
-        if (t.value == value && t.tag == tag) {
-            ++t.count;
-            return;
-        }
-    }
-    tally.push_back({value, 1, tag});
-}
-
-void SortTallyByCount(std::vector<TallyEntry>& tally)
-{
-    std::stable_sort(tally.begin(), tally.end(), [](const TallyEntry& a, const TallyEntry& b) {
-        if (a.count != b.count)
-            return a.count > b.count;
-        return a.tag > b.tag;
-    });
-}
 
 bool StartsWithMedia(const std::uint8_t* s)
 {
@@ -159,7 +134,7 @@ std::uint32_t CDosPartition::VoteClusterSize()
 bool CDosPartition::DeriveGeometryFromSamples()
 {
     SectorsPerCluster = static_cast<std::uint8_t>(VoteClusterSize());
-    std::vector<TallyEntry> tally;
+    Tally tally;
     for (const DirClusterSample& s : DirClusterSamples) {
         const std::uint32_t v = s.vote;
         if (v < 1 || s.cluster < 2)
@@ -178,7 +153,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
     for (const TallyEntry& t : tally) {
         if (t.count != tally.front().count)
             break;
-        const std::uint32_t d = t.value;
+        const auto d = static_cast<std::uint32_t>(t.value);   // tallied from 32-bit values
         const std::uint32_t s = t.tag;
         if (d < ReservedSectors + RootDirSectors)
             continue;

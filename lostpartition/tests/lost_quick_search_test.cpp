@@ -5,6 +5,7 @@
 #include "lostpartition/search_thread.h"
 
 #include "core/global_app.h"
+#include "lostpartition/tests/lost_fixture.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
@@ -18,61 +19,12 @@
 namespace {
 
 using test_support::failingReads;
-
-struct LayoutEntry {
-    std::uint64_t start = 0;
-    std::uint64_t count = 0;
-    QString type;
-};
-
-struct Fixture {
-    QString dir;
-    QString image;
-    std::vector<LayoutEntry> layout;
-    std::uint64_t sectors = 0;
-    bool skipped = false;
-    QString failure;
-};
+using lostfixture::Fixture;
+using lostfixture::LayoutEntry;
+using lostfixture::SearchRun;
+using lostfixture::lostImages;
 
 platform::ImageBlockDeviceProvider* g_images = nullptr;
-
-const Fixture& lostImages()
-{
-    static Fixture f = [] {
-        Fixture out;
-        out.dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("lost-images"));
-        QByteArray log;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_lost_images.sh"), out.dir},
-                                     &log);
-        if (rc != 0) {
-            out.skipped = testutil::fixtureSkipped(rc);
-            out.failure = QString::fromUtf8(log);
-            return out;
-        }
-        out.image = QDir(out.dir).filePath(QStringLiteral("lost.img"));
-        out.sectors = static_cast<std::uint64_t>(QFileInfo(out.image).size()) / 512;
-        const QByteArray text = testutil::readFile(QDir(out.dir).filePath(QStringLiteral("lost.layout")));
-        for (const QByteArray& line : text.split('\n')) {
-            const auto parts = line.split(' ');
-            if (parts.size() == 3)
-                out.layout.push_back({parts[0].toULongLong(), parts[1].toULongLong(), QString::fromUtf8(parts[2])});
-        }
-        return out;
-    }();
-    return f;
-}
-
-struct SearchRun {
-    std::vector<DriveListNode> found;   // copies of the reported nodes
-    QStringList names;
-    std::vector<quint8> disks;
-    int init = 0;
-    int finish = 0;
-    int maxProgress = 0;
-    int progress = 0;
-    int info = 0;
-};
 
 class LostQuickSearch : public ::testing::Test {
 protected:
@@ -116,56 +68,18 @@ protected:
         return t;
     }
 
-    // Runs one search on the worker thread and collects its signals on this
-    // (the GUI) thread.
     static SearchRun search(ThreadForSearchVolume& thread, const lostpartition::SearchTarget& target,
                             std::shared_ptr<const DriveList> listed = nullptr)
     {
-        SearchRun run;
-        QObject context;
-        QObject::connect(&thread, &ThreadForSearchVolume::InitQuickSearchLostVolume, &context, [&] { ++run.init; });
-        QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context,
-                         [&] { ++run.finish; });
-        QObject::connect(&thread, &ThreadForSearchVolume::SetMaxProgressValue, &context, [&](ulong v) {
-            EXPECT_EQ(v, 100u);
-            ++run.maxProgress;
-        });
-        QObject::connect(&thread, &ThreadForSearchVolume::SetProgressValue, &context, [&](ulong v) {
-            EXPECT_LE(v, 100u);
-            ++run.progress;
-        });
-        QObject::connect(&thread, &ThreadForSearchVolume::ProcessInfo, &context, [&](const QString&) { ++run.info; });
-        QObject::connect(&thread, &ThreadForSearchVolume::AddSearchDrive, &context,
-                         [&](void* node, const QString& name, quint16 count, quint8 disk) {
-                             EXPECT_EQ(count, 1);
-                             const DriveListNode* published = thread.publishedNode(node);
-                             ASSERT_NE(published, nullptr);
-                             run.found.push_back(*published);
-                             run.names << name;
-                             run.disks.push_back(disk);
-                         });
-        EXPECT_TRUE(thread.StartSearch(0, target, std::move(listed)));
-        EXPECT_TRUE(testutil::spinUntil([&] { return run.finish > 0; }, 120000));
-        thread.wait();
-        QCoreApplication::processEvents();
-        return run;
+        return lostfixture::search(thread, target, std::move(listed), 0);
     }
 
     static QString copyImage(const QTemporaryDir& dir, const QString& name)
     {
-        const QString path = dir.filePath(name);
-        EXPECT_EQ(testutil::run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), lostImages().image, path}),
-                  0);
-        return path;
+        return lostfixture::copyImage(dir, name);
     }
 
-    static void zeroSector(const QString& image, std::uint64_t sector)
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(static_cast<qint64>(sector * 512)));
-        ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
-    }
+    static void zeroSector(const QString& image, std::uint64_t sector) { lostfixture::zeroSector(image, sector); }
 
     // A drive list of one node, the fixture image as an image disk (id 0),
     // made the current list of `app`.

@@ -259,6 +259,11 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     volume.fsFamily = row.family;
     if (removable)
         volume.driveTypeText = QStringLiteral("REMOVABLE");
+    if (prepared && prepared->record) {
+        // The found volume as the search recorded it, read through disk 0.
+        volume = *prepared->record;
+        volume.diskId = 0x80;
+    }
     node.volume = volume;
     GlobalApp& app = GlobalAppInstance();
     app.drives.setCurrentDrive(list, &node);

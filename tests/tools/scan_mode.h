@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+struct VolumeRecord;
+
 namespace scanprobe {
 
 // A volume that the sector entry point already reads (the virtual RAID volume
@@ -14,6 +16,9 @@ struct PreparedVolume {
     std::uint8_t kind = 0;            // drive-list node kind
     std::uint64_t startSector = 0;    // where the volume starts in what the entry point reads
     std::uint64_t sectorCount = 0;
+    // The found volume's record, when the scan is to see it whole (the
+    // geometry and folder clusters a deep lost-volume search derived).
+    const VolumeRecord* record = nullptr;
 };
 
 // The engine is the engine table's row whose probe accepts the image's first

@@ -108,7 +108,7 @@ int usage()
     std::fputs("usage: scanprobe --drives [[--removable] IMAGE...]\n"
                "       scanprobe --image-volumes IMAGE [--scan N [scan options]]\n"
                "       scanprobe --system-drives\n"
-               "       scanprobe --search [--image] IMAGE [--node ID [scan options]]\n"
+               "       scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe --optical [--extract DIR] IMAGE\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"

@@ -6,8 +6,10 @@
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
 
 namespace {
 
@@ -165,13 +167,94 @@ TEST_F(ScanprobeSearch, ScansEachFoundVolumeWhereItLies)
     }
 }
 
-// A node id that is not a found volume, and the deep search (not available),
-// are refused.
-TEST_F(ScanprobeSearch, RefusesUnknownNodesAndTheDeepSearch)
+// A node id that is not a found volume is refused.
+TEST_F(ScanprobeSearch, RefusesUnknownNodes)
 {
     const Made& m = made();
     scanprobe({QStringLiteral("--search"), m.image, QStringLiteral("--node"), QStringLiteral("4000")}, 1);
-    scanprobe({QStringLiteral("--search"), QStringLiteral("--deep"), m.image}, 2);
+    scanprobe({QStringLiteral("--search"), QStringLiteral("--deep"), m.image, QStringLiteral("--node"),
+               QStringLiteral("4000")},
+              1);
+}
+
+// The deep search over the image with its boot sectors (and copies) zeroed:
+// NTFS from its $MFT record, ext from its superblock, FAT32 from its folders,
+// each where sfdisk put it; each found volume scanned with --node lists the
+// files put into it, and the FAT deep scan reaches them through the folder
+// clusters the search recorded.
+TEST_F(ScanprobeSearch, TheDeepSearchFindsVolumesWithoutBootSectors)
+{
+    const Made& m = made();
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("noboot.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), m.image, image}), 0);
+    std::map<QString, std::pair<std::uint64_t, std::uint64_t>> layout;
+    for (const QString& l : m.layout) {
+        const QStringList f = l.split(u' ');
+        layout[f[2]] = {f[0].toULongLong(), f[1].toULongLong()};
+    }
+    const auto [fatStart, fatCount] = layout["FAT32"];
+    const auto [ntfsStart, ntfsCount] = layout["NTFS"];
+    const auto [extStart, extCount] = layout["ext4"];
+    const auto [exfatStart, exfatCount] = layout["exFAT"];
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const std::uint64_t s :
+             {fatStart, fatStart + 6, ntfsStart, ntfsStart + ntfsCount - 1, exfatStart, exfatStart + 12}) {
+            ASSERT_TRUE(f.seek(static_cast<qint64>(s * 512)));
+            ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
+        }
+    }
+    for (const bool asImage : {false, true}) {
+        SCOPED_TRACE(asImage ? "--image" : "disk");
+        QStringList args{QStringLiteral("--search"), QStringLiteral("--deep")};
+        if (asImage)
+            args << QStringLiteral("--image");
+        const std::vector<Line> nodes = parseNodes(scanprobe(QStringList(args) << image));
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[0].fsName, QStringLiteral("NTFS"));
+        EXPECT_EQ(nodes[0].start, ntfsStart);
+        EXPECT_EQ(nodes[0].name, QStringLiteral("Adv Vol 1"));
+        EXPECT_EQ(nodes[1].fsName, QStringLiteral("EXTx"));
+        EXPECT_EQ(nodes[1].start, extStart);
+        EXPECT_EQ(nodes[1].count, extCount);
+        EXPECT_EQ(nodes[1].name, QStringLiteral("Std Vol 2"));
+        EXPECT_EQ(nodes[2].fsName, QStringLiteral("FAT32"));
+        EXPECT_EQ(nodes[2].start, fatStart);
+        EXPECT_LE(nodes[2].count, fatCount);
+        EXPECT_EQ(nodes[2].name, QStringLiteral("Adv Vol 2"));
+        for (const Line& n : nodes)
+            EXPECT_EQ(n.kind, asImage ? 14 : 3);
+        if (asImage)
+            continue;
+        EXPECT_EQ(blkidType(extStart), QStringLiteral("ext4"));
+
+        const auto listing = [&](const Line& node, const QStringList& scan = {}) {
+            return QString::fromUtf8(scanprobe(QStringList(args)
+                                               << image << QStringLiteral("--node") << QString::number(node.id)
+                                               << scan))
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList ntfs = listing(nodes[0]);
+        EXPECT_TRUE(ntfs.contains(QStringLiteral("F\t0\t39\tntfsnote.txt\t0"))) << ntfs.join(u'\n').toStdString();
+        const QStringList ext = listing(nodes[1]);
+        EXPECT_TRUE(ext.contains(QStringLiteral("F\t0\t39\textnote.txt\t0"))) << ext.join(u'\n').toStdString();
+        EXPECT_TRUE(ext.contains(QStringLiteral("F\t0\t30000\tletters/extdata.bin\t0")));
+        const QStringList fat = listing(nodes[2]);
+        EXPECT_TRUE(fat.contains(QStringLiteral("F\t0\t40\tFATNOTE.TXT\t0"))) << fat.join(u'\n').toStdString();
+        EXPECT_TRUE(fat.contains(QStringLiteral("F\t0\t70000\tDOCS/FATDATA.BIN\t0")));
+        EXPECT_TRUE(fat.contains(QStringLiteral("F\t0\t16\tNOTES/INNOTES.TXT\t0")));
+        // The deep scan of the FAT32 volume walks the folder clusters the
+        // search listed on the node (folders named by their clusters).
+        const QStringList deepFat = listing(nodes[2], {QStringLiteral("--deep")});
+        for (const char* file : {"FATDATA.BIN", "INPHOTOS.TXT", "INMUSIC.TXT", "INMAIL.TXT", "INNOTES.TXT"}) {
+            bool seen = false;
+            for (const QString& l : deepFat)
+                seen = seen || (l.startsWith(QLatin1String("F\t0\t")) && l.endsWith(QLatin1String("/") + QLatin1String(file) + QLatin1String("\t0")));
+            EXPECT_TRUE(seen) << file << "\n" << deepFat.join(u'\n').toStdString();
+        }
+    }
 }
 
 } // namespace

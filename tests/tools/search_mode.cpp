@@ -16,16 +16,15 @@ namespace scanprobe {
 int searchMode(QStringList args, void (*printNode)(const DriveListNode& node))
 {
     bool image = false;
+    bool deep = false;
     QString path;
     int nodeId = -1;
     QStringList scanArgs;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--deep")) {
-            std::fputs("scanprobe: the deep lost-volume search is not available\n", stderr);
-            return 2;
-        }
-        if (a == QLatin1String("--image")) {
+            deep = true;
+        } else if (a == QLatin1String("--image")) {
             image = true;
         } else if (a == QLatin1String("--node")) {
             bool ok = false;
@@ -76,7 +75,7 @@ int searchMode(QStringList args, void (*printNode)(const DriveListNode& node))
         target.diskSectors = disk->disk->totalSectors;
     }
     ThreadForSearchVolume search;
-    if (!search.SearchHere(0, target, app.drives.list))
+    if (!search.SearchHere(deep ? 1 : 0, target, app.drives.list))
         return 1;
     const std::vector<DriveListNode*> installed = InstallFoundVolumes(app, search.foundNodes());
 
@@ -90,7 +89,19 @@ int searchMode(QStringList args, void (*printNode)(const DriveListNode& node))
         std::fprintf(stderr, "scanprobe: no volume node %d\n", nodeId);
         return 1;
     }
-    const PreparedVolume prepared{kLostVolumeQuick, chosen->volume->startSector, chosen->volume->sectorCount};
+    // Read through disk 0 whatever the source was: an image source's kinds
+    // become the disk's.
+    const bool derived = chosen->kind == kLostVolumeDeep || chosen->kind == kImageLostVolumeDeep;
+    const PreparedVolume prepared{derived ? std::uint8_t{kLostVolumeDeep} : std::uint8_t{kLostVolumeQuick},
+                                  chosen->volume->startSector, chosen->volume->sectorCount, &*chosen->volume};
+    // A volume derived from its remains may have no boot sector to probe:
+    // its file-system family names the engine.
+    if (derived && !scanArgs.contains(QLatin1String("--engine"))) {
+        const std::uint8_t family = chosen->volume->fsFamily;
+        const char* engine = family == kFamilyNtfs ? "NTFS" : family == kFamilyFat ? "FAT" : family == kFamilyExt ? "ext" : nullptr;
+        if (engine)
+            scanArgs << QStringLiteral("--engine") << QLatin1String(engine);
+    }
     platform::removeStaleRunTempDirs();
     const int rc = scanMode(scanArgs, stdout, &prepared);
     platform::removeRunTempDir();

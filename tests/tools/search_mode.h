@@ -7,8 +7,10 @@
 //       --drives line per found node. With --node ID the node of that id is
 //       scanned instead, read through disk 0 at the node's start sector, and
 //       the scan prints what an image scan prints (the scan options are
-//       those of the scan mode). The deep search is not available yet:
-//       --deep is refused.
+//       those of the scan mode). With --deep the deep search runs instead
+//       of the quick one; a volume it derived is scanned with its record
+//       (geometry, folder clusters) and, without --engine, by the engine of
+//       its file-system family.
 #pragma once
 
 #include <QStringList>

@@ -1,0 +1,1021 @@
+#include "lostpartition/deep_recognisers.h"
+
+#include "core/byte_order.h"
+#include "core/limits.h"
+#include "core/partition_walk.h"
+#include "core/size_text.h"
+#include "core/tally.h"
+#include "engines/ntfs/ntfs_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+namespace lostpartition {
+
+namespace {
+
+constexpr std::uint32_t kRecordBytes = 1024;
+// Attributes the $MFT walk looks at, and those searched for the list.
+constexpr std::uint32_t kMftAttributeWalk = 20;
+constexpr std::uint32_t kListAttributeWalk = 30;
+// Extension records taken from one attribute list; other entries skipped
+// before the first wanted one in a block.
+constexpr std::size_t kMaxExtensionRecords = 30;
+constexpr std::uint32_t kMaxSkippedListEntries = 9;
+// Bytes of run entries one resolution collects (at 16 bytes per run).
+constexpr std::size_t kMaxMftRuns = 2000000 / 16;
+// Bytes of a non-resident attribute list read.
+constexpr std::uint64_t kMaxAttributeListBytes = 256 * 1024;
+// The $MFT record must lie at least this far past the volume start.
+constexpr std::uint64_t kMinMftDistance = 63;
+
+// FAT verification: sectors walked back per tally entry, read in blocks.
+constexpr std::uint64_t kMaxBackwardSectors = 50000;
+constexpr std::uint32_t kBackwardBlock = 128;
+// Records of a group that take part in the cluster-size vote.
+constexpr std::size_t kMaxVotedRecords = 5000;
+constexpr std::uint32_t kMinGroupRecords = 4;
+// FAT16 alternative readings are at most this large.
+constexpr std::uint64_t kMaxFat16Sectors = 4194304;
+constexpr std::array<std::uint32_t, 8> kTriedClusterSizes{8, 64, 16, 32, 128, 4, 1, 2};
+
+// ext: inode-table sectors examined, and at most this many first.
+constexpr std::uint64_t kMaxInodeSectors = 100;
+constexpr std::uint64_t kShortInodeScan = 10;
+constexpr std::uint16_t kExtentMagic = 0xF30A;
+constexpr std::uint32_t kExtentsFlag = 0x80000;
+constexpr std::uint32_t kHashedIndexFlag = 0x1000;
+
+bool fixedCopy(const std::uint8_t* record, std::array<std::uint8_t, kRecordBytes>& copy)
+{
+    std::memcpy(copy.data(), record, kRecordBytes);
+    return ntfs::ApplyFixup(copy.data());
+}
+
+std::uint64_t readLe(const std::uint8_t* p, std::uint32_t width)
+{
+    std::uint64_t v = 0;
+    for (std::uint32_t i = 0; i < width; ++i)
+        v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+std::int64_t signExtend(std::uint64_t v, std::uint32_t width)
+{
+    if (width == 0 || width >= 8)
+        return static_cast<std::int64_t>(v);
+    const std::uint64_t sign = 1ull << (8 * width - 1);
+    return static_cast<std::int64_t>((v ^ sign) - sign);
+}
+
+bool isFatStart(const std::uint8_t* s)
+{
+    return (s[0] == 0xF8 || s[0] == 0xF0) && s[1] == 0xFF && s[2] == 0xFF;
+}
+
+bool isDeepKind(std::uint8_t kind)
+{
+    return kind == kLostVolumeDeep || kind == kImageLostVolumeDeep || kind == kReaderVolume19 || kind == 23;
+}
+
+// One run-list header: length and offset widths, both 1..4 as the search
+// reads them.
+bool runHeader(std::uint8_t h, std::uint32_t& lengthWidth, std::uint32_t& offsetWidth)
+{
+    lengthWidth = h & 0x0F;
+    offsetWidth = h >> 4;
+    return lengthWidth >= 1 && lengthWidth <= 4 && offsetWidth >= 1 && offsetWidth <= 4;
+}
+
+} // namespace
+
+bool IsDirectoryClusterStart(const std::uint8_t* s)
+{
+    return std::memcmp(s, ".       ", 8) == 0 && std::memcmp(s + 32, "..      ", 8) == 0;
+}
+
+// --- $MFT records ---------------------------------------------------------
+
+namespace mft {
+
+MftDataPlace LocateMftData(const std::uint8_t* record)
+{
+    MftDataPlace place;
+    std::array<std::uint8_t, kRecordBytes> r{};
+    if (!fixedCopy(record, r))
+        return place;
+    std::uint32_t offset = bytes::le16(r.data() + 0x14);
+    bool afterIndexRoot = false;
+    for (std::uint32_t n = 0; n < kMftAttributeWalk; ++n) {
+        if (offset + 8 > kRecordBytes)
+            return place;
+        const std::uint8_t* a = r.data() + offset;
+        const std::uint8_t type = a[0];
+        if (type == ntfs::kEndMarker) {
+            place.qualifies = place.attributeListSeen;
+            return place;
+        }
+        const std::uint32_t length = bytes::le16(a + 4);
+        if (type == ntfs::kAttributeList)
+            place.attributeListSeen = true;
+        if (type == ntfs::kData || type == ntfs::kIndexAllocation) {
+            if (type == ntfs::kData && a[8] == 0)
+                return place;   // resident data: no run list
+            if (offset + 0x22 > kRecordBytes)
+                return place;
+            const std::uint32_t runs = offset + bytes::le16(a + 0x20);
+            if (runs >= kRecordBytes || bytes::le16(a + 0x20) == 0)
+                return place;
+            place.runList = runs;
+            place.qualifies = true;
+            return place;
+        }
+        if (type == ntfs::kIndexRoot) {
+            afterIndexRoot = true;
+        } else if (afterIndexRoot) {
+            // An index root followed by something other than its allocation.
+            place.qualifies = place.attributeListSeen;
+            return place;
+        }
+        if (length == 0)
+            return place;
+        offset += length;
+    }
+    if (afterIndexRoot)
+        place.qualifies = place.attributeListSeen;
+    return place;
+}
+
+RunSum SumMftRuns(const std::uint8_t* record, std::uint32_t runList)
+{
+    RunSum sum;
+    std::array<std::uint8_t, kRecordBytes> r{};
+    if (!fixedCopy(record, r))
+        return sum;
+    std::uint32_t at = runList;
+    bool firstTaken = false;
+    while (true) {
+        if (at >= kRecordBytes)
+            return {};
+        const std::uint8_t h = r[at];
+        if (h == 0)
+            break;
+        std::uint32_t lw = 0;
+        std::uint32_t ow = 0;
+        if (!runHeader(h, lw, ow) || at + 1 + lw + ow > kRecordBytes)
+            return {};
+        const std::uint64_t length = readLe(r.data() + at + 1, lw);
+        const std::uint64_t offset = readLe(r.data() + at + 1 + lw, ow);
+        sum.clusters += length;
+        if (!firstTaken && offset != 0) {
+            sum.firstOffset = offset;
+            firstTaken = true;
+        }
+        at += 1 + lw + ow;
+    }
+    return sum;
+}
+
+std::uint64_t GetDataAllocatedSize(const std::uint8_t* record)
+{
+    std::array<std::uint8_t, kRecordBytes> r{};
+    if (!fixedCopy(record, r))
+        return 0;
+    const auto at = ntfs::FindAttribute(r.data(), ntfs::kData);
+    if (!at || *at + 48 > kRecordBytes || r[*at + 8] == 0)
+        return 0;
+    return bytes::le64(r.data() + *at + 40);
+}
+
+std::uint64_t AppendMftRuns(const std::uint8_t* record, std::uint32_t runList, std::uint32_t c,
+                            std::vector<MftRun>& runs)
+{
+    std::array<std::uint8_t, kRecordBytes> r{};
+    if (!fixedCopy(record, r)) {
+        runs.clear();
+        return 0;
+    }
+    std::uint32_t at = runList;
+    std::uint64_t clusters = 0;
+    bool first = true;
+    while (true) {
+        if (at >= kRecordBytes) {
+            runs.clear();
+            return 0;
+        }
+        const std::uint8_t h = r[at];
+        if (h == 0)
+            return clusters;
+        std::uint32_t lw = h & 0x0F;
+        std::uint32_t ow = h >> 4;
+        if (lw < 1 || lw > 4 || ow > 4 || at + 1 + lw + ow > kRecordBytes) {
+            runs.clear();
+            return 0;
+        }
+        if (runs.size() >= kMaxMftRuns)
+            return clusters;
+        const std::uint64_t length = readLe(r.data() + at + 1, lw);
+        runs.push_back({length * c, readLe(r.data() + at + 1 + lw, ow), static_cast<std::uint8_t>(ow), first});
+        clusters += length;
+        first = false;
+        at += 1 + lw + ow;
+    }
+}
+
+std::vector<std::uint32_t> ParseAttributeListBlock(const std::uint8_t* block, std::uint32_t length)
+{
+    std::vector<std::uint32_t> out;
+    std::uint32_t at = 0;
+    std::uint32_t skipped = 0;
+    std::uint8_t wanted = 0;
+    while (at + 24 <= length && out.size() < kMaxExtensionRecords) {
+        const std::uint8_t* e = block + at;
+        const std::uint32_t type = bytes::le32(e);
+        const std::uint32_t entryLength = bytes::le16(e + 4);
+        if (entryLength < 24 || at + entryLength > length)
+            break;
+        const auto record = bytes::le32(e + 16);
+        if (wanted == 0) {
+            if (type == ntfs::kData || type == ntfs::kIndexRoot) {
+                wanted = static_cast<std::uint8_t>(type == ntfs::kIndexRoot ? ntfs::kIndexAllocation : ntfs::kData);
+                if (type == ntfs::kData)
+                    out.push_back(record);
+            } else if (++skipped > kMaxSkippedListEntries) {
+                break;
+            }
+        } else if (type == wanted) {
+            out.push_back(record);
+        } else {
+            break;
+        }
+        at += entryLength;
+    }
+    return out;
+}
+
+bool MapMftRecord(const std::vector<MftRun>& runs, std::uint32_t c, std::uint64_t n, std::uint64_t& first,
+                  std::uint64_t& second)
+{
+    if (n > (UINT64_MAX / 2) - 1)
+        return false;
+    const std::uint64_t want = 2 * n;
+    std::uint64_t vcnSector = 0;
+    std::int64_t lcn = 0;
+    bool firstFound = false;
+    for (const MftRun& run : runs) {
+        if (run.first)
+            lcn = 0;
+        if (__builtin_add_overflow(lcn, signExtend(run.offset, run.width), &lcn) || lcn < 0)
+            return false;
+        std::uint64_t runSector = 0;
+        if (__builtin_mul_overflow(static_cast<std::uint64_t>(lcn), c, &runSector))
+            return false;
+        const std::uint64_t end = vcnSector + run.sectors;
+        if (end < vcnSector)
+            return false;
+        if (!firstFound && want >= vcnSector && want < end) {
+            first = runSector + (want - vcnSector);
+            firstFound = true;
+            if (want + 1 < end) {
+                second = first + 1;
+                return true;
+            }
+        } else if (firstFound) {
+            // The second half lies at the start of the next run.
+            second = runSector;
+            return true;
+        }
+        vcnSector = end;
+    }
+    return false;
+}
+
+} // namespace mft
+
+// --- The deep recognisers --------------------------------------------------
+
+DeepRecognisers::DeepRecognisers(VolumeRecognisers& base, std::uint32_t& counter, QString advancedPrefix,
+                                 QString standardPrefix, Callbacks callbacks)
+    : m_base(base), m_counter(counter), m_advanced(std::move(advancedPrefix)),
+      m_standard(std::move(standardPrefix)), m_cb(std::move(callbacks))
+{
+}
+
+bool DeepRecognisers::read(std::uint64_t sector, std::uint8_t* buffer, std::uint32_t count) const
+{
+    return m_base.readSectors(sector, buffer, count);
+}
+
+void DeepRecognisers::name(DriveListNode* node, const QString& prefix)
+{
+    node->volume->rootPath = prefix + QString::number(m_counter);
+    node->volume->partitionOrdinal = static_cast<std::uint16_t>(m_counter);
+    if (m_cb.announce)
+        m_cb.announce(node);
+}
+
+bool DeepRecognisers::ExamineMftEvidence(const std::uint8_t* record, std::uint64_t position, std::uint8_t kind)
+{
+    std::array<std::uint8_t, kRecordBytes> r{};
+    if (!fixedCopy(record, r))
+        return false;
+    const auto fileName = ntfs::GetRecordFileName(r.data());
+    if (!fileName || *fileName != QStringLiteral("$MFT"))
+        return false;
+    const MftDataPlace place = mft::LocateMftData(r.data());
+    if (!place.qualifies)
+        return false;
+    const std::uint64_t allocated = mft::GetDataAllocatedSize(r.data());
+    if (allocated == 0)
+        return false;
+
+    std::uint32_t c = 0;
+    std::uint64_t start = 0;
+    if (!place.attributeListSeen) {
+        if (place.runList == 0)
+            return false;
+        const mft::RunSum sum = mft::SumMftRuns(r.data(), place.runList);
+        if (sum.clusters == 0)
+            return false;
+        for (std::uint32_t size = 1; size <= 512; size *= 2) {
+            std::uint64_t bytes = 0;
+            if (!__builtin_mul_overflow(sum.clusters, std::uint64_t{512} * size, &bytes) && bytes == allocated) {
+                c = size;
+                break;
+            }
+        }
+        if (c == 0)
+            return false;
+        std::uint64_t distance = 0;
+        if (__builtin_mul_overflow(sum.firstOffset, std::uint64_t{c}, &distance) ||
+            distance > UINT64_MAX - kMinMftDistance || position < distance + kMinMftDistance)
+            return false;
+        start = position - distance;
+    } else if (!ResolveFragmentedMft(r.data(), position, allocated, c, start)) {
+        return false;
+    }
+    if (start == 0 || m_base.IsVolumeListed(kFsNtfs, start) || start >= sourceSectors())
+        return false;
+
+    VolumeRecord v;
+    v.startSector = start;
+    v.sectorCount = sourceSectors() - start;
+    v.endSector = sourceSectors();
+    v.fsCode = kFsNtfs;
+    v.fsFamily = kFamilyNtfs;
+    v.fsName = QStringLiteral("NTFS");
+    v.ntfsSectorsPerCluster = static_cast<std::uint16_t>(c);
+    v.mftSector = position - start;
+    v.mftMirrorSector = 0;
+    v.sizeText = FormatSizeText(v.sectorCount);
+    DriveListNode* node = m_base.appendNode(kind, std::move(v));
+    if (!node)
+        return false;
+    ++m_counter;
+    name(node, m_advanced);
+    return true;
+}
+
+std::vector<std::uint32_t> DeepRecognisers::GetExtensionRecords(const std::uint8_t* record, std::uint64_t volumeStart,
+                                                                std::uint32_t c)
+{
+    std::array<std::uint8_t, kRecordBytes> r{};
+    if (!fixedCopy(record, r))
+        return {};
+    const auto at = ntfs::FindAttribute(r.data(), ntfs::kAttributeList, kListAttributeWalk);
+    if (!at || *at + 0x22 > kRecordBytes)
+        return {};
+    const std::uint8_t* a = r.data() + *at;
+    const std::uint32_t attributeLength = bytes::le32(a + 4);
+    const std::uint32_t attributeEnd = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(kRecordBytes, std::uint64_t{*at} + attributeLength));
+    if (a[8] == 0) {
+        // Resident: read in place, within the attribute and the record.
+        const ntfs::ResidentValue value = ntfs::ResidentValueOf(r.data(), *at);
+        if (value.length == 0 || value.offset >= attributeEnd)
+            return {};
+        const std::uint32_t length = std::min(value.length, attributeEnd - value.offset);
+        return mft::ParseAttributeListBlock(r.data() + value.offset, length);
+    }
+    // Non-resident: its clusters, located by its runs from the volume start.
+    std::vector<MftRun> runs;
+    const std::uint32_t runOffset = bytes::le16(a + 0x20);
+    if (runOffset == 0 || *at + runOffset >= kRecordBytes)
+        return {};
+    mft::AppendMftRuns(r.data(), *at + runOffset, c, runs);
+    const std::uint64_t listBytes = std::min<std::uint64_t>(bytes::le64(a + 0x30), kMaxAttributeListBytes);
+    const std::uint32_t blockSectors = c;
+    std::vector<std::uint8_t> block(std::size_t{blockSectors} * 512);
+    std::vector<std::uint32_t> out;
+    std::uint64_t done = 0;
+    std::int64_t lcn = 0;
+    for (const MftRun& run : runs) {
+        if (run.first)
+            lcn = 0;
+        if (__builtin_add_overflow(lcn, signExtend(run.offset, run.width), &lcn) || lcn < 0)
+            break;
+        for (std::uint64_t s = 0; s < run.sectors && done < listBytes; s += blockSectors) {
+            std::uint64_t sector = 0;
+            if (__builtin_mul_overflow(static_cast<std::uint64_t>(lcn), c, &sector) ||
+                __builtin_add_overflow(sector, volumeStart + s, &sector))
+                return out;
+            if (!read(sector, block.data(), blockSectors))
+                return out;
+            const auto length =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(block.size(), listBytes - done));
+            for (const std::uint32_t n : mft::ParseAttributeListBlock(block.data(), length))
+                if (out.size() < kMaxExtensionRecords)
+                    out.push_back(n);
+            done += block.size();
+        }
+        if (done >= listBytes)
+            break;
+    }
+    return out;
+}
+
+bool DeepRecognisers::ResolveFragmentedMft(const std::uint8_t* record, std::uint64_t position,
+                                           std::uint64_t allocated, std::uint32_t& clusterSize,
+                                           std::uint64_t& volumeStart)
+{
+    const MftDataPlace place = mft::LocateMftData(record);
+    if (place.runList == 0)
+        return false;
+    std::array<std::uint8_t, kRecordBytes> extension{};
+    // Each cluster size is tried afresh from the base record.
+    for (std::uint32_t c = 128; c >= 1; c /= 2) {
+        std::vector<MftRun> runs;
+        std::uint64_t sum = mft::AppendMftRuns(record, place.runList, c, runs);
+        if (runs.empty())
+            return false;
+        const std::uint64_t first = runs.front().offset;
+        std::uint64_t distance = 0;
+        if (__builtin_mul_overflow(first, std::uint64_t{c}, &distance) || position < distance)
+            continue;
+        const std::uint64_t start = position - distance;
+        const std::vector<std::uint32_t> numbers = GetExtensionRecords(record, start, c);
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            std::uint64_t half1 = 0;
+            std::uint64_t half2 = 0;
+            if (!mft::MapMftRecord(runs, c, numbers[i], half1, half2))
+                break;
+            if (half1 > UINT64_MAX - start || half2 > UINT64_MAX - start ||
+                !read(start + half1, extension.data(), 1) || !read(start + half2, extension.data() + 512, 1))
+                break;
+            if (std::memcmp(extension.data(), "FILE", 4) != 0)
+                break;
+            const MftDataPlace more = mft::LocateMftData(extension.data());
+            if (!more.qualifies || more.runList == 0)
+                break;
+            const std::uint64_t added = mft::AppendMftRuns(extension.data(), more.runList, c, runs);
+            if (runs.empty())
+                break;
+            sum += added;
+        }
+        std::uint64_t bytes = 0;
+        if (!__builtin_mul_overflow(sum, std::uint64_t{512} * c, &bytes) && bytes == allocated && start != 0) {
+            clusterSize = c;
+            volumeStart = start;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- ext superblocks ------------------------------------------------------
+
+std::uint32_t DeepRecognisers::validExtDescriptors(const std::uint8_t* sector, std::uint32_t perSector, bool wide,
+                                                   std::uint64_t volumeSectors, std::uint32_t b,
+                                                   std::uint32_t upTo) const
+{
+    const std::uint32_t stride = 512 / perSector;
+    std::uint32_t valid = 0;
+    for (std::uint32_t i = 0; i < std::min(perSector, upTo); ++i) {
+        const std::uint8_t* d = sector + std::size_t{i} * stride;
+        const std::uint32_t word = bytes::le32(d);
+        if (word == 0 || word == 0xFFFFFFFFu)
+            return valid;
+        for (const std::uint32_t at : {0u, 4u, 8u}) {
+            std::uint64_t block = bytes::le32(d + at);
+            if (wide && stride >= 0x2C)
+                block |= static_cast<std::uint64_t>(bytes::le32(d + 0x20 + at)) << 32;
+            // Block bitmap, inode bitmap and inode table inside the volume.
+            if (block == 0 || block > volumeSectors / b)
+                return valid;
+        }
+        ++valid;
+    }
+    return valid;
+}
+
+bool DeepRecognisers::extDirectoryAt(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b,
+                                     std::uint64_t blocks, std::uint64_t inodeTable)
+{
+    const std::uint16_t inodeSize = bytes::le16(sb + 88);
+    const bool usual = inodeSize >= 128 && inodeSize <= 256;
+    const std::uint32_t perSector = usual ? 512u / inodeSize : 4u;
+    const std::uint32_t size = usual ? inodeSize : 128u;
+    std::uint64_t m = bytes::le32(sb + 40) / perSector;
+    if (m > kMaxInodeSectors)
+        m = kShortInodeScan;
+    if (inodeTable == 0 || inodeTable >= blocks)
+        return false;
+    std::array<std::uint8_t, 512> sector{};
+    std::array<std::uint8_t, 512> other{};
+    const auto blockSector = [&](std::uint64_t block, std::uint64_t& out) {
+        return block != 0 && block < blocks && !__builtin_mul_overflow(block, std::uint64_t{b}, &out) &&
+               !__builtin_add_overflow(out, start, &out);
+    };
+    std::uint64_t tableSector = 0;
+    if (!blockSector(inodeTable, tableSector))
+        return false;
+    for (std::uint64_t s = 0; s < m; ++s) {
+        if (m_cb.stopped && m_cb.stopped())
+            return false;
+        if (!read(tableSector + s, sector.data(), 1))
+            continue;
+        for (std::uint32_t i = 0; i < perSector; ++i) {
+            const std::uint8_t* inode = sector.data() + std::size_t{i} * size;
+            if ((bytes::le16(inode) & 0xF000) != 0x4000)
+                continue;
+            const std::uint32_t flags = bytes::le32(inode + 0x20);
+            const std::uint8_t* iblock = inode + 0x28;
+            std::uint64_t dataBlock = 0;
+            if ((flags & kExtentsFlag) && bytes::le16(iblock) == kExtentMagic) {
+                if (flags & kHashedIndexFlag)
+                    continue;
+                if (bytes::le16(iblock + 2) == 0)
+                    continue;
+                if (bytes::le16(iblock + 6) == 0) {
+                    dataBlock = (static_cast<std::uint64_t>(bytes::le16(iblock + 18)) << 32) | bytes::le32(iblock + 20);
+                } else {
+                    const std::uint64_t leaf =
+                        (static_cast<std::uint64_t>(bytes::le16(iblock + 20)) << 32) | bytes::le32(iblock + 16);
+                    std::uint64_t leafSector = 0;
+                    if (!blockSector(leaf, leafSector) || !read(leafSector, other.data(), 1))
+                        continue;
+                    if (bytes::le16(other.data()) != kExtentMagic || bytes::le16(other.data() + 6) != 0 ||
+                        bytes::le16(other.data() + 2) == 0)
+                        continue;
+                    dataBlock = (static_cast<std::uint64_t>(bytes::le16(other.data() + 18)) << 32) |
+                                bytes::le32(other.data() + 20);
+                }
+            } else {
+                dataBlock = bytes::le32(iblock);
+            }
+            std::uint64_t dataSector = 0;
+            if (!blockSector(dataBlock, dataSector) || !read(dataSector, other.data(), 1))
+                continue;
+            if (other[8] == '.' && other[20] == '.' && other[21] == '.')
+                return true;
+        }
+    }
+    return false;
+}
+
+bool DeepRecognisers::RecogniseExtSuperblock(const std::uint8_t* sector, std::uint64_t position, std::uint8_t kind,
+                                             std::uint64_t* count)
+{
+    std::array<std::uint8_t, 512> sb{};
+    std::memcpy(sb.data(), sector, sb.size());
+    // The check the drive list and the ext engine take superblocks through.
+    if (CheckExtSuperblock(sb.data()) == 0)
+        return false;
+    const std::uint64_t blocks = (static_cast<std::uint64_t>(bytes::le32(sb.data() + 336)) << 32) |
+                                 bytes::le32(sb.data() + 4);
+    if (position > UINT64_MAX - 2 || IsExtBackupPosition(position + 2))
+        return false;
+    const std::uint32_t logBlock = bytes::le32(sb.data() + 24);
+    if (logBlock > 2)
+        return false;
+    const std::uint32_t b = 2u << logBlock;
+    std::uint64_t sectors = 0;
+    if (__builtin_mul_overflow(blocks, std::uint64_t{b}, &sectors) || sectors > sourceSectors())
+        return false;
+    const std::uint32_t inodes = bytes::le32(sb.data());
+    const std::uint32_t inodesPerGroup = bytes::le32(sb.data() + 40);
+    // Only the descriptors of groups that exist need be usable (a volume of
+    // one group has one).
+    const std::uint64_t groups = (std::uint64_t{inodes} + inodesPerGroup - 1) / inodesPerGroup;
+
+    const std::uint32_t g = b == 8 ? 8 : 4;
+    const bool wideLayout = (bytes::le32(sb.data() + 96) & 0x80) != 0 && bytes::le16(sb.data() + 254) > 32;
+    const std::uint32_t descSize = wideLayout ? bytes::le16(sb.data() + 254) : 32;
+    const std::uint32_t perSector = std::max<std::uint32_t>(1, 512 / descSize);
+    const auto first = static_cast<std::uint32_t>(std::min<std::uint64_t>(perSector, groups));
+
+    std::array<std::uint8_t, 512> descriptors{};
+    std::uint32_t r = 0;
+    const auto descriptorsAt = [&](std::uint64_t at) {
+        return read(at, descriptors.data(), 1) &&
+               validExtDescriptors(descriptors.data(), perSector, wideLayout, sectors, b, first) == first;
+    };
+    if (!descriptorsAt(position + g)) {
+        r = 2;
+        if (!descriptorsAt(position + g + r))
+            return false;
+    }
+    const auto tableOf = [&](const std::uint8_t* d) {
+        std::uint64_t t = bytes::le32(d + 8);
+        if (wideLayout && descSize >= 0x2C)
+            t |= static_cast<std::uint64_t>(bytes::le32(d + 0x28)) << 32;
+        return t;
+    };
+    const std::uint64_t inodeTable = tableOf(descriptors.data());
+    const std::uint64_t blocksPerGroup = bytes::le32(sb.data() + 32);
+
+    // Where the volume may start: at Q, or, for a copy at the start of a
+    // block group, k groups before it (k = 1 and 3, the first groups with
+    // copies when superblocks are sparse). With 1 KiB blocks a copy's
+    // descriptors pass the test at Q itself, so both are tried there.
+    std::vector<std::uint64_t> starts;
+    const std::uint64_t superblockSector = position + 2;
+    if (r == 0)
+        starts.push_back(position);
+    if (r == 2 || b == 2) {
+        const std::uint64_t groupStart = b == 2 ? position : superblockSector;
+        for (const std::uint64_t k : {1ull, 3ull}) {
+            std::uint64_t back = 0;
+            if (!__builtin_mul_overflow(k * blocksPerGroup, std::uint64_t{b}, &back) && back <= groupStart)
+                starts.push_back(groupStart - back);
+        }
+    }
+    std::optional<std::uint64_t> found;
+    for (const std::uint64_t start : starts) {
+        if (start > sourceSectors() || sectors > sourceSectors() - start)
+            continue;
+        if (extDirectoryAt(start, sb.data(), b, blocks, inodeTable)) {
+            found = start;
+            break;
+        }
+        if (m_cb.stopped && m_cb.stopped())
+            return false;
+    }
+    if (!found || m_base.IsVolumeListed(0x83, *found))
+        return false;
+
+    VolumeRecord v;
+    v.startSector = *found;
+    v.sectorCount = sectors;
+    v.endSector = *found + sectors;
+    v.fsCode = 0x83;
+    v.fsFamily = kFamilyExt;
+    v.fsName = QStringLiteral("EXTx");
+    v.extSuperblockSector = *found + 2;
+    v.extSectorsPerBlock = b;
+    v.totalBytes = sectors * 512;
+    const std::uint64_t freeBlocks = (static_cast<std::uint64_t>(bytes::le32(sb.data() + 344)) << 32) |
+                                     bytes::le32(sb.data() + 12);
+    v.freeSpace = std::min(freeBlocks, blocks) * b * 512;
+    v.spansDisks = 0;
+    v.sizeText = FormatSizeText(sectors);
+    if (!m_base.appendNode(kind, std::move(v)))
+        return false;
+    RecordExtBackupPositions(*found, sb.data(), b, g);
+    if (count)
+        *count = sectors;
+    return true;
+}
+
+void DeepRecognisers::RecordExtBackupPositions(std::uint64_t start, const std::uint8_t* sb, std::uint32_t b,
+                                               std::uint32_t g)
+{
+    m_extBackups.clear();
+    const std::uint64_t blocks = (static_cast<std::uint64_t>(bytes::le32(sb + 336)) << 32) | bytes::le32(sb + 4);
+    const std::uint64_t sectors = blocks * b;
+    const std::uint64_t perGroup = bytes::le32(sb + 32);
+    const std::uint64_t firstData = bytes::le32(sb + 20);
+    const bool wideLayout = (bytes::le32(sb + 96) & 0x80) != 0 && bytes::le16(sb + 254) > 32;
+    const std::uint32_t perSector = std::max<std::uint32_t>(1, 512 / (wideLayout ? bytes::le16(sb + 254) : 32u));
+    const std::uint64_t groups = std::min<std::uint64_t>((blocks - firstData + perGroup - 1) / perGroup,
+                                                         limits::kMaxExtBackupPositions);
+    std::array<std::uint8_t, 512> sector{};
+    std::uint64_t k = 0;
+    for (std::uint64_t s = 0; k < groups; ++s) {
+        if (!read(start + g + s, sector.data(), 1))
+            return;
+        const auto inSector = static_cast<std::uint32_t>(std::min<std::uint64_t>(perSector, groups - k));
+        const std::uint32_t valid = validExtDescriptors(sector.data(), perSector, wideLayout, sectors, b, inSector);
+        for (std::uint32_t i = 0; i < valid && k < groups; ++i, ++k) {
+            // Where the superblock (or its copy) of group k begins.
+            m_extBackups.insert(k == 0 ? start + 2 : start + (k * perGroup + firstData) * b);
+        }
+        if (valid < inSector)
+            return;
+    }
+}
+
+// --- FAT directory-cluster groups -----------------------------------------
+
+std::uint32_t DeepRecognisers::VoteGroupClusterSize(std::vector<DirectoryClusterCandidate>& group)
+{
+    const std::size_t n = std::min(group.size(), kMaxVotedRecords);
+    std::array<std::uint64_t, 8> all{};
+    std::vector<std::array<std::uint32_t, 8>> per(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const DirectoryClusterCandidate& a = group[i];
+            const DirectoryClusterCandidate& bRec = group[j];
+            if (bRec.cluster <= a.cluster || bRec.sector <= a.sector)
+                continue;
+            const std::uint64_t q = (bRec.sector - a.sector) / (bRec.cluster - a.cluster);
+            if (q == 0 || q > 128 || (q & (q - 1)) != 0)
+                continue;
+            const auto k = static_cast<std::uint32_t>(__builtin_ctzll(q));
+            ++all[k];
+            ++per[i][k];
+            ++per[j][k];
+        }
+    }
+    const auto best = [](const auto& votes) -> std::uint32_t {
+        std::uint32_t answer = 0;
+        std::uint64_t most = 0;
+        for (std::uint32_t k = 0; k < 8; ++k)
+            if (votes[k] > most) {
+                most = votes[k];
+                answer = 1u << k;
+            }
+        return answer;
+    };
+    for (std::size_t i = 0; i < group.size(); ++i)
+        group[i].vote = static_cast<std::uint8_t>(i < n ? best(per[i]) : 0);
+    return best(all);
+}
+
+bool DeepRecognisers::startsFat(std::uint64_t sector)
+{
+    std::array<std::uint8_t, 512> s{};
+    return read(sector, s.data(), 1) && isFatStart(s.data());
+}
+
+// Walks back from `from` for a sector that begins a FAT: its number, or 0
+// when the walk reached sector 0 or read its most (`read` tells which).
+std::uint64_t DeepRecognisers::fatSignatureBackwards(std::uint64_t from, std::uint64_t& readCount)
+{
+    std::vector<std::uint8_t> block(std::size_t{kBackwardBlock} * 512);
+    std::uint64_t j = from;
+    readCount = 0;
+    while (j != 0 && readCount < kMaxBackwardSectors) {
+        // The block of sectors [low, j], never sector 0.
+        const std::uint64_t span = std::min<std::uint64_t>({kBackwardBlock, j, kMaxBackwardSectors - readCount});
+        const std::uint64_t low = j - span + 1;
+        const bool ok = read(low, block.data(), static_cast<std::uint32_t>(span));
+        for (std::uint64_t s = j + 1; s-- > low;) {
+            ++readCount;
+            if (ok && isFatStart(block.data() + (s - low) * 512))
+                return s;
+        }
+        j = low - 1;
+        if (m_cb.verifyProgress)
+            m_cb.verifyProgress(static_cast<std::uint32_t>(readCount + 1));
+    }
+    return 0;
+}
+
+bool DeepRecognisers::VerifyFatGroup(const std::vector<DirectoryClusterCandidate>& group, std::uint32_t clusterVote,
+                                     std::uint32_t& verifyCounter, std::uint8_t kind)
+{
+    const std::uint64_t S = sourceSectors();
+    Tally tally;
+    for (const DirectoryClusterCandidate& rec : group) {
+        if (rec.vote == 0 || rec.cluster < 2)
+            continue;
+        const std::uint64_t back = std::uint64_t{rec.cluster - 2} * rec.vote;
+        if (back > rec.sector)
+            continue;
+        TallyPair(tally, rec.sector - back, rec.vote);
+    }
+    SortTallyByCount(tally);
+
+    enum Type : std::uint8_t { kFat12 = 0, kFat16 = 1, kFat32 = 2 };
+    for (const TallyEntry& entry : tally) {
+        if (m_cb.stopped && m_cb.stopped())
+            return false;
+        ++verifyCounter;
+        if (m_cb.verifying)
+            m_cb.verifying(verifyCounter);
+        const std::uint64_t v0 = entry.value;
+        const std::uint32_t c = entry.tag;
+        bool found = false;
+        bool secondCopy = false;
+        bool smallFat32 = false;
+        std::uint64_t readCount = 0;
+        const std::uint64_t j = fatSignatureBackwards(v0, readCount);
+        found = j != 0;
+        std::uint64_t h = 0;
+        if (!found && readCount < kMaxBackwardSectors) {
+            // The walk reached the source's start.
+            if (v0 < 96)
+                continue;
+            h = v0 <= 2111 ? (v0 - 96) / 2 : (v0 - 95) / 2;
+        } else if (!found) {
+            h = 1;
+        } else {
+            const std::uint64_t d = v0 - j;
+            bool checkOther = false;
+            if (d == 0) {
+                continue;
+            } else if (d == 1) {
+                h = 1;
+            } else if (d < 1024 && j >= d && startsFat(j - d)) {
+                // Two FAT copies d sectors apart and none of a root folder
+                // between the second and cluster 2: a FAT32 volume whose
+                // FATs are shorter than 1,024 sectors.
+                h = d;
+                secondCopy = true;
+                smallFat32 = true;
+            } else if (d < 1024) {
+                if (d <= 298) {
+                    if (d <= 32)
+                        continue;
+                    h = d - 32;
+                    checkOther = true;
+                } else {
+                    h = (d - 32) / 2;
+                    found = false;
+                    secondCopy = true;
+                }
+            } else if (j >= d && d < kMaxBackwardSectors) {
+                h = d;
+                checkOther = true;
+            } else {
+                h = d / 2;
+                found = false;
+                secondCopy = true;
+            }
+            if (checkOther && j >= h && startsFat(j - h))
+                secondCopy = true;
+        }
+        if (h == 0 || v0 / 2 < h)
+            continue;
+
+        std::uint64_t v = v0 - 2 * h;
+        Type type = kFat32;
+        std::uint32_t reserved = 32;
+        std::uint16_t rootSectors = 0;
+        // Taken to be two FATs' distance when the FAT would have more entries
+        // than the volume clusters; not when both copies were seen h apart
+        // (a FAT is often rounded up past the clusters it needs).
+        const bool bothCopiesSeen = found && secondCopy;
+        const auto halveWhenTooLarge = [&](std::uint64_t entriesOfH) {
+            if (!bothCopiesSeen && (S - std::min(S, v)) / clusterVote < entriesOfH) {
+                h /= 2;
+                v = v0 - 2 * h;
+                secondCopy = true;
+                found = false;
+            }
+        };
+        if (h == 1 || smallFat32) {
+            type = kFat32;
+        } else if (h >= 1024) {
+            type = kFat32;
+            halveWhenTooLarge(((h - 1) * 512) / 4);
+        } else if (h <= 19) {
+            type = kFat12;
+            reserved = 1;
+            rootSectors = 32;
+            halveWhenTooLarge(h * 1024 / 3);
+        } else if (h <= 266) {
+            type = kFat16;
+            reserved = 1;
+            rootSectors = 32;
+            halveWhenTooLarge(((h - 1) * 512) / 2);
+        } else {
+            type = kFat16;
+            reserved = 1;
+            rootSectors = 32;
+            h /= 2;
+        }
+        const std::uint64_t below = type == kFat32 ? 32 : 33;
+        if (v < below)
+            continue;
+        v -= below;
+
+        const std::uint64_t entries = type == kFat12 ? h * 1024 / 3 : (type == kFat16 ? h * 256 : h * 128);
+        std::uint64_t count = entries * c;
+        bool accepted = false;
+        if (type == kFat32) {
+            accepted = h == 1 || h > 266 || smallFat32;
+            if (h == 1)
+                count = S - v;
+        } else if (type == kFat16) {
+            accepted = h <= 266;
+        } else {
+            accepted = h <= 19;
+        }
+        if (!accepted || count == 0)
+            continue;
+        // No volume reaches past the source's end.
+        count = std::min(count, S - v);
+
+        // A found volume already at this start is not reported again.
+        for (const auto& n : m_base.found())
+            if (isDeepKind(n->kind) && n->volume && n->volume->fsFamily == kFamilyFat && n->volume->startSector == v)
+                return true;
+
+        std::vector<std::uint32_t> clusters;
+        clusters.reserve(std::min(group.size(), limits::kMaxLostGroupClusters));
+        for (const DirectoryClusterCandidate& rec : group)
+            if (clusters.size() < limits::kMaxLostGroupClusters)
+                clusters.push_back(rec.cluster);
+
+        VolumeRecord rec;
+        rec.startSector = v;
+        rec.sectorCount = count;
+        rec.endSector = v + count - 1;
+        rec.fsCode = type;
+        rec.fsFamily = kFamilyFat;
+        rec.fsName = type == kFat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
+        rec.sectorsPerCluster = static_cast<std::uint8_t>(clusterVote);
+        rec.fatSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(h, UINT32_MAX));
+        rec.reservedSectors = reserved;
+        rec.rootDirSectors = rootSectors;
+        rec.extraList = clusters;
+        rec.extraCount = static_cast<std::uint32_t>(clusters.size());
+        rec.sizeText = FormatSizeText(count);
+        // The alternative reading differs from this one only where it says so.
+        VolumeRecord alt = rec;
+        m_base.clip(rec, true);
+        DriveListNode* node = m_base.appendNode(kind, std::move(rec));
+        if (!node)
+            return true;
+        name(node, m_advanced);
+
+        if (h == 1 || (secondCopy && found))
+            return true;
+        // The alternative reading: a FAT of one sector.
+        const bool fat32 = v0 > 513;
+        const std::uint64_t altReserved = fat32 ? 32 : 1;
+        const std::uint64_t altRoot = fat32 ? 0 : 32;
+        if (v0 < 2 + altRoot + altReserved)
+            return true;
+        alt.startSector = v0 - 2 - altRoot - altReserved;
+        alt.sectorCount = S - alt.startSector;
+        if (!fat32)
+            alt.sectorCount = std::min(alt.sectorCount, kMaxFat16Sectors);
+        alt.endSector = alt.startSector + alt.sectorCount - 1;
+        alt.fsCode = fat32 ? kFat32 : kFat16;
+        alt.fsName = fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT");
+        alt.fatSize = 1;
+        alt.reservedSectors = static_cast<std::uint32_t>(altReserved);
+        alt.rootDirSectors = static_cast<std::uint16_t>(altRoot);
+        alt.sizeText = FormatSizeText(alt.sectorCount);
+        if (DriveListNode* second = m_base.appendNode(kind, std::move(alt)))
+            name(second, m_advanced);
+        return true;
+    }
+    return false;
+}
+
+void DeepRecognisers::GroupAndVerify(std::vector<DirectoryClusterCandidate>& candidates, std::uint8_t kind)
+{
+    m_verifyCounter = 0;
+    std::vector<std::uint64_t> implied(candidates.size());
+    std::vector<std::size_t> order(candidates.size());
+    for (const std::uint32_t c : kTriedClusterSizes) {
+        // Records that imply no start inside the source take part in no group.
+        constexpr std::uint64_t kNone = UINT64_MAX;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const DirectoryClusterCandidate& rec = candidates[i];
+            const std::uint64_t back = rec.cluster >= 2 ? std::uint64_t{rec.cluster - 2} * c : kNone;
+            implied[i] = back <= rec.sector ? rec.sector - back : kNone;
+        }
+        // Groups by implied start, each in the order of its first record,
+        // its records in their order.
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return implied[a] < implied[b]; });
+        struct Span {
+            std::size_t first;
+            std::size_t begin;
+            std::size_t end;
+        };
+        std::vector<Span> groups;
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t e = i;
+            while (e < order.size() && implied[order[e]] == implied[order[i]])
+                ++e;
+            if (implied[order[i]] != kNone && e - i >= kMinGroupRecords)
+                groups.push_back({order[i], i, e});
+            i = e;
+        }
+        std::sort(groups.begin(), groups.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+        for (const Span& span : groups) {
+            if (m_cb.stopped && m_cb.stopped())
+                return;
+            std::vector<DirectoryClusterCandidate> group;
+            group.reserve(span.end - span.begin);
+            for (std::size_t k = span.begin; k < span.end && group.size() < limits::kMaxLostGroupRecords; ++k)
+                group.push_back(candidates[order[k]]);
+            const std::uint32_t vote = VoteGroupClusterSize(group);
+            if (vote != 0 && VerifyFatGroup(group, vote, m_verifyCounter, kind))
+                ++m_counter;
+        }
+    }
+}
+
+} // namespace lostpartition

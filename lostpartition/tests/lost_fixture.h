@@ -1,0 +1,141 @@
+// The disk image the lost-volume search tests share (made by
+// fixtures/make_lost_images.sh at test time), and a helper that runs one
+// search on the worker thread and collects its signals.
+#pragma once
+
+#include "lostpartition/search_thread.h"
+
+#include "tests/support/test_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace lostfixture {
+
+struct LayoutEntry {
+    std::uint64_t start = 0;
+    std::uint64_t count = 0;
+    QString type;
+};
+
+struct Fixture {
+    QString dir;
+    QString image;
+    std::vector<LayoutEntry> layout;
+    std::uint64_t sectors = 0;
+    bool skipped = false;
+    QString failure;
+};
+
+// Each test program makes its own copy (its name in `folder`), so that test
+// programs running at the same time do not write one image together.
+inline const Fixture& lostImages(const char* folder = "lost-images")
+{
+    static Fixture f = [folder] {
+        Fixture out;
+        out.dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QLatin1String(folder));
+        QByteArray log;
+        const int rc = testutil::run(QStringLiteral("bash"),
+                                     {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_lost_images.sh"), out.dir},
+                                     &log);
+        if (rc != 0) {
+            out.skipped = testutil::fixtureSkipped(rc);
+            out.failure = QString::fromUtf8(log);
+            return out;
+        }
+        out.image = QDir(out.dir).filePath(QStringLiteral("lost.img"));
+        out.sectors = static_cast<std::uint64_t>(QFileInfo(out.image).size()) / 512;
+        const QByteArray text = testutil::readFile(QDir(out.dir).filePath(QStringLiteral("lost.layout")));
+        for (const QByteArray& line : text.split('\n')) {
+            const auto parts = line.split(' ');
+            if (parts.size() == 3)
+                out.layout.push_back({parts[0].toULongLong(), parts[1].toULongLong(), QString::fromUtf8(parts[2])});
+        }
+        return out;
+    }();
+    return f;
+}
+
+struct SearchRun {
+    std::vector<DriveListNode> found;   // copies of the reported nodes
+    QStringList names;
+    QStringList texts;                  // ProcessInfo texts
+    std::vector<quint8> disks;
+    std::vector<ulong> otherMaxProgress;
+    ulong currentMax = 100;
+    int init = 0;
+    int finish = 0;
+    int maxProgress = 0;
+    int progress = 0;
+    int info = 0;
+};
+
+// Runs one search on the worker thread and collects its signals on this
+// (the GUI) thread.
+inline SearchRun search(ThreadForSearchVolume& thread, const lostpartition::SearchTarget& target,
+                        std::shared_ptr<const DriveList> listed, std::uint8_t mode)
+{
+    SearchRun run;
+    QObject context;
+    if (mode == 0) {
+        QObject::connect(&thread, &ThreadForSearchVolume::InitQuickSearchLostVolume, &context,
+                         [&] { ++run.init; });
+        QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context,
+                         [&] { ++run.finish; });
+    } else {
+        QObject::connect(&thread, &ThreadForSearchVolume::InitDeepSearchLostVolume, &context, [&] { ++run.init; });
+        QObject::connect(&thread, &ThreadForSearchVolume::FinishDeepSearchLostVolume, &context,
+                         [&] { ++run.finish; });
+    }
+    QObject::connect(&thread, &ThreadForSearchVolume::SetMaxProgressValue, &context, [&](ulong v) {
+        if (v == 100u)
+            ++run.maxProgress;
+        else
+            run.otherMaxProgress.push_back(v);
+        run.currentMax = v;
+    });
+    QObject::connect(&thread, &ThreadForSearchVolume::SetProgressValue, &context, [&](ulong v) {
+        EXPECT_LE(v, run.currentMax);
+        ++run.progress;
+    });
+    QObject::connect(&thread, &ThreadForSearchVolume::ProcessInfo, &context, [&](const QString& text) {
+        ++run.info;
+        run.texts << text;
+    });
+    QObject::connect(&thread, &ThreadForSearchVolume::AddSearchDrive, &context,
+                     [&](void* node, const QString& name, quint16 count, quint8 disk) {
+                         EXPECT_EQ(count, 1);
+                         const DriveListNode* published = thread.publishedNode(node);
+                         ASSERT_NE(published, nullptr);
+                         run.found.push_back(*published);
+                         run.names << name;
+                         run.disks.push_back(disk);
+                     });
+    EXPECT_TRUE(thread.StartSearch(mode, target, std::move(listed)));
+    EXPECT_TRUE(testutil::spinUntil([&] { return run.finish > 0; }, 120000));
+    thread.wait();
+    QCoreApplication::processEvents();
+    return run;
+}
+
+inline QString copyImage(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_EQ(testutil::run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), lostImages().image, path}),
+              0);
+    return path;
+}
+
+inline void zeroSector(const QString& image, std::uint64_t sector)
+{
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(static_cast<qint64>(sector * 512)));
+    ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
+}
+
+} // namespace lostfixture
