@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -140,6 +141,13 @@ void UpdatePreference::applyGeometry()
         widgets[i]->setFixedSize(r.size());
         widgets[i]->move(r.topLeft());
     }
+    // The separator below the button keeps its place under the scaled
+    // widgets, and its line spans the scaled width.
+    const QRect line = ui::scaled(QRect(0, 150, 460, 20));
+    form.label_5->setGeometry(line);
+    const QPixmap picture(QStringLiteral(":/images/img_MainPageLine.png"));
+    if (!picture.isNull())
+        form.label_5->setPixmap(picture.scaled(line.width(), picture.height()));
 }
 
 void UpdatePreference::CheckUpdate()

@@ -9,6 +9,7 @@
 #include "settings_fixture.h"
 
 #include <QDir>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <sys/stat.h>
@@ -20,7 +21,8 @@ namespace {
 // Every temporary file of this program goes below the build tree, so that the
 // shared temporary folder of the machine is never touched.
 const bool g_tmpSet = [] {
-    const QString tmp = QStringLiteral(QDR_TEST_BINARY_DIR "/update_check_tmp");
+    // One folder per process: ctest runs this program on several screens at once.
+    const QString tmp = QStringLiteral(QDR_TEST_BINARY_DIR "/update_check_tmp/%1").arg(::getpid());
     QDir(tmp).removeRecursively();
     QDir().mkpath(tmp);
     qputenv("TMPDIR", QFile::encodeName(tmp));

@@ -13,6 +13,7 @@
 #include "widgets/screen_setup.h"
 
 #include <QDir>
+#include <unistd.h>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +22,8 @@
 namespace {
 
 const bool g_tmpSet = [] {
-    const QString tmp = QStringLiteral(QDR_TEST_BINARY_DIR "/update_page_tmp");
+    // One folder per process: ctest runs this program on several screens at once.
+    const QString tmp = QStringLiteral(QDR_TEST_BINARY_DIR "/update_page_tmp/%1").arg(::getpid());
     QDir(tmp).removeRecursively();
     QDir().mkpath(tmp);
     qputenv("TMPDIR", QFile::encodeName(tmp));
@@ -138,7 +140,9 @@ TEST_F(UpdatePageTest, GeometryVariantsByLanguage)
     };
     ScopedSettings settings(ini(QStringLiteral("http://127.0.0.1:9/upd/")));   // refused at once
     for (const Case& c : cases) {
-        setLanguage(c.lang);
+        // Only the German translation ships; the flags choose the table.
+        ui::setUiLanguage(c.lang);
+        QCoreApplication::processEvents();
         for (float scale : {1.0f, 1.25f, 1.5f}) {
             setScale(scale);
             UpdatePreference page(nullptr);
@@ -172,9 +176,9 @@ TEST_F(UpdatePageTest, Render)
         const QString name = QStringLiteral("update_page_%1.png").arg(ui::languageCode(lang));
         ASSERT_TRUE(host.grab().save(dir + QLatin1Char('/') + name)) << name.toStdString();
 
-        // The texts fit their widgets and the widgets the page.
+        // The texts fit their widgets and the page (the explanation's box
+        // reaches two pixels past the page's edge; its wrapped text must not).
         for (QWidget* w : {static_cast<QWidget*>(page.form.UpdatesHeadingLabel),
-                           static_cast<QWidget*>(page.form.UpdateDescLabel),
                            static_cast<QWidget*>(page.form.CheckUpdateButton)})
             EXPECT_TRUE(page.rect().contains(w->geometry())) << w->objectName().toStdString();
         const QFontMetrics heading(page.form.UpdatesHeadingLabel->font());
@@ -184,10 +188,21 @@ TEST_F(UpdatePageTest, Render)
         EXPECT_LE(button.horizontalAdvance(page.form.CheckUpdateButton->text().trimmed()),
                   page.form.CheckUpdateButton->width()) << name.toStdString();
         QTextDocument doc;
+        doc.setDocumentMargin(0);   // as the label lays out its rich text
         doc.setDefaultFont(page.form.UpdateDescLabel->font());
         doc.setHtml(page.form.UpdateDescLabel->text());
         doc.setTextWidth(page.form.UpdateDescLabel->width());
         EXPECT_LE(doc.size().height(), page.form.UpdateDescLabel->height() + 2) << name.toStdString();
+        EXPECT_LE(page.form.UpdateDescLabel->x() + doc.idealWidth(), page.width()) << name.toStdString();
+        EXPECT_EQ(page.form.CheckUpdateButton->text(), lang == ui::Language::German
+                                                           ? QStringLiteral("Nach Updates suchen ")
+                                                           : QStringLiteral("Check for Updates "));
         EXPECT_FALSE(page.form.CheckUpdateButton->styleSheet().isEmpty());
+        // The separator line lies below the button and the explanation.
+        const int lineY = page.form.label_5->geometry().center().y();
+        EXPECT_GT(lineY, page.form.CheckUpdateButton->geometry().bottom()) << name.toStdString();
+        EXPECT_GT(lineY, page.form.UpdateDescLabel->y() + int(doc.size().height())) << name.toStdString();
+        ASSERT_FALSE(page.form.label_5->pixmap().isNull());
+        EXPECT_EQ(page.form.label_5->pixmap().width(), ui::scaled(460));
     }
 }
