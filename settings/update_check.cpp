@@ -25,6 +25,7 @@ constexpr int kMaxPartDigits = 9;   // fits a quint32 whole
 std::mutex g_mutex;
 QList<QSslCertificate> g_extraCas;
 std::unique_ptr<UpdatePresenter> g_presenter;
+bool g_presenterInstalled = false;   // installed, not made on first use
 
 bool isHexDigest(const QByteArray& text)
 {
@@ -147,12 +148,13 @@ UpdatePresenter& updatePresenter()
 bool hasInstalledUpdatePresenter()
 {
     std::lock_guard lock(g_mutex);
-    return g_presenter != nullptr;
+    return g_presenterInstalled;
 }
 
 std::unique_ptr<UpdatePresenter> installUpdatePresenter(std::unique_ptr<UpdatePresenter> presenter)
 {
     std::lock_guard lock(g_mutex);
+    g_presenterInstalled = presenter != nullptr;
     std::swap(g_presenter, presenter);
     return presenter;
 }

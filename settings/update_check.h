@@ -108,7 +108,9 @@ public:
     QStringList offeredVersions;
 };
 
+// The installed presenter; a recording one is made when none was installed.
 UpdatePresenter& updatePresenter();
+// True once a presenter was installed (not merely made on first use).
 bool hasInstalledUpdatePresenter();
 std::unique_ptr<UpdatePresenter> installUpdatePresenter(std::unique_ptr<UpdatePresenter> presenter);
 

@@ -156,6 +156,22 @@ TEST_F(UpdatePageTest, GeometryVariantsByLanguage)
     }
 }
 
+TEST_F(UpdatePageTest, RetranslatesWhenTheLanguageChanges)
+{
+    ScopedSettings settings(ini(QStringLiteral("http://127.0.0.1:9/upd/")));   // refused at once
+    QWidget host;
+    UpdatePreference page(&host);
+    host.show();
+    waitFor(page.UpdateChecker);
+    EXPECT_EQ(page.form.CheckUpdateButton->text(), QStringLiteral("Check for Updates "));
+    setLanguage(ui::Language::German);
+    EXPECT_EQ(page.form.CheckUpdateButton->text(), QStringLiteral("Nach Updates suchen "));
+    EXPECT_TRUE(page.form.UpdateDescLabel->text().contains(QStringLiteral("Internetverbindung")));
+    setLanguage(ui::Language::English);
+    EXPECT_EQ(page.form.CheckUpdateButton->text(), QStringLiteral("Check for Updates "));
+    EXPECT_TRUE(presenter->messages.isEmpty()) << "the silent check says nothing, refused or not";
+}
+
 TEST_F(UpdatePageTest, Render)
 {
     const int dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0 ? qEnvironmentVariableIntValue("QDR_RENDER_DPI")
