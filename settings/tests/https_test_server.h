@@ -145,9 +145,14 @@ inline bool haveOpenssl()
 
 // One answer of the server.
 struct Route {
+    Route(int s = 200, QByteArray b = {}, QByteArray extra = {}, QByteArray auth = {})
+        : status(s), body(std::move(b)), extraHeaders(std::move(extra)), authorization(std::move(auth))
+    {
+    }
     int status = 200;
     QByteArray body;
     QByteArray extraHeaders;   // "Name: value\r\n" lines
+    QByteArray authorization;  // when set, the request must carry this Authorization value, else 401
 };
 
 // Serves `routes` by path; every other path gets 404.
@@ -197,7 +202,11 @@ private:
                 requests.append(line);
                 const QList<QByteArray> parts = line.split(' ');
                 const QByteArray path = parts.size() > 1 ? parts[1] : QByteArray();
-                const Route r = routes.value(path, Route{404, QByteArrayLiteral("not here"), {}});
+                Route r = routes.value(path, Route{404, QByteArrayLiteral("not here"), {}, {}});
+                if (!r.authorization.isEmpty() &&
+                    !head.contains("\r\nAuthorization: " + r.authorization + "\r\n") &&
+                    !head.endsWith("\r\nAuthorization: " + r.authorization))
+                    r = Route{401, {}, "WWW-Authenticate: Basic realm=\"updates\"\r\n", {}};
                 QByteArray answer = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
                 answer += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
                 answer += "Connection: close\r\n" + r.extraHeaders + "\r\n";

@@ -258,6 +258,20 @@ TEST_F(UpdateCheckTest, FailuresAreReportedAndClearTheFlag)
     }
 }
 
+// A user name and password in the address are sent to the server (over TLS,
+// the only way there is) when it asks for them.
+TEST_F(UpdateCheckTest, CredentialsInTheAddressAreSentOverTls)
+{
+    updatetest::HttpsServer server;
+    ASSERT_TRUE(server.listening);
+    server.routes.insert("/upd/QuorvexMarluneforDataRecovery.txt",
+                         {200, "10.0.0.4\n", {}, "Basic " + QByteArray("someone:Secret123").toBase64()});
+    ScopedSettings settings(productIni(QStringLiteral("https://someone:Secret123@127.0.0.1:%1/upd/").arg(server.port())));
+    auto check = runCheck(true);
+    EXPECT_EQ(check->result(), QCheckUpdate::Result::Offered) << check->failureReason().toStdString();
+    EXPECT_EQ(server.requests.size(), 2) << "the first request is answered with 401";
+}
+
 // A user name and password in the address never reach the user's message.
 TEST_F(UpdateCheckTest, CredentialsAreNeverShown)
 {
