@@ -4,11 +4,14 @@
 // that nobody trusts.
 #pragma once
 
+#include "core/global_app.h"
 #include "platform/settings_store.h"
+#include "settings/update_check.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QHash>
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace updatetest {
 
@@ -219,6 +223,53 @@ private:
     }
 
     QSslServer m_server;
+};
+
+// Points TMPDIR at a folder of this process below the build tree, so that the
+// machine's shared temporary folder is never touched (one folder per process:
+// ctest runs a program on several screens at once).
+inline bool usePrivateTmp(const QString& root)
+{
+    const QString tmp = root + QStringLiteral("/%1").arg(::getpid());
+    QDir(tmp).removeRecursively();
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    return true;
+}
+
+// Runs the event loop until `check` has ended.
+inline void waitFor(const update::QCheckUpdate* check)
+{
+    EXPECT_TRUE(waitUntil([check] { return check->finished(); }));
+}
+
+// For one test: the client trusts the test authority, the outcomes are
+// recorded, and no user check is running; all undone at the end.
+class ScopedUpdateClient {
+public:
+    ScopedUpdateClient()
+    {
+        m_previousCas = update::setExtraCaCertificates({TestCertificates::get().ca});
+        auto rec = std::make_unique<update::RecordingUpdatePresenter>();
+        presenter = rec.get();
+        m_previousPresenter = update::installUpdatePresenter(std::move(rec));
+        update::updateState() = {};
+        GlobalAppInstance().ui.UserUpdateCheck = 0;
+    }
+    ~ScopedUpdateClient()
+    {
+        update::setExtraCaCertificates(m_previousCas);
+        update::installUpdatePresenter(std::move(m_previousPresenter));
+        GlobalAppInstance().ui.UserUpdateCheck = 0;
+    }
+    ScopedUpdateClient(const ScopedUpdateClient&) = delete;
+    ScopedUpdateClient& operator=(const ScopedUpdateClient&) = delete;
+
+    update::RecordingUpdatePresenter* presenter = nullptr;
+
+private:
+    QList<QSslCertificate> m_previousCas;
+    std::unique_ptr<update::UpdatePresenter> m_previousPresenter;
 };
 
 } // namespace updatetest

@@ -9,7 +9,6 @@
 #include "settings_fixture.h"
 
 #include <QDir>
-#include <unistd.h>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <sys/stat.h>
@@ -18,16 +17,7 @@ using update::QCheckUpdate;
 
 namespace {
 
-// Every temporary file of this program goes below the build tree, so that the
-// shared temporary folder of the machine is never touched.
-const bool g_tmpSet = [] {
-    // One folder per process: ctest runs this program on several screens at once.
-    const QString tmp = QStringLiteral(QDR_TEST_BINARY_DIR "/update_check_tmp/%1").arg(::getpid());
-    QDir(tmp).removeRecursively();
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    return true;
-}();
+const bool g_tmpSet = updatetest::usePrivateTmp(QStringLiteral(QDR_TEST_BINARY_DIR "/update_check_tmp"));
 
 QByteArray productIni(const QString& link, const QString& version = QStringLiteral("10.0.0.3"))
 {
@@ -45,34 +35,18 @@ protected:
     {
         if (!updatetest::haveOpenssl())
             GTEST_SKIP() << "openssl is missing";
-        const auto& certs = updatetest::TestCertificates::get();
-        ASSERT_TRUE(certs.ok);
-        m_previousCas = update::setExtraCaCertificates({certs.ca});
-        auto rec = std::make_unique<update::RecordingUpdatePresenter>();
-        presenter = rec.get();
-        m_previousPresenter = update::installUpdatePresenter(std::move(rec));
-        update::updateState() = {};
-        GlobalAppInstance().ui.UserUpdateCheck = 0;
+        ASSERT_TRUE(updatetest::TestCertificates::get().ok);
+        m_client = std::make_unique<updatetest::ScopedUpdateClient>();
+        presenter = m_client->presenter;
     }
-    void TearDown() override
-    {
-        if (!presenter)
-            return;
-        update::setExtraCaCertificates(m_previousCas);
-        update::installUpdatePresenter(std::move(m_previousPresenter));
-        GlobalAppInstance().ui.UserUpdateCheck = 0;
-    }
+    void TearDown() override { m_client.reset(); }
 
     // Runs one check to its end; `user` marks it as the user's.
     std::unique_ptr<QCheckUpdate> runCheck(bool user)
     {
         GlobalAppInstance().ui.UserUpdateCheck = user ? 1 : 0;
         auto check = std::make_unique<QCheckUpdate>(nullptr);
-        if (!check->finished()) {
-            auto* c = check.get();
-            EXPECT_TRUE(updatetest::waitUntil([c] { return c->finished(); }));
-        }
-        EXPECT_TRUE(check->finished());
+        updatetest::waitFor(check.get());
         EXPECT_EQ(GlobalAppInstance().ui.UserUpdateCheck, 0) << "the flag is cleared at the end";
         return check;
     }
@@ -80,8 +54,7 @@ protected:
     update::RecordingUpdatePresenter* presenter = nullptr;
 
 private:
-    QList<QSslCertificate> m_previousCas;
-    std::unique_ptr<update::UpdatePresenter> m_previousPresenter;
+    std::unique_ptr<updatetest::ScopedUpdateClient> m_client;
 };
 
 } // namespace

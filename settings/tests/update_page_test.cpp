@@ -13,7 +13,6 @@
 #include "widgets/screen_setup.h"
 
 #include <QDir>
-#include <unistd.h>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -21,14 +20,7 @@
 
 namespace {
 
-const bool g_tmpSet = [] {
-    // One folder per process: ctest runs this program on several screens at once.
-    const QString tmp = QStringLiteral(QDR_TEST_BINARY_DIR "/update_page_tmp/%1").arg(::getpid());
-    QDir(tmp).removeRecursively();
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    return true;
-}();
+const bool g_tmpSet = updatetest::usePrivateTmp(QStringLiteral(QDR_TEST_BINARY_DIR "/update_page_tmp"));
 
 class UpdatePageTest : public WidgetTest {
 protected:
@@ -38,19 +30,12 @@ protected:
         if (!updatetest::haveOpenssl())
             GTEST_SKIP() << "openssl is missing";
         ASSERT_TRUE(updatetest::TestCertificates::get().ok);
-        m_previousCas = update::setExtraCaCertificates({updatetest::TestCertificates::get().ca});
-        auto rec = std::make_unique<update::RecordingUpdatePresenter>();
-        presenter = rec.get();
-        m_previousPresenter = update::installUpdatePresenter(std::move(rec));
-        GlobalAppInstance().ui.UserUpdateCheck = 0;
+        m_client = std::make_unique<updatetest::ScopedUpdateClient>();
+        presenter = m_client->presenter;
     }
     void TearDown() override
     {
-        if (presenter) {
-            update::setExtraCaCertificates(m_previousCas);
-            update::installUpdatePresenter(std::move(m_previousPresenter));
-        }
-        GlobalAppInstance().ui.UserUpdateCheck = 0;
+        m_client.reset();
         WidgetTest::TearDown();
     }
 
@@ -65,19 +50,12 @@ protected:
         return page.findChildren<update::QCheckUpdate*>(Qt::FindDirectChildrenOnly);
     }
 
-    static void waitFor(update::QCheckUpdate* check)
-    {
-        if (!check->finished()) {
-            auto* c = check;
-            EXPECT_TRUE(updatetest::waitUntil([c] { return c->finished(); }));
-        }
-    }
+    static void waitFor(update::QCheckUpdate* check) { updatetest::waitFor(check); }
 
     update::RecordingUpdatePresenter* presenter = nullptr;
 
 private:
-    QList<QSslCertificate> m_previousCas;
-    std::unique_ptr<update::UpdatePresenter> m_previousPresenter;
+    std::unique_ptr<updatetest::ScopedUpdateClient> m_client;
 };
 
 } // namespace
