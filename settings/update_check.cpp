@@ -39,6 +39,11 @@ bool isHexDigest(const QByteArray& text)
     return true;
 }
 
+QString statusText(int status)
+{
+    return QCoreApplication::translate("QCheckUpdate", "The update server answered with status %1.").arg(status);
+}
+
 } // namespace
 
 std::vector<quint32> parseVersion(const QString& text)
@@ -244,7 +249,7 @@ void QCheckUpdate::onMetaDataChanged()
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) {
-        m_abortReason = QCoreApplication::translate("QCheckUpdate", "The update server answered with status %1.").arg(status.toInt());
+        m_abortReason = statusText(status.toInt());
         // Ended from the event loop: the reply is still busy reporting its head.
         QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
         return;
@@ -290,7 +295,7 @@ void QCheckUpdate::onFinished()
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) {
-        fail(QCoreApplication::translate("QCheckUpdate", "The update server answered with status %1.").arg(status.toInt()));
+        fail(statusText(status.toInt()));
         return;
     }
     // The reason is said in our own words: the client's error texts name the
@@ -363,7 +368,8 @@ void QCheckUpdate::fail(const QString& reason)
         QFile::remove(updateState().LocalVersionFilePath);
     finish(Result::Failed);
     if (m_userRequested)
-        updatePresenter().showMessage(QCoreApplication::translate("QCheckUpdate", "Could not check for updates.") + QLatin1Char(' ') + reason);
+        updatePresenter().showMessage(QCoreApplication::translate("QCheckUpdate", "Could not check for updates.") +
+                                      QLatin1Char(' ') + reason);
     Q_EMIT checkFinished();
 }
 
