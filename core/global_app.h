@@ -280,6 +280,8 @@ struct UiState {
     std::uint8_t GeneralSwitchOn = 0;
     std::uint8_t LabServiceEnabled = 0;
     std::uint8_t CompanyLogoEnabled = 0;
+    // 1 while an update check the user asked for runs.
+    std::uint8_t UserUpdateCheck = 0;
     QRect ResultWindowGeometry;                          // null rectangle
     bool ResultWindowMaximized = false;                  // the next results window opens maximised
     // The marked-status texts (empty at start) and the found summaries of the

@@ -126,6 +126,7 @@ TEST(Translations, EveryTextInTheCodeHasItsGermanTranslation)
                               QStringLiteral(QDR_SOURCE_ROOT "/app"), QStringLiteral(QDR_SOURCE_ROOT "/pages"),
                               QStringLiteral(QDR_SOURCE_ROOT "/results"),
                               QStringLiteral(QDR_SOURCE_ROOT "/raid"),
+                              QStringLiteral(QDR_SOURCE_ROOT "/settings"),
                               QStringLiteral("-silent"),
                               QStringLiteral("-ts"), scanned};
     ASSERT_EQ(testutil::run(QStringLiteral(QDR_LUPDATE), args, &output), 0) << output.constData();

@@ -1513,4 +1513,74 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <translation>Ordner</translation>
     </message>
 </context>
+<context>
+    <name>QCheckUpdate</name>
+    <message>
+        <source>Could not check for updates.</source>
+        <translation>Die Suche nach Updates ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>No update address is set.</source>
+        <translation>Es ist keine Update-Adresse eingestellt.</translation>
+    </message>
+    <message>
+        <source>No update available.</source>
+        <translation>Kein Update verfügbar.</translation>
+    </message>
+    <message>
+        <source>The installed version is not known.</source>
+        <translation>Die installierte Version ist nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>The update address is not secure.</source>
+        <translation>Die Update-Adresse ist nicht sicher.</translation>
+    </message>
+    <message>
+        <source>The update address is not valid.</source>
+        <translation>Die Update-Adresse ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The update server answered with status %1.</source>
+        <translation>Der Update-Server antwortete mit dem Status %1.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached.</source>
+        <translation>Der Update-Server ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The update server&apos;s certificate could not be verified.</source>
+        <translation>Das Zertifikat des Update-Servers konnte nicht überprüft werden.</translation>
+    </message>
+    <message>
+        <source>The version file cannot be saved.</source>
+        <translation>Die Versionsdatei kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The version file could not be downloaded.</source>
+        <translation>Die Versionsdatei konnte nicht heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The version file is too large.</source>
+        <translation>Die Versionsdatei ist zu groß.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateSettingsWdgt</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Check for Updates </source>
+        <translation>Nach Updates suchen </translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click on &apos;Check for Updates&apos; below to check for new updates for Quorvex Data Recovery. An active internet connection is required.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Klicken Sie unten auf „Nach Updates suchen“, um nach neuen Updates für Quorvex Data Recovery zu suchen. Eine aktive Internetverbindung ist erforderlich.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Updates:</source>
+        <translation>Updates:</translation>
+    </message>
+</context>
 </TS>
