@@ -52,3 +52,45 @@ TEST(ScanprobeOptical, ExtractWritesEveryFileByteIdentical)
             << name.toStdString();
     EXPECT_NE(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--optical")}), 0);
 }
+
+TEST(ScanprobeOptical, ExtractWritesTheFilesOfAUdfBridgeDisc)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath(QStringLiteral("src"));
+    QDir().mkpath(src + QStringLiteral("/Pictures/Holiday"));
+    std::map<QString, QByteArray> files;
+    QByteArray big(1024 * 1024 + 5, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((static_cast<std::uint32_t>(i) * 2654435761u) >> 11);
+    files[QStringLiteral("Pictures/Holiday/beach.raw")] = big;
+    files[QStringLiteral("Pictures/list.txt")] = QByteArray(4097, 'l');
+    files[QStringLiteral("tiny.txt")] = QByteArray("tiny\n");
+    for (const auto& [name, data] : files)
+        ASSERT_TRUE(testutil::writeFile(src + u'/' + name, data));
+    const QString image = dir.filePath(QStringLiteral("bridge.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-V"),
+                             QStringLiteral("HOLIDAY"), QStringLiteral("-o"), image, src},
+                            &log),
+              0)
+        << log.constData();
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--optical"), QStringLiteral("--extract"), out, image}, &listing),
+              0)
+        << listing.constData();
+    const QString volume = out + QStringLiteral("/Session 1/Track 1/HOLIDAY [UDF]/");
+    for (const auto& [name, data] : files) {
+        EXPECT_EQ(testutil::readFile(volume + name), data) << name.toStdString();
+        EXPECT_TRUE(listing.contains(QStringLiteral("F\t0\t%1\tSession 1/Track 1/HOLIDAY [UDF]/%2\t0")
+                                         .arg(data.size())
+                                         .arg(name)
+                                         .toUtf8()))
+            << name.toStdString();
+    }
+}
