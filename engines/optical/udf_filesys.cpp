@@ -294,8 +294,11 @@ void UDFileSys::SetupPartition()
                         const std::uint32_t at = physical(std::uint64_t{X} + ads[0].position);
                         const std::uint64_t bytes = std::min<std::uint64_t>(fe->informationLength, limits::kMaxUdfVatBytes);
                         const std::uint32_t n = static_cast<std::uint32_t>(std::max<std::uint64_t>((bytes + kS - 1) / kS, 1));
-                        std::vector<std::uint8_t> table(std::size_t{n} * kS);
-                        if (read(at, n, table.data())) {
+                        // A table that would run past the disc is not read.
+                        std::vector<std::uint8_t> table;
+                        if (at < discEnd() && n <= discEnd() - at)
+                            table.resize(std::size_t{n} * kS);
+                        if (!table.empty() && read(at, n, table.data())) {
                             VatTable = at;
                             const bool two = looksLikeVat2(table);
                             if (two || v150)

@@ -636,6 +636,29 @@ TEST(UdfScan, CraftedLengthsAreRefusedWithoutACrash)
     EXPECT_EQ(scan->under(volume), QStringList());
 }
 
+TEST(UdfScan, VatLongerThanTheDiscFallsBackToPhysicalAddressing)
+{
+    QDR_REQUIRE_TOOL("mkudffs");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("vat.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkudffs"), {QStringLiteral("--media-type=cdr"), QStringLiteral("--vat"),
+                                                        QStringLiteral("--udfrev=1.50"), QStringLiteral("--label=Crafted"),
+                                                        image, QStringLiteral("20000")}),
+              0);
+    const std::uint32_t vat = udfinfoValue(image, "vatblock").toUInt();
+    ASSERT_NE(vat, 0u);
+    // The VAT's entry claims far more entries than the disc holds.
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64{vat} * 2048 + 56));
+    const char huge[8] = {'\xF0', '\xFF', '\xFF', '\x7F', 0, 0, 0, 0};
+    ASSERT_EQ(f.write(huge, 8), 8);
+    f.close();
+    const auto scan = scanImage(image);
+    EXPECT_EQ(scan->udfVolume(), QStringLiteral("Session 1/Track 1/Crafted [UDF]"));
+    EXPECT_EQ(scan->layout().Virtual, 0u);
+}
+
 // --- the parsers ---------------------------------------------------------------
 
 TEST(UdfRecords, RevisionTexts)
