@@ -301,15 +301,7 @@ iso::OpticalTime udfTime(const std::uint8_t* s)
         offset -= 0x1000;
     if ((typeZone >> 12) != 1 || offset == -2047 || offset < -1440 || offset > 1440)
         offset = 0;
-    const std::time_t gmt = timegm(&t) - std::time_t{60} * offset;
-    std::tm local{};
-    if (!localtime_r(&gmt, &local))
-        return {};
-    iso::OpticalTime out;
-    out.hms = static_cast<std::uint32_t>(local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);
-    out.dmy = static_cast<std::uint32_t>(local.tm_mday) * 1000000u + static_cast<std::uint32_t>(local.tm_mon + 1) * 10000u +
-              static_cast<std::uint32_t>(local.tm_year + 1900);
-    return out;
+    return iso::localTimeOf(timegm(&t) - std::time_t{60} * offset);
 }
 
 } // namespace udf

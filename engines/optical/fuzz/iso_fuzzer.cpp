@@ -5,7 +5,7 @@
 // System Use entries with their continuation areas, path tables, El Torito).
 // The record parsers also run on the raw input. Seeds are small discs made
 // by xorriso and genisoimage (make_seeds.sh); UDF discs (genisoimage -udf,
-// mkudffs) come from make_udf_seeds.sh and run the UDF reader, whose
+// mkudffs) come from the same script and run the UDF reader, whose
 // descriptor parsers (anchor, logical volume, file entries and their
 // allocation descriptors, file identifiers, VAT, sparing table) also run on
 // the raw input.

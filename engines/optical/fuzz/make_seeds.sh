@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Seeds of the CD/DVD scanner fuzzer: small discs made by xorriso (Rock
 # Ridge with its continuation areas, Joliet, El Torito) and genisoimage
-# (Rock Ridge, Joliet), each without its 32 KiB system area.
+# (Rock Ridge, Joliet), each without its 32 KiB system area. With a second
+# folder, UDF discs go there: a genisoimage bridge disc (UDF 1.02 beside ISO
+# 9660) and mkudffs discs with a VAT (UDF 1.50 and 2.50) and a sparing
+# table, cut after the sectors the reader visits (their anchor lies at
+# sector 256, so they are longer).
 set -euo pipefail
 out=$1
+udf=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out" "$work/content/A Long Folder Name/deeper"
@@ -15,5 +20,15 @@ xorriso -as mkisofs -quiet -no-pad -R -V BOOT -b boot.bin -no-emul-boot -c boot.
   -o "$work/b.iso" "$work/content" 2>/dev/null
 genisoimage -quiet -R -J -V GEN -o "$work/g.iso" "$work/content" 2>/dev/null
 for image in x b g; do
-  tail -c +32769 "$work/$image.iso" | head -c 131072 >"$out/$image.seed"
+  head -c $((32768 + 131072)) "$work/$image.iso" | tail -c +32769 >"$out/$image.seed"
 done
+if [ -n "$udf" ]; then
+  mkdir -p "$udf"
+  genisoimage -quiet -udf -V UDFSEED -o "$work/u.iso" "$work/content" 2>/dev/null
+  mkudffs --media-type=cdr --vat --udfrev=1.50 --label=V150 "$work/v.img" 20000 >/dev/null
+  mkudffs --media-type=bdr --udfrev=2.50 --label=V250 "$work/b.img" 20000 >/dev/null
+  mkudffs --media-type=cdrw --label=SPARE "$work/s.img" 2000 >/dev/null
+  for image in u.iso v.img b.img s.img; do
+    head -c $((32768 + 1228800)) "$work/$image" | tail -c +32769 >"$udf/${image%.*}.seed"
+  done
+fi

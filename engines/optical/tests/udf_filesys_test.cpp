@@ -7,6 +7,7 @@
 // that names itself, deleted descriptors and crafted lengths.
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/optical_recorder.h"
+#include "engines/optical/tests/utc_zone.h"
 #include "engines/optical/udf_filesys.h"
 #include "engines/optical/udf_records.h"
 
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 using opticaltest::OpticalRecorder;
+using opticaltest::UtcZone;
 
 namespace {
 
@@ -67,29 +69,6 @@ struct Scan {
         });
         return out;
     }
-};
-
-class UtcZone {
-public:
-    UtcZone()
-    {
-        if (const char* tz = std::getenv("TZ"))
-            m_old = tz, m_had = true;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~UtcZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
 };
 
 std::unique_ptr<Scan> scanImage(const QString& image)
