@@ -132,6 +132,8 @@ void CDFilesys::Reset()
     m_sessions.clear();
     SessionTableCopies.clear();
     m_visited.clear();
+    UdfExtents.clear();
+    m_sparedPackets.clear();
     m_reader.reset();
     m_device.reset();
     m_node = nullptr;
@@ -256,6 +258,8 @@ void CDFilesys::SearchCriticalInformation()
     GlobalApp& a = app();
     m_visited.clear();
     SessionTableCopies.clear();
+    UdfExtents.clear();
+    m_sparedPackets.clear();
     DescriptorSearchDone = 0;
     ImageCopied = 0;
     if (!m_node)

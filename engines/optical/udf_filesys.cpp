@@ -54,6 +54,7 @@ void UDFileSys::Reset()
     m_fidTags.clear();
     m_tagMapBuilt = false;
     m_walked.clear();
+    m_walkedData.clear();
 }
 
 OpticalSessionRecord* UDFileSys::session() const
@@ -490,6 +491,7 @@ void UDFileSys::reportVolume(std::uint32_t location, const QString& name)
         out->AddOpticalSessions(record, 201, 0, name);
     m_volumeId = record.id;
     m_walked.clear();
+    m_walkedData.clear();
     Q_EMIT SetStatusMsg(false);
 }
 
@@ -764,12 +766,13 @@ void UDFileSys::ReadRootDirectory()
     if (extents.empty() || extents.front().sector == 0)
         return;
     RootDir = extents.front().sector;
+    m_walkedData.insert(RootDir);
     const std::uint64_t length = root->informationLength;
     ListDirectory(RootDir, length, m_volumeId, {}, false, std::move(extents), 0);
 }
 
 bool UDFileSys::ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offset,
-                             std::vector<DirectoryExtent>& extents, std::size_t& nextExtent)
+                             std::vector<DirectoryExtent>& extents, std::size_t& nextExtent, std::uint64_t& budget)
 {
     while (nextExtent < extents.size()) {
         const DirectoryExtent e = extents[nextExtent++];
@@ -778,10 +781,11 @@ bool UDFileSys::ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offse
         const std::uint32_t end = discEnd();
         if (e.sector >= end)
             return false;
-        const std::uint64_t room = limits::kMaxUdfDirectoryBytes - std::min<std::uint64_t>(data.size(), limits::kMaxUdfDirectoryBytes);
-        const std::uint64_t bytes = std::min<std::uint64_t>({std::uint64_t{e.length()}, room, std::uint64_t{end - e.sector} * kS});
+        // A directory reads at most so many bytes, whatever its extents say.
+        const std::uint64_t bytes = std::min<std::uint64_t>({std::uint64_t{e.length()}, budget, std::uint64_t{end - e.sector} * kS});
         if (bytes == 0)
             return false;
+        budget -= bytes;
         std::vector<std::uint8_t> more(static_cast<std::size_t>((bytes + kS - 1) / kS * kS));
         if (!read(e.sector, static_cast<std::uint32_t>(more.size() / kS), more.data()))
             return false;
@@ -808,6 +812,7 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
     std::vector<std::uint8_t> data;
     std::size_t nextExtent = 0;
     std::uint64_t left = length;   // bytes of descriptors the directory holds
+    std::uint64_t budget = limits::kMaxUdfDirectoryBytes;
     if (isEmbedded) {
         data.assign(embedded.begin(), embedded.end());
     } else {
@@ -820,7 +825,7 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
             extents.push_back(e);
         }
         std::size_t none = 0;
-        if (!ReadSplitFid(data, none, extents, nextExtent))
+        if (!ReadSplitFid(data, none, extents, nextExtent, budget))
             return;
     }
     std::vector<std::uint8_t> b(kS);
@@ -829,7 +834,7 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
         const std::uint32_t need = fileIdLength(data, offset);
         const bool cut = (need == 0 && data.size() - offset < kFidHeader) || (need != 0 && offset + need > data.size());
         if (cut) {
-            if (!isEmbedded && ReadSplitFid(data, offset, extents, nextExtent))
+            if (!isEmbedded && ReadSplitFid(data, offset, extents, nextExtent, budget))
                 continue;
             break;
         }
@@ -896,8 +901,11 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
         report(record, name);
         if (!(record.attributes & kAttrFolder) || entrySector == 0)
             continue;
-        // A directory is walked once, and only so deep.
+        // A directory (its entry and its descriptors) is walked once, and
+        // only so deep.
         if (depth + 1 >= limits::kMaxUdfWalkDepth || !m_walked.insert(entrySector).second)
+            continue;
+        if (!childEmbedded && !childExtents.empty() && !m_walkedData.insert(childExtents.front().sector).second)
             continue;
         if (childEmbedded)
             ListDirectory(entrySector, childArea.size(), record.id, childArea, true, {}, depth + 1);

@@ -76,8 +76,9 @@ public:
     // Appends the next extent of a directory to its data when the walk
     // reaches (or a descriptor crosses) the end of what was read; an
     // Allocation Extent Descriptor sector in between is skipped.
+    // `budget` is what the directory may still read.
     bool ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offset, std::vector<DirectoryExtent>& extents,
-                      std::size_t& nextExtent);
+                      std::size_t& nextExtent, std::uint64_t& budget);
     // The extents of a directory from its entry's allocation area, following
     // Allocation Extent Descriptors.
     std::vector<DirectoryExtent> BuildDirectoryExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
@@ -155,5 +156,6 @@ private:
     bool m_tagMapBuilt = false;
     std::unordered_map<std::uint32_t, std::uint32_t> m_entryTags;   // tag location -> sector
     std::unordered_map<std::uint32_t, std::uint32_t> m_fidTags;
-    std::unordered_set<std::uint32_t> m_walked;
+    std::unordered_set<std::uint32_t> m_walked;       // entries of directories walked
+    std::unordered_set<std::uint32_t> m_walkedData;   // first sectors of their descriptors
 };
