@@ -573,6 +573,21 @@ TEST(UdfScan, MovedPacketOfASparingTableIsReadFromItsSpare)
     EXPECT_EQ(scan->bytes(volume + QStringLiteral("/two.bin")), data.twoExtents);
 }
 
+TEST(UdfScan, AnchorOnlyAtTheLastSectorIsFound)
+{
+    QTemporaryDir dir;
+    HandDisc data;
+    DiscBuilder d;
+    buildHandDisc(d, data, 0x0201, false);
+    std::memcpy(d.sector(799), d.sector(256), 2048);
+    std::memset(d.sector(256), 0, 2048);
+    DiscBuilder::tag(d.sector(799), 2, 799);
+    const auto scan = scanImage(d.save(dir.filePath(QStringLiteral("end.img"))));
+    const QString volume = scan->udfVolume();
+    ASSERT_EQ(volume, QStringLiteral("Session 1/Track 1/Hand [UDF]"));
+    EXPECT_TRUE(scan->has(volume + QStringLiteral("/two.bin")));
+}
+
 TEST(UdfScan, MetadataPartitionOfTwoExtents)
 {
     QTemporaryDir dir;
