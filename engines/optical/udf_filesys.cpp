@@ -151,8 +151,7 @@ bool UDFileSys::LocateAnchor(bool extra)
         return read(at, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor && tagLocation(sectorOf(b)) == at;
     };
     bool found = false;
-    if (read(candidate, 1, b.data()) && (tagId(sectorOf(b)) == kTagAnchor || tagLocation(sectorOf(b)) == candidate) &&
-        tagId(sectorOf(b)) == kTagAnchor) {
+    if (read(candidate, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor) {
         found = true;
     } else {
         // Backwards from the end of the session (or the candidate): probes
@@ -273,6 +272,9 @@ void UDFileSys::SetupPartition()
     VatEntries.clear();
     MetadataExtentList.clear();
     MetadataMultiExtent = 0;
+    VatFallback = 0;
+    FSD = 0;
+    RootFE = RootDir = VatICB = VatTable = 0;
     std::vector<std::uint8_t> b(kS);
     const auto physical = [&](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu)); };
     if (Virtual) {
