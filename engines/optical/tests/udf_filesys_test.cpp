@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <unistd.h>
@@ -71,7 +72,9 @@ struct Scan {
     }
 };
 
-std::unique_ptr<Scan> scanImage(const QString& image)
+// `adjust` changes the drive's record before the scan (what discovery
+// records only for other media).
+std::unique_ptr<Scan> scanImage(const QString& image, const std::function<void(OpticalDriveNode&)>& adjust = {})
 {
     auto scan = std::make_unique<Scan>();
     opticalDriveSource() = emulatedOpticalDriveSource({image});
@@ -80,6 +83,8 @@ std::unique_ptr<Scan> scanImage(const QString& image)
     if (scan->info->drives.empty())
         return scan;
     scan->info->CurrentNode = scan->info->drives.front().get();
+    if (adjust)
+        adjust(*scan->info->CurrentNode);
     GlobalApp& app = GlobalAppInstance();
     app.drives.OpticalDriveInfo = scan->info.get();
     app.scan.StopRequested = 0;
@@ -313,7 +318,12 @@ public:
     static constexpr std::uint32_t X = 300;
     explicit DiscBuilder(std::uint32_t sectors = 800) : m_disc(static_cast<qsizetype>(sectors) * 2048, '\0') {}
 
-    std::uint8_t* sector(std::uint32_t s) { return reinterpret_cast<std::uint8_t*>(m_disc.data()) + std::size_t{s} * 2048; }
+    // Sectors count from `base`, where the volume being built starts.
+    std::uint32_t base = 0;
+    std::uint8_t* sector(std::uint32_t s)
+    {
+        return reinterpret_cast<std::uint8_t*>(m_disc.data()) + std::size_t{base + s} * 2048;
+    }
     std::uint8_t* block(std::uint32_t b) { return sector(X + b); }
     // With a metadata partition, its blocks 0..15 lie at blocks 100..115 and
     // the rest from block 120 on (the metadata file's two extents).
@@ -342,15 +352,15 @@ public:
         std::memcpy(sector(18) + 1, "TEA01", 5);
         std::uint8_t* a = sector(256);
         put32(a + 16, 16 * 2048);
-        put32(a + 20, 32);
+        put32(a + 20, base + 32);
         put32(a + 24, 16 * 2048);
-        put32(a + 28, 64);
-        tag(a, 2, 256);
-        tag(sector(32), 1, 32);
+        put32(a + 28, base + 64);
+        tag(a, 2, base + 256);
+        tag(sector(32), 1, base + 32);
         std::uint8_t* pd = sector(33);
-        put32(pd + 188, X);
+        put32(pd + 188, base + X);
         put32(pd + 192, 400);
-        tag(pd, 5, 33);
+        tag(pd, 5, base + 33);
         std::uint8_t* lvd = sector(34);
         const char id[] = "\x08Hand";
         std::memcpy(lvd + 84, id, 5);
@@ -387,8 +397,8 @@ public:
         }
         put32(lvd + 264, tableLength);
         put32(lvd + 268, count);
-        tag(lvd, 6, 34);
-        tag(sector(35), 8, 35);
+        tag(lvd, 6, base + 34);
+        tag(sector(35), 8, base + 35);
         // File set descriptor: the root at block 1.
         std::uint8_t* fsd = mblock(0);
         put32(fsd + 400, 2048);
@@ -586,6 +596,34 @@ TEST(UdfScan, AnchorOnlyAtTheLastSectorIsFound)
     const QString volume = scan->udfVolume();
     ASSERT_EQ(volume, QStringLiteral("Session 1/Track 1/Hand [UDF]"));
     EXPECT_TRUE(scan->has(volume + QStringLiteral("/two.bin")));
+}
+
+TEST(UdfScan, EarlierVolumeOfARewritableDiscIsListedAsMissing)
+{
+    QTemporaryDir dir;
+    HandDisc data;
+    DiscBuilder d(1700);
+    buildHandDisc(d, data, 0x0201, false);
+    // An earlier volume at sector 800 whose sector 15 carries the mark of a
+    // rewritable disc's volume; discovery (which reads that sector only on
+    // rewritable media) recorded it on the drive.
+    d.base = 800;
+    buildHandDisc(d, data, 0x0150, false);
+    d.sector(15)[3] = 'M', d.sector(15)[4] = 'S';
+    d.base = 0;
+    const auto scan = scanImage(d.save(dir.filePath(QStringLiteral("two volumes.img"))), [](OpticalDriveNode& n) {
+        n.PreviousVolumeFlag = 1;
+        n.PreviousVolumeBase = 800;
+    });
+    const QString track = QStringLiteral("Session 1/Track 1/");
+    ASSERT_TRUE(scan->has(track + QStringLiteral("Hand [UDF]")));
+    const QString older = track + QStringLiteral("Hand [Missing] [UDF]");
+    ASSERT_TRUE(scan->has(older));
+    EXPECT_EQ(scan->at(older).startLocation, 832u);
+    EXPECT_EQ(scan->layout().ExtraVersion[0], QStringLiteral("1.50"));
+    EXPECT_EQ(scan->layout().Version, QStringLiteral("2.01"));
+    EXPECT_EQ(scan->bytes(older + QStringLiteral("/two.bin")), data.twoExtents);
+    EXPECT_EQ(scan->under(older), scan->under(track + QStringLiteral("Hand [UDF]")));
 }
 
 TEST(UdfScan, MetadataPartitionOfTwoExtents)
