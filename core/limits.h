@@ -170,3 +170,20 @@ constexpr std::size_t kMaxLostGroupRecords = 1u << 20;
 constexpr std::size_t kMaxLostGroupClusters = 1u << 20;
 constexpr std::uint64_t kMaxExtBackupPositions = 1u << 19;
 } // namespace limits
+
+namespace limits {
+// UDF (CD/DVD scanner): bytes of one directory read, directory levels the
+// walk descends, allocation descriptors of one entry (its extents), chained
+// Allocation Extent Descriptors followed, bytes of a VAT, tags kept in the
+// descriptor map of one partition, older volumes listed, and session-table
+// records and sectors read.
+constexpr std::uint64_t kMaxUdfDirectoryBytes = 64ull * 1024 * 1024;
+constexpr int kMaxUdfWalkDepth = 1024;
+constexpr std::size_t kMaxUdfExtents = 65535;
+constexpr int kMaxUdfExtentChain = 1024;
+constexpr std::uint64_t kMaxUdfVatBytes = 64ull * 1024 * 1024;
+constexpr std::size_t kMaxUdfTagMapEntries = 1u << 20;
+constexpr int kMaxUdfExtraVolumes = 8;
+constexpr int kMaxUdfSessionRecords = 256;
+constexpr std::uint32_t kMaxUdfSessionTableSectors = 64;
+} // namespace limits

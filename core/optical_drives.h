@@ -90,6 +90,25 @@ struct OpticalSessionRecord {
     std::vector<OpticalTrackEntry> TrackEntries{};
     std::uint8_t FirstAudioTrack = 0;
     std::uint8_t LastAudioTrack = 0;
+    // What the UDF reader found for the session's main volume (written back
+    // by the data-disc scan): partition kind flags, the sectors of the
+    // volume descriptor sequence, partition, file set descriptor, root entry,
+    // root directory, VAT and metadata file, the revision text, and the
+    // descriptor sequence and revision of each older volume.
+    struct UdfLayout {
+        std::uint32_t Virtual = 0;
+        std::uint32_t Metadata = 0;
+        std::uint32_t PVD = 0;
+        std::uint32_t PartitionStart = 0;
+        std::uint32_t FSD = 0;
+        std::uint32_t RootFE = 0;
+        std::uint32_t RootDir = 0;
+        std::uint32_t VatTable = 0;
+        std::uint32_t MetadataExtentLocation = 0;
+        std::array<std::uint32_t, 8> ExtraPVD{};
+        QString Version{};
+        std::array<QString, 8> ExtraVersion{};
+    } Udf{};
 };
 
 // A UDF file whose data lies in several extents: the file's key (its first

@@ -1,4 +1,5 @@
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/udf_filesys.h"
 
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -131,6 +132,8 @@ void CDFilesys::Reset()
     m_sessions.clear();
     SessionTableCopies.clear();
     m_visited.clear();
+    UdfExtents.clear();
+    m_sparedPackets.clear();
     m_reader.reset();
     m_device.reset();
     m_node = nullptr;
@@ -160,6 +163,25 @@ bool CDFilesys::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t
 {
     if (!m_reader)
         return false;
+    // Sectors of moved packets are read one by one from where they went.
+    if (!m_sparedPackets.empty()) {
+        bool moved = false;
+        for (std::uint32_t k = 0; k < count && !moved; ++k)
+            moved = remapSector(lba + k) != lba + k;
+        if (moved) {
+            bool ok = true;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::uint32_t from = remapSector(lba + k);
+                ok = readUnmapped(from, 1, buffer + std::size_t{k} * kS) && ok;
+            }
+            return ok;
+        }
+    }
+    return readUnmapped(lba, count, buffer);
+}
+
+bool CDFilesys::readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
+{
     const ScanSession* s = m_sessions.empty() ? nullptr : m_sessions.back().get();
     if (ReadThroughFile)
         return m_reader->ReadOpticalSectorsFile(lba, count, buffer, s ? s->record.SectorMode : 1, ReadMethod);
@@ -236,6 +258,8 @@ void CDFilesys::SearchCriticalInformation()
     GlobalApp& a = app();
     m_visited.clear();
     SessionTableCopies.clear();
+    UdfExtents.clear();
+    m_sparedPackets.clear();
     DescriptorSearchDone = 0;
     ImageCopied = 0;
     if (!m_node)
@@ -333,6 +357,7 @@ void CDFilesys::SearchCriticalInformation()
         back.JolietRootSector = s.joliet.rootExtent();
         back.IsoPathTableSector = s.iso.LPathTable;
         back.JolietPathTableSector = s.joliet.LPathTable;
+        back.Udf = s.record.Udf;
     }
     if (FoundEntrySink* out = sink())
         out->FlushPending();
@@ -532,7 +557,49 @@ void CDFilesys::readBootRecord(ScanSession& s)
     reportEntry(image, id.isEmpty() ? QStringLiteral("BootImage.img") : id + QStringLiteral(".img"));
 }
 
-void CDFilesys::RunUdfReader() {}
+void CDFilesys::RunUdfReader()
+{
+    GlobalApp& a = app();
+    if (!current() || StopRequested())
+        return;
+    // One reader per UDF track, reachable as the application's UDF reader
+    // while it runs.
+    auto reader = std::make_unique<UDFileSys>();
+    a.pages.UdfReader.set(reader.get());
+    connect(reader.get(), &UDFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
+    connect(reader.get(), &UDFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
+    connect(reader.get(), &UDFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
+    connect(reader.get(), &UDFileSys::SetStatusMsg, this, &CDFilesys::SetStatusMsg);
+    connect(reader.get(), &UDFileSys::StopProcess, this, &CDFilesys::StopProcess);
+    reader->SetReadSource(ReadThroughFile);
+    reader->ScanUdf(this);
+    reader->Reset();
+    a.pages.UdfReader.reset();
+    reader.reset();
+    if (CCDInfo* info = a.drives.OpticalDriveInfo; info && info->CurrentNode == m_node)
+        info->UdfExtentList = UdfExtents;
+}
+
+void CDFilesys::SetSparingTable(std::uint32_t partitionStart, std::uint32_t packetLength,
+                                std::map<std::uint32_t, std::uint32_t> packets)
+{
+    m_spareStart = partitionStart;
+    m_spareBlocks = packetLength;
+    m_sparedPackets = std::move(packets);
+}
+
+std::uint32_t CDFilesys::remapSector(std::uint32_t lba) const
+{
+    if (m_sparedPackets.empty() || m_spareBlocks == 0 || lba < m_spareStart)
+        return lba;
+    const std::uint32_t block = lba - m_spareStart;
+    const std::uint32_t packet = block - block % m_spareBlocks;
+    const auto it = m_sparedPackets.find(packet);
+    if (it == m_sparedPackets.end())
+        return lba;
+    const std::uint64_t moved = std::uint64_t{it->second} + (block - packet);
+    return moved > 0xFFFFFFFFu ? lba : static_cast<std::uint32_t>(moved);
+}
 void CDFilesys::RunHfsReader() {}
 bool CDFilesys::SearchRootDirectory(std::uint8_t) { return false; }
 void CDFilesys::SearchLostDirectories(std::uint8_t) {}
@@ -812,6 +879,8 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
     if (!m_reader || entry.isFolder())
         return st;
     st.found = true;
+    if ((entry.kindBits & 0x0F) == 3 && entry.cameraCode != 60)
+        return streamUdfFile(entry, write);
     const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
     const std::uint32_t unit = optical::bufferUnit(format);
     std::uint64_t left = entry.size;
@@ -834,6 +903,57 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
         st.bytes += n;
         left -= n;
         lba += count;
+    }
+    return st;
+}
+
+FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWriter& write)
+{
+    FileDataStatus st;
+    st.found = true;
+    std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * kS);
+    const std::uint32_t start = static_cast<std::uint32_t>(entry.startLocation);
+    if (entry.kindBits & 0x10) {
+        // The data is kept inside the file's entry.
+        const bool ok = ReadSectors(start, 1, buf.data());
+        const std::uint32_t n = ok ? optical::MoveEmbeddedUdfData(buf.data(), kS) : 0;
+        const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, n));
+        if (!ok || bytes < entry.size) {
+            ++st.failedReads;
+            st.failedBytes += entry.size - bytes;
+        }
+        if (!write(buf.data(), bytes)) {
+            st.aborted = true;
+            return st;
+        }
+        st.bytes += bytes;
+        return st;
+    }
+    const std::vector<std::uint32_t> sectors =
+        optical::BuildSectorList(start, entry.size, (entry.kindBits & 0x40) != 0, entry.attributes, UdfExtents);
+    std::uint64_t left = entry.size;
+    for (std::size_t i = 0; i < sectors.size() && left > 0;) {
+        // Runs of consecutive sectors, one request each.
+        std::uint32_t n = 1;
+        while (i + n < sectors.size() && n < optical::kMaxSectorsPerCommand && sectors[i + n] == sectors[i] + n)
+            ++n;
+        const bool ok = ReadSectors(sectors[i], n, buf.data());
+        const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{n} * kS));
+        if (!ok) {
+            ++st.failedReads;
+            st.failedBytes += bytes;
+        }
+        if (!write(buf.data(), bytes)) {
+            st.aborted = true;
+            return st;
+        }
+        st.bytes += bytes;
+        left -= bytes;
+        i += n;
+    }
+    if (left > 0) {
+        ++st.failedReads;
+        st.failedBytes += left;
     }
     return st;
 }

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -148,6 +149,22 @@ public:
     std::uint8_t PacketFactor = 1;
     QString ScanImagePath;
 
+    // For the UDF reader: the session being scanned, the drive, the sector
+    // past the last one a record may name, the id of the volume item added
+    // last.
+    OpticalSessionRecord* currentSessionRecord() { return current() ? &current()->record : nullptr; }
+    OpticalDriveNode* driveNode() const { return m_node; }
+    std::uint32_t discEnd() const { return sessionEnd(); }
+    // Sectors of a sparable partition whose packets were moved: reads of a
+    // block of the partition starting at `partitionStart` go to the sector
+    // its packet was moved to (packets of `packetLength` blocks).
+    void SetSparingTable(std::uint32_t partitionStart, std::uint32_t packetLength,
+                         std::map<std::uint32_t, std::uint32_t> packets);
+    std::uint32_t remapSector(std::uint32_t lba) const;
+    // Files of several extents found by the UDF reader (also copied into
+    // the collector's list when there is one).
+    std::vector<UdfFileExtents> UdfExtents;
+
     // Sectors read as directory data in this scan.
     bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
 
@@ -161,6 +178,9 @@ private:
                          bool rockRidgeNames);
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;
+    bool readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    // A UDF file: its data embedded in its entry, or in its extents.
+    FileDataStatus streamUdfFile(FoundEntryRecord& entry, const DataWriter& write);
     std::uint32_t cutSectors(std::uint32_t extent, std::uint64_t bytes) const;
     void readBootRecord(ScanSession& s);
     QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;
@@ -173,4 +193,7 @@ private:
     std::unordered_set<std::uint32_t> m_visited;
     std::uint32_t m_volumeId = 0;   // the id of the volume item added last
     int m_sessionTableDepth = 0;
+    std::uint32_t m_spareStart = 0;
+    std::uint32_t m_spareBlocks = 0;
+    std::map<std::uint32_t, std::uint32_t> m_sparedPackets;
 };

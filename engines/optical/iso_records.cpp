@@ -250,9 +250,13 @@ OpticalTime localRecordingTime(const std::uint8_t date[7])
     t.tm_hour = date[3];
     t.tm_min = date[4];
     t.tm_sec = date[5];
-    const std::time_t gmt = timegm(&t) - std::time_t{15 * 60} * static_cast<std::int8_t>(date[6]);
+    return localTimeOf(timegm(&t) - std::time_t{15 * 60} * static_cast<std::int8_t>(date[6]));
+}
+
+OpticalTime localTimeOf(std::time_t utc)
+{
     std::tm local{};
-    if (!localtime_r(&gmt, &local))
+    if (!localtime_r(&utc, &local))
         return {};
     OpticalTime out;
     out.hms = static_cast<std::uint32_t>(local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);

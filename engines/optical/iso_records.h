@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -111,6 +112,9 @@ struct OpticalTime {
     std::uint32_t dmy = 0;
 };
 OpticalTime localRecordingTime(const std::uint8_t date[7]);
+// The two numbers of a moment given in seconds since 1970 (UTC), in the
+// local time of this machine; zeros when it cannot be converted.
+OpticalTime localTimeOf(std::time_t utc);
 // As stored in an entry: hms in the low half, dmy in the high half.
 inline std::uint64_t packTime(OpticalTime t) { return (std::uint64_t{t.dmy} << 32) | t.hms; }
 

@@ -1,11 +1,46 @@
-// scanprobe --optical: a disc made by xorriso listed through the emulated
-// drive, and every file written back by --extract byte-identical.
+// scanprobe --optical: discs made by xorriso (ISO 9660 with Rock Ridge) and
+// genisoimage (a UDF bridge disc) listed through the emulated drive, and
+// every file written back by --extract byte-identical.
 #include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Runs scanprobe --optical --extract on `image` and checks that every file
+// was written under the volume folder byte-identical and listed with its
+// size.
+void expectExtracted(const QString& image, const QString& out, const QString& volume,
+                     const std::map<QString, QByteArray>& files)
+{
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--optical"), QStringLiteral("--extract"), out, image}, &listing),
+              0)
+        << listing.constData();
+    for (const auto& [name, data] : files) {
+        EXPECT_EQ(testutil::readFile(out + u'/' + volume + u'/' + name), data) << name.toStdString();
+        EXPECT_TRUE(listing.contains(
+            QStringLiteral("F\t0\t%1\t%2/%3\t0").arg(data.size()).arg(volume, name).toUtf8()))
+            << name.toStdString();
+    }
+}
+
+bool writeTree(const QString& src, const std::map<QString, QByteArray>& files)
+{
+    for (const auto& [name, data] : files) {
+        QDir().mkpath(QFileInfo(src + u'/' + name).path());
+        if (!testutil::writeFile(src + u'/' + name, data))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TEST(ScanprobeOptical, ExtractWritesEveryFileByteIdentical)
 {
@@ -13,7 +48,6 @@ TEST(ScanprobeOptical, ExtractWritesEveryFileByteIdentical)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString src = dir.filePath(QStringLiteral("src"));
-    QDir().mkpath(src + QStringLiteral("/Music/Live Recordings 2009"));
     std::map<QString, QByteArray> files;
     QByteArray big(3 * 1024 * 1024 + 17, '\0');
     for (int i = 0; i < big.size(); ++i)
@@ -22,8 +56,7 @@ TEST(ScanprobeOptical, ExtractWritesEveryFileByteIdentical)
     files[QStringLiteral("Music/notes on the setlist.txt")] = QByteArray(2049, 'n');
     files[QStringLiteral("empty.txt")] = QByteArray();
     files[QStringLiteral("exactly one sector.bin")] = QByteArray(2048, 's');
-    for (const auto& [name, data] : files)
-        ASSERT_TRUE(testutil::writeFile(src + u'/' + name, data));
+    ASSERT_TRUE(writeTree(src, files));
     const QString image = dir.filePath(QStringLiteral("disc.iso"));
     QByteArray log;
     ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
@@ -34,21 +67,34 @@ TEST(ScanprobeOptical, ExtractWritesEveryFileByteIdentical)
               0)
         << log.constData();
 
-    const QString out = dir.filePath(QStringLiteral("out"));
-    QByteArray listing;
-    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
-                            {QStringLiteral("--optical"), QStringLiteral("--extract"), out, image}, &listing),
-              0)
-        << listing.constData();
-    const QString volume = out + QStringLiteral("/Session 1/Track 1/LIVE [RockRidge]/");
-    for (const auto& [name, data] : files)
-        EXPECT_EQ(testutil::readFile(volume + name), data) << name.toStdString();
-    // The listing names each file with its size.
-    for (const auto& [name, data] : files)
-        EXPECT_TRUE(listing.contains(QStringLiteral("F\t0\t%1\tSession 1/Track 1/LIVE [RockRidge]/%2\t0")
-                                         .arg(data.size())
-                                         .arg(name)
-                                         .toUtf8()))
-            << name.toStdString();
+    expectExtracted(image, dir.filePath(QStringLiteral("out")), QStringLiteral("Session 1/Track 1/LIVE [RockRidge]"),
+                    files);
     EXPECT_NE(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--optical")}), 0);
+}
+
+TEST(ScanprobeOptical, ExtractWritesTheFilesOfAUdfBridgeDisc)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath(QStringLiteral("src"));
+    std::map<QString, QByteArray> files;
+    QByteArray big(1024 * 1024 + 5, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((static_cast<std::uint32_t>(i) * 2654435761u) >> 11);
+    files[QStringLiteral("Pictures/Holiday/beach.raw")] = big;
+    files[QStringLiteral("Pictures/list.txt")] = QByteArray(4097, 'l');
+    files[QStringLiteral("tiny.txt")] = QByteArray("tiny\n");
+    ASSERT_TRUE(writeTree(src, files));
+    const QString image = dir.filePath(QStringLiteral("bridge.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-V"),
+                             QStringLiteral("HOLIDAY"), QStringLiteral("-o"), image, src},
+                            &log),
+              0)
+        << log.constData();
+
+    expectExtracted(image, dir.filePath(QStringLiteral("out")), QStringLiteral("Session 1/Track 1/HOLIDAY [UDF]"),
+                    files);
 }

@@ -4,9 +4,14 @@
 // descriptors, then the data-disc scan walks the volumes (directory records,
 // System Use entries with their continuation areas, path tables, El Torito).
 // The record parsers also run on the raw input. Seeds are small discs made
-// by xorriso and genisoimage (make_seeds.sh).
+// by xorriso and genisoimage (make_seeds.sh); UDF discs (genisoimage -udf,
+// mkudffs) come from the same script and run the UDF reader, whose
+// descriptor parsers (anchor, logical volume, file entries and their
+// allocation descriptors, file identifiers, VAT, sparing table) also run on
+// the raw input.
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/iso_records.h"
+#include "engines/optical/udf_records.h"
 #include "engines/optical/tests/optical_recorder.h"
 
 #include "core/global_app.h"
@@ -38,6 +43,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t length = 0;
     (void)iso::IsRootDirectorySector(raw, 20, &kind);
     (void)iso::IsDirectorySector(raw, 20, &length, &kind);
+
+    // The UDF parsers on every 2,048-byte block of the raw bytes.
+    for (std::size_t at = 0; at + udf::kBlock <= std::min<std::size_t>(size, 64 * udf::kBlock); at += udf::kBlock) {
+        const auto block = raw.subspan(at, udf::kBlock);
+        (void)udf::parseAnchor(block);
+        if (const auto lvd = udf::parseLogicalVolume(block))
+            (void)udf::versionText(lvd->revisionMajor, lvd->revisionMinor);
+        if (const auto fe = udf::parseFileEntry(block)) {
+            for (const auto& d : udf::parseAllocDescs(fe->area(block), fe->icbFlags, 1024))
+                (void)d.length();
+            (void)udf::udfTime(fe->modified.data());
+            (void)udf::parseVat(fe->area(block), fe->informationLength, fe->fileType == 0);
+        }
+        for (std::size_t offset = 0; offset < block.size();) {
+            const auto fid = udf::parseFileId(block, offset);
+            if (!fid)
+                break;
+            QString name;
+            udf::DecodeOstaName(name, fid->identifier.data(), fid->identifier.size());
+            offset += fid->length;
+        }
+        (void)udf::parseSparingTable(block);
+        (void)udf::parseVat(block, size > at + 4 ? data[at + 2] * 16u : 0, (data[at] & 1) != 0);
+    }
 
     // The whole scan over the disc.
     QByteArray disc(16 * 2048, '\0');

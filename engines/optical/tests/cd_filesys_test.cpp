@@ -5,6 +5,7 @@
 // session).
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/optical_recorder.h"
+#include "engines/optical/tests/utc_zone.h"
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
@@ -22,6 +23,7 @@
 #include <set>
 
 using opticaltest::OpticalRecorder;
+using opticaltest::UtcZone;
 
 namespace {
 
@@ -43,29 +45,6 @@ struct Scan {
         out.sort();
         return out;
     }
-};
-
-class UtcZone {
-public:
-    UtcZone()
-    {
-        if (const char* tz = std::getenv("TZ"))
-            m_old = tz, m_had = true;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~UtcZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
 };
 
 // Scans the disc the source lists first.

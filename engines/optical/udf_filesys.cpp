@@ -1,0 +1,917 @@
+#include "engines/optical/udf_filesys.h"
+
+#include "engines/optical/cd_filesys.h"
+
+#include "core/global_app.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace udf;
+using iso::le16;
+using iso::le32;
+
+namespace {
+
+constexpr std::uint32_t kS = kBlock;
+constexpr std::uint8_t kUdfKind = 3;
+constexpr std::uint8_t kEmbeddedBit = 0x10;
+constexpr std::uint8_t kExtentsBit = 0x40;
+
+bool stopRequested() { return ScanEngine::StopRequested(); }
+
+std::span<const std::uint8_t> sectorOf(const std::vector<std::uint8_t>& b) { return {b.data(), kS}; }
+
+bool isEntryTag(std::uint16_t tag) { return tag == kTagFileEntry || tag == kTagExtendedFileEntry; }
+
+// The descriptor tag's checksum (byte 4: the sum of the other 15 bytes).
+bool tagChecksumOk(const std::uint8_t* d)
+{
+    std::uint8_t sum = 0;
+    for (int i = 0; i < 16; ++i)
+        if (i != 4)
+            sum = static_cast<std::uint8_t>(sum + d[i]);
+    return sum == d[4];
+}
+
+} // namespace
+
+UDFileSys::UDFileSys(QObject* parent) : QObject(parent)
+{
+    GlobalAppInstance().scan.ProgressPosition = 0;
+}
+
+UDFileSys::~UDFileSys() = default;
+
+void UDFileSys::Reset()
+{
+    VatEntries.clear();
+    MetadataExtentList.clear();
+    DirectoryExtentList.clear();
+    SessionRecordList.clear();
+    m_entryTags.clear();
+    m_fidTags.clear();
+    m_tagMapBuilt = false;
+    m_walked.clear();
+    m_walkedData.clear();
+}
+
+OpticalSessionRecord* UDFileSys::session() const
+{
+    return Scanner ? Scanner->currentSessionRecord() : nullptr;
+}
+
+std::uint8_t UDFileSys::sectorMode() const
+{
+    const OpticalSessionRecord* s = session();
+    return s ? s->SectorMode : 1;
+}
+
+std::uint32_t UDFileSys::discEnd() const
+{
+    return Scanner ? Scanner->discEnd() : 0;
+}
+
+bool UDFileSys::read(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
+{
+    std::memset(buffer, 0, std::size_t{count} * kS);
+    if (!Scanner || count == 0 || lba >= discEnd() || count > discEnd() - lba)
+        return false;
+    return Scanner->ReadSectors(lba, count, buffer);
+}
+
+// --- the volume structure ----------------------------------------------------
+
+void UDFileSys::ScanUdf(CDFilesys* scanner)
+{
+    Scanner = scanner;
+    OpticalSessionRecord* s = session();
+    if (!s)
+        return;
+    ExtraVolumeIndex = -1;
+    if (!LocateAnchor(false))
+        return;
+    reportVolume(s->Udf.PVD, VolIdentifier.isEmpty() ? QStringLiteral("UDF Volume") : VolIdentifier);
+    ReadRootDirectory();
+    writeLayout();
+
+    // Older volumes of rewritable media.
+    const OpticalDriveNode* node = Scanner->driveNode();
+    if (!node || stopRequested())
+        return;
+    if (node->SessionTableFound || node->PreviousVolumeFlag) {
+        VatFallback = 0;
+        MissingVolume = 0;
+        if (node->SessionTableFound)
+            ReadUdfSessionTable(node->SessionTableSector);
+        std::vector<std::uint8_t> b(kS);
+        const std::uint64_t at = std::uint64_t{node->PreviousVolumeBase} + 15;
+        if (at <= 0xFFFFFFFFu && read(static_cast<std::uint32_t>(at), 1, b.data()) && b[3] == 'M' && b[4] == 'S') {
+            MissingVolume = 1;
+            ExtraVolumeBase = node->PreviousVolumeBase;
+            ScanExtraVolume();
+        }
+    }
+}
+
+void UDFileSys::writeLayout()
+{
+    OpticalSessionRecord* s = session();
+    if (!s)
+        return;
+    s->Udf.Virtual = Virtual;
+    s->Udf.Metadata = Metadata;
+    s->Udf.PartitionStart = PartitionStart;
+    s->Udf.FSD = FSD;
+    s->Udf.RootFE = RootFE;
+    s->Udf.RootDir = RootDir;
+    s->Udf.VatTable = VatTable;
+    s->Udf.MetadataExtentLocation = MetadataExtentLocation;
+    s->Udf.Version = Version;
+}
+
+bool UDFileSys::LocateAnchor(bool extra)
+{
+    OpticalSessionRecord* s = session();
+    if (!s)
+        return false;
+    std::uint32_t base;
+    if (extra) {
+        ++ExtraVolumeIndex;
+        base = ExtraVolumeBase;
+    } else {
+        base = s->FirstTrackStart;
+    }
+    const std::uint64_t plain = std::uint64_t{base} + 256;
+    std::uint32_t candidate = !extra && s->AnchorSector ? s->AnchorSector
+                                                        : static_cast<std::uint32_t>(std::min<std::uint64_t>(plain, 0xFFFFFFFFu));
+    std::vector<std::uint8_t> b(kS);
+    const auto isAnchorAt = [&](std::uint32_t at) {
+        return read(at, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor && tagLocation(sectorOf(b)) == at;
+    };
+    bool found = false;
+    if (read(candidate, 1, b.data()) && tagId(sectorOf(b)) == kTagAnchor) {
+        found = true;
+    } else {
+        // Backwards from the end of the session (or the candidate): probes
+        // 1, 3, 6, 10, ... sectors before it.
+        std::uint64_t position = !extra && !s->AnchorSector ? std::min<std::uint64_t>(s->EndSector, discEnd()) : candidate;
+        for (std::uint32_t k = 1; k <= 259 && !stopRequested(); ++k) {
+            if (position < k)
+                break;
+            position -= k;
+            if (isAnchorAt(static_cast<std::uint32_t>(position))) {
+                candidate = static_cast<std::uint32_t>(position);
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    AnchorCopy = parseAnchor(sectorOf(b));
+    Anchor = base;
+    if (!ReadUdfVolumeDescriptors(false) && !ReadUdfVolumeDescriptors(true))
+        return false;
+    SetupPartition();
+    return true;
+}
+
+bool UDFileSys::ReadUdfVolumeDescriptors(bool reserve)
+{
+    OpticalSessionRecord* s = session();
+    if (!s)
+        return false;
+    std::uint32_t location = reserve ? AnchorCopy.reserveLocation : AnchorCopy.mainLocation;
+    std::uint32_t length = reserve ? AnchorCopy.reserveLength : AnchorCopy.mainLength;
+    if (location == 0) {
+        location = AnchorCopy.reserveLocation;
+        length = AnchorCopy.reserveLength;
+    }
+    // A sequence is at most a few sectors; it never reaches past the disc.
+    const std::uint32_t end = discEnd();
+    if (location >= end)
+        return false;
+    const std::uint32_t sectors = std::min<std::uint32_t>(std::min<std::uint32_t>(length / kS, 256), end - location);
+    PVD = location;
+    if (ExtraVolumeIndex < 0)
+        s->Udf.PVD = location;
+    else if (ExtraVolumeIndex < static_cast<int>(s->Udf.ExtraPVD.size()))
+        s->Udf.ExtraPVD[static_cast<std::size_t>(ExtraVolumeIndex)] = location;
+
+    std::vector<std::uint8_t> b(kS);
+    bool partitionFound = false, volumeFound = false;
+    for (std::uint32_t at = location; at < location + sectors; ++at) {
+        if (stopRequested())
+            return false;
+        if (!read(at, 1, b.data()))
+            continue;
+        const std::uint16_t tag = tagId(sectorOf(b));
+        if (tag == kTagPartition) {
+            PartitionStart = le32(b.data() + 188);
+            partitionFound = partitionFound || tagLocation(sectorOf(b)) == at;
+        } else if (tag == kTagLogicalVolume) {
+            const auto lvd = parseLogicalVolume(sectorOf(b));
+            if (!lvd)
+                continue;
+            LVDExtentLocation = lvd->fsdBlock;
+            LVDExtentPartition = lvd->fsdPartition;
+            UdfRevisionMajor = lvd->revisionMajor;
+            UdfRevisionMinor = lvd->revisionMinor;
+            const QString version = versionText(UdfRevisionMajor, UdfRevisionMinor);
+            if (ExtraVolumeIndex < 0)
+                Version = version;
+            else if (ExtraVolumeIndex < static_cast<int>(s->Udf.ExtraVersion.size()))
+                s->Udf.ExtraVersion[static_cast<std::size_t>(ExtraVolumeIndex)] = version;
+            VolIdentifier = lvd->identifier;
+            Maps = lvd->maps;
+            Virtual = lvd->anyKind(MapKind::Virtual);
+            Sparable = lvd->anyKind(MapKind::Sparable);
+            Metadata = lvd->anyKind(MapKind::Metadata);
+            if (const PartitionMap* m = lvd->firstOf(MapKind::Metadata))
+                MetadataExtentLocation = m->metadataFileLocation;
+            volumeFound = volumeFound || tagLocation(sectorOf(b)) == at;
+        }
+        if (partitionFound && volumeFound)
+            return true;
+    }
+    return false;
+}
+
+std::uint32_t UDFileSys::mapBlock(std::uint32_t block, std::uint16_t partition) const
+{
+    MapKind kind = MapKind::Physical;
+    if (partition < Maps.size())
+        kind = Maps[partition].kind;
+    std::uint64_t sector = 0;
+    switch (kind) {
+    case MapKind::Virtual:
+        if (Virtual && block < VatEntries.size()) {
+            if (VatEntries[block] == 0xFFFFFFFFu)
+                return 0;
+            sector = std::uint64_t{PartitionStart} + VatEntries[block];
+        } else {
+            sector = std::uint64_t{PartitionStart} + block;
+        }
+        break;
+    case MapKind::Metadata:
+        return MetadataExtentList.empty() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                std::uint64_t{FSD} + block, 0xFFFFFFFFu))
+                                          : MapMetadataBlock(block);
+    default:
+        sector = std::uint64_t{PartitionStart} + block;
+        break;
+    }
+    return sector > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(sector);
+}
+
+void UDFileSys::SetupPartition()
+{
+    const std::uint32_t X = PartitionStart, Y = LVDExtentLocation, Z = MetadataExtentLocation;
+    VatEntries.clear();
+    MetadataExtentList.clear();
+    MetadataMultiExtent = 0;
+    VatFallback = 0;
+    FSD = 0;
+    RootFE = RootDir = VatICB = VatTable = 0;
+    std::vector<std::uint8_t> b(kS);
+    const auto physical = [&](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu)); };
+    if (Virtual) {
+        const std::uint32_t vat = FindVat();
+        if (vat == 0) {
+            Virtual = 0;
+            VatFallback = 1;
+        } else if (read(vat, 1, b.data())) {
+            const auto fe = parseFileEntry(sectorOf(b));
+            if (fe && (fe->fileType == kTypeVat || fe->fileType == kTypeUnspecified)) {
+                VatICB = VatTable = vat;
+                bool ok = false;
+                const auto area = fe->area(sectorOf(b));
+                const bool v150 = fe->fileType == kTypeUnspecified;
+                if (fe->embedded()) {
+                    ok = ParseVat(fe->informationLength, area, v150 && !looksLikeVat2(area));
+                } else if (fe->lAd != 0) {
+                    const auto ads = parseAllocDescs(area, fe->icbFlags, 1);
+                    if (!ads.empty()) {
+                        const std::uint32_t at = physical(std::uint64_t{X} + ads[0].position);
+                        const std::uint64_t bytes = std::min<std::uint64_t>(fe->informationLength, limits::kMaxUdfVatBytes);
+                        const std::uint32_t n = static_cast<std::uint32_t>(std::max<std::uint64_t>((bytes + kS - 1) / kS, 1));
+                        // A table that would run past the disc is not read.
+                        std::vector<std::uint8_t> table;
+                        if (at < discEnd() && n <= discEnd() - at)
+                            table.resize(std::size_t{n} * kS);
+                        if (!table.empty() && read(at, n, table.data())) {
+                            VatTable = at;
+                            const bool two = looksLikeVat2(table);
+                            if (two || v150)
+                                ok = ParseVat(fe->informationLength, table, !two);
+                        }
+                    }
+                }
+                if (!ok) {
+                    Virtual = 0;
+                    VatFallback = 1;
+                }
+            } else {
+                Virtual = 0;
+                VatFallback = 1;
+            }
+        } else {
+            Virtual = 0;
+            VatFallback = 1;
+        }
+    }
+    if (Metadata && !Virtual && UdfRevisionMinor >= 0x50) {
+        // The metadata file's entry lies in the physical partition.
+        for (const std::uint64_t at : {std::uint64_t{X} + Z, std::uint64_t{X} + Z + Y}) {
+            if (at > 0xFFFFFFFFu || !read(static_cast<std::uint32_t>(at), 1, b.data()))
+                continue;
+            const auto fe = parseFileEntry(sectorOf(b));
+            if (fe && fe->lAd != 0 && fe->fileType == kTypeMetadata) {
+                BuildMetadataExtents(fe->area(sectorOf(b)), fe->icbFlags);
+                break;
+            }
+            if (tagId(sectorOf(b)) == kTagFileSet) {
+                FSD = static_cast<std::uint32_t>(at);
+                break;
+            }
+        }
+    }
+    if (!MetadataExtentList.empty())
+        FSD = MapMetadataBlock(Y);
+    else if (Virtual && !VatEntries.empty())
+        FSD = mapBlock(Y, LVDExtentPartition);
+    else if (!(Metadata && FSD != 0 && !Virtual && UdfRevisionMinor >= 0x50))
+        FSD = physical(std::uint64_t{X} + Y);
+    if (VatFallback)
+        FSD = physical(std::uint64_t{X} + Y);
+    if (Sparable)
+        applySparingTable();
+}
+
+void UDFileSys::applySparingTable()
+{
+    const PartitionMap* m = nullptr;
+    for (const auto& map : Maps)
+        if (map.kind == MapKind::Sparable)
+            m = &map;
+    if (!m || m->packetLength == 0 || !Scanner)
+        return;
+    // The first readable copy of the table; its size is bounded by the map's
+    // table size and by what an entry count can hold.
+    const std::uint32_t bytes = std::min<std::uint32_t>(m->sparingTableBytes, 56 + 8 * 65535);
+    const std::uint32_t n = std::max<std::uint32_t>((bytes + kS - 1) / kS, 1);
+    std::vector<std::uint8_t> table(std::size_t{n} * kS);
+    for (const std::uint32_t at : m->sparingTables) {
+        if (!read(at, n, table.data()))
+            continue;
+        if (auto packets = parseSparingTable(table)) {
+            Scanner->SetSparingTable(PartitionStart, m->packetLength, std::move(*packets));
+            return;
+        }
+    }
+}
+
+void UDFileSys::BuildMetadataExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags)
+{
+    for (const AllocDesc& d : parseAllocDescs(area, icbFlags, limits::kMaxUdfExtents)) {
+        if (stopRequested())
+            return;
+        if (d.length() == 0)
+            break;
+        if (!MetadataExtentList.empty())
+            MetadataMultiExtent = 1;
+        MetadataExtentList.push_back({d.length() / kS, d.position});
+    }
+}
+
+std::uint32_t UDFileSys::MapMetadataBlock(std::uint32_t block) const
+{
+    std::uint64_t before = 0;
+    for (const auto& [blocks, position] : MetadataExtentList) {
+        if (block < before + blocks) {
+            const std::uint64_t s = std::uint64_t{PartitionStart} + position + (block - before);
+            return s > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(s);
+        }
+        before += blocks;
+    }
+    return 0;
+}
+
+std::uint32_t UDFileSys::FindVat()
+{
+    OpticalSessionRecord* s = session();
+    if (!s)
+        return 0;
+    const std::uint32_t end = std::min<std::uint32_t>(s->EndSector ? s->EndSector : discEnd(), discEnd());
+    std::uint32_t position = s->LastTrackState == 1 ? end : (end ? end - 1 : 0);
+    std::vector<std::uint8_t> b(kS);
+    for (int probe = 1; probe <= 56 && !stopRequested(); ++probe) {
+        if (probe > 51 && (s->LastRecorded || s->NextWritable))
+            position = s->LastRecorded ? s->LastRecorded : s->NextWritable;
+        if (position <= s->FirstTrackStart)
+            return 0;
+        if (read(position, 1, b.data())) {
+            const auto fe = parseFileEntry(sectorOf(b));
+            if (fe && (fe->fileType == kTypeVat || fe->fileType == kTypeUnspecified))
+                return position;
+        }
+        --position;
+    }
+    return 0;
+}
+
+bool UDFileSys::ParseVat(std::uint64_t informationLength, std::span<const std::uint8_t> data, bool v150)
+{
+    auto entries = parseVat(data, informationLength, v150);
+    if (!entries || entries->empty())
+        return false;
+    VatEntries = std::move(*entries);
+    return true;
+}
+
+void UDFileSys::ReadUdfSessionTable(std::uint32_t sector)
+{
+    std::vector<std::uint8_t> buf;
+    std::uint32_t next = sector;
+    const auto have = [&](std::size_t bytes) {
+        while (buf.size() < bytes) {
+            if (next >= discEnd() || next - sector >= limits::kMaxUdfSessionTableSectors)
+                return false;
+            std::vector<std::uint8_t> one(kS);
+            if (!read(next, 1, one.data()))
+                return false;
+            buf.insert(buf.end(), one.begin(), one.end());
+            ++next;
+        }
+        return true;
+    };
+    std::size_t at = 0;
+    for (int records = 0; records < limits::kMaxUdfSessionRecords && !stopRequested(); ++records) {
+        if (!have(at + 88))
+            return;
+        std::array<std::uint8_t, 88> copy{};
+        std::memcpy(copy.data(), buf.data() + at, 88);
+        SessionRecordList.push_back(copy);
+        const std::uint32_t base = le32(copy.data() + 16);
+        if (std::memcmp(copy.data() + 5, "CES", 3) == 0)
+            return;
+        if (base > 257 && ExtraVolumeIndex + 1 < limits::kMaxUdfExtraVolumes) {
+            ExtraVolumeBase = base - 257;
+            ScanExtraVolume();
+        }
+        const std::uint16_t step = le16(copy.data() + 8);
+        if (step == 0)
+            return;
+        at += step;
+    }
+}
+
+void UDFileSys::ScanExtraVolume()
+{
+    if (ExtraVolumeIndex + 1 >= limits::kMaxUdfExtraVolumes || stopRequested())
+        return;
+    if (!LocateAnchor(true))
+        return;
+    reportVolume(PVD, VolIdentifier + (MissingVolume ? QStringLiteral(" [Missing]") : QStringLiteral(" [Old]")));
+    ReadRootDirectory();
+}
+
+void UDFileSys::reportVolume(std::uint32_t location, const QString& name)
+{
+    FoundEntryRecord record;
+    record.attributes = kAttrFolder;
+    record.kindBits = kUdfKind;
+    record.startLocation = location;
+    record.size = kS;
+    record.cameraCode = sectorMode();
+    GlobalApp& a = GlobalAppInstance();
+    ++a.scan.FoundEntryCount;
+    ++a.scan.FoundFolderCount;
+    if (FoundEntrySink* out = Scanner ? Scanner->sink() : nullptr)
+        out->AddOpticalSessions(record, 201, 0, name);
+    m_volumeId = record.id;
+    m_walked.clear();
+    m_walkedData.clear();
+    Q_EMIT SetStatusMsg(false);
+}
+
+void UDFileSys::report(FoundEntryRecord& record, const QString& name)
+{
+    GlobalApp& a = GlobalAppInstance();
+    if (record.attributes & kAttrFolder)
+        ++a.scan.FoundFolderCount;
+    else
+        ++a.scan.FoundFileCount;
+    ++a.scan.FoundEntryCount;
+    record.kindBits = static_cast<std::uint8_t>((record.kindBits & 0xF0) | kUdfKind);
+    record.cameraCode = sectorMode();
+    record.id = Scanner->EntryIdCounter++;
+    if (!(record.attributes & kAttrFolder))
+        a.scan.FoundBytes += record.size;
+    if (FoundEntrySink* out = Scanner->sink())
+        out->AddOpticalEntry(record, name);
+    ++ReportedEntries;
+    Q_EMIT SetStatusMsg(false);
+    Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
+    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + QStringLiteral(" Entries Found"));
+}
+
+// --- the directory walk ------------------------------------------------------
+
+void UDFileSys::buildTagMap()
+{
+    if (m_tagMapBuilt)
+        return;
+    m_tagMapBuilt = true;
+    // One pass over the partition, in whole commands: every descriptor tag
+    // that names an entry or starts a directory, by its tag location.
+    const std::uint32_t from = VatFallback ? std::min(FSD, PartitionStart) : PartitionStart;
+    const std::uint32_t end = discEnd();
+    constexpr std::uint32_t kRun = 32;
+    std::vector<std::uint8_t> b(std::size_t{kRun} * kS);
+    for (std::uint32_t at = from; at < end && !stopRequested(); at += kRun) {
+        const std::uint32_t n = std::min(kRun, end - at);
+        read(at, n, b.data());   // an unreadable run simply holds no tags
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint8_t* d = b.data() + std::size_t{k} * kS;
+            const std::uint16_t tag = le16(d);
+            if ((tag != kTagFileId && !isEntryTag(tag)) || !tagChecksumOk(d))
+                continue;
+            auto& map = tag == kTagFileId ? m_fidTags : m_entryTags;
+            if (m_entryTags.size() + m_fidTags.size() >= limits::kMaxUdfTagMapEntries)
+                return;
+            map.emplace(le32(d + 12), at + k);
+        }
+    }
+}
+
+std::uint32_t UDFileSys::LocateDescriptor(std::uint8_t* buffer, std::uint32_t sector, std::uint32_t wanted,
+                                          bool wantEntry)
+{
+    const std::span<const std::uint8_t> view(buffer, kS);
+    const auto accept = [&](std::uint32_t at) {
+        if (at == 0 || !read(at, 1, buffer) || tagLocation(view) != wanted)
+            return false;
+        return wantEntry ? isEntryTag(tagId(view)) : tagId(view) == kTagFileId;
+    };
+    if (Virtual && wantEntry && wanted < VatEntries.size() && VatEntries[wanted] != 0xFFFFFFFFu) {
+        const std::uint64_t at = std::uint64_t{PartitionStart} + VatEntries[wanted];
+        if (at <= 0xFFFFFFFFu && accept(static_cast<std::uint32_t>(at)))
+            return static_cast<std::uint32_t>(at);
+    }
+    if (accept(sector))
+        return sector;
+    buildTagMap();
+    const auto& map = wantEntry ? m_entryTags : m_fidTags;
+    const auto it = map.find(wanted);
+    if (it != map.end() && accept(it->second))
+        return it->second;
+    return 0;
+}
+
+std::uint32_t UDFileSys::resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search)
+{
+    search = false;
+    const std::span<const std::uint8_t> view(buffer, kS);
+    const std::uint32_t at = mapBlock(block, partition);
+    if (at != 0 && read(at, 1, buffer) && isEntryTag(tagId(view)))
+        return at;
+    if (Virtual || VatFallback) {
+        search = true;
+        return LocateDescriptor(buffer, at, block, true);
+    }
+    return 0;
+}
+
+std::uint32_t UDFileSys::directoryDataSector(std::uint32_t position, std::uint16_t partition)
+{
+    std::vector<std::uint8_t> b(kS);
+    const std::uint32_t mapped = mapBlock(position, partition);
+    const std::uint64_t plain = std::uint64_t{PartitionStart} + position;
+    for (const std::uint64_t at : {std::uint64_t{mapped}, plain}) {
+        if (at == 0 || at > 0xFFFFFFFFu)
+            continue;
+        if (read(static_cast<std::uint32_t>(at), 1, b.data()) && tagId(sectorOf(b)) == kTagFileId &&
+            tagLocation(sectorOf(b)) == position)
+            return static_cast<std::uint32_t>(at);
+    }
+    if (const std::uint32_t found = LocateDescriptor(b.data(), mapped, position, false))
+        return found;
+    return mapped;
+}
+
+std::vector<AllocDesc> UDFileSys::collectDescriptors(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
+                                                     std::uint32_t entrySector, std::uint16_t partition,
+                                                     std::vector<std::uint32_t>* holders)
+{
+    std::vector<AllocDesc> out;
+    std::vector<std::uint8_t> aed(kS);
+    std::unordered_set<std::uint32_t> followed;
+    std::uint32_t holder = entrySector;
+    std::span<const std::uint8_t> current = area;
+    for (int chain = 0; chain <= limits::kMaxUdfExtentChain && !stopRequested(); ++chain) {
+        std::optional<AllocDesc> next;
+        for (const AllocDesc& d : parseAllocDescs(current, icbFlags, limits::kMaxUdfExtents)) {
+            if (d.lengthWord == 0)
+                return out;   // the end of the descriptors
+            if (d.type() == 3) {
+                next = d;     // the rest lies in an Allocation Extent Descriptor
+                break;
+            }
+            if (out.size() >= limits::kMaxUdfExtents)
+                return out;
+            out.push_back(d);
+            if (holders)
+                holders->push_back(holder);
+        }
+        if (!next)
+            return out;
+        const std::uint32_t at = mapBlock(next->position, next->hasPartition ? next->partition : partition);
+        if (at == 0 || !followed.insert(at).second || !read(at, 1, aed.data()) ||
+            tagId(sectorOf(aed)) != kTagAllocationExtent)
+            return out;
+        // L_AD bytes from byte 24, inside the block.
+        const std::uint32_t lAd = std::min<std::uint32_t>(le32(aed.data() + 20), kS - 24);
+        current = std::span<const std::uint8_t>(aed.data() + 24, lAd);
+        holder = at;
+    }
+    return out;
+}
+
+std::vector<UDFileSys::DirectoryExtent> UDFileSys::BuildDirectoryExtents(std::span<const std::uint8_t> area,
+                                                                         std::uint16_t icbFlags,
+                                                                         std::uint32_t entrySector,
+                                                                         std::uint16_t partition)
+{
+    std::vector<DirectoryExtent> out;
+    if ((icbFlags & 3) == 3)
+        return out;
+    std::vector<std::uint32_t> holders;
+    const auto ads = collectDescriptors(area, icbFlags, entrySector, partition, &holders);
+    for (std::size_t i = 0; i < ads.size(); ++i) {
+        const AllocDesc& d = ads[i];
+        if (d.type() != 0)
+            continue;   // not recorded: no descriptors there
+        DirectoryExtent e;
+        e.lengthWord = d.lengthWord;
+        e.sector = i == 0 ? directoryDataSector(d.position, d.hasPartition ? d.partition : partition)
+                          : mapBlock(d.position, d.hasPartition ? d.partition : partition);
+        e.entrySector = entrySector;
+        e.holderSector = holders[i];
+        e.kind = static_cast<std::uint8_t>(icbFlags & 3);
+        out.push_back(e);
+        if (d.position == 0 && e.sector == 0)
+            break;
+    }
+    DirectoryExtentList.insert(DirectoryExtentList.end(), out.begin(), out.end());
+    return out;
+}
+
+std::uint64_t UDFileSys::BuildFileExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
+                                          std::uint32_t entrySector, std::uint16_t partition,
+                                          std::uint64_t informationLength, std::uint32_t fileKey, bool* madeRecord,
+                                          std::uint32_t* firstSector)
+{
+    *madeRecord = false;
+    *firstSector = 0;
+    const auto ads = collectDescriptors(area, icbFlags, entrySector, partition, nullptr);
+    const std::uint32_t end = discEnd();
+    // File data lies in the physical partition; a long_ad may name the
+    // metadata partition or another map.
+    const auto sectorOfExtent = [&](const AllocDesc& d) -> std::uint32_t {
+        if (d.hasPartition && d.partition < Maps.size() && Maps[d.partition].kind == MapKind::Metadata)
+            return mapBlock(d.position, d.partition);
+        const std::uint64_t s = std::uint64_t{PartitionStart} + d.position;
+        return s > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(s);
+    };
+    UdfFileExtents record;
+    std::uint64_t total = 0;
+    for (const AllocDesc& d : ads) {
+        if (stopRequested())
+            break;
+        if (d.type() != 0 || d.length() == 0)
+            continue;
+        const std::uint32_t start = sectorOfExtent(d);
+        if (start == 0 || start >= end)
+            break;   // past the disc: nothing of it can be read
+        // An extent is cut at the end of the disc and at the file's length.
+        std::uint64_t length = std::min<std::uint64_t>(d.length(), std::uint64_t{end - start} * kS);
+        if (informationLength)
+            length = std::min<std::uint64_t>(length, informationLength - std::min(total, informationLength));
+        if (length == 0)
+            break;
+        record.StartSectors.push_back(start);
+        record.Lengths.push_back(static_cast<std::uint32_t>(length));
+        total += length;
+    }
+    if (record.StartSectors.empty())
+        return 0;
+    *firstSector = record.StartSectors.front();
+    if (record.StartSectors.size() == 1)
+        return total;
+    record.FileKey = fileKey ? fileKey : *firstSector;
+    Scanner->UdfExtents.push_back(std::move(record));
+    *madeRecord = true;
+    return total;
+}
+
+void UDFileSys::ReadRootDirectory()
+{
+    std::vector<std::uint8_t> b(kS);
+    if (FSD == 0 || stopRequested())
+        return;
+    if (!read(FSD, 1, b.data()) || tagId(sectorOf(b)) != kTagFileSet) {
+        for (std::uint32_t k = 1; k <= 100 && !stopRequested(); ++k) {
+            const std::uint64_t at = std::uint64_t{FSD} + k;
+            if (at > 0xFFFFFFFFu)
+                break;
+            if (read(static_cast<std::uint32_t>(at), 1, b.data()) && tagId(sectorOf(b)) == kTagFileSet) {
+                FSD = static_cast<std::uint32_t>(at);
+                break;
+            }
+        }
+        if (tagId(sectorOf(b)) != kTagFileSet)
+            read(FSD, 1, b.data());
+    }
+    const std::uint32_t B = le32(b.data() + 404);
+    const std::uint16_t partition = le16(b.data() + 408);
+    bool searched = false;
+    RootFE = resolveEntry(B, partition, b.data(), searched);
+    if (RootFE == 0 || stopRequested())
+        return;
+    const auto fe = parseFileEntry(sectorOf(b));
+    if (!fe || fe->lAd == 0)
+        return;
+    if (fe->location != B) {
+        // Not the root this file set names: look for it by its tag.
+        RootFE = LocateDescriptor(b.data(), RootFE, B, true);
+        if (RootFE == 0)
+            return;
+    }
+    const auto root = parseFileEntry(sectorOf(b));
+    if (!root || root->lAd == 0)
+        return;
+    m_walked.insert(RootFE);
+    const auto area = root->area(sectorOf(b));
+    if (root->embedded()) {
+        const auto first = parseFileId(area, 0);
+        if (first && first->lFi == 0) {
+            RootDir = RootFE;
+            const std::vector<std::uint8_t> copy(area.begin(), area.end());
+            ListDirectory(RootDir, root->lAd, m_volumeId, copy, true, {}, 0);
+        }
+        return;
+    }
+    auto extents = BuildDirectoryExtents(area, root->icbFlags, RootFE, partition);
+    if (extents.empty() || extents.front().sector == 0)
+        return;
+    RootDir = extents.front().sector;
+    m_walkedData.insert(RootDir);
+    const std::uint64_t length = root->informationLength;
+    ListDirectory(RootDir, length, m_volumeId, {}, false, std::move(extents), 0);
+}
+
+bool UDFileSys::ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offset,
+                             std::vector<DirectoryExtent>& extents, std::size_t& nextExtent, std::uint64_t& budget)
+{
+    while (nextExtent < extents.size()) {
+        const DirectoryExtent e = extents[nextExtent++];
+        if (e.sector == 0 || e.length() == 0)
+            continue;
+        const std::uint32_t end = discEnd();
+        if (e.sector >= end)
+            return false;
+        // A directory reads at most so many bytes, whatever its extents say.
+        const std::uint64_t bytes = std::min<std::uint64_t>({std::uint64_t{e.length()}, budget, std::uint64_t{end - e.sector} * kS});
+        if (bytes == 0)
+            return false;
+        budget -= bytes;
+        std::vector<std::uint8_t> more(static_cast<std::size_t>((bytes + kS - 1) / kS * kS));
+        if (!read(e.sector, static_cast<std::uint32_t>(more.size() / kS), more.data()))
+            return false;
+        // A sector of allocation descriptors between the runs is skipped.
+        if (tagId(std::span<const std::uint8_t>(more.data(), kS)) == kTagAllocationExtent)
+            continue;
+        // What was walked is dropped; the part of a descriptor cut at the end
+        // of the previous run stays in front of the new data.
+        data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(offset, data.size())));
+        offset = 0;
+        data.insert(data.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(bytes));
+        return true;
+    }
+    return false;
+}
+
+void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::uint32_t parentId,
+                              std::span<const std::uint8_t> embedded, bool isEmbedded,
+                              std::vector<DirectoryExtent> extents, int depth)
+{
+    if (stopRequested() || !Scanner)
+        return;
+    ++WalkedDirectories;
+    std::vector<std::uint8_t> data;
+    std::size_t nextExtent = 0;
+    std::uint64_t left = length;   // bytes of descriptors the directory holds
+    std::uint64_t budget = limits::kMaxUdfDirectoryBytes;
+    if (isEmbedded) {
+        data.assign(embedded.begin(), embedded.end());
+    } else {
+        if (sector == 0 || length == 0)
+            return;
+        if (extents.empty()) {
+            DirectoryExtent e;
+            e.lengthWord = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0x3FFFFFFFu));
+            e.sector = sector;
+            extents.push_back(e);
+        }
+        std::size_t none = 0;
+        if (!ReadSplitFid(data, none, extents, nextExtent, budget))
+            return;
+    }
+    std::vector<std::uint8_t> b(kS);
+    std::size_t offset = 0;
+    while (left > 0 && !stopRequested()) {
+        const std::uint32_t need = fileIdLength(data, offset);
+        const bool cut = (need == 0 && data.size() - offset < kFidHeader) || (need != 0 && offset + need > data.size());
+        if (cut) {
+            if (!isEmbedded && ReadSplitFid(data, offset, extents, nextExtent, budget))
+                continue;
+            break;
+        }
+        const auto fid = parseFileId(data, offset);
+        if (!fid)
+            break;   // not a descriptor: the end of this directory
+        offset += fid->length;
+        left -= std::min<std::uint64_t>(left, fid->length);
+        if (fid->lFi == 0 || fid->parent())
+            continue;
+        // Deleted descriptors name nothing that can be listed: they are
+        // neither counted nor shown.
+        if (fid->deleted())
+            continue;
+        QString name;
+        DecodeOstaName(name, fid->identifier.data(), fid->identifier.size());
+        if (name.size() > 254)
+            name.truncate(254);
+
+        FoundEntryRecord record;
+        record.attributes = fid->directory() ? kAttrFolder : kAttrFile;
+        record.parentId = parentId;
+        bool searched = false;
+        const std::uint32_t entrySector = resolveEntry(fid->icbBlock, fid->icbPartition, b.data(), searched);
+        if (entrySector == 0 && (Virtual || VatFallback))
+            continue;   // an entry that cannot be found on such a volume is skipped
+        std::vector<std::uint8_t> childArea;
+        bool childEmbedded = false;
+        std::vector<DirectoryExtent> childExtents;
+        const auto fe = entrySector ? parseFileEntry(sectorOf(b)) : std::nullopt;
+        if (fe) {
+            if (fe->embedded())
+                record.kindBits |= kEmbeddedBit;
+            record.modifyTime = iso::packTime(udfTime(fe->modified.data()));
+            const auto area = fe->area(sectorOf(b));
+            if (fe->lAd == 0) {
+                // No data.
+            } else if (fe->embedded()) {
+                record.startLocation = entrySector;
+                record.size = fe->lAd;
+                if (fid->directory()) {
+                    childArea.assign(area.begin(), area.end());
+                    childEmbedded = true;
+                } else {
+                    record.size = std::min<std::uint64_t>(fe->lAd, fe->informationLength ? fe->informationLength : fe->lAd);
+                }
+            } else if (fid->directory() || fe->fileType == kTypeDirectory) {
+                childExtents = BuildDirectoryExtents(area, fe->icbFlags, entrySector, fid->icbPartition);
+                if (!childExtents.empty()) {
+                    record.startLocation = childExtents.front().sector;
+                    record.size = std::min<std::uint64_t>(fe->informationLength, limits::kMaxUdfDirectoryBytes);
+                }
+            } else {
+                bool made = false;
+                std::uint32_t first = 0;
+                const std::uint64_t size = BuildFileExtents(area, fe->icbFlags, entrySector, fid->icbPartition,
+                                                            fe->informationLength, 0, &made, &first);
+                record.startLocation = first;
+                record.size = size;
+                if (made)
+                    record.kindBits |= kExtentsBit;
+            }
+        }
+        report(record, name);
+        if (!(record.attributes & kAttrFolder) || entrySector == 0)
+            continue;
+        // A directory (its entry and its descriptors) is walked once, and
+        // only so deep.
+        if (depth + 1 >= limits::kMaxUdfWalkDepth || !m_walked.insert(entrySector).second)
+            continue;
+        if (!childEmbedded && !childExtents.empty() && !m_walkedData.insert(childExtents.front().sector).second)
+            continue;
+        if (childEmbedded)
+            ListDirectory(entrySector, childArea.size(), record.id, childArea, true, {}, depth + 1);
+        else if (!childExtents.empty())
+            ListDirectory(record.startLocation, record.size, record.id, {}, false, std::move(childExtents), depth + 1);
+    }
+}

@@ -1,0 +1,161 @@
+// The UDF reader of the CD/DVD scanner: reads the UDF file system of one
+// data track (anchor, volume descriptor sequence, partition kinds: physical,
+// sparable with its sparing table, virtual with its VAT, metadata) and lists
+// every volume it finds, the main one and the older ones of multi-session
+// rewritable media (" [Old]", " [Missing]"), as folders of the optical
+// result tree with their directories and files.
+//
+// The data-disc scan makes one reader per UDF track, runs ScanUdf once and
+// deletes it. All sectors are read through the scanner (which applies the
+// sparing table). Everything read from the disc is bounded: anchor and VAT
+// probes are counted, lengths are cut at the end of the disc and at the
+// block a descriptor lives in, descriptor chains and extent lists are
+// capped, and the directory walk keeps a visited set and a depth limit.
+#pragma once
+
+#include "engines/optical/udf_records.h"
+
+#include "core/optical_drives.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class CDFilesys;
+struct FoundEntryRecord;
+
+class UDFileSys : public QObject {
+    Q_OBJECT
+public:
+    explicit UDFileSys(QObject* parent = nullptr);
+    ~UDFileSys() override;
+
+    void SetReadSource(std::uint8_t readThroughFile) { ReadThroughFile = readThroughFile; }
+    // Reads the volume(s) of the scanner's current session and reports them.
+    void ScanUdf(CDFilesys* scanner);
+    // Frees the lists; the reader can be deleted or used again.
+    void Reset();
+
+    // One run of a directory's descriptors: the length word as recorded,
+    // the sector its data starts at, the sector of the owning entry and the
+    // sector holding the allocation descriptor.
+    struct DirectoryExtent {
+        std::uint32_t lengthWord = 0;
+        std::uint32_t sector = 0;
+        std::uint32_t entrySector = 0;
+        std::uint32_t holderSector = 0;
+        std::uint8_t kind = 0;   // 0 short, 1 long, 2 extended, 3 embedded
+        std::uint32_t length() const { return lengthWord & 0x3FFFFFFFu; }
+    };
+
+    // The volume structure.
+    bool LocateAnchor(bool extra);
+    bool ReadUdfVolumeDescriptors(bool reserve);
+    void SetupPartition();
+    void BuildMetadataExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags);
+    std::uint32_t MapMetadataBlock(std::uint32_t block) const;
+    std::uint32_t FindVat();
+    bool ParseVat(std::uint64_t informationLength, std::span<const std::uint8_t> data, bool v150);
+    void ReadUdfSessionTable(std::uint32_t sector);
+    void ScanExtraVolume();
+
+    // The directory walk.
+    void ReadRootDirectory();
+    void ListDirectory(std::uint32_t sector, std::uint64_t length, std::uint32_t parentId,
+                       std::span<const std::uint8_t> embedded, bool isEmbedded,
+                       std::vector<DirectoryExtent> extents, int depth);
+    // Finds the (Extended) File Entry (`wantEntry`) or the directory whose
+    // first descriptor carries the tag location `wanted`: first at `sector`,
+    // then through a map of the descriptor tags of the partition, built once
+    // per reader. The descriptor's sector is returned (0 when none).
+    std::uint32_t LocateDescriptor(std::uint8_t* buffer, std::uint32_t sector, std::uint32_t wanted, bool wantEntry);
+    // Appends the next extent of a directory to its data when the walk
+    // reaches (or a descriptor crosses) the end of what was read; an
+    // Allocation Extent Descriptor sector in between is skipped.
+    // `budget` is what the directory may still read.
+    bool ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offset, std::vector<DirectoryExtent>& extents,
+                      std::size_t& nextExtent, std::uint64_t& budget);
+    // The extents of a directory from its entry's allocation area, following
+    // Allocation Extent Descriptors.
+    std::vector<DirectoryExtent> BuildDirectoryExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
+                                                       std::uint32_t entrySector, std::uint16_t partition);
+    // The size of a regular file from its allocation area; a file of more
+    // than one extent gets a UdfFileExtents record keyed by `fileKey`
+    // (`madeRecord` set).
+    std::uint64_t BuildFileExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
+                                   std::uint32_t entrySector, std::uint16_t partition, std::uint64_t informationLength,
+                                   std::uint32_t fileKey, bool* madeRecord, std::uint32_t* firstSector);
+
+    // A block of partition reference `partition` as a disc sector (0 when it
+    // cannot be mapped).
+    std::uint32_t mapBlock(std::uint32_t block, std::uint16_t partition) const;
+
+    // The values of the volume read last.
+    std::uint32_t Anchor = 0;
+    std::uint32_t PartitionStart = 0;
+    std::uint32_t LVDExtentLocation = 0;
+    std::uint16_t LVDExtentPartition = 0;
+    std::uint32_t MetadataExtentLocation = 0;
+    std::uint32_t FSD = 0;
+    std::uint32_t RootFE = 0;
+    std::uint32_t RootDir = 0;
+    std::uint32_t VatICB = 0;
+    std::uint32_t VatTable = 0;
+    std::uint32_t PVD = 0;
+    std::uint8_t Virtual = 0, Sparable = 0, Metadata = 0, MetadataMultiExtent = 0, VatFallback = 0;
+    std::uint8_t MissingVolume = 0;
+    std::uint8_t UdfRevisionMajor = 0, UdfRevisionMinor = 0;
+    std::uint8_t ReadThroughFile = 0;
+    int ExtraVolumeIndex = -1;
+    std::uint32_t ExtraVolumeBase = 0;
+    QString Version;
+    QString VolIdentifier;
+    udf::Anchor AnchorCopy;
+    std::vector<udf::PartitionMap> Maps;
+    std::vector<std::uint32_t> VatEntries;
+    // {blocks, position} of each extent of the metadata file.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> MetadataExtentList;
+    std::vector<DirectoryExtent> DirectoryExtentList;
+    std::vector<std::array<std::uint8_t, 88>> SessionRecordList;
+    // Entries reported and directories walked by this reader.
+    std::uint32_t ReportedEntries = 0;
+    std::uint32_t WalkedDirectories = 0;
+
+Q_SIGNALS:
+    void SetStatusMsg(bool);
+    void SetProgressValue(ulong);
+    void SetMaxProgressValue(ulong);
+    void ResetProgress();
+    void ProcessInfo(QString);
+    void StopProcess(int);
+
+private:
+    bool read(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    std::uint32_t discEnd() const;
+    OpticalSessionRecord* session() const;
+    std::uint8_t sectorMode() const;
+    void reportVolume(std::uint32_t location, const QString& name);
+    void report(FoundEntryRecord& record, const QString& name);
+    std::uint32_t resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search);
+    std::uint32_t directoryDataSector(std::uint32_t position, std::uint16_t partition);
+    // Allocation descriptors of an area, following Allocation Extent
+    // Descriptors; `holders` gets the sector holding each one.
+    std::vector<udf::AllocDesc> collectDescriptors(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
+                                                   std::uint32_t entrySector, std::uint16_t partition,
+                                                   std::vector<std::uint32_t>* holders);
+    void buildTagMap();
+    void applySparingTable();
+    void writeLayout();
+
+    CDFilesys* Scanner = nullptr;
+    std::uint32_t m_volumeId = 0;
+    bool m_tagMapBuilt = false;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_entryTags;   // tag location -> sector
+    std::unordered_map<std::uint32_t, std::uint32_t> m_fidTags;
+    std::unordered_set<std::uint32_t> m_walked;       // entries of directories walked
+    std::unordered_set<std::uint32_t> m_walkedData;   // first sectors of their descriptors
+};
