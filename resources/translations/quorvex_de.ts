@@ -658,6 +658,10 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
 <context>
     <name>ScanResults</name>
     <message>
+        <source> of </source>
+        <translation> von </translation>
+    </message>
+    <message>
         <source>Creating Tree</source>
         <translation>Baum wird erstellt</translation>
     </message>
