@@ -17,11 +17,7 @@ QByteArray ReadDocumentHead(const QString& path)
 
 QString DecodeDocumentText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    return QByteArrayView(bytes).isValidUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
 QByteArray DeclaredCharset(const QByteArray& bytes)
@@ -36,11 +32,28 @@ QByteArray DeclaredCharset(const QByteArray& bytes)
     return bytes.mid(at + marker.size(), end - at - marker.size());
 }
 
+namespace {
+
+// Only a name made of the characters character-set names use is looked up
+// (Qt's own lookup would skip a quote, a space or a "/" and find "utf-8"
+// in "\"utf-8\"").
+bool plainCharsetName(const QByteArray& name)
+{
+    for (char c : name) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && c != '-' && c != '_' && c != '.' && c != ':' && c != '+')
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+} // namespace
+
 QString DecodeHtmlDocument(const QByteArray& bytes)
 {
     const QByteArray name = DeclaredCharset(bytes);
-    if (!name.isEmpty()) {
-        QStringDecoder decoder(name.constData());
+    if (plainCharsetName(name)) {
+        QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
         if (decoder.isValid())
             return decoder.decode(bytes);
     }
