@@ -156,10 +156,8 @@ constexpr int kMaxSessionTableDepth = 16;
 constexpr std::uint32_t kMaxSessionTableSectors = 64;
 // Document preview: bytes of a text or HTML file shown, bytes of an office
 // document or PDF copied for its preview (a larger one shows no preview),
-// the time an office conversion may take, and the pixels of one rendered
-// PDF page (at 80 dpi about 1.8 m square).
+// and the pixels of one rendered PDF page (at 80 dpi about 1.8 m square).
 constexpr std::uint64_t kMaxPreviewDocumentTextBytes = 2ull * 1024 * 1024;
 constexpr std::uint64_t kMaxPreviewDocumentBytes = 256ull * 1024 * 1024;
-constexpr int kOfficeConversionTimeoutMs = 30000;
 constexpr std::uint64_t kMaxPdfPagePixels = 32ull * 1024 * 1024;
 } // namespace limits

@@ -76,6 +76,7 @@ ProcessLauncher::TimedRun ProcessLauncher::runWithTimeLimit(const QString& progr
             QEventLoop loop;
             QTimer limit;
             limit.setSingleShot(true);
+            limit.setTimerType(Qt::PreciseTimer);
             QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
             QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
             QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);

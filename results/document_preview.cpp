@@ -27,7 +27,9 @@ DocumentBrowser::DocumentBrowser(QWidget* parent)
 
 QVariant DocumentBrowser::loadResource(int, const QUrl&)
 {
-    return {};
+    // An empty value rather than none: with none the document would read
+    // a local file itself.
+    return QVariant(QByteArray());
 }
 
 } // namespace results
@@ -92,7 +94,7 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     if (office) {
         // Only the copy's own suffix decides whether it is converted (a
         // "notes.doc.txt" or a template is not).
-        const QString converted = preview::ConvertOfficeDocumentToPdf(path, limits::kOfficeConversionTimeoutMs);
+        const QString converted = preview::ConvertOfficeDocumentToPdf(path, officeConversionLimitMs);
         if (!path.isEmpty())
             QFile::remove(path);
         if (converted.isEmpty()) {
@@ -171,11 +173,12 @@ void ScanResults::RenderPdfPage(const QString& path)
     if (image.isNull() || pdfPageCount == 0) {
         ShowNoPreview();
     } else if (pdfImageLabel) {
-        pdfImageLabel->setAlignment(Qt::AlignCenter);
-        pdfImageLabel->setPixmap(QPixmap::fromImage(image));
+        // Shown first, so that the scroll area learns the new page's size.
         if (pdfScrollArea)
             pdfScrollArea->show();
         pdfImageLabel->show();
+        pdfImageLabel->setAlignment(Qt::AlignCenter);
+        pdfImageLabel->setPixmap(QPixmap::fromImage(image));
     }
     if (pdfPageLabel)
         pdfPageLabel->setText(QString::number(pdfCurrentPage) + tr(" of ") + QString::number(pdfPageCount));

@@ -811,6 +811,8 @@ public:
     QString pdfCurrentPath;
     std::uint32_t pdfCurrentPage = 0;
     std::uint32_t pdfPageCount = 0;
+    // How long an office conversion may take before LibreOffice is ended.
+    int officeConversionLimitMs = 30000;
 
 public Q_SLOTS:
     void ShowPDFPreviousPage();
