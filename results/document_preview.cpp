@@ -94,7 +94,12 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     if (office) {
         // Only the copy's own suffix decides whether it is converted (a
         // "notes.doc.txt" or a template is not).
+        // The window keeps painting while LibreOffice works; no other
+        // preview starts meanwhile.
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.PreviewInProgress = 1;
         const QString converted = preview::ConvertOfficeDocumentToPdf(path, officeConversionLimitMs);
+        app.scan.PreviewInProgress = 0;
         if (!path.isEmpty())
             QFile::remove(path);
         if (converted.isEmpty()) {

@@ -2,6 +2,7 @@
 // the program and the children it started are ended, and nothing else.
 #include "platform/process_launcher.h"
 
+#include "platform/tests/process_state.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -23,18 +24,6 @@ QString script(const QTemporaryDir& dir, const QString& name, const QByteArray& 
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
-}
-
-// Whether a process of that id still runs (a zombie waiting for its
-// parent counts as ended).
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
 }
 
 qint64 readPid(const QString& path)
@@ -104,10 +93,10 @@ TEST(TimedRunTest, AtTheLimitTheProgramAndItsChildEndButNoOtherProcess)
     const qint64 self = readPid(selfFile);
     ASSERT_GT(child, 1);
     ASSERT_GT(self, 1);
-    EXPECT_TRUE(testutil::spinUntil([&] { return !running(child); }, 10000)) << "the program's child ended";
-    EXPECT_FALSE(running(self));
+    EXPECT_TRUE(testutil::spinUntil([&] { return !processRunning(child); }, 10000)) << "the program's child ended";
+    EXPECT_FALSE(processRunning(self));
     EXPECT_EQ(bystander.state(), QProcess::Running);
-    EXPECT_TRUE(running(bystander.processId()));
+    EXPECT_TRUE(processRunning(bystander.processId()));
     bystander.kill();
     bystander.waitForFinished();
 }

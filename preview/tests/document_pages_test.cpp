@@ -7,6 +7,7 @@
 #include "preview/pdf_pages.h"
 
 #include "core/limits.h"
+#include "preview/tests/pdf_fixture.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
@@ -15,24 +16,11 @@
 
 namespace {
 
-// A PDF of `pages` pages of `width` x `height` points, each with its number
-// in large black digits, by ghostscript.
+// A PDF by ghostscript in `dir`.
 QString makePdf(const QTemporaryDir& dir, const QString& name, int pages, int width, int height)
 {
     const QString out = dir.filePath(name);
-    QByteArray log;
-    EXPECT_EQ(testutil::run(QStringLiteral("gs"),
-                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
-                             QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(width),
-                             QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(height), QStringLiteral("-dFIXEDMEDIA"),
-                             QStringLiteral("-sOutputFile=") + out, QStringLiteral("-c"),
-                             QStringLiteral("1 1 %1 { /Helvetica findfont 40 scalefont setfont 10 10 moveto "
-                                            "20 string cvs show showpage } for")
-                                 .arg(pages)},
-                            &log),
-              0)
-        << log.constData();
+    makeGhostscriptPdf(out, pages, width, height);
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include "results/tests/results_window_fixture.h"
 
 #include "platform/process_launcher.h"
+#include "platform/tests/process_state.h"
+#include "preview/tests/pdf_fixture.h"
 #include "platform/settings_store.h"
 #include "preview/office_conversion.h"
 
@@ -51,23 +53,9 @@ void officeConvert(const QString& source, const QString& format)
         << out.constData();
 }
 
-// A PDF by ghostscript: `pages` pages of `width` x `height` points, each
-// with its number.
 void ghostscriptPdf(const QString& name, int pages, int width, int height)
 {
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("gs"),
-                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
-                             QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(width),
-                             QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(height), QStringLiteral("-dFIXEDMEDIA"),
-                             QStringLiteral("-sOutputFile=") + documentPath(name), QStringLiteral("-c"),
-                             QStringLiteral("1 1 %1 { /Helvetica findfont 30 scalefont setfont 10 10 moveto "
-                                            "20 string cvs show showpage } for")
-                                 .arg(pages)},
-                            &out),
-              0)
-        << out.constData();
+    makeGhostscriptPdf(documentPath(name), pages, width, height);
 }
 
 const char kThreePages[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -127,16 +115,6 @@ QStringList filesLeft()
     QStringList files = QDir(platform::runTempDir()).entryList(QDir::Files | QDir::Hidden);
     files.removeIf([](const QString& f) { return g_filesBefore.contains(f); });
     return files;
-}
-
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
 }
 
 } // namespace
@@ -212,18 +190,9 @@ protected:
         return w;
     }
 
-    QTreeWidgetItem* row(ScanResults* w, const QString& name)
-    {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return nullptr;
-    }
-
     void select(ScanResults* w, const QString& name)
     {
-        w->fileList->setCurrentItem(row(w, name), 0, QItemSelectionModel::ClearAndSelect);
+        w->fileList->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
         // The page view's layout settles.
         testutil::spinFor(30);
     }
@@ -467,9 +436,9 @@ TEST_F(DocumentPreviewTest, AHangingConverterIsEndedWithItsChildAndNothingElse)
     const qint64 self = testutil::readFile(selfFile).trimmed().toLongLong();
     ASSERT_GT(child, 1);
     ASSERT_GT(self, 1);
-    EXPECT_TRUE(testutil::spinUntil([&] { return !running(child) && !running(self); }, 10000));
+    EXPECT_TRUE(testutil::spinUntil([&] { return !processRunning(child) && !processRunning(self); }, 10000));
     EXPECT_EQ(bystander.state(), QProcess::Running);
-    EXPECT_TRUE(running(bystander.processId()));
+    EXPECT_TRUE(processRunning(bystander.processId()));
     EXPECT_TRUE(filesLeft().filter(QStringLiteral("Scanned")).isEmpty()) << filesLeft().join(u' ').toStdString();
     bystander.kill();
     bystander.waitForFinished();

@@ -4,6 +4,7 @@
 // "Help" after a language change, and deletion when closed.
 #include "results/help_pdf_dialog.h"
 
+#include "preview/tests/pdf_fixture.h"
 #include "tests/support/test_util.h"
 #include "widgets/tests/widget_fixture.h"
 
@@ -19,19 +20,7 @@ namespace {
 QString makePdf(const QTemporaryDir& dir, const QString& name, int pages, int width, int height)
 {
     const QString out = dir.filePath(name);
-    QByteArray log;
-    EXPECT_EQ(testutil::run(QStringLiteral("gs"),
-                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
-                             QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(width),
-                             QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(height), QStringLiteral("-dFIXEDMEDIA"),
-                             QStringLiteral("-sOutputFile=") + out, QStringLiteral("-c"),
-                             QStringLiteral("1 1 %1 { /Helvetica findfont 30 scalefont setfont 10 10 moveto "
-                                            "20 string cvs show showpage } for")
-                                 .arg(pages)},
-                            &log),
-              0)
-        << log.constData();
+    makeGhostscriptPdf(out, pages, width, height);
     return out;
 }
 
