@@ -62,6 +62,10 @@ void applyTestSettings()
     const QString discs = qEnvironmentVariable("QDR_TEST_OPTICAL_IMAGES");
     if (!discs.isEmpty())
         opticalDriveSource() = emulatedOpticalDriveSource(discs.split(QLatin1Char(':'), Qt::SkipEmptyParts));
+    // Another shipped signature catalogue (a missing one shows the start-up
+    // message about it).
+    if (qEnvironmentVariableIsSet("QDR_TEST_SIGNATURE_FILE"))
+        GlobalAppInstance().product.SignatureFilePath = qEnvironmentVariable("QDR_TEST_SIGNATURE_FILE");
     QWaitClass::Options& opts = QWaitClass::options();
     if (testFlag("QDR_TEST_TRACE"))
         opts.trace = &traceLine;
@@ -79,6 +83,18 @@ void applyTestSettings()
             QTimer::singleShot(quitAfter, qApp, &QCoreApplication::quit);
         };
     }
+}
+
+// Deep scans recognise files by the signature catalogue: a start without a
+// usable one says so before anything else.
+void showSignatureProblem(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+    if (testFlag("QDR_TEST_DISMISS_MESSAGES")) {
+        traceLine(QStringLiteral("message: ") + text);
+        QTimer::singleShot(300, &box, &QMessageBox::accept);
+    }
+    box.exec();
 }
 
 // The first copy runs: say so and leave.
@@ -138,6 +154,9 @@ int main(int argc, char** argv)
     elevation.programPath = QCoreApplication::applicationFilePath();
     elevation.instanceLockPath = lockPath;
     elevation.languageType = languageType;
+
+    if (const QString problem = SignatureLoadProblem(app.LoadSignatureFile()); !problem.isEmpty())
+        showSignatureProblem(problem);
 
     // Work folders of earlier runs that were killed.
     platform::removeStaleRunTempDirs();

@@ -5,6 +5,8 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 bool GrowthSource::readSector(DriveId drive, std::uint64_t sector, std::uint8_t* buffer, DeviceHandle handle,
@@ -29,13 +31,58 @@ SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
         // A built-in type whose routine this build lacks is never matched.
         if (!userAdded && !routine)
             continue;
-        Entry e{r.headerOffset, r.headerLength, r.headerBytes, r.typeId, routine, r.maxSizeKb, r.extension};
-        if (e.offset == 0)
-            m_firstByteAtZero[e.bytes[0]] = true;
-        else
-            m_anyNonZeroOffset = true;
-        m_entries.push_back(std::move(e));
+        m_entries.push_back({r.headerOffset, r.headerLength, r.headerBytes, r.typeId, routine, r.maxSizeKb, r.extension});
     }
+    m_maskWords = (m_entries.size() + 63) / 64;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        auto it = std::lower_bound(m_index.begin(), m_index.end(), e.offset,
+                                   [](const OffsetIndex& x, std::uint32_t offset) { return x.offset < offset; });
+        if (it == m_index.end() || it->offset != e.offset) {
+            it = m_index.insert(it, OffsetIndex{});
+            it->offset = e.offset;
+            it->masks.assign(256 * m_maskWords, 0);
+        }
+        it->any[e.bytes[0]] = true;
+        it->masks[e.bytes[0] * m_maskWords + i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+}
+
+template <typename Visit>
+bool SignatureMatcher::forEachCandidate(const std::uint8_t* unit, std::size_t unitBytes, Visit visit) const
+{
+    // The union of the candidate sets of every offset, walked by position.
+    // Small lists (the shipped catalogue and the user's records) stay on
+    // the stack.
+    constexpr std::size_t kStackWords = 8;
+    std::array<std::uint64_t, kStackWords> stackWords;
+    std::vector<std::uint64_t> heapWords;
+    std::uint64_t* words = stackWords.data();
+    if (m_maskWords > kStackWords) {
+        heapWords.resize(m_maskWords);
+        words = heapWords.data();
+    }
+    std::fill_n(words, m_maskWords, 0);
+    bool anyCandidate = false;
+    for (const OffsetIndex& index : m_index) {
+        if (index.offset >= unitBytes || !index.any[unit[index.offset]])
+            continue;
+        const std::uint64_t* mask = index.masks.data() + unit[index.offset] * m_maskWords;
+        for (std::size_t w = 0; w < m_maskWords; ++w)
+            words[w] |= mask[w];
+        anyCandidate = true;
+    }
+    if (!anyCandidate)
+        return false;
+    for (std::size_t w = 0; w < m_maskWords; ++w) {
+        for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            const Entry& e = m_entries[i];
+            if (headerMatches(e, unit, unitBytes) && visit(e))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool SignatureMatcher::headerMatches(const Entry& e, const std::uint8_t* unit, std::size_t unitBytes) const
@@ -47,12 +94,7 @@ bool SignatureMatcher::headerMatches(const Entry& e, const std::uint8_t* unit, s
 
 bool SignatureMatcher::detect(const std::uint8_t* unit, std::size_t unitBytes) const
 {
-    if (!MayMatch(unit, unitBytes))
-        return false;
-    for (const Entry& e : m_entries)
-        if (headerMatches(e, unit, unitBytes))
-            return true;
-    return false;
+    return forEachCandidate(unit, unitBytes, [](const Entry&) { return true; });
 }
 
 std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::size_t unitBytes,
@@ -83,13 +125,11 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
     }
 
     const Entry* accepted = nullptr;
-    for (const Entry& e : m_entries) {
-        if (!headerMatches(e, unit, unitBytes))
-            continue;
+    forEachCandidate(unit, unitBytes, [&](const Entry& e) {
         if (!e.routine) {
             grow(e, result, readHandle, sector, cluster, skip);
             accepted = &e;
-            break;
+            return true;
         }
         // Each routine starts from a clean result: nothing a rejecting
         // routine wrote reaches the next one.
@@ -99,9 +139,10 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
         scan.CarvedContainerKind[kContainerOoxml] = 0;
         if (CallCarveRoutine(m_carver, e.typeId, result, m_drive, sector, skip, e.maxSizeKb)) {
             accepted = &e;
-            break;
+            return true;
         }
-    }
+        return false;
+    });
     if (!accepted) {
         // A rejection leaves nothing behind.
         result->resetForRoutine();

@@ -69,13 +69,16 @@ public:
                                 DeviceHandle readHandle, bool carve, CarveResult* result, std::uint64_t sector,
                                 std::uint64_t cluster, SkipCoveredClusters* skip);
 
-    // False when no record can match the unit (its first byte starts no
-    // header at offset 0 and no header lies elsewhere): MatchSignature would
-    // return 0 without running a routine. Deep-scan loops use it to pass
-    // over most units without preparing a match.
+    // False when no record can match the unit (no record's first header
+    // byte stands at its offset in the unit): MatchSignature would return 0
+    // without running a routine. Deep-scan loops use it to pass over most
+    // units without preparing a match.
     bool MayMatch(const std::uint8_t* unit, std::size_t unitBytes) const
     {
-        return m_anyNonZeroOffset || (unitBytes != 0 && m_firstByteAtZero[unit[0]]);
+        for (const OffsetIndex& index : m_index)
+            if (index.offset < unitBytes && index.any[unit[index.offset]])
+                return true;
+        return false;
     }
 
     // The text written for an accepted record's extension ("JPEG, JPG"
@@ -93,8 +96,22 @@ private:
         QByteArray extension;
     };
 
+    // The entries whose header starts, at one offset, with each byte value:
+    // a unit is compared only with the entries whose first byte it holds at
+    // their offset, in list order, so the result is that of a walk of the
+    // whole list.
+    struct OffsetIndex {
+        std::uint32_t offset = 0;
+        std::array<bool, 256> any{};
+        // 256 bit sets of entry positions, `m_maskWords` words each.
+        std::vector<std::uint64_t> masks;
+    };
+
     bool headerMatches(const Entry& e, const std::uint8_t* unit, std::size_t unitBytes) const;
     bool detect(const std::uint8_t* unit, std::size_t unitBytes) const;
+    // Calls `visit(entry)` for the unit's candidates in list order until it
+    // returns true; returns whether one did.
+    template <typename Visit> bool forEachCandidate(const std::uint8_t* unit, std::size_t unitBytes, Visit visit) const;
     void grow(const Entry& e, CarveResult* result, DeviceHandle readHandle, std::uint64_t sector,
               std::uint64_t cluster, SkipCoveredClusters* skip);
 
@@ -104,9 +121,6 @@ private:
     GrowthSource m_defaultGrowth;
     GrowthSource* m_growth;
     std::vector<Entry> m_entries;
-    // Quick test of a unit: whether any entry can match given the byte at
-    // its header offset. Entries at offset 0 (nearly all) are tested by
-    // their first byte.
-    std::array<bool, 256> m_firstByteAtZero{};
-    bool m_anyNonZeroOffset = false;
+    std::vector<OffsetIndex> m_index;   // by ascending offset
+    std::size_t m_maskWords = 0;
 };

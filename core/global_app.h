@@ -233,8 +233,10 @@ struct StoreState {
     std::vector<SignatureRecord> SignatureList;
     // The records the matchers compare. Replaced as a whole, never changed in
     // place: a scan keeps the snapshot it started with.
-    std::shared_ptr<const std::vector<SignatureRecord>> ActiveSignatureList =
-        std::make_shared<const std::vector<SignatureRecord>>();
+    SignatureSnapshot ActiveSignatureList;
+    // The code the last add of a file type left for the preferences dialog
+    // (AddHeaderErrorCode in settings/signature_catalogue.h).
+    std::int32_t AddHeaderError = 0;
     QList<SaveFilterPattern*> SaveFilterList;
     QList<HfsExtentNode*> HfsOverflowExtents;
     QHash<QString, QIcon*> IconCache;
@@ -299,12 +301,27 @@ struct UiState {
 
 struct ProductState {
     QString InstallPath;
+    // The shipped catalogue beside the program (read-only) and the user's
+    // own copy in the user's data folder, which the first edit makes and
+    // which loading prefers once it exists.
     QString SignatureFilePath;
+    QString UserSignatureFilePath;
     QString AppDirPath;
     QString LauncherName;
     QString ProductRegistryKey;
     QString ProductRegistryKeyWow64;
 };
+
+struct SignatureLoadResult {
+    SignatureFileStatus status = SignatureFileStatus::Ok;
+    QString path;   // the catalogue read
+    std::size_t records = 0;
+};
+
+// What the user is told about a catalogue that could not be loaded as it
+// should; empty when it loaded. Deep scans recognise no file by its contents
+// without one, so a missing or empty catalogue is shown at start-up.
+QString SignatureLoadProblem(const SignatureLoadResult& result);
 
 class GlobalApp : public QObject {
     Q_OBJECT
@@ -320,8 +337,13 @@ public:
     // Frees FileDataBuffer; harmless when it is already null.
     void FreeFileDataBuffer();
 
-    // Rebuilds both signature lists from product.SignatureFilePath.
-    void LoadSignatureFile();
+    // The catalogue loading reads: the user's copy when it exists, else the
+    // shipped one.
+    QString SignatureCataloguePath() const;
+    // Rebuilds both signature lists from that catalogue and publishes a new
+    // active snapshot built from the records' selection. Returns what was
+    // wrong with the file (status Ok when nothing was).
+    SignatureLoadResult LoadSignatureFile();
 
     // What survives ReleaseOnClose.
     enum KeepPage { KeepResultWindow = 1, KeepLostPartition = 2, KeepDriveList = 3, KeepMainWindow = 4, KeepCreateImage = 5 };

@@ -154,6 +154,10 @@ constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
 // sectors of one table read.
 constexpr int kMaxSessionTableDepth = 16;
 constexpr std::uint32_t kMaxSessionTableSectors = 64;
+// Signature catalogue: records read from "FileSignatures.cfg". A TypeId is
+// one byte and equals the record's position, so no catalogue the program
+// writes holds more; the rest of a longer file is ignored.
+constexpr std::size_t kMaxSignatureRecords = 256;
 // Document preview: bytes of a text or HTML file shown, bytes of an office
 // document or PDF copied for its preview (a larger one shows no preview),
 // and the pixels of one rendered PDF page (at 80 dpi about 1.8 m square).

@@ -3,14 +3,57 @@
 
 #include "platform/process_launcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-void GlobalApp::LoadSignatureFile()
+QString GlobalApp::SignatureCataloguePath() const
 {
-    SignatureLists lists = ::LoadSignatureFile(product.SignatureFilePath);
+    if (!product.UserSignatureFilePath.isEmpty() && QFileInfo::exists(product.UserSignatureFilePath))
+        return product.UserSignatureFilePath;
+    return product.SignatureFilePath;
+}
+
+SignatureLoadResult GlobalApp::LoadSignatureFile()
+{
+    SignatureLoadResult result;
+    result.path = SignatureCataloguePath();
+    SignatureLists lists = ::LoadSignatureFile(result.path);
+    result.status = lists.status;
+    result.records = lists.all.size();
     store.SignatureList = std::move(lists.all);
-    store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(std::move(lists.active));
+    // The user's choice of types lives in the catalogue's selected bytes:
+    // the active list follows it from the first load on.
+    store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(SelectedSignatures(store.SignatureList));
+    return result;
+}
+
+QString SignatureLoadProblem(const SignatureLoadResult& result)
+{
+    const QString file = QDir::toNativeSeparators(result.path);
+    switch (result.status) {
+    case SignatureFileStatus::Ok:
+        return {};
+    case SignatureFileStatus::Missing:
+        return QCoreApplication::translate("GlobalApp", "The signature file \"%1\" is missing. Deep scans cannot "
+                                                        "recognise files by their contents until it is restored.")
+            .arg(file);
+    case SignatureFileStatus::Unreadable:
+        return QCoreApplication::translate("GlobalApp", "The signature file \"%1\" could not be read. Deep scans "
+                                                        "cannot recognise files by their contents until it is restored.")
+            .arg(file);
+    case SignatureFileStatus::Empty:
+        return QCoreApplication::translate("GlobalApp", "The signature file \"%1\" is empty. Deep scans cannot "
+                                                        "recognise files by their contents until it is restored.")
+            .arg(file);
+    case SignatureFileStatus::PartialRecord:
+    case SignatureFileStatus::TooManyRecords:
+        return QCoreApplication::translate("GlobalApp", "The signature file \"%1\" is damaged. Only its first %2 "
+                                                        "signatures are used.")
+            .arg(file)
+            .arg(result.records);
+    }
+    return {};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/signature_file.h"
 
 #include "core/byte_order.h"
+#include "core/limits.h"
 
 #include <QFile>
 #include <algorithm>
@@ -58,9 +59,11 @@ bool SignatureRecord::decode(const std::uint8_t* data, std::size_t size, Signatu
     SwapSignatureRecord(raw.data());
     const std::uint8_t* p = raw.data();
     out = SignatureRecord{};
-    out.typeName = charField(p + kTypeName, 260);
+    // A text that fills its whole field has no terminating zero: it is read
+    // up to the last byte before where the zero belongs, as it is written.
+    out.typeName = charField(p + kTypeName, 259);
     out.typeNameLength = le32(p + kTypeNameLength);
-    out.extension = charField(p + kExtension, 16);
+    out.extension = charField(p + kExtension, 15);
     out.extensionLength = le32(p + kExtensionLength);
     out.headerOffset = le32(p + kHeaderOffset);
     out.headerLength = p[kHeaderLength];
@@ -89,23 +92,92 @@ void SwapSignatureRecord(std::uint8_t* record)
     std::reverse(record + kMaxSizeKb, record + kMaxSizeKb + 4);
 }
 
-SignatureLists LoadSignatureFile(const QString& path)
+SignatureLists ReadSignatureCatalogue(const std::uint8_t* data, std::size_t size)
 {
     SignatureLists lists;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return lists;
-    const qint64 size = file.size();
-    const qint64 count = size / static_cast<qint64>(SignatureRecord::kSize);
-    lists.all.reserve(static_cast<std::size_t>(std::min<qint64>(count, 65536)));
-    std::array<std::uint8_t, SignatureRecord::kSize> raw;
-    for (qint64 i = 0; i < count; ++i) {
-        if (file.read(reinterpret_cast<char*>(raw.data()), raw.size()) != static_cast<qint64>(raw.size()))
-            break;
+    const std::size_t whole = size / SignatureRecord::kSize;
+    const std::size_t count = std::min<std::size_t>(whole, limits::kMaxSignatureRecords);
+    lists.all.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         SignatureRecord record;
-        SignatureRecord::decode(raw.data(), raw.size(), record);
+        SignatureRecord::decode(data + i * SignatureRecord::kSize, SignatureRecord::kSize, record);
         lists.all.push_back(std::move(record));
     }
+    if (whole == 0)
+        lists.status = SignatureFileStatus::Empty;
+    else if (whole > limits::kMaxSignatureRecords)
+        lists.status = SignatureFileStatus::TooManyRecords;
+    else if (size % SignatureRecord::kSize != 0)
+        lists.status = SignatureFileStatus::PartialRecord;
+    else
+        lists.status = SignatureFileStatus::Ok;
+    return lists;
+}
+
+QByteArray EncodeSignatureCatalogue(const std::vector<SignatureRecord>& records)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(records.size() * SignatureRecord::kSize));
+    for (const SignatureRecord& r : records)
+        out += r.encode();
+    return out;
+}
+
+SignatureLists LoadSignatureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        SignatureLists lists;
+        lists.status = SignatureFileStatus::Missing;
+        return lists;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        SignatureLists lists;
+        lists.status = SignatureFileStatus::Unreadable;
+        return lists;
+    }
+    // One record more than the limit is enough to tell that there are too
+    // many; a file of any size is never read whole.
+    constexpr qint64 kReadCap = static_cast<qint64>((limits::kMaxSignatureRecords + 1) * SignatureRecord::kSize);
+    const QByteArray bytes = file.read(kReadCap);
+    SignatureLists lists =
+        ReadSignatureCatalogue(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    if (file.error() != QFileDevice::NoError)
+        lists.status = SignatureFileStatus::Unreadable;
+    else if (lists.status == SignatureFileStatus::Ok && !file.atEnd())
+        lists.status = SignatureFileStatus::TooManyRecords;
     lists.active = lists.all;
     return lists;
+}
+
+void HandDownSelection(std::vector<SignatureRecord>& all)
+{
+    bool mainSelected = false;
+    for (SignatureRecord& r : all) {
+        if (r.isMainEntry != 0)
+            mainSelected = r.selected == 1;
+        else
+            r.selected = mainSelected ? 1 : 0;
+    }
+}
+
+std::vector<SignatureRecord> SelectedSignatures(const std::vector<SignatureRecord>& all)
+{
+    std::vector<SignatureRecord> active;
+    bool mainSelected = false;
+    for (const SignatureRecord& r : all) {
+        bool take;
+        if (r.isMainEntry != 0) {
+            mainSelected = r.selected == 1;
+            take = r.selected != 0;
+        } else {
+            take = mainSelected;
+        }
+        if (take) {
+            active.push_back(r);
+            if (r.isMainEntry == 0)
+                active.back().selected = 1;
+        }
+    }
+    return active;
 }

@@ -39,7 +39,7 @@ QString FormatSizeText(std::uint64_t sectors)
 
 QString FormatSizeTextOfBytes(std::uint64_t bytes) { return sizeTextOf(static_cast<double>(bytes)); }
 
-QString ByteSizeNumber(std::uint64_t bytes, const char** unit)
+QString ByteSizeNumber(std::uint64_t bytes, const char** unit, int significantDigits)
 {
     double value = 0;
     if (bytes >= kGiB) {
@@ -52,10 +52,10 @@ QString ByteSizeNumber(std::uint64_t bytes, const char** unit)
         value = static_cast<double>(bytes) / static_cast<double>(kKiB);
         *unit = QT_TRANSLATE_NOOP("QObject", " KB");
     }
-    QString text = QStringLiteral("%1").arg(value, 0, 'g', 8, QLatin1Char(' '));
+    QString text = QStringLiteral("%1").arg(value, 0, 'g', significantDigits, QLatin1Char(' '));
     if (bytes >= kGiB && text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        // From 10^8 GB on, 'g' switches to an exponent, which the cut below
-        // would turn into a wrong number: give the whole gigabytes instead.
+        // From 10^digits GB on, 'g' switches to an exponent, which the cut
+        // below would turn into a wrong number: give the whole gigabytes instead.
         text = QString::number(bytes >> 30);
     }
     const qsizetype point = text.indexOf(QLatin1Char('.'));

@@ -20,7 +20,8 @@ QString FormatSizeTextOfBytes(std::uint64_t bytes);
 QString FormatByteSize(std::uint64_t bytes);
 // The number of FormatByteSize's text; `unit` gets its untranslated unit
 // (" GB", " MB" or " KB"), for callers that translate it in their own context.
-QString ByteSizeNumber(std::uint64_t bytes, const char** unit);
+// Other texts of the same rule keep fewer significant digits.
+QString ByteSizeNumber(std::uint64_t bytes, const char** unit, int significantDigits = 8);
 
 // "Total <size> in <files> Files in <folders> Folders", each fixed piece
 // translated on its own.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace {
 
@@ -102,6 +103,11 @@ void applyStartupConstants(GlobalApp& app, const QString& appDir, int languageTy
     app.ui.BuildVariant = 1;
     app.ui.UseOnlineHelp = 1;
     app.product.SignatureFilePath = QDir(appDir).filePath(QStringLiteral("FileSignatures.cfg"));
+    // The shipped catalogue is read-only; the user's edits go to a copy in
+    // the user's data folder.
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    app.product.UserSignatureFilePath =
+        userData.isEmpty() ? QString() : QDir(userData).filePath(QStringLiteral("FileSignatures.cfg"));
     app.product.AppDirPath = appDir;
     setLanguageFlags(app.ui, languageType);
     app.ui.BuildOptions = 1;

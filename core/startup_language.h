@@ -43,5 +43,6 @@ void removeStartupTranslations(UiState& ui);
 
 // The start-up members main sets before anything else is shown: launcher
 // name, build options, help mode, the application folder and the signature
-// file beside it, the language flags and the languages the menu offers.
+// file beside it (and the user's copy in the user's data folder), the
+// language flags and the languages the menu offers.
 void applyStartupConstants(GlobalApp& app, const QString& appDir, int languageType);

@@ -50,3 +50,11 @@ void QThreadLoad::onFinished()
     wait();   // finished() comes just before the thread ends
     start();
 }
+
+void ReloadDriveList(QThreadLoad& loader)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.raid.RaidSourceActive.store(0, std::memory_order_release);
+    app.drives.ImageSourceActive.store(0, std::memory_order_release);
+    loader.Refresh();
+}

@@ -42,3 +42,11 @@ private:
     QWaitCondition m_waitCondition;
     bool m_pending = false;   // GUI thread only
 };
+
+// Leaves image and RAID reading at once (no sector is read from an image
+// or an array after this returns) and rebuilds the drive list from the live
+// devices through `loader`. The new list is installed, and the current drive
+// cleared, before the owner hears OnLoading(); a page that had a drive then
+// looks for it again in the new list (imaging/image_volumes.h ReselectDrive)
+// or has none.
+void ReloadDriveList(QThreadLoad& loader);

@@ -27,6 +27,10 @@
 //             with the whole shipped catalogue, every carved file written out
 //   ours, five types   the same loop with five types of the catalogue
 //             selected (JPEG, PNG, PDF, QuarkXPress and QuickBooks backups)
+//   ours, +20 user     the whole catalogue and twenty signatures of the
+//             user's own (TypeIds 236..255, headers at offsets 0..475 that
+//             occur nowhere in the image), as a user with a full catalogue
+//             scans
 // and prints each throughput, the ratios, how many of the embedded files the
 // scan recovered byte-identical (per format), and the bytes the carve
 // routines read per accepted file.
@@ -386,7 +390,8 @@ std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
 // The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
 // accepted file read and written to `outDir`.
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
-                ScanCounts& counts, const std::set<int>& onlyTypes = {})
+                ScanCounts& counts, const std::set<int>& onlyTypes = {},
+                const std::vector<SignatureRecord>& userRecords = {})
 {
     platform::installBlockDeviceProvider(std::make_unique<CountingProvider>(image));
     std::uint64_t loopBytes = 0;   // windows and carved files read by the loop itself
@@ -397,6 +402,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     for (const SignatureRecord& r : lists.active)
         if (onlyTypes.empty() || onlyTypes.count(r.typeId))
             selected.push_back(r);
+    selected.insert(selected.end(), userRecords.begin(), userRecords.end());
     const auto sigs = std::make_shared<const std::vector<SignatureRecord>>(std::move(selected));
 
     QElapsedTimer timer;
@@ -758,6 +764,32 @@ QStringList makeRaws(const QString& dir, int count)
     return made;
 }
 
+// Twenty signatures of the user's own, at offsets spread over the sector,
+// with headers that random data holds only by chance (6 bytes).
+std::vector<SignatureRecord> twentyUserSignatures()
+{
+    std::vector<SignatureRecord> out;
+    for (int i = 0; i < 20; ++i) {
+        SignatureRecord r;
+        r.typeName = "User type " + QByteArray::number(i);
+        r.typeNameLength = static_cast<std::uint32_t>(r.typeName.size());
+        r.extension = "U" + QByteArray::number(i);
+        r.extensionLength = static_cast<std::uint32_t>(r.extension.size());
+        r.headerOffset = static_cast<std::uint32_t>(i % 4 == 0 ? 0 : i * 25);
+        r.headerLength = 6;
+        const std::uint8_t header[6] = {'Q', 'D', 'R', 'U', static_cast<std::uint8_t>('A' + i), 0x7F};
+        std::copy(std::begin(header), std::end(header), r.headerBytes.begin());
+        r.selected = 1;
+        r.reserved313 = 1;
+        r.typeId = static_cast<std::uint8_t>(236 + i);
+        r.maxSizeKb = 1024;
+        r.group = 8;
+        r.isMainEntry = 1;
+        out.push_back(r);
+    }
+    return out;
+}
+
 // Wall time of `cat image` with its output to /dev/null; -1 when it failed.
 double timeCat(const QString& image)
 {
@@ -857,6 +889,11 @@ int main(int argc, char** argv)
     });
     const double ours = best(work + QStringLiteral("/ours"),
                              [&] { return scanOurs(image, size, work + QStringLiteral("/ours"), catalogue, counts); });
+    ScanCounts userCounts;
+    const std::vector<SignatureRecord> user = twentyUserSignatures();
+    const double withUser = best(work + QStringLiteral("/user"), [&] {
+        return scanOurs(image, size, work + QStringLiteral("/user"), catalogue, userCounts, {}, user);
+    });
 
     const double mib = static_cast<double>(sizeMib);
     struct Row {
@@ -867,7 +904,8 @@ int main(int argc, char** argv)
     const Row rows[] = {{"dd (raw read)", dd, QString()},
                         {"cat (raw read)", cat, QString()},
                         {"ours", ours, work + QStringLiteral("/ours")},
-                        {"ours, 5 types", five, work + QStringLiteral("/five")}};
+                        {"ours, 5 types", five, work + QStringLiteral("/five")},
+                        {"ours, +20 user", withUser, work + QStringLiteral("/user")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
         if (r.seconds <= 0) {

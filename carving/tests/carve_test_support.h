@@ -10,7 +10,9 @@
 #include "core/global_app.h"
 #include "platform/block_device_providers.h"
 #include "engines/common/found_entry.h"
+#include "tests/support/test_util.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -56,6 +58,47 @@ QByteArray layOutInNoise(std::vector<Item>& items, std::mt19937& rng, unsigned m
     }
     image += noise(rng, kCluster * 8);
     return image;
+}
+
+// Makes `volume` a 32 MiB FAT16 volume of 4 KiB clusters (mkfs.fat), copies
+// `files` into its root (written to `folder` first, then mcopy), deletes
+// them (mdel) and wipes the root folder, so that only carving finds them.
+// Returns the output of the step that failed, or an empty text.
+inline QString makeWipedFatVolume(const QString& volume, const QString& folder,
+                                  const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    QFile image(volume);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(32 * 1024 * 1024))
+        return QStringLiteral("cannot make ") + volume;
+    image.close();
+    QByteArray log;
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot make ") + folder;
+    if (testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                   QStringLiteral("8"), volume},
+                      &log) != 0)
+        return QString::fromUtf8(log);
+    for (const auto& [name, bytes] : files) {
+        const QString source = QDir(folder).filePath(name);
+        if (!testutil::writeFile(source, bytes) ||
+            testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), volume, source, QStringLiteral("::") + name},
+                          &log) != 0)
+            return QString::fromUtf8(log);
+    }
+    for (const auto& [name, bytes] : files)
+        if (testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), volume, QStringLiteral("::") + name}, &log) != 0)
+            return QString::fromUtf8(log);
+    // The root folder lies after the two FATs.
+    if (!image.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open ") + volume;
+    const QByteArray boot = image.read(512);
+    const int reserved = static_cast<std::uint8_t>(boot[14]) | (static_cast<std::uint8_t>(boot[15]) << 8);
+    const int perFat = static_cast<std::uint8_t>(boot[22]) | (static_cast<std::uint8_t>(boot[23]) << 8);
+    const int rootEntries = static_cast<std::uint8_t>(boot[17]) | (static_cast<std::uint8_t>(boot[18]) << 8);
+    if (!image.seek(static_cast<qint64>(reserved + 2 * perFat) * 512) ||
+        image.write(QByteArray(rootEntries * 32, '\0')) != rootEntries * 32)
+        return QStringLiteral("cannot wipe the root folder of ") + volume;
+    return {};
 }
 
 // The longest run of free clusters in `blkls -A -l` output: its first

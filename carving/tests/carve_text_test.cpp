@@ -551,17 +551,6 @@ TEST_F(TextCarving, DeepScanOfAFatVolumeFindsTheFiles)
     QDR_REQUIRE_TOOL("mdel");
     QDR_REQUIRE_TOOL("gs");
     const QString volume = path(QStringLiteral("fat.img"));
-    {
-        QFile f(volume);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.resize(32 * 1024 * 1024);
-    }
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
-                                                          QStringLiteral("8"), volume},
-                            &log),
-              0)
-        << log.constData();
     const QByteArray eps = ghostscript(QStringLiteral("eps2write"), {}, QStringLiteral("e.eps"));
     const std::vector<std::pair<QString, QByteArray>> files = {
         {QStringLiteral("PAGE.HTM"), html("<!doctype html >", "Ctl\x01\x1f/Title")},
@@ -569,27 +558,9 @@ TEST_F(TextCarving, DeepScanOfAFatVolumeFindsTheFiles)
         {QStringLiteral("ART.EPS"), withSecondLine(eps, "%%Title: (Art)\n")},
         {QStringLiteral("SCRIPT.SCP"), appleScript()},
     };
-    for (const auto& [name, bytes] : files) {
-        testutil::writeFile(path(name), bytes);
-        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), volume, path(name), QStringLiteral("::") + name},
-                                &log),
-                  0)
-            << log.constData();
-    }
-    for (const auto& [name, bytes] : files)
-        ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), volume, QStringLiteral("::") + name}, &log), 0)
-            << log.constData();
-    // Wipe the root folder (sectors after the two FATs): only carving finds them.
-    {
-        QFile f(volume);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const QByteArray boot = f.read(512);
-        const int reserved = static_cast<std::uint8_t>(boot[14]) | (static_cast<std::uint8_t>(boot[15]) << 8);
-        const int perFat = static_cast<std::uint8_t>(boot[22]) | (static_cast<std::uint8_t>(boot[23]) << 8);
-        const int rootEntries = static_cast<std::uint8_t>(boot[17]) | (static_cast<std::uint8_t>(boot[18]) << 8);
-        ASSERT_TRUE(f.seek(static_cast<qint64>(reserved + 2 * perFat) * 512));
-        f.write(QByteArray(rootEntries * 32, '\0'));
-    }
+    const QString failed = makeWipedFatVolume(volume, path(QStringLiteral("files")), files);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QByteArray log;
     // Recovered files may not go onto the storage that holds the image.
     QTemporaryDir outDir(QStringLiteral("/dev/shm/qdr-text-XXXXXX"));
     ASSERT_TRUE(outDir.isValid());

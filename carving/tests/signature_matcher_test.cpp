@@ -306,3 +306,74 @@ TEST(CarveDispatch, TableNamesEveryBuiltInTypeId)
     EXPECT_TRUE(HasCarveRoutine(15));
     EXPECT_FALSE(HasCarveRoutine(236));
 }
+
+// Records at different offsets: a unit is compared with the records whose
+// first byte it holds at their offsets, and they are tried in list order
+// whatever their offsets, as a walk of the whole list would.
+TEST_F(MatcherFixture, CandidatesAtSeveralOffsetsAreTriedInListOrder)
+{
+    QByteArray both(512, '\x11');
+    both.replace(0, 2, "AB");
+    both.replace(300, 3, "XYZ");
+    struct Case {
+        const char* name;
+        std::vector<SignatureRecord> records;
+        QByteArray sector;
+        const char* extension;   // nullptr: no match
+    };
+    const Case cases[] = {
+        {"offset 0 listed first", {rec(236, "AB", "at0", 1, 0), rec(237, "XYZ", "at300", 1, 0, 300)}, both, "at0"},
+        {"offset 300 listed first", {rec(237, "XYZ", "at300", 1, 0, 300), rec(236, "AB", "at0", 1, 0)}, both, "at300"},
+        {"same first byte, second one matches", {rec(236, "AC", "ac", 1, 0), rec(237, "AB", "ab", 1, 0)}, both, "ab"},
+        {"first byte at the wrong offset", {rec(236, "XYZ", "x", 1, 0, 301)}, both, nullptr},
+        {"header running past the sector is never compared", {rec(236, "XYZ", "x", 1, 0, 510)}, both, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDisk({c.sector, QByteArray("AB")});
+        SignatureMatcher m(carver, kDrive, list(c.records));
+        std::array<std::uint8_t, SignatureMatcher::kUnitBytes> unit{};
+        std::memcpy(unit.data(), firstSector.constData(), 512);
+        EXPECT_EQ(m.MayMatch(unit.data(), unit.size()), c.extension != nullptr);
+        CarveResult result;
+        QString ext;
+        SkipCoveredClusters skip = 0;
+        EXPECT_EQ(match(m, true, &result, &ext, &skip), c.extension ? 1 : 0);
+        EXPECT_EQ(ext, c.extension ? QString::fromLatin1(c.extension) : QString());
+        EXPECT_EQ(match(m, false, nullptr, nullptr, nullptr), c.extension ? 1 : 0);
+    }
+}
+
+// Detection over random units with the shipped catalogue and twenty user
+// records at scattered offsets agrees with comparing every record.
+TEST(MatcherIndex, DetectionAgreesWithAWalkOfEveryRecord)
+{
+    std::vector<SignatureRecord> records = *shippedCatalogue();
+    std::mt19937 rng(20);
+    for (int i = 0; i < 20; ++i) {
+        const std::uint32_t offset = i < 10 ? 0 : static_cast<std::uint32_t>(rng() % 500);
+        QByteArray header(static_cast<qsizetype>(1 + rng() % 3), '\0');
+        for (auto& b : header)
+            b = static_cast<char>(rng() % 4);   // small alphabet: frequent matches
+        records.push_back(rec(static_cast<std::uint8_t>(236 + i), header, "usr", 1, 0, offset));
+    }
+    RawFileSys carver;
+    SignatureMatcher m(carver, kDrive, list(records));
+    for (int n = 0; n < 20000; ++n) {
+        std::array<std::uint8_t, SignatureMatcher::kUnitBytes> unit{};
+        for (auto& b : unit)
+            b = static_cast<std::uint8_t>(rng() % (n % 2 ? 4 : 256));
+        bool expected = false;
+        for (const SignatureRecord& r : records) {
+            const bool used = r.isMatchable() && (r.builtIn == 0 || HasCarveRoutine(r.typeId));
+            if (used && std::memcmp(unit.data() + r.headerOffset, r.headerBytes.data(), r.headerLength) == 0)
+                expected = true;
+        }
+        ASSERT_EQ(m.MatchSignature(unit.data(), unit.size(), nullptr, nullptr, false, nullptr, 0, 0, nullptr),
+                  expected ? 1 : 0)
+            << n;
+        if (expected) {
+            EXPECT_TRUE(m.MayMatch(unit.data(), unit.size()));
+        }
+    }
+}

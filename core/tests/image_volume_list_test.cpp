@@ -99,17 +99,20 @@ TEST_F(ImageVolumes, WholeVolumeImages)
         const char* image;
         int volumes;
         std::uint64_t sectors;
+        std::uint64_t end;
         std::uint8_t fsCode;
         std::uint8_t fsFamily;
         const char* fsName;
     };
     const Case cases[] = {
-        {"fat32-whole.img", 1, 614376, 0, 2, "FAT"},   // mkfs.fat rounds 300 MiB down to whole tracks
-        {"fat16-whole.img", 1, 32768, 0, 2, "FAT"},   // size in the 16-bit field only
-        {"fat32-s1.img", 0, 0, 0, 0, ""},             // one sector per cluster is not accepted
-        {"exfat-whole.img", 1, 32768, 3, 3, "exFAT"},
-        {"ntfs-whole.img", 1, 32767, 7, 4, "NTFS"},    // NTFS counts all but the backup boot sector
-        {"ext-whole.img", 0, 0, 0, 0, ""},
+        {"fat32-whole.img", 1, 614376, 614376, 0, 2, "FAT32"},   // mkfs.fat rounds 300 MiB down to whole tracks
+        {"fat16-whole.img", 1, 32768, 32768, 0, 2, "FAT16"},     // size in the 16-bit field only
+        {"fat32-s1.img", 0, 0, 0, 0, 0, ""},                     // one sector per cluster is not accepted
+        {"exfat-whole.img", 1, 32768, 32768, 3, 3, "exFAT"},
+        // The boot sector's count leaves out the backup boot sector at the
+        // end; the end stays that count, as for NTFS in a table.
+        {"ntfs-whole.img", 1, 32768, 32767, 7, 4, "NTFS"},
+        {"ext-whole.img", 0, 0, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
@@ -121,7 +124,7 @@ TEST_F(ImageVolumes, WholeVolumeImages)
         const VolumeRecord& v = *list.head()->volume;
         EXPECT_EQ(v.startSector, 0u);
         EXPECT_EQ(v.sectorCount, c.sectors);
-        EXPECT_EQ(v.endSector, c.sectors);
+        EXPECT_EQ(v.endSector, c.end);
         EXPECT_EQ(v.fsCode, c.fsCode);
         EXPECT_EQ(v.fsFamily, c.fsFamily);
         EXPECT_EQ(v.fsName, QLatin1String(c.fsName));

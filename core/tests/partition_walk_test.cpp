@@ -113,7 +113,7 @@ TEST(PartitionWalk, TwoTablesLinkingToEachOtherEnd)
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[0].startSector, 1010u);
     EXPECT_EQ(volumes[1].startSector, 1210u);
-    EXPECT_EQ(volumes[1].fsName, QStringLiteral("NTFS"));
+    EXPECT_EQ(volumes[1].fsName, QString());   // an NTFS type without a boot sector has no text
 }
 
 TEST(PartitionWalk, ExtendedEntryPastTheEndGivesNoEntries)
@@ -332,7 +332,7 @@ TEST(PartitionWalk, BootCodeOfAVolumeIsNotReadAsATable)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.head()->volume->startSector, 0u);
     EXPECT_EQ(list.head()->volume->sectorCount, 614376u);   // 300 MiB in whole tracks
-    EXPECT_EQ(list.head()->volume->fsName, QStringLiteral("FAT"));
+    EXPECT_EQ(list.head()->volume->fsName, QStringLiteral("FAT32"));
     QFile::remove(path);
 }
 

@@ -109,6 +109,30 @@ TEST_F(ProgramTest, StartUpListsTheEmulatedOpticalDrive)
     p.waitForFinished();
 }
 
+// Without its signature catalogue the program says so at start-up (deep
+// scans could recognise no file by its contents) and then goes on.
+TEST_F(ProgramTest, AStartWithoutASignatureFileShowsTheError)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString disk = makeDisk();
+    const QString missing = tmp.filePath(QStringLiteral("missing/FileSignatures.cfg"));
+    QProcess p;
+    QProcessEnvironment env = environment(disk, 0);
+    env.insert(QStringLiteral("QDR_TEST_SIGNATURE_FILE"), missing);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QDR_TEST_QUIT_AFTER_MS"), QStringLiteral("200"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QDR_PROGRAM), {});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(p, err, "startup: main window created")) << err.constData();
+    EXPECT_TRUE(err.contains("startup: message: The signature file \"" + missing.toUtf8() + "\" is missing."))
+        << err.constData();
+    if (!p.waitForFinished(30000))
+        p.kill();
+    p.waitForFinished();
+}
+
 TEST_F(ProgramTest, StartsOnceGivesWayToTheFirstCopyAndTakesOverAfterAKill)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");

@@ -75,8 +75,8 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
-               "                 [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+    std::fputs("usage: scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--user-signatures FILE] [--category NAME]...\n"
+               "                 [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
@@ -112,6 +112,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
+    QString userSignatures;
     QString engineName;
     QString image;
     RecoverOptions recover;
@@ -147,6 +148,10 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             extractDir = args[++i];
         } else if (a == QLatin1String("--signatures") && i + 1 < args.size()) {
             signatures = args[++i];
+        } else if (a == QLatin1String("--user-signatures") && i + 1 < args.size()) {
+            // The user's catalogue: loaded as at start-up (it wins over
+            // --signatures when it exists, and its choice of types holds).
+            userSignatures = args[++i];
         } else if (a == QLatin1String("--recover") && i + 1 < args.size()) {
             recover.destination = args[++i];
         } else if (a == QLatin1String("--zip-all")) {
@@ -162,7 +167,16 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     if ((image.isEmpty() && !prepared) || (recover.zipAll && recover.zipEach) ||
         ((recover.zipAll || recover.zipEach) && recover.destination.isEmpty()))
         return usage();
-    if (!signatures.isEmpty()) {
+    if (!userSignatures.isEmpty()) {
+        GlobalApp& app = GlobalAppInstance();
+        app.product.SignatureFilePath = signatures;
+        app.product.UserSignatureFilePath = userSignatures;
+        const QString problem = SignatureLoadProblem(app.LoadSignatureFile());
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "scanprobe: %s\n", qPrintable(problem));
+            return 1;
+        }
+    } else if (!signatures.isEmpty()) {
         // The deep scan carves with the records of this signature file.
         const SignatureLists lists = LoadSignatureFile(signatures);
         if (lists.active.empty()) {

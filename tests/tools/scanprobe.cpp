@@ -7,9 +7,14 @@
 //       disks, as a drive refresh does, and prints one line per node:
 //       id, kind, start sector, sector count, file-system name, name (tabs).
 //       Without images: the drive list of this machine (--system-drives).
-//   scanprobe --image-volumes IMAGE
+//   scanprobe --image-volumes IMAGE [--scan N [scan options]]
 //       Lists the volumes inside one disk-image file, in the same format.
-//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--category NAME]...
+//       With --scan N the N-th volume (from 1) is selected as the imaging
+//       pages select it (the current drive, read from the image) and
+//       scanned; it prints what --deep, --extract and the other scan
+//       options print for an image.
+//   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--user-signatures FILE]
+//             [--category NAME]...
 //             [--fail-sectors FIRST[+COUNT]]...
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the quick scan (deep scan with
@@ -17,7 +22,10 @@
 //       first sector to its end (--engine NAME, a row's name such as NTFS,
 //       FAT or exFAT, picks the engine when the boot sector no longer tells; --fail-sectors makes
 //       reads of those sectors of the image fail, as bad sectors; --signatures loads
-//       the signature file a deep scan carves with) and prints one line per found
+//       the signature file a deep scan carves with; --user-signatures FILE loads
+//       the catalogues as the program's start-up does: FILE when it exists,
+//       else the --signatures one, carving only the types chosen in it) and
+//       prints one line per found
 //       entry: F or D, deleted 0 or 1, size in bytes, the path from the
 //       result root with "/" between names, and partly unreadable 0 or 1
 //       (its structures could not all be read; tabs between fields). With
@@ -57,6 +65,7 @@
 #include "core/sector_access.h"
 #include "core/raid_layout.h"
 #include "core/termination_signals.h"
+#include "imaging/image_volumes.h"
 #include "tests/tools/scan_mode.h"
 #include "tests/tools/search_mode.h"
 #include "tests/tools/optical_mode.h"
@@ -97,29 +106,64 @@ void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
 int usage()
 {
     std::fputs("usage: scanprobe --drives [[--removable] IMAGE...]\n"
-               "       scanprobe --image-volumes IMAGE\n"
+               "       scanprobe --image-volumes IMAGE [--scan N [scan options]]\n"
                "       scanprobe --system-drives\n"
                "       scanprobe --search [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe --optical [--extract DIR] IMAGE\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
-               "                 [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+               "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
 
+// An optional "--scan N" (N from 1) at the start of `args`, taken off them;
+// `index` stays 0 without one. False for a malformed one.
+bool takeScanIndex(QStringList& args, int& index)
+{
+    if (args.isEmpty())
+        return true;
+    bool ok = false;
+    if (args.size() < 2 || args[0] != QLatin1String("--scan") || (index = args[1].toInt(&ok), !ok) || index < 1)
+        return false;
+    args = args.mid(2);
+    return true;
+}
+
 int imageVolumesMode(QStringList args)
 {
-    if (args.size() != 1)
+    if (args.isEmpty())
         return usage();
-    DriveList list;
-    if (!QFileInfo::exists(args[0])) {
-        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(args[0]));
+    const QString image = args.takeFirst();
+    int scanIndex = 0;
+    if (!takeScanIndex(args, scanIndex))
+        return usage();
+    if (!QFileInfo::exists(image)) {
+        std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
         return 1;
     }
-    CreateImageDriveList(list, args[0]);
-    list.forEach([](const DriveListNode& n) { printNode(n, {}); });
-    return 0;
+    if (scanIndex == 0) {
+        DriveList list;
+        CreateImageDriveList(list, image);
+        list.forEach([](const DriveListNode& n) { printNode(n, {}); });
+        return 0;
+    }
+    // As the Recovery from Image page does: the volume rows, then the row's
+    // start sector selects the volume, which is then read from the image.
+    const std::vector<ImagePartitionRow> rows = ListImagePartitions(image);
+    if (static_cast<std::size_t>(scanIndex) > rows.size()) {
+        std::fprintf(stderr, "scanprobe: the image has %zu volumes\n", rows.size());
+        return 1;
+    }
+    const DriveListNode* node =
+        SelectImageVolume(GlobalAppInstance().drives, image, rows[static_cast<std::size_t>(scanIndex - 1)].startSector);
+    if (!node)
+        return 1;
+    const scanprobe::PreparedVolume prepared{kImageInnerVolume, node->volume->startSector, node->volume->sectorCount};
+    platform::removeStaleRunTempDirs();
+    const int rc = scanprobe::scanMode(args, stdout, &prepared);
+    platform::removeRunTempDir();
+    return rc;
 }
 
 int systemDrivesMode(QStringList args)
@@ -244,13 +288,8 @@ int raidMode(QStringList args)
     while (!args.isEmpty() && (!args.first().startsWith(QLatin1String("--"))))
         members << args.takeFirst();
     int scanIndex = 0;
-    if (!args.isEmpty()) {
-        bool ok = false;
-        if (args.size() < 2 || args[0] != QLatin1String("--scan") || (scanIndex = args[1].toInt(&ok), !ok) ||
-            scanIndex < 1)
-            return usage();
-        args = args.mid(2);
-    }
+    if (!takeScanIndex(args, scanIndex))
+        return usage();
     std::uint64_t virtualSectors = 0;
     if (!setUpRaid(spec, members, virtualSectors))
         return usage();

@@ -15,5 +15,6 @@ xorriso -as mkisofs -quiet -no-pad -R -V BOOT -b boot.bin -no-emul-boot -c boot.
   -o "$work/b.iso" "$work/content" 2>/dev/null
 genisoimage -quiet -R -J -V GEN -o "$work/g.iso" "$work/content" 2>/dev/null
 for image in x b g; do
-  tail -c +32769 "$work/$image.iso" | head -c 131072 >"$out/$image.seed"
+  # 64 sectors from sector 16 on (no pipe: a closed pipe would fail the script)
+  dd if="$work/$image.iso" of="$out/$image.seed" bs=2048 skip=16 count=64 status=none
 done
