@@ -158,6 +158,12 @@ constexpr std::uint32_t kMaxSessionTableSectors = 64;
 // one byte and equals the record's position, so no catalogue the program
 // writes holds more; the rest of a longer file is ignored.
 constexpr std::size_t kMaxSignatureRecords = 256;
+// Document preview: bytes of a text or HTML file shown, bytes of an office
+// document or PDF copied for its preview (a larger one shows no preview),
+// and the pixels of one rendered PDF page (at 80 dpi about 1.8 m square).
+constexpr std::uint64_t kMaxPreviewDocumentTextBytes = 2ull * 1024 * 1024;
+constexpr std::uint64_t kMaxPreviewDocumentBytes = 256ull * 1024 * 1024;
+constexpr std::uint64_t kMaxPdfPagePixels = 32ull * 1024 * 1024;
 } // namespace limits
 
 namespace limits {

@@ -1,10 +1,14 @@
 #include "platform/process_launcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <signal.h>
@@ -25,6 +29,14 @@ public:
     }
 };
 
+// Sends SIGKILL to the process group `group` (never 0 or 1, which would
+// name this process's own group or every process).
+void killGroup(qint64 group)
+{
+    if (group > 1)
+        (void)::kill(-static_cast<pid_t>(group), SIGKILL);
+}
+
 std::mutex g_mutex;
 std::unique_ptr<ProcessLauncher> g_launcher;
 std::unique_ptr<QTemporaryDir> g_tempDir;
@@ -33,6 +45,60 @@ const char kRunFolderPrefix[] = "quorvex-";
 const char kOwnerFile[] = "owner.pid";
 
 } // namespace
+
+ProcessLauncher::TimedRun ProcessLauncher::runWithTimeLimit(const QString& program, const QStringList& arguments,
+                                                            const QString& workingDirectory,
+                                                            const QProcessEnvironment& environment, int timeoutMs)
+{
+    TimedRun run;
+    if (!QFileInfo(program).isAbsolute())
+        return run;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // A session and process group of its own, led by the program.
+    process.setChildProcessModifier([] { (void)::setsid(); });
+    process.start();
+    if (!process.waitForStarted(10000))
+        return run;
+    run.started = true;
+    const qint64 group = process.processId();
+
+    if (process.state() != QProcess::NotRunning) {
+        if (QCoreApplication::instance()) {
+            QEventLoop loop;
+            QTimer limit;
+            limit.setSingleShot(true);
+            limit.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+            QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+            limit.start(std::max(0, timeoutMs));
+            if (process.state() != QProcess::NotRunning)
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            (void)process.waitForFinished(std::max(0, timeoutMs));
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        run.timedOut = true;
+        killGroup(group);
+        (void)process.waitForFinished(30000);
+        return run;
+    }
+    // Children the program left running in its group end with it.
+    killGroup(group);
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    return run;
+}
 
 ProcessLauncher& processLauncher()
 {

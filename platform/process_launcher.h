@@ -2,6 +2,7 @@
 // never through a shell or a search of PATH or the current folder.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,6 +14,23 @@ public:
     virtual ~ProcessLauncher() = default;
     // Starts `program` (an absolute path) without waiting for it.
     virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory) = 0;
+
+    // What a run with a time limit came to.
+    struct TimedRun {
+        bool started = false;
+        bool timedOut = false;   // the limit passed and the program's group was ended
+        int exitCode = -1;       // when it ended by itself with an exit status
+    };
+    // Runs `program` (an absolute path) in a process group of its own and
+    // waits for it at most `timeoutMs`. Its output is discarded. When the
+    // limit passes, that group alone is sent SIGKILL (the program and every
+    // child it started that stayed in the group) and reaped; other
+    // processes are never touched. An empty `environment` inherits this
+    // process's. Events other than user input are processed while waiting,
+    // so the window keeps painting.
+    virtual TimedRun runWithTimeLimit(const QString& program, const QStringList& arguments,
+                                      const QString& workingDirectory, const QProcessEnvironment& environment,
+                                      int timeoutMs);
 };
 
 ProcessLauncher& processLauncher();

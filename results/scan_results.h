@@ -22,6 +22,7 @@
 
 #include "results/deleted_list_build.h"
 #include "results/marking_control.h"
+#include "preview/pdf_pages.h"
 #include "results/preview_extraction.h"
 #include "results/list_fill.h"
 #include "results/result_view_control.h"
@@ -797,6 +798,39 @@ private:
     // scaled into the pane or the no-preview state, and deletes the file.
     void ShowPreviewPicture(QString path, const QString& nameForConversion);
     void HidePreviewViews();
+
+public:
+    // document_preview.cpp: a document row's preview. Text and source
+    // files and HTML go to the document view, PDFs to the page view, and
+    // Word, Excel and PowerPoint files to the page view after LibreOffice
+    // converted them to PDF (the no-preview picture when that fails).
+    void ConvertDocumentPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
+    // Renders page pdfCurrentPage of the PDF at `path` into the page view
+    // (the no-preview picture when it cannot be loaded or rendered).
+    void RenderPdfPage(const QString& path);
+    // The page view's state: the PDF shown, its page shown (from 1) and
+    // the page count of its last load.
+    QString pdfCurrentPath;
+    std::uint32_t pdfCurrentPage = 0;
+    std::uint32_t pdfPageCount = 0;
+    // How long an office conversion may take before LibreOffice is ended.
+    int officeConversionLimitMs = 30000;
+
+public Q_SLOTS:
+    void ShowPDFPreviousPage();
+    void ShowPDFNextPage();
+
+private:
+    // The entry's copy by the reader of the source's family (empty when
+    // the family has none).
+    QString ExtractForPreview(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                              bool keepPane);
+    // Shows the first page of the PDF at `path`, which the next preview
+    // deletes.
+    void ShowPdfDocument(const QString& path, bool converted);
+    void ShowDocumentText(const QString& text, bool html);
+    void SetPdfButtons(const std::optional<preview::PdfButtons>& states);
+    std::unique_ptr<preview::PdfPages> m_pdfPages;
 
 public:
 

@@ -7,6 +7,7 @@
 #include "results/scan_results.h"
 #include "results/file_list_columns.h"
 #include "results/search_box.h"
+#include "results/document_browser.h"
 
 #include "core/global_app.h"
 #include "widgets/frameless.h"
@@ -390,8 +391,7 @@ void ScanResults::BuildPreviewArea()
     previewLabel->setAlignment(Qt::AlignCenter);
     mediaPreviewArea = new QLabel(previewFrame);
     mediaPreviewArea->setAlignment(Qt::AlignCenter);
-    documentBrowser = new QTextBrowser(previewFrame);
-    documentBrowser->setReadOnly(true);
+    documentBrowser = new results::DocumentBrowser(previewFrame);
     documentBrowser->setFrameShape(QFrame::NoFrame);
     pdfFrame = frame(previewFrame);
     auto* pdfGrid = zeroGrid(pdfFrame);
@@ -405,6 +405,8 @@ void ScanResults::BuildPreviewArea()
     pdfNextButton = button(pdfFrame, QStringLiteral("pdfNextButton"));
     for (QPushButton* b : {pdfPreviousButton, pdfNextButton})
         b->setFixedSize(ui::scaled(24), ui::scaled(24));
+    connect(pdfPreviousButton, &QPushButton::clicked, this, &ScanResults::ShowPDFPreviousPage);
+    connect(pdfNextButton, &QPushButton::clicked, this, &ScanResults::ShowPDFNextPage);
     pdfPageLabel = plainLabel(pdfFrame);
     pdfPageLabel->setFixedSize(ui::scaled(60), ui::scaled(24));
     pdfPageLabel->setAlignment(Qt::AlignCenter);

@@ -105,7 +105,9 @@ void ScanResults::PreviewSelectedFile()
 
 void ScanResults::HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
-    if (previewHandOff)
+    if (kind == PreviewHandOff::Document)
+        ConvertDocumentPreview(id, name, fsCode);
+    else if (previewHandOff)
         previewHandOff(kind, id, name, fsCode);
     else
         ShowNoPreview();
@@ -133,24 +135,7 @@ void ScanResults::PicturePreview(std::uint32_t id, const QString& name, std::uin
     }
     // A picture larger than the cap is not read whole (its load then fails).
     const std::uint64_t count = std::min<std::uint64_t>(entry->record.size, limits::kMaxPreviewPictureBytes);
-    QString path;
-    switch (results::PreviewExtraction::SourceFamily(GlobalAppInstance())) {
-    case kFamilyFat:
-        path = ExtractPreviewFileFat(*entry, count, name, false);
-        break;
-    case kFamilyExFat:
-        path = ExtractPreviewFileExFat(*entry, count, name, false);
-        break;
-    case kFamilyNtfs:
-        path = ExtractPreviewFileNtfs(*entry, count, name, false);
-        break;
-    case kFamilyExt:
-        path = ExtractPreviewFileExt(*entry, count, name, false);
-        break;
-    default:
-        // The readers of the other families are not part of this window yet.
-        break;
-    }
+    const QString path = ExtractForPreview(*entry, count, name, false);
     ShowPreviewPicture(path, name);
 }
 

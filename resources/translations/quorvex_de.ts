@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>HelpPdfDialog</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Help page not found.</source>
+        <translation>Hilfeseite nicht gefunden.</translation>
+    </message>
+    <message>
+        <source> of </source>
+        <translation> von </translation>
+    </message>
+</context>
+<context>
     <name>AboutDialog</name>
     <message>
         <source>Quorvex Data Recovery</source>
@@ -657,6 +680,10 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
 </context>
 <context>
     <name>ScanResults</name>
+    <message>
+        <source> of </source>
+        <translation> von </translation>
+    </message>
     <message>
         <source>Creating Tree</source>
         <translation>Baum wird erstellt</translation>

@@ -4,12 +4,14 @@
 // the build tree, and checks each render for text that does not fit and
 // widgets outside the window.
 #include "results_window_fixture.h"
+#include "results/help_pdf_dialog.h"
 #include "platform/settings_store.h"
 
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QHeaderView>
 #include <QScreen>
@@ -27,6 +29,9 @@ void checkFits(QWidget& window)
     const QRect area = window.rect();
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&window) || w->isWindow())
+            continue;
+        // What a scroll area shows is clipped to its viewport by design.
+        if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
             continue;
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
         EXPECT_TRUE(area.contains(r)) << qPrintable(w->objectName()) << " " << qPrintable(w->metaObject()->className())
@@ -210,5 +215,54 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
             ASSERT_TRUE(w->previewFrame->grab().save(pane)) << qPrintable(pane);
         }
         w->hide();
+    }
+}
+
+// The PDF page view in the preview pane and the help-PDF dialog, in
+// English and German, written as pictures to be looked at.
+TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("gs");
+    const QString pdf = path(QStringLiteral("guide.pdf"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("gs"),
+                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                             QStringLiteral("-sPAPERSIZE=a4"), QStringLiteral("-sOutputFile=") + pdf,
+                             QStringLiteral("-c"),
+                             QStringLiteral("1 1 3 { /Helvetica findfont 36 scalefont setfont 72 760 moveto "
+                                            "(Guide page ) show 20 string cvs show "
+                                            "0.2 0.4 0.8 setrgbcolor 72 400 450 300 rectfill showpage } for")},
+                            &log),
+              0)
+        << log.constData();
+    const QString image = makeFat(QStringLiteral("pdf.img"), {}, {{QStringLiteral("guide.pdf"), testutil::readFile(pdf)}});
+    platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        SCOPED_TRACE(ui::languageCode(lang).toStdString());
+        setLanguage(lang);
+        ASSERT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        scanToEnd(w);
+        ASSERT_TRUE(waitForListFill(w));
+        w->fileList->setCurrentItem(w->fileList->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
+        w->pdfNextButton->click();
+        ASSERT_FALSE(w->pdfImageLabel->pixmap().isNull());
+        render(w, QStringLiteral("preview_pdf"));
+        const QString pane =
+            QStringLiteral("%1/preview_pdf_pane_%2.png").arg(m_dir, ui::languageCode(ui::tableLanguage()));
+        ASSERT_TRUE(w->previewFrame->grab().save(pane)) << qPrintable(pane);
+        w->hide();
+
+        HelpPdfDialog dialog;
+        dialog.helpPdfPath = pdf;
+        dialog.OpenHelpPdf();
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QString help = QStringLiteral("%1/help_pdf_%2.png").arg(m_dir, ui::languageCode(ui::tableLanguage()));
+        ASSERT_TRUE(dialog.grab().save(help)) << qPrintable(help);
+        checkFits(dialog);
     }
 }

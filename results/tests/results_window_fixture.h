@@ -43,6 +43,16 @@ protected:
         closeCompletionDialog(w);
     }
 
+    // The file list's top-level row of that name.
+    static QTreeWidgetItem* listedRow(ScanResults* w, const QString& name)
+    {
+        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+            if (w->fileList->topLevelItem(i)->text(0) == name)
+                return w->fileList->topLevelItem(i);
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return nullptr;
+    }
+
     int applicationEnds = 0;
     int driveListReloads = 0;
 };

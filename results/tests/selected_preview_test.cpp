@@ -88,14 +88,7 @@ protected:
         return w;
     }
 
-    QTreeWidgetItem* row(ScanResults* w, const QString& name)
-    {
-        for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
-            if (w->fileList->topLevelItem(i)->text(0) == name)
-                return w->fileList->topLevelItem(i);
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return nullptr;
-    }
+    QTreeWidgetItem* row(ScanResults* w, const QString& name) { return listedRow(w, name); }
 
     void select(ScanResults* w, QTreeWidgetItem* item)
     {
