@@ -25,12 +25,17 @@ TEST_F(ActiveListScan, AScanKeepsItsSnapshotWhileTheListIsRebuilt)
 
     std::atomic<bool> started{false};
     std::atomic<bool> done{false};
+    std::atomic<int> rebuilds{0};
     std::vector<std::vector<carvetest::Carved>> results;
     bool snapshotUnchanged = false;
     std::thread scan([&] {
         const SignatureSnapshot::Ptr snapshot = app.store.ActiveSignatureList;
         const std::vector<SignatureRecord> copy = *snapshot;
         started = true;
+        // At least one rebuild lands after the snapshot was taken, however
+        // fast the rounds are.
+        while (rebuilds.load() == 0)
+            std::this_thread::yield();
         for (int round = 0; round < 3; ++round)
             results.push_back(carvetest::scanImage(image, snapshot));
         snapshotUnchanged = *snapshot == copy;
@@ -38,13 +43,12 @@ TEST_F(ActiveListScan, AScanKeepsItsSnapshotWhileTheListIsRebuilt)
     });
     while (!started)
         std::this_thread::yield();
-    int rebuilds = 0;
     while (!done) {
-        choose(kJpegTypeId, rebuilds % 2 == 0 ? 0 : 1);
+        choose(kJpegTypeId, rebuilds.load() % 2 == 0 ? 0 : 1);
         ++rebuilds;
     }
     scan.join();
-    EXPECT_GT(rebuilds, 0);
+    EXPECT_GT(rebuilds.load(), 0);
     EXPECT_TRUE(snapshotUnchanged);
     for (const auto& found : results) {
         ASSERT_EQ(found.size(), expected.size());
