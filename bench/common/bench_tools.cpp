@@ -292,4 +292,21 @@ bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QT
     return true;
 }
 
+bool makeFileTree(const QString& root, int folders, int files, const QString& folderPattern,
+                  const QString& filePattern)
+{
+    QDir(root).removeRecursively();
+    for (int f = 0; f < folders; ++f) {
+        const QString folder = root + QLatin1Char('/') + folderPattern.arg(f);
+        if (!QDir().mkpath(folder))
+            return false;
+        for (int i = 0; i < files / folders; ++i) {
+            QFile out(folder + QLatin1Char('/') + filePattern.arg(i));
+            if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace bench

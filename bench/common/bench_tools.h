@@ -32,6 +32,11 @@ QStringList makePictures(const QString& dir, int count);
 // the files under dir; filesOut counts the files looked at.
 int countIdentical(const QString& dir, const std::vector<QByteArray>& wanted, int* filesOut);
 
+// A tree of one-byte files below `root` (made afresh): `files` files spread
+// over `folders` folders, named by the two patterns (%1 the number).
+bool makeFileTree(const QString& root, int folders, int files, const QString& folderPattern,
+                  const QString& filePattern);
+
 // The 20 small text files the benchmark volumes hold as their own files,
 // written to dir; returns their paths (doc0.txt .. doc19.txt).
 QStringList writeDocuments(const QString& dir);

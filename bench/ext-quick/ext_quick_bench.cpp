@@ -42,17 +42,8 @@ bool makeImage(const QString& work, int files, QString& image)
     if (QFileInfo::exists(image))
         return true;
     const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
-    QDir(tree).removeRecursively();
-    for (int f = 0; f < kFolders; ++f) {
-        const QString folder = tree + QStringLiteral("/folder%1").arg(f);
-        if (!QDir().mkpath(folder))
-            return false;
-        for (int i = 0; i < files / kFolders; ++i) {
-            QFile out(folder + QStringLiteral("/file%1.txt").arg(i));
-            if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
-                return false;
-        }
-    }
+    if (!bench::makeFileTree(tree, kFolders, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
+        return false;
     // Room for every file's block and inode, and some to spare.
     const qint64 mib = 64 + static_cast<qint64>(files) * 8 / 1024;
     const bool made = bench::runTool(bench::toolPath(QStringLiteral("mke2fs")),

@@ -47,17 +47,9 @@ bool makeImage(const QString& work, int files, QString& image)
     if (QFileInfo::exists(image))
         return true;
     const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
-    QDir(tree).removeRecursively();
-    for (int f = 0; f < kFolders; ++f) {
-        const QString folder = tree + QStringLiteral("/folder number %1").arg(f);
-        if (!QDir().mkpath(folder))
-            return false;
-        for (int i = 0; i < files / kFolders; ++i) {
-            QFile out(folder + QStringLiteral("/a file with a long name %1.txt").arg(i));
-            if (!out.open(QIODevice::WriteOnly) || out.write("x", 1) != 1)
-                return false;
-        }
-    }
+    if (!bench::makeFileTree(tree, kFolders, files, QStringLiteral("folder number %1"),
+                             QStringLiteral("a file with a long name %1.txt")))
+        return false;
     const bool made = bench::runTool(QStringLiteral("genisoimage"),
                                      {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-o"), image, tree});
     QDir(tree).removeRecursively();
