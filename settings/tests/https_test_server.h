@@ -157,6 +157,7 @@ struct Route {
     QByteArray body;
     QByteArray extraHeaders;   // "Name: value\r\n" lines
     QByteArray authorization;  // when set, the request must carry this Authorization value, else 401
+    qint64 declaredLength = -1; // Content-Length sent instead of the body's (a transfer that breaks off)
 };
 
 // Serves `routes` by path; every other path gets 404.
@@ -212,7 +213,8 @@ private:
                     !head.endsWith("\r\nAuthorization: " + r.authorization))
                     r = Route{401, {}, "WWW-Authenticate: Basic realm=\"updates\"\r\n", {}};
                 QByteArray answer = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
-                answer += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+                answer += "Content-Length: " +
+                          QByteArray::number(r.declaredLength >= 0 ? r.declaredLength : r.body.size()) + "\r\n";
                 answer += "Connection: close\r\n" + r.extraHeaders + "\r\n";
                 answer += r.body;
                 socket->write(answer);
