@@ -328,7 +328,10 @@ void QDownloadApp::applyLanguageTable()
                             {TimeElapsedLabel, {130, 213, 357, 32}},
                             {TransferRateLabel, {130, 175, 357, 32}},
                             {label, {0, 0, 490, 354}}});
+    // A longer button text widens the button to the left; its right edge stays.
+    const int right = OkButton->x() + OkButton->width();
     ui::widenButtonsToText({OkButton});
+    OkButton->move(right - OkButton->width(), OkButton->y());
 }
 
 void QDownloadApp::showProgress(qint64 done, qint64 total, qint64 elapsedMs)

@@ -21,11 +21,6 @@ namespace update {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QDownloadApp", text);
-}
-
 // Makes `path` a folder (mode 0700 when made here) and checks that it is a
 // real folder of this user, not a link.
 bool ensureOwnFolder(const QString& path, bool makePrivate)
@@ -79,15 +74,15 @@ ProgressTexts progressTexts(qint64 done, qint64 total, qint64 elapsedMs)
     const double totalMB = double(total) / (1024.0 * 1024.0);
     const qint64 seconds = elapsedMs / 1000;
     ProgressTexts t;
-    t.elapsed = tr("Time Elapsed: ") + QString::number(seconds) + tr(" sec ") + QLatin1Char('(') +
-                QString::number(doneMB, 'f', 2) + tr(" MB of  ") + QString::number(totalMB, 'f', 2) +
-                tr(" MB copied) ");
+    t.elapsed = QCoreApplication::translate("QDownloadApp", "Time Elapsed: ") + QString::number(seconds) + QCoreApplication::translate("QDownloadApp", " sec ") + QLatin1Char('(') +
+                QString::number(doneMB, 'f', 2) + QCoreApplication::translate("QDownloadApp", " MB of  ") + QString::number(totalMB, 'f', 2) +
+                QCoreApplication::translate("QDownloadApp", " MB copied) ");
     if (seconds <= 0)
         return t;
     const qint64 rate = qint64(doneMB) * 1024 / seconds;
     if (rate <= 0)
         return t;
-    t.rate = tr("Transfer Rate: ") + QString::number(rate) + tr(" KB/sec ");
+    t.rate = QCoreApplication::translate("QDownloadApp", "Transfer Rate: ") + QString::number(rate) + QCoreApplication::translate("QDownloadApp", " KB/sec ");
     return t;
 }
 
@@ -117,7 +112,7 @@ void PackageDownload::start()
     const QString folder = privateUpdateFolder();
     if (folder.isEmpty()) {
         endLater(State::CannotSave, QStringLiteral("Unable to save the file ") + QLatin1String(kPackageFileName) +
-                                        QStringLiteral(" : ") + tr("the private update folder cannot be made"));
+                                        QStringLiteral(" : ") + QCoreApplication::translate("QDownloadApp", "the private update folder cannot be made"));
         return;
     }
     m_path = folder + QLatin1Char('/') + QLatin1String(kPackageFileName);
@@ -133,7 +128,7 @@ void PackageDownload::start()
     const QString base = platform::settings().productValue(updateLinkKey()).toString().trimmed();
     const QUrl url(base + QLatin1String(kPackageFileName), QUrl::StrictMode);
     if (!base.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) || !url.isValid() || url.host().isEmpty()) {
-        endLater(State::Refused, tr("Failed: ") + tr("the update address is not a secure web address"));
+        endLater(State::Refused, QCoreApplication::translate("QDownloadApp", "Failed: ") + QCoreApplication::translate("QDownloadApp", "the update address is not a secure web address"));
         return;
     }
 
@@ -166,7 +161,7 @@ void PackageDownload::onMetaDataChanged()
     if (!status.isValid())
         return;
     if (status.toInt() != 200) {
-        m_failureText = tr("Failed: ") + m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        m_failureText = QCoreApplication::translate("QDownloadApp", "Failed: ") + m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         m_refused = true;
         // Ended from the event loop: the reply is still busy reporting its head.
         QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
