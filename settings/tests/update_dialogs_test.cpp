@@ -37,35 +37,6 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-class RecordingLauncher : public platform::ProcessLauncher {
-public:
-    bool startDetached(const QString& program, const QStringList&, const QString&) override
-    {
-        started.append(program);
-        return false;
-    }
-    QStringList started;
-};
-
-class QuitWatcher : public QObject {
-public:
-    int quits = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Quit)
-            ++quits;
-        return false;
-    }
-};
-
-QByteArray packageBytes()
-{
-    QByteArray data;
-    for (int i = 0; i < 200000; ++i)
-        data.append(char((i * 77) & 0xff));
-    return data;
-}
-
 class UpdateDialogsTest : public WidgetTest {
 protected:
     void SetUp() override
@@ -74,27 +45,19 @@ protected:
         if (!updatetest::haveOpenssl())
             GTEST_SKIP() << "openssl is missing";
         ASSERT_TRUE(updatetest::TestCertificates::get().ok);
-        m_cacheRoot = g_root + QStringLiteral("/cache-%1").arg(::getpid());
-        QDir(m_cacheRoot).removeRecursively();
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheRoot));
+        m_sandbox = std::make_unique<updatetest::ScopedDownloadSandbox>(g_root);
+        launcher_ = m_sandbox->launcher;
         m_client = std::make_unique<updatetest::ScopedUpdateClient>();
         presenter = m_client->presenter;
         for (const char* scheme : {"http", "https", "file", "javascript", "ftp"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
-        auto launcher = std::make_unique<RecordingLauncher>();
-        launcher_ = launcher.get();
-        m_previousLauncher = platform::installProcessLauncher(std::move(launcher));
-        qApp->installEventFilter(&quitWatcher);
     }
     void TearDown() override
     {
-        qApp->removeEventFilter(&quitWatcher);
         for (const char* scheme : {"http", "https", "file", "javascript", "ftp"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        if (m_previousLauncher)
-            platform::installProcessLauncher(std::move(m_previousLauncher));
         m_client.reset();
-        QDir(m_cacheRoot).removeRecursively();
+        m_sandbox.reset();
         WidgetTest::TearDown();
     }
 
@@ -118,14 +81,15 @@ protected:
     }
 
     update::RecordingUpdatePresenter* presenter = nullptr;
-    RecordingLauncher* launcher_ = nullptr;
+    updatetest::RecordingLauncher* launcher_ = nullptr;
     UrlCatcher urls;
-    QuitWatcher quitWatcher;
-    QString m_cacheRoot;
 
 private:
+    std::unique_ptr<updatetest::ScopedDownloadSandbox> m_sandbox;
     std::unique_ptr<updatetest::ScopedUpdateClient> m_client;
-    std::unique_ptr<platform::ProcessLauncher> m_previousLauncher;
+
+protected:
+    int quits() const { return m_sandbox->quitWatcher.quits; }
 };
 
 } // namespace
@@ -208,6 +172,27 @@ TEST_F(UpdateDialogsTest, OnlyWebAddressesBecomeLinks)
     EXPECT_FALSE(dlg.label_4->text().contains(QStringLiteral("\"onclick")));
 }
 
+// A language change re-applies the form's texts: the link goes, the text box
+// keeps its text, and the tables of the new language apply.
+TEST_F(UpdateDialogsTest, LanguageChangeDropsTheLinkAndKeepsTheText)
+{
+    ScopedSettings settings(ini(QStringLiteral("https://127.0.0.1:9/upd/"), QStringLiteral("https://example.org/u")));
+    offer(true, true);
+    QShowUpdate offerDlg(nullptr);
+    const QString text = offerDlg.textEdit->toPlainText();
+    ASSERT_FALSE(offerDlg.label_4->text().isEmpty());
+    QDownloadApp download(nullptr);
+    EXPECT_EQ(download.CentralFrame->size(), QSize(602, 368));
+    setLanguage(ui::Language::German);
+    EXPECT_TRUE(offerDlg.label_4->text().isEmpty());
+    EXPECT_EQ(offerDlg.textEdit->toPlainText(), text);
+    EXPECT_EQ(offerDlg.UpdateButton->text(), QStringLiteral("Aktualisieren"));
+    EXPECT_EQ(offerDlg.label_4->geometry(), QRect(30, 288, 151, 51));
+    EXPECT_EQ(download.CentralFrame->size(), QSize(490, 358));
+    EXPECT_EQ(download.ThirdPageImageLabel->geometry(), QRect(10, 0, 161, 351));
+    EXPECT_EQ(download.windowTitle(), QStringLiteral("Software-Update"));
+}
+
 TEST_F(UpdateDialogsTest, CancelDeletesTheVersionFile)
 {
     ScopedSettings settings(ini(QStringLiteral("https://127.0.0.1:9/upd/"), QString()));
@@ -234,11 +219,11 @@ TEST_F(UpdateDialogsTest, UpdateDuringAScanEndsReadyAndNothingRuns)
 {
     updatetest::HttpsServer server;
     ASSERT_TRUE(server.listening);
-    const QByteArray package = packageBytes();
+    const QByteArray package = updatetest::packageBytes(200000, 77);
     server.routes.insert("/upd/QuorvexMarluneforDataRecovery.deb", {200, package});
     ScopedSettings settings(ini(server.base(), QString()));
     offer(true, false);
-    update::updateState().OfferedSha256 = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
+    update::updateState().OfferedSha256 = updatetest::sha256Hex(package);
     GlobalAppInstance().scan.ScanInProgress = 1;
 
     QShowUpdate dlg(nullptr);
@@ -268,7 +253,7 @@ TEST_F(UpdateDialogsTest, UpdateDuringAScanEndsReadyAndNothingRuns)
 
     QCoreApplication::processEvents();
     EXPECT_TRUE(launcher_->started.isEmpty());
-    EXPECT_EQ(quitWatcher.quits, 0);
+    EXPECT_EQ(quits(), 0);
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress, 1);
     GlobalAppInstance().scan.ScanInProgress = 0;
 }
@@ -277,14 +262,14 @@ TEST_F(UpdateDialogsTest, FailedDownloadsBlankTheLabelsAndSayWhy)
 {
     updatetest::HttpsServer server;
     ASSERT_TRUE(server.listening);
-    const QByteArray package = packageBytes();
+    const QByteArray package = updatetest::packageBytes(200000, 77);
     QByteArray changed = package;
     changed[5] = char(changed[5] ^ 0x40);
     server.routes.insert("/changed/QuorvexMarluneforDataRecovery.deb", {200, changed});
     updatetest::Route broken{200, package.left(1000)};
     broken.declaredLength = package.size();
     server.routes.insert("/broken/QuorvexMarluneforDataRecovery.deb", broken);
-    const QByteArray hash = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
+    const QByteArray hash = updatetest::sha256Hex(package);
 
     struct Case {
         const char* name;
@@ -348,13 +333,13 @@ TEST_F(UpdateDialogsTest, Render)
     QDir().mkpath(dir);
     updatetest::HttpsServer server;
     ASSERT_TRUE(server.listening);
-    const QByteArray package = packageBytes();
+    const QByteArray package = updatetest::packageBytes(200000, 77);
     server.routes.insert("/upd/QuorvexMarluneforDataRecovery.deb", {200, package});
     ScopedSettings settings(ini(server.base(), QStringLiteral("https://example.org/update")));
     for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
         setLanguage(lang);
         offer(true, true);
-        update::updateState().OfferedSha256 = QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
+        update::updateState().OfferedSha256 = updatetest::sha256Hex(package);
         QShowUpdate offerDlg(nullptr);
         offerDlg.show();
         QCoreApplication::processEvents();

@@ -28,47 +28,6 @@ QByteArray productIni(const QString& link)
     return "[General]\nVersion=10.0.0.3\n[EN]\nUpdateLink=\"" + link.toUtf8() + "\"\n";
 }
 
-QByteArray sha256Hex(const QByteArray& data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray packageBytes()
-{
-    QByteArray data;
-    for (int i = 0; i < 300000; ++i)
-        data.append(char((i * 131) & 0xff));
-    return data;
-}
-
-class RecordingLauncher : public platform::ProcessLauncher {
-public:
-    bool startDetached(const QString& program, const QStringList&, const QString&) override
-    {
-        started.append(program);
-        return false;
-    }
-    TimedRun runWithTimeLimit(const QString& program, const QStringList&, const QString&,
-                              const QProcessEnvironment&, int) override
-    {
-        started.append(program);
-        return {};
-    }
-    QStringList started;
-};
-
-// Counts quit requests that reach the application.
-class QuitWatcher : public QObject {
-public:
-    int quits = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Quit)
-            ++quits;
-        return false;
-    }
-};
-
 // The children this process has (threads' children included).
 QStringList childProcesses()
 {
@@ -89,22 +48,15 @@ protected:
         if (!updatetest::haveOpenssl())
             GTEST_SKIP() << "openssl is missing";
         ASSERT_TRUE(updatetest::TestCertificates::get().ok);
-        m_cacheRoot = g_root + QStringLiteral("/cache-%1").arg(::getpid());
-        QDir(m_cacheRoot).removeRecursively();
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheRoot));
+        m_sandbox = std::make_unique<updatetest::ScopedDownloadSandbox>(g_root);
+        m_cacheRoot = m_sandbox->cacheRoot;
+        launcher_ = m_sandbox->launcher;
         m_client = std::make_unique<updatetest::ScopedUpdateClient>();
-        auto launcher = std::make_unique<RecordingLauncher>();
-        launcher_ = launcher.get();
-        m_previousLauncher = platform::installProcessLauncher(std::move(launcher));
-        qApp->installEventFilter(&quitWatcher);
     }
     void TearDown() override
     {
-        qApp->removeEventFilter(&quitWatcher);
-        if (m_previousLauncher)
-            platform::installProcessLauncher(std::move(m_previousLauncher));
         m_client.reset();
-        QDir(m_cacheRoot).removeRecursively();
+        m_sandbox.reset();
     }
 
     // Runs one download to its end.
@@ -128,16 +80,15 @@ protected:
         EXPECT_TRUE(launcher_->started.isEmpty()) << launcher_->started.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(childProcesses().isEmpty()) << childProcesses().join(QLatin1Char(' ')).toStdString();
         QCoreApplication::processEvents();
-        EXPECT_EQ(quitWatcher.quits, 0);
+        EXPECT_EQ(m_sandbox->quitWatcher.quits, 0);
     }
 
-    RecordingLauncher* launcher_ = nullptr;
-    QuitWatcher quitWatcher;
+    updatetest::RecordingLauncher* launcher_ = nullptr;
     QString m_cacheRoot;
 
 private:
+    std::unique_ptr<updatetest::ScopedDownloadSandbox> m_sandbox;
     std::unique_ptr<updatetest::ScopedUpdateClient> m_client;
-    std::unique_ptr<platform::ProcessLauncher> m_previousLauncher;
 };
 
 } // namespace
@@ -146,10 +97,10 @@ TEST_F(UpdateDownloadTest, VerifiedPackageIsKeptPrivateAndNeverStarted)
 {
     updatetest::HttpsServer server;
     ASSERT_TRUE(server.listening);
-    const QByteArray package = packageBytes();
+    const QByteArray package = updatetest::packageBytes(300000, 131);
     server.routes.insert("/upd/QuorvexMarluneforDataRecovery.deb", {200, package});
     ScopedSettings settings(productIni(server.base()));
-    update::updateState().OfferedSha256 = sha256Hex(package);
+    update::updateState().OfferedSha256 = updatetest::sha256Hex(package);
     // A version file of this run, and an earlier download, are removed first.
     update::QCheckUpdate::InitLocalUpdatePaths();
     const QString versionFile = update::updateState().LocalVersionFilePath;
@@ -198,7 +149,7 @@ TEST_F(UpdateDownloadTest, NothingIsKeptWhenTheTransferFailsOrCannotBeVerified)
     ASSERT_TRUE(server.listening);
     updatetest::HttpsServer stranger(false);
     ASSERT_TRUE(stranger.listening);
-    const QByteArray package = packageBytes();
+    const QByteArray package = updatetest::packageBytes(300000, 131);
     QByteArray oneByteOff = package;
     oneByteOff[1000] = char(oneByteOff[1000] ^ 1);
     const QByteArray pkg = "QuorvexMarluneforDataRecovery.deb";
@@ -221,7 +172,7 @@ TEST_F(UpdateDownloadTest, NothingIsKeptWhenTheTransferFailsOrCannotBeVerified)
         const char* text;   // the failure text
         int requests;       // requests the trusted server sees
     };
-    const QByteArray right = sha256Hex(package);
+    const QByteArray right = updatetest::sha256Hex(package);
     const Case cases[] = {
         {"one byte differs", server.base(QStringLiteral("/changed/")), right, State::Unverified, "", 1},
         {"no hash in the version file", server.base(QStringLiteral("/good/")), {}, State::Unverified, "", 0},
@@ -260,10 +211,10 @@ TEST_F(UpdateDownloadTest, PlantedLinksAreNeverFollowed)
 {
     updatetest::HttpsServer server;
     ASSERT_TRUE(server.listening);
-    const QByteArray package = packageBytes();
+    const QByteArray package = updatetest::packageBytes(300000, 131);
     server.routes.insert("/upd/QuorvexMarluneforDataRecovery.deb", {200, package});
     ScopedSettings settings(productIni(server.base()));
-    update::updateState().OfferedSha256 = sha256Hex(package);
+    update::updateState().OfferedSha256 = updatetest::sha256Hex(package);
 
     const QString victim = m_cacheRoot + QStringLiteral("-victim");
     QDir(victim).removeRecursively();
