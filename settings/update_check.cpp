@@ -121,15 +121,49 @@ UpdateState& updateState()
     return state;
 }
 
-QString updateLinkKey()
+namespace {
+
+QString languageCode()
 {
     // Flags: DE FR IT ES JA CN; the check tests Japanese before Chinese.
     const auto& lang = GlobalAppInstance().ui.UiLanguage;
     static const char* const codes[] = {"DE", "FR", "IT", "ES", "JA", "CN"};
     for (std::size_t i = 0; i < lang.size(); ++i)
         if (lang[i])
-            return QStringLiteral("%1/UpdateLink").arg(QLatin1String(codes[i]));
-    return QStringLiteral("EN/UpdateLink");
+            return QLatin1String(codes[i]);
+    return QStringLiteral("EN");
+}
+
+} // namespace
+
+QString updateLinkKey()
+{
+    return languageCode() + QStringLiteral("/UpdateLink");
+}
+
+QString updatePageKey()
+{
+    return languageCode() + QStringLiteral("/Update");
+}
+
+QNetworkRequest secureRequest(const QUrl& url, int timeoutMs)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(timeoutMs);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::SecureProtocols);
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_extraCas.isEmpty())
+            tls.addCaCertificates(g_extraCas);
+    }
+    request.setSslConfiguration(tls);
+    return request;
 }
 
 QList<QSslCertificate> setExtraCaCertificates(const QList<QSslCertificate>& certificates)
@@ -220,23 +254,7 @@ void QCheckUpdate::SendVersionRequest()
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.setProtocol(QSsl::SecureProtocols);
-    {
-        std::lock_guard lock(g_mutex);
-        if (!g_extraCas.isEmpty())
-            tls.addCaCertificates(g_extraCas);
-    }
-    request.setSslConfiguration(tls);
-
-    m_reply = m_network->get(request);
+    m_reply = m_network->get(secureRequest(url, kTransferTimeoutMs));
     m_reply->setReadBufferSize(kMaxVersionFileBytes + 1);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &QCheckUpdate::onMetaDataChanged);
     connect(m_reply, &QIODevice::readyRead, this, &QCheckUpdate::onReadyRead);

@@ -27,6 +27,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace update {
 
@@ -76,6 +77,13 @@ UpdateState& updateState();
 // The product value of the base address for the user-interface language:
 // "DE/UpdateLink", "FR/", "IT/", "ES/", "JA/", "CN/", else "EN/UpdateLink".
 QString updateLinkKey();
+// The product value of the update web page, chosen the same way: "<LL>/Update".
+QString updatePageKey();
+
+// A GET of `url` on the update client's rules: the server's certificate
+// verified (with the extra authorities below), no redirect followed, nothing
+// cached, HTTP/1.1, and `timeoutMs` as the longest wait without data.
+QNetworkRequest secureRequest(const QUrl& url, int timeoutMs);
 
 // Certificates the update client trusts in addition to the system's (tests
 // trust a certificate authority of their own this way). Returns the earlier

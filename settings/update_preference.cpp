@@ -1,6 +1,7 @@
 #include "settings/update_preference.h"
 
 #include "core/global_app.h"
+#include "settings/update_dialogs.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -92,6 +93,14 @@ void WidgetUpdatePresenter::showMessage(const QString& text)
 {
     RecordingUpdatePresenter::showMessage(text);
     ShowSmallMessage(text, 1);
+}
+
+void WidgetUpdatePresenter::offerUpdate(update::QCheckUpdate* check)
+{
+    RecordingUpdatePresenter::offerUpdate(check);
+    auto* offer = new QShowUpdate(nullptr);
+    offer->setAttribute(Qt::WA_DeleteOnClose);
+    offer->show();
 }
 
 UpdatePreference::UpdatePreference(QWidget* parent) : QWidget(parent)

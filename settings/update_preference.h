@@ -27,11 +27,12 @@ public:
 
 } // namespace Ui
 
-// Shows the outcome of update checks with the message dialogs; an offer is
-// recorded until the offer dialog exists.
+// Shows the outcome of update checks with the message dialogs and an offer
+// with the offer dialog (closing it deletes it).
 class WidgetUpdatePresenter : public update::RecordingUpdatePresenter {
 public:
     void showMessage(const QString& text) override;
+    void offerUpdate(update::QCheckUpdate* check) override;
 };
 
 class UpdatePreference : public QWidget {

@@ -1610,4 +1610,140 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <translation>Updates:</translation>
     </message>
 </context>
+<context>
+    <name>ShowUpdateAvail</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>QShowUpdate</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>A new update </source>
+        <translation>Ein neues Update </translation>
+    </message>
+    <message>
+        <source> is available. Click Update to proceed further.</source>
+        <translation> ist verfügbar. Klicken Sie auf „Aktualisieren“, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>A new major release is available, You need to pay to update to new version. To update to major release go to Visit Update Page.</source>
+        <translation>Eine neue Hauptversion ist verfügbar. Das Update auf die neue Version ist kostenpflichtig. Informationen zur Hauptversion finden Sie unter „Update-Seite besuchen“.</translation>
+    </message>
+    <message>
+        <source>Visit Update Page</source>
+        <translation>Update-Seite besuchen</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Software-Update</translation>
+    </message>
+    <message>
+        <source>Downloading Files</source>
+        <translation>Dateien werden heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Downloading under progress...</source>
+        <translation>Download läuft...</translation>
+    </message>
+</context>
+<context>
+    <name>QDownloadApp</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Please wait process will take few </source>
+        <translation>Bitte warten Sie, der Vorgang dauert einige </translation>
+    </message>
+    <message>
+        <source>seconds or minutes </source>
+        <translation>Sekunden oder Minuten </translation>
+    </message>
+    <message>
+        <source>Time Elapsed: </source>
+        <translation>Verstrichene Zeit: </translation>
+    </message>
+    <message>
+        <source> sec </source>
+        <translation> Sek. </translation>
+    </message>
+    <message>
+        <source> MB of  </source>
+        <translation> MB von  </translation>
+    </message>
+    <message>
+        <source> MB copied) </source>
+        <translation> MB kopiert) </translation>
+    </message>
+    <message>
+        <source>Transfer Rate: </source>
+        <translation>Übertragungsrate: </translation>
+    </message>
+    <message>
+        <source> KB/sec </source>
+        <translation> KB/Sek. </translation>
+    </message>
+    <message>
+        <source>Failed: </source>
+        <translation>Fehlgeschlagen: </translation>
+    </message>
+    <message>
+        <source>the update address is not a secure web address</source>
+        <translation>die Update-Adresse ist keine sichere Webadresse</translation>
+    </message>
+    <message>
+        <source>the private update folder cannot be made</source>
+        <translation>der private Update-Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The downloaded update could not be verified</source>
+        <translation>Das heruntergeladene Update konnte nicht überprüft werden</translation>
+    </message>
+    <message>
+        <source>The verified update is ready</source>
+        <translation>Das überprüfte Update ist bereit</translation>
+    </message>
+    <message>
+        <source>It was saved as:</source>
+        <translation>Es wurde gespeichert als:</translation>
+    </message>
+    <message>
+        <source>An administrator installs it with the system&apos;s package manager, in that folder:</source>
+        <translation>Ein Administrator installiert es mit der Paketverwaltung des Systems, in diesem Ordner:</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery keeps running; restart it after the update is installed.</source>
+        <translation>Quorvex Data Recovery läuft weiter; starten Sie es nach der Installation des Updates neu.</translation>
+    </message>
+</context>
 </TS>

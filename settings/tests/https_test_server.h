@@ -5,10 +5,12 @@
 #pragma once
 
 #include "core/global_app.h"
+#include "platform/process_launcher.h"
 #include "platform/settings_store.h"
 #include "settings/update_check.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QDir>
@@ -157,6 +159,7 @@ struct Route {
     QByteArray body;
     QByteArray extraHeaders;   // "Name: value\r\n" lines
     QByteArray authorization;  // when set, the request must carry this Authorization value, else 401
+    qint64 declaredLength = -1; // Content-Length sent instead of the body's (a transfer that breaks off)
 };
 
 // Serves `routes` by path; every other path gets 404.
@@ -212,7 +215,8 @@ private:
                     !head.endsWith("\r\nAuthorization: " + r.authorization))
                     r = Route{401, {}, "WWW-Authenticate: Basic realm=\"updates\"\r\n", {}};
                 QByteArray answer = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
-                answer += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+                answer += "Content-Length: " +
+                          QByteArray::number(r.declaredLength >= 0 ? r.declaredLength : r.body.size()) + "\r\n";
                 answer += "Connection: close\r\n" + r.extraHeaders + "\r\n";
                 answer += r.body;
                 socket->write(answer);
@@ -270,6 +274,81 @@ public:
 private:
     QList<QSslCertificate> m_previousCas;
     std::unique_ptr<update::UpdatePresenter> m_previousPresenter;
+};
+
+// A launcher that records what it was asked to start and starts nothing.
+class RecordingLauncher : public platform::ProcessLauncher {
+public:
+    bool startDetached(const QString& program, const QStringList&, const QString&) override
+    {
+        started.append(program);
+        return false;
+    }
+    TimedRun runWithTimeLimit(const QString& program, const QStringList&, const QString&,
+                              const QProcessEnvironment&, int) override
+    {
+        started.append(program);
+        return {};
+    }
+    QStringList started;
+};
+
+// Counts the quit requests that reach the application (install it on qApp).
+class QuitWatcher : public QObject {
+public:
+    int quits = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Quit)
+            ++quits;
+        return false;
+    }
+};
+
+// `size` bytes of a repeating pattern, standing in for a package.
+inline QByteArray packageBytes(int size, int step)
+{
+    QByteArray data;
+    data.reserve(size);
+    for (int i = 0; i < size; ++i)
+        data.append(char((i * step) & 0xff));
+    return data;
+}
+
+inline QByteArray sha256Hex(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// For one download test: the user's cache folder below `root` (one per
+// process), a recording launcher and a quit watcher; all undone at the end.
+class ScopedDownloadSandbox {
+public:
+    explicit ScopedDownloadSandbox(const QString& root)
+        : cacheRoot(root + QStringLiteral("/cache-%1").arg(::getpid()))
+    {
+        QDir(cacheRoot).removeRecursively();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheRoot));
+        auto recorder = std::make_unique<RecordingLauncher>();
+        launcher = recorder.get();
+        m_previousLauncher = platform::installProcessLauncher(std::move(recorder));
+        qApp->installEventFilter(&quitWatcher);
+    }
+    ~ScopedDownloadSandbox()
+    {
+        qApp->removeEventFilter(&quitWatcher);
+        platform::installProcessLauncher(std::move(m_previousLauncher));
+        QDir(cacheRoot).removeRecursively();
+    }
+    ScopedDownloadSandbox(const ScopedDownloadSandbox&) = delete;
+    ScopedDownloadSandbox& operator=(const ScopedDownloadSandbox&) = delete;
+
+    const QString cacheRoot;
+    RecordingLauncher* launcher = nullptr;
+    QuitWatcher quitWatcher;
+
+private:
+    std::unique_ptr<platform::ProcessLauncher> m_previousLauncher;
 };
 
 } // namespace updatetest
