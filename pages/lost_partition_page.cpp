@@ -56,7 +56,8 @@ constexpr LanguageWidths kHeadingHeight{50, 60, 60, 60, 60, 50, 50};
 constexpr LanguageWidths kDiskColumn0{220, 210, 210, 220, 200, 220, 220};
 constexpr LanguageWidths kDiskColumn2{100, 115, 115, 100, 115, 100, 100};
 constexpr LanguageWidths kFoundColumn2{70, 90, 70, 70, 70, 70, 70};
-constexpr LanguageWidths kFoundColumn5{80, 80, 110, 80, 115, 80, 80};
+// German takes 90 so that "Dateisystem" is not cut off.
+constexpr LanguageWidths kFoundColumn5{80, 90, 110, 80, 115, 80, 80};
 constexpr LanguageWidths kHintWidth{400, 400, 400, 400, 400, 420, 400};
 
 int languageValue(const LanguageWidths& table)
@@ -252,6 +253,9 @@ void SearchLostPartition::CreateLeftSearchLostVolumeLayout()
 
     lostPartitionTitleLabel = new QLabel;
     lostPartitionTitleLabel->setAlignment(Qt::AlignCenter);
+    // A long translation wraps within the column instead of widening it.
+    lostPartitionTitleLabel->setWordWrap(true);
+    lostPartitionTitleLabel->setFixedWidth(ui::scaled(190));
     lostPartitionTitleLabel->setFont(pageFont("Segoe UI Semibold", 16));
     setTextPalette(lostPartitionTitleLabel, QColor(70, 70, 70), QColor(120, 120, 120));
 
@@ -270,7 +274,7 @@ void SearchLostPartition::CreateLeftSearchLostVolumeLayout()
 
     auto* textGrid = grid(ui::scaled(20), 0, ui::scaled(20), 0);
     textGrid->addWidget(lostPartitionPixmapLabel, 0, 0, Qt::AlignCenter);
-    textGrid->addWidget(lostPartitionTitleLabel, 1, 0, Qt::AlignCenter);
+    textGrid->addWidget(lostPartitionTitleLabel, 1, 0);
     textGrid->addWidget(instructionLabel, 2, 0);
     textGrid->setRowMinimumHeight(1, ui::scaled(50));
     textGrid->setRowStretch(2, 1);
@@ -463,7 +467,9 @@ void SearchLostPartition::assemblePage()
     rightColumnLayout->addLayout(diskPaneLayout, 1, 0);
     rightColumnLayout->addLayout(foundVolumePaneLayout, 2, 0, Qt::AlignTop);
     rightColumnLayout->addLayout(progressPaneLayout, 3, 0);
-    rightColumnLayout->setRowMinimumHeight(4, ui::scaled(50));
+    // The last row takes what is left. It has no minimum height: with the
+    // progress line shown, a fixed 50 pixels there would squeeze both trees
+    // below their 100-pixel minimum in the fixed window.
     rightColumnLayout->setRowStretch(4, 1);
 
     bodyLayout = pages::zeroGrid();
@@ -570,6 +576,7 @@ void SearchLostPartition::retranslatePage()
 {
     scanButton->setText(tr("Scan"));
     lostPartitionTitleLabel->setText(tr("Lost Partition"));
+    lostPartitionTitleLabel->setMinimumHeight(lostPartitionTitleLabel->heightForWidth(ui::scaled(190)));
     selectDriveLabel->setText(tr("Select Drive"));
     retranslateHeaders();
     searchButton->setText(tr("Search"));

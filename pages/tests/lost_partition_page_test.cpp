@@ -117,7 +117,7 @@ TEST_F(LostPartitionPageTest, SizesByLanguage)
     };
     const Case cases[] = {
         {{0, 0, 0, 0, 0, 0}, 55, 82, 50, 400, 220, 100, 70, 80},
-        {{1, 0, 0, 0, 0, 0}, 55, 90, 60, 400, 210, 115, 90, 80},
+        {{1, 0, 0, 0, 0, 0}, 55, 90, 60, 400, 210, 115, 90, 90},
         {{0, 1, 0, 0, 0, 0}, 94, 154, 60, 400, 210, 115, 70, 110},
         {{0, 0, 1, 0, 0, 0}, 60, 110, 60, 400, 220, 100, 70, 80},
         {{0, 0, 0, 1, 0, 0}, 55, 150, 60, 400, 200, 115, 70, 115},
@@ -264,7 +264,7 @@ TEST_F(LostPartitionPageTest, LanguageChangeRetranslatesHeadersAndRows)
     EXPECT_EQ(page.scanButton->text(), QStringLiteral("Scannen"));
     EXPECT_EQ(page.deepScanButton->text(), QStringLiteral("Tiefenscan"));
     EXPECT_EQ(page.selectPartitionLabel->text(), QStringLiteral("Gefundene Partitionen"));
-    EXPECT_EQ(page.pageHeadingLabel->text(), QStringLiteral("Abbild für die Suche nach verlorenen Partitionen wählen"));
+    EXPECT_EQ(page.pageHeadingLabel->text(), QStringLiteral("Abbild für die Partitionssuche wählen"));
     EXPECT_EQ(page.BackButton->toolTip(), QStringLiteral("Zurück"));
     // German sizes follow the language.
     EXPECT_EQ(page.pageHeadingLabel->minimumHeight(), 60);

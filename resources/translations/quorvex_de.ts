@@ -1654,7 +1654,7 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
     </message>
     <message>
         <source>Search</source>
-        <translation>Suchen</translation>
+        <translation>Suche</translation>
     </message>
     <message>
         <source>Partitions</source>
@@ -1674,7 +1674,7 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
     </message>
     <message>
         <source>If the entire partition is missing, select the drive and click on 'Search'. </source>
-        <translation>Fehlt die ganze Partition, wählen Sie das Laufwerk und klicken Sie auf „Suchen“. </translation>
+        <translation>Fehlt die ganze Partition, wählen Sie das Laufwerk und klicken Sie auf „Suche“. </translation>
     </message>
     <message>
         <source>A list of partitions found will be listed under the 'Partitions' section. </source>
@@ -1690,15 +1690,15 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
     </message>
     <message>
         <source>Select Hard Drive to Search Lost Partition</source>
-        <translation>Festplatte für die Suche nach verlorenen Partitionen wählen</translation>
+        <translation>Festplatte für die Partitionssuche wählen</translation>
     </message>
     <message>
         <source>Select Image to Search Lost Partition</source>
-        <translation>Abbild für die Suche nach verlorenen Partitionen wählen</translation>
+        <translation>Abbild für die Partitionssuche wählen</translation>
     </message>
     <message>
         <source>Select RAID Disk to Search Lost Partition</source>
-        <translation>RAID-Datenträger für die Suche nach verlorenen Partitionen wählen</translation>
+        <translation>RAID-Datenträger für die Partitionssuche wählen</translation>
     </message>
     <message>
         <source>Searched Lost Partition History</source>
