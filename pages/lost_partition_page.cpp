@@ -98,13 +98,16 @@ QGridLayout* paneGrid()
     return grid(ui::scaled(30), ui::scaled(20), ui::scaled(40), 0);
 }
 
-QPushButton* flatTextButton(const QString& styleSheet)
+// Search and Deep Scan: black text on the page, grey when disabled.
+QPushButton* flatTextButton()
 {
     auto* b = new QPushButton;
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(pageFont("Segoe UI", 12));
-    b->setStyleSheet(styleSheet);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:#000000}QPushButton:hover {color:#000000}"
+                                    "QPushButton:pressed {color:#000000}QPushButton:disabled {color:#5e5e5e}"
+                                    "QPushButton:pressed{border:none;}"));
     return b;
 }
 
@@ -136,6 +139,17 @@ void setUpTree(QTreeWidget* tree, int columns)
         header->setFont(column, pageFont("Segoe UI", 9));
     for (int column : {2, 3, 4})
         header->setTextAlignment(column, Qt::AlignCenter);
+}
+
+// The grid cell of a tree: at least 100 pixels high, taking the pane's height.
+QGridLayout* treeCell(QTreeWidget* tree)
+{
+    auto* cell = pages::zeroGrid();
+    cell->addWidget(tree, 0, 0);
+    cell->setRowStretch(0, 1);
+    cell->setRowMinimumHeight(0, ui::scaled(100));
+    cell->setColumnStretch(0, 0);
+    return cell;
 }
 
 void setColumnWidth(QTreeWidget* tree, int column, int width96)
@@ -317,9 +331,7 @@ void SearchLostPartition::CreateDiskLayout()
 
     searchIconLabel = new QLabel;
     searchIconLabel->setFixedSize(ui::scaled(17), ui::scaled(17));
-    searchButton = flatTextButton(QStringLiteral("QPushButton{color:#000000}QPushButton:hover {color:#000000}"
-                                                 "QPushButton:pressed {color:#000000}QPushButton:disabled "
-                                                 "{color:#5e5e5e}QPushButton:pressed{border:none;}"));
+    searchButton = flatTextButton();
 
     driveLabelLayout = pages::zeroGrid();
     driveLabelLayout->addWidget(selectDriveLabel, 0, 0);
@@ -327,11 +339,7 @@ void SearchLostPartition::CreateDiskLayout()
     driveLabelLayout->setColumnStretch(1, 1);
     driveLabelLayout->setContentsMargins(0, 0, 0, 10);
 
-    auto* treeGrid = pages::zeroGrid();
-    treeGrid->addWidget(diskTree, 0, 0);
-    treeGrid->setRowStretch(0, 1);
-    treeGrid->setRowMinimumHeight(0, ui::scaled(100));
-    treeGrid->setColumnStretch(0, 0);
+    QGridLayout* treeGrid = treeCell(diskTree);
 
     auto* searchGrid = grid(0, ui::scaled(5), 0, 0);
     searchGrid->addWidget(searchIconLabel, 0, 1);
@@ -371,9 +379,7 @@ void SearchLostPartition::CreateFoundVolumeLayout()
     setDarkTextPalette(deepScanHintLabel);
     deepScanIconLabel = new QLabel;
     deepScanIconLabel->setFixedSize(ui::scaled(21), ui::scaled(21));
-    deepScanButton = flatTextButton(QStringLiteral("QPushButton{color:#000000}QPushButton:hover {color:#000000}"
-                                                   "QPushButton:pressed {color:#000000}QPushButton:disabled "
-                                                   "{color:#5e5e5e}QPushButton:pressed{border:none;}"));
+    deepScanButton = flatTextButton();
 
     partitionLabelLayout = pages::zeroGrid();
     partitionLabelLayout->addWidget(selectPartitionLabel, 0, 0);
@@ -381,11 +387,7 @@ void SearchLostPartition::CreateFoundVolumeLayout()
     partitionLabelLayout->setColumnStretch(1, 1);
     partitionLabelLayout->setContentsMargins(0, 0, 0, ui::scaled(10));
 
-    auto* treeGrid = pages::zeroGrid();
-    treeGrid->addWidget(foundVolumeTree, 0, 0);
-    treeGrid->setRowStretch(0, 1);
-    treeGrid->setRowMinimumHeight(0, ui::scaled(100));
-    treeGrid->setColumnStretch(0, 0);
+    QGridLayout* treeGrid = treeCell(foundVolumeTree);
 
     auto* deepGrid = pages::zeroGrid();
     deepGrid->setRowMinimumHeight(0, ui::scaled(5));
