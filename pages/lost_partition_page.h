@@ -89,6 +89,10 @@ public:
     // The style sheet both trees carry at the current scale.
     static QString treeStyleSheet();
 
+Q_SIGNALS:
+    // Emitted when the page hands back to the resume page it was opened from.
+    void OnGoResumeBack();
+
 protected:
     QString pageWindowTitle() const override;
     void retranslatePage() override;

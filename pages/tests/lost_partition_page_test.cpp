@@ -85,6 +85,15 @@ TEST_F(LostPartitionPageTest, GeometryAtTheThreeScales)
     }
 }
 
+TEST_F(LostPartitionPageTest, ScalesFromOneAndAHalfUseTheLargestSet)
+{
+    setScale(1.75f);
+    SearchLostPartition page;
+    EXPECT_EQ(page.size(), QSize(1540, 1085));
+    EXPECT_TRUE(page.scanButton->styleSheet().contains(QStringLiteral(":/images/SearchLostVolume/144-DPI/")));
+    EXPECT_TRUE(page.diskTree->styleSheet().contains(QStringLiteral("height: 30px")));
+}
+
 TEST_F(LostPartitionPageTest, AScaleWithoutAnImageSetKeepsThePlainStyles)
 {
     setScale(1.1f);
@@ -146,7 +155,26 @@ TEST_F(LostPartitionPageTest, StateAfterConstruction)
     GlobalApp& app = GlobalAppInstance();
     EXPECT_EQ(app.pages.LostPartitionInstance, &page);
     EXPECT_EQ(app.pages.LostPartitionPage.get(), &page);
-    EXPECT_TRUE(page.windowTitle().isEmpty() || page.windowTitle() == QStringLiteral("Quorvex Data Recovery"));
+    EXPECT_EQ(page.windowTitle(), QStringLiteral("Quorvex Data Recovery"));
+    EXPECT_EQ(page.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+    // Text colours: (70, 70, 70) on the left pane, black heading, (10, 10, 10) for the pane labels.
+    const auto colour = [](QWidget* w, QPalette::ColorGroup g) { return w->palette().color(g, QPalette::WindowText); };
+    EXPECT_EQ(colour(page.instructionLabel, QPalette::Active), QColor(70, 70, 70));
+    EXPECT_EQ(colour(page.lostPartitionTitleLabel, QPalette::Disabled), QColor(120, 120, 120));
+    EXPECT_EQ(colour(page.pageHeadingLabel, QPalette::Inactive), QColor(0, 0, 0));
+    for (QWidget* w : std::initializer_list<QWidget*>{page.selectDriveLabel, page.selectPartitionLabel,
+                                                      page.deepScanHintLabel, page.searchingLabel, page.percentLabel}) {
+        EXPECT_EQ(colour(w, QPalette::Active), QColor(10, 10, 10));
+        EXPECT_EQ(colour(w, QPalette::Disabled), QColor(118, 116, 108));
+    }
+    EXPECT_EQ(page.pageHeadingLabel->font().pointSize(), 18);
+    EXPECT_EQ(page.searchButton->font().pointSize(), 12);
+    EXPECT_EQ(page.deepScanHintLabel->font().pointSize(), 9);
+    EXPECT_TRUE(page.searchButton->isFlat());
+    EXPECT_EQ(page.searchButton->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(page.diskTree->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_TRUE(page.foundVolumeTree->alternatingRowColors());
+    EXPECT_EQ(page.diskTree->headerItem()->textAlignment(3), int(Qt::AlignCenter));
     EXPECT_FALSE(page.isVisible());
     EXPECT_FALSE(page.deepScanButton->isEnabled());
     EXPECT_TRUE(page.searchButton->isEnabled());
