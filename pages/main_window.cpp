@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
 #include "pages/drive_list_window.h"
+#include "pages/lost_partition_page.h"
 #include "pages/scan_start.h"
 #include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
@@ -74,6 +75,18 @@ void MainWindow::CreatePageSingletons()
     GlobalApp& app = GlobalAppInstance();
     if (!app.pages.DriveListPage)
         new DriveListWindow;   // publishes itself; lives for the run
+    if (!app.pages.LostPartitionPage)
+        new SearchLostPartition;   // publishes itself; lives for the run
+    // The location page's other locations: the lost-partition tile hands
+    // over to the lost-partition page, whose Back returns to the location page.
+    if (!pages::otherLocationOpener()) {
+        pages::setOtherLocationOpener([](QObject* page, pages::OtherLocation where) {
+            auto* from = qobject_cast<pages::PageFrame*>(page);
+            SearchLostPartition* lost = GlobalAppInstance().pages.LostPartitionPage.get();
+            if (where == pages::OtherLocation::LostPartition && from && lost)
+                from->handOverTo(lost);
+        });
+    }
     // One engine per row of the engine table. The lost-partition page, the
     // imaging page and the preferences window join here as they are built.
     engines::createProcessEngines();

@@ -7,6 +7,7 @@
 #include "page_fixture.h"
 #include "pages/drive_buttons.h"
 #include "pages/drive_list_window.h"
+#include "pages/lost_partition_page.h"
 #include "pages/optical_drives.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/slide_switch.h"
@@ -16,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -76,7 +80,9 @@ protected:
             if (auto* button = qobject_cast<QPushButton*>(w)) {
                 EXPECT_FALSE(button->styleSheet().isEmpty()) << "a button without its pictures";
                 const QFontMetrics fm(button->font());
-                EXPECT_LE(fm.horizontalAdvance(button->text()) + 8, button->width()) << qPrintable(button->text());
+                // Flat text buttons draw no bevel around their text.
+                EXPECT_LE(fm.horizontalAdvance(button->text()) + (button->isFlat() ? 0 : 8), button->width())
+                    << qPrintable(button->text());
             }
         }
         // The picture labels of the frame show their pictures.
@@ -217,6 +223,106 @@ TEST_F(HomeRenderTest, HomePageInEveryOfferedLanguage)
     }
     setLanguage(ui::Language::English);
     GlobalAppInstance().ui.CompanyLogoEnabled = 0;
+}
+
+// Every shown header text of a tree fits its section.
+void checkHeaderFits(QTreeWidget* tree)
+{
+    QTreeWidgetItem* header = tree->headerItem();
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        if (tree->isColumnHidden(column))
+            continue;
+        // Leading spaces are part of the look; the tabs of column 0 are not drawn.
+        QString text = header->text(column);
+        text.remove(QLatin1Char('\t'));
+        const QFontMetrics fm(header->font(column));
+        EXPECT_LE(fm.horizontalAdvance(text) + 8, tree->header()->sectionSize(column)) << qPrintable(text);
+    }
+}
+
+// The lost-partition page as it opens (empty), and after a search that found
+// three partitions with its progress line still shown.
+TEST_F(HomeRenderTest, LostPartitionPageInEnglishAndGerman)
+{
+    settings = std::make_unique<ScopedSettings>(QByteArray());
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        ui::setUiLanguage(lang);
+        QCoreApplication::processEvents();
+        for (const bool found : {false, true}) {
+            SearchLostPartition page;
+            page.show();
+            page.ResetFlatMenu();
+            for (int tick = 0; tick < 25; ++tick)
+                page.OnToolBarTimerSlot();
+            if (found) {
+                const char* disks[][6] = {{"ST1000DM010-2EP102", "", "Seagate", "", "931.51 GB", "0"},
+                                          {"SanDisk Ultra", "", "SanDisk", "", "28.64 GB", "1"}};
+                for (int i = 0; i < 2; ++i) {
+                    auto* row = new QTreeWidgetItem(page.diskTree);
+                    for (int c = 0; c < 6; ++c)
+                        row->setText(c, QLatin1String(disks[i][c]));
+                    row->setText(6, QString::number(i + 1));
+                }
+                page.diskTree->setCurrentItem(page.diskTree->topLevelItem(0));
+                const char* parts[][7] = {{"Partition 1", "", "", "", "500.00 GB", "NTFS", "2048"},
+                                          {"Partition 2", "", "", "", "300.00 GB", "EXTx", "1048578048"},
+                                          {"Partition 3", "", "", "", "131.51 GB", "FAT32", "1677723648"}};
+                for (const auto& p : parts) {
+                    auto* row = new QTreeWidgetItem(page.foundVolumeTree);
+                    for (int c = 0; c < 7; ++c)
+                        row->setText(c, QLatin1String(p[c]));
+                }
+                page.partitionHeadingKind = 3;
+                page.deepScanButton->setEnabled(true);
+                page.ShowDeepScanIcon();
+                page.searchingLabel->show();
+                page.percentLabel->show();
+                page.searchProgressBar->show();
+                page.stopButton->show();
+                page.searchProgressBar->setValue(100);
+                // Kind texts of the rows come with the language.
+                QEvent change(QEvent::LanguageChange);
+                QCoreApplication::sendEvent(&page, &change);
+            }
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("%1/lost_partition_%2_%3.png")
+                                     .arg(m_dir, found ? QStringLiteral("found") : QStringLiteral("empty"),
+                                          ui::languageCode(lang));
+            SCOPED_TRACE(file.toStdString());
+            ASSERT_TRUE(page.grab().save(file));
+            checkPage(page);
+            EXPECT_EQ(page.size(), QSize(ui::scaled(880), ui::scaled(620)));
+            checkHeaderFits(page.diskTree);
+            checkHeaderFits(page.foundVolumeTree);
+            for (QLabel* label : {page.lostPartitionPixmapLabel, page.searchIconLabel, page.deepScanIconLabel,
+                                  page.verticalLineLabel, page.bottomLineLabel})
+                EXPECT_FALSE(label->pixmap().isNull());
+            // Both trees keep their 100-pixel minimum while no search runs;
+            // with the progress line shown every row found stays in view.
+            if (!found) {
+                EXPECT_GE(page.diskTree->height(), ui::scaled(100));
+                EXPECT_GE(page.foundVolumeTree->height(), ui::scaled(100));
+            } else {
+                for (QTreeWidget* tree : {page.diskTree, page.foundVolumeTree}) {
+                    QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+                    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(last)));
+                }
+            }
+            // The panes do not overlap: heading, drive pane, partition pane,
+            // progress line and Scan from top to bottom.
+            const auto bottomOf = [&](QWidget* w) { return w->mapTo(&page, QPoint(0, w->height())).y(); };
+            const auto topOf = [&](QWidget* w) { return w->mapTo(&page, QPoint(0, 0)).y(); };
+            EXPECT_LE(bottomOf(page.pageHeadingLabel), topOf(page.selectDriveLabel));
+            EXPECT_LE(bottomOf(page.searchButton), topOf(page.selectPartitionLabel));
+            EXPECT_LE(bottomOf(page.deepScanButton), topOf(page.scanButton));
+            EXPECT_LE(bottomOf(page.instructionLabel), topOf(page.scanButton));
+            if (found) {
+                EXPECT_LE(bottomOf(page.deepScanHintLabel), topOf(page.searchingLabel));
+                EXPECT_LE(bottomOf(page.searchProgressBar), topOf(page.scanButton));
+            }
+        }
+    }
+    setLanguage(ui::Language::English);
 }
 
 } // namespace

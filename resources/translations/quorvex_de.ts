@@ -1746,4 +1746,147 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <translation>Quorvex Data Recovery läuft weiter; starten Sie es nach der Installation des Updates neu.</translation>
     </message>
 </context>
+<context>
+    <name>SearchLostPartition</name>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Lost Partition</source>
+        <translation>Verlorene Partition</translation>
+    </message>
+    <message>
+        <source>Select Drive</source>
+        <translation>Laufwerk auswählen</translation>
+    </message>
+    <message>
+        <source>Physical Drive</source>
+        <translation>Physisches Laufwerk</translation>
+    </message>
+    <message>
+        <source>Disk Make</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Disk No</source>
+        <translation>Disk-Nr.</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <source>Partitions</source>
+        <translation>Partitionen</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Dateisystem</translation>
+    </message>
+    <message>
+        <source>Start Sector</source>
+        <translation>Startsektor</translation>
+    </message>
+    <message>
+        <source>If the entire partition is missing, select the drive and click on 'Search'. </source>
+        <translation>Fehlt die ganze Partition, wählen Sie das Laufwerk und klicken Sie auf „Suche“. </translation>
+    </message>
+    <message>
+        <source>A list of partitions found will be listed under the 'Partitions' section. </source>
+        <translation>Die gefundenen Partitionen werden im Bereich „Partitionen“ aufgelistet. </translation>
+    </message>
+    <message>
+        <source>If the desired drive does not appear, click on 'Deep Scan'. </source>
+        <translation>Erscheint das gewünschte Laufwerk nicht, klicken Sie auf „Tiefenscan“. </translation>
+    </message>
+    <message>
+        <source>After the desired partition is located, select it and click on 'Scan'. </source>
+        <translation>Ist die gewünschte Partition gefunden, wählen Sie sie und klicken Sie auf „Scannen“. </translation>
+    </message>
+    <message>
+        <source>Select Hard Drive to Search Lost Partition</source>
+        <translation>Festplatte für die Partitionssuche wählen</translation>
+    </message>
+    <message>
+        <source>Select Image to Search Lost Partition</source>
+        <translation>Abbild für die Partitionssuche wählen</translation>
+    </message>
+    <message>
+        <source>Select RAID Disk to Search Lost Partition</source>
+        <translation>RAID-Datenträger für die Partitionssuche wählen</translation>
+    </message>
+    <message>
+        <source>Searched Lost Partition History</source>
+        <translation>Verlauf der Partitionssuche</translation>
+    </message>
+    <message>
+        <source>Select Partition</source>
+        <translation>Partition auswählen</translation>
+    </message>
+    <message>
+        <source>Searching Partitions</source>
+        <translation>Partitionen werden gesucht</translation>
+    </message>
+    <message>
+        <source>Partitions Found</source>
+        <translation>Gefundene Partitionen</translation>
+    </message>
+    <message>
+        <source>If you can't find the Partition above, please click on 'Deep Scan'</source>
+        <translation>Finden Sie die Partition oben nicht, klicken Sie bitte auf „Tiefenscan“</translation>
+    </message>
+    <message>
+        <source>Deep Scan</source>
+        <translation>Tiefenscan</translation>
+    </message>
+    <message>
+        <source>Searching Selected Drive</source>
+        <translation>Ausgewähltes Laufwerk wird durchsucht</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Removable Drive</source>
+        <translation>Wechseldatenträger</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Datenträgerabbild</translation>
+    </message>
+    <message>
+        <source>Virtual Drive</source>
+        <translation>Virtuelles Laufwerk</translation>
+    </message>
+    <message>
+        <source>Local Disk</source>
+        <translation>Lokaler Datenträger</translation>
+    </message>
+    <message>
+        <source>FIXED</source>
+        <translation>FEST</translation>
+    </message>
+</context>
 </TS>
