@@ -1,7 +1,8 @@
 // The block scan of LinuxFileSys: every block of every group once, in 8 MiB
 // steps. Directory blocks are walked or kept for the lost-folder pass, NTFS
-// records of an earlier volume are collected and listed under "NTFS
-// Folders", and free blocks that hold no structure are carved.
+// records and FAT folders of an earlier volume are collected and listed
+// under "NTFS Folders" and "FAT Folders", and free blocks that hold no
+// structure are carved.
 #include "engines/ext/linux_file_sys.h"
 
 #include "carving/raw_data_report.h"
@@ -11,6 +12,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/sector_access.h"
+#include "engines/fat/fat_format.h"
 
 #include <algorithm>
 #include <array>
@@ -41,6 +43,7 @@ void LinuxFileSys::BlockScan()
     ClearFoundCounters();
     LostDirList.clear();
     m_ntfsFolders.clear();
+    m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
     NtfsRecordTable.clear();
     NtfsRecordCount = 0;
@@ -160,9 +163,12 @@ void LinuxFileSys::BlockScan()
     ReportFoundDespiteStop([this] {
         AddLostFolders();
         if (!StopRequested())
+            AddFatFolders();
+        if (!StopRequested())
             AddNtfsFolders();
     });
     m_ntfsFolders.clear();
+    m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
     LostDirList.clear();
     if (sink())
@@ -298,6 +304,16 @@ void LinuxFileSys::CollectForeignSectors(const std::uint8_t* data, std::uint32_t
     const std::uint32_t spb = m_volume.sectorsPerBlock();
     for (std::uint32_t k = 0; k < spb && std::size_t{k} * 512 + 512 <= bytes;) {
         const std::uint8_t* p = data + std::size_t{k} * 512;
+        if (foreign_fat::IsDotSector(p)) {
+            scan.SignatureSearchSuspended = 0;
+            const std::uint32_t own = fat::EntryFirstCluster(p);
+            const std::uint32_t parent = fat::EntryFirstCluster(p + 32);
+            const std::uint64_t volumeSectors = m_volume.source().sectorCount;
+            if (own <= volumeSectors && parent <= volumeSectors && m_fatFolders.size() < limits::kMaxFatLostFolders)
+                m_fatFolders.push_back({parent, firstSector + k, own, false});
+            ++k;
+            continue;
+        }
         if (!foreign_ntfs::LooksLikeFileRecord(p)) {
             ++k;
             continue;
@@ -321,6 +337,24 @@ void LinuxFileSys::CollectForeignSectors(const std::uint8_t* data, std::uint32_t
         k += taken ? 2 : 1;
     }
     NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
+}
+
+void LinuxFileSys::AddFatFolders()
+{
+    if (m_fatFolders.empty())
+        return;
+    foreign_fat::Context context;
+    context.read = [this](std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer) {
+        return m_volume.ReadSectors(sector, count, buffer);
+    };
+    context.report = [this](FoundEntryRecord& r, const QString& name) { ReportEntry(r, name, kProgressEstimate); };
+    context.stop = [] { return StopRequested(); };
+    context.rootName = trEngine("FAT Folders");
+    context.folderWord = trEngine("Folder");
+    context.volumeSectorCount = m_volume.source().sectorCount;
+    foreign_fat::Lister lister(context, NextEntryId);
+    lister.List(m_fatFolders);
+    FatSectorsPerCluster = lister.sectorsPerCluster;
 }
 
 void LinuxFileSys::AddNtfsFolders()

@@ -85,6 +85,7 @@ void LinuxFileSys::ClearScanState()
     m_walkedInodes.clear();
     LostDirList.clear();
     m_ntfsFolders.clear();
+    m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
     NextEntryId = 0;
     m_directoryBlocksRead = 0;

@@ -17,6 +17,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/ext/ext_directory.h"
 #include "engines/ext/ext_volume.h"
+#include "engines/fat/foreign_fat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -148,11 +149,13 @@ private:
     void ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block, const QString& name);
     void AddLostFolders();
     void CollectForeignSectors(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t firstSector);
+    void AddFatFolders();
     void AddNtfsFolders();
     bool isWalked(std::uint32_t inode) const { return m_walkedInodes.count(inode) != 0; }
 
     std::vector<LostDir> LostDirList;
     std::vector<foreign_ntfs::Folder> m_ntfsFolders;
+    std::vector<foreign_fat::Folder> m_fatFolders;
     std::unordered_set<std::uint32_t> m_ntfsFolderRecords;
     std::uint64_t m_unreadableBlocks = 0;
 

@@ -216,6 +216,27 @@ TEST_F(ExtBlockScan, NtfsRecordsOfAnEarlierVolumeAreListedAndReadBack)
     expectUniqueIds();
 }
 
+TEST_F(ExtBlockScan, FatFoldersOfAnEarlierVolumeAreListedAndReadBack)
+{
+    deepScan(path("fat.img"));
+    const FoundEntryRecord* folders = sink.named(QStringLiteral("FAT Folders"));
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(folders->id, ReservedFolderId::kFatFolders);
+    EXPECT_EQ(engine.fatSectorsPerCluster(), 4);
+    const FoundEntryRecord* report = sink.named(QStringLiteral("REPORT.TXT"));
+    const FoundEntryRecord* inner = sink.named(QStringLiteral("A long inner name.bin"));
+    const FoundEntryRecord* d2 = sink.named(QStringLiteral("D2"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(d2, nullptr);
+    EXPECT_EQ(inner->parentId, d2->id);
+    EXPECT_EQ(d2->parentId, report->parentId);
+    EXPECT_EQ(report->fsCode, kEntryFat);
+    EXPECT_EQ(readBack(*report), fileBytes(path("fat-files/report.txt")));
+    EXPECT_EQ(readBack(*inner), fileBytes(path("fat-files/inner.bin")));
+    expectUniqueIds();
+}
+
 TEST_F(ExtBlockScan, AnUnreadableBlockIsPassedOverAndTheScanGoesOn)
 {
     const QString image = path("intact.img");
