@@ -44,16 +44,8 @@ QString fixtures()
         return made;
     tried = true;
     const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/ext-block-scan-images");
-    QByteArray output;
-    const int rc = testutil::run(QStringLiteral("bash"),
-                                 {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_block_scan_images.sh"), dir},
-                                 &output);
-    if (rc != 0) {
-        if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "fixture script failed: " << output.constData();
-        return {};
-    }
-    made = dir;
+    if (exttest::runFixtureScript("make_block_scan_images.sh", dir))
+        made = dir;
     return made;
 }
 
