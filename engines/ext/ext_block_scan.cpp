@@ -339,6 +339,15 @@ void LinuxFileSys::CollectForeignSectors(const std::uint8_t* data, std::uint32_t
     NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
 }
 
+void LinuxFileSys::reportForeign(FoundEntryRecord& record, const QString& name)
+{
+    // The shared listers leave the top folders' parent 0; on ext the
+    // result root has its own id, which the saver's walk looks for.
+    if (record.parentId == 0)
+        record.parentId = ReservedFolderId::kRootFat;
+    ReportEntry(record, name, kProgressEstimate);
+}
+
 void LinuxFileSys::AddFatFolders()
 {
     if (m_fatFolders.empty())
@@ -347,7 +356,7 @@ void LinuxFileSys::AddFatFolders()
     context.read = [this](std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer) {
         return m_volume.ReadSectors(sector, count, buffer);
     };
-    context.report = [this](FoundEntryRecord& r, const QString& name) { ReportEntry(r, name, kProgressEstimate); };
+    context.report = [this](FoundEntryRecord& r, const QString& name) { reportForeign(r, name); };
     context.stop = [] { return StopRequested(); };
     context.rootName = trEngine("FAT Folders");
     context.folderWord = trEngine("Folder");
@@ -372,7 +381,7 @@ void LinuxFileSys::AddNtfsFolders()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
     foreign_ntfs::Listing listing;
     listing.read = read;
-    listing.report = [this](FoundEntryRecord& r, const QString& name) { ReportEntry(r, name, kProgressEstimate); };
+    listing.report = [this](FoundEntryRecord& r, const QString& name) { reportForeign(r, name); };
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");
     listing.volumeSectorCount = volumeSectors;

@@ -151,6 +151,7 @@ private:
     void CollectForeignSectors(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t firstSector);
     void AddFatFolders();
     void AddNtfsFolders();
+    void reportForeign(FoundEntryRecord& record, const QString& name);
     bool isWalked(std::uint32_t inode) const { return m_walkedInodes.count(inode) != 0; }
 
     std::vector<LostDir> LostDirList;

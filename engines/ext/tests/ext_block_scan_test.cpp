@@ -8,6 +8,8 @@
 #include "tests/support/failing_source.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <map>
 #include <set>
 
@@ -227,6 +229,36 @@ TEST_F(ExtBlockScan, FatFoldersOfAnEarlierVolumeAreListedAndReadBack)
     EXPECT_EQ(readBack(*report), fileBytes(path("fat-files/report.txt")));
     EXPECT_EQ(readBack(*inner), fileBytes(path("fat-files/inner.bin")));
     expectUniqueIds();
+}
+
+TEST_F(ExtBlockScan, FilesOfEarlierVolumesAreSavedWhole)
+{
+    struct Case {
+        const char* image;
+        const char* saved;
+        const char* original;
+    };
+    for (const Case& c : {Case{"ntfs.img", "NTFS Folders/data.bin", "ntfs-files/data.bin"},
+                          Case{"fat.img", "D2/A long inner name.bin", "fat-files/inner.bin"}}) {
+        SCOPED_TRACE(c.image);
+        QTemporaryDir out{QStringLiteral("/dev/shm/qdr-ext-block-scan-XXXXXX")};
+        ASSERT_TRUE(out.isValid());
+        const QString dest = out.filePath(QStringLiteral("saved"));
+        QByteArray text;
+        EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                                {QStringLiteral("--deep"), QStringLiteral("--recover"), dest, path(c.image)}, &text),
+                  0)
+            << text.constData();
+        QStringList found;
+        QDirIterator it(dest, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.endsWith(QLatin1String(c.saved)))
+                found << f;
+        }
+        ASSERT_EQ(found.size(), 1) << text.constData();
+        EXPECT_EQ(fileBytes(found.first()), fileBytes(path(c.original)));
+    }
 }
 
 TEST_F(ExtBlockScan, AnUnreadableBlockIsPassedOverAndTheScanGoesOn)
