@@ -142,6 +142,25 @@ TEST_F(ExtBlockScan, FoldersBelowTheRootAreNamedByInodeWithTheirContents)
     expectUniqueIds();
 }
 
+TEST_F(ExtBlockScan, AQuickScanThatFindsNothingGoesOnWithTheBlockScan)
+{
+    // The root's inode cleared: the walk from it finds nothing.
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("no-root.img"));
+    ASSERT_TRUE(QFile::copy(path("intact.img"), image));
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("clri <2>"), image}),
+              0);
+    const auto files = exttest::debugfsStat(path("intact.img"), {QStringLiteral("/d3")});
+    ASSERT_TRUE(source.open(engine.volume(), image));
+    engine.setSink(&sink);
+    engine.Init();
+    engine.QuickScan();
+    engine.setSink(nullptr);
+    const FoundEntryRecord* d3 = sink.named(QString::number(files.at(QStringLiteral("/d3")).inode));
+    ASSERT_NE(d3, nullptr);
+    EXPECT_EQ(sink.childrenOf(d3->id), std::set<QString>{QStringLiteral("three.txt")});
+}
+
 TEST_F(ExtBlockScan, AFolderWhoseParentIsGoneIsListedUnderLostFolders)
 {
     const QString image = path("lost.img");
