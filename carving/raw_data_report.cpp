@@ -48,6 +48,7 @@ int RawDataReporter::scannerCode() const
     case CarvingEngine::Ntfs: return kScannerNtfs;
     case CarvingEngine::Fat: return kScannerFat;
     case CarvingEngine::ExFat: return kScannerExFat;
+    case CarvingEngine::Ext: return kScannerExt;
     }
     return kScannerFat;
 }
@@ -58,6 +59,7 @@ std::uint8_t RawDataReporter::fsCode() const
     case CarvingEngine::Ntfs: return kEntryNtfs;
     case CarvingEngine::Fat: return kEntryFat;
     case CarvingEngine::ExFat: return kEntryExFat;
+    case CarvingEngine::Ext: return kEntryExt;
     }
     return kEntryFat;
 }
@@ -81,10 +83,10 @@ void RawDataReporter::makeResultRootIfNeeded()
     ScanState& scan = GlobalAppInstance().scan;
     if (scan.FoundEntryCount.load() != 0)
         return;
-    if (m_engine == CarvingEngine::ExFat) {
+    if (immediate()) {
         scan.FoundFolderCount += 1;
         scan.FoundEntryCount = 1;
-        m_sink.CreateResultRoot(kScannerExFat);
+        m_sink.CreateResultRoot(scannerCode());
         Q_EMIT SetStatusMsg(false);
         Q_EMIT ProcessInfo(progressText());
         return;
@@ -138,9 +140,9 @@ std::uint32_t RawDataReporter::chooseFolder(const QString& extension, std::uint3
     Folder folder;
     folder.name = text;
     folder.id = newId();
-    // The file that opens a folder is not counted in it.
-    folder.fileCount = 0;
-    rootId = m_engine == CarvingEngine::ExFat ? m_exFatRootId : rootId;
+    // The file that opens a folder is not counted in it, except on ext.
+    folder.fileCount = m_engine == CarvingEngine::Ext ? 1 : 0;
+    rootId = immediate() ? m_exFatRootId : rootId;
     m_folders.push_back(folder);
     FoundEntryRecord record;
     record.flags = kEntryCarved;
@@ -223,10 +225,10 @@ void RawDataReporter::reportOne(const CarvedFileNode& node)
         root.parentId = ReservedFolderId::kRootFat;
         root.id = nextId;
         root.startLocation = nextId;
-        root.fsCode = kEntryExFat;
+        root.fsCode = fsCode();
         scan.FoundEntryCount += 1;
         scan.FoundFolderCount += 1;
-        m_sink.AddFoundEntry(root, QCoreApplication::translate(m_context, "Raw Data"), kScannerExFat);
+        m_sink.AddFoundEntry(root, QCoreApplication::translate(m_context, "Raw Data"), scannerCode());
         m_exFatRootId = nextId;
         m_exFatRootMade = true;
         ++nextId;

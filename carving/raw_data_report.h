@@ -3,8 +3,8 @@
 // files; the next files of its extension go to "JPEG1", "JPEG2" and so on.
 //
 // The NTFS and FAT engines queue CarvedFileNodes during their deep scan and
-// report them in one pass at its end (reportQueued); the exFAT engine
-// reports each node as soon as it is made (reportOne). Entries reach the
+// report them in one pass at its end (reportQueued); the exFAT and ext
+// engines report each node as soon as it is made (reportOne). Entries reach the
 // store through the engine's FoundEntrySink. The reporter's signals carry
 // the same values as the engine's own progress signals, which the engine
 // forwards.
@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-enum class CarvingEngine { Ntfs, Fat, ExFat };
+enum class CarvingEngine { Ntfs, Fat, ExFat, Ext };
 
 // One carved file between the scan loop and its reporting.
 struct CarvedFileNode {
@@ -44,7 +44,7 @@ class RawDataReporter : public QObject {
     Q_OBJECT
 public:
     // `translationContext` is the engine's class name, under which "Raw Data"
-    // and "Entries Found" are translated. For exFAT, `nextEntryId` is the
+    // and "Entries Found" are translated. For exFAT and ext, `nextEntryId` is the
     // engine's running id counter (it must outlive the reporter).
     RawDataReporter(CarvingEngine engine, FoundEntrySink& sink, const char* translationContext,
                     std::uint32_t* nextEntryId = nullptr, QObject* parent = nullptr);
@@ -55,7 +55,7 @@ public:
     // NTFS, FAT: reports every queued node and empties the queue. A stop
     // request drops the rest unreported.
     void reportQueued();
-    // exFAT: reports one node at once.
+    // exFAT, ext: reports one node at once.
     void reportOne(const CarvedFileNode& node);
     // Forgets the queue, the folders and the exFAT root (a new scan).
     void reset();
@@ -79,6 +79,8 @@ private:
     int scannerCode() const;
     std::uint8_t fsCode() const;
     QString progressText() const;
+    // Whether entries are reported one by one as they are carved.
+    bool immediate() const { return m_engine == CarvingEngine::ExFat || m_engine == CarvingEngine::Ext; }
     void makeResultRootIfNeeded();
     void reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress);
     // The folder of a file of this extension; makes it when needed. `newId`

@@ -49,27 +49,10 @@ std::uint16_t EntrySetChecksum(const std::uint8_t* set, std::size_t bytes)
     return sum;
 }
 
-// The power of two with the most votes (votes[b] for 2^b); ties and no
-// votes at all go to the smallest.
-template <std::size_t N>
-std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, N>& votes)
-{
-    std::size_t best = 0;
-    for (std::size_t b = 1; b < N; ++b)
-        if (votes[b] > votes[best])
-            best = b;
-    return 1u << best;
-}
-
 // The first byte of a cluster LooksLikeDirectoryCluster may accept.
 inline bool MayStartDirectoryCluster(std::uint8_t type)
 {
     return type == 0x85 || type == 0x05 || type == 0x81 || type == 0x82 || type == 0x83;
-}
-
-bool IsFatDotSector(const std::uint8_t* p)
-{
-    return p[0] == '.' && std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
 }
 
 } // namespace
@@ -263,7 +246,7 @@ void CexFAT::ScanClusters()
                         k += CollectNtfsRecord(volumeSector + k, p);
                         continue;
                     }
-                    if (IsFatDotSector(p)) {
+                    if (foreign_fat::IsDotSector(p)) {
                         const std::uint32_t own = fat::EntryFirstCluster(p);
                         const std::uint32_t parent = fat::EntryFirstCluster(p + 32);
                         if (own <= VolumeSectorCount && parent <= VolumeSectorCount &&
@@ -438,249 +421,49 @@ void CexFAT::WalkLostFolder(std::uint32_t parentId, std::uint32_t firstCluster, 
 
 // ---- FAT folders --------------------------------------------------------------------------------
 
+foreign_fat::Context CexFAT::fatFolderContext()
+{
+    foreign_fat::Context context;
+    context.read = [this](std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer) {
+        return readVolume(sector, count, buffer);
+    };
+    context.report = [this](FoundEntryRecord& record, const QString& name) { reportLostEntry(record, name); };
+    context.stop = [this] { return StopRequested(); };
+    context.rootName = trEngine("FAT Folders");
+    context.folderWord = trEngine("Folder");
+    context.volumeSectorCount = VolumeSectorCount;
+    context.creationTimes = FsCode == 2;
+    return context;
+}
+
 int CexFAT::ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
                              QString& name, std::uint32_t parentClusterHint, std::uint64_t origin)
 {
-    if (offset + 32 > size)
-        return 0;
-    const std::uint8_t* e = dir + offset;
-    if (e[0] == '.' || e[0] == 0)
-        return 0;
-    const std::uint8_t attributes = e[11];
-    if (attributes == fat::kAttrLongName || (attributes & fat::kAttrVolumeLabel))
-        return 0;
-    std::uint32_t c = fat::EntryFirstCluster(e);
-    if (c < 2 || c >= VolumeSectorCount)
-        return 0;
-    record.attributes = attributes;
-    const std::uint64_t modify = static_cast<std::uint64_t>(bytes::le16(e + 22)) |
-                                 (static_cast<std::uint64_t>(bytes::le16(e + 24)) << 32);
-    record.modifyTime = modify;
-    record.createTime = FsCode == 2 ? (static_cast<std::uint64_t>(bytes::le16(e + 14)) |
-                                       (static_cast<std::uint64_t>(bytes::le16(e + 16)) << 32))
-                                    : modify;
-    const bool folder = attributes & fat::kAttrDirectory;
-    std::uint64_t entrySize = fat::EntrySize(e);
-    if (entrySize > VolumeSectorCount * 512)
-        return 0;
-    if (folder)
-        entrySize = 0;
-    record.size = entrySize;
-
-    // Long-name entries right before the short entry, nearest first.
-    std::u16string units;
-    int parts = 0;
-    for (std::size_t at = offset; at >= 32 && parts < 21;) {
-        at -= 32;
-        const std::uint8_t* l = dir + at;
-        if (l[11] != fat::kAttrLongName || l[0] == 0)
-            break;
-        fat::AppendLongNameUnits(l, units);
-        ++parts;
-        if (units.size() > 260)
-            return 0;
-    }
-    if (parts > 0) {
-        name = fat::LongNameFromUnits(units);
-        if (units.size() > 260)
-            return 0;
-    } else {
-        name = fat::ShortName(e);
-    }
-    if (name.isEmpty())
-        return 0;
-    name.replace(u'/', u'-');
-
-    if (folder) {
-        const std::uint32_t spc = FatFolderSectorsPerCluster;
-        std::array<std::uint8_t, 512> probe{};
-        const auto accepted = [&](std::uint32_t candidate) {
-            if (candidate >= VolumeSectorCount)
-                return false;
-            const std::uint64_t sector = origin + static_cast<std::uint64_t>(spc) * candidate;
-            probe.fill(0);
-            return readVolume(sector, 1, probe.data()) && fat::HasDotAndDotDot(probe.data());
-        };
-        const std::uint32_t low = bytes::le16(e + 26);
-        bool found = accepted(c);
-        if (!found && parentClusterHint != 0) {
-            const std::uint32_t candidate = (parentClusterHint & 0xFFFF0000u) | low;
-            found = accepted(candidate);
-            if (found)
-                c = candidate;
-        }
-        for (std::uint32_t t = 1; !found && t <= 13; ++t) {
-            const std::uint32_t candidate = ((static_cast<std::uint32_t>(e[21]) * 256 + t) << 16) | low;
-            if (candidate >= VolumeSectorCount)
-                break;
-            found = accepted(candidate);
-            if (found)
-                c = candidate;
-        }
-        if (c == 0)
-            return 0;
-    }
-    record.startLocation = c;
-    record.id = NextEntryId++;
-    record.flags |= kEntryDeleted | 0x04;
-    record.originRef = origin;
-    record.sectorsPerUnit = FatFolderSectorsPerCluster;
-    record.fsCode = kEntryFat;
-    return 1;
-}
-
-int CexFAT::WalkFatFolder(const std::uint8_t* dir, std::size_t size, const FoundEntryRecord& templ,
-                          std::uint32_t folderCluster, std::uint64_t origin)
-{
-    struct Frame {
-        std::vector<std::uint8_t> data;
-        std::size_t offset = 0;
-        std::uint32_t parentId = 0;
-        std::uint32_t cluster = 0;
-    };
-    const std::uint32_t spc = FatFolderSectorsPerCluster;
-    std::vector<Frame> stack;
-    stack.push_back({std::vector<std::uint8_t>(dir, dir + std::min<std::size_t>(size, 32768)), 0, templ.parentId,
-                     folderCluster});
-    // Clusters already walked: an entry that leads back to an ancestor (or
-    // to any folder walked before) is listed but not walked again.
-    QSet<std::uint32_t> walked{folderCluster};
-    int result = 1;
-    FoundEntryRecord record;
-    QString name;
-    while (!stack.empty() && !StopRequested()) {
-        Frame& f = stack.back();
-        if (f.offset + 32 > f.data.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const std::size_t at = f.offset;
-        f.offset += 32;
-        if (f.data[at] == 0) {
-            if (stack.size() == 1)
-                result = 0;
-            stack.pop_back();
-            continue;
-        }
-        record = FoundEntryRecord{};
-        record.parentId = f.parentId;
-        if (!ParseFatDirEntry(f.data.data(), f.data.size(), at, record, name, f.cluster, origin) ||
-            record.attributes == 0)
-            continue;
-        if (!record.isFolder()) {
-            reportLostEntry(record, name);
-            continue;
-        }
-        const std::uint32_t c = static_cast<std::uint32_t>(record.startLocation);
-        KnownFolders.insert(c, record.id);
-        FatKnownFolders.insert(c, record.id);
-        reportLostEntry(record, name);
-        for (ForeignDirectory& d : ForeignDirectories)
-            if (d.kind == 1 && d.own == c)
-                d.done = true;
-        if (walked.contains(c) || stack.size() >= limits::kMaxExFatFolderDepth)
-            continue;
-        walked.insert(c);
-        Frame child;
-        child.data.assign(static_cast<std::size_t>(spc) * 2 * 512, 0);
-        if (!readVolume(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data()) ||
-            !fat::HasDotAndDotDot(child.data.data()))
-            continue;
-        child.parentId = record.id;
-        child.cluster = c;
-        stack.push_back(std::move(child));
-    }
-    return result;
+    const foreign_fat::Context context = fatFolderContext();
+    foreign_fat::Lister lister(context, NextEntryId);
+    lister.sectorsPerCluster = FatFolderSectorsPerCluster;
+    return lister.DecodeEntry(dir, size, offset, record, name, parentClusterHint, origin);
 }
 
 void CexFAT::AddFatFolders()
 {
-    std::vector<ForeignDirectory*> nodes;
+    std::vector<foreign_fat::Folder> folders;
+    for (const ForeignDirectory& d : ForeignDirectories)
+        if (d.kind == 1)
+            folders.push_back({d.parent, d.sector, d.own, d.done});
+    const foreign_fat::Context context = fatFolderContext();
+    foreign_fat::Lister lister(context, NextEntryId);
+    lister.sectorsPerCluster = FatFolderSectorsPerCluster;
+    lister.rootMade = FatFoldersCreated;
+    lister.folderListed = [this](std::uint32_t cluster, std::uint32_t id) { KnownFolders.insert(cluster, id); };
+    lister.List(folders);
+    FatFolderSectorsPerCluster = lister.sectorsPerCluster;
+    FatFoldersCreated = lister.rootMade;
+    FatKnownFolders = lister.known;
+    std::size_t next = 0;
     for (ForeignDirectory& d : ForeignDirectories)
         if (d.kind == 1)
-            nodes.push_back(&d);
-    if (nodes.empty())
-        return;
-    // Sectors per cluster: every pair of folders votes for the k that puts
-    // the later one k sectors per cluster after the earlier one.
-    // The first nodes vote (the pairs grow with the square of their number),
-    // and the vote ends at a stop.
-    std::array<std::uint64_t, 8> votes{};
-    const std::size_t voters = std::min<std::size_t>(nodes.size(), limits::kMaxFatVoteNodes);
-    for (std::size_t x = 0; x < voters && !StopRequested(); ++x) {
-        for (std::size_t y = x + 1; y < voters; ++y) {
-            const std::uint32_t d = nodes[y]->own - nodes[x]->own;
-            for (int b = 0; b < 8; ++b) {
-                if (nodes[y]->sector == nodes[x]->sector + static_cast<std::uint64_t>(d) * (1u << b)) {
-                    ++votes[static_cast<std::size_t>(b)];
-                    break;
-                }
-            }
-        }
-    }
-    FatFolderSectorsPerCluster = static_cast<std::uint8_t>(MostVotedPowerOfTwo(votes));
-    const std::uint32_t spc = FatFolderSectorsPerCluster;
-
-    QSet<std::uint32_t> owns;
-    for (const ForeignDirectory* d : nodes)
-        owns.insert(d->own);
-    QHash<std::uint32_t, std::uint32_t>& fatKnown = FatKnownFolders;
-    fatKnown.clear();
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(spc) * 4 * 512);
-    for (ForeignDirectory* node : nodes) {
-        if (StopRequested())
-            break;
-        if (node->done || owns.contains(node->parent))
-            continue;
-        if (node->sector < static_cast<std::uint64_t>(spc) * node->own)
-            continue;
-        const std::uint64_t origin = node->sector - static_cast<std::uint64_t>(spc) * node->own;
-        std::uint32_t parentId = 0;
-        const auto known = fatKnown.constFind(node->parent);
-        if (known != fatKnown.constEnd() && known.value() != 0) {
-            parentId = known.value();
-        } else {
-            if (!FatFoldersCreated) {
-                FatFoldersCreated = true;
-                FoundEntryRecord top;
-                top.id = ReservedFolderId::kFatFolders;
-                top.startLocation = ReservedFolderId::kFatFolders;
-                top.attributes = kAttrFolder;
-                top.fsCode = kEntryFat;
-                reportLostEntry(top, trEngine("FAT Folders"));
-            }
-            FoundEntryRecord holder;
-            holder.id = NextEntryId++;
-            holder.startLocation = holder.id;
-            holder.parentId = ReservedFolderId::kFatFolders;
-            holder.attributes = kAttrFolder;
-            holder.flags = kEntryDeleted;
-            holder.fsCode = kEntryFat;
-            reportLostEntry(holder, trEngine("Folder") + u' ' + QString::number(node->parent));
-            fatKnown.insert(node->parent, holder.id);
-            parentId = holder.id;
-        }
-        node->done = true;
-        FoundEntryRecord folder;
-        folder.id = NextEntryId++;
-        folder.parentId = parentId;
-        folder.startLocation = node->own;
-        folder.originRef = node->sector;
-        folder.attributes = kAttrFolder;
-        folder.flags = kEntryDeleted;
-        folder.fsCode = kEntryFat;
-        reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node->own));
-        fatKnown.insert(node->own, folder.id);
-        std::fill(buffer.begin(), buffer.end(), 0);
-        // Unreadable pieces stay zeros: the walk ends at the first zero entry.
-        if (!readVolume(node->sector, spc * 4, buffer.data()))
-            std::fill(buffer.begin(), buffer.end(), 0);
-        FoundEntryRecord templ;
-        templ.parentId = folder.id;
-        templ.flags = kEntryDeleted | 0x04;
-        templ.originRef = origin;
-        WalkFatFolder(buffer.data(), buffer.size(), templ, node->own, origin);
-    }
+            d.done = folders[next++].done;
 }
 
 // ---- NTFS records -----------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
+#include "engines/fat/foreign_fat.h"
 #include "engines/ntfs/ntfs_engine.h"
 
 #include "core/sector_access.h"
@@ -193,10 +194,8 @@ public:
     // gives an entry, 0 otherwise.
     int ParseFatDirEntry(const std::uint8_t* dir, std::size_t size, std::size_t offset, FoundEntryRecord& record,
                          QString& name, std::uint32_t parentClusterHint, std::uint64_t origin);
-    // Lists the entries of one FAT folder and (through an explicit stack)
-    // of its sub-folders; 0 when a free entry ended the top-level walk.
-    int WalkFatFolder(const std::uint8_t* dir, std::size_t size, const FoundEntryRecord& templ,
-                      std::uint32_t folderCluster, std::uint64_t origin);
+    // What the FAT-folder lister reads and reports through.
+    foreign_fat::Context fatFolderContext();
 
     // NTFS file records of an earlier NTFS volume found in free clusters.
     // Returns the sectors the loop passes over (1 or 2).

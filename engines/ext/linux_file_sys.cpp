@@ -83,6 +83,10 @@ void LinuxFileSys::ClearScanState()
     m_ntfsReader.reset();
     WalkedDirList.clear();
     m_walkedInodes.clear();
+    LostDirList.clear();
+    m_ntfsFolders.clear();
+    m_fatFolders.clear();
+    m_ntfsFolderRecords.clear();
     NextEntryId = 0;
     m_directoryBlocksRead = 0;
     m_inodeCache = {};
@@ -123,7 +127,8 @@ void LinuxFileSys::QuickScan()
     ClearScanState();
     if (!OpenVolume() || StopRequested())
         return;
-    WalkDirectory(2);
+    if (!WalkDirectory(2) && !StopRequested())
+        BlockScan();
 }
 
 void LinuxFileSys::DeepScan()
@@ -131,6 +136,7 @@ void LinuxFileSys::DeepScan()
     ClearScanState();
     if (!OpenVolume() || StopRequested())
         return;
+    BlockScan();
 }
 
 // ---- the walk -----------------------------------------------------------------------
@@ -282,6 +288,11 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
     const std::optional<ext::Inode> top = m_volume.LoadInode(inode);
     if (!top)
         return false;
+    return WalkEntries(inode, ReadDirectoryEntries(*top));
+}
+
+bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> entries)
+{
     struct Frame {
         std::uint32_t inode = 0;
         std::vector<ext::DirEntry> entries;
@@ -289,7 +300,7 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
     };
     std::vector<Frame> stack;
     m_walkedInodes.insert(inode);
-    stack.push_back({inode, ReadDirectoryEntries(*top), 0});
+    stack.push_back({inode, std::move(entries), 0});
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
     bool reported = false;
     while (!stack.empty() && !StopRequested()) {

@@ -17,6 +17,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/ext/ext_directory.h"
 #include "engines/ext/ext_volume.h"
+#include "engines/fat/foreign_fat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,10 +37,9 @@ public:
     // drives and disk images leave the engine as it is.
     void AttachSource(bool imageSource) override;
     // Superblock, geometry and group descriptors, then the walk from the
-    // root inode.
+    // root inode; when that finds nothing, the block scan.
     void QuickScan() override;
-    // Superblock, geometry and group descriptors; the block scan that
-    // follows them is not part of this engine yet.
+    // Superblock, geometry and group descriptors, then the block scan.
     void DeepScan() override;
     int scannerCode() const override { return kScannerExt; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
@@ -74,11 +74,25 @@ public:
     // Walks the folder of inode `inode` and everything below it, reporting
     // each entry once; true when anything was reported.
     bool WalkDirectory(std::uint32_t inode);
+    // The same over entries already read from the folder `inode`.
+    bool WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> entries);
 
     // The first data block of an inode as an entry's start location: the
     // first extent's block for an extent tree, i_block[0] for a block map,
     // 0 for inline data (and when the tree cannot be followed).
     std::uint64_t StartLocation(const ext::Inode& inode);
+
+    // Visits every block of the volume once, group by group in 8 MiB steps:
+    // directory blocks whose inode still maps them are walked (under the
+    // root when their parent is the root, else after the scan through the
+    // lost-folder pass), NTFS records and FAT directory clusters of an
+    // earlier file system are collected and listed at the end, and free
+    // blocks that hold none of these are carved. Steps that cannot be read
+    // are read again block by block; a block that still fails is counted
+    // and passed over.
+    void BlockScan();
+    // Blocks the last block scan could not read.
+    std::uint64_t unreadableBlocks() const { return m_unreadableBlocks; }
 
     ExtVolume& volume() { return m_volume; }
     const ExtVolume& volume() const { return m_volume; }
@@ -114,6 +128,37 @@ private:
     bool ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
     void ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out);
     bool ReadDirBlock(std::uint64_t block);
+
+    // Block scan helpers (ext_block_scan.cpp).
+    struct LostDir {
+        std::uint32_t inode = 0;
+        std::uint32_t parent = 0;
+        std::uint64_t block = 0;
+    };
+    // A directory block that may be reported: its first entries' inode,
+    // parent and the block; looked at when the block begins with "." and "..".
+    void ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block);
+    bool DirectoryBlockHasNewEntries(std::uint64_t block);
+    // Mode check: whether inode's first run starts at `expected`. Walk:
+    // also walks the folder when it does; `firstBlock` gets the inode's
+    // first block (0 when it has none).
+    enum class FoundDirMode { Check, Walk };
+    bool WalkFoundDirectory(std::uint32_t inode, std::uint64_t expected, std::uint64_t* firstBlock, FoundDirMode mode);
+    // The entries of one directory block, reported under inode `inode`.
+    bool WalkSingleBlock(std::uint32_t inode, std::uint64_t block);
+    void ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block, const QString& name);
+    void AddLostFolders();
+    void CollectForeignSectors(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t firstSector);
+    void AddFatFolders();
+    void AddNtfsFolders();
+    void reportForeign(FoundEntryRecord& record, const QString& name);
+    bool isWalked(std::uint32_t inode) const { return m_walkedInodes.count(inode) != 0; }
+
+    std::vector<LostDir> LostDirList;
+    std::vector<foreign_ntfs::Folder> m_ntfsFolders;
+    std::vector<foreign_fat::Folder> m_fatFolders;
+    std::unordered_set<std::uint32_t> m_ntfsFolderRecords;
+    std::uint64_t m_unreadableBlocks = 0;
 
     ExtVolume m_volume;
     std::vector<WalkedDir> WalkedDirList;

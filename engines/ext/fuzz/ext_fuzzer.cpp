@@ -3,8 +3,9 @@
 // location and acceptance, extent nodes (depth, counts, loops), block maps
 // with their indirect blocks, inline data with its extended attribute, and
 // the guessed maps of deleted files; then the engine's walk of the folder
-// tree (linear, hashed and inline folders), and the directory-block parsers
-// on the raw input. The input is a sparse volume (see
+// tree (linear, hashed and inline folders) and, when it finds nothing, the
+// block scan; the directory-block parsers, the FAT entry decoder and the
+// NTFS data-size reader on the raw input. The input is a sparse volume (see
 // engines/common/fuzz/memory_volume.h); seeds are small volumes made by
 // mke2fs -d (scripts/test).
 #include "core/drive_records.h"
@@ -12,6 +13,7 @@
 #include "engines/ext/ext_directory.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/ext_volume.h"
+#include "engines/fat/foreign_fat.h"
 
 #include <algorithm>
 
@@ -32,6 +34,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ext::ParseInlineDirectory(bytes, 0xFFFFFFFFu, entries);
         for (const ext::DirEntry& e : entries)
             (void)ext::DecodeEntryName(e.name);
+    }
+
+    // FAT entries and NTFS records of an earlier volume, as the block scan
+    // meets them.
+    {
+        foreign_fat::Context context;
+        context.read = [](std::uint64_t, std::uint32_t, std::uint8_t*) { return false; };
+        context.report = [](FoundEntryRecord&, const QString&) {};
+        context.volumeSectorCount = 1u << 20;
+        std::uint32_t nextId = 1;
+        foreign_fat::Lister lister(context, nextId);
+        lister.sectorsPerCluster = 4;
+        const std::size_t dirBytes = std::min<std::size_t>(size, 4096);
+        for (std::size_t at = 0; at + 32 <= dirBytes; at += 32) {
+            FoundEntryRecord record;
+            QString name;
+            (void)lister.DecodeEntry(data, dirBytes, at, record, name, 0, 100);
+        }
+        if (size >= 1024) {
+            std::uint64_t initialised = 0;
+            (void)foreign_ntfs::RecordDataSize(data, 1u << 20, &initialised);
+        }
     }
 
     ExtVolume volume;

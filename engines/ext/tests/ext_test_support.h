@@ -21,6 +21,18 @@
 
 namespace exttest {
 
+// Runs a fixture script of fixtures/ into `dir`; false (with a failure,
+// or nothing outside CI when a tool is missing) when it failed.
+inline bool runFixtureScript(const char* script, const QString& dir)
+{
+    QByteArray output;
+    const int rc = testutil::run(QStringLiteral("bash"),
+                                 {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/") + QLatin1String(script), dir}, &output);
+    if (rc != 0 && !testutil::fixtureSkipped(rc))
+        ADD_FAILURE() << script << " failed: " << output.constData();
+    return rc == 0;
+}
+
 // The folder the fixture script filled, made once per test program; empty
 // (with a failure, or a skip outside CI) when it could not be made.
 inline QString images()
@@ -32,15 +44,8 @@ inline QString images()
     tried = true;
     const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/ext-images-") +
                         QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    QByteArray output;
-    const int rc = testutil::run(QStringLiteral("bash"),
-                                 {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_ext_images.sh"), dir}, &output);
-    if (rc != 0) {
-        if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "fixture script failed: " << output.constData();
-        return {};
-    }
-    made = dir;
+    if (runFixtureScript("make_ext_images.sh", dir))
+        made = dir;
     return made;
 }
 

@@ -1,0 +1,389 @@
+// The block scan of LinuxFileSys: every block of every group once, in 8 MiB
+// steps. Directory blocks are walked or kept for the lost-folder pass, NTFS
+// records and FAT folders of an earlier volume are collected and listed
+// under "NTFS Folders" and "FAT Folders", and free blocks that hold no
+// structure are carved.
+#include "engines/ext/linux_file_sys.h"
+
+#include "carving/raw_data_report.h"
+#include "carving/raw_file_sys.h"
+#include "carving/signature_matcher.h"
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "core/sector_access.h"
+#include "engines/fat/fat_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kStepSectors = 16384;   // 8 MiB
+constexpr ulong kProgressEstimate = 100000;
+
+} // namespace
+
+void LinuxFileSys::BlockScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ScanState& scan = app.scan;
+    const std::uint32_t spb = m_volume.sectorsPerBlock();
+    const ext::SuperblockFields sb = m_volume.superblockFields();
+    const std::uint64_t blockCount = m_volume.volumeBlocks();
+    if (spb == 0 || sb.blocksPerGroup == 0 || blockCount == 0)
+        return;
+    const std::uint32_t blockBytes = m_volume.blockBytes();
+    const std::uint32_t blocksPerGroup = sb.blocksPerGroup;
+    const std::uint32_t blocksPerStep = std::max<std::uint32_t>(1, kStepSectors / spb);
+    const std::uint64_t volumeStart = m_volume.source().startSector;
+
+    ClearFoundCounters();
+    LostDirList.clear();
+    m_ntfsFolders.clear();
+    m_fatFolders.clear();
+    m_ntfsFolderRecords.clear();
+    NtfsRecordTable.clear();
+    NtfsRecordCount = 0;
+    m_ntfsReader.reset();
+    m_unreadableBlocks = 0;
+    // Fresh ids lie above every inode number and block-derived id.
+    NextEntryId = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(blockCount / 2, std::uint64_t{m_volume.inodeCount()} + 1),
+                                ReservedFolderId::kHfsFolders - 0x100000));
+    // The root is walked from its own inode, never reported as a block.
+    m_walkedInodes.insert(2);
+
+    const bool carving = scan.SignatureSearchEnabled.load() != 0;
+    const platform::BlockSourcePtr handle = m_volume.source().imageSource ? nullptr : OpenDriveHandle(DriveNumber);
+    RawFileSys carver;
+    SignatureMatcher matcher(carver, m_volume.source().driveNumber, app.store.ActiveSignatureList);
+    std::unique_ptr<RawDataReporter> reporter;
+    if (sink()) {
+        reporter = std::make_unique<RawDataReporter>(CarvingEngine::Ext, *sink(), "LinuxFileSys", &NextEntryId);
+        connect(reporter.get(), &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
+        connect(reporter.get(), &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
+    }
+    std::uint64_t carvedFiles = 0;
+
+    // The step buffer keeps one more block behind its last one so that an
+    // NTFS record or a matcher unit at the end of a block is whole.
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(blocksPerStep + 1) * blockBytes);
+    std::vector<std::uint8_t> blockOk(blocksPerStep + 1);
+    std::vector<std::uint8_t> freeMap(blocksPerGroup);
+    const std::uint32_t bitmapSectors = (blocksPerGroup + 4095) / 4096;
+    std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapSectors) * 512);
+    const std::size_t unitBytes = std::max<std::size_t>(blockBytes, SignatureMatcher::kUnitBytes);
+
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>((blockCount + blocksPerStep - 1) / blocksPerStep + 1));
+    scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+
+    std::uint64_t next = 0;   // the first block not covered by a carved file
+    const std::vector<ExtGroupLocation>& groups = m_volume.groups();
+    for (std::size_t g = 0; g < groups.size() && !StopRequested(); ++g) {
+        // Group g's bitmap covers the blocks from the first data block on.
+        const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
+        if (groupFirst >= blockCount)
+            break;
+        const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
+        std::fill(freeMap.begin(), freeMap.end(), 1);
+        if (m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
+            for (std::uint64_t j = 0; j < groupBlocks; ++j)
+                if (!(bitmap[j / 8] & (1u << (j % 8))))
+                    freeMap[j] = 0;
+        }
+        for (std::uint64_t offset = 0; offset < groupBlocks && !StopRequested(); offset += blocksPerStep) {
+            const std::uint64_t first = groupFirst + offset;
+            const std::uint64_t count = std::min<std::uint64_t>(blocksPerStep, groupBlocks - offset);
+            Q_EMIT SetProgressValue(static_cast<ulong>(++scan.ProgressPosition));
+            Q_EMIT ProcessInfo(trEngine("Reading Block ") + QString::number(first) + QLatin1Char(' ') +
+                               trEngine("of") + QLatin1Char(' ') + QString::number(blockCount));
+            Q_EMIT SetStatusMsg(false);
+            // The step and the block behind it; when that fails, block by
+            // block, so that a bad block costs only itself. A block that
+            // cannot be read is zeros and is not examined.
+            const std::uint64_t withTail = std::min<std::uint64_t>(count + 1, blockCount - first);
+            std::fill(buffer.begin(), buffer.end(), 0);
+            if (m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>(withTail * spb), buffer.data(),
+                                     handle.get())) {
+                std::fill(blockOk.begin(), blockOk.end(), 1);
+            } else {
+                for (std::uint64_t i = 0; i < withTail; ++i) {
+                    std::uint8_t* at = buffer.data() + i * blockBytes;
+                    blockOk[i] = m_volume.ReadSectors((first + i) * spb, spb, at, handle.get()) ? 1 : 0;
+                    if (!blockOk[i]) {
+                        std::memset(at, 0, blockBytes);
+                        if (i < count)
+                            ++m_unreadableBlocks;
+                    }
+                }
+            }
+            for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
+                const std::uint64_t block = first + i;
+                if (!blockOk[i] || block < next)
+                    continue;
+                const std::uint8_t* data = buffer.data() + i * blockBytes;
+                scan.SignatureSearchSuspended = 1;
+                if (data[8] == '.' && data[20] == '.' && data[21] == '.') {
+                    ExamineDirectoryBlock(data, block);
+                    continue;
+                }
+                // The record's second half may lie in the next block.
+                const std::uint32_t available =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size() - i * blockBytes, blockBytes + 512));
+                CollectForeignSectors(data, std::min(available, blockBytes + (blockOk[i + 1] ? 512u : 0u)),
+                                      block * spb);
+                if (scan.SignatureSearchSuspended.load() == 0 || !carving || freeMap[offset + i] != 0 || !reporter ||
+                    carvedFiles >= limits::kMaxCarvedFiles)
+                    continue;
+                const std::size_t have = buffer.size() - static_cast<std::size_t>(i * blockBytes);
+                if (!matcher.MayMatch(data, have))
+                    continue;
+                CarveResult result;
+                QString extension;
+                SkipCoveredClusters skip = 0;
+                scan.NameHint.clear();
+                if (!matcher.MatchSignature(data, std::min(unitBytes, have), &extension, handle.get(), true, &result,
+                                            volumeStart + block * spb, block, &skip))
+                    continue;
+                ++carvedFiles;
+                ReportRootIfFirst(kProgressEstimate);
+                reporter->reportOne(MakeCarvedFileNode(CarvingEngine::Ext, extension, result, scan.NameHint, block));
+                if (skip)
+                    next = block + std::max<std::uint64_t>(1, (result.size + blockBytes - 1) / blockBytes);
+            }
+        }
+    }
+    scan.SignatureSearchSuspended = 0;
+
+    // What the block walk met is listed also after a stop during it.
+    ReportFoundDespiteStop([this] {
+        AddLostFolders();
+        if (!StopRequested())
+            AddFatFolders();
+        if (!StopRequested())
+            AddNtfsFolders();
+    });
+    m_ntfsFolders.clear();
+    m_fatFolders.clear();
+    m_ntfsFolderRecords.clear();
+    LostDirList.clear();
+    if (sink())
+        sink()->FlushPending();
+}
+
+void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block)
+{
+    const std::uint32_t d = bytes::le32(data);
+    const std::uint32_t p = bytes::le32(data + 12);
+    const std::uint16_t secondLength = bytes::le16(data + 16);
+    if (d == 0 || d > m_volume.inodeCount() || isWalked(d))
+        return;
+    std::uint64_t firstBlock = 0;
+    if (!WalkFoundDirectory(d, block, &firstBlock, FoundDirMode::Check) || bytes::le32(data + 24) == 0 ||
+        !DirectoryBlockHasNewEntries(block))
+        return;
+    if (p != 2) {
+        if (LostDirList.size() < limits::kMaxFatLostFolders)
+            LostDirList.push_back({d, p, block});
+        return;
+    }
+    ReportFoundFolder(d, 2, block, QString::number(d));
+    if (!WalkFoundDirectory(d, block, &firstBlock, FoundDirMode::Walk) && firstBlock == 0 && secondLength == 12)
+        WalkSingleBlock(d, block);
+}
+
+void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block,
+                                     const QString& name)
+{
+    FoundEntryRecord record;
+    record.id = inode;
+    record.parentId = parent;
+    record.startLocation = block;
+    record.attributes = kAttrFolder;
+    record.fsCode = kEntryExt;
+    m_walkedInodes.insert(inode);
+    WalkedDirList.push_back({block, inode});
+    ReportEntry(record, name, kProgressEstimate);
+}
+
+bool LinuxFileSys::DirectoryBlockHasNewEntries(std::uint64_t block)
+{
+    if (!ReadDirBlock(block))
+        return false;
+    std::vector<ext::DirEntry> entries;
+    ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 24, m_volume.inodeCount(), entries);
+    const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
+    for (const ext::DirEntry& entry : entries) {
+        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache);
+        if (!child)
+            continue;
+        const bool folder = entry.fileType == ext::kDirEntryDirectory || (entry.fileType == 0 && child->isDirectory());
+        if (folder ? !isWalked(entry.inode) : child->size() < volumeBytes)
+            return true;
+    }
+    return false;
+}
+
+bool LinuxFileSys::WalkFoundDirectory(std::uint32_t inode, std::uint64_t expected, std::uint64_t* firstBlock,
+                                      FoundDirMode mode)
+{
+    *firstBlock = 0;
+    const std::optional<ext::Inode> image = m_volume.LoadInode(inode, &m_inodeCache);
+    if (!image)
+        return false;
+    if (image->hasInlineData()) {
+        if (mode == FoundDirMode::Walk)
+            WalkEntries(inode, ReadDirectoryEntries(*image));
+        return false;
+    }
+    ExtFileMap map = m_volume.BuildRunList(*image);
+    if (map.kind != ExtFileMap::Kind::Runs || map.runs.empty())
+        return false;
+    const ExtBlockRun* first = &map.runs.front();
+    for (const ExtBlockRun& run : map.runs)
+        if (run.logicalBlock < first->logicalBlock)
+            first = &run;
+    if (mode == FoundDirMode::Check)
+        return first->startBlock == expected;
+    *firstBlock = first->startBlock;
+    if (first->startBlock != expected)
+        return false;
+    return WalkEntries(inode, ReadDirectoryEntries(*image));
+}
+
+bool LinuxFileSys::WalkSingleBlock(std::uint32_t inode, std::uint64_t block)
+{
+    ExtRunList runs{ExtBlockRun{}};
+    runs.front().startBlock = block;
+    runs.front().blockCount = 1;
+    std::vector<ext::DirEntry> entries;
+    ReadLinearDirectory(runs, entries);
+    return WalkEntries(inode, std::move(entries));
+}
+
+void LinuxFileSys::AddLostFolders()
+{
+    std::unordered_set<std::uint32_t> listed;
+    for (const LostDir& dir : LostDirList)
+        listed.insert(dir.inode);
+    // "Lost Folders" takes a fresh id: 1 is the result root's.
+    std::uint32_t lostId = 0;
+    for (const LostDir& dir : LostDirList) {
+        if (StopRequested())
+            break;
+        if ((dir.parent != dir.inode && listed.count(dir.parent)) || isWalked(dir.inode))
+            continue;
+        std::uint32_t parent = dir.parent;
+        if (!isWalked(parent)) {
+            if (lostId == 0) {
+                lostId = NextEntryId++;
+                FoundEntryRecord lost;
+                lost.id = lostId;
+                lost.parentId = ReservedFolderId::kRootFat;
+                lost.startLocation = lostId;
+                lost.attributes = kAttrFolder;
+                lost.fsCode = kEntryExt;
+                ReportEntry(lost, trEngine("Lost Folders"), kProgressEstimate);
+            }
+            parent = lostId;
+        }
+        ReportFoundFolder(dir.inode, parent, dir.block, trEngine("Folder") + QLatin1Char(' ') + QString::number(dir.block));
+        std::uint64_t firstBlock = 0;
+        if (!WalkFoundDirectory(dir.inode, dir.block, &firstBlock, FoundDirMode::Walk) && firstBlock == 0)
+            WalkSingleBlock(dir.inode, dir.block);
+    }
+}
+
+void LinuxFileSys::CollectForeignSectors(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t firstSector)
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const std::uint32_t spb = m_volume.sectorsPerBlock();
+    for (std::uint32_t k = 0; k < spb && std::size_t{k} * 512 + 512 <= bytes;) {
+        const std::uint8_t* p = data + std::size_t{k} * 512;
+        if (foreign_fat::IsDotSector(p)) {
+            scan.SignatureSearchSuspended = 0;
+            const std::uint32_t own = fat::EntryFirstCluster(p);
+            const std::uint32_t parent = fat::EntryFirstCluster(p + 32);
+            const std::uint64_t volumeSectors = m_volume.source().sectorCount;
+            if (own <= volumeSectors && parent <= volumeSectors && m_fatFolders.size() < limits::kMaxFatLostFolders)
+                m_fatFolders.push_back({parent, firstSector + k, own, false});
+            ++k;
+            continue;
+        }
+        if (!foreign_ntfs::LooksLikeFileRecord(p)) {
+            ++k;
+            continue;
+        }
+        scan.SignatureSearchSuspended = 0;
+        std::array<std::uint8_t, ntfs::kRecordSize> record{};
+        const std::size_t have = std::min<std::size_t>(ntfs::kRecordSize, bytes - std::size_t{k} * 512);
+        std::memcpy(record.data(), p, have);
+        if (NtfsRecordTable.size() >= limits::kMaxForeignNtfsRecords) {
+            k += 2;
+            continue;
+        }
+        const std::uint64_t sector = firstSector + k;
+        const bool taken = foreign_ntfs::CollectRecord(
+            sector, record.data(), NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
+                if (!m_ntfsFolderRecords.insert(own).second)
+                    return false;
+                m_ntfsFolders.push_back({parent, sector, own});
+                return true;
+            });
+        k += taken ? 2 : 1;
+    }
+    NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
+}
+
+void LinuxFileSys::reportForeign(FoundEntryRecord& record, const QString& name)
+{
+    // The shared listers leave the top folders' parent 0; on ext the
+    // result root has its own id, which the saver's walk looks for.
+    if (record.parentId == 0)
+        record.parentId = ReservedFolderId::kRootFat;
+    ReportEntry(record, name, kProgressEstimate);
+}
+
+void LinuxFileSys::AddFatFolders()
+{
+    if (m_fatFolders.empty())
+        return;
+    foreign_fat::Context context;
+    context.read = [this](std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer) {
+        return m_volume.ReadSectors(sector, count, buffer);
+    };
+    context.report = [this](FoundEntryRecord& r, const QString& name) { reportForeign(r, name); };
+    context.stop = [] { return StopRequested(); };
+    context.rootName = trEngine("FAT Folders");
+    context.folderWord = trEngine("Folder");
+    context.volumeSectorCount = m_volume.source().sectorCount;
+    foreign_fat::Lister lister(context, NextEntryId);
+    lister.List(m_fatFolders);
+    FatSectorsPerCluster = lister.sectorsPerCluster;
+}
+
+void LinuxFileSys::AddNtfsFolders()
+{
+    if (NtfsRecordTable.empty())
+        return;
+    const std::uint64_t volumeSectors = m_volume.source().sectorCount;
+    const auto read = [this](std::uint64_t sector, std::uint8_t* record) {
+        return m_volume.ReadSectors(sector, 2, record);
+    };
+    // Votes count for this scan only.
+    setNtfsSectorsPerCluster(foreign_ntfs::VoteSectorsPerCluster(NtfsRecordTable, volumeSectors, read));
+    if (StopRequested())
+        return;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(NtfsRecordTable.size()));
+    foreign_ntfs::Listing listing;
+    listing.read = read;
+    listing.report = [this](FoundEntryRecord& r, const QString& name) { reportForeign(r, name); };
+    listing.rootName = trEngine("NTFS Folders");
+    listing.folderWord = trEngine("Folder");
+    listing.volumeSectorCount = volumeSectors;
+    foreign_ntfs::ListRecords(NtfsRecordTable, m_ntfsFolders, NextEntryId, listing);
+}

@@ -1,0 +1,301 @@
+// The ext deep scan's block scan on images made by mke2fs -d and changed by
+// debugfs: folders found as blocks, lost folders, pictures carved from free
+// blocks, NTFS records left by an earlier volume, and an unreadable block.
+#include "engines/ext/linux_file_sys.h"
+
+#include "core/signature_file.h"
+#include "engines/ext/tests/ext_test_support.h"
+#include "tests/support/failing_source.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <map>
+#include <set>
+
+namespace {
+
+class RecordingSink : public FoundEntrySink {
+public:
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
+
+    const FoundEntryRecord* named(const QString& name) const
+    {
+        for (const auto& [r, n] : entries)
+            if (n == name)
+                return &r;
+        return nullptr;
+    }
+    std::set<QString> childrenOf(std::uint64_t id) const
+    {
+        std::set<QString> names;
+        for (const auto& [r, n] : entries)
+            if (r.parentId == id)
+                names.insert(n);
+        return names;
+    }
+};
+
+QString fixtures()
+{
+    static QString made;
+    static bool tried = false;
+    if (tried)
+        return made;
+    tried = true;
+    const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/ext-block-scan-images");
+    if (exttest::runFixtureScript("make_block_scan_images.sh", dir))
+        made = dir;
+    return made;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ExtBlockScan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (fixtures().isEmpty()) {
+            if (testutil::toolMissingIsFailure())
+                FAIL() << "block-scan fixtures could not be made";
+            GTEST_SKIP() << "block-scan fixtures could not be made";
+        }
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.StopRequested = 0;
+        saved = app.store.ActiveSignatureList;
+        app.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(
+            LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE)).active);
+    }
+    void TearDown() override
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.store.ActiveSignatureList = saved;
+        app.scan.SignatureSearchEnabled = 0;
+        test_support::failingReads() = {};
+    }
+
+    static QString path(const char* name) { return fixtures() + QLatin1Char('/') + QLatin1String(name); }
+
+    void deepScan(const QString& image, bool withFailures = false)
+    {
+        ASSERT_TRUE(source.open(engine.volume(), image));
+        if (withFailures)
+            test_support::installFailingSource();
+        engine.setSink(&sink);
+        engine.Init();
+        GlobalAppInstance().scan.SignatureSearchEnabled = 1;
+        engine.DeepScan();
+        engine.setSink(nullptr);
+    }
+
+    QByteArray readBack(FoundEntryRecord entry)
+    {
+        QByteArray data;
+        const FileDataStatus status = engine.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+            data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+            return true;
+        });
+        EXPECT_TRUE(status.found);
+        return data;
+    }
+
+    void expectUniqueIds() const
+    {
+        std::set<std::uint64_t> ids;
+        for (const auto& [r, n] : sink.entries)
+            EXPECT_TRUE(ids.insert(r.id).second) << "id " << r.id << " twice (" << qPrintable(n) << ")";
+        EXPECT_EQ(ids.count(ReservedFolderId::kRootFat), 0u);
+    }
+
+    exttest::ImageSource source;
+    LinuxFileSys engine;
+    RecordingSink sink;
+    std::shared_ptr<const std::vector<SignatureRecord>> saved;
+};
+
+TEST_F(ExtBlockScan, FoldersBelowTheRootAreNamedByInodeWithTheirContents)
+{
+    const QString image = path("intact.img");
+    const auto files = exttest::debugfsStat(image, {QStringLiteral("/d1"), QStringLiteral("/d1/d2"), QStringLiteral("/d3")});
+    deepScan(image);
+    const std::uint32_t d1 = files.at(QStringLiteral("/d1")).inode;
+    const std::uint32_t d2 = files.at(QStringLiteral("/d1/d2")).inode;
+    const std::uint32_t d3 = files.at(QStringLiteral("/d3")).inode;
+    for (const std::uint32_t ino : {d1, d3}) {
+        const FoundEntryRecord* folder = sink.named(QString::number(ino));
+        ASSERT_NE(folder, nullptr) << ino;
+        EXPECT_EQ(folder->id, ino);
+        EXPECT_EQ(folder->parentId, 2u);
+        EXPECT_TRUE(folder->isFolder());
+    }
+    EXPECT_EQ(sink.childrenOf(d1), (std::set<QString>{QStringLiteral("one.txt"), QStringLiteral("d2")}));
+    EXPECT_EQ(sink.childrenOf(d2), std::set<QString>{QStringLiteral("two.bin")});
+    EXPECT_EQ(sink.childrenOf(d3), std::set<QString>{QStringLiteral("three.txt")});
+    EXPECT_EQ(readBack(*sink.named(QStringLiteral("two.bin"))), fileBytes(path("tree/d1/d2/two.bin")));
+    EXPECT_EQ(sink.named(QStringLiteral("Lost Folders")), nullptr);
+    expectUniqueIds();
+}
+
+TEST_F(ExtBlockScan, AQuickScanThatFindsNothingGoesOnWithTheBlockScan)
+{
+    // The root's inode cleared: the walk from it finds nothing.
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("no-root.img"));
+    ASSERT_TRUE(QFile::copy(path("intact.img"), image));
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("clri <2>"), image}),
+              0);
+    const auto files = exttest::debugfsStat(path("intact.img"), {QStringLiteral("/d3")});
+    ASSERT_TRUE(source.open(engine.volume(), image));
+    engine.setSink(&sink);
+    engine.Init();
+    engine.QuickScan();
+    engine.setSink(nullptr);
+    const FoundEntryRecord* d3 = sink.named(QString::number(files.at(QStringLiteral("/d3")).inode));
+    ASSERT_NE(d3, nullptr);
+    EXPECT_EQ(sink.childrenOf(d3->id), std::set<QString>{QStringLiteral("three.txt")});
+}
+
+TEST_F(ExtBlockScan, AFolderWhoseParentIsGoneIsListedUnderLostFolders)
+{
+    const QString image = path("lost.img");
+    deepScan(image);
+    const FoundEntryRecord* lost = sink.named(QStringLiteral("Lost Folders"));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_NE(lost->id, ReservedFolderId::kRootFat);
+    const std::set<QString> below = sink.childrenOf(lost->id);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_TRUE(below.begin()->startsWith(QLatin1String("Folder ")));
+    const FoundEntryRecord* b = sink.named(*below.begin());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(QStringLiteral("Folder ") + QString::number(b->startLocation), *below.begin());
+    EXPECT_EQ(sink.childrenOf(b->id), (std::set<QString>{QStringLiteral("file-in-b.txt"), QStringLiteral("c")}));
+    EXPECT_EQ(sink.childrenOf(sink.named(QStringLiteral("c"))->id), std::set<QString>{QStringLiteral("file-in-c.txt")});
+    EXPECT_EQ(readBack(*sink.named(QStringLiteral("file-in-c.txt"))), QByteArray("in c\n"));
+    expectUniqueIds();
+}
+
+TEST_F(ExtBlockScan, DeletedPicturesAreCarvedWholeFromFreeBlocks)
+{
+    for (const char* name : {"pics-1k.img", "pics-4k.img"}) {
+        SCOPED_TRACE(name);
+        sink.entries.clear();
+        const QString image = path(name);
+        deepScan(image);
+        const FoundEntryRecord* raw = sink.named(QStringLiteral("Raw Data"));
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->parentId, ReservedFolderId::kRootFat);
+        std::set<QByteArray> carved;
+        std::map<std::uint64_t, QByteArray> byBlock;
+        for (const auto& [r, n] : sink.entries) {
+            if (r.isFolder() || !(r.flags & kEntryCarved))
+                continue;
+            const QByteArray data = readBack(r);
+            carved.insert(data);
+            byBlock[r.startLocation] = data;
+        }
+        for (const char* pic : {"p1.jpg", "p2.png", "p3.jpg", "last.jpg"}) {
+            const QByteArray original = fileBytes(path("pics/") + QLatin1String(pic));
+            ASSERT_FALSE(original.isEmpty());
+            EXPECT_TRUE(carved.count(original)) << pic << " not carved byte for byte";
+        }
+        const std::uint64_t lastBlock = fileBytes(image + QStringLiteral(".last-block")).trimmed().toULongLong();
+        EXPECT_EQ(byBlock[lastBlock], fileBytes(path("pics/last.jpg")));
+        const FoundEntryRecord* jpeg = sink.named(QStringLiteral("JPEG"));
+        ASSERT_NE(jpeg, nullptr);
+        EXPECT_EQ(jpeg->parentId, raw->id);
+        expectUniqueIds();
+    }
+}
+
+TEST_F(ExtBlockScan, NtfsRecordsOfAnEarlierVolumeAreListedAndReadBack)
+{
+    deepScan(path("ntfs.img"));
+    const FoundEntryRecord* folders = sink.named(QStringLiteral("NTFS Folders"));
+    ASSERT_NE(folders, nullptr);
+    const FoundEntryRecord* notes = sink.named(QStringLiteral("notes.txt"));
+    const FoundEntryRecord* data = sink.named(QStringLiteral("data.bin"));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(notes->fsCode, kEntryNtfs);
+    EXPECT_EQ(engine.ntfsSectorsPerCluster(), 8);
+    EXPECT_EQ(readBack(*notes), fileBytes(path("ntfs-files/notes.txt")));
+    EXPECT_EQ(readBack(*data), fileBytes(path("ntfs-files/data.bin")));
+    expectUniqueIds();
+}
+
+TEST_F(ExtBlockScan, FatFoldersOfAnEarlierVolumeAreListedAndReadBack)
+{
+    deepScan(path("fat.img"));
+    const FoundEntryRecord* folders = sink.named(QStringLiteral("FAT Folders"));
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(folders->id, ReservedFolderId::kFatFolders);
+    EXPECT_EQ(engine.fatSectorsPerCluster(), 4);
+    const FoundEntryRecord* report = sink.named(QStringLiteral("REPORT.TXT"));
+    const FoundEntryRecord* inner = sink.named(QStringLiteral("A long inner name.bin"));
+    const FoundEntryRecord* d2 = sink.named(QStringLiteral("D2"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(d2, nullptr);
+    EXPECT_EQ(inner->parentId, d2->id);
+    EXPECT_EQ(d2->parentId, report->parentId);
+    EXPECT_EQ(report->fsCode, kEntryFat);
+    EXPECT_EQ(readBack(*report), fileBytes(path("fat-files/report.txt")));
+    EXPECT_EQ(readBack(*inner), fileBytes(path("fat-files/inner.bin")));
+    expectUniqueIds();
+}
+
+TEST_F(ExtBlockScan, FilesOfEarlierVolumesAreSavedWhole)
+{
+    struct Case {
+        const char* image;
+        const char* saved;
+        const char* original;
+    };
+    for (const Case& c : {Case{"ntfs.img", "NTFS Folders/data.bin", "ntfs-files/data.bin"},
+                          Case{"fat.img", "D2/A long inner name.bin", "fat-files/inner.bin"}}) {
+        SCOPED_TRACE(c.image);
+        QTemporaryDir out{QStringLiteral("/dev/shm/qdr-ext-block-scan-XXXXXX")};
+        ASSERT_TRUE(out.isValid());
+        const QString dest = out.filePath(QStringLiteral("saved"));
+        QByteArray text;
+        EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                                {QStringLiteral("--deep"), QStringLiteral("--recover"), dest, path(c.image)}, &text),
+                  0)
+            << text.constData();
+        QStringList found;
+        QDirIterator it(dest, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.endsWith(QLatin1String(c.saved)))
+                found << f;
+        }
+        ASSERT_EQ(found.size(), 1) << text.constData();
+        EXPECT_EQ(fileBytes(found.first()), fileBytes(path(c.original)));
+    }
+}
+
+TEST_F(ExtBlockScan, AnUnreadableBlockIsPassedOverAndTheScanGoesOn)
+{
+    const QString image = path("intact.img");
+    const auto files = exttest::debugfsStat(image, {QStringLiteral("/d1"), QStringLiteral("/d3")});
+    const exttest::DebugfsFile& d1 = files.at(QStringLiteral("/d1"));
+    ASSERT_FALSE(d1.data.empty());
+    test_support::installFailingSource();
+    test_support::failingReads().failSectors(d1.data.front().physical * 8, 8);
+    deepScan(image, true);
+    EXPECT_EQ(engine.unreadableBlocks(), 1u);
+    // d1's block was not examined (neither it nor an older buffer's
+    // contents in its place); d3 in the same step and the later steps were.
+    EXPECT_EQ(sink.named(QString::number(d1.inode)), nullptr);
+    ASSERT_NE(sink.named(QString::number(files.at(QStringLiteral("/d3")).inode)), nullptr);
+    EXPECT_NE(sink.named(QStringLiteral("three.txt")), nullptr);
+    expectUniqueIds();
+}
+
+} // namespace
