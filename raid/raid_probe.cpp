@@ -1,6 +1,7 @@
 #include "raid/raid_probe.h"
 
 #include "core/byte_order.h"
+#include "core/ldm_discovery.h"
 #include "core/limits.h"
 #include "core/partition_walk.h"
 #include "engines/fat/fat_format.h"
@@ -217,6 +218,11 @@ bool RaidVolumeProbe::ScoreRaidVolumes()
     const std::size_t k = std::min<std::size_t>(3, m_raid.foundVolumes.size());
     for (std::size_t i = 0; i < k && !stopRequested; ++i) {
         const RaidFoundVolume volume = m_raid.foundVolumes[i];
+        // Dynamic-disk volumes each have their own stripe size and member
+        // extents: the model reads volume i while it is scored.
+        if (m_raid.fromLdm &&
+            !SelectLdmRaidVolume(m_raid, volume.ldmVolumeIndex, m_raid.parityOrder, volume.startSector))
+            continue;
         const std::uint8_t* boot = volume.bootSector.data();
         if (SectorTextAt(boot, 3, "NTFS")) {
             scorePoints += scoreNtfs(volume);

@@ -59,7 +59,8 @@ public:
 
     // Scores the first three listed volumes into scorePoints; false when the
     // candidate fails (a FAT16 volume whose FAT does not start 0xFFF8, or no
-    // points at all).
+    // points at all). With raid.fromLdm set, the model is pointed at each
+    // dynamic-disk volume (SelectLdmRaidVolume) before it is scored.
     bool ScoreRaidVolumes();
 
 private:

@@ -7,8 +7,13 @@
 // absurd sizes) end at their bounds.
 #include "core/byte_order.h"
 #include "core/global_app.h"
+#include "core/ldm_discovery.h"
 #include "core/limits.h"
+#include "raid/ldm_members.h"
+#include "raid/raid_parameters.h"
+#include "core/raid_layout.h"
 #include "core/raid_reader.h"
+#include "platform/block_device_providers.h"
 #include "core/tests/raid_fixtures.h"
 #include "raid/raid_probe.h"
 #include "tests/support/test_util.h"
@@ -436,6 +441,76 @@ TEST_F(RaidProbe, HostileTablesAndFatsEndAtTheirBounds)
         EXPECT_TRUE(p.passes);
         EXPECT_EQ(p.points, 3u);
     }
+}
+
+// A dynamic-disk RAID-5 set written by mkldm with two NTFS volumes striped
+// by mkraid, one in 128-sector and one in 64-sector stripes: the scoring
+// points the model at each volume's own stripe size and member extents, so
+// the true member order and rotation score full points on both, and no other
+// candidate of the database scores more.
+TEST_F(RaidProbe, ScoresDynamicDiskVolumesThroughTheirOwnStripes)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    const QString prefix = path(QStringLiteral("d"));
+    QStringList args{QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
+                     QString::number(2048 + 64 + 4096 + 4096 + 2048 + 64)};
+    for (int v = 0; v < 2; ++v) {
+        const QString flatPath = raidfixtures::makeNtfs(path(QStringLiteral("ntfs%1.img").arg(v)), 8192);
+        ASSERT_FALSE(flatPath.isEmpty());
+        raidfixtures::RaidShape shape;
+        shape.level = 5;
+        shape.members = 3;
+        shape.order = 1;
+        shape.blockSectors = v == 0 ? 128 : 64;
+        const QString striped = prefix + QStringLiteral("-v%1-").arg(v);
+        ASSERT_TRUE(raidfixtures::stripe(flatPath, striped, shape));
+        args << QStringLiteral("--volume")
+             << QStringLiteral("Volume%1,raid5,%2,4096,%3").arg(v + 1).arg(shape.blockSectors).arg(striped);
+    }
+    args << prefix;
+    ASSERT_TRUE(raidfixtures::mkldm(args));
+    provider->setPhysicalDisk(9, prefix + QLatin1Char('0'));
+    provider->setPhysicalDisk(4, prefix + QLatin1Char('1'));
+    provider->setPhysicalDisk(6, prefix + QLatin1Char('2'));
+
+    RaidParameterBuilder builder(raid(), [](const QString&, int) {});
+    builder.input.level = kRaidLevel5;
+    builder.input.members = {{6, 8320, QStringLiteral("0")}, {9, 8320, QStringLiteral("0")}, {4, 8320, QStringLiteral("0")}};
+    builder.input.blockSize = QStringLiteral("64 KB");
+    builder.input.parityOrderUnknown = true;
+    builder.input.parityOrderIndex = 4;
+    builder.input.parityOrderTicks = {false, true, true, false};
+    ASSERT_TRUE(builder.SetSearchMode(false));
+    ASSERT_EQ(raid().fromLdm, 1);
+
+    const std::vector<RaidCandidate> candidates = raid().candidates;
+    ASSERT_FALSE(candidates.empty());
+    raid().RaidSourceActive = 1;
+    std::vector<std::uint32_t> points;
+    std::size_t truth = candidates.size();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const RaidCandidate& c = candidates[i];
+        for (std::size_t m = 0; m < c.memberOrder.size(); ++m) {
+            raid().members[m].disk = c.memberOrder[m];
+            for (const LdmDiskInfo& d : raid().ldmDisks)
+                if (d.diskNumber == c.memberOrder[m])
+                    raid().members[m].startSector = d.dataStart;
+        }
+        ASSERT_TRUE(AssignLdmDiskRecords(raid()));
+        MatchLdmRaidVolumes(raid());
+        raid().parityOrder = ParityOrderIndex(c.parityOrder);
+        ProbeRaidVolumeBootSectors(raid(), raid().parityOrder, DefaultRaidReader());
+        RaidVolumeProbe probe(raid(), DefaultRaidReader());
+        probe.ScoreRaidVolumes();
+        points.push_back(probe.scorePoints);
+        if (c.memberOrder == std::vector<std::int32_t>{9, 4, 6} && c.parityOrder == kLeftAsynchronous)
+            truth = i;
+    }
+    raid().RaidSourceActive = 0;
+    ASSERT_LT(truth, candidates.size());
+    EXPECT_EQ(points[truth], 12u);
+    EXPECT_EQ(*std::max_element(points.begin(), points.end()), 12u);
+    EXPECT_LT(*std::min_element(points.begin(), points.end()), 12u);
 }
 
 // The root chain's end rule: masked to 28 bits, below 2 and from the bad mark
