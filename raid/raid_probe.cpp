@@ -79,13 +79,10 @@ public:
                    const std::uint8_t& stop)
         : m_strict(strict), m_gpt(gpt), m_read(read), m_out(out), m_stop(stop) {}
 
-    bool protectiveFound = false;
     bool failed = false;   // a partition of sector 0's table has no boot signature (strict form)
 
-    void onTable(const std::uint8_t* sector, std::uint64_t tableSector, PartitionWalkContext& ctx) override
+    void onTable(const std::uint8_t* sector, std::uint64_t tableSector, PartitionWalkContext&) override
     {
-        if (tableSector == 0 && ctx.MbrWalkDepth == 0)
-            protectiveFound = hasProtectiveEntry(sector);
         // The strict form takes nothing from a table without its signature.
         m_ended[tableSector] = m_strict && !hasBootSignature(sector);
     }
@@ -199,9 +196,7 @@ bool RaidVolumeProbe::ProbeRaidCandidate()
     m_raid.foundVolumes.clear();
     gptFound = 0;
     scorePoints = 0;
-    std::array<std::uint8_t, kSectorBytes> first{};
-    if (!read(0, first.data(), kSectorBytes))
-        return false;
+    // An unreadable sector 0 fails the listing, and with it the candidate.
     if (!ListGptRaidVolumes())
         return false;
     if (gptFound == 0 && !ListMbrRaidVolumes())
