@@ -16,6 +16,7 @@
 #include "platform/block_device_providers.h"
 #include "core/tests/raid_fixtures.h"
 #include "raid/raid_probe.h"
+#include "raid/tests/ldm_candidate.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
@@ -490,16 +491,7 @@ TEST_F(RaidProbe, ScoresDynamicDiskVolumesThroughTheirOwnStripes)
     std::size_t truth = candidates.size();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const RaidCandidate& c = candidates[i];
-        for (std::size_t m = 0; m < c.memberOrder.size(); ++m) {
-            raid().members[m].disk = c.memberOrder[m];
-            for (const LdmDiskInfo& d : raid().ldmDisks)
-                if (d.diskNumber == c.memberOrder[m])
-                    raid().members[m].startSector = d.dataStart;
-        }
-        ASSERT_TRUE(AssignLdmDiskRecords(raid()));
-        MatchLdmRaidVolumes(raid());
-        raid().parityOrder = ParityOrderIndex(c.parityOrder);
-        ProbeRaidVolumeBootSectors(raid(), raid().parityOrder, DefaultRaidReader());
+        ASSERT_TRUE(ApplyLdmCandidate(raid(), c));
         RaidVolumeProbe probe(raid(), DefaultRaidReader());
         probe.ScoreRaidVolumes();
         points.push_back(probe.scorePoints);
