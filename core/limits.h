@@ -192,4 +192,10 @@ constexpr std::size_t kMaxUdfTagMapEntries = 1u << 20;
 constexpr int kMaxUdfExtraVolumes = 8;
 constexpr int kMaxUdfSessionRecords = 256;
 constexpr std::uint32_t kMaxUdfSessionTableSectors = 64;
+
+// Probing a RAID candidate: the most of a FAT32 allocation table read for the
+// root folder's chain (a wrong layout's boot sector may claim terabytes), and
+// the most clusters of that chain looked at.
+constexpr std::uint64_t kMaxRaidProbeFatBytes = 4ull * 1024 * 1024;
+constexpr std::size_t kMaxRaidProbeRootClusters = 4096;
 } // namespace limits

@@ -17,6 +17,7 @@
 #include "platform/block_device_providers.h"
 #include "raid/ldm_members.h"
 #include "raid/raid_parameters.h"
+#include "raid/tests/ldm_candidate.h"
 #include "tests/support/test_util.h"
 
 #include <algorithm>
@@ -194,19 +195,7 @@ public:
     // What the search does with one dynamic-disk candidate: the members in
     // its order at their data-area starts, the disk records paired with them,
     // the volumes matched and their boot sectors read.
-    void applyCandidate(const RaidCandidate& c)
-    {
-        for (std::size_t m = 0; m < c.memberOrder.size(); ++m) {
-            raid().members[m].disk = c.memberOrder[m];
-            for (const LdmDiskInfo& d : raid().ldmDisks)
-                if (d.diskNumber == c.memberOrder[m])
-                    raid().members[m].startSector = d.dataStart;
-        }
-        ASSERT_TRUE(AssignLdmDiskRecords(raid()));
-        MatchLdmRaidVolumes(raid());
-        raid().parityOrder = ParityOrderIndex(c.parityOrder);
-        ProbeRaidVolumeBootSectors(raid(), raid().parityOrder, DefaultRaidReader());
-    }
+    void applyCandidate(const RaidCandidate& c) { ASSERT_TRUE(ApplyLdmCandidate(raid(), c)); }
 };
 
 TEST_F(DynamicDiskArrays, TheRaid5SetIsFoundAndItsModelTakesTheDatabasesStripeSizeAndOrder)
