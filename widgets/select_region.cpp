@@ -54,6 +54,7 @@ RegionTable regionTable(ui::Language lang)
 }
 
 constexpr int kScaleFrameWidth96 = 350;
+constexpr int kCenterHeight96 = 264;
 
 void setBlackText(QWidget* w)
 {
@@ -82,7 +83,7 @@ void SelectRegionWidget::setupUi(QDialog* dialog)
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Sunken);
 
-    CenterFrame = ui::placeFormWidget(new QFrame(frame), "CenterFrame", {1, 40, 438, 304});
+    CenterFrame = ui::placeFormWidget(new QFrame(frame), "CenterFrame", {1, 40, 438, kCenterHeight96});
     CenterFrame->setFrameShape(QFrame::StyledPanel);
     CenterFrame->setFrameShadow(QFrame::Raised);
 
@@ -199,8 +200,12 @@ void SelectRegionWidget::applyLanguageTable()
                             {ScaleFrame, {50, 171, kScaleFrameWidth96, 31}},
                             {line, {50, 202, 350, 3}},
                             {CloseButton, {346, 270, 75, 23}},
-                            {CenterFrame, {1, 40, 438, 304}}});
+                            // Only the part below the title strip: the frame
+                            // must not reach past the dialog's bottom edge.
+                            {CenterFrame, {1, 40, 438, kCenterHeight96}}});
     CreateImageLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), lang == ui::Language::German ? 10 : 11));
+    // Fonts taller than the ones the table was made for.
+    ui::fitLabelsToText({CreateImageLabel, Label3, Label4, label});
 }
 
 void SelectRegionWidget::BuildRangeRuler()
@@ -250,6 +255,7 @@ void SelectRegionWidget::BuildRangeRuler()
         QLabel* n = rulerLabel(ScaleFrame, x, ui::scaled(10, s), width, numberSide);
         n->setFont(numberFont);
         n->setText(QString::number(k * 10));
+        ui::fitLabelsToText({n});
         m_ruler.append(n);
     }
     const QString area = QStringLiteral("CreateImage");

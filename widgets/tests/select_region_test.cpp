@@ -226,7 +226,10 @@ TEST_F(SelectRegionTest, RulerAt96Dpi)
         SCOPED_TRACE(k);
         const QLabel* n = ruler.at(k);
         EXPECT_EQ(n->text(), QString::number(k * 10));
-        EXPECT_EQ(n->geometry(), QRect(numbers[k], 10, k == 10 ? 17 : 12, 12));
+        EXPECT_EQ(n->pos(), QPoint(numbers[k], 10));
+        // At least the table's size; taller or wider where the font needs it.
+        EXPECT_GE(n->width(), k == 10 ? 17 : 12);
+        EXPECT_GE(n->height(), 12);
         const QLabel* m = ruler.at(11 + k);
         EXPECT_EQ(m->geometry(), QRect(k == 10 ? 349 : k * 35, 20, 1, 10));
         EXPECT_EQ(m->parentWidget(), d.ScaleFrame);
