@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 namespace {
 
@@ -256,6 +257,9 @@ void SelectRegionWidget::BuildRangeRuler()
         n->setFont(numberFont);
         n->setText(QString::number(k * 10));
         ui::fitLabelsToText({n});
+        // "100" ends inside the ruler, however wide its font makes it.
+        if (k == 10 && n->x() + n->width() > w)
+            n->move(std::max(0, w - n->width()), n->y());
         m_ruler.append(n);
     }
     const QString area = QStringLiteral("CreateImage");

@@ -272,8 +272,15 @@ TEST_F(SelectRegionTest, RulerRowsAtTheLargerImageSets)
         const QList<QLabel*>& ruler = d.rulerLabels();
         ASSERT_EQ(ruler.size(), 62);
         QList<int> numbers, majors, minors;
-        for (int i : {0, 1, 2, 3, 9, 10})
+        for (int i : {0, 1, 2, 3, 9})
             numbers.append(ruler.at(i)->x());
+        // "100" at its place, or further left where its font would push it
+        // past the ruler's end.
+        const QLabel* hundred = ruler.at(10);
+        EXPECT_LE(hundred->x(), c.numbers.last());
+        EXPECT_LE(hundred->x() + hundred->width(), c.width);
+        EXPECT_EQ(hundred->x() == c.numbers.last(), c.numbers.last() + hundred->width() <= c.width);
+        numbers.append(c.numbers.last());
         for (int i : {0, 1, 2, 8, 9, 10})
             majors.append(ruler.at(11 + i)->x());
         for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 38, 39})
