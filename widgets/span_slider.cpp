@@ -98,6 +98,21 @@ struct SpanSlider::Private {
         mainHandle = mainHandle == Handle::Lower ? Handle::Upper : Handle::Lower;
     }
 
+    // Moves one handle's tracking position; with tracking the values follow
+    // at once, without it when the slider is released.
+    void setPosition(int& track, int p, void (SpanSlider::*changed)(int))
+    {
+        if (p == track)
+            return;
+        track = p;
+        if (!q->hasTracking())
+            q->update();
+        if (q->isSliderDown())
+            Q_EMIT(q->*changed)(p);
+        if (q->hasTracking() && !trackingBlocked)
+            commitPositions();
+    }
+
     void commitPositions()
     {
         q->setSpan(trackLower, storedUpper);
@@ -306,28 +321,12 @@ void SpanSlider::setSpan(int lower, int upper)
 
 void SpanSlider::setLowerPosition(int lower)
 {
-    if (lower == d->trackLower)
-        return;
-    d->trackLower = lower;
-    if (!hasTracking())
-        update();
-    if (isSliderDown())
-        Q_EMIT lowerPositionChanged(lower);
-    if (hasTracking() && !d->trackingBlocked)
-        d->commitPositions();
+    d->setPosition(d->trackLower, lower, &SpanSlider::lowerPositionChanged);
 }
 
 void SpanSlider::setUpperPosition(int upper)
 {
-    if (upper == d->trackUpper)
-        return;
-    d->trackUpper = upper;
-    if (!hasTracking())
-        update();
-    if (isSliderDown())
-        Q_EMIT upperPositionChanged(upper);
-    if (hasTracking() && !d->trackingBlocked)
-        d->commitPositions();
+    d->setPosition(d->trackUpper, upper, &SpanSlider::upperPositionChanged);
 }
 
 void SpanSlider::mousePressEvent(QMouseEvent* e)

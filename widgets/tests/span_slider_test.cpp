@@ -174,6 +174,23 @@ TEST_F(SpanSliderTest, DraggingAHandleFollowsTheMouse)
     EXPECT_EQ(s->lowerValue(), 0);
 }
 
+TEST_F(SpanSliderTest, WithoutTrackingValuesFollowOnRelease)
+{
+    auto s = makeSlider(0, 100, 20, 60);
+    s->setTracking(false);
+    QSignalSpy position(s.get(), &SpanSlider::upperPositionChanged);
+    QSignalSpy value(s.get(), &SpanSlider::upperValueChanged);
+    QTest::mousePress(s.get(), Qt::LeftButton, Qt::NoModifier, handleCentre(*s, 60));
+    QTest::mouseMove(s.get(), handleCentre(*s, 80));
+    EXPECT_EQ(s->upperValue(), 60);
+    EXPECT_NEAR(s->upperPosition(), 80, 1);
+    EXPECT_EQ(position.count(), 1);
+    EXPECT_EQ(value.count(), 0);
+    QTest::mouseRelease(s.get(), Qt::LeftButton, Qt::NoModifier, handleCentre(*s, 80));
+    EXPECT_NEAR(s->upperValue(), 80, 1);
+    EXPECT_EQ(value.count(), 1);
+}
+
 TEST_F(SpanSliderTest, CoincidingHandlesPressTheUpperAndSwapWhenDraggedDown)
 {
     auto s = makeSlider(0, 100, 10, 90);
