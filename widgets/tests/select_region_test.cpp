@@ -263,6 +263,8 @@ TEST_F(SelectRegionTest, RulerRowsAtTheLargerImageSets)
          {8, 18, 28, 36, 52, 62, 72, 80, 422, 430}},
         {1.5f, 525, {0, 46, 95, 147, 459, 499}, {1, 53, 105, 417, 470, 523},
          {10, 21, 32, 43, 63, 74, 85, 96, 502, 513}},
+        // Beyond 1.5 the largest set; its minor marks are only spaced evenly.
+        {2.0f, 700, {0, 62, 128, 198, 618, 672}, {1, 71, 141, 561, 632, 703}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
@@ -287,7 +289,9 @@ TEST_F(SelectRegionTest, RulerRowsAtTheLargerImageSets)
             minors.append(ruler.at(22 + i)->x());
         EXPECT_EQ(numbers, c.numbers);
         EXPECT_EQ(majors, c.majors);
-        EXPECT_EQ(minors, c.minors);
+        if (!c.minors.isEmpty()) {
+            EXPECT_EQ(minors, c.minors);
+        }
     }
 }
 
