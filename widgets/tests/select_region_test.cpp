@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -214,6 +215,29 @@ TEST_F(SelectRegionTest, EscapeKeepsTheDialogOpenAndTheRunUntouched)
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(range().selectedStart, 10);
     EXPECT_EQ(range().selectedEnd, 1000);
+}
+
+TEST_F(SelectRegionTest, DragsByItsTitleStripOnly)
+{
+    auto d = makeDialog(0, 1000);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    const struct {
+        QPoint at;
+        bool drags;
+    } cases[] = {{{20, 10}, true}, {{200, 29}, true}, {{200, 120}, false}};
+    for (const auto& c : cases) {
+        ui::DialogDragActive = false;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.at), d->mapToGlobal(QPointF(c.at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.get(), &press);
+        EXPECT_EQ(ui::DialogDragActive, c.drags) << c.at.y();
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.at), d->mapToGlobal(QPointF(c.at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.get(), &release);
+        EXPECT_FALSE(ui::DialogDragActive);
+    }
+    d->hide();
 }
 
 TEST_F(SelectRegionTest, RulerAt96Dpi)
