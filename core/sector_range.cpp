@@ -24,7 +24,7 @@ bool allDigits(const QString& text)
 // Shown units back to sectors.
 std::int64_t unscaled(const SectorRange& r, std::int64_t shown, std::int64_t remainder)
 {
-    return r.scaledBy8 ? shown * 8 + remainder : shown;
+    return r.scaledBy8 ? shown * r.shownDivisor + remainder : shown;
 }
 
 } // namespace
@@ -75,12 +75,18 @@ void ResetSectorRangeSource(SectorRange& range, bool clearSameSource)
 void LoadSectorRange(SectorRange& range)
 {
     range.scaledBy8 = 0;
+    range.shownDivisor = 1;
     if (range.availableStart > kSectorRangeScaleThreshold || range.availableEnd > kSectorRangeScaleThreshold) {
+        constexpr std::int64_t kShownMax = 2147483647;
+        std::int64_t divisor = 8;
+        while (range.availableEnd / divisor > kShownMax && divisor < (std::int64_t{1} << 40))
+            divisor *= 2;
         range.scaledBy8 = 1;
-        range.startRemainder = range.availableStart % 8;
-        range.endRemainder = range.availableEnd % 8;
-        range.shownStart = range.availableStart / 8;
-        range.shownEnd = range.availableEnd / 8;
+        range.shownDivisor = divisor;
+        range.startRemainder = range.availableStart % divisor;
+        range.endRemainder = range.availableEnd % divisor;
+        range.shownStart = range.availableStart / divisor;
+        range.shownEnd = range.availableEnd / divisor;
     } else {
         range.shownStart = range.availableStart;
         range.shownEnd = range.availableEnd;

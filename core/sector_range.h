@@ -6,9 +6,10 @@
 // signed 64-bit. After a validation:
 //     availableStart <= selectedStart < selectedEnd <= availableEnd.
 // Between a load and the validation that ends it, the selected values hold
-// the shown values (divided by 8 when scaledBy8 is set). The shown values
-// always fit a signed 32-bit integer for sources ending at or before
-// kSectorRangeShownLimit.
+// the shown values (divided by shownDivisor when scaledBy8 is set). The
+// divisor is 8, or the smallest larger power of two that keeps the shown end
+// within a signed 32-bit integer, so the shown values always fit the dialog's
+// editors whatever the source's size.
 #pragma once
 
 #include <QString>
@@ -17,7 +18,8 @@
 struct DiskRecord;
 struct VolumeRecord;
 
-// Sources beyond this sector are shown divided by 8.
+// Sources beyond this sector are shown divided by 8; sources ending beyond
+// kSectorRangeShownLimit by a larger power of two.
 inline constexpr std::int64_t kSectorRangeScaleThreshold = 1953525168;
 inline constexpr std::int64_t kSectorRangeShownLimit = 8LL * 2147483647LL + 7;
 
@@ -28,7 +30,8 @@ struct SectorRange {
     std::int64_t selectedEnd = 0;
     std::int64_t shownStart = 0;
     std::int64_t shownEnd = 0;
-    std::uint8_t scaledBy8 = 0;
+    std::uint8_t scaledBy8 = 0;          // shown values are divided
+    std::int64_t shownDivisor = 1;       // 1, or a power of two from 8 on
     std::int64_t startRemainder = 0;
     std::int64_t endRemainder = 0;
     std::uint8_t reloadPending = 0;
@@ -54,8 +57,9 @@ bool NoteSectorRangeSourceClick(SectorRange& range, std::int32_t id, bool accept
 // Back, Home and a refill of the page's drive tree.
 void ResetSectorRangeSource(SectorRange& range, bool clearSameSource);
 
-// Fills the shown values from the available run, scaling by 8 beyond the
-// threshold, and makes the selected values the shown ones.
+// Fills the shown values from the available run, dividing beyond the
+// threshold (by 8, or by more where the end would not fit 32 bits; the
+// remainders are kept), and makes the selected values the shown ones.
 void LoadSectorRange(SectorRange& range);
 // Takes the run the user entered as the two spin boxes' texts (shown units).
 // Returns false (and selects the whole source) when the run is not valid.

@@ -5,6 +5,7 @@
 #include "core/drive_records.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -122,6 +123,42 @@ TEST(SectorRange, ValidationTable)
     EXPECT_FALSE(ValidateSectorRange(r, QStringLiteral("1"), QStringLiteral("2")));
     EXPECT_EQ(r.selectedStart, r.availableStart);
     EXPECT_EQ(r.selectedEnd, r.availableEnd);
+}
+
+TEST(SectorRange, SourcesBeyondThirtyTwoBitsShownWithALargerDivisor)
+{
+    struct Case {
+        std::int64_t start, end, divisor;
+    };
+    const Case cases[] = {
+        {0, kSectorRangeShownLimit, 8},
+        {0, kSectorRangeShownLimit + 1, 16},
+        {2048, 39062500000, 32},   // a 20 TB disk's volume
+        {7, 40000000005, 32},
+        {0, std::numeric_limits<std::int64_t>::max(), std::int64_t{1} << 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        SectorRange r;
+        SetSectorRangeSource(r, c.start, c.end);
+        LoadSectorRange(r);
+        EXPECT_EQ(r.scaledBy8, 1);
+        EXPECT_EQ(r.shownDivisor, c.divisor);
+        EXPECT_LE(r.shownEnd, 2147483647);
+        EXPECT_EQ(r.shownEnd, c.end / c.divisor);
+        EXPECT_EQ(r.endRemainder, c.end % c.divisor);
+        // Both ends map back to the exact sectors.
+        EXPECT_TRUE(ValidateSectorRange(r, QString::number(r.shownStart), QString::number(r.shownEnd)));
+        EXPECT_EQ(r.selectedStart, c.start);
+        EXPECT_EQ(r.selectedEnd, c.end);
+        // An inner run stays inside the source.
+        const std::int64_t a = r.shownStart + 1;
+        const std::int64_t b = r.shownEnd - 1;
+        EXPECT_TRUE(ValidateSectorRange(r, QString::number(a), QString::number(b)));
+        EXPECT_EQ(r.selectedStart, a * c.divisor + c.start % c.divisor);
+        EXPECT_EQ(r.selectedEnd, b * c.divisor + c.end % c.divisor);
+        EXPECT_TRUE(SectorRangeIsValid(r));
+    }
 }
 
 TEST(SectorRange, SourceClickFlags)

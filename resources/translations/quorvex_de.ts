@@ -672,6 +672,45 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
     </message>
 </context>
 <context>
+    <name>SelectRegionWidget</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Select Range to Create Image.&lt;/span&gt;&lt;/p&gt;&lt;p&gt;Select Starting &amp;amp; Ending Sector OR Select Range on Scale below.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Bereich für das Abbild wählen.&lt;/span&gt;&lt;/p&gt;&lt;p&gt;Start- und Endsektor eingeben ODER den Bereich auf der Skala unten wählen.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Starting Sector</source>
+        <translation>Startsektor</translation>
+    </message>
+    <message>
+        <source>Ending Sector</source>
+        <translation>Endsektor</translation>
+    </message>
+    <message>
+        <source>Range Selection Scale</source>
+        <translation>Bereichsskala</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Advanced Settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>Invalid range selected.</source>
+        <translation>Ungültiger Bereich gewählt.</translation>
+    </message>
+    <message>
+        <source>In case of invalid range, complete sectors will be selected by default.</source>
+        <translation>Bei einem ungültigen Bereich werden alle Sektoren gewählt.</translation>
+    </message>
+</context>
+<context>
     <name>ScanResultWin</name>
     <message>
         <source>Click here</source>

@@ -3,12 +3,14 @@
 // logical DPI) into renders/<dpi>/ in the build tree, and checks each render
 // for text that does not fit, widgets outside the window, overlapping
 // buttons and missing pictures.
+#include "core/sector_range.h"
 #include "widgets/about_dialog.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/notices.h"
 #include "widgets/round_graphs.h"
 #include "widgets/scaling.h"
+#include "widgets/select_region.h"
 #include "widgets/wait_dialogs.h"
 #include "settings_fixture.h"
 #include "widget_fixture.h"
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <functional>
@@ -289,6 +292,21 @@ TEST_F(RenderTest, LaboratoryAndAboutDialogs)
         renderAndCheck(about, QStringLiteral("about"));
     });
     ui::setOsReleaseFile(QString());
+}
+
+TEST_F(RenderTest, SectorRangeDialog)
+{
+    forEachLanguage([&](const Texts&) {
+        SelectRegionWidget d;
+        d.CreateSpanSlider();
+        SectorRange& range = GlobalAppInstance().drives.sectorRange;
+        SetSectorRangeSource(range, 2048, 3907029168);
+        d.LoadSectorRange();
+        d.StartingSectorSpinBox->setValue(60000000);
+        d.EndingSectorSpinBox->setValue(400000000);
+        renderAndCheck(d, QStringLiteral("sector_range"));
+        range = SectorRange{};
+    });
 }
 
 TEST_F(RenderTest, RoundGraphs)
