@@ -24,6 +24,7 @@
 #include "results/marking_control.h"
 #include "preview/pdf_pages.h"
 #include "results/preview_extraction.h"
+#include "results/preview_thread.h"
 #include "results/list_fill.h"
 #include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
@@ -833,6 +834,22 @@ private:
     std::unique_ptr<preview::PdfPages> m_pdfPages;
 
 public:
+    // running_preview.cpp: the preview during scanning and the switch.
+    // The worker that shows found photos while a scan runs.
+    std::unique_ptr<QPreviewThread> previewThread;
+
+public Q_SLOTS:
+    // Shows a picture of the preview worker scaled into the preview label.
+    void GetRunningPreview(QImage image);
+    // A photo the HFS+ scanner or the scan-information loader found.
+    void OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString& name);
+    // The preview switch settled: the setting, the switch's own picture,
+    // caption and style, and the layout of the scan or result view.
+    void OnSetSliderImage();
+
+private:
+    void InstallRunningPreview();
+    QMetaObject::Connection m_runningPreviewConnection;
 
 private:
     class PreviewLink;
