@@ -11,6 +11,8 @@
 #include "platform/thread_priority.h"
 #include "preview/preview_images.h"
 #include "results/preview_thread.h"
+#include "widgets/custom_header.h"
+#include "widgets/mac_splitter.h"
 #include "widgets/slide_switch.h"
 
 #include <QImageReader>
@@ -212,4 +214,49 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_EQ(w->previewFrame->isVisible(), c.on);
         EXPECT_TRUE(w->fileList->isVisible()) << "the list stays after the scan";
     }
+}
+
+// The file list's header keeps its select-all box in its corner while the
+// columns are resized and the list is scrolled sideways; the splitter
+// between the tree and the list has a one-pixel handle.
+TEST_F(RunningPreviewTest, TheHeaderBoxStaysInItsCornerAndTheSplitterHandleIsOnePixel)
+{
+    ScanResults* w = window();
+    w->show();
+    w->fileList->show();
+    auto* header = qobject_cast<CustomHeader*>(w->fileList->header());
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(w->headerCheckBox.data(), header->checkBox) << "the window marks through the header's box";
+    EXPECT_EQ(header->checkBox->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(header->checkBox->pos(), QPoint(8, 5));
+    for (int width : {40, 400, 1200}) {
+        header->resizeSection(0, width);
+        header->resizeSection(4, width / 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->checkBox->pos(), QPoint(8, 5)) << width;
+    }
+    // Scrolled sideways, as the list's scroll bar moves its header.
+    header->setOffset(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->offset(), 300);
+    EXPECT_EQ(header->checkBox->pos(), QPoint(8, 5));
+
+    // A click on the partial state checks the box; the window hears it.
+    int clicks = 0;
+    QObject::connect(header->checkBox, &QCheckBox::clicked, w, [&](bool) { ++clicks; });
+    header->checkBox->setCheckState(Qt::PartiallyChecked);
+    header->checkBox->click();
+    EXPECT_EQ(header->checkBox->checkState(), Qt::Checked);
+    EXPECT_EQ(clicks, 1);
+
+    EXPECT_TRUE(CustomHeader::boxStyleSheet(1.0f).contains(QStringLiteral(":/images/Resources/96-DPI/img_SelectCheckBox.png")));
+    EXPECT_TRUE(CustomHeader::boxStyleSheet(1.25f).contains(QStringLiteral("120-DPI/img_PartiallyCheckBox.png")));
+    EXPECT_TRUE(CustomHeader::boxStyleSheet(1.1f).isEmpty());
+
+    ASSERT_NE(w->mainSplitter, nullptr);
+    ASSERT_GE(w->mainSplitter->count(), 2);
+    EXPECT_EQ(w->mainSplitter->orientation(), Qt::Horizontal);
+    QSplitterHandle* handle = w->mainSplitter->handle(1);
+    ASSERT_NE(qobject_cast<MacSplitterHandle*>(handle), nullptr);
+    EXPECT_EQ(handle->sizeHint().width(), 1);
 }
