@@ -11,6 +11,7 @@
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
+#include "widgets/language.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 #include "widgets/slide_switch.h"
@@ -69,6 +70,22 @@ QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
 
 } // namespace
 
+QSize ScanResults::PhaseMessageSize(ui::Language lang, bool preview)
+{
+    switch (lang) {
+    case ui::Language::French:
+        return preview ? QSize(550, 60) : QSize(700, 60);
+    case ui::Language::German:
+        return preview ? QSize(535, 60) : QSize(670, 60);
+    case ui::Language::Italian:
+        return preview ? QSize(550, 60) : QSize(732, 60);
+    case ui::Language::Spanish:
+        return preview ? QSize(550, 60) : QSize(720, 60);
+    default:
+        return preview ? QSize(550, 40) : QSize(650, 40);
+    }
+}
+
 void ScanResults::InstallRunningPreview()
 {
     previewThread = std::make_unique<QPreviewThread>(&extractRunningPreview);
@@ -120,6 +137,7 @@ void ScanResults::OnSetSliderImage()
         if (!on)
             fileList->hide();
         phaseLabel->show();
+        scanInfoLabel->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
     } else {
         previewFrame->setVisible(on);
         fileList->show();

@@ -25,6 +25,7 @@
 #include "preview/pdf_pages.h"
 #include "results/preview_extraction.h"
 #include "results/preview_thread.h"
+#include "widgets/language.h"
 #include "results/list_fill.h"
 #include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
@@ -846,6 +847,11 @@ public Q_SLOTS:
     // The preview switch settled: the setting, the switch's own picture,
     // caption and style, and the layout of the scan or result view.
     void OnSetSliderImage();
+
+public:
+    // The phase message's size (96-DPI pixels) during a scan, by language
+    // and the switch's side.
+    static QSize PhaseMessageSize(ui::Language lang, bool preview);
 
 private:
     void InstallRunningPreview();

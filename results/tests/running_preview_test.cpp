@@ -201,6 +201,7 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_FALSE(w->fileList->isVisible()) << "the list stays hidden while the scan runs";
         EXPECT_EQ(w->lookingForHeading->isVisible(), !c.on);
         EXPECT_EQ(w->previewSwitchLabel->text(), c.on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
+        EXPECT_EQ(w->scanInfoLabel->size(), ScanResults::PhaseMessageSize(ui::tableLanguage(), c.on));
         EXPECT_EQ(w->lookingInValue->toolTip(), longPath);
         EXPECT_TRUE(w->lookingInValue->text().endsWith(QChar(0x2026))) << w->lookingInValue->text().toStdString();
     }
@@ -213,6 +214,23 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_EQ(setting(), c.on);
         EXPECT_EQ(w->previewFrame->isVisible(), c.on);
         EXPECT_TRUE(w->fileList->isVisible()) << "the list stays after the scan";
+    }
+}
+
+TEST(PhaseMessageSize, FollowsLanguageAndSide)
+{
+    const struct {
+        ui::Language lang;
+        QSize off;
+        QSize on;
+    } cases[] = {
+        {ui::Language::English, {650, 40}, {550, 40}}, {ui::Language::French, {700, 60}, {550, 60}},
+        {ui::Language::German, {670, 60}, {535, 60}},  {ui::Language::Italian, {732, 60}, {550, 60}},
+        {ui::Language::Spanish, {720, 60}, {550, 60}}, {ui::Language::Japanese, {650, 40}, {550, 40}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScanResults::PhaseMessageSize(c.lang, false), c.off);
+        EXPECT_EQ(ScanResults::PhaseMessageSize(c.lang, true), c.on);
     }
 }
 
