@@ -74,6 +74,9 @@ protected:
         QObject::connect(
             w->previewThread.get(), &QPreviewThread::SetPixmap, w,
             [this](const QImage&) { workerNice.store(platform::CurrentThreadNiceValue()); }, Qt::DirectConnection);
+        QObject::connect(
+            w->previewThread.get(), &QPreviewThread::SetPixmap, w,
+            [this](const QImage& image) { received.push_back(image.size()); }, Qt::QueuedConnection);
         return w;
     }
 
@@ -88,6 +91,7 @@ protected:
     std::vector<QString> requested;
     std::set<int> modes;
     std::atomic<int> workerNice{-100};
+    std::vector<QSize> received;   // on the GUI thread
 };
 
 TEST_F(RunningPreviewTest, PhotosOfAFatScanAreShownWhileItRunsOneAtATime)
@@ -117,10 +121,34 @@ TEST_F(RunningPreviewTest, PhotosOfAFatScanAreShownWhileItRunsOneAtATime)
     EXPECT_GE(sent, 1u);
     EXPECT_EQ(sent + w->previewThread->requestsDropped(), requested.size())
         << "each request was either shown or dropped while another ran";
-    const QImage shown = w->previewLabel->pixmap().toImage();
-    EXPECT_EQ(shown.size(), QSize(64, 48));
-    EXPECT_EQ(w->previewLabel->alignment(), Qt::AlignCenter);
+    ASSERT_EQ(received.size(), sent) << "every picture reached the window";
+    EXPECT_EQ(received.front(), QSize(64, 48));
     EXPECT_GT(workerNice.load(), platform::CurrentThreadNiceValue()) << "the worker runs below the GUI thread";
+    EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
+}
+
+TEST_F(RunningPreviewTest, PhotosOfAnNtfsScanAreShownThroughTheNtfsReader)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("convert");
+    std::map<QString, QByteArray> files;
+    files[QStringLiteral("/first.txt")] = QByteArray(100, 't');
+    for (int i = 0; i < 30; ++i)
+        files[QStringLiteral("/shot%1.jpg").arg(i)] = photo(48 + i, 36);
+    ASSERT_TRUE(chooseImage(makeNtfs(QStringLiteral("photos-ntfs.img"), files)));
+
+    ScanResults* w = window();
+    scanToEnd(w);
+    settle(w);
+    std::lock_guard lock(requestMutex);
+    EXPECT_FALSE(requested.empty());
+    EXPECT_EQ(modes, std::set<int>{kScannerNtfs});
+    EXPECT_GE(w->previewThread->picturesSent(), 1u);
+    EXPECT_EQ(w->previewThread->picturesSent() + w->previewThread->requestsDropped(), requested.size());
+    ASSERT_EQ(received.size(), w->previewThread->picturesSent());
+    for (const QSize& size : received)
+        EXPECT_EQ(size.height(), 36);
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
 
@@ -205,6 +233,17 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_EQ(w->lookingInValue->toolTip(), longPath);
         EXPECT_TRUE(w->lookingInValue->text().endsWith(QChar(0x2026))) << w->lookingInValue->text().toStdString();
     }
+
+    // A picture of the worker, scaled into the box of the scale.
+    app.ui.DpiScale = 1.25f;
+    QImage picture(1000, 500, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    w->previewLabel->setText(QStringLiteral("old"));
+    w->GetRunningPreview(picture);
+    EXPECT_EQ(w->previewLabel->pixmap().size(), QSize(410, 205));
+    EXPECT_TRUE(w->previewLabel->text().isEmpty());
+    EXPECT_EQ(w->previewLabel->alignment(), Qt::AlignCenter);
+    app.ui.DpiScale = 1.0f;
 
     app.scan.ScanInProgress = 0;
     for (const auto& c : cases) {
