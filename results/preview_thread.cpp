@@ -67,6 +67,7 @@ bool QPreviewThread::requestLocked(const FoundEntrySnapshot& entry, int mode)
 void QPreviewThread::run()
 {
     platform::LowerCurrentThreadPriority(kNiceSteps);
+    m_nice.store(platform::CurrentThreadNiceValue());
     const QString extracted = m_path;
     QString path = extracted;
     if (m_convert.load() && preview::IsConvertibleImageFile(m_name))

@@ -60,6 +60,8 @@ public:
     std::uint32_t picturesSent() const { return m_sent.load(); }
     std::uint32_t requestsDropped() const { return m_dropped.load(); }
     bool previewRunning() const { return m_running.load(); }
+    // The worker's nice value in its last run (0 before the first).
+    int workerNiceValue() const { return m_nice.load(); }
 
 Q_SIGNALS:
     void SetPixmap(QImage image);
@@ -80,6 +82,7 @@ private:
     std::atomic<bool> m_convert{false};
     std::atomic<std::uint32_t> m_sent{0};
     std::atomic<std::uint32_t> m_dropped{0};
+    std::atomic<int> m_nice{0};
     // Written by a request before start(), read by run().
     QString m_path;
     QString m_name;

@@ -73,9 +73,6 @@ protected:
             Qt::DirectConnection);
         QObject::connect(
             w->previewThread.get(), &QPreviewThread::SetPixmap, w,
-            [this](const QImage&) { workerNice.store(platform::CurrentThreadNiceValue()); }, Qt::DirectConnection);
-        QObject::connect(
-            w->previewThread.get(), &QPreviewThread::SetPixmap, w,
             [this](const QImage& image) { received.push_back(image.size()); }, Qt::QueuedConnection);
         return w;
     }
@@ -90,7 +87,6 @@ protected:
     std::mutex requestMutex;
     std::vector<QString> requested;
     std::set<int> modes;
-    std::atomic<int> workerNice{-100};
     std::vector<QSize> received;   // on the GUI thread
 };
 
@@ -123,7 +119,7 @@ TEST_F(RunningPreviewTest, PhotosOfAFatScanAreShownWhileItRunsOneAtATime)
         << "each request was either shown or dropped while another ran";
     ASSERT_EQ(received.size(), sent) << "every picture reached the window";
     EXPECT_EQ(received.front(), QSize(64, 48));
-    EXPECT_GT(workerNice.load(), platform::CurrentThreadNiceValue()) << "the worker runs below the GUI thread";
+    EXPECT_GT(w->previewThread->workerNiceValue(), platform::CurrentThreadNiceValue()) << "the worker runs below the GUI thread";
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
 
