@@ -77,6 +77,16 @@ protected:
         return w;
     }
 
+    // `count` copies of one photo named by `pattern` (%1: a three-digit number).
+    std::map<QString, QByteArray> photos(int count, int width, int height, const QString& pattern)
+    {
+        const QByteArray data = photo(width, height);
+        std::map<QString, QByteArray> files;
+        for (int i = 0; i < count; ++i)
+            files[pattern.arg(i, 3, 10, QLatin1Char('0'))] = data;
+        return files;
+    }
+
     void settle(ScanResults* w)
     {
         ASSERT_TRUE(waitFor([&] { return !w->previewThread->previewRunning(); }));
@@ -95,10 +105,7 @@ TEST_F(RunningPreviewTest, PhotosOfAFatScanAreShownWhileItRunsOneAtATime)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("convert");
-    const QByteArray small = photo(64, 48);
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 300; ++i)
-        files[QStringLiteral("Photos/p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))] = small;
+    std::map<QString, QByteArray> files = photos(300, 64, 48, QStringLiteral("Photos/p%1.jpg"));
     // One byte over the cap is never asked for; the cap itself may be.
     QByteArray over = photo(80, 60);
     over.append(QByteArray(2'097'153 - over.size(), '\0'));
@@ -154,11 +161,7 @@ TEST_F(RunningPreviewTest, WithTheSwitchOffNothingIsRequested)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("convert");
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), false);
-    const QByteArray small = photo(32, 32);
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 20; ++i)
-        files[QStringLiteral("p%1.jpg").arg(i)] = small;
-    ASSERT_TRUE(chooseImage(makeFat(QStringLiteral("off.img"), {}, files)));
+    ASSERT_TRUE(chooseImage(makeFat(QStringLiteral("off.img"), {}, photos(20, 32, 32, QStringLiteral("p%1.jpg")))));
     ScanResults* w = window();
     scanToEnd(w);
     settle(w);
@@ -171,11 +174,7 @@ TEST_F(RunningPreviewTest, AWindowReplacedDuringAScanEndsItsPreviewCleanly)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("convert");
-    const QByteArray small = photo(40, 30);
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 200; ++i)
-        files[QStringLiteral("p%1.jpg").arg(i)] = small;
-    ASSERT_TRUE(chooseImage(makeFat(QStringLiteral("replace.img"), {}, files)));
+    ASSERT_TRUE(chooseImage(makeFat(QStringLiteral("replace.img"), {}, photos(200, 40, 30, QStringLiteral("p%1.jpg")))));
     ScanResults* old = window();
     old->StartSourceScan();
     EXPECT_TRUE(waitFor([&] {
