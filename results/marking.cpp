@@ -7,6 +7,7 @@
 #include "results/marking_control.h"
 #include "results/scan_results.h"
 #include "results/search_box.h"
+#include "widgets/custom_header.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
 #include "widgets/wait_dialogs.h"
@@ -22,16 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// The header check box: a click only checks or unchecks it; the partial
-// state is set by the program.
-class HeaderCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
-};
 
 // What the trees' key handlers ask of the window.
 class MarkingActions : public QObject, public ResultViewActions {
@@ -189,11 +180,17 @@ void ScanResults::InstallMarkingAndSearch()
     m_marking = std::make_unique<results::Marking>(GlobalAppInstance(), *m_markingLink);
     InstallDeletedListBuild();
     if (fileList && !headerCheckBox) {
-        auto* box = new HeaderCheckBox(fileList->header());
+        QCheckBox* box = nullptr;
+        if (auto* header = qobject_cast<CustomHeader*>(fileList->header())) {
+            box = header->checkBox;
+        } else {
+            box = new HeaderSelectBox(fileList->header());
+            box->setFocusPolicy(Qt::NoFocus);
+            box->move(ui::scaled(4),
+                      std::max(0, (fileList->header()->sizeHint().height() - box->sizeHint().height()) / 2));
+        }
         box->setObjectName(QStringLiteral("headerCheckBox"));
-        box->setFocusPolicy(Qt::NoFocus);
         box->setCheckState(Qt::Checked);
-        box->move(ui::scaled(4), std::max(0, (fileList->header()->sizeHint().height() - box->sizeHint().height()) / 2));
         headerCheckBox = box;
         connect(box, &QCheckBox::clicked, this, &ScanResults::OnHeaderCheckBoxClicked);
     }

@@ -164,6 +164,7 @@ ScanResults::ScanResults(QWidget* parent)
     ConnectSignals();
     InstallMarkingAndSearch();
     InstallPreviewExtraction();
+    InstallRunningPreview();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(tr("Quorvex Data Recovery"));
     app.ui.ResultWindowGeometry = geometry();
@@ -176,6 +177,11 @@ ScanResults::~ScanResults()
     // The engines are shared by the process: a worker still running must
     // have returned before the window (and its workers) go.
     StopAndWaitForScan();
+    // No photo of a later scan reaches this window's worker; a preview
+    // being made ends before the window goes.
+    disconnect(m_runningPreviewConnection);
+    if (previewThread)
+        previewThread->close();
     // A saving pass ends (answered "abort") while its answerer still exists.
     EndSavingPass();
     savingThread.reset();
@@ -363,6 +369,8 @@ void ScanResults::PrepareScanView()
     ShowScanningTexts();
     ApplyScanLayout(PreviewDuringScanning());
     lookingInValue->clear();
+    previewThread->setConvertPreview(
+        platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
 }
 
 void ScanResults::PrepareDeepScanView()
@@ -392,6 +400,9 @@ void ScanResults::DeleteChildWidgets()
     for (const auto& w : scanWorkers)
         disconnect(w.get(), nullptr, this, nullptr);
     m_scanControl->disconnectWorkers();
+    disconnect(m_runningPreviewConnection);
+    if (previewThread)
+        disconnect(previewThread.get(), nullptr, this, nullptr);
     m_scanControl->view().setWidgets({});
     CancelMarkingWork();
     m_filler.reset();

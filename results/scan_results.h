@@ -24,6 +24,8 @@
 #include "results/marking_control.h"
 #include "preview/pdf_pages.h"
 #include "results/preview_extraction.h"
+#include "results/preview_thread.h"
+#include "widgets/language.h"
 #include "results/list_fill.h"
 #include "results/result_view_control.h"
 #include "results/result_tree_filler.h"
@@ -833,6 +835,27 @@ private:
     std::unique_ptr<preview::PdfPages> m_pdfPages;
 
 public:
+    // running_preview.cpp: the preview during scanning and the switch.
+    // The worker that shows found photos while a scan runs.
+    std::unique_ptr<QPreviewThread> previewThread;
+
+public Q_SLOTS:
+    // Shows a picture of the preview worker scaled into the preview label.
+    void GetRunningPreview(QImage image);
+    // A photo the HFS+ scanner or the scan-information loader found.
+    void OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString& name);
+    // The preview switch settled: the setting, the switch's own picture,
+    // caption and style, and the layout of the scan or result view.
+    void OnSetSliderImage();
+
+public:
+    // The phase message's size (96-DPI pixels) during a scan, by language
+    // and the switch's side.
+    static QSize PhaseMessageSize(ui::Language lang, bool preview);
+
+private:
+    void InstallRunningPreview();
+    QMetaObject::Connection m_runningPreviewConnection;
 
 private:
     class PreviewLink;

@@ -14,6 +14,7 @@
 #include "widgets/language.h"
 #include "widgets/mac_splitter.h"
 #include "widgets/message_dialogs.h"
+#include "widgets/custom_header.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/round_graphs.h"
 #include "widgets/scaling.h"
@@ -203,6 +204,7 @@ void ScanResults::BuildLeftTree()
 void ScanResults::BuildFileList()
 {
     fileList = new MyRightTreeWidget(this);
+    fileList->setHeader(new CustomHeader(fileList));
     fileList->setColumnCount(17);
     const QString eleven(11, QLatin1Char(' '));
     const QString one(1, QLatin1Char(' '));

@@ -6,6 +6,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/common/scan_signal_relay.h"
 #include "engines/registry/engine_table.h"
+#include "platform/thread_priority.h"
 #include "results/store/found_entry_store.h"
 
 ScanWorkerThread::ScanWorkerThread(std::uint8_t family, QObject* parent) : QThread(parent), m_family(family)
@@ -92,6 +93,8 @@ void ScanWorkerThread::run()
     // Pairs with the release store in StartScan: everything the GUI thread
     // prepared before the start is visible to this run.
     (void)busy();
+    // Below the GUI thread, above the preview worker.
+    platform::LowerCurrentThreadPriority(kScanWorkerNiceSteps);
     GlobalApp& app = GlobalAppInstance();
     app.scan.ScanInProgress = 1;
     std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;

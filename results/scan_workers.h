@@ -28,6 +28,9 @@ class ScanSignalRelay;
 class ScanWorkerThread : public QThread {
     Q_OBJECT
 public:
+    // How far a scan worker lowers its own priority (nice steps) when it
+    // starts; the preview worker goes lower still.
+    static constexpr int kScanWorkerNiceSteps = 5;
     // The worker of a family (FileSystemKind); its row is looked up at each
     // start, so a row registered later is found.
     explicit ScanWorkerThread(std::uint8_t family, QObject* parent = nullptr);

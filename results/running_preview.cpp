@@ -1,0 +1,161 @@
+// The preview during scanning (the worker, its requests from the store and
+// the pictures it sends back) and the preview switch of the results window.
+#include "core/global_app.h"
+#include "core/drive_records.h"
+#include "engines/common/scan_engine.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "engines/registry/engine_table.h"
+#include "platform/settings_store.h"
+#include "preview/preview_images.h"
+#include "preview/preview_readers.h"
+#include "results/preview_thread.h"
+#include "results/scan_results.h"
+#include "results/store/found_entry_store.h"
+#include "widgets/language.h"
+#include "widgets/result_tree_widgets.h"
+#include "widgets/scaling.h"
+#include "widgets/slide_switch.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+ScanEngine* engineOf(std::uint8_t family)
+{
+    const engines::EngineRow* row = engines::rowForFamily(family);
+    return row && row->engine ? row->engine() : nullptr;
+}
+
+// The copy of a found photo, made on the thread of the scan that found it
+// (the only thread that reads through the scan's engine meanwhile).
+QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
+{
+    GlobalApp& app = GlobalAppInstance();
+    preview::ReaderHooks hooks;
+    hooks.stopRequested = [&app] { return app.scan.StopRequested.load() != 0; };
+    const preview::EntryCopy copy{entry.record, entry.name.trimmed()};
+    const std::uint64_t count = entry.record.size;
+    preview::Extraction out;
+    switch (mode) {
+    case kScannerFat:
+        if (ScanEngine* engine = engineOf(kFamilyFat))
+            out = preview::ExtractFat(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
+        break;
+    case kScannerNtfs:
+        if (auto* engine = dynamic_cast<NTFileSys*>(engineOf(kFamilyNtfs)))
+            out = preview::ExtractNtfs(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
+        break;
+    case kScannerExFat:
+        if (ScanEngine* engine = engineOf(kFamilyExFat))
+            out = preview::ExtractExFat(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
+        break;
+    case kScannerExt:
+        if (ScanEngine* engine = engineOf(kFamilyExt))
+            out = preview::ExtractExt(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
+        break;
+    default:
+        // Optical and HFS sources have no reader here yet.
+        break;
+    }
+    if (!out.created) {
+        if (!out.path.isEmpty())
+            QFile::remove(out.path);
+        return {};
+    }
+    return out.path;
+}
+
+} // namespace
+
+QSize ScanResults::PhaseMessageSize(ui::Language lang, bool preview)
+{
+    switch (lang) {
+    case ui::Language::French:
+        return preview ? QSize(550, 60) : QSize(700, 60);
+    case ui::Language::German:
+        return preview ? QSize(535, 60) : QSize(670, 60);
+    case ui::Language::Italian:
+        return preview ? QSize(550, 60) : QSize(732, 60);
+    case ui::Language::Spanish:
+        return preview ? QSize(550, 60) : QSize(720, 60);
+    default:
+        return preview ? QSize(550, 40) : QSize(650, 40);
+    }
+}
+
+void ScanResults::InstallRunningPreview()
+{
+    previewThread = std::make_unique<QPreviewThread>(&extractRunningPreview);
+    previewThread->setConvertPreview(
+        platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
+    connect(previewThread.get(), &QPreviewThread::SetPixmap, this, &ScanResults::GetRunningPreview,
+            Qt::QueuedConnection);
+    // Direct: the request copies the photo on the scan's thread, between two
+    // of its entries; the requester outlives this window harmlessly.
+    if (m_store)
+        m_runningPreviewConnection = connect(m_store.get(), &FoundEntryStore::previewRequested, m_store.get(),
+                                             previewThread->requester(), Qt::DirectConnection);
+    connect(previewSwitch, &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
+}
+
+void ScanResults::GetRunningPreview(QImage image)
+{
+    if (!previewLabel || image.isNull())
+        return;
+    previewLabel->clear();
+    previewLabel->setAlignment(Qt::AlignCenter);
+    previewLabel->setPixmap(QPixmap::fromImage(preview::PreviewSizeLimit(image, GlobalAppInstance().ui.DpiScale)));
+    previewLabel->show();
+}
+
+void ScanResults::OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString&)
+{
+    if (previewThread)
+        previewThread->RequestPreview(entry, kScannerHfs);
+}
+
+void ScanResults::OnSetSliderImage()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const bool on = previewSwitch->value() >= 50;
+    const bool scanning = app.scan.ScanInProgress != 0;
+
+    // The setting, and the store's copy of it for the scan that runs, so
+    // that requests stop and start with the switch.
+    platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), on);
+    if (m_store) {
+        FoundEntryStore::ScanSettings s = m_store->scanSettings();
+        s.showPreviewDuringScanning = on;
+        m_store->setScanSettings(s);
+    }
+
+    if (scanning) {
+        ApplyScanLayout(on);
+        if (!on)
+            fileList->hide();
+        phaseLabel->show();
+        scanInfoLabel->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
+    } else {
+        previewFrame->setVisible(on);
+        fileList->show();
+        previewSwitchLabel->setText(on ? tr("Turn Off Preview") : tr("Turn On Preview"));
+        ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"),
+                         on ? QStringLiteral("img_TurnoffPreview.png") : QStringLiteral("img_TurnonPreview.png"));
+        previewSwitch->setValue(on ? 100 : 0);
+        app.ui.PreviewSwitchOn = on ? 1 : 0;
+        previewBarLayout->setColumnStretch(0, 0);
+        previewBarLayout->setColumnStretch(4, 1);
+        previewBar->setFixedHeight(ui::scaled(50));
+        scanStageLabel->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+        phaseLabel->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    }
+
+    // The "Looking In:" value again, in its new size and font.
+    if (scanning && lookingInValue) {
+        const QString full = lookingInValue->toolTip().isEmpty() ? lookingInValue->text() : lookingInValue->toolTip();
+        SetElidedText(lookingInValue, full);
+    }
+}
