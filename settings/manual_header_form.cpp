@@ -39,17 +39,17 @@ struct ManualTable {
 constexpr ManualTable kEnglishTable = {
     {10, 1, 107, 210},  {125, 10, 130, 20}, {260, 10, 160, 20},  {125, 40, 130, 20}, {260, 40, 160, 20},
     {125, 70, 130, 20}, {260, 70, 160, 20}, {125, 100, 130, 20}, {260, 100, 90, 20}, {353, 100, 66, 20},
-    {125, 122, 295, 16}, {125, 134, 130, 34}, {260, 140, 160, 20}, {125, 164, 130, 34}, {260, 170, 160, 20},
+    {125, 122, 295, 16}, {125, 135, 130, 30}, {260, 140, 160, 20}, {125, 165, 130, 30}, {260, 170, 160, 20},
 };
 constexpr ManualTable kGermanTable = {
     {10, 1, 107, 210},  {122, 10, 165, 20}, {289, 10, 131, 20},  {122, 40, 165, 20}, {289, 40, 131, 20},
     {122, 70, 165, 20}, {289, 70, 131, 20}, {122, 100, 165, 20}, {289, 100, 61, 20}, {353, 100, 66, 20},
-    {122, 122, 298, 16}, {122, 134, 165, 34}, {289, 140, 131, 20}, {122, 164, 165, 34}, {289, 170, 131, 20},
+    {122, 122, 298, 16}, {122, 135, 165, 30}, {289, 140, 131, 20}, {122, 165, 165, 30}, {289, 170, 131, 20},
 };
 constexpr ManualTable kFrenchTable = {
     {10, 1, 107, 210},  {122, 10, 165, 20}, {289, 10, 131, 20},  {122, 40, 165, 20}, {289, 40, 131, 20},
     {122, 70, 165, 20}, {289, 70, 131, 20}, {122, 100, 165, 20}, {289, 100, 61, 20}, {353, 100, 66, 20},
-    {122, 122, 298, 16}, {122, 134, 165, 34}, {289, 140, 131, 20}, {122, 164, 165, 34}, {289, 170, 131, 20},
+    {122, 122, 298, 16}, {122, 135, 165, 30}, {289, 140, 131, 20}, {122, 165, 165, 30}, {289, 170, 131, 20},
 };
 constexpr ManualTable kItalianTable = kFrenchTable;
 constexpr ManualTable kSpanishTable = kFrenchTable;
@@ -105,25 +105,25 @@ void ManuallyAddHeader::setupUi(QWidget* form)
     form->resize(kFormWidth, kFormHeight);
     ui::fillBackground(form, QColor(253, 253, 253));
 
-    SignatureLabel = makeLabel(form, "SignatureLabel", 9);
+    SignatureLabel = makeLabel(form, "SignatureLabel", 8);
     SignatureLabel->setWordWrap(true);
     SignatureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label_2 = makeLabel(form, "label_2", 9);
+    label_2 = makeLabel(form, "label_2", 8);
     SoftwareNameLineEdit = makeField<QLineEdit>(form, "SoftwareNameLineEdit");
-    label_4 = makeLabel(form, "label_4", 9);
+    label_4 = makeLabel(form, "label_4", 8);
     FileExtensionLineEdit = makeField<QLineEdit>(form, "FileExtensionLineEdit");
-    label_3 = makeLabel(form, "label_3", 9);
+    label_3 = makeLabel(form, "label_3", 8);
     GroupComboBox = makeField<QComboBox>(form, "GroupComboBox");
-    label_5 = makeLabel(form, "label_5", 9);
+    label_5 = makeLabel(form, "label_5", 8);
     MaxFileSizeLineEdit = makeField<QLineEdit>(form, "MaxFileSizeLineEdit");
     SizeComboBox = makeField<QComboBox>(form, "SizeComboBox");
     line = new QFrame(form);
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    label_7 = makeLabel(form, "label_7", 9);
+    label_7 = makeLabel(form, "label_7", 8);
     HeaderLineEdit = makeField<QLineEdit>(form, "HeaderLineEdit");
-    label_9 = makeLabel(form, "label_9", 9);
+    label_9 = makeLabel(form, "label_9", 8);
     AtOffsetLineEdit = makeField<QLineEdit>(form, "AtOffsetLineEdit");
     retranslateUi(form);
 }

@@ -1987,7 +1987,7 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using &apos;Add&apos; button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Um einen neuen Dateityp hinzuzufügen, fügen Sie mit &apos;Hinzufügen&apos; 10 oder mehr Beispieldateien hinzu. Die Software ermittelt die Dateisignatur für Sie.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fügen Sie mit &apos;Hinzufügen&apos; 10 oder mehr Beispieldateien des neuen Dateityps hinzu. Die Software ermittelt die Signatur selbst.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Add</source>
@@ -2016,9 +2016,9 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <source>Specify signature by entering header (maximum of 8 bytes - Ex: 01 ff 0c d1 f4 00 03 05) in hexadecimal format.
 
 Also specify its corresponding offset (between 0 and 511) in decimal format.</source>
-        <translation>Geben Sie die Signatur als Header im Hexadezimalformat ein (höchstens 8 Byte, z. B. 01 ff 0c d1 f4 00 03 05).
+        <translation>Geben Sie die Signatur als Header in hexadezimaler Form ein (höchstens 8 Byte, z. B. 01 ff 0c d1 f4 00 03 05).
 
-Geben Sie außerdem ihren Offset (zwischen 0 und 511) im Dezimalformat an.</translation>
+Geben Sie auch ihren Offset (0 bis 511) dezimal an.</translation>
     </message>
     <message>
         <source>Software Name</source>
@@ -2090,7 +2090,7 @@ Beachten Sie die Hinweise links.</translation>
     <name>SignatureGroups</name>
     <message>
         <source>Application Files</source>
-        <translation>Anwendungsdateien</translation>
+        <translation>Anwendungen</translation>
     </message>
     <message>
         <source>Document</source>

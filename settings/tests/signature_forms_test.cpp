@@ -11,6 +11,7 @@
 #include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 #include "widget_fixture.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
@@ -393,7 +394,7 @@ TEST_F(SignatureForms, ManualFormRetranslatesAndTakesTheLanguagesTable)
     form.GroupComboBox->setCurrentIndex(3);
     setLanguage(ui::Language::German);
     EXPECT_EQ(form.label_2->text(), QStringLiteral("Softwarename"));
-    EXPECT_EQ(form.GroupComboBox->itemText(0), QStringLiteral("Anwendungsdateien"));
+    EXPECT_EQ(form.GroupComboBox->itemText(0), QStringLiteral("Anwendungen"));
     EXPECT_TRUE(form.SoftwareNameLineEdit->text().isEmpty());
     EXPECT_EQ(form.FileExtensionLineEdit->text(), QStringLiteral("qx1"));
     EXPECT_EQ(form.GroupComboBox->currentIndex(), 0);
@@ -768,6 +769,9 @@ TEST_F(SignatureForms, Render)
             for (QLabel* l : {form.label_2, form.label_4, form.label_3, form.label_5})
                 EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
                     << l->text().toStdString() << " " << dpi;
+            // The instructions end inside the form.
+            EXPECT_LE(form.SignatureLabel->y() + ui::textSizeNeeded(form.SignatureLabel).height(), form.height())
+                << code.toStdString() << " " << dpi;
         }
         {
             AddHeaderAdvancedWdgt form;
@@ -778,6 +782,7 @@ TEST_F(SignatureForms, Render)
             for (QLabel* l : {form.label_3, form.label_2})
                 EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
                     << l->text().toStdString() << " " << dpi;
+            EXPECT_LE(ui::textSizeNeeded(form.label).height(), form.label->height()) << code.toStdString() << " " << dpi;
         }
     }
 }
