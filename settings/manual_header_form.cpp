@@ -1,6 +1,7 @@
 #include "settings/manual_header_form.h"
 
 #include "core/global_app.h"
+#include "settings/add_form_parts.h"
 #include "settings/signature_catalogue.h"
 #include "settings/signature_derivation.h"
 #include "widgets/dialog_parts.h"
@@ -29,65 +30,33 @@ constexpr int kFormHeight = 208;
 
 // One language's places, in 96-DPI pixels.
 struct ManualTable {
-    ui::Rect96 signature, nameLabel, name, extLabel, ext, groupLabel, group, sizeLabel, size, unit, line,
-        headerLabel, header, offsetLabel, offset;
+    ui::Rect96 signature, nameLabel, name, extLabel, ext, groupLabel, group, sizeLabel, size, unit, line, headerLabel,
+        header, offsetLabel, offset;
 };
 
 // English: the instructions on the left, labels from x 125, the input column
 // from x 260, 160 wide. The languages with longer labels move the column to
 // x 289 and narrow it to 131.
 constexpr ManualTable kEnglishTable = {
-    {10, 1, 107, 210},  {125, 10, 130, 20}, {260, 10, 160, 20},  {125, 40, 130, 20}, {260, 40, 160, 20},
-    {125, 70, 130, 20}, {260, 70, 160, 20}, {125, 100, 130, 20}, {260, 100, 90, 20}, {353, 100, 66, 20},
+    {10, 1, 107, 210},   {125, 10, 130, 20},  {260, 10, 160, 20},  {125, 40, 130, 20},  {260, 40, 160, 20},
+    {125, 70, 130, 20},  {260, 70, 160, 20},  {125, 100, 130, 20}, {260, 100, 90, 20},  {353, 100, 66, 20},
     {125, 122, 295, 16}, {125, 135, 130, 30}, {260, 140, 160, 20}, {125, 165, 130, 30}, {260, 170, 160, 20},
 };
 constexpr ManualTable kGermanTable = {
-    {10, 1, 107, 210},  {122, 10, 165, 20}, {289, 10, 131, 20},  {122, 40, 165, 20}, {289, 40, 131, 20},
-    {122, 70, 165, 20}, {289, 70, 131, 20}, {122, 100, 165, 20}, {289, 100, 61, 20}, {353, 100, 66, 20},
+    {10, 1, 107, 210},   {122, 10, 165, 20},  {289, 10, 131, 20},  {122, 40, 165, 20},  {289, 40, 131, 20},
+    {122, 70, 165, 20},  {289, 70, 131, 20},  {122, 100, 165, 20}, {289, 100, 61, 20},  {353, 100, 66, 20},
     {122, 122, 298, 16}, {122, 135, 165, 30}, {289, 140, 131, 20}, {122, 165, 165, 30}, {289, 170, 131, 20},
 };
-constexpr ManualTable kFrenchTable = {
-    {10, 1, 107, 210},  {122, 10, 165, 20}, {289, 10, 131, 20},  {122, 40, 165, 20}, {289, 40, 131, 20},
-    {122, 70, 165, 20}, {289, 70, 131, 20}, {122, 100, 165, 20}, {289, 100, 61, 20}, {353, 100, 66, 20},
-    {122, 122, 298, 16}, {122, 135, 165, 30}, {289, 140, 131, 20}, {122, 165, 165, 30}, {289, 170, 131, 20},
-};
+constexpr ManualTable kFrenchTable = kGermanTable;
 constexpr ManualTable kItalianTable = kFrenchTable;
 constexpr ManualTable kSpanishTable = kFrenchTable;
 constexpr ManualTable kChineseTable = kEnglishTable;
 constexpr ManualTable kJapaneseTable = kEnglishTable;
 
-const ManualTable& tableFor(ui::Language lang)
-{
-    switch (lang) {
-    case ui::Language::German:
-        return kGermanTable;
-    case ui::Language::French:
-        return kFrenchTable;
-    case ui::Language::Italian:
-        return kItalianTable;
-    case ui::Language::Spanish:
-        return kSpanishTable;
-    case ui::Language::Chinese:
-        return kChineseTable;
-    case ui::Language::Japanese:
-        return kJapaneseTable;
-    case ui::Language::English:
-        break;
-    }
-    return kEnglishTable;
-}
+const addform::LanguageTables<ManualTable> kManualTables = {kEnglishTable, kGermanTable,  kFrenchTable,  kItalianTable,
+                                                            kSpanishTable, kChineseTable, kJapaneseTable};
 
-QLabel* makeLabel(QWidget* form, const char* name, int points)
-{
-    auto* l = new QLabel(form);
-    l->setObjectName(QLatin1String(name));
-    l->setFont(ui::uiFont(QStringLiteral("Segoe UI"), points));
-    ui::setTextColours(l, QColor(1, 1, 1));
-    return l;
-}
-
-template <typename T>
-T* makeField(QWidget* form, const char* name)
+template <typename T> T* makeField(QWidget* form, const char* name)
 {
     auto* w = new T(form);
     w->setObjectName(QLatin1String(name));
@@ -105,25 +74,25 @@ void ManuallyAddHeader::setupUi(QWidget* form)
     form->resize(kFormWidth, kFormHeight);
     ui::fillBackground(form, QColor(253, 253, 253));
 
-    SignatureLabel = makeLabel(form, "SignatureLabel", 8);
+    SignatureLabel = addform::makeLabel(form, "SignatureLabel", 8);
     SignatureLabel->setWordWrap(true);
     SignatureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label_2 = makeLabel(form, "label_2", 8);
+    label_2 = addform::makeLabel(form, "label_2", 8);
     SoftwareNameLineEdit = makeField<QLineEdit>(form, "SoftwareNameLineEdit");
-    label_4 = makeLabel(form, "label_4", 8);
+    label_4 = addform::makeLabel(form, "label_4", 8);
     FileExtensionLineEdit = makeField<QLineEdit>(form, "FileExtensionLineEdit");
-    label_3 = makeLabel(form, "label_3", 8);
+    label_3 = addform::makeLabel(form, "label_3", 8);
     GroupComboBox = makeField<QComboBox>(form, "GroupComboBox");
-    label_5 = makeLabel(form, "label_5", 8);
+    label_5 = addform::makeLabel(form, "label_5", 8);
     MaxFileSizeLineEdit = makeField<QLineEdit>(form, "MaxFileSizeLineEdit");
     SizeComboBox = makeField<QComboBox>(form, "SizeComboBox");
     line = new QFrame(form);
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    label_7 = makeLabel(form, "label_7", 8);
+    label_7 = addform::makeLabel(form, "label_7", 8);
     HeaderLineEdit = makeField<QLineEdit>(form, "HeaderLineEdit");
-    label_9 = makeLabel(form, "label_9", 8);
+    label_9 = addform::makeLabel(form, "label_9", 8);
     AtOffsetLineEdit = makeField<QLineEdit>(form, "AtOffsetLineEdit");
     retranslateUi(form);
 }
@@ -131,7 +100,8 @@ void ManuallyAddHeader::setupUi(QWidget* form)
 void ManuallyAddHeader::retranslateUi(QWidget* form)
 {
     form->setWindowTitle(QCoreApplication::translate("ManuallyAddHeader", "Quorvex Data Recovery"));
-    SignatureLabel->setText(QCoreApplication::translate("ManuallyAddHeader", 
+    SignatureLabel->setText(QCoreApplication::translate(
+        "ManuallyAddHeader",
         "Specify signature by entering header (maximum of 8 bytes - Ex: 01 ff 0c d1 f4 00 03 05) in hexadecimal "
         "format.\n\nAlso specify its corresponding offset (between 0 and 511) in decimal format."));
     label_2->setText(QCoreApplication::translate("ManuallyAddHeader", "Software Name"));
@@ -148,10 +118,14 @@ void FillGroupCombo(QComboBox* combo)
 {
     // Index i is catalogue group i + 1 (SignatureGroupForListIndex).
     static const char* const kGroups[] = {
-        QT_TRANSLATE_NOOP("SignatureGroups", "Application Files"), QT_TRANSLATE_NOOP("SignatureGroups", "Document"),
-        QT_TRANSLATE_NOOP("SignatureGroups", "Video"),             QT_TRANSLATE_NOOP("SignatureGroups", "Text"),
-        QT_TRANSLATE_NOOP("SignatureGroups", "Audio"),             QT_TRANSLATE_NOOP("SignatureGroups", "Photos"),
-        QT_TRANSLATE_NOOP("SignatureGroups", "Archive"),           QT_TRANSLATE_NOOP("SignatureGroups", "Miscellaneous"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Application Files"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Document"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Video"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Text"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Audio"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Photos"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Archive"),
+        QT_TRANSLATE_NOOP("SignatureGroups", "Miscellaneous"),
     };
     combo->clear();
     for (const char* g : kGroups)
@@ -169,9 +143,12 @@ bool DeclineDuplicateExtension(QWidget* parent)
     dlg.CancelButton->show();
     dlg.CancelButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
     ui::widenButtonsToText({dlg.ProceedButton, dlg.CancelButton});
-    writeMessage(dlg.textEdit, QCoreApplication::translate("ManuallyAddHeaderWdgt", "File extension already exists in the list."),
-                 QCoreApplication::translate("ManuallyAddHeaderWdgt", "If file signature is different from the one that already exists in the list, you can "
-                          "append the extension with new signature by clicking 'Add New File Type Anyway'."),
+    writeMessage(dlg.textEdit,
+                 QCoreApplication::translate("ManuallyAddHeaderWdgt", "File extension already exists in the list."),
+                 QCoreApplication::translate(
+                     "ManuallyAddHeaderWdgt",
+                     "If file signature is different from the one that already exists in the list, you can "
+                     "append the extension with new signature by clicking 'Add New File Type Anyway'."),
                  1);
     dlg.exec();
     return dlg.CancelButton->isChecked() && !dlg.ProceedButton->isChecked();
@@ -208,7 +185,7 @@ void ManuallyAddHeaderWdgt::fillCombos()
 
 void ManuallyAddHeaderWdgt::applyLanguageTable()
 {
-    const ManualTable& t = tableFor(ui::tableLanguage());
+    const ManualTable& t = kManualTables.current();
     ui::applyGeometryTable(this, kFormWidth, kFormHeight,
                            {{SignatureLabel, t.signature},
                             {label_2, t.nameLabel},
@@ -257,13 +234,15 @@ bool ManuallyAddHeaderWdgt::AddManualHeader()
         MaxFileSizeLineEdit->text().isEmpty() ? 0 : sigforms::SizeTextToKb(MaxFileSizeLineEdit->text(), megabytes);
 
     if (SoftwareNameLineEdit->text().isEmpty() || FileExtensionLineEdit->text().isEmpty() ||
-        AtOffsetLineEdit->text().isEmpty() || MaxFileSizeLineEdit->text().isEmpty() ||
-        HeaderLineEdit->text().isEmpty())
+        AtOffsetLineEdit->text().isEmpty() || MaxFileSizeLineEdit->text().isEmpty() || HeaderLineEdit->text().isEmpty())
         return refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please fill all the entries"), 1);
     if (sizeKb < kMinSignatureSizeKb || sizeKb > kMaxSignatureSizeKb)
-        return refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please enter file size between 1 KB and 2048 MB"), 1);
+        return refuse(
+            QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please enter file size between 1 KB and 2048 MB"), 1);
     if (headerInvalid)
-        return refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Invalid format of header.\nFollow instructions in left pane."), 2);
+        return refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt",
+                                                  "Invalid format of header.\nFollow instructions in left pane."),
+                      2);
 
     const QByteArray header = sigforms::DecodeHeaderText(HeaderLineEdit->text());
     bool offsetOk = false;

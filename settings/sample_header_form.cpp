@@ -1,6 +1,7 @@
 #include "settings/sample_header_form.h"
 
 #include "core/global_app.h"
+#include "settings/add_form_parts.h"
 #include "settings/manual_header_form.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/frameless.h"
@@ -34,51 +35,21 @@ struct SampleTable {
 // buttons, then the group and the average size. The languages with longer
 // labels give the labels more room and the fields less.
 constexpr SampleTable kEnglishTable = {
-    {5, 4, 401, 41},     {5, 48, 320, 112},   {335, 48, 81, 26},  {335, 80, 81, 26},  {5, 166, 130, 20},
-    {140, 166, 150, 20}, {5, 188, 130, 20},   {140, 188, 80, 20}, {224, 188, 66, 20},
+    {5, 4, 401, 41},     {5, 48, 320, 112}, {335, 48, 81, 26},  {335, 80, 81, 26},  {5, 166, 130, 20},
+    {140, 166, 150, 20}, {5, 188, 130, 20}, {140, 188, 80, 20}, {224, 188, 66, 20},
 };
 constexpr SampleTable kGermanTable = {
-    {5, 4, 411, 41},     {5, 48, 320, 112},   {335, 48, 81, 26},  {335, 80, 81, 26},  {5, 166, 175, 20},
-    {185, 166, 150, 20}, {5, 188, 175, 20},   {185, 188, 80, 20}, {269, 188, 66, 20},
+    {5, 4, 411, 41},     {5, 48, 320, 112}, {335, 48, 81, 26},  {335, 80, 81, 26},  {5, 166, 175, 20},
+    {185, 166, 150, 20}, {5, 188, 175, 20}, {185, 188, 80, 20}, {269, 188, 66, 20},
 };
-constexpr SampleTable kFrenchTable = {
-    {5, 4, 411, 41},     {5, 48, 320, 112},   {335, 48, 81, 26},  {335, 80, 81, 26},  {5, 166, 175, 20},
-    {185, 166, 150, 20}, {5, 188, 175, 20},   {185, 188, 80, 20}, {269, 188, 66, 20},
-};
+constexpr SampleTable kFrenchTable = kGermanTable;
 constexpr SampleTable kItalianTable = kFrenchTable;
 constexpr SampleTable kSpanishTable = kFrenchTable;
 constexpr SampleTable kChineseTable = kEnglishTable;
 constexpr SampleTable kJapaneseTable = kEnglishTable;
 
-const SampleTable& tableFor(ui::Language lang)
-{
-    switch (lang) {
-    case ui::Language::German:
-        return kGermanTable;
-    case ui::Language::French:
-        return kFrenchTable;
-    case ui::Language::Italian:
-        return kItalianTable;
-    case ui::Language::Spanish:
-        return kSpanishTable;
-    case ui::Language::Chinese:
-        return kChineseTable;
-    case ui::Language::Japanese:
-        return kJapaneseTable;
-    case ui::Language::English:
-        break;
-    }
-    return kEnglishTable;
-}
-
-QLabel* makeLabel(QWidget* form, const char* name)
-{
-    auto* l = new QLabel(form);
-    l->setObjectName(QLatin1String(name));
-    l->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 9));
-    ui::setTextColours(l, QColor(1, 1, 1));
-    return l;
-}
+const addform::LanguageTables<SampleTable> kSampleTables = {kEnglishTable, kGermanTable,  kFrenchTable,  kItalianTable,
+                                                            kSpanishTable, kChineseTable, kJapaneseTable};
 
 QPushButton* makeButton(QWidget* form, const char* name)
 {
@@ -99,16 +70,16 @@ void AdvancedAddHeader::setupUi(QWidget* form)
     form->resize(kFormWidth, kFormHeight);
     ui::fillBackground(form, QColor(253, 253, 253));
 
-    label = makeLabel(form, "label");
+    label = addform::makeLabel(form, "label", 9);
     label->setWordWrap(true);
     listWidget = new QListWidget(form);
     listWidget->setObjectName(QStringLiteral("listWidget"));
     AddButton = makeButton(form, "AddButton");
     ResetButton = makeButton(form, "ResetButton");
-    label_3 = makeLabel(form, "label_3");
+    label_3 = addform::makeLabel(form, "label_3", 9);
     GroupComboBox = new QComboBox(form);
     GroupComboBox->setObjectName(QStringLiteral("GroupComboBox"));
-    label_2 = makeLabel(form, "label_2");
+    label_2 = addform::makeLabel(form, "label_2", 9);
     lineEdit = new QLineEdit(form);
     lineEdit->setObjectName(QStringLiteral("lineEdit"));
     comboBox = new QComboBox(form);
@@ -119,8 +90,9 @@ void AdvancedAddHeader::setupUi(QWidget* form)
 void AdvancedAddHeader::retranslateUi(QWidget* form)
 {
     form->setWindowTitle(QCoreApplication::translate("AdvancedAddHeader", "Quorvex Data Recovery"));
-    label->setText(QCoreApplication::translate("AdvancedAddHeader", "<html><head/><body><p>To add a new file type add 10 or more sample files using 'Add' "
-                            "button. The software will identify the file signature for you.</p></body></html>"));
+    label->setText(QCoreApplication::translate(
+        "AdvancedAddHeader", "<html><head/><body><p>To add a new file type add 10 or more sample files using 'Add' "
+                             "button. The software will identify the file signature for you.</p></body></html>"));
     AddButton->setText(QCoreApplication::translate("AdvancedAddHeader", "Add"));
     ResetButton->setText(QCoreApplication::translate("AdvancedAddHeader", "Reset"));
     label_3->setText(QCoreApplication::translate("AdvancedAddHeader", "Select Group:"));
@@ -166,7 +138,7 @@ void AddHeaderAdvancedWdgt::fillCombos()
 
 void AddHeaderAdvancedWdgt::applyLanguageTable()
 {
-    const SampleTable& t = tableFor(ui::tableLanguage());
+    const SampleTable& t = kSampleTables.current();
     ui::applyGeometryTable(this, kFormWidth, kFormHeight,
                            {{label, t.label},
                             {listWidget, t.list},
@@ -192,11 +164,11 @@ void AddHeaderAdvancedWdgt::OnReset()
 void AddHeaderAdvancedWdgt::OnAdd()
 {
     // The platform's own dialog in English, Qt's (translated) one otherwise.
-    const QFileDialog::Options options = ui::tableLanguage() == ui::Language::English
-                                             ? QFileDialog::Options()
-                                             : QFileDialog::DontUseNativeDialog;
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, QCoreApplication::translate("AddHeaderAdvancedWdgt", "Select one or more files to open"),
-                                                             QStringLiteral("/home"), QString(), nullptr, options);
+    const QFileDialog::Options options =
+        ui::tableLanguage() == ui::Language::English ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, QCoreApplication::translate("AddHeaderAdvancedWdgt", "Select one or more files to open"),
+        QStringLiteral("/home"), QString(), nullptr, options);
     if (chosen.isEmpty())
         return;
     AddChosenFiles(chosen);
@@ -207,14 +179,25 @@ void AddHeaderAdvancedWdgt::AddChosenFiles(const QStringList& chosen)
     for (const QString& path : FilterSampleFiles(chosen))
         Q_EMIT AddItemInListWidget(path);
     if (RejectFlags.extensionMismatch)
-        ShowSmallMessage(QCoreApplication::translate("AddHeaderAdvancedWdgt", "Some files can't be processed because of file extension mismatch."), 2);
+        ShowSmallMessage(
+            QCoreApplication::translate("AddHeaderAdvancedWdgt",
+                                        "Some files can't be processed because of file extension mismatch."),
+            2);
     if (RejectFlags.alreadyInList)
-        ShowSmallMessage(QCoreApplication::translate("AddHeaderAdvancedWdgt", "Some files can't be processed because they already exist in the list."), 2);
+        ShowSmallMessage(
+            QCoreApplication::translate("AddHeaderAdvancedWdgt",
+                                        "Some files can't be processed because they already exist in the list."),
+            2);
     if (RejectFlags.tooSmall)
-        ShowSmallMessage(QCoreApplication::translate("AddHeaderAdvancedWdgt", "Some files can't be processed because their size is less than 256 bytes."), 2);
+        ShowSmallMessage(
+            QCoreApplication::translate("AddHeaderAdvancedWdgt",
+                                        "Some files can't be processed because their size is less than 256 bytes."),
+            2);
     if (RejectFlags.bundle)
-        ShowSmallMessage(QCoreApplication::translate("AddHeaderAdvancedWdgt", "The item you are trying to add is a bundle (folder that seems like a file) and "
-                                  "can't be added"),
+        ShowSmallMessage(QCoreApplication::translate(
+                             "AddHeaderAdvancedWdgt",
+                             "The item you are trying to add is a bundle (folder that seems like a file) and "
+                             "can't be added"),
                          2);
 }
 
@@ -277,9 +260,11 @@ bool AddHeaderAdvancedWdgt::SampleExtensionExists(const ::DerivedSignature& deri
 bool AddHeaderAdvancedWdgt::AddSampleHeader()
 {
     if (SampleFiles.size() < sigforms::kMinSamples) {
-        ShowMediumMessage(QString::number(sigforms::kMinSamples - SampleItemCount) + QLatin1Char(' ') +
-                              QCoreApplication::translate("AddHeaderAdvancedWdgt", "more sample files required."),
-                          QCoreApplication::translate("AddHeaderAdvancedWdgt", "You need to provide at least 10 sample files to add a new file header."));
+        ShowMediumMessage(
+            QString::number(sigforms::kMinSamples - SampleItemCount) + QLatin1Char(' ') +
+                QCoreApplication::translate("AddHeaderAdvancedWdgt", "more sample files required."),
+            QCoreApplication::translate("AddHeaderAdvancedWdgt",
+                                        "You need to provide at least 10 sample files to add a new file header."));
         return false;
     }
     ReadSampleHeads(SampleFiles);
@@ -288,11 +273,13 @@ bool AddHeaderAdvancedWdgt::AddSampleHeader()
     const int readable = static_cast<int>(SampleHeads.size());
     if (readable < sigforms::kMinSamples) {
         SampleHeads.clear();
-        ShowMediumMessage(QCoreApplication::translate("AddHeaderAdvancedWdgt", "Some sample files could not be read."),
-                          QCoreApplication::translate("AddHeaderAdvancedWdgt", "Only %1 of the %2 sample files could be read. You need to provide at least 10 "
-                                   "readable sample files to add a new file header.")
-                              .arg(readable)
-                              .arg(SampleFiles.size()));
+        ShowMediumMessage(
+            QCoreApplication::translate("AddHeaderAdvancedWdgt", "Some sample files could not be read."),
+            QCoreApplication::translate("AddHeaderAdvancedWdgt",
+                                        "Only %1 of the %2 sample files could be read. You need to provide at least 10 "
+                                        "readable sample files to add a new file header.")
+                .arg(readable)
+                .arg(SampleFiles.size()));
         return false;
     }
     std::uint32_t offset = 0;

@@ -170,8 +170,8 @@ std::vector<SampleHead> ReadSampleHeads(const QStringList& paths)
     return heads;
 }
 
-int CountMatchingHeads(const std::vector<SampleHead>& heads, const std::uint8_t* window, std::size_t first,
-                       int offset, int length)
+int CountMatchingHeads(const std::vector<SampleHead>& heads, const std::uint8_t* window, std::size_t first, int offset,
+                       int length)
 {
     int count = 0;
     for (std::size_t k = first; k < heads.size(); ++k)

@@ -80,13 +80,13 @@ bool ReadFileHead(const QString& path, std::uint8_t* buffer, int count);
 std::vector<SampleHead> ReadSampleHeads(const QStringList& paths);
 
 // How many heads from `first` on hold `window` (`length` bytes) at `offset`.
-int CountMatchingHeads(const std::vector<SampleHead>& heads, const std::uint8_t* window, std::size_t first,
-                       int offset, int length);
+int CountMatchingHeads(const std::vector<SampleHead>& heads, const std::uint8_t* window, std::size_t first, int offset,
+                       int length);
 
 struct CommonSignature {
     std::array<std::uint8_t, 8> bytes{};   // zero after `length`
-    int offset = 0;                        // 0 .. 13
-    int length = 0;                        // 3 .. 8
+    int offset = 0;   // 0 .. 13
+    int length = 0;   // 3 .. 8
 };
 
 // The first window, taken from the heads in order, that floor(n x 70 / 100)

@@ -3,6 +3,7 @@
 // deleted and their folder wiped, come back under "Raw Data" with the sizes
 // that the growth of a user signature gives.
 #include "core/global_app.h"
+#include "scratch_catalogue.h"
 #include "settings/sample_header_form.h"
 #include "tests/support/test_util.h"
 #include "widget_fixture.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -46,23 +48,18 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        app.product.SignatureFilePath = QStringLiteral(QDR_SIGNATURE_FILE);
-        app.product.UserSignatureFilePath = dir.filePath(QStringLiteral("data/FileSignatures.cfg"));
-        ASSERT_EQ(app.LoadSignatureFile().status, SignatureFileStatus::Ok);
+        catalogue = std::make_unique<ScratchCatalogue>();
+        ASSERT_TRUE(catalogue->loaded);
     }
     void TearDown() override
     {
-        app.product.SignatureFilePath.clear();
-        app.product.UserSignatureFilePath.clear();
-        app.store.SignatureList.clear();
-        app.store.ActiveSignatureList = nullptr;
+        catalogue.reset();
         WidgetTest::TearDown();
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString path(const QString& name) const { return catalogue->path(name); }
 
     GlobalApp& app = GlobalAppInstance();
-    QTemporaryDir dir;
+    std::unique_ptr<ScratchCatalogue> catalogue;
 };
 
 } // namespace
@@ -119,7 +116,8 @@ TEST_F(AddedSignatureScan, TheDeepScanCarvesTheAddedType)
               0)
         << log.constData();
     for (const QString& s : samples)
-        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, s, QStringLiteral("::")}, &log), 0)
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, s, QStringLiteral("::")}, &log),
+                  0)
             << log.constData();
     for (const QString& s : samples)
         ASSERT_EQ(testutil::run(QStringLiteral("mdel"),
@@ -158,11 +156,12 @@ TEST_F(AddedSignatureScan, TheDeepScanCarvesTheAddedType)
         EXPECT_EQ(expected[i], (1000 + 900 * static_cast<qint64>(i) + 511) / 512 * 512)
             << "the files were written one after the other";
 
-    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
-                            {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE),
-                             QStringLiteral("--user-signatures"), app.product.UserSignatureFilePath, image},
-                            &log),
-              0)
+    ASSERT_EQ(
+        testutil::run(QStringLiteral(QDR_SCANPROBE),
+                      {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE),
+                       QStringLiteral("--user-signatures"), app.product.UserSignatureFilePath, image},
+                      &log),
+        0)
         << log.constData();
     const QStringList lines = QString::fromUtf8(log).split(u'\n');
     const QStringList carved = lines.filter(QRegularExpression(QStringLiteral("^F\t0\t\\d+\tRaw Data/QXF/")));

@@ -8,6 +8,7 @@
 #include "settings/manual_header_form.h"
 #include "settings/sample_header_form.h"
 #include "settings/signature_derivation.h"
+#include "scratch_catalogue.h"
 #include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 #include "widget_fixture.h"
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <random>
 
 namespace {
@@ -90,30 +93,23 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        app.product.SignatureFilePath = QStringLiteral(QDR_SIGNATURE_FILE);
-        app.product.UserSignatureFilePath = dir.filePath(QStringLiteral("data/FileSignatures.cfg"));
-        app.store.AddHeaderError = 0;
-        ASSERT_EQ(app.LoadSignatureFile().status, SignatureFileStatus::Ok);
+        catalogue = std::make_unique<ScratchCatalogue>();
+        ASSERT_TRUE(catalogue->loaded);
         ASSERT_EQ(app.store.SignatureList.size(), 236u);
     }
     void TearDown() override
     {
-        app.product.SignatureFilePath.clear();
-        app.product.UserSignatureFilePath.clear();
-        app.store.SignatureList.clear();
-        app.store.ActiveSignatureList = nullptr;
+        catalogue.reset();
         WidgetTest::TearDown();
     }
 
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString path(const QString& name) const { return catalogue->path(name); }
     bool userCatalogueWritten() const { return QFileInfo::exists(app.product.UserSignatureFilePath); }
     const SignatureRecord& last() const { return app.store.SignatureList.back(); }
 
     // Files of `size` bytes whose first bytes are `head`, the rest drawn
     // from `seed` (never a run of zeros that could form a window).
-    QStringList crafted(const QString& stem, const std::vector<QByteArray>& heads, int size = 300,
-                        unsigned seed = 7)
+    QStringList crafted(const QString& stem, const std::vector<QByteArray>& heads, int size = 300, unsigned seed = 7)
     {
         std::mt19937 random(seed);
         QStringList paths;
@@ -153,8 +149,23 @@ protected:
         f.AtOffsetLineEdit->setText(offset);
     }
 
+    // Ten files made by `tool`, named by `pattern` with %1 the file's
+    // number, the arguments of each given by `args(number, path)`.
+    QStringList madeByTool(const QString& tool, const QString& pattern,
+                           const std::function<QStringList(int, const QString&)>& args)
+    {
+        QStringList paths;
+        for (int i = 0; i < 10; ++i) {
+            const QString p = path(pattern.arg(i));
+            QByteArray log;
+            EXPECT_EQ(testutil::run(tool, args(i, p), &log), 0) << log.constData();
+            paths.append(p);
+        }
+        return paths;
+    }
+
     GlobalApp& app = GlobalAppInstance();
-    QTemporaryDir dir;
+    std::unique_ptr<ScratchCatalogue> catalogue;
 };
 
 QByteArray bytesOf(const sigforms::CommonSignature& s)
@@ -209,13 +220,8 @@ TEST(HeaderText, SizesInKbAreRangeCheckedBeforeTheyAreMultiplied)
         std::uint64_t kb;
     };
     const Case cases[] = {
-        {"2048", true, 2097152},
-        {"1", false, 1},
-        {"9999999", false, 9999999},
-        {"0", false, 0},
-        {"abc", true, 0},
-        {"-5", false, 0},
-        {"", true, 0},
+        {"2048", true, 2097152}, {"1", false, 1}, {"9999999", false, 9999999}, {"0", false, 0}, {"abc", true, 0},
+        {"-5", false, 0},        {"", true, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sigforms::SizeTextToKb(QString::fromLatin1(c.text), c.megabytes), c.kb) << c.text;
@@ -279,9 +285,9 @@ TEST_F(SignatureForms, ManualFormRefusalsInTheirOrder)
     };
     const Case cases[] = {
         {"", "", "", 0, "", "", fill},
-        {"", "qx1", "10", 0, "FFD8", "0", fill},       // empty name beats a bad header
-        {"Q", "qx1", "10", 0, "51 58", "", fill},      // empty offset
-        {"Q", "qx1", "0", 0, "FFD8", "0", size},       // size 0 beats a bad header
+        {"", "qx1", "10", 0, "FFD8", "0", fill},   // empty name beats a bad header
+        {"Q", "qx1", "10", 0, "51 58", "", fill},   // empty offset
+        {"Q", "qx1", "0", 0, "FFD8", "0", size},   // size 0 beats a bad header
         {"Q", "qx1", "2049", 1, "51 58", "0", size},
         {"Q", "qx1", "4194305", 1, "51 58", "0", size},   // wraps to 1024 KB in 32 bits
         {"Q", "qx1", "-3", 0, "51 58", "0", size},
@@ -428,8 +434,8 @@ TEST_F(SignatureForms, SampleChoiceBySizeExtensionAndList)
         DialogAnswerer answers;
         form.AddChosenFiles({small, a, path(QStringLiteral("folder.JPG")), b});
         EXPECT_EQ(form.SampleFiles, (QStringList{a, b}));
-        EXPECT_EQ(answers.texts(),
-                  QStringList{QStringLiteral("Some files can't be processed because their size is less than 256 bytes.")});
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral(
+                                       "Some files can't be processed because their size is less than 256 bytes.")});
     }
     EXPECT_EQ(form.listWidget->count(), 2);
     EXPECT_EQ(form.listWidget->item(0)->text(), QStringLiteral("b.jpg"));   // newest on top
@@ -438,11 +444,12 @@ TEST_F(SignatureForms, SampleChoiceBySizeExtensionAndList)
         // The first of a later batch must have the first sample's extension
         // exactly; the same file again is refused.
         DialogAnswerer answers;
-        form.AddChosenFiles({c, QDir(dir.path()).filePath(QStringLiteral("./a.JPG")), d, c});
+        form.AddChosenFiles({c, path(QStringLiteral("./a.JPG")), d, c});
         EXPECT_EQ(form.SampleFiles, (QStringList{a, b, d, c}));
-        EXPECT_EQ(answers.texts(),
-                  (QStringList{QStringLiteral("Some files can't be processed because of file extension mismatch."),
-                               QStringLiteral("Some files can't be processed because they already exist in the list.")}));
+        EXPECT_EQ(
+            answers.texts(),
+            (QStringList{QStringLiteral("Some files can't be processed because of file extension mismatch."),
+                         QStringLiteral("Some files can't be processed because they already exist in the list.")}));
     }
     form.OnReset();
     EXPECT_TRUE(form.SampleFiles.isEmpty());
@@ -475,18 +482,13 @@ TEST_F(SignatureForms, NineSamplesAskForOneMore)
 TEST_F(SignatureForms, TenPngPicturesGiveThePngSignature)
 {
     QDR_REQUIRE_TOOL("convert");
-    QStringList pngs;
-    for (int i = 0; i < 10; ++i) {
-        const QString p = path(QStringLiteral("a%1.png").arg(i));
-        QByteArray log;
-        ASSERT_EQ(testutil::run(QStringLiteral("convert"),
-                                {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(16 + i).arg(12),
-                                 QStringLiteral("gradient:red-blue"), p},
-                                &log),
-                  0)
-            << log.constData();
-        pngs.append(p);
-    }
+    const QStringList pngs =
+        madeByTool(QStringLiteral("convert"), QStringLiteral("a%1.png"), [](int i, const QString& p) {
+            return QStringList{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(16 + i).arg(12),
+                               QStringLiteral("gradient:red-blue"), p};
+        });
+    for (const QString& p : pngs)
+        ASSERT_TRUE(QFileInfo::exists(p)) << p.toStdString();
     sigforms::CommonSignature found;
     ASSERT_TRUE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(pngs), found));
     EXPECT_EQ(found.offset, 0);
@@ -505,7 +507,8 @@ TEST_F(SignatureForms, TenPngPicturesGiveThePngSignature)
     EXPECT_EQ(r.extension, QByteArray("png"));
     EXPECT_EQ(r.headerOffset, 0u);
     EXPECT_EQ(r.headerLength, 8);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r.headerBytes.data()), 8), QByteArray::fromHex("89504E470D0A1A0A"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r.headerBytes.data()), 8),
+              QByteArray::fromHex("89504E470D0A1A0A"));
     EXPECT_EQ(r.maxSizeKb, 5u * 1024);   // the form's 5 MB
     EXPECT_EQ(r.group, static_cast<std::uint8_t>(SignatureGroup::Photos));
     EXPECT_EQ(r.typeId, 236);
@@ -522,21 +525,18 @@ TEST_F(SignatureForms, TenPngPicturesGiveThePngSignature)
 TEST_F(SignatureForms, TenWavFilesGiveTheWindowAtTheSmallestOffset)
 {
     QDR_REQUIRE_TOOL("sox");
-    QStringList wavs;
-    for (int i = 0; i < 10; ++i) {
-        const QString p = path(QStringLiteral("s%1.wav").arg(i));
-        QByteArray log;
-        // 16-bit mono at 8000 Hz: 1600 (i + 1) bytes of sound and more.
-        ASSERT_EQ(testutil::run(QStringLiteral("sox"),
-                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
-                                 QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), p,
-                                 QStringLiteral("synth"), QString::number(0.1 * (i + 1)), QStringLiteral("sine"),
-                                 QString::number(300 + 50 * i)},
-                                &log),
-                  0)
-            << log.constData();
+    // 16-bit mono at 8000 Hz: 1600 (i + 1) bytes of sound and a 44-byte head.
+    const QStringList wavs = madeByTool(QStringLiteral("sox"), QStringLiteral("s%1.wav"), [](int i, const QString& p) {
+        return QStringList{QStringLiteral("-n"),    QStringLiteral("-r"),
+                           QStringLiteral("8000"),  QStringLiteral("-c"),
+                           QStringLiteral("1"),     QStringLiteral("-b"),
+                           QStringLiteral("16"),    p,
+                           QStringLiteral("synth"), QString::number(0.1 * (i + 1)),
+                           QStringLiteral("sine"),  QString::number(300 + 50 * i)};
+    });
+    for (const QString& p : wavs) {
+        ASSERT_TRUE(QFileInfo::exists(p)) << p.toStdString();
         ASSERT_LT(QFileInfo(p).size(), 65536);
-        wavs.append(p);
     }
     sigforms::CommonSignature found;
     ASSERT_TRUE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(wavs), found));
@@ -555,7 +555,8 @@ TEST_F(SignatureForms, CraftedSamplesShowTheSearchOrder)
         for (int i : {0, 1, 3, 4, 6, 8, 9})
             heads[i].replace(0, 8, shared);
         CommonSignature found;
-        ASSERT_TRUE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("seven"), heads)), found));
+        ASSERT_TRUE(
+            sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("seven"), heads)), found));
         EXPECT_EQ(found.offset, 0);
         EXPECT_EQ(bytesOf(found), shared);
     }
@@ -565,7 +566,8 @@ TEST_F(SignatureForms, CraftedSamplesShowTheSearchOrder)
         for (int i : {0, 1, 3, 4, 6, 8})
             heads[i].replace(0, 8, shared);
         CommonSignature found;
-        EXPECT_FALSE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("six"), heads)), found));
+        EXPECT_FALSE(
+            sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("six"), heads)), found));
     }
     // Seven that do not include the first sample: found with the second
     // sample as the reference.
@@ -574,7 +576,8 @@ TEST_F(SignatureForms, CraftedSamplesShowTheSearchOrder)
         for (int i : {1, 2, 3, 5, 6, 7, 9})
             heads[i].replace(3, 5, QByteArray("ZQXYW"));
         CommonSignature found;
-        ASSERT_TRUE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("later"), heads)), found));
+        ASSERT_TRUE(
+            sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("later"), heads)), found));
         EXPECT_EQ(found.length, 5);
         EXPECT_EQ(found.offset, 3);
         EXPECT_EQ(bytesOf(found), QByteArray("ZQXYW"));
@@ -588,7 +591,8 @@ TEST_F(SignatureForms, CraftedSamplesShowTheSearchOrder)
             h[8] = '\x5A';
         }
         CommonSignature found;
-        ASSERT_TRUE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("zero"), heads)), found));
+        ASSERT_TRUE(
+            sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("zero"), heads)), found));
         EXPECT_EQ(found.offset, 1);
         EXPECT_EQ(bytesOf(found), QByteArray::fromHex("000000000000005A"));
     }
@@ -598,9 +602,11 @@ TEST_F(SignatureForms, CraftedSamplesShowTheSearchOrder)
         for (int i = 0; i < 9; ++i)
             heads[i].replace(0, 8, shared);
         CommonSignature found;
-        EXPECT_FALSE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("fifteen"), heads)), found));
+        EXPECT_FALSE(
+            sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("fifteen"), heads)), found));
         heads[14].replace(0, 8, shared);
-        EXPECT_TRUE(sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("fifteen"), heads)), found));
+        EXPECT_TRUE(
+            sigforms::FindCommonSignature(sigforms::ReadSampleHeads(crafted(QStringLiteral("fifteen"), heads)), found));
     }
 }
 
@@ -689,8 +695,9 @@ TEST_F(SignatureForms, ReadOnlySamplesAreUsed)
         crafted(QStringLiteral("ro/sample"), std::vector<QByteArray>(10, QByteArray("QXRDONLY")));
     const QString image = path(QStringLiteral("ro.img"));
     QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ext2"),
-                                                       QStringLiteral("-d"), folder, image, QStringLiteral("4M")},
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"),
+                            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ext2"), QStringLiteral("-d"),
+                             folder, image, QStringLiteral("4M")},
                             &log),
               0)
         << log.constData();
@@ -726,15 +733,16 @@ TEST_F(SignatureForms, SampleFormRetranslates)
     EXPECT_EQ(form.label_3->text(), QStringLiteral("Gruppe wählen:"));
     EXPECT_EQ(form.comboBox->currentIndex(), 0);   // the unit goes back to KB
     EXPECT_EQ(form.GroupComboBox->currentIndex(), 0);
-    EXPECT_EQ(form.SampleFiles.size(), 3);         // the samples stay
+    EXPECT_EQ(form.SampleFiles.size(), 3);   // the samples stay
     EXPECT_EQ(form.listWidget->count(), 3);
     {
         DialogAnswerer answers;
         const QString tiny = path(QStringLiteral("tiny.bin"));
         ASSERT_TRUE(testutil::writeFile(tiny, QByteArray(10, 'q')));
         form.AddChosenFiles({tiny});
-        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral(
-                                       "Einige Dateien können nicht verarbeitet werden, weil sie kleiner als 256 Byte sind.")});
+        EXPECT_EQ(answers.texts(),
+                  QStringList{QStringLiteral(
+                      "Einige Dateien können nicht verarbeitet werden, weil sie kleiner als 256 Byte sind.")});
     }
     {
         DialogAnswerer answers;
@@ -748,13 +756,14 @@ TEST_F(SignatureForms, SampleFormRetranslates)
 
 TEST_F(SignatureForms, Render)
 {
-    const int dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0 ? qEnvironmentVariableIntValue("QDR_RENDER_DPI")
-                                                                        : 96;
+    const int dpi =
+        qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0 ? qEnvironmentVariableIntValue("QDR_RENDER_DPI") : 96;
     const float s = ui::applyScreenScale();
     ASSERT_FLOAT_EQ(s, float(dpi / 96.0));
     const QString out = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(dpi);
     QDir().mkpath(out);
-    const QStringList samples = crafted(QStringLiteral("render_sample_"), std::vector<QByteArray>(4, QByteArray("QXREND01")));
+    const QStringList samples =
+        crafted(QStringLiteral("render_sample_"), std::vector<QByteArray>(4, QByteArray("QXREND01")));
     for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
         setLanguage(lang);
         const QString code = ui::languageCode(lang);
@@ -782,7 +791,8 @@ TEST_F(SignatureForms, Render)
             for (QLabel* l : {form.label_3, form.label_2})
                 EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width())
                     << l->text().toStdString() << " " << dpi;
-            EXPECT_LE(ui::textSizeNeeded(form.label).height(), form.label->height()) << code.toStdString() << " " << dpi;
+            EXPECT_LE(ui::textSizeNeeded(form.label).height(), form.label->height())
+                << code.toStdString() << " " << dpi;
         }
     }
 }
