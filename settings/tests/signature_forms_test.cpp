@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -459,6 +460,40 @@ TEST_F(SignatureForms, SampleChoiceBySizeExtensionAndList)
     EXPECT_EQ(form.lineEdit->text(), QStringLiteral("5"));
 }
 
+// "Add" opens the library's own file dialog in German (the platform's in
+// English), in /home, for several existing files; the chosen file goes
+// through the same filter.
+TEST_F(SignatureForms, AddOpensTheFileDialog)
+{
+    setLanguage(ui::Language::German);
+    AddHeaderAdvancedWdgt form;
+    const QString sample = crafted(QStringLiteral("dialog"), {QByteArray("QXDIALOG")}).front();
+    QString title, folder;
+    bool ownDialog = false;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        pick.stop();
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        mode = dialog->fileMode();
+        dialog->selectFile(sample);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    pick.start(5);
+    form.OnAdd();
+    EXPECT_EQ(title, QStringLiteral("Eine oder mehrere Dateien zum Öffnen auswählen"));
+    EXPECT_EQ(folder, QStringLiteral("/home"));
+    EXPECT_TRUE(ownDialog);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(form.SampleFiles, QStringList{sample});
+    EXPECT_EQ(form.listWidget->count(), 1);
+}
+
 TEST_F(SignatureForms, NineSamplesAskForOneMore)
 {
     AddHeaderAdvancedWdgt form;
@@ -517,11 +552,12 @@ TEST_F(SignatureForms, TenPngPicturesGiveThePngSignature)
 
 // Ten WAV files of different lengths under 64 KiB, made by sox. Their first
 // 16 bytes are "RIFF", the RIFF size (file size - 8, little-endian), "WAVE"
-// and "fmt ". The size's two low bytes (4 and 5) differ between the files;
-// below 64 KiB its two high bytes (6 and 7) are zero in all of them. Every
-// 8-byte window at offsets 0 to 5 holds byte 4 or 5, so the first window
-// that all ten share is the one at offset 6: 00 00 "WAVEfm". The window
-// "WAVEfmt " at offset 8 is shared too but comes later.
+// and "fmt ". The files grow by 1600 bytes each, so the size's second byte
+// (byte 5) differs between all ten; below 64 KiB its two high bytes (6 and
+// 7) are zero in all of them. Every 8-byte window at offsets 0 to 5 holds
+// byte 5, so the first window that all ten share is the one at offset 6:
+// 00 00 "WAVEfm". The window "WAVEfmt " at offset 8 is shared too but comes
+// later.
 TEST_F(SignatureForms, TenWavFilesGiveTheWindowAtTheSmallestOffset)
 {
     QDR_REQUIRE_TOOL("sox");
@@ -647,6 +683,23 @@ TEST_F(SignatureForms, SampleAddRefusesSizesAndMissingExtensions)
         EXPECT_EQ(form.SampleFiles.size(), 10);
     }
     EXPECT_FALSE(userCatalogueWritten());
+
+    // An extension longer than the catalogue's 15 characters is refused
+    // with the editor's message.
+    AddHeaderAdvancedWdgt longer;
+    QStringList longNamed;
+    for (int i = 0; i < 10; ++i) {
+        longNamed.append(path(QStringLiteral("long%1.abcdefghijklmnop").arg(i)));
+        ASSERT_TRUE(testutil::writeFile(longNamed.back(), QByteArray("QXLONGEX") + QByteArray(300, char('a' + i))));
+    }
+    longer.AddChosenFiles(longNamed);
+    ASSERT_EQ(longer.SampleFiles.size(), 10);
+    {
+        DialogAnswerer answers;
+        EXPECT_FALSE(longer.AddSampleHeader());
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("The file extension must have 1 to 15 characters.")});
+        EXPECT_FALSE(userCatalogueWritten());
+    }
 
     AddHeaderAdvancedWdgt bare;
     QStringList plain;
