@@ -60,8 +60,14 @@ QString popupButtonStyleSheet(const QString& picture, const char* textColour)
            QStringLiteral("QPushButton:pressed ") + rule + QStringLiteral("QPushButton:disabled ") + rule;
 }
 
-void whiteBackground(QDialog* dialog, const QColor& colour)
+// The form's common start: object name (when it has none), application
+// modality, size and one colour behind everything.
+void setUpForm(QDialog* dialog, const char* name, int width, int height, const QColor& colour)
 {
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QLatin1String(name));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->resize(width, height);
     QPalette pal = dialog->palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(g, QPalette::Base, colour);
@@ -71,35 +77,29 @@ void whiteBackground(QDialog* dialog, const QColor& colour)
     dialog->setAutoFillBackground(true);
 }
 
+QPushButton* checkableButton(QDialog* dialog, const char* name, bool flat)
+{
+    auto* b = new QPushButton(dialog);
+    b->setObjectName(QLatin1String(name));
+    b->setCheckable(true);
+    b->setFlat(flat);
+    return b;
+}
+
 } // namespace
 
 namespace Ui {
 
 void CreateImagePopupWdget::setupUi(QDialog* dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("CreateImagePopupWdget"));
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->resize(450, 214);
-    whiteBackground(dialog, QColor(255, 255, 255));
-
+    setUpForm(dialog, "CreateImagePopupWdget", 450, 214, QColor(255, 255, 255));
     label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));
-    CreateImageButton = new QPushButton(dialog);
-    CreateImageButton->setObjectName(QStringLiteral("CreateImageButton"));
-    CreateImageButton->setCheckable(true);
+    CreateImageButton = checkableButton(dialog, "CreateImageButton", true);
     CreateImageButton->setChecked(true);
-    CreateImageButton->setFlat(true);
-    RecoverFromImageButton = new QPushButton(dialog);
-    RecoverFromImageButton->setObjectName(QStringLiteral("RecoverFromImageButton"));
-    RecoverFromImageButton->setCheckable(true);
-    RecoverFromImageButton->setFlat(true);
-    NextButton = new QPushButton(dialog);
-    NextButton->setObjectName(QStringLiteral("NextButton"));
-    NextButton->setCheckable(true);
-    CloseButton = new QPushButton(dialog);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setCheckable(true);
+    RecoverFromImageButton = checkableButton(dialog, "RecoverFromImageButton", true);
+    NextButton = checkableButton(dialog, "NextButton", false);
+    CloseButton = checkableButton(dialog, "CloseButton", false);
     retranslateUi(dialog);
 }
 
@@ -114,11 +114,7 @@ void CreateImagePopupWdget::retranslateUi(QDialog*)
 
 void CreateImageSplashWdgt::setupUi(QDialog* dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("CreateImageSplashWdgt"));
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->resize(491, 283);
-    whiteBackground(dialog, QColor(0, 0, 0));
+    setUpForm(dialog, "CreateImageSplashWdgt", 491, 283, QColor(0, 0, 0));
     dialog->setWindowTitle(QString());
 }
 

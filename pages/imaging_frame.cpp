@@ -19,47 +19,21 @@ constexpr int kKeepImageRecovery = 7;
 constexpr int kStripWidth = 256;
 constexpr int kStripWidthLab = 286;
 
-const PageSpec kCreateImageSpec{
-    "CreateImageDlg",
-    true,    // Back and Home
-    false,   // no Resume Recovery
-    false,
-    false,   // the common animation step
-    kStripWidth,
-    kStripWidthLab,
-    GlobalApp::KeepCreateImage,
-    "topic-20",
-    false,   // the laboratory-services button is never disabled here
-    false,   // Close ends the program
-};
+// What the three pages share: Back and Home, no Resume Recovery, the
+// common animation step and the strip widths.
+constexpr PageSpec imagingSpec(const char* objectName, int keep, const char* topic, bool labDisabledImage,
+                               bool closeOnlyClosesWindow)
+{
+    return {objectName, true, false, false, false, kStripWidth, kStripWidthLab, keep, topic, labDisabledImage,
+            closeOnlyClosesWindow};
+}
 
-const PageSpec kCreatingImageSpec{
-    "CreatingImageWindow",
-    true,
-    false,
-    false,
-    false,
-    kStripWidth,
-    kStripWidthLab,
-    kKeepCreatingImage,
-    "topic-20",
-    true,    // the tool bar is disabled while an image is being written
-    true,    // the window's close handling decides whether the program ends
-};
-
-const PageSpec kRecoveryFromImageSpec{
-    "RecoveryFromImageWindow",
-    true,
-    false,
-    false,
-    false,
-    kStripWidth,
-    kStripWidthLab,
-    kKeepImageRecovery,
-    "topic-21",
-    false,
-    false,
-};
+const PageSpec kCreateImageSpec = imagingSpec("CreateImageDlg", GlobalApp::KeepCreateImage, "topic-20", false, false);
+// The Creating Image window greys its tool bar while an image is being
+// written, and its own close handling decides whether the program ends.
+const PageSpec kCreatingImageSpec = imagingSpec("CreatingImageWindow", kKeepCreatingImage, "topic-20", true, true);
+const PageSpec kRecoveryFromImageSpec =
+    imagingSpec("RecoveryFromImageWindow", kKeepImageRecovery, "topic-21", false, false);
 
 // Listed for the translation sources: the window title and the product
 // title in each page's context.
