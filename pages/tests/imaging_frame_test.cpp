@@ -534,6 +534,7 @@ TEST_F(DiskImageChoiceTest, PopupGeometryByLanguageAndScale)
 TEST_F(DiskImageChoiceTest, ALanguageChangeRetranslatesAndMovesThePopup)
 {
     CreateImagePopUpWidget popup;
+    EXPECT_EQ(popup.objectName(), QStringLiteral("CreateImagePopupWdget"));
     EXPECT_EQ(popup.NextButton->text(), QStringLiteral("Next"));
     EXPECT_EQ(popup.windowTitle(), QStringLiteral("Quorvex Data Recovery"));
     EXPECT_TRUE(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -545,6 +546,19 @@ TEST_F(DiskImageChoiceTest, ALanguageChangeRetranslatesAndMovesThePopup)
     EXPECT_EQ(popup.CloseButton->text(), QStringLiteral("Schließen"));
     EXPECT_EQ(popup.CreateImageButton->x(), 5);
     EXPECT_EQ(popup.RecoverFromImageButton->width(), 314);
+}
+
+TEST_F(DiskImageChoiceTest, TheOverlayIsABlackFramelessDialog)
+{
+    CreateImageSplashWidget splash;
+    EXPECT_EQ(splash.objectName(), QStringLiteral("CreateImageSplashWdgt"));
+    EXPECT_EQ(splash.size(), QSize(491, 283));
+    EXPECT_EQ(splash.windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(splash.windowTitle(), QStringLiteral("Quorvex Data Recovery"));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(splash.palette().color(g, QPalette::Window), QColor(0, 0, 0));
+    EXPECT_TRUE(splash.findChildren<QWidget*>().isEmpty()) << "no widgets of its own";
 }
 
 TEST_F(DiskImageChoiceTest, ButtonPicturesFollowTheScale)
