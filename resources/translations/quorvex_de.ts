@@ -1929,6 +1929,76 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
     </message>
 </context>
 <context>
+    <name>CreateImage</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>CreatingImageWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryFromImage</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>CreateImagePopupWdget</name>
+    <message>
+        <source>Select Option</source>
+        <translation>Option auswählen</translation>
+    </message>
+    <message>
+        <source>Create Image</source>
+        <translation>Abbild erstellen</translation>
+    </message>
+    <message>
+        <source>Recover from Existing Image</source>
+        <translation>Aus vorhandenem Abbild wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>CreateImagePopUpWidget</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>CreateImageSplashWidget</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
     <name>AddHeaderAdvancedWdgt</name>
     <message>
         <source>KB</source>
