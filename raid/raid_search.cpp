@@ -188,6 +188,36 @@ VolumeRecord RaidVolumeRecord(const RaidFoundVolume& volume, int index)
     return r;
 }
 
+namespace {
+
+// Pairs the database's disks with the members as they stand, matches the
+// RAID volumes and lists their boot sectors with parity order `code`.
+bool listLdmVolumes(VirtualRaidVolume& raid, RaidVolumeReader& reader, std::uint32_t code)
+{
+    raid.foundVolumes.clear();
+    if (!AssignLdmDiskRecords(raid))
+        return false;
+    MatchLdmRaidVolumes(raid);
+    raid.parityOrder = std::max(0, ParityOrderIndex(code));
+    ProbeRaidVolumeBootSectors(raid, raid.parityOrder, reader);
+    return true;
+}
+
+} // namespace
+
+bool ApplyLdmCandidate(VirtualRaidVolume& raid, const RaidCandidate& candidate, RaidVolumeReader& reader)
+{
+    const std::size_t n = std::min(memberSlots(raid), raid.members.size());
+    for (std::size_t i = 0; i < n && i < candidate.memberOrder.size(); ++i) {
+        raid.members[i].disk = candidate.memberOrder[i];
+        const auto info = std::find_if(raid.ldmDisks.begin(), raid.ldmDisks.end(), [&](const LdmDiskInfo& d) {
+            return d.diskNumber == candidate.memberOrder[i];
+        });
+        raid.members[i].startSector = info != raid.ldmDisks.end() ? info->dataStart : 0;
+    }
+    return listLdmVolumes(raid, reader, candidate.parityOrder);
+}
+
 std::shared_ptr<DriveList> BuildVirtualRaidList(const DriveList& current, const VirtualRaidVolume& raid, bool diskOnly)
 {
     auto list = std::make_shared<DriveList>();
@@ -376,18 +406,6 @@ void RaidSearch::runWorker(int workerMode)
     }
 }
 
-bool RaidSearch::listLdmVolumes(RaidVolumeReader& reader, std::uint32_t parityCode)
-{
-    VirtualRaidVolume& raid = m_app.raid;
-    if (!AssignLdmDiskRecords(raid))
-        return false;
-    MatchLdmRaidVolumes(raid);
-    raid.parityOrder = std::max(0, ParityOrderIndex(parityCode));
-    raid.foundVolumes.clear();
-    ProbeRaidVolumeBootSectors(raid, raid.parityOrder, reader);
-    return true;
-}
-
 // Reads the dynamic-disk databases of the members afresh: nothing of an
 // earlier search stands in for them. False when the members carry none.
 static bool readDynamicDisks(VirtualRaidVolume& raid, bool& usable)
@@ -434,7 +452,7 @@ void RaidSearch::searchRaidVolumes(RaidVolumeReader& reader)
         for (std::uint32_t c = 1; c <= 4; ++c)
             if (raid.parityOrderName == ParityOrderShortName(c))
                 code = c;
-        if (!listLdmVolumes(reader, code))
+        if (!listLdmVolumes(raid, reader, code))
             m_workerFailed = true;
         return;
     }
@@ -472,13 +490,7 @@ void RaidSearch::searchLdmCandidates(RaidVolumeReader& reader)
         if (stopRequested())
             break;
         probe.stopRequested = 0;
-        for (std::size_t i = 0; i < n && i < c.memberOrder.size(); ++i) {
-            raid.members[i].disk = c.memberOrder[i];
-            const auto info = std::find_if(raid.ldmDisks.begin(), raid.ldmDisks.end(),
-                                           [&](const LdmDiskInfo& d) { return d.diskNumber == c.memberOrder[i]; });
-            raid.members[i].startSector = info != raid.ldmDisks.end() ? info->dataStart : 0;
-        }
-        if (listLdmVolumes(reader, c.parityOrder) && !raid.foundVolumes.empty() && probe.ScoreRaidVolumes()) {
+        if (ApplyLdmCandidate(raid, c, reader) && !raid.foundVolumes.empty() && probe.ScoreRaidVolumes()) {
             scorePoints = probe.scorePoints;
             volumesFound = static_cast<std::int32_t>(raid.foundVolumes.size());
             recordResult(c, 0);
@@ -653,7 +665,7 @@ bool RaidSearch::ApplyRaidResult(int index)
         if (!usable)
             return false;
         raid.fromLdm = 1;
-        return listLdmVolumes(reader, result.parityOrder);
+        return listLdmVolumes(raid, reader, result.parityOrder);
     }
     RaidVolumeProbe probe(raid, reader);
     if (!probe.ListGptVolumesGiven())

@@ -66,6 +66,13 @@ VolumeRecord RaidVolumeRecord(const RaidFoundVolume& volume, int index);
 // volume. Ids follow the last node kept (0 on an empty list).
 std::shared_ptr<DriveList> BuildVirtualRaidList(const DriveList& current, const VirtualRaidVolume& raid, bool diskOnly);
 
+// Points the model at one dynamic-disk candidate as the search tries it: the
+// members in the candidate's order, each at its disk's data-area start, the
+// database's disk records paired with them, the RAID volumes matched and
+// their boot sectors read through `reader` into raid.foundVolumes. False,
+// with nothing listed, when the disk records do not pair with the members.
+bool ApplyLdmCandidate(VirtualRaidVolume& raid, const RaidCandidate& candidate, RaidVolumeReader& reader);
+
 // percent = points x 100 / (6, 12 or 18 for one, two or more volumes), then
 // ranked by percent, highest first, equal percents in search order.
 void RankRaidResults(std::vector<RaidResult>& results);
@@ -140,7 +147,6 @@ private:
     void recordResult(const RaidCandidate& candidate, std::uint64_t startSector);
     void step(std::int64_t value);
     void finishWorker();
-    bool listLdmVolumes(RaidVolumeReader& reader, std::uint32_t parityCode);
     void showConstructedRaids();
     void message(const QString& text, int lines);
 

@@ -16,7 +16,7 @@
 #include "platform/block_device_providers.h"
 #include "core/tests/raid_fixtures.h"
 #include "raid/raid_probe.h"
-#include "raid/tests/ldm_candidate.h"
+#include "raid/raid_search.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
@@ -491,7 +491,7 @@ TEST_F(RaidProbe, ScoresDynamicDiskVolumesThroughTheirOwnStripes)
     std::size_t truth = candidates.size();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const RaidCandidate& c = candidates[i];
-        ASSERT_TRUE(ApplyLdmCandidate(raid(), c));
+        ASSERT_TRUE(ApplyLdmCandidate(raid(), c, DefaultRaidReader()));
         RaidVolumeProbe probe(raid(), DefaultRaidReader());
         probe.ScoreRaidVolumes();
         points.push_back(probe.scorePoints);
