@@ -16,6 +16,7 @@
 #include "core/byte_order.h"
 #include "core/drive_list_builder.h"
 #include "core/global_app.h"
+#include "core/partition_walk.h"
 #include "core/sector_access.h"
 #include "core/size_text.h"
 #include "core/tests/raid_fixtures.h"
@@ -749,4 +750,121 @@ TEST_F(RaidSearchArrays, AResultAppliedWithTheUsersStartSectorsBecomesTheVirtual
     ASSERT_TRUE(ReadSectors(heldVolume->volume->diskId, 0, sector.data(), kSector));
     EXPECT_EQ(std::memcmp(sector.data(), flat.constData(), kSector), 0);
     EXPECT_EQ(heldVolume->volume->rootPath, QStringLiteral("Raid-Vol 0"));
+}
+
+// A dynamic-disk RAID-5 set written by mkldm (two NTFS volumes, striped by
+// mkraid in 128- and 64-sector stripes): the search over member orders and
+// two rotations ranks the true one first with full points on both volumes,
+// the given rotation lists both volumes, and a member list the database does
+// not pair with fails both searches alike.
+TEST_F(RaidSearchArrays, DynamicDiskSetsAreSearchedAndListedByOneRule)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    const QString prefix = path(QStringLiteral("d"));
+    QStringList args{QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
+                     QString::number(2048 + 64 + 4096 + 4096 + 2048 + 64)};
+    for (int v = 0; v < 2; ++v) {
+        const QString flatPath = raidfixtures::makeNtfs(path(QStringLiteral("ntfs%1.img").arg(v)), 8192);
+        ASSERT_FALSE(flatPath.isEmpty());
+        raidfixtures::RaidShape shape;
+        shape.level = 5;
+        shape.members = 3;
+        shape.order = 1;
+        shape.blockSectors = v == 0 ? 128 : 64;
+        const QString striped = prefix + QStringLiteral("-v%1-").arg(v);
+        ASSERT_TRUE(raidfixtures::stripe(flatPath, striped, shape));
+        args << QStringLiteral("--volume")
+             << QStringLiteral("Volume%1,raid5,%2,4096,%3").arg(v + 1).arg(shape.blockSectors).arg(striped);
+    }
+    args << prefix;
+    ASSERT_TRUE(raidfixtures::mkldm(args));
+    provider->setPhysicalDisk(9, prefix + QLatin1Char('0'));
+    provider->setPhysicalDisk(4, prefix + QLatin1Char('1'));
+    provider->setPhysicalDisk(6, prefix + QLatin1Char('2'));
+    const std::vector<RaidMemberRow> members = {
+        {6, 8320, QStringLiteral("0")}, {9, 8320, QStringLiteral("0")}, {4, 8320, QStringLiteral("0")}};
+
+    RaidSearch search(GlobalAppInstance(), [this](const QString& text, int) { messages.push_back(text); });
+    builder.input = {};
+    builder.input.level = kRaidLevel5;
+    builder.input.members = members;
+    builder.input.blockSize = QStringLiteral("64 KB");
+    builder.input.parityOrderUnknown = true;
+    builder.input.parityOrderIndex = 4;
+    builder.input.parityOrderTicks = {false, true, true, false};
+    ASSERT_TRUE(builder.SetSearchMode(false));
+    ASSERT_EQ(raid().fromLdm, 1);
+    ASSERT_EQ(raid().candidates.size(), 12u);
+    search.mode = 2;
+    ASSERT_TRUE(search.StartRaidProcess());
+    ASSERT_TRUE(search.waitForFinished());
+    ASSERT_EQ(search.outcome(), RaidSearchOutcome::ResultsListed);
+    // With three members another order and rotation reads the set alike:
+    // the true one ties at full points.
+    EXPECT_EQ(raid().results.front().percent, 100u);
+    const auto truth = std::find_if(raid().results.begin(), raid().results.end(), [](const RaidResult& r) {
+        return r.memberOrder[0] == 9 && r.memberOrder[1] == 4 && r.memberOrder[2] == 6 &&
+               r.parityOrder == kLeftAsynchronous;
+    });
+    ASSERT_NE(truth, raid().results.end());
+    EXPECT_EQ(truth->points, 12u);
+    EXPECT_EQ(truth->percent, 100u);
+    EXPECT_EQ(truth->volumeCount, 2u);
+    EXPECT_LT(raid().results.back().percent, 100u) << "the others score less";
+
+    // Given: the rotation by its name, both volumes listed.
+    builder.input.parityOrderUnknown = false;
+    builder.input.parityOrderIndex = 1;
+    builder.input.members = {members[1], members[2], members[0]};
+    ASSERT_TRUE(builder.SetSearchMode(false));
+    search.mode = 0;
+    ASSERT_TRUE(search.StartRaidProcess());
+    ASSERT_TRUE(search.waitForFinished());
+    EXPECT_EQ(search.outcome(), RaidSearchOutcome::VolumesListed);
+    EXPECT_EQ(raid().fromLdm, 1);
+    ASSERT_EQ(raid().foundVolumes.size(), 2u);
+    for (const RaidFoundVolume& v : raid().foundVolumes)
+        EXPECT_TRUE(SectorTextAt(v.bootSector.data(), 3, "NTFS"));
+    EXPECT_TRUE(messages.empty());
+
+    // A fourth member the database does not list: the given search fails as
+    // the candidate search would (it has nothing to try).
+    const QString extra = path(QStringLiteral("extra"));
+    ASSERT_TRUE(testutil::writeFile(extra, QByteArray(8320 * 512, '\0')));
+    provider->setPhysicalDisk(11, extra);
+    builder.input.members.push_back({11, 8320, QStringLiteral("0")});
+    ASSERT_TRUE(builder.SetSearchMode(false));
+    ASSERT_TRUE(search.StartRaidProcess());
+    ASSERT_TRUE(search.waitForFinished());
+    EXPECT_EQ(search.outcome(), RaidSearchOutcome::Failed);
+    EXPECT_EQ(search.searchFailed, 1);
+    EXPECT_EQ(messages, std::vector<QString>{RaidSearch::NoParametersMessage()});
+}
+
+// Every parameter given over an array whose first sector holds no table:
+// nothing listed, no message, the virtual disk offered.
+TEST_F(RaidSearchArrays, AGivenLayoutWithoutATableListsNothing)
+{
+    const QString flatPath = path(QStringLiteral("flat.img"));
+    ASSERT_TRUE(testutil::writeFile(flatPath, QByteArray(6 * 1024 * 1024, '\0')));
+    ASSERT_TRUE(stripe(0));
+    input(QStringLiteral("0"), true);
+    ASSERT_TRUE(builder.SetSearchMode(false));
+    RaidSearch search(GlobalAppInstance(), [this](const QString& text, int) { messages.push_back(text); });
+    search.mode = 0;
+    ASSERT_TRUE(search.StartRaidProcess());
+    ASSERT_TRUE(search.waitForFinished());
+    EXPECT_EQ(search.outcome(), RaidSearchOutcome::NoVolume);
+    EXPECT_EQ(search.searchFailed, 0);
+    EXPECT_EQ(raid().ConstructedRaidAvailable, 0);
+    EXPECT_TRUE(raid().foundVolumes.empty());
+    EXPECT_TRUE(messages.empty());
+
+    // Create Virtual RAID Drive: the disk node alone, readable at once.
+    raid().RaidSourceActive = 0;
+    ASSERT_TRUE(search.OnCreateRaidDisk());
+    EXPECT_EQ(raid().RaidSourceActive, 1);
+    ASSERT_EQ(GlobalAppInstance().drives.list->size(), 1u);
+    EXPECT_EQ(GlobalAppInstance().drives.list->head()->kind, kRaidDisk);
+    EXPECT_EQ(GlobalAppInstance().drives.list->head()->disk->totalSectors, memberSectors * 2);
 }
