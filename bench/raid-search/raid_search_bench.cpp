@@ -17,6 +17,7 @@
 //
 // --quick tries the block sizes 16, 64 and 256 KB and start sector 0 only.
 // The images are made in WORKDIR (default ./raid-search-work) and kept.
+#include "bench/common/bench_tools.h"
 #include "core/global_app.h"
 #include "core/raid_layout.h"
 #include "core/raid_reader.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -44,32 +44,20 @@ constexpr std::uint64_t kFatSectors = 520000;   // ~254 MiB, 1-sector clusters: 
 constexpr std::uint64_t kNtfsStart = kFatStart + kFatSectors + 2048;
 constexpr std::uint64_t kNtfsSectors = kFlatSectors - kNtfsStart - 2048;
 
-QString findTool(const QString& name)
-{
-    QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (path.isEmpty())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    return path;
-}
-
+// Runs a tool (never through a shell) with `input` on its standard input;
+// true on exit code 0.
 bool run(const QString& program, const QStringList& args, const QByteArray& input = {})
 {
+    if (input.isEmpty())
+        return bench::runTool(bench::toolPath(program), args);
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(findTool(program), args);
+    p.start(bench::toolPath(program), args);
     if (!p.waitForStarted())
         return false;
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(-1))
-        return false;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "raid-search: %s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool sizedFile(const QString& path, std::uint64_t sectors)
@@ -115,7 +103,7 @@ bool makeMembers(const QString& work, const QString& prefix)
         !run(QStringLiteral("sfdisk"), {QStringLiteral("--no-reread"), QStringLiteral("--no-tell-kernel"), flat}, script) ||
         !place(fat, flat, kFatStart) || !place(ntfs, flat, kNtfsStart))
         return false;
-    const bool ok = run(QStringLiteral("bench_raid_search_mkraid"),
+    const bool ok = run(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_raid_search_mkraid")),
                         {QStringLiteral("--level"), QStringLiteral("5"), QStringLiteral("--members"),
                          QString::number(kMembers), QStringLiteral("--block-kib"), QStringLiteral("64"),
                          QStringLiteral("--order"), QStringLiteral("left-async"), flat, prefix});
