@@ -178,7 +178,7 @@ bool mkldm(const QStringList& args)
     return rc == 0;
 }
 
-bool makeLdmNtfsSet(const QString& prefix, const QString& volumeFile)
+bool makeLdmNtfsSet(const QString& prefix, const QString& volumeFile, platform::ImageBlockDeviceProvider& provider)
 {
     QStringList args{QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
                      QString::number(2048 + 64 + 4096 + 4096 + 2048 + 64)};
@@ -198,7 +198,12 @@ bool makeLdmNtfsSet(const QString& prefix, const QString& volumeFile)
              << QStringLiteral("Volume%1,raid5,%2,4096,%3").arg(v + 1).arg(shape.blockSectors).arg(striped);
     }
     args << prefix;
-    return mkldm(args);
+    if (!mkldm(args))
+        return false;
+    provider.setPhysicalDisk(9, prefix + QLatin1Char('0'));
+    provider.setPhysicalDisk(4, prefix + QLatin1Char('1'));
+    provider.setPhysicalDisk(6, prefix + QLatin1Char('2'));
+    return true;
 }
 
 int runWithInput(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output)

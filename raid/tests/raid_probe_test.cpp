@@ -441,10 +441,7 @@ TEST_F(RaidProbe, ScoresDynamicDiskVolumesThroughTheirOwnStripes)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     const QString prefix = path(QStringLiteral("d"));
-    ASSERT_TRUE(raidfixtures::makeLdmNtfsSet(prefix, path(QStringLiteral("ntfs%1.img"))));
-    provider->setPhysicalDisk(9, prefix + QLatin1Char('0'));
-    provider->setPhysicalDisk(4, prefix + QLatin1Char('1'));
-    provider->setPhysicalDisk(6, prefix + QLatin1Char('2'));
+    ASSERT_TRUE(raidfixtures::makeLdmNtfsSet(prefix, path(QStringLiteral("ntfs%1.img")), *provider));
 
     RaidParameterBuilder builder(raid(), [](const QString&, int) {});
     builder.input.level = kRaidLevel5;

@@ -748,10 +748,7 @@ TEST_F(RaidSearchArrays, DynamicDiskSetsAreSearchedAndListedByOneRule)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     const QString prefix = path(QStringLiteral("d"));
-    ASSERT_TRUE(raidfixtures::makeLdmNtfsSet(prefix, path(QStringLiteral("ntfs%1.img"))));
-    provider->setPhysicalDisk(9, prefix + QLatin1Char('0'));
-    provider->setPhysicalDisk(4, prefix + QLatin1Char('1'));
-    provider->setPhysicalDisk(6, prefix + QLatin1Char('2'));
+    ASSERT_TRUE(raidfixtures::makeLdmNtfsSet(prefix, path(QStringLiteral("ntfs%1.img")), *provider));
     const std::vector<RaidMemberRow> members = {
         {6, 8320, QStringLiteral("0")}, {9, 8320, QStringLiteral("0")}, {4, 8320, QStringLiteral("0")}};
 
