@@ -299,6 +299,55 @@ TEST(RaidShowVolumeList, WithoutARowTellsTheUserAndAddsNothing)
     app.drives.list = std::make_shared<DriveList>();
 }
 
+// The current drive follows its copy by id into the new list; a running scan
+// keeps the node it reads (and its list) whatever the list becomes.
+TEST(VirtualRaidNodes, TheCurrentDriveMovesToItsCopyUnlessAScanRuns)
+{
+    GlobalApp& app = GlobalAppInstance();
+    auto old = std::make_shared<DriveList>();
+    old->append(kFixedDisk, 0).disk = DiskRecord{};
+    old->append(kRaidDisk, 1).disk = DiskRecord{};
+    app.drives.list = old;
+    RaidSearch search(app);
+    struct Case {
+        const char* what;
+        std::uint16_t current;
+        bool scanning;
+        bool kept;      // the very node stays current
+        bool copied;    // its copy in the new list is current
+    };
+    const std::vector<Case> cases = {
+        {"a disk moves to its copy", 0, false, false, true},
+        {"a virtual RAID node is dropped", 1, false, false, false},
+        {"a scan keeps its disk", 0, true, true, false},
+        {"a scan keeps its virtual RAID node", 1, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.drives.list = old;
+        DriveListNode* node = old->findById(c.current);
+        app.drives.setCurrentDrive(old, node);
+        app.scan.ScanInProgress = c.scanning ? 1 : 0;
+        ASSERT_TRUE(search.AddVirtualRaidNodes(true));
+        const std::shared_ptr<DriveList> now = app.drives.list;
+        EXPECT_NE(now, old);
+        if (c.kept) {
+            EXPECT_EQ(app.drives.CurrentDrive, node);
+            EXPECT_EQ(app.drives.currentDriveList, old);
+        } else if (c.copied) {
+            EXPECT_EQ(app.drives.CurrentDrive, now->findById(c.current));
+            EXPECT_EQ(app.drives.currentDriveList, now);
+        } else {
+            EXPECT_EQ(app.drives.CurrentDrive, nullptr);
+        }
+    }
+    app.scan.ScanInProgress = 0;
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    app.drives.list = std::make_shared<DriveList>();
+    app.raid.RaidSourceActive = 0;
+    app.raid.RaidNodesAdded = 0;
+}
+
 TEST(RaidBlockCache, ServesRepeatedReadsWithTheDisksBytes)
 {
     QTemporaryDir dir;
