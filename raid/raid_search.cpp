@@ -14,6 +14,7 @@
 #include "raid/raid_probe.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 
@@ -268,11 +269,9 @@ RaidSearch::RaidSearch(GlobalApp& app, RaidMessageSink showMessage, QObject* par
 
 RaidSearch::~RaidSearch()
 {
-    if (m_thread) {
-        stop();
-        m_thread->wait();
-        delete m_thread;
-    }
+    stop();
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 QString RaidSearch::NoParametersMessage()
@@ -323,7 +322,7 @@ void RaidSearch::message(const QString& text, int lines)
 
 bool RaidSearch::running() const
 {
-    return m_thread && !m_finishDelivered;
+    return !m_finishDelivered;
 }
 
 bool RaidSearch::StartRaidProcess()
@@ -357,26 +356,35 @@ bool RaidSearch::StartRaidProcess()
     m_progressStep = std::max<std::int64_t>(1, maximum / 1000);
     m_outcome = RaidSearchOutcome::Running;
     m_finishDelivered = false;
-    delete m_thread;
+    m_workerDone.store(false, std::memory_order_relaxed);
+    if (m_worker.joinable())
+        m_worker.join();   // an earlier worker, already done
     const int workerMode = mode;
-    m_thread = QThread::create([this, workerMode] { runWorker(workerMode); });
     // A late delivery from an earlier worker never ends this search.
     const std::uint64_t generation = ++m_generation;
-    connect(m_thread, &QThread::finished, this, [this, generation] {
-        if (generation == m_generation)
-            finishWorker();
-    }, Qt::QueuedConnection);
     Q_EMIT progressChanged(m_progress.load(), maximum);
-    m_thread->start();
+    m_worker = std::thread([this, workerMode, generation] {
+        runWorker(workerMode);
+        // Queued to this object's thread; dropped if the object is gone.
+        QMetaObject::invokeMethod(this, [this, generation] {
+            if (generation == m_generation)
+                finishWorker();
+        }, Qt::QueuedConnection);
+    });
     return true;
 }
 
 bool RaidSearch::waitForFinished(int msecs)
 {
-    if (!m_thread)
+    if (m_finishDelivered)
         return true;
-    if (!m_thread->wait(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs)))
-        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_workerDone.load(std::memory_order_acquire)) {
+        if (msecs >= 0 && timer.elapsed() >= msecs)
+            return false;
+        QThread::msleep(2);
+    }
     finishWorker();
     return true;
 }
@@ -404,6 +412,7 @@ void RaidSearch::runWorker(int workerMode)
         m_cacheHits = cache->hits();
         m_cacheMisses = cache->misses();
     }
+    m_workerDone.store(true, std::memory_order_release);
 }
 
 // Reads the dynamic-disk databases of the members afresh: nothing of an
@@ -543,8 +552,8 @@ void RaidSearch::finishWorker()
 {
     if (m_finishDelivered)
         return;
-    if (m_thread)
-        m_thread->wait();
+    if (m_worker.joinable())
+        m_worker.join();
     m_finishDelivered = true;
     VirtualRaidVolume& raid = m_app.raid;
     raid.ConstructedRaidAvailable = 0;

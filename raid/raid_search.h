@@ -31,10 +31,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class GlobalApp;
-class QThread;
 class RaidBlockCache;
 
 // What a search or a listing ended with.
@@ -152,8 +152,10 @@ private:
 
     GlobalApp& m_app;
     RaidMessageSink m_showMessage;
-    QThread* m_thread = nullptr;
+    std::thread m_worker;
     std::atomic<std::uint8_t> m_stop{0};
+    // Set by the worker when it is done with the model.
+    std::atomic<bool> m_workerDone{true};
     std::atomic<std::int64_t> m_progress{0};
     std::atomic<std::int64_t> m_progressMaximum{0};
     std::int64_t m_progressStep = 1;
