@@ -109,7 +109,8 @@ bool addOverflows(std::uint64_t a, std::uint64_t b, std::uint64_t& sum)
 // Everything one ReadRaidVolume or ReadRaidBlock call needs, checked once.
 class ReadContext {
 public:
-    explicit ReadContext(const VirtualRaidVolume& raid) : m_raid(raid) {}
+    ReadContext(const VirtualRaidVolume& raid, const RaidMemberOpener& openMember)
+        : m_raid(raid), m_openMember(openMember) {}
 
     bool prepare()
     {
@@ -229,7 +230,8 @@ private:
         for (const auto& [d, s] : m_sources)
             if (d == disk)
                 return s.get();
-        platform::BlockSourcePtr s = OpenDriveHandle(static_cast<DriveId>(0x80 + disk));
+        platform::BlockSourcePtr s =
+            m_openMember ? m_openMember(disk) : OpenDriveHandle(static_cast<DriveId>(0x80 + disk));
         m_sources.emplace_back(disk, s);
         return s.get();
     }
@@ -356,6 +358,7 @@ private:
     }
 
     const VirtualRaidVolume& m_raid;
+    const RaidMemberOpener& m_openMember;
     const RaidLayoutIndex* m_index = nullptr;
     RaidLayoutIndex m_localIndex;
     const LdmRaidVolume* m_ldmVolume = nullptr;
@@ -525,7 +528,7 @@ bool RaidReader::ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_
     if (bytes == 0)
         return true;
     std::memset(out, 0, bytes);
-    ReadContext context(model());
+    ReadContext context(model(), m_openMember);
     if (!context.prepare())
         return false;
     const std::uint64_t B = context.blockSectors();
@@ -556,7 +559,7 @@ bool RaidReader::ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_
 bool RaidReader::ReadRaidBlock(std::uint64_t sector, void* block)
 {
     const VirtualRaidVolume& raid = model();
-    ReadContext context(raid);
+    ReadContext context(raid, m_openMember);
     std::uint64_t v = 0;
     if (!context.prepare() || !context.volumeSector(sector, v)) {
         if (RaidModelUsable(raid))

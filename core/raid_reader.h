@@ -17,8 +17,11 @@
 
 #include "core/raid_volume.h"
 
+#include "platform/block_device.h"
+
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -60,11 +63,17 @@ int RaidMinimumMembers(std::uint8_t level);
 // of at least one data block.
 bool RaidModelUsable(const VirtualRaidVolume& raid);
 
+// Opens member disk n for reading; null when it cannot be opened.
+using RaidMemberOpener = std::function<platform::BlockSourcePtr(std::int32_t disk)>;
+
 class RaidReader final : public RaidVolumeReader {
 public:
     // Reads `model`, or GlobalApp::raid when null. The current drive of
-    // GlobalApp decides whether the dynamic-disk adjustments apply.
-    explicit RaidReader(const VirtualRaidVolume* model = nullptr) : m_model(model) {}
+    // GlobalApp decides whether the dynamic-disk adjustments apply. Members
+    // are opened through `openMember` when given (a caching layer, for
+    // instance), else as physical disks 0x80 + n of the sector entry point.
+    explicit RaidReader(const VirtualRaidVolume* model = nullptr, RaidMemberOpener openMember = {})
+        : m_model(model), m_openMember(std::move(openMember)) {}
 
     // Reads `bytes` bytes from sector `sector` of the virtual volume; a
     // partial last sector is read up to the bytes asked for. On failure the
@@ -77,6 +86,7 @@ public:
 private:
     const VirtualRaidVolume& model() const;
     const VirtualRaidVolume* m_model;
+    RaidMemberOpener m_openMember;
 };
 
 // The process's reader, which GlobalApp installs as its raidReader.

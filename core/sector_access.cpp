@@ -38,7 +38,7 @@ bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t se
                       std::uint32_t bytes, DeviceHandle handle, int write)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.raid.RaidSourceActive.load(std::memory_order_acquire)) {
+    if (driveId == kVirtualRaidDriveId || app.raid.RaidSourceActive.load(std::memory_order_acquire)) {
         const auto sector = static_cast<std::int64_t>(sectorOf(sectorLow, sectorHigh));
         // The RAID and image modes are read-only: a write asked of them fails
         // instead of reading over the caller's data.
@@ -63,7 +63,7 @@ bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t se
 void DropCachedSectors(DriveId driveId, std::uint64_t sector, std::uint64_t bytes, DeviceHandle handle)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.raid.RaidSourceActive.load(std::memory_order_acquire) ||
+    if (driveId == kVirtualRaidDriveId || app.raid.RaidSourceActive.load(std::memory_order_acquire) ||
         app.drives.ImageSourceActive.load(std::memory_order_acquire) || sector > UINT64_MAX / 512)
         return;
     if (handle) {

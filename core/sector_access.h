@@ -16,8 +16,14 @@
 using DriveId = std::uint8_t;
 using DeviceHandle = platform::BlockSource*;
 
+// The drive id of the virtual RAID disk and its volumes (DiskRecord::driveNumber,
+// VolumeRecord::diskId). It names no physical disk.
+inline constexpr DriveId kVirtualRaidDriveId = 255;
+
 // Dispatch, first rule that applies:
-//  1. RAID mode on: the virtual RAID volume (reads only).
+//  1. RAID mode on, or the virtual RAID disk's id whatever the mode: the
+//     virtual RAID volume (reads only). A node of the virtual disk thus never
+//     reads physical disk 127, even after the mode was switched off.
 //  2. Image mode on: the disk-image file GlobalApp::drives.ImageFilePath (reads only).
 //  3. driveId > 0x7F: physical disk driveId - 0x80 (on `handle` when given).
 //  4. `handle` given: a transfer on that handle.

@@ -9,6 +9,7 @@
 #include "core/sector_access.h"
 
 #include <QFile>
+#include <QProcess>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -175,6 +176,48 @@ bool mkldm(const QStringList& args)
     const int rc = testutil::run(QStringLiteral(QDR_MKLDM), args, &output);
     EXPECT_EQ(rc, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << output.constData();
     return rc == 0;
+}
+
+bool makeLdmNtfsSet(const QString& prefix, const QString& volumeFile, platform::ImageBlockDeviceProvider& provider)
+{
+    QStringList args{QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
+                     QString::number(2048 + 64 + 4096 + 4096 + 2048 + 64)};
+    for (int v = 0; v < 2; ++v) {
+        const QString flatPath = makeNtfs(volumeFile.arg(v), 8192);
+        if (flatPath.isEmpty())
+            return false;
+        RaidShape shape;
+        shape.level = 5;
+        shape.members = 3;
+        shape.order = 1;
+        shape.blockSectors = v == 0 ? 128 : 64;
+        const QString striped = prefix + QStringLiteral("-v%1-").arg(v);
+        if (!stripe(flatPath, striped, shape))
+            return false;
+        args << QStringLiteral("--volume")
+             << QStringLiteral("Volume%1,raid5,%2,4096,%3").arg(v + 1).arg(shape.blockSectors).arg(striped);
+    }
+    args << prefix;
+    if (!mkldm(args))
+        return false;
+    provider.setPhysicalDisk(9, prefix + QLatin1Char('0'));
+    provider.setPhysicalDisk(4, prefix + QLatin1Char('1'));
+    provider.setPhysicalDisk(6, prefix + QLatin1Char('2'));
+    return true;
+}
+
+int runWithInput(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForStarted())
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 RaidDiskTest::RaidDiskTest() = default;

@@ -88,6 +88,17 @@ void resetModel(VirtualRaidVolume& raid);
 // output otherwise).
 bool mkldm(const QStringList& args);
 
+// A dynamic-disk RAID-5 set written by mkldm over three members <prefix>0..2
+// of 8,320 sectors: two NTFS volumes of 4,096 sectors (mkntfs) striped by
+// mkraid left-asynchronous, "Volume1" in 128-sector and "Volume2" in 64-sector
+// stripes. `volumeFile` names the flat volume images to make (%1: 0, 1). The
+// members are shown through `provider` as disks 9, 4 and 6.
+bool makeLdmNtfsSet(const QString& prefix, const QString& volumeFile, platform::ImageBlockDeviceProvider& provider);
+
+// Runs a program with `input` on its standard input (sfdisk's scripts);
+// its exit code, -1 when it did not start or end normally.
+int runWithInput(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output);
+
 // A test over image files presented as physical disks (`provider`), with the
 // default RAID reader installed and GlobalApp's RAID model, its candidates
 // and its dynamic-disk tables cleared before and after.

@@ -86,7 +86,13 @@ TEST_F(SectorAccess, DispatchOrder)
 
     // No read mode: the drive id decides, a caller's handle only below 0x80.
     EXPECT_EQ(readFirstByte(0x80), 'A');
-    EXPECT_EQ(readFirstByte(0xFF), 'B');
+    EXPECT_EQ(readFirstByte(0xFE), 0) << "no disk 126";
+    // The virtual RAID disk's id reads the RAID volume with the RAID mode
+    // off, never physical disk 127, whatever handle is given.
+    raid.lastSector = 99;
+    EXPECT_EQ(readFirstByte(kVirtualRaidDriveId), 'R');
+    EXPECT_EQ(raid.lastSector, 1u);
+    EXPECT_EQ(readFirstByte(kVirtualRaidDriveId, own.get()), 'R');
     EXPECT_EQ(readFirstByte(2), 'C');
     EXPECT_EQ(readFirstByte(2, own.get()), 'H');
     EXPECT_EQ(readFirstByte(0x80, own.get()), 'H');
@@ -95,8 +101,9 @@ TEST_F(SectorAccess, DispatchOrder)
 
     // Image mode: any id, any handle reads the image file.
     app.drives.ImageSourceActive = 1;
-    for (DriveId id : {DriveId(0), DriveId(2), DriveId(0x80), DriveId(0xFF)})
+    for (DriveId id : {DriveId(0), DriveId(2), DriveId(0x80), DriveId(0xFE)})
         EXPECT_EQ(readFirstByte(id, own.get()), 'I') << int(id);
+    EXPECT_EQ(readFirstByte(kVirtualRaidDriveId), 'R') << "the virtual RAID disk is no image";
 
     // RAID mode wins over the image mode.
     app.raid.RaidSourceActive = 1;

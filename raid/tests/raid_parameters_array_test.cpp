@@ -17,7 +17,7 @@
 #include "platform/block_device_providers.h"
 #include "raid/ldm_members.h"
 #include "raid/raid_parameters.h"
-#include "raid/tests/ldm_candidate.h"
+#include "raid/raid_search.h"
 #include "tests/support/test_util.h"
 
 #include <algorithm>
@@ -195,7 +195,7 @@ public:
     // What the search does with one dynamic-disk candidate: the members in
     // its order at their data-area starts, the disk records paired with them,
     // the volumes matched and their boot sectors read.
-    void applyCandidate(const RaidCandidate& c) { ASSERT_TRUE(ApplyLdmCandidate(raid(), c)); }
+    void applyCandidate(const RaidCandidate& c) { ASSERT_TRUE(ApplyLdmCandidate(raid(), c, DefaultRaidReader())); }
 };
 
 TEST_F(DynamicDiskArrays, TheRaid5SetIsFoundAndItsModelTakesTheDatabasesStripeSizeAndOrder)

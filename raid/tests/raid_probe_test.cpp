@@ -16,7 +16,7 @@
 #include "platform/block_device_providers.h"
 #include "core/tests/raid_fixtures.h"
 #include "raid/raid_probe.h"
-#include "raid/tests/ldm_candidate.h"
+#include "raid/raid_search.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
@@ -77,19 +77,7 @@ Probed probeFlat(const QByteArray& image)
     return probe(raid, reader);
 }
 
-int runWithInput(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    if (!process.waitForStarted())
-        return -1;
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
+using raidfixtures::runWithInput;
 
 void put32(QByteArray& data, qsizetype at, std::uint32_t value)
 {
@@ -453,26 +441,7 @@ TEST_F(RaidProbe, ScoresDynamicDiskVolumesThroughTheirOwnStripes)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     const QString prefix = path(QStringLiteral("d"));
-    QStringList args{QStringLiteral("--members"), QStringLiteral("3"), QStringLiteral("--disk-sectors"),
-                     QString::number(2048 + 64 + 4096 + 4096 + 2048 + 64)};
-    for (int v = 0; v < 2; ++v) {
-        const QString flatPath = raidfixtures::makeNtfs(path(QStringLiteral("ntfs%1.img").arg(v)), 8192);
-        ASSERT_FALSE(flatPath.isEmpty());
-        raidfixtures::RaidShape shape;
-        shape.level = 5;
-        shape.members = 3;
-        shape.order = 1;
-        shape.blockSectors = v == 0 ? 128 : 64;
-        const QString striped = prefix + QStringLiteral("-v%1-").arg(v);
-        ASSERT_TRUE(raidfixtures::stripe(flatPath, striped, shape));
-        args << QStringLiteral("--volume")
-             << QStringLiteral("Volume%1,raid5,%2,4096,%3").arg(v + 1).arg(shape.blockSectors).arg(striped);
-    }
-    args << prefix;
-    ASSERT_TRUE(raidfixtures::mkldm(args));
-    provider->setPhysicalDisk(9, prefix + QLatin1Char('0'));
-    provider->setPhysicalDisk(4, prefix + QLatin1Char('1'));
-    provider->setPhysicalDisk(6, prefix + QLatin1Char('2'));
+    ASSERT_TRUE(raidfixtures::makeLdmNtfsSet(prefix, path(QStringLiteral("ntfs%1.img")), *provider));
 
     RaidParameterBuilder builder(raid(), [](const QString&, int) {});
     builder.input.level = kRaidLevel5;
@@ -491,7 +460,7 @@ TEST_F(RaidProbe, ScoresDynamicDiskVolumesThroughTheirOwnStripes)
     std::size_t truth = candidates.size();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const RaidCandidate& c = candidates[i];
-        ASSERT_TRUE(ApplyLdmCandidate(raid(), c));
+        ASSERT_TRUE(ApplyLdmCandidate(raid(), c, DefaultRaidReader()));
         RaidVolumeProbe probe(raid(), DefaultRaidReader());
         probe.ScoreRaidVolumes();
         points.push_back(probe.scorePoints);
