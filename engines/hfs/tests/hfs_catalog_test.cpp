@@ -12,6 +12,7 @@
 #include <QTimeZone>
 #include <cstring>
 #include <map>
+#include <set>
 
 using hfstest::CurrentVolume;
 using hfstest::ScanKind;
@@ -558,4 +559,78 @@ TEST_F(HfsGatherRecords, TypeGroupsAndAncestorMarks)
     engine.FolderNodes[0].needed = false;
     engine.MarkAncestors(12);   // stops at 11, already marked
     EXPECT_FALSE(engine.FolderNodes[0].needed);
+}
+
+// ---- carved files ----------------------------------------------------------------------------
+
+TEST_F(HfsGatherRecords, CarvedFilesGoUnderRawDataInFoldersOf2500)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.FoundEntryCount = 0;
+    app.scan.FoundFileCount = 0;
+    for (int i = 0; i < 5001; ++i) {
+        MacFileSys::CarvedFile c;
+        c.shortName = QStringLiteral("JPEG");
+        c.startSector = 1000 + static_cast<std::uint64_t>(i);
+        c.size = (i == 0) ? (5ull << 30) : 4096;   // sizes are not cut to 32 bits
+        c.timeHigh = 7;
+        c.timeLow = 9;
+        engine.CarvedFiles.push_back(c);
+    }
+    MacFileSys::CarvedFile png;
+    png.shortName = QStringLiteral("PNG");
+    png.startSector = 123456;
+    png.size = 100;
+    png.region = {1, 2, 3, 4};
+    png.cameraFlag = true;
+    png.cameraCode = 5;
+    engine.CarvedFiles.push_back(png);
+    MacFileSys::CarvedFile named = png;
+    named.fullName = QStringLiteral("holiday.png");
+    named.region = {};
+    engine.CarvedFiles.push_back(named);
+
+    engine.AddRawDataEntry();
+    EXPECT_TRUE(engine.CarvedFiles.empty());
+    EXPECT_EQ(sink.roots, 1);
+    // "Raw Data" (-16), JPEG (-17), then the files and folders counting down.
+    ASSERT_GE(sink.folders.size(), 5u);
+    EXPECT_EQ(sink.folders[0].second, QStringLiteral("Raw Data"));
+    EXPECT_EQ(sink.folders[0].first.id, static_cast<std::uint32_t>(-16));
+    EXPECT_EQ(sink.folders[0].first.parentId, ReservedFolderId::kRootHfs);
+    QStringList names;
+    for (const auto& [r, name] : sink.folders) {
+        names << name;
+        EXPECT_EQ(r.fsCode, kEntryHfs);
+        if (name != QLatin1String("Raw Data")) {
+            EXPECT_EQ(r.parentId, static_cast<std::uint32_t>(-16));
+        }
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Raw Data"), QStringLiteral("JPEG"), QStringLiteral("JPEG1"),
+                                  QStringLiteral("JPEG2"), QStringLiteral("PNG")}));
+    std::map<std::uint32_t, int> perFolder;
+    for (const auto& [r, name] : sink.files)
+        ++perFolder[r.parentId];
+    EXPECT_EQ(perFolder[sink.folders[1].first.id], 2500);
+    EXPECT_EQ(perFolder[sink.folders[2].first.id], 2500);
+    EXPECT_EQ(perFolder[sink.folders[3].first.id], 1);
+    ASSERT_EQ(sink.files.size(), 5003u);
+    EXPECT_EQ(sink.files[0].first.size, 5ull << 30);
+    EXPECT_EQ(sink.files[0].first.createTime, (std::uint64_t{7} << 32) | 9);
+    EXPECT_EQ(sink.files[0].second, QStringLiteral("1000.JPEG"));
+    const auto& [pngRecord, pngName] = sink.files[5001];
+    EXPECT_EQ(pngName, QStringLiteral("123456.PNG"));
+    EXPECT_EQ(pngRecord.extraKind, kExtraPreviewRegion);
+    ASSERT_TRUE(pngRecord.previewRegion);
+    EXPECT_EQ(*pngRecord.previewRegion, (PreviewRegion{1, 2, 3, 4}));
+    EXPECT_EQ(pngRecord.kindBits & 0x40, 0x40);
+    EXPECT_EQ(pngRecord.cameraCode, 5);
+    EXPECT_EQ(sink.files[5002].second, QStringLiteral("holiday.png"));
+    EXPECT_FALSE(sink.files[5002].first.previewRegion);
+    // Every id is distinct, and the next synthetic id follows the last.
+    std::set<std::uint32_t> ids;
+    for (const auto* list : {&sink.folders, &sink.files})
+        for (const auto& [r, name] : *list)
+            EXPECT_TRUE(ids.insert(r.id).second);
+    EXPECT_EQ(app.scan.NextSyntheticFolderId, -16 - static_cast<std::int32_t>(ids.size()));
 }
