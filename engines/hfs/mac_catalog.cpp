@@ -178,7 +178,9 @@ void MacFileSys::GatherCatalog()
         runs.emplace_back(BlockSector(e.startBlock), nodes);
         total += nodes;
     }
-    total = std::min<std::uint64_t>(total, limits::kMaxHfsCatalogNodes);
+    // A catalog cannot hold more nodes than the volume has room for.
+    const std::uint64_t volumeNodes = VolumeSectorCount / (nodeSize / kSector);
+    total = std::min<std::uint64_t>({total, volumeNodes, limits::kMaxHfsCatalogNodes});
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(total));
 
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
