@@ -634,3 +634,47 @@ TEST_F(HfsGatherRecords, CarvedFilesGoUnderRawDataInFoldersOf2500)
             EXPECT_TRUE(ids.insert(r.id).second);
     EXPECT_EQ(app.scan.NextSyntheticFolderId, -16 - static_cast<std::int32_t>(ids.size()));
 }
+
+TEST_F(HfsCatalog, TheResourceForkHeaderGivesItsUsedLength)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("fork.img"));
+    ASSERT_TRUE(hfstest::copyFile(f->path("names.img"), image));
+    ScanKind quick(false);
+    CurrentVolume volume(engine, image, kFamilyHfsPlus);
+    ASSERT_TRUE(engine.OpenVolume());
+    // A resource fork header at allocation block 3: data at 256 (100
+    // bytes), map right after it (50 bytes); a second one whose map does
+    // not follow its data.
+    const auto header = [](std::uint32_t dataOffset, std::uint32_t mapOffset, std::uint32_t dataLength,
+                           std::uint32_t mapLength) {
+        QByteArray h(16, '\0');
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t v = std::array<std::uint32_t, 4>{dataOffset, mapOffset, dataLength, mapLength}[i];
+            h[4 * i] = static_cast<char>(v >> 24);
+            h[4 * i + 1] = static_cast<char>(v >> 16);
+            h[4 * i + 2] = static_cast<char>(v >> 8);
+            h[4 * i + 3] = static_cast<char>(v);
+        }
+        return h;
+    };
+    hfstest::patchFile(image, static_cast<qint64>(engine.BlockSector(3)) * 512, header(256, 356, 100, 50));
+    hfstest::patchFile(image, static_cast<qint64>(engine.BlockSector(4)) * 512, header(256, 999, 100, 50));
+    for (const auto& [block, expected] : std::vector<std::pair<std::uint32_t, std::uint64_t>>{{3, 406}, {4, 5000}}) {
+        hfs::CatalogFile file;
+        file.id = 500 + block;
+        file.parentId = 2;
+        file.size = 10;
+        file.resourceSize = 5000;
+        file.name = QStringLiteral("with fork");
+        std::memcpy(file.fork.bytes.data() + 104, &block, 4);
+        const std::uint32_t one = 1;
+        std::memcpy(file.fork.bytes.data() + 108, &one, 4);
+        engine.GatherFileRecord(file);
+        ASSERT_FALSE(sink.files.empty());
+        std::uint64_t resource = 0;
+        std::memcpy(&resource, sink.files.back().first.hfsForkBlock->bytes.data() + 32, 8);
+        EXPECT_EQ(resource, expected) << "block " << block;
+    }
+}
