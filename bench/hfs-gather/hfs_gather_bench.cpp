@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -27,7 +26,6 @@
 namespace {
 
 constexpr int kFolders = 100;
-constexpr int kRuns = 3;
 
 class CountingSink : public FoundEntrySink {
 public:
@@ -95,7 +93,8 @@ bool makeImage(const QString& work, int files, QString& image)
     return made;
 }
 
-// The best of kRuns gatherings, in seconds; `entries` gets the count.
+// The best of three gatherings, in seconds (-1 when the volume does not
+// open); `entries` gets the count of files and folders.
 double timeGather(const QString& image, std::uint64_t& entries)
 {
     GlobalApp& app = GlobalAppInstance();
@@ -110,38 +109,30 @@ double timeGather(const QString& image, std::uint64_t& entries)
     app.scan.QuickScanFlag = 1;
     app.scan.DeepScanFlag = 0;
     app.scan.RecoverAllTypes = 1;
-    double best = -1;
-    for (int run = 0; run < kRuns; ++run) {
+    const qint64 ms = bench::bestOfThreeMs([&] {
         MacFileSys engine;
         CountingSink sink;
         engine.setSink(&sink);
         app.scan.StopRequested = 0;
-        QElapsedTimer t;
-        t.start();
         engine.Init();
         engine.AttachSource(true);
         if (!engine.OpenVolume())
-            return -1;
+            return false;
         engine.GatherCatalog();
-        const double s = t.nsecsElapsed() / 1e9;
         entries = sink.entries + engine.FolderNodes.size();
-        best = best < 0 ? s : std::min(best, s);
-    }
+        return true;
+    });
     app.drives.setCurrentDrive(nullptr, nullptr);
-    return best;
+    return ms < 0 ? -1 : static_cast<double>(ms) / 1000;
 }
 
 double timeFls(const QString& image)
 {
-    double best = -1;
-    for (int run = 0; run < kRuns; ++run) {
-        const double s = bench::timeTool(bench::toolPath(QStringLiteral("fls")),
-                                         {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"), image});
-        if (s < 0)
-            return -1;
-        best = best < 0 ? s : std::min(best, s);
-    }
-    return best;
+    const qint64 ms = bench::bestOfThreeMs([&] {
+        return bench::runTool(bench::toolPath(QStringLiteral("fls")),
+                              {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"), image});
+    });
+    return ms < 0 ? -1 : static_cast<double>(ms) / 1000;
 }
 
 } // namespace

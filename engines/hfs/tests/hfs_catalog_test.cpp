@@ -139,6 +139,33 @@ protected:
         app.scan.StopRequested = 0;
         app.store.RecoveryExtensionList.clear();
     }
+    // Every gathered folder and file has the path, id and kind the tool
+    // listed, and every file its size; `eachFile` checks the rest. Returns
+    // the number of entries matched.
+    std::size_t matchTool(const std::map<QString, ToolEntry>& expected,
+                          const std::function<void(const FoundEntryRecord&, const ToolEntry&, const QString&)>& eachFile)
+    {
+        std::size_t matched = 0;
+        for (const auto* list : {&sink.folders, &sink.files}) {
+            for (const auto& [r, name] : *list) {
+                const QString path = sink.pathOf(r.parentId, name);
+                const auto it = expected.find(path);
+                EXPECT_NE(it, expected.end()) << path.toStdString();
+                if (it == expected.end())
+                    continue;
+                EXPECT_EQ(r.id, it->second.id) << path.toStdString();
+                EXPECT_EQ(r.isFolder(), it->second.folder) << path.toStdString();
+                EXPECT_EQ(r.fsCode, kEntryHfs);
+                ++matched;
+                if (r.isFolder())
+                    continue;
+                EXPECT_EQ(r.size, it->second.size) << path.toStdString();
+                EXPECT_TRUE(r.hfsForkBlock);
+                eachFile(r, it->second, path);
+            }
+        }
+        return matched;
+    }
     MacFileSys engine;
     RecordingSink sink;
 };
@@ -159,38 +186,23 @@ TEST_F(HfsCatalog, HfsPlusRecordsEqualWhatFlsLists)
     EXPECT_EQ(sink.folders.size(), 9u);
     EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 200u);
     EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 0) << "a quick scan that found files stays quick";
-    std::size_t matched = 0;
-    for (const auto* list : {&sink.folders, &sink.files}) {
-        for (const auto& [r, name] : *list) {
-            const QString path = sink.pathOf(r.parentId, name);
-            const auto it = expected.find(path);
-            ASSERT_NE(it, expected.end()) << path.toStdString();
-            const ToolEntry& e = it->second;
-            EXPECT_EQ(r.id, e.id) << path.toStdString();
-            EXPECT_EQ(r.isFolder(), e.folder) << path.toStdString();
-            EXPECT_EQ(r.fsCode, kEntryHfs);
-            ++matched;
-            if (r.isFolder())
-                continue;
-            EXPECT_EQ(r.size, e.size) << path.toStdString();
-            // The raw HFS dates: modification in both halves of modifyTime,
-            // creation and access in createTime.
-            const auto mod = static_cast<std::uint32_t>(r.modifyTime);
-            EXPECT_EQ(static_cast<std::uint32_t>(r.modifyTime >> 32), mod);
-            EXPECT_EQ(mod - kHfsEpochOffset, e.mtime) << path.toStdString();
-            EXPECT_EQ(static_cast<std::uint32_t>(r.createTime) - kHfsEpochOffset, e.crtime);
-            EXPECT_EQ(static_cast<std::uint32_t>(r.createTime >> 32) - kHfsEpochOffset, e.atime);
-            // The date the file list shows from the low half is fls's.
-            SystemTime shown;
-            HfsTimeToSystemTime(shown, mod);
-            const QDateTime fls = QDateTime::fromSecsSinceEpoch(e.mtime, QTimeZone::utc());
-            EXPECT_EQ(QDateTime(QDate(shown.wYear, shown.wMonth, shown.wDay),
-                                QTime(shown.wHour, shown.wMinute, shown.wSecond), QTimeZone::utc()),
-                      fls)
-                << path.toStdString();
-            ASSERT_TRUE(r.hfsForkBlock);
-        }
-    }
+    const std::size_t matched = matchTool(expected, [](const FoundEntryRecord& r, const ToolEntry& e,
+                                                        const QString& path) {
+        // The raw HFS dates: modification in both halves of modifyTime,
+        // creation and access in createTime.
+        const auto mod = static_cast<std::uint32_t>(r.modifyTime);
+        EXPECT_EQ(static_cast<std::uint32_t>(r.modifyTime >> 32), mod);
+        EXPECT_EQ(mod - kHfsEpochOffset, e.mtime) << path.toStdString();
+        EXPECT_EQ(static_cast<std::uint32_t>(r.createTime) - kHfsEpochOffset, e.crtime);
+        EXPECT_EQ(static_cast<std::uint32_t>(r.createTime >> 32) - kHfsEpochOffset, e.atime);
+        // The date the file list shows from the low half is fls's.
+        SystemTime shown;
+        HfsTimeToSystemTime(shown, mod);
+        EXPECT_EQ(QDateTime(QDate(shown.wYear, shown.wMonth, shown.wDay),
+                            QTime(shown.wHour, shown.wMinute, shown.wSecond), QTimeZone::utc()),
+                  QDateTime::fromSecsSinceEpoch(e.mtime, QTimeZone::utc()))
+            << path.toStdString();
+    });
     EXPECT_EQ(matched, expected.size());
     // The per-scan tables are those of this scan only.
     EXPECT_EQ(engine.HfsSizesById.size(), 200);
@@ -214,22 +226,13 @@ TEST_F(HfsCatalog, ClassicRecordsEqualWhatHlsLists)
     engine.QuickScan();
     ASSERT_EQ(sink.files.size(), 60u);
     EXPECT_EQ(sink.folders.size(), 3u);
-    for (const auto* list : {&sink.folders, &sink.files}) {
-        for (const auto& [r, name] : *list) {
-            const QString path = sink.pathOf(r.parentId, name);
-            const auto it = expected.find(path);
-            ASSERT_NE(it, expected.end()) << path.toStdString();
-            EXPECT_EQ(r.id, it->second.id) << path.toStdString();
-            EXPECT_EQ(r.isFolder(), it->second.folder);
-            if (!r.isFolder()) {
-                EXPECT_EQ(r.size, it->second.size) << path.toStdString();
-                // Classic HFS keeps the modification date in the high half
-                // of createTime too.
-                EXPECT_EQ(static_cast<std::uint32_t>(r.createTime >> 32), static_cast<std::uint32_t>(r.modifyTime));
-                EXPECT_NE(static_cast<std::uint32_t>(r.modifyTime), 0u);
-            }
-        }
-    }
+    const std::size_t matched = matchTool(expected, [](const FoundEntryRecord& r, const ToolEntry&, const QString&) {
+        // Classic HFS keeps the modification date in the high half of
+        // createTime too.
+        EXPECT_EQ(static_cast<std::uint32_t>(r.createTime >> 32), static_cast<std::uint32_t>(r.modifyTime));
+        EXPECT_NE(static_cast<std::uint32_t>(r.modifyTime), 0u);
+    });
+    EXPECT_EQ(matched, expected.size());
 }
 
 TEST_F(HfsCatalog, WithOnlyPhotosChosenOnlyPhotosAndTheirAncestorsAreListed)
