@@ -9,6 +9,7 @@
 #include "core/recovery_extensions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 
@@ -181,13 +182,20 @@ void MacFileSys::GatherCatalog()
     // A catalog cannot hold more nodes than the volume has room for.
     const std::uint64_t volumeNodes = VolumeSectorCount / (nodeSize / kSector);
     total = std::min<std::uint64_t>({total, volumeNodes, limits::kMaxHfsCatalogNodes});
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(total));
+    // The bar counts the entries reported; its range is the header's count
+    // of leaf records, about two per file or folder (its thread record).
+    std::uint64_t estimate = total;
+    std::array<std::uint8_t, kSector> header{};
+    if (CatalogHeaderSector != 0 && ReadAbsoluteSectors(CatalogHeaderSector, 1, header.data()) &&
+        bytes::be32(header.data() + 20) != 0)
+        estimate = bytes::be32(header.data() + 20) / 2 + 1;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(estimate));
 
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
     std::uint64_t done = 0;
 
     m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
-    m_gatherTotal = total;
+    m_gatherTotal = estimate;
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
@@ -197,7 +205,6 @@ void MacFileSys::GatherCatalog()
             if (StopRequested())
                 return;
             const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, count - i, total - done}));
-            Q_EMIT SetProgressValue(static_cast<ulong>(done));
             const std::uint64_t sector = first + i * (nodeSize / kSector);
             done += n;
             if (!ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data()))
