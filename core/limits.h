@@ -198,4 +198,8 @@ constexpr std::uint32_t kMaxUdfSessionTableSectors = 64;
 // the most clusters of that chain looked at.
 constexpr std::uint64_t kMaxRaidProbeFatBytes = 4ull * 1024 * 1024;
 constexpr std::size_t kMaxRaidProbeRootClusters = 4096;
+
+// HFS catalog gathering: the most catalog nodes read in one pass (a catalog
+// of 2^24 nodes of 4 KiB is 64 GiB).
+constexpr std::uint64_t kMaxHfsCatalogNodes = 1ull << 24;
 } // namespace limits

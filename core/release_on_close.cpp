@@ -74,6 +74,7 @@ void GlobalApp::ReleaseOnClose(int keep)
     destroyNow(pages.ExFatScanner);
     destroyNow(pages.NtfsScanner);
     destroyNow(pages.ExtScanner);
+    destroyNow(pages.HfsScanner);
     // The optical readers reset themselves when destroyed.
     destroyNow(pages.OpticalScanner);
     destroyNow(pages.UdfReader);

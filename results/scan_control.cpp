@@ -47,6 +47,8 @@ ScanWorkerThread& ScanControl::workerOf(std::uint8_t family)
             return *w;
     if (family == kFamilyOptical)
         workers.push_back(std::make_unique<QCDDVDScanThread>());
+    else if (family == kFamilyHfsPlus || family == kFamilyHfs)
+        workers.push_back(std::make_unique<ThreadMacFileSys>(family));
     else
         workers.push_back(std::make_unique<ScanWorkerThread>(family));
     ScanWorkerThread& worker = *workers.back();

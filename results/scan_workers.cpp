@@ -161,4 +161,8 @@ QExFatThread::QExFatThread(QObject* parent) : ScanWorkerThread(kFamilyExFat, par
     GlobalAppInstance().scan.StopRequested = 0;
 }
 
+ThreadMacFileSys::ThreadMacFileSys(QObject* parent) : ScanWorkerThread(kFamilyHfsPlus, parent) {}
+
+ThreadMacFileSys::ThreadMacFileSys(std::uint8_t family, QObject* parent) : ScanWorkerThread(family, parent) {}
+
 QCDDVDScanThread::QCDDVDScanThread(QObject* parent) : ScanWorkerThread(kFamilyOptical, parent) {}

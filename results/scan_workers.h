@@ -121,6 +121,17 @@ public:
     explicit QLinuxFileSysThread(QObject* parent = nullptr);
 };
 
+// The worker of the HFS+ and classic HFS scanner (one engine for both
+// families; the family decides which row the worker follows).
+class ThreadMacFileSys : public ScanWorkerThread {
+    Q_OBJECT
+public:
+    // The HFS+ family's worker.
+    explicit ThreadMacFileSys(QObject* parent = nullptr);
+    // The worker of `family` (HFS+ or classic HFS).
+    explicit ThreadMacFileSys(std::uint8_t family, QObject* parent = nullptr);
+};
+
 // The worker of the CD/DVD scanner: the optical family's row, started in
 // the one mode a disc scan has.
 class QCDDVDScanThread : public ScanWorkerThread {

@@ -422,8 +422,15 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
 
 bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
 {
-    // Every family with an engine row is read through its engine.
     const EntryFields& e = h->record;
+    // Camera clips and carved files of HFS and HFS+ volumes lie in runs of
+    // sectors of their own; their catalog files go through the engine.
+    const bool hfs = m_family == kFamilyHfsPlus || m_family == kFamilyHfs;
+    if (hfs && IsCameraClip(e))
+        return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
+    if (hfs && (e.flags & kEntryCarved))
+        return SaveSectorRun(h);
+    // Every family with an engine row is read through its engine.
     if (const engines::EngineRow* row = engines::rowForFamily(m_family)) {
         ScanEngine* engine = row->engine ? row->engine() : nullptr;
         if (row->readsForeignNtfsRecords && e.originRef == kOriginNtfsRecordOnFat)
@@ -432,12 +439,6 @@ bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
             return SaveCameraClip(h, engine, row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
         return SaveEngineFile(h, folderDeleted, engine,
                               row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
-    }
-    if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && IsCameraClip(e))
-        return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
-    if ((m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && (e.flags & kEntryCarved)) {
-        // Carved files of HFS and HFS+ volumes lie in one run of sectors.
-        return SaveSectorRun(h);
     }
     recordFailure(relativePath(m_store->nameOf(h)), tr("no saver for this file system"));
     return false;

@@ -55,6 +55,11 @@ void MacFileSys::Reset()
     CatalogExtents.shrink_to_fit();
     ExtentsNodeSectors.clear();
     ExtentsNodeSectors.shrink_to_fit();
+    CarvedFiles.clear();
+    CarvedFiles.shrink_to_fit();
+    RawTypeFolders.clear();
+    ReleasePassData();
+    FolderCount = 0;
     std::lock_guard lock(m_imageMutex);
     m_image.reset();
     m_imagePath.clear();
@@ -147,10 +152,6 @@ void MacFileSys::AttachSource(bool imageSourceFlag)
     if (node->kind != kImageInnerVolume)
         DriveNumber = v.diskId;
 }
-
-void MacFileSys::QuickScan() { OpenVolume(); }
-
-void MacFileSys::DeepScan() { OpenVolume(); }
 
 // ---- sectors -------------------------------------------------------------------------
 

@@ -4,6 +4,11 @@
 // B-trees, the extent lists of those two files, the restore of a saved
 // scan's source, and the searches of the extents-overflow tree.
 //
+// The catalog passes (mac_catalog.cpp) read the catalog's leaf nodes, hand
+// every file to the found-entry store as it is read and its folders after
+// it, parents first. Their tables are per scan: each gathering starts them
+// empty.
+//
 // Sectors are 512 bytes and all sector arithmetic is 64-bit. "Absolute"
 // sectors count from the start of the source (disk or image); "volume"
 // sectors from the volume's first sector. Values taken from disk are kept in
@@ -15,6 +20,7 @@
 #pragma once
 
 #include "engines/common/scan_engine.h"
+#include "engines/hfs/catalog_records.h"
 #include "engines/hfs/extents_records.h"
 
 #include "core/drive_records.h"
@@ -22,10 +28,15 @@
 #include "core/sector_access.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMultiHash>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -38,8 +49,10 @@ public:
     void Reset() override;
     void Init() override;
     void AttachSource(bool imageSource) override;
-    // Both open the volume; its catalog is not listed by this engine yet.
+    // Opens the volume and runs the catalog passes; a volume that cannot be
+    // opened, or whose catalog lists no file, switches to the deep scan.
     void QuickScan() override;
+    // Opens the volume (the sector scan is not part of this engine yet).
     void DeepScan() override;
     int scannerCode() const override { return kScannerHfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootHfs; }
@@ -100,6 +113,86 @@ public:
     bool FindOverflowExtents(std::uint32_t fileId, std::uint8_t forkType, hfs::ExtentList& out);
     // Classic HFS: descent, then the walk along the leaves' forward links.
     hfs::ExtentList SearchExtentsFile(std::uint32_t fileId, std::uint8_t forkType);
+
+    // ---- catalog passes -------------------------------------------------------------------
+    // One catalog folder, as gathered.
+    struct FolderNode {
+        std::uint32_t id = 0;
+        std::uint32_t parentId = 0;
+        std::uint32_t createDate = 0;   // seconds since 1904-01-01
+        bool needed = false;            // a file the category filter kept lies below it
+        QString name;
+    };
+    // Gathering, then the folders (both quick and deep scans).
+    void RunCatalogPasses();
+    // Reads every leaf node of the catalog: files go to the store at once,
+    // folders to FolderNodes.
+    void GatherCatalog();
+    // One folder or file record of a leaf node, as the gathering takes it
+    // (files go to the store, unless dropped as duplicates, by the checks
+    // or by the category filter).
+    void GatherFolderRecord(const hfs::CatalogFolder& folder);
+    void GatherFileRecord(const hfs::CatalogFile& file);
+    // Hands the gathered folders to the store, parents first (only the
+    // needed ones while the category filter is active).
+    void AddGatheredFolders();
+    // Empties the tables the passes shared.
+    void ReleasePassData();
+    // The first id after every gathered one (2000000000 when none was).
+    std::uint64_t NextFreeId() const;
+    // Photos (0x800F3B09) for the camera and picture extensions, else
+    // Miscellaneous (0x800F3B10).
+    static std::uint32_t GetTypeGroupCode(const QString& fileName);
+    // The name's extension is one of the recovery extension list.
+    static bool IsWantedExtension(const QString& fileName);
+    // Sets the needed flag of a folder and its ancestors, up to the root or
+    // a folder already marked.
+    void MarkAncestors(std::uint32_t folderId);
+    bool IsKnownFileId(std::uint32_t id) const { return FileIdSet.value(id, id + 1) == id; }
+    // Units before the first NUL, at most 255.
+    static std::uint32_t NameLength(const char16_t* text);
+    // True when a quick scan keeps only the files of the chosen categories.
+    static bool CategoryFilterActive();
+    // The carved files of a deep scan under "Raw Data" (one folder per type,
+    // 2,500 files each), ids counting down from the scan's synthetic ids.
+    struct CarvedFile {
+        QString shortName;               // the matcher's type text
+        std::optional<QString> fullName;
+        std::uint64_t startSector = 0;   // absolute
+        std::uint64_t size = 0;
+        std::uint32_t timeHigh = 0, timeLow = 0;
+        PreviewRegion region;
+        bool cameraFlag = false;
+        std::uint8_t cameraCode = 0;
+    };
+    struct RawTypeFolder {
+        QString name;
+        std::uint32_t parentId = 0;
+        std::uint32_t id = 0;
+        std::uint32_t fileCount = 0;
+    };
+    std::vector<CarvedFile> CarvedFiles;
+    std::vector<RawTypeFolder> RawTypeFolders;
+    void AddRawDataEntry();
+
+    std::vector<FolderNode> FolderNodes;
+    std::uint32_t FolderCount = 0;
+    QHash<std::uint32_t, std::uint32_t> FileIdSet;
+    QHash<std::uint32_t, std::uint32_t> FolderIdSet;
+    QList<std::uint32_t> FileParentIds;
+    QHash<std::uint32_t, std::uint32_t> WantedParentIds;
+    QMultiHash<std::uint32_t, std::uint64_t> HfsSizesById;
+    QMultiHash<std::uint32_t, std::uint32_t> HfsDatesById;
+    QMultiHash<std::uint32_t, std::uint32_t> HfsFileLinks;
+    QMultiHash<std::uint32_t, std::uint32_t> HfsFolderLinks;
+    QMap<std::uint32_t, std::uint32_t> HfsNameMap;
+    // Index into FolderNodes by id (filled while the category filter is active).
+    QHash<std::uint32_t, std::size_t> HfsFolderById;
+
+    // ---- reading found files -----------------------------------------------------------------
+    // The data fork of a catalog file: the extents of its fork block, then
+    // those of the extents-overflow tree, cut at the file's size.
+    FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
 
     // ---- source ---------------------------------------------------------------------------
     std::uint64_t VolumeStartSector = 0;
@@ -176,6 +269,11 @@ private:
                      std::uint32_t totalNodes);
     std::uint64_t listedSectors(const hfs::ExtentList& list) const;
     platform::BlockSourcePtr imageSource();
+
+    // Per gathering pass.
+    bool m_gatherFilter = false;
+    std::uint64_t m_gatherTotal = 0;
+    std::uint32_t m_statusCount = 0;
 
     std::mutex m_imageMutex;
     platform::BlockSourcePtr m_image;

@@ -9,6 +9,7 @@
 #include "engines/ext/ext_format.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/hfs/mac_file_sys.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "engines/optical/cd_filesys.h"
 
@@ -47,6 +48,38 @@ template <typename T, ObjectRef<T> PagePointers::*Slot> void useSlotEngine(ScanE
 template <typename T> std::unique_ptr<ScanEngine> makeEngine()
 {
     return std::make_unique<T>();
+}
+
+// The HFS volume header (HFS+ "H+", HFSX "HX") or master directory block
+// ("BD") at byte 1024; a master directory block that wraps an HFS+ volume
+// belongs to the HFS+ row.
+bool wrapsHfsPlus(const std::uint8_t* mdb) { return bytes::be16(mdb + 124) == 0x482B; }
+
+bool probeHfsPlus(const std::uint8_t* s)
+{
+    const std::uint8_t* h = s + 1024;
+    if (h[0] == 'B' && h[1] == 'D')
+        return wrapsHfsPlus(h);
+    const std::uint16_t version = bytes::be16(h + 2);
+    return h[0] == 'H' && (h[1] == '+' || h[1] == 'X') && (version == 4 || version == 5) && bytes::be32(h + 40) != 0;
+}
+
+bool probeHfs(const std::uint8_t* s)
+{
+    const std::uint8_t* h = s + 1024;
+    return h[0] == 'B' && h[1] == 'D' && !wrapsHfsPlus(h) && bytes::be32(h + 20) != 0 && bytes::be32(h + 20) % 512 == 0;
+}
+
+// An HFS date (seconds since 1904-01-01) as a time in `zone`: HFS+ keeps
+// UTC, classic HFS the local time of the machine that wrote it.
+std::optional<QDateTime> hfsDate(std::uint64_t value, const QTimeZone& zone)
+{
+    const auto seconds = static_cast<std::uint32_t>(value);
+    if (seconds == 0)
+        return std::nullopt;
+    SystemTime t;
+    HfsTimeToSystemTime(t, seconds);
+    return fromSystemTime(t, zone);
 }
 
 bool isForeignNtfs(std::uint64_t originRef)
@@ -164,6 +197,30 @@ const std::vector<EngineRow>& builtInRows()
                 return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
             };
             r.push_back(std::move(ext));
+        }
+        // HFS+ (and HFSX) and classic HFS: one engine for both families.
+        for (const std::uint8_t family : {std::uint8_t{kFamilyHfsPlus}, std::uint8_t{kFamilyHfs}}) {
+            EngineRow hfs;
+            hfs.name = family == kFamilyHfsPlus ? "HFS+" : "HFS";
+            hfs.scannerCode = kScannerHfs;
+            hfs.family = family;
+            // The MBR partition type of HFS volumes; classic HFS volumes are
+            // known by their family only.
+            if (family == kFamilyHfsPlus)
+                hfs.fsCodes = {0xAF};
+            hfs.rootId = ReservedFolderId::kRootHfs;
+            hfs.probe = family == kFamilyHfsPlus ? &probeHfsPlus : &probeHfs;
+            hfs.make = &makeEngine<MacFileSys>;
+            hfs.engine = &slotEngine<MacFileSys, &PagePointers::HfsScanner>;
+            hfs.use = &useSlotEngine<MacFileSys, &PagePointers::HfsScanner>;
+            hfs.quickOrder = QuickScanOrder::InitAttachStopScan;
+            if (family == kFamilyHfsPlus)
+                hfs.modifyTime = [](std::uint64_t t, std::uint64_t) { return hfsDate(t, QTimeZone::utc()); };
+            else
+                hfs.modifyTime = [](std::uint64_t t, std::uint64_t) {
+                    return hfsDate(t, QTimeZone::systemTimeZone());
+                };
+            r.push_back(std::move(hfs));
         }
         {
             // The CD/DVD scanner: chosen by the optical source, never by a

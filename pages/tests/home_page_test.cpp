@@ -115,6 +115,7 @@ TEST_F(HomePageTest, CreatesTheEnginesOnceAndPublishesItself)
         EXPECT_EQ(app.pages.MainWindowInstance, &home);
         EXPECT_EQ(app.pages.MainWindowPage.get(), &home);
         EXPECT_NE(app.pages.NtfsScanner.get(), nullptr);
+        EXPECT_NE(app.pages.HfsScanner.get(), nullptr) << "one engine serves HFS+ and HFS";
         EXPECT_EQ(home.objectName(), QStringLiteral("MainDialog"));
         EXPECT_EQ(home.AnimationTimer, nullptr);
         EXPECT_FALSE(home.isVisible()) << "the caller shows the page";

@@ -3,6 +3,7 @@
 // refusals and repeated runs.
 #include "results/scan_workers.h"
 
+#include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/common/scan_engine.h"
 #include "results/store/found_entry_store.h"
@@ -144,6 +145,11 @@ TEST_F(ScanWorkerTest, EachWorkerCallsItsEngineInItsOrder)
          {QStringLiteral("Attach"), QStringLiteral("StopOn 1"), QStringLiteral("QuickScan")}},
         {"ext quick", [] { return std::make_unique<QLinuxFileSysThread>(); }, 0,
          {QStringLiteral("StopOn 1"), QStringLiteral("Attach"), QStringLiteral("QuickScan")}},
+        {"hfs+ quick", [] { return std::make_unique<ThreadMacFileSys>(); }, 0,
+         {QStringLiteral("Init"), QStringLiteral("Attach"), QStringLiteral("StopOn 1"), QStringLiteral("QuickScan")}},
+        {"hfs quick", [] { return std::make_unique<ThreadMacFileSys>(std::uint8_t{kFamilyHfs}); }, 0,
+         {QStringLiteral("Init"), QStringLiteral("Attach"), QStringLiteral("StopOn 1"), QStringLiteral("QuickScan")}},
+        {"hfs+ deep", [] { return std::make_unique<ThreadMacFileSys>(); }, 1, deepCalls},
         {"ntfs deep", [] { return std::make_unique<QNTFSThread>(); }, 1, deepCalls},
         {"ext deep", [] { return std::make_unique<QLinuxFileSysThread>(); }, 1, deepCalls},
         {"fat deep", [] { return std::make_unique<QFileSysThread>(); }, 1, deepCalls},
@@ -245,4 +251,29 @@ TEST_F(ScanWorkerTest, AWorkerWithoutAnEngineRefusesToStart)
     EXPECT_EQ(worker.engine(), nullptr);
     EXPECT_FALSE(worker.StartScan(0));
     EXPECT_FALSE(worker.busy());
+}
+
+TEST_F(ScanWorkerTest, TheHfsWorkerRelaysInOrderRefusesWhileRunningAndStops)
+{
+    for (const std::uint8_t family : {std::uint8_t{kFamilyHfsPlus}, std::uint8_t{kFamilyHfs}}) {
+        SCOPED_TRACE(int(family));
+        ScriptedEngine engine;
+        ThreadMacFileSys worker(family);
+        EXPECT_EQ(worker.family(), family);
+        watch(worker, engine);
+        runToEnd(worker, 0);
+        EXPECT_EQ(received, (QStringList{QStringLiteral("stop 1"), QStringLiteral("max 100"), QStringLiteral("hide"),
+                                         QStringLiteral("expand"), QStringLiteral("root 1")}));
+
+        received.clear();
+        engine.holdUntilStop = true;
+        ended = false;
+        ASSERT_TRUE(worker.StartScan(1));
+        ASSERT_TRUE(waitFor([&] { return engine.inScan.load(); }));
+        EXPECT_FALSE(worker.StartScan(0)) << "a start while a run is under way is refused";
+        GlobalAppInstance().scan.StopRequested = 1;
+        ASSERT_TRUE(waitFor([&] { return ended && !worker.busy(); }));
+        EXPECT_EQ(received.last(), QStringLiteral("root 0"));
+        EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    }
 }

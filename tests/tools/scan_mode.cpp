@@ -58,6 +58,12 @@ public:
         if (next)
             next->FlushPending();
     }
+    // The HFS scanner hands its folders over here.
+    bool AddFolderEntry(FoundEntryRecord& record, const QString& name) override
+    {
+        entries.push_back({record, name});
+        return next ? next->AddFolderEntry(record, name) : true;
+    }
 };
 
 // A name as one path component: "/" and NUL replaced, control characters

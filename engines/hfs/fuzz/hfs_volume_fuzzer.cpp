@@ -3,13 +3,36 @@
 // header search, the B-tree header nodes and their checks, the catalog
 // node-size guess, and the extents-overflow searches over index and leaf
 // nodes (descent, the walk of listed leaves, and the classic descent with
-// forward links), in a quick and a deep scan. The input is a sparse volume
+// forward links), in a quick and a deep scan; the catalog's leaf records,
+// gathered from the volume and read from the input as nodes of their own. The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
 // (scripts/test).
 #include "engines/common/fuzz/memory_volume.h"
 #include "engines/hfs/mac_file_sys.h"
 
 namespace {
+
+// Takes whatever the engine reports and keeps nothing.
+class DiscardSink : public FoundEntrySink {
+public:
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord&, const QString&, int) override {}
+    bool AddFolderEntry(FoundEntryRecord&, const QString&) override { return true; }
+};
+
+// The input's first bytes as one leaf node of each form and a few sizes.
+void readLeaves(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t records = 0;
+    const hfs::LeafVisitor count{[&](const hfs::CatalogFolder& f) { records += f.name.size(); },
+                                 [&](const hfs::CatalogFile& f) { records += f.name.size(); }};
+    for (const std::size_t nodeSize : {std::size_t{512}, std::size_t{4096}, std::size_t{8192}}) {
+        if (size < nodeSize)
+            break;
+        hfs::ReadCatalogLeaf(data, nodeSize, false, count);
+        hfs::ReadCatalogLeaf(data, nodeSize, true, count);
+    }
+}
 
 // Searches every fork the tree could hold for a few file IDs.
 void searchAll(MacFileSys& engine, std::uint32_t someId)
@@ -28,6 +51,7 @@ void searchAll(MacFileSys& engine, std::uint32_t someId)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    readLeaves(data, size);
     fuzzvolume::SparseSource& volume = fuzzvolume::sparseSource();
     volume.view(data, size);
     if (volume.sectorCount() < 8)
@@ -44,9 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         app.scan.QuickScanFlag = deep ? 0 : 1;
         app.scan.DeepScanFlag = deep ? 1 : 0;
         MacFileSys engine;
+        DiscardSink sink;
+        engine.setSink(&sink);
         engine.Init();
         engine.AttachSource(false);
-        engine.OpenVolume();
+        if (engine.OpenVolume() && !deep)
+            engine.RunCatalogPasses();
         // The leaves a deep scan would list: the tree's own nodes.
         for (std::uint32_t n = 0; n < 8; ++n)
             engine.ExtentsNodeSectors.push_back(engine.ExtentsNodeSector(n));

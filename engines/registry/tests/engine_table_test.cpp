@@ -73,7 +73,8 @@ TEST(EngineTable, EachBuiltInRowIsWholeAndItsEngineMatchesIt)
         // The optical row is chosen by the optical source, never by a
         // volume's code or start.
         const bool optical = row->family == kFamilyOptical;
-        ASSERT_EQ(row->fsCodes.empty(), optical);
+        // Classic HFS volumes are known by their family only.
+        ASSERT_EQ(row->fsCodes.empty(), optical || row->family == kFamilyHfs);
         for (std::uint8_t code : row->fsCodes) {
             EXPECT_FALSE(fsCodes.contains(code));
             fsCodes.insert(code);
@@ -87,9 +88,36 @@ TEST(EngineTable, EachBuiltInRowIsWholeAndItsEngineMatchesIt)
         EXPECT_EQ(engines::rowForFamily(row->family), row);
         EXPECT_EQ(engines::rowByName(QString::fromLatin1(row->name).toUpper()), row);
     }
-    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs, kFamilyExt, kFamilyOptical}));
+    EXPECT_EQ(families, (QSet<int>{kFamilyFat, kFamilyExFat, kFamilyNtfs, kFamilyExt, kFamilyHfsPlus, kFamilyHfs,
+                                   kFamilyOptical}));
     EXPECT_EQ(unrecognised, 1) << "one engine takes volumes without a recognised file system";
 }
+
+namespace {
+
+// A volume's start with an HFS+ header (signature, version, block size
+// 4096) or a classic master directory block (allocation blocks of 512
+// bytes; `wrapper`: it embeds an HFS+ volume) at byte 1024.
+std::array<std::uint8_t, engines::kProbeBytes> hfsVolumeStart(const char* signature, std::uint16_t version,
+                                                             bool wrapper = false)
+{
+    std::array<std::uint8_t, engines::kProbeBytes> s{};
+    std::uint8_t* h = s.data() + 1024;
+    std::memcpy(h, signature, 2);
+    if (signature[0] == 'H') {
+        h[3] = static_cast<std::uint8_t>(version);
+        h[42] = 0x10;   // block size 4096
+    } else {
+        h[22] = 0x02;   // allocation block size 512
+        if (wrapper) {
+            h[124] = 'H';
+            h[125] = '+';
+        }
+    }
+    return s;
+}
+
+} // namespace
 
 TEST(EngineTable, TheProbesTellTheBuiltInFileSystemsApart)
 {
@@ -103,6 +131,11 @@ TEST(EngineTable, TheProbesTellTheBuiltInFileSystemsApart)
         {"FAT16", fat16BootSector(), "FAT"},
         {"ext superblock at byte 1024", extVolumeStart(), "ext"},
         {"ext magic with an unknown block size", extVolumeStart(12), nullptr},
+        {"HFS+ volume header at byte 1024", hfsVolumeStart("H+", 4), "HFS+"},
+        {"HFSX volume header at byte 1024", hfsVolumeStart("HX", 5), "HFS+"},
+        {"HFS+ signature with an unknown version", hfsVolumeStart("H+", 9), nullptr},
+        {"classic HFS master directory block", hfsVolumeStart("BD", 0), "HFS"},
+        {"HFS wrapper of an HFS+ volume", hfsVolumeStart("BD", 0, true), "HFS+"},
         {"zeros", {}, nullptr},
         {"unknown name", sectorWith("XFS     "), nullptr},
     };
@@ -143,7 +176,8 @@ TEST(EngineTable, AVolumeFindsItsRowByFamilyThenByFileSystemCode)
         {kFsFat32, kFamilyUndecided, kFamilyFat}, {kFsFat12, kFamilyUndecided, kFamilyFat},
         {kFsExFat, kFamilyUndecided, kFamilyExFat}, {kFsNtfs, kFamilyNtfs, kFamilyNtfs},
         {kFsNtfs, kFamilyUndecided, kFamilyNtfs}, {kFsNtfs, kFamilyExt, kFamilyExt},
-        {kFsNtfs, kFamilyHfsPlus, 0},             {kFsNtfs, kFamilyOptical, 0},
+        {kFsNtfs, kFamilyHfsPlus, kFamilyHfsPlus}, {kFsNtfs, kFamilyOptical, 0},
+        {kFsFat12, kFamilyHfs, kFamilyHfs},       {0xAF, kFamilyUndecided, kFamilyHfsPlus},
         {0x55, kFamilyUndecided, 0},
     };
     for (const auto& c : cases) {
@@ -191,6 +225,11 @@ TEST(EngineTable, EachRowRestoresTimesInItsFileSystemsForm)
         {kFamilyOptical, (std::uint64_t{5122009} << 32) | 123045u, 0,
          QDateTime(QDate(2009, 12, 5), QTime(12, 30, 45), local)},
         {kFamilyOptical, 0, 0, std::nullopt},
+        // HFS dates: seconds since 1904, UTC on HFS+, local on classic HFS.
+        {kFamilyHfsPlus, static_cast<std::uint64_t>(utcMoment.toSecsSinceEpoch() + 2082844800), 0, utcMoment},
+        {kFamilyHfs, static_cast<std::uint64_t>(dosMoment.toSecsSinceEpoch() + dosMoment.offsetFromUtc() + 2082844800),
+         0, dosMoment},
+        {kFamilyHfsPlus, 0, 0, std::nullopt},
         {kFamilyOptical, (std::uint64_t{32132009} << 32) | 123045u, 0, std::nullopt},
     };
     for (const auto& c : cases) {

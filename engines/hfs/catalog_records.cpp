@@ -1,0 +1,186 @@
+#include "engines/hfs/catalog_records.h"
+
+#include "core/byte_order.h"
+#include "core/hfs_headers.h"
+
+#include <cstring>
+
+namespace hfs {
+
+namespace {
+
+constexpr std::uint16_t kFolderRecord = 1;
+constexpr std::uint16_t kFileRecord = 2;
+constexpr std::uint16_t kFolderThread = 3;
+constexpr std::uint16_t kFileThread = 4;
+
+void put32(HfsForkBlock& b, std::size_t at, std::uint32_t v) { std::memcpy(b.bytes.data() + at, &v, sizeof v); }
+void put64(HfsForkBlock& b, std::size_t at, std::uint64_t v) { std::memcpy(b.bytes.data() + at, &v, sizeof v); }
+
+std::uint32_t get32(const HfsForkBlock& b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.bytes.data() + at, sizeof v);
+    return v;
+}
+
+// HFS+ UTF-16 name of `units` units at `p` (big-endian on disk).
+QString plusName(const std::uint8_t* p, std::uint32_t units)
+{
+    QString name(static_cast<qsizetype>(units), Qt::Uninitialized);
+    for (std::uint32_t i = 0; i < units; ++i)
+        name[static_cast<qsizetype>(i)] = QChar(bytes::be16(p + 2 * i));
+    return name;
+}
+
+// A classic name: its bytes widened one by one.
+QString classicName(const std::uint8_t* p, std::uint32_t length)
+{
+    QString name(static_cast<qsizetype>(length), Qt::Uninitialized);
+    for (std::uint32_t i = 0; i < length; ++i)
+        name[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(p[i]));
+    return name;
+}
+
+} // namespace
+
+std::uint32_t ForkStartBlock(const HfsForkBlock& block, int fork, int k)
+{
+    return get32(block, static_cast<std::size_t>((fork ? 104 : 40) + 8 * k));
+}
+
+std::uint32_t ForkBlockCount(const HfsForkBlock& block, int fork, int k)
+{
+    return get32(block, static_cast<std::size_t>((fork ? 104 : 40) + 8 * k + 4));
+}
+
+QString ShortenCatalogName(const QString& name)
+{
+    if (name.size() <= 250)
+        return name;
+    return name.left(10) + QStringLiteral("--") + name.right(10);
+}
+
+std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit)
+{
+    if (!node || nodeSize < kNodeDescriptorSize + 2 || nodeSize > kMaxNodeSize)
+        return 0;
+    if (bytes::be16(node + 8) != kLeafKindHeight)
+        return 0;
+    if (bytes::be16(node + nodeSize - 2) != kFirstRecordOffset)
+        return 0;
+    const std::uint32_t records = bytes::be16(node + 10);
+    std::size_t handed = 0;
+    for (std::uint32_t j = 0; j < records; ++j) {
+        // The offsets table grows down from the node's end; it must stay
+        // above the descriptor.
+        const std::size_t slot = nodeSize - 2 - 2 * static_cast<std::size_t>(j);
+        if (2 * static_cast<std::size_t>(j) + 2 > nodeSize - kNodeDescriptorSize)
+            break;
+        const std::size_t offset = bytes::be16(node + slot);
+        if (offset == 0 || offset >= nodeSize || offset + 8 > nodeSize)
+            break;
+        const std::uint8_t* key = node + offset;
+        std::size_t data = classic ? offset + key[0] + 1 : offset + bytes::be16(key) + 2;
+        data += data & 1;
+        if (data + 2 > nodeSize)
+            break;
+        const std::uint16_t type = classic ? node[data] : bytes::be16(node + data);
+        if (type == kFolderThread || type == kFileThread)
+            continue;
+        if (type != kFolderRecord && type != kFileRecord)
+            break;
+        // The name: a length, then units (HFS+) or bytes (classic), all
+        // inside the node.
+        const std::uint32_t nameLength = classic ? key[6] : bytes::be16(key + 6);
+        if (nameLength > kMaxCatalogNameLength || nameLength > nodeSize)
+            break;
+        const std::size_t nameEnd = classic ? offset + 7 + nameLength : offset + 8 + 2 * std::size_t{nameLength};
+        if (nameEnd > nodeSize)
+            break;
+        const std::uint32_t parentId = bytes::be32(key + 2);
+        const std::uint8_t* d = node + data;
+        const std::size_t room = nodeSize - data;
+
+        bool asFolder = type == kFolderRecord;
+        std::uint32_t linkNumber = 0;
+        if (type == kFileRecord) {
+            if (room < (classic ? kClassicFileRecordBytes : kPlusFileRecordBytes))
+                break;
+            // A directory hard link: "fdrp"/"MACS" Finder information.
+            if (!classic && std::memcmp(d + 48, "fdrpMACS", 8) == 0) {
+                linkNumber = bytes::be32(d + 44);
+                asFolder = linkNumber != 1;
+            }
+        } else if (room < (classic ? kClassicFolderRecordBytes : kPlusFolderRecordBytes)) {
+            break;
+        }
+        if (nameLength == 0)
+            continue;
+
+        if (asFolder) {
+            CatalogFolder f;
+            f.parentId = parentId;
+            f.id = bytes::be32(d + (classic ? 6 : 8));
+            f.createDate = bytes::be32(d + (classic ? 10 : 12));
+            f.linkNumber = linkNumber;
+            if (classic) {
+                f.name = classicName(key + 7, nameLength);
+            } else {
+                f.name = plusName(key + 8, nameLength);
+                if (f.name.at(0) == QChar(0))
+                    f.name = QString::number(f.id);
+            }
+            if (visit.folder)
+                visit.folder(f);
+            ++handed;
+            continue;
+        }
+
+        CatalogFile f;
+        f.parentId = parentId;
+        if (classic) {
+            f.id = bytes::be32(d + 20);
+            f.size = bytes::be32(d + 26);
+            f.resourceSize = bytes::be32(d + 36);
+            f.createDate = bytes::be32(d + 44);
+            f.modifyDate = bytes::be32(d + 48);
+            f.secondDate = f.modifyDate;
+            f.name = classicName(key + 7, nameLength);
+            std::memcpy(f.fork.bytes.data(), d + 4, 16);
+            std::memcpy(f.fork.bytes.data() + 16, d + 56, 16);
+            for (int k = 0; k < 3; ++k) {
+                put32(f.fork, 40 + 8 * k, bytes::be16(d + 74 + 4 * k));
+                put32(f.fork, 44 + 8 * k, bytes::be16(d + 76 + 4 * k));
+                put32(f.fork, 104 + 8 * k, bytes::be16(d + 86 + 4 * k));
+                put32(f.fork, 108 + 8 * k, bytes::be16(d + 88 + 4 * k));
+            }
+        } else {
+            f.id = bytes::be32(d + 8);
+            f.createDate = bytes::be32(d + 12);
+            f.modifyDate = bytes::be32(d + 16);
+            f.secondDate = bytes::be32(d + 24);
+            f.size = bytes::be64(d + 88);
+            f.resourceSize = bytes::be64(d + 168);
+            f.name = plusName(key + 8, nameLength);
+            std::memcpy(f.fork.bytes.data(), d + 48, 32);
+            for (int k = 0; k < 8; ++k) {
+                put32(f.fork, 40 + 8 * k, bytes::be32(d + 104 + 8 * k));
+                put32(f.fork, 44 + 8 * k, bytes::be32(d + 108 + 8 * k));
+                put32(f.fork, 104 + 8 * k, bytes::be32(d + 184 + 8 * k));
+                put32(f.fork, 108 + 8 * k, bytes::be32(d + 188 + 8 * k));
+            }
+            if (std::memcmp(d + 48, "hlnkhfs+", 8) == 0) {
+                f.fileLink = true;
+                f.linkTarget = bytes::be32(d + 44);
+            }
+        }
+        put64(f.fork, 32, f.resourceSize);
+        if (visit.file)
+            visit.file(f);
+        ++handed;
+    }
+    return handed;
+}
+
+} // namespace hfs

@@ -1,0 +1,69 @@
+// The folder and file records of a catalog leaf node (HFS+, HFSX and classic
+// HFS), read field by field from their big-endian form. Every record is
+// checked against the node before any byte of it is read: a record whose
+// key, name or data would reach past the node ends the walk of that node.
+#pragma once
+
+#include "engines/common/found_entry.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace hfs {
+
+// Bytes of the catalog file record (HFS+: with both forks; classic HFS).
+constexpr std::size_t kPlusFileRecordBytes = 248;
+constexpr std::size_t kClassicFileRecordBytes = 102;
+constexpr std::size_t kPlusFolderRecordBytes = 88;
+constexpr std::size_t kClassicFolderRecordBytes = 70;
+// Names longer than this (in units, or bytes for classic HFS) end the node.
+constexpr std::uint32_t kMaxCatalogNameLength = 260;
+
+struct CatalogFolder {
+    std::uint32_t id = 0;
+    std::uint32_t parentId = 0;
+    std::uint32_t createDate = 0;
+    QString name;             // as stored; the id in decimal when it starts with NUL
+    std::uint32_t linkNumber = 0;   // a directory hard link: its link number (not 1)
+};
+
+struct CatalogFile {
+    std::uint32_t id = 0;
+    std::uint32_t parentId = 0;
+    std::uint64_t size = 0;        // data fork logical size
+    std::uint64_t resourceSize = 0;
+    std::uint32_t createDate = 0;
+    std::uint32_t modifyDate = 0;
+    // HFS+: the access date; classic HFS: the modification date again.
+    std::uint32_t secondDate = 0;
+    // Offsets 0..31 the Finder information, 32 the resource fork size, 40
+    // the data fork's and 104 the resource fork's extents.
+    HfsForkBlock fork;
+    QString name;                  // as stored (HFS+ names may hold '/')
+    // HFS+ "hlnk"/"hfs+" file hard link with empty forks: its iNode number.
+    bool fileLink = false;
+    std::uint32_t linkTarget = 0;
+};
+
+// The extent pair k (0..7) of a fork block's data (fork 0) or resource
+// (fork 1) extents.
+std::uint32_t ForkStartBlock(const HfsForkBlock& block, int fork, int k);
+std::uint32_t ForkBlockCount(const HfsForkBlock& block, int fork, int k);
+
+struct LeafVisitor {
+    std::function<void(const CatalogFolder&)> folder;
+    std::function<void(const CatalogFile&)> file;
+};
+
+// Walks the records of one node (`nodeSize` bytes). Nodes that are not
+// leaves of height 1, or whose first record is not at 14, give nothing.
+// Returns the number of folder and file records handed over.
+std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool classic, const LeafVisitor& visit);
+
+// A name of more than 250 units becomes its first 10 units, "--" and its
+// last 10 units.
+QString ShortenCatalogName(const QString& name);
+
+} // namespace hfs

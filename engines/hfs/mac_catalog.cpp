@@ -1,0 +1,360 @@
+// MacFileSys: the quick scan and the catalog passes (gathering the catalog's
+// leaf nodes, the folders after the files) and the small helpers they share.
+#include "engines/hfs/catalog_records.h"
+#include "engines/hfs/mac_file_sys.h"
+
+#include "core/byte_order.h"
+#include "core/global_app.h"
+#include "core/limits.h"
+#include "core/recovery_extensions.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+constexpr std::uint32_t kSector = 512;
+constexpr std::uint32_t kNodesPerBatch = 8;
+constexpr std::uint32_t kGroupPhotos = 0x800F3B09;
+constexpr std::uint32_t kGroupMiscellaneous = 0x800F3B10;
+// The HFS+ private metadata folder and the engine's "Lost Folders" id.
+constexpr std::uint32_t kPrivateDataFolder = 18;
+constexpr std::uint32_t kLostFoldersId = 0x7FFFFFFF;
+constexpr std::uint32_t kRootParentId = 1;
+constexpr std::uint32_t kStatusEvery = 8192;
+
+QString upperExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
+}
+
+// The HFS dates of a file record in the entry's two time fields: the
+// modification date in both halves of modifyTime, the creation date in the
+// low half of createTime and the second date (HFS+ access, classic
+// modification) in its high half.
+void putDates(FoundEntryRecord& r, const hfs::CatalogFile& f)
+{
+    r.modifyTime = (static_cast<std::uint64_t>(f.modifyDate) << 32) | f.modifyDate;
+    r.createTime = (static_cast<std::uint64_t>(f.secondDate) << 32) | f.createDate;
+}
+
+} // namespace
+
+// ---- helpers ------------------------------------------------------------------------------
+
+std::uint32_t MacFileSys::GetTypeGroupCode(const QString& fileName)
+{
+    static const QStringList photos = {
+        QStringLiteral("NEF"),  QStringLiteral("CRW"), QStringLiteral("CR2"), QStringLiteral("ORF"),
+        QStringLiteral("SR2"),  QStringLiteral("SRF"), QStringLiteral("K25"), QStringLiteral("KDC"),
+        QStringLiteral("DCR"),  QStringLiteral("RAF"), QStringLiteral("MRW"), QStringLiteral("PEF"),
+        QStringLiteral("PNG"),  QStringLiteral("BMP"), QStringLiteral("JPEG"), QStringLiteral("JPG"),
+        QStringLiteral("TIFF"), QStringLiteral("TIF"), QStringLiteral("GIF"), QStringLiteral("ARW"),
+        QStringLiteral("DNG"),  QStringLiteral("ERF"), QStringLiteral("NRW"), QStringLiteral("MOS"),
+        QStringLiteral("RAW"),  QStringLiteral("X3F")};
+    if (!fileName.contains(u'.'))
+        return kGroupMiscellaneous;
+    return photos.contains(upperExtension(fileName)) ? kGroupPhotos : kGroupMiscellaneous;
+}
+
+bool MacFileSys::IsWantedExtension(const QString& fileName)
+{
+    return HasRecoveryExtension(fileName, GlobalAppInstance().store.RecoveryExtensionList);
+}
+
+std::uint32_t MacFileSys::NameLength(const char16_t* text)
+{
+    std::uint32_t n = 0;
+    while (text && n < 255 && text[n] != 0)
+        ++n;
+    return n;
+}
+
+bool MacFileSys::CategoryFilterActive()
+{
+    const ScanState& s = GlobalAppInstance().scan;
+    return s.RecoverAllTypes == 0 && (s.RecoverDocuments == 1 || s.RecoverEmails == 1 || s.RecoverPhotos == 1 ||
+                                      s.RecoverVideos == 1 || s.RecoverAudio == 1);
+}
+
+void MacFileSys::MarkAncestors(std::uint32_t folderId)
+{
+    // Each step marks a folder that was not marked: the walk ends after at
+    // most as many steps as there are folders, whatever the parent links.
+    while (folderId != ReservedFolderId::kRootHfs) {
+        const auto it = HfsFolderById.constFind(folderId);
+        if (it == HfsFolderById.constEnd())
+            return;
+        FolderNode& f = FolderNodes[*it];
+        if (f.needed)
+            return;
+        f.needed = true;
+        folderId = f.parentId;
+    }
+}
+
+std::uint64_t MacFileSys::NextFreeId() const
+{
+    return HfsNameMap.isEmpty() ? 2000000000ull : static_cast<std::uint64_t>(HfsNameMap.lastKey()) + 1;
+}
+
+void MacFileSys::ReleasePassData()
+{
+    FileParentIds.clear();
+    FileIdSet.clear();
+    FolderIdSet.clear();
+    HfsFolderById.clear();
+    FolderNodes.clear();
+    FolderNodes.shrink_to_fit();
+}
+
+// ---- the scans ------------------------------------------------------------------------------
+
+void MacFileSys::QuickScan()
+{
+    GlobalApp& app = GlobalAppInstance();
+    const bool opened = OpenVolume();
+    if (StopRequested())
+        return;
+    if (opened)
+        RunCatalogPasses();
+    if (app.scan.FoundFileCount.load() != 0 || StopRequested())
+        return;
+    SwitchToDeepScan();
+}
+
+void MacFileSys::DeepScan() { OpenVolume(); }
+
+void MacFileSys::RunCatalogPasses()
+{
+    GlobalApp& app = GlobalAppInstance();
+    ClearFoundCounters();
+    const bool deep = app.scan.DeepScanFlag != 0;
+    BeginPhase(deep ? 3 : 1, deep ? 4 : 2, deep ? 5 : 1);
+    GatherCatalog();
+    app.scan.ProgressPosition = 0;
+    BeginPhase(deep ? 4 : 2, deep ? 4 : 2, 2);
+    // The folders of what was gathered are listed also when the gathering
+    // was stopped; a stop during this pass ends it.
+    ReportFoundDespiteStop([this] { AddGatheredFolders(); });
+    if (!StopRequested())
+        AddRawDataEntry();
+    ReleasePassData();
+}
+
+void MacFileSys::GatherCatalog()
+{
+    GlobalApp& app = GlobalAppInstance();
+    Q_EMIT ProcessInfo(trEngine("Gathering files and folders information..."));
+    app.scan.ProgressPosition = 0;
+    // Every table of the pass starts empty: records of an earlier scan must
+    // not make this one's look like duplicates.
+    FolderNodes.clear();
+    FolderCount = 0;
+    FileIdSet.clear();
+    FolderIdSet.clear();
+    FileParentIds.clear();
+    WantedParentIds.clear();
+    HfsSizesById.clear();
+    HfsDatesById.clear();
+    HfsFileLinks.clear();
+    HfsFolderLinks.clear();
+    HfsNameMap.clear();
+    HfsFolderById.clear();
+
+    const std::uint32_t nodeSize = CatalogNodeSize;
+    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
+        return;
+    const bool classic = IsClassic();
+    // Nodes of each run of the catalog file, and their total.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;   // first sector, nodes
+    std::uint64_t total = 0;
+    for (const hfs::BlockExtent& e : CatalogExtents) {
+        if (e.startBlock == 0 && !classic)
+            break;
+        const std::uint64_t nodes = static_cast<std::uint64_t>(e.blockCount) * BlockSize / nodeSize;
+        runs.emplace_back(BlockSector(e.startBlock), nodes);
+        total += nodes;
+    }
+    // A catalog cannot hold more nodes than the volume has room for.
+    const std::uint64_t volumeNodes = VolumeSectorCount / (nodeSize / kSector);
+    total = std::min<std::uint64_t>({total, volumeNodes, limits::kMaxHfsCatalogNodes});
+    // The bar counts the entries reported; its range is the header's count
+    // of leaf records, about two per file or folder (its thread record).
+    std::uint64_t estimate = total;
+    std::array<std::uint8_t, kSector> header{};
+    if (CatalogHeaderSector != 0 && ReadAbsoluteSectors(CatalogHeaderSector, 1, header.data()) &&
+        bytes::be32(header.data() + 20) != 0)
+        estimate = bytes::be32(header.data() + 20) / 2 + 1;
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(estimate));
+
+    std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
+    std::uint64_t done = 0;
+
+    m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
+    m_gatherTotal = estimate;
+    m_statusCount = 0;
+    const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
+                                 [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
+
+    for (const auto& [first, count] : runs) {
+        for (std::uint64_t i = 0; i < count && done < total; i += kNodesPerBatch) {
+            if (StopRequested())
+                return;
+            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, count - i, total - done}));
+            const std::uint64_t sector = first + i * (nodeSize / kSector);
+            done += n;
+            if (!ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data()))
+                continue;
+            for (std::uint32_t k = 0; k < n; ++k)
+                hfs::ReadCatalogLeaf(batch.data() + static_cast<std::size_t>(k) * nodeSize, nodeSize, classic, visit);
+        }
+    }
+}
+
+void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
+{
+    if (f.linkNumber != 0)
+        HfsFolderLinks.insert(f.id, f.linkNumber);
+    if (FolderIdSet.contains(f.id))
+        return;
+    FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name});
+    ++FolderCount;
+    FolderIdSet.insert(f.id, f.id);
+    HfsNameMap.insert(f.id, f.id);
+}
+
+void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const bool classic = IsClassic();
+    std::uint32_t id = f.id;
+    std::uint64_t size = f.size;
+    // The same record twice (a copy of a node) is listed once; another
+    // record under a known id gets a fresh id.
+    bool duplicate = false;
+    if (IsKnownFileId(f.id)) {
+        duplicate = HfsSizesById.contains(f.id, size) && HfsDatesById.contains(f.id, f.modifyDate);
+        if (!duplicate)
+            id = static_cast<std::uint32_t>(--app.scan.NextSyntheticFolderId);
+    }
+    HfsSizesById.insert(f.id, size);
+    HfsDatesById.insert(f.id, f.modifyDate);
+    if (duplicate)
+        return;
+
+    HfsForkBlock fork = f.fork;
+    const std::uint32_t firstData = hfs::ForkStartBlock(fork, 0, 0);
+    const std::uint32_t firstResource = hfs::ForkStartBlock(fork, 1, 0);
+    if (!classic) {
+        if (size == 0 && firstData != 0) {
+            for (int k = 0; k < 8 && hfs::ForkStartBlock(fork, 0, k) != 0; ++k)
+                size += static_cast<std::uint64_t>(hfs::ForkBlockCount(fork, 0, k)) * SectorsPerBlock * kSector;
+        }
+        if (size == 0 && f.fileLink && firstData == 0 && hfs::ForkBlockCount(fork, 0, 0) == 0 &&
+            firstResource == 0 && hfs::ForkBlockCount(fork, 1, 0) == 0)
+            HfsFileLinks.insert(id, f.linkTarget);
+    }
+    // The resource fork's own header gives its used length.
+    std::uint64_t resourceSize = f.resourceSize;
+    if (resourceSize != 0 && firstResource != 0) {
+        std::array<std::uint8_t, kSector> header{};
+        if (ReadAbsoluteSectors(BlockSector(firstResource), 1, header.data())) {
+            const std::uint64_t dataOffset = bytes::be32(header.data());
+            const std::uint64_t mapOffset = bytes::be32(header.data() + 4);
+            const std::uint64_t dataLength = bytes::be32(header.data() + 8);
+            const std::uint64_t mapLength = bytes::be32(header.data() + 12);
+            if (mapOffset == dataOffset + dataLength)
+                resourceSize = mapOffset + mapLength;
+        }
+    }
+    std::memcpy(fork.bytes.data() + 32, &resourceSize, sizeof resourceSize);
+
+    if (size / kSector >= VolumeSectorCount)
+        return;
+    if ((f.parentId == kPrivateDataFolder && size == 0) || f.parentId == kLostFoldersId)
+        return;
+    if (++m_statusCount == kStatusEvery) {
+        m_statusCount = 0;
+        Q_EMIT SetStatusMsg(true);
+    }
+    QString name = classic ? f.name : hfs::ShortenCatalogName(f.name);
+    const qsizetype nul = name.indexOf(QChar(0));
+    const QString testName = nul < 0 ? name.left(255) : name.left(std::min<qsizetype>(nul, 255));
+    if (m_gatherFilter) {
+        if (!IsWantedExtension(testName))
+            return;
+        WantedParentIds.insert(f.parentId, f.parentId);
+    }
+
+    FoundEntryRecord r;
+    r.size = size;
+    r.parentId = f.parentId;
+    r.id = id;
+    r.attributes = kAttrFile;
+    putDates(r, f);
+    r.fsCode = kEntryHfs;
+    r.hfsForkBlock = std::make_shared<const HfsForkBlock>(fork);
+    FileParentIds.append(f.parentId);
+    FileIdSet.insert(id, id);
+    HfsNameMap.insert(id, id);
+    ReportEntry(r, name, static_cast<ulong>(m_gatherTotal));
+}
+
+void MacFileSys::AddGatheredFolders()
+{
+    GlobalApp& app = GlobalAppInstance();
+    FoundEntrySink* out = sink();
+    if (!out || FolderNodes.empty())
+        return;
+    const bool filter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
+    if (filter) {
+        for (std::size_t i = 0; i < FolderNodes.size(); ++i)
+            HfsFolderById.insert(FolderNodes[i].id, i);
+        for (auto it = WantedParentIds.cbegin(); it != WantedParentIds.cend(); ++it)
+            MarkAncestors(it.key());
+    }
+    // Children by parent, in the order gathered.
+    QMultiHash<std::uint32_t, std::size_t> children;
+    for (std::size_t i = FolderNodes.size(); i-- > 0;)
+        children.insert(FolderNodes[i].parentId, i);
+
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(FolderNodes.size()));
+    ReportRootIfFirst(static_cast<ulong>(FolderNodes.size()));
+    std::vector<bool> added(FolderNodes.size(), false);
+    const auto add = [&](std::size_t i) {
+        added[i] = true;
+        const FolderNode& f = FolderNodes[i];
+        if (f.id == ReservedFolderId::kRootHfs || f.parentId == kRootParentId || (filter && !f.needed))
+            return;
+        FoundEntryRecord r;
+        r.id = f.id;
+        r.parentId = f.parentId;
+        r.attributes = kAttrFolder;
+        r.createTime = f.createDate;
+        r.modifyTime = f.createDate;
+        r.fsCode = kEntryHfs;
+        out->AddFolderEntry(r, f.name);
+    };
+    // Breadth first from the root; then the folders whose parent was not
+    // reached (the store files them with its lost folders).
+    std::deque<std::uint32_t> queue{ReservedFolderId::kRootHfs};
+    while (!queue.empty() && !StopRequested()) {
+        const std::uint32_t parent = queue.front();
+        queue.pop_front();
+        for (auto it = children.constFind(parent); it != children.cend() && it.key() == parent; ++it) {
+            if (added[*it])
+                continue;
+            add(*it);
+            queue.push_back(FolderNodes[*it].id);
+        }
+    }
+    for (std::size_t i = 0; i < FolderNodes.size() && !StopRequested(); ++i)
+        if (!added[i])
+            add(i);
+    if (out)
+        out->FlushPending();
+}
