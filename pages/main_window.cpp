@@ -83,8 +83,11 @@ void MainWindow::CreatePageSingletons()
         pages::setOtherLocationOpener([](QObject* page, pages::OtherLocation where) {
             auto* from = qobject_cast<pages::PageFrame*>(page);
             SearchLostPartition* lost = GlobalAppInstance().pages.LostPartitionPage.get();
-            if (where == pages::OtherLocation::LostPartition && from && lost)
+            if (where == pages::OtherLocation::LostPartition && from && lost) {
                 from->handOverTo(lost);
+                lost->ResetSearchPage();
+                lost->SetImageSource(false);
+            }
         });
     }
     // One engine per row of the engine table. The lost-partition page, the
