@@ -164,6 +164,8 @@ void SearchLostPartition::ResetSearchPage()
     searchProgressBar->hide();
     stopButton->hide();
     foundVolumeTree->clear();
+    const int icon = static_cast<int>(20 * GlobalAppInstance().ui.DpiScale);
+    foundVolumeTree->setIconSize(QSize(icon, icon));
     selectPartitionLabel->show();
     foundVolumeTree->show();
     selectPartitionLabel->setEnabled(false);
@@ -298,8 +300,9 @@ void SearchLostPartition::onSearchEnds(bool deep)
     deepScanButton->show();
     scanButton->setEnabled(false);
     setLeavingControlsEnabled(true);
-    if (foundVolumeCount() > 0 && SaveScanAction) {
-        SaveScanAction->setEnabled(true);
+    // Something to save only when a found partition is listed.
+    if (SaveScanAction) {
+        SaveScanAction->setEnabled(foundVolumeCount() > 0);
         UpdateScanFileButtons();
     }
 }
