@@ -1,0 +1,204 @@
+// The lost-partition page with the real search over a disk image whose
+// partition table was wiped (FAT32, NTFS, ext4 and exFAT made by their own
+// tools): Scan on a found partition opens a fresh results window whose
+// listing equals scanprobe's scan of the same found node; Back returns to
+// the page with its rows; a second Scan retires the first window.
+#include "results/tests/scan_window_fixture.h"
+
+#include "core/drive_list_builder.h"
+#include "pages/lost_partition_page.h"
+#include "pages/scan_start.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The image of the lost-volume search tests, made once per test program.
+const QString& lostImage(QString* failure, bool* skipped)
+{
+    static QString log;
+    static bool skip = false;
+    static const QString image = [] {
+        const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("lost-scan-images"));
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir}, &out);
+        if (rc != 0) {
+            skip = testutil::fixtureSkipped(rc);
+            log = QString::fromUtf8(out);
+            return QString();
+        }
+        return QDir(dir).filePath(QStringLiteral("lost.img"));
+    }();
+    *failure = log;
+    *skipped = skip;
+    return image;
+}
+
+// scanprobe's listing of found node `id` of the quick search over `image`.
+ProbeListing probeFoundNode(const QString& image, int id)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--search"), image, QStringLiteral("--node"), QString::number(id)}, &out),
+              0)
+        << out.constData();
+    ProbeListing p;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() != 5)
+            continue;
+        const QString path = QString::fromUtf8(f[3]);
+        (f[0] == "D" ? p.folders : p.files).insert(path);
+        if (!path.contains(u'/'))
+            p.rootNames.insert(path);
+    }
+    return p;
+}
+
+class LostPartitionScanTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
+            ++handOvers;
+            RecreateScanResultsPage(from);
+            ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
+            w->showNotice = [this](const QString& text) { notices << text; };
+            w->setRelayInterval(0);
+            ends = 0;
+            QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+            QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+            w->show();
+            if (deep)
+                w->StartSourceDeepScan();
+            else
+                w->StartSourceScan();
+        });
+    }
+    void TearDown() override
+    {
+        pages::setScanStarter(std::move(previousStarter));
+        GlobalAppInstance().drives.list = std::make_shared<DriveList>();
+        GlobalAppInstance().drives.LostPartitionDisk = -1;
+        ScanWindowTest::TearDown();
+    }
+
+    // The image as physical disk 0 of a drive list built from the devices.
+    void installDisk(const QString& image)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        auto previous = platform::installBlockDeviceProvider(std::move(provider));
+        if (!previousProvider)
+            previousProvider = std::move(previous);
+        InstallDriveList(GlobalAppInstance().drives, BuildReloadedDriveList());
+    }
+
+    QTreeWidgetItem* foundRow(SearchLostPartition& lost, const QString& fs)
+    {
+        for (int i = 0; i < lost.foundVolumeTree->topLevelItemCount(); ++i)
+            if (lost.foundVolumeTree->topLevelItem(i)->text(5) == fs)
+                return lost.foundVolumeTree->topLevelItem(i);
+        return nullptr;
+    }
+
+    // Chooses the found partition of `fs` and presses Scan; the new window.
+    ScanResults* scanFound(SearchLostPartition& lost, const QString& fs, int* id)
+    {
+        QTreeWidgetItem* row = foundRow(lost, fs);
+        EXPECT_NE(row, nullptr) << fs.toStdString();
+        if (!row)
+            return nullptr;
+        *id = row->text(1).toInt();
+        lost.foundVolumeTree->setCurrentItem(row);
+        lost.GetLostVolumeForRecovery(row, 0);
+        EXPECT_TRUE(lost.scanButton->isEnabled());
+        const int before = handOvers;
+        lost.scanButton->click();
+        EXPECT_EQ(handOvers, before + 1);
+        return GlobalAppInstance().pages.ResultWindow.get();
+    }
+
+    void expectListingOf(ScanResults* w, const QString& image, int id)
+    {
+        const ProbeListing p = probeFoundNode(image, id);
+        EXPECT_FALSE(p.files.isEmpty());
+        EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), static_cast<std::uint32_t>(p.files.size()));
+        EXPECT_EQ(treePaths(w->leftTree), p.folders);
+        EXPECT_EQ(fileListNames(w->fileList), p.rootNames);
+    }
+
+    pages::ScanStarter previousStarter;
+    int handOvers = 0;
+};
+
+TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackReturnsToThePage)
+{
+    QString failure;
+    bool skipped = false;
+    const QString image = lostImage(&failure, &skipped);
+    if (image.isEmpty()) {
+        if (skipped && !testutil::toolMissingIsFailure())
+            GTEST_SKIP() << failure.toStdString();
+        FAIL() << failure.toStdString();
+    }
+    installDisk(image);
+    GlobalApp& app = GlobalAppInstance();
+
+    SearchLostPartition lost;
+    lost.ResetSearchPage();
+    lost.SetImageSource(false);
+    lost.show();
+    ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
+    lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
+    lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
+    ASSERT_TRUE(lost.searchButton->isEnabled());
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_TRUE(lost.SaveScanAction->isEnabled());
+    EXPECT_TRUE(lost.deepScanButton->isEnabled());
+
+    // NTFS: a fresh window that lists what scanprobe lists of that node.
+    int ntfsId = -1;
+    ScanResults* first = scanFound(lost, QStringLiteral("NTFS"), &ntfsId);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(lost.isVisible());
+    EXPECT_EQ(app.drives.OpticalSource, 0);
+    finish(first);
+    expectListingOf(first, image, ntfsId);
+    closeCompletionDialog(first);
+
+    // Back: the page with its rows.
+    first->hide();
+    Q_EMIT first->OnGoBack();
+    EXPECT_TRUE(lost.isVisible());
+    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(page.shown, 0);
+
+    // FAT32: the first window is retired; its signals reach nothing.
+    QPointer<ScanResults> retired(first);
+    int fatId = -1;
+    ScanResults* second = scanFound(lost, QStringLiteral("FAT32"), &fatId);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    ASSERT_FALSE(retired.isNull()) << "deleted later, not at once";
+    Q_EMIT retired->OnGoBack();
+    EXPECT_FALSE(lost.isVisible()) << "the retired window no longer leads back";
+    finish(second);
+    expectListingOf(second, image, fatId);
+    closeCompletionDialog(second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(retired.isNull());
+    second->hide();
+    Q_EMIT second->OnGoBack();
+    EXPECT_TRUE(lost.isVisible());
+    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(page.shown, 0);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+}
+
+} // namespace
