@@ -6,6 +6,7 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
+#include "core/tests/raid_fixtures.h"
 #include "pages/lost_partition_page.h"
 #include "pages/scan_start.h"
 
@@ -199,6 +200,75 @@ TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackRetur
     EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
     EXPECT_EQ(page.shown, 0);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+}
+
+// A RAID 5 of three member images striped by mkraid from a disk whose
+// NTFS volume lost its partition table: the RAID list shows the virtual disk,
+// and its search finds the volume where mkntfs put it.
+TEST_F(LostPartitionScanTest, TheRaidListShowsTheVirtualDiskAndItsSearchFindsTheVolume)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    constexpr std::uint64_t kStart = 2048;
+    constexpr std::uint64_t kVolumeSectors = 16384;
+    const QString volume = path(QStringLiteral("raid-ntfs.img"));
+    {
+        QFile f(volume);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(static_cast<qint64>(kVolumeSectors * 512)));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                       QStringLiteral("-p"), QString::number(kStart), volume},
+                            &out),
+              0)
+        << out.constData();
+    QByteArray flat(static_cast<qsizetype>(kStart * 512), '\0');
+    flat += testutil::readFile(volume);
+    flat += QByteArray(static_cast<qsizetype>(2048 * 512), '\0');
+    const QString flatPath = path(QStringLiteral("raid-flat.img"));
+    ASSERT_TRUE(testutil::writeFile(flatPath, flat));
+    raidfixtures::RaidShape shape;
+    shape.level = 5;
+    shape.members = 3;
+    shape.blockSectors = 128;
+    const QString prefix = path(QStringLiteral("member"));
+    ASSERT_TRUE(raidfixtures::stripe(flatPath, prefix, shape));
+    raidfixtures::InstalledRaid raid(prefix, shape);
+
+    GlobalApp& app = GlobalAppInstance();
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& disk = list->append(kRaidDisk, 258);
+    DiskRecord record;
+    record.driveNumber = 0xFF;
+    record.totalSectors = static_cast<std::uint64_t>(flat.size()) / 512;
+    record.bytesPerSector = 512;
+    record.sizeText = QStringLiteral("10.00 MB");
+    disk.disk = record;
+    app.drives.list = list;
+
+    SearchLostPartition lost;
+    lost.ResetSearchPage();
+    lost.FillRaidDiskList(false);
+    lost.show();
+    ASSERT_EQ(lost.diskTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = lost.diskTree->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QStringLiteral("RAID 5"));
+    EXPECT_EQ(row->text(2), QStringLiteral("Virtual Drive"));
+    EXPECT_EQ(row->text(3), QStringLiteral("Physical Disk"));
+    EXPECT_EQ(row->text(4), QStringLiteral("10.00 MB"));
+    EXPECT_EQ(row->text(7), QStringLiteral("1"));
+    lost.diskTree->setCurrentItem(row);
+    lost.GetDiskForSearch(row, 0);
+    ASSERT_TRUE(lost.searchButton->isEnabled());
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 60000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 1);
+    const QTreeWidgetItem* found = lost.foundVolumeTree->topLevelItem(0);
+    EXPECT_EQ(found->text(5), QStringLiteral("NTFS"));
+    EXPECT_EQ(found->text(6), QString::number(kStart));
+    const DriveListNode* node = app.drives.list->findById(static_cast<std::uint16_t>(found->text(1).toUInt()));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind, kLostVolumeQuick);
+    EXPECT_EQ(node->flags & 0x10, 0x10);
 }
 
 } // namespace
