@@ -37,27 +37,6 @@ const QString& lostImage(QString* failure, bool* skipped)
     return image;
 }
 
-// scanprobe's listing of found node `id` of the quick search over `image`.
-ProbeListing probeFoundNode(const QString& image, int id)
-{
-    QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
-                            {QStringLiteral("--search"), image, QStringLiteral("--node"), QString::number(id)}, &out),
-              0)
-        << out.constData();
-    ProbeListing p;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.size() != 5)
-            continue;
-        const QString path = QString::fromUtf8(f[3]);
-        (f[0] == "D" ? p.folders : p.files).insert(path);
-        if (!path.contains(u'/'))
-            p.rootNames.insert(path);
-    }
-    return p;
-}
-
 class LostPartitionScanTest : public ScanWindowTest {
 protected:
     void SetUp() override
@@ -123,13 +102,10 @@ protected:
         return GlobalAppInstance().pages.ResultWindow.get();
     }
 
+    // What scanprobe lists of found node `id` of the quick search over `image`.
     void expectListingOf(ScanResults* w, const QString& image, int id)
     {
-        const ProbeListing p = probeFoundNode(image, id);
-        EXPECT_FALSE(p.files.isEmpty());
-        EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), static_cast<std::uint32_t>(p.files.size()));
-        EXPECT_EQ(treePaths(w->leftTree), p.folders);
-        EXPECT_EQ(fileListNames(w->fileList), p.rootNames);
+        expectMatchesListing(w, probe({QStringLiteral("--search"), image, QStringLiteral("--node"), QString::number(id)}));
     }
 
     pages::ScanStarter previousStarter;
