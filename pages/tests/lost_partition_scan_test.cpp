@@ -44,13 +44,8 @@ protected:
         ScanWindowTest::SetUp();
         previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
             ++handOvers;
-            RecreateScanResultsPage(from);
-            ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
-            w->showNotice = [this](const QString& text) { notices << text; };
-            w->setRelayInterval(0);
-            ends = 0;
-            QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
-            QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+            // As the program's starter does, with the fixture's notice record.
+            ScanResults* w = newWindowFor(from);
             w->show();
             if (deep)
                 w->StartSourceDeepScan();

@@ -265,9 +265,12 @@ protected:
     }
 
     // A fresh window for the page, with its notices recorded instead of run.
-    ScanResults* newWindow()
+    ScanResults* newWindow() { return newWindowFor(&page); }
+
+    // The same for any page with an OnThisPage() slot.
+    ScanResults* newWindowFor(QObject* backTo)
     {
-        RecreateScanResultsPage(&page);
+        RecreateScanResultsPage(backTo);
         ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
         w->showNotice = [this](const QString& text) { notices << text; };
         w->setRelayInterval(0);
