@@ -240,6 +240,67 @@ TEST_F(LostPartitionScanTest, TheRaidListShowsTheVirtualDiskAndItsSearchFindsThe
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->kind, kLostVolumeQuick);
     EXPECT_EQ(node->flags & 0x10, 0x10);
+
+    // The deep search of the same disk adds below the quick search's rows,
+    // but not the volume they already list.
+    ASSERT_TRUE(lost.deepScanButton->isEnabled());
+    lost.deepScanButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && !lost.deepScanButton->isEnabled() &&
+                                     lost.partitionHeadingKind == 3; }, 60000));
+    int ntfsRows = 0;
+    for (int i = 0; i < lost.foundVolumeTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* r = lost.foundVolumeTree->topLevelItem(i);
+        ntfsRows += r->text(5) == QLatin1String("NTFS") && r->text(6) == QString::number(kStart) ? 1 : 0;
+    }
+    EXPECT_EQ(ntfsRows, 1);
+    EXPECT_FALSE(lost.deepScanHintLabel->isVisibleTo(&lost));
+}
+
+// Two fixed disks and a removable one presented by the image-backed
+// provider: the physical-disk list numbers them 1 to 3, names the
+// removable one Drive 0 and renames the nodes to the titles.
+TEST_F(LostPartitionScanTest, ThePhysicalDiskListOfImageBackedDisks)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    const platform::MediaType media[] = {platform::MediaType::Fixed, platform::MediaType::Fixed,
+                                         platform::MediaType::Removable};
+    for (int i = 0; i < 3; ++i) {
+        const QString file = path(QStringLiteral("disk%1.img").arg(i));
+        ASSERT_TRUE(testutil::writeFile(file, QByteArray((i + 1) * 1024 * 1024, '\0')));
+        provider->setPhysicalDisk(i, file, media[i]);
+    }
+    auto previous = platform::installBlockDeviceProvider(std::move(provider));
+    if (!previousProvider)
+        previousProvider = std::move(previous);
+    GlobalApp& app = GlobalAppInstance();
+    InstallDriveList(app.drives, BuildReloadedDriveList());
+
+    SearchLostPartition lost;
+    lost.ResetSearchPage();
+    lost.SetImageSource(false);
+    ASSERT_EQ(lost.diskTree->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QTreeWidgetItem* row = lost.diskTree->topLevelItem(i);
+        EXPECT_EQ(row->text(5), QString::number(i + 1));
+        const DriveListNode* n = app.drives.list->findById(static_cast<std::uint16_t>(row->text(1).toUInt()));
+        ASSERT_NE(n, nullptr);
+        ASSERT_TRUE(n->disk.has_value());
+        EXPECT_EQ(row->text(4), n->disk->sizeText);
+        EXPECT_EQ(n->name, row->text(0));
+        EXPECT_EQ(int(static_cast<std::uint8_t>(n->encode()[952])), int(2 * row->text(0).size()));
+        if (i < 2) {
+            EXPECT_EQ(n->kind, kFixedDisk);
+            EXPECT_EQ(row->text(3), QStringLiteral("Physical Drive"));
+            const QString model = QString::fromLocal8Bit(n->disk->identity->model);
+            EXPECT_TRUE(row->text(0).endsWith(QLatin1Char(')'))) << row->text(0).toStdString();
+            EXPECT_EQ(row->text(2), SearchLostPartition::DiskMakeFromModel(model));
+        } else {
+            EXPECT_EQ(n->kind, kRemovableDisk);
+            EXPECT_EQ(row->text(0), QStringLiteral("Drive 0"));
+            EXPECT_EQ(row->text(3), QStringLiteral("Removable Drive"));
+        }
+    }
 }
 
 } // namespace
