@@ -126,6 +126,18 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
 
     const Entry* accepted = nullptr;
     forEachCandidate(unit, unitBytes, [&](const Entry& e) {
+        if (m_sizer) {
+            result->resetForRoutine();
+            scan.NameHint.clear();
+            if (const std::optional<bool> sized = m_sizer->sizeMatch(e.typeId, e.routine, e.maxSizeKb, *result, sector)) {
+                if (*sized && result->size != 0) {
+                    accepted = &e;
+                    return true;
+                }
+                result->resetForRoutine();
+                return false;
+            }
+        }
         if (!e.routine) {
             grow(e, result, readHandle, sector, cluster, skip);
             accepted = &e;

@@ -47,6 +47,20 @@ public:
                             bool clusterGrowth);
 };
 
+// An engine that sizes some matches itself instead of the record's routine
+// or the growth path (the ext engine does, by its volume's layout). Asked
+// first for every record whose header matched a unit in carve mode.
+class CarveSizer {
+public:
+    virtual ~CarveSizer() = default;
+    // Nothing: the record is carved the usual way. Otherwise whether the
+    // record is accepted, with the carved size in result.size (an accepted
+    // record counts only with a non-zero size; a rejected one lets the next
+    // record be tried). `sector` is the unit's absolute first sector.
+    virtual std::optional<bool> sizeMatch(std::uint8_t typeId, bool builtInRoutine, std::uint32_t maxSizeKb,
+                                          CarveResult& result, std::uint64_t sector) = 0;
+};
+
 class SignatureMatcher {
 public:
     // Units handed to match() hold at least this many readable bytes.
@@ -80,6 +94,16 @@ public:
                 return true;
         return false;
     }
+
+    // Whether a known signature starts in `unit` (detection mode without
+    // touching the scan's carve state).
+    bool DetectsSignature(const std::uint8_t* unit, std::size_t unitBytes) const
+    {
+        return MayMatch(unit, unitBytes) && detect(unit, unitBytes);
+    }
+
+    // The engine's own sizing, asked before routines and growth; null for none.
+    void setCarveSizer(CarveSizer* sizer) { m_sizer = sizer; }
 
     // The text written for an accepted record's extension ("JPEG, JPG"
     // gives "JPEG"; "Office" gives the container's kind).
@@ -120,6 +144,7 @@ private:
     std::shared_ptr<const std::vector<SignatureRecord>> m_signatures;
     GrowthSource m_defaultGrowth;
     GrowthSource* m_growth;
+    CarveSizer* m_sizer = nullptr;
     std::vector<Entry> m_entries;
     std::vector<OffsetIndex> m_index;   // by ascending offset
     std::size_t m_maskWords = 0;

@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
+#include "pages/disk_image_choice.h"
 #include "pages/drive_list_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/scan_start.h"
@@ -78,7 +79,8 @@ void MainWindow::CreatePageSingletons()
     if (!app.pages.LostPartitionPage)
         new SearchLostPartition;   // publishes itself; lives for the run
     // The location page's other locations: the lost-partition tile hands
-    // over to the lost-partition page, whose Back returns to the location page.
+    // over to the lost-partition page, whose Back returns to the location page;
+    // the disk-image tile asks whether to create an image or to recover from one.
     if (!pages::otherLocationOpener()) {
         pages::setOtherLocationOpener([](QObject* page, pages::OtherLocation where) {
             auto* from = qobject_cast<pages::PageFrame*>(page);
@@ -87,6 +89,8 @@ void MainWindow::CreatePageSingletons()
                 from->handOverTo(lost);
                 lost->ResetSearchPage();
                 lost->SetImageSource(false);
+            } else if (where == pages::OtherLocation::DiskImage && from) {
+                pages::openDiskImageChoice(from);
             }
         });
     }

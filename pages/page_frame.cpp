@@ -283,7 +283,9 @@ void PageFrame::buildToolBar()
     if (lab) {
         LabServicesButton = toolButton(this);
         LabServicesButton->setStyleSheet(ui::toolStyleSheet(QStringLiteral("Services"), QStringLiteral("img_LabService.png"),
-                                                        QStringLiteral("img_LabServiceHover.png"), QString()));
+                                                        QStringLiteral("img_LabServiceHover.png"),
+                                                        m_spec.labDisabledImage ? QStringLiteral("img_LabServiceDisabled.png")
+                                                                                : QString()));
     }
 
     auto separator = [&](const QString& area) {
@@ -455,6 +457,10 @@ void PageFrame::OnMaximized()
 
 void PageFrame::OnClose()
 {
+    if (m_spec.closeOnlyClosesWindow) {
+        close();
+        return;
+    }
     // With the consultation offer, the program ends only when the dialog
     // ends with its Close button.
     if (!ui::runLabConsultation(this, ui::LabConsultCaller::Page))

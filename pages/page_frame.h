@@ -38,6 +38,12 @@ struct PageSpec {
     int stripWidthLab96;      // ... and with them
     int releaseKeep;          // the page that GlobalApp::ReleaseOnClose keeps when this page closes
     const char* helpTopic;    // the page's help topic (online anchor and local page name)
+    // The laboratory-services button shows its own picture when disabled
+    // (pages that disable their tool bar while they work).
+    bool labDisabledImage = false;
+    // Close only closes the window, whose close handling decides the rest;
+    // otherwise Close ends the program (after the consultation offer).
+    bool closeOnlyClosesWindow = false;
 };
 
 class PageFrame : public QMainWindow {
@@ -101,6 +107,8 @@ public:
 
     // The address help opens for this page (online or the local page).
     QUrl helpUrl() const;
+    // The values this page was built with.
+    const PageSpec& pageSpec() const { return m_spec; }
 
 Q_SIGNALS:
     // Emitted by Back and Home; the page before this one shows itself again.

@@ -649,6 +649,10 @@ void ScanResults::ApplyScanLayout(bool preview)
         l->setFixedSize(ui::scaled(valueMax));
     }
     lookingInLabel->setFixedHeight(ui::scaled(preview ? 20 : 30));
+    // Beside the tree the panel has no room for a left margin: the status
+    // values keep their full width inside the window.
+    if (auto* panel = qobject_cast<QGridLayout*>(progressPanel->layout()))
+        panel->setColumnMinimumWidth(0, preview ? 0 : ui::scaled(20));
 }
 
 void ScanResults::ConnectSignals()

@@ -94,26 +94,31 @@ QString SignatureEditResult::message() const
     case SignatureEditError::None:
         return {};
     case SignatureEditError::WriteFailed:
-        return editorText("Could not write the signature file");
+        return editorText(QT_TRANSLATE_NOOP("SignatureCatalogue", "Could not write the signature file"));
     case SignatureEditError::CatalogueMissing:
-        return editorText("The signature file could not be read, so no file type can be added to it.");
+        return editorText(QT_TRANSLATE_NOOP(
+            "SignatureCatalogue", "The signature file could not be read, so no file type can be added to it."));
     case SignatureEditError::TypeIdsExhausted:
-        return editorText("No more file types can be added: the signature file already holds the 20 file types "
-                          "of your own that it can tell apart. Remove one to add another.");
+        return editorText(QT_TRANSLATE_NOOP(
+            "SignatureCatalogue", "No more file types can be added: the signature file already holds the 20 file "
+                                  "types of your own that it can tell apart. Remove one to add another."));
     case SignatureEditError::HeaderLength:
-        return editorText("A file header has 1 to 15 bytes.");
+        return editorText(QT_TRANSLATE_NOOP("SignatureCatalogue", "A file header has 1 to 15 bytes."));
     case SignatureEditError::HeaderOutsideSector:
-        return editorText("The file header must lie within the first 512 bytes of a file.");
+        return editorText(
+            QT_TRANSLATE_NOOP("SignatureCatalogue", "The file header must lie within the first 512 bytes of a file."));
     case SignatureEditError::NameLength:
-        return editorText("The name of the file type must have 1 to 259 characters.");
+        return editorText(
+            QT_TRANSLATE_NOOP("SignatureCatalogue", "The name of the file type must have 1 to 259 characters."));
     case SignatureEditError::ExtensionLength:
-        return editorText("The file extension must have 1 to 15 characters.");
+        return editorText(QT_TRANSLATE_NOOP("SignatureCatalogue", "The file extension must have 1 to 15 characters."));
     case SignatureEditError::NotLatin1:
-        return editorText("The name and the extension may only hold Western European (Latin-1) characters.");
+        return editorText(QT_TRANSLATE_NOOP(
+            "SignatureCatalogue", "The name and the extension may only hold Western European (Latin-1) characters."));
     case SignatureEditError::SizeOutOfRange:
-        return editorText("The file size must lie between 1 KB and 2048 MB.");
+        return editorText(QT_TRANSLATE_NOOP("SignatureCatalogue", "The file size must lie between 1 KB and 2048 MB."));
     case SignatureEditError::NoSuchSignature:
-        return editorText("This file type is not in the signature file.");
+        return editorText(QT_TRANSLATE_NOOP("SignatureCatalogue", "This file type is not in the signature file."));
     }
     return {};
 }

@@ -24,6 +24,93 @@ namespace {
 constexpr std::uint32_t kStepSectors = 16384;   // 8 MiB
 constexpr ulong kProgressEstimate = 100000;
 
+// How a match is sized on an ext volume. With 128-byte inodes (the ext2 and
+// ext3 layouts) a file's blocks are those of its block map as written in one
+// piece: twelve data blocks, then, unless a known signature starts there,
+// the indirect block and the blocks it lists, and so on down the double and
+// triple indirect blocks. With larger inodes the record's routine sizes the
+// file, except for the types whose routine does not fit the layout and the
+// user's own records: those grow block by block up to the next known
+// signature or the record's maximum size.
+class ExtCarveSizer final : public CarveSizer {
+public:
+    ExtCarveSizer(ExtVolume& volume, const SignatureMatcher& matcher, DeviceHandle handle)
+        : m_volume(volume), m_matcher(matcher), m_handle(handle)
+    {
+    }
+
+    std::optional<bool> sizeMatch(std::uint8_t typeId, bool builtInRoutine, std::uint32_t maxSizeKb,
+                                  CarveResult& result, std::uint64_t sector) override
+    {
+        const std::uint64_t start = blockOf(sector);
+        if (start == 0 || start >= m_volume.volumeBlocks())
+            return false;
+        if (m_volume.inodeSize() == 128)
+            return alongBlockMap(start, result);
+        if (builtInRoutine && typeId < 175 && !growsByBlocks(typeId))
+            return std::nullopt;
+        return grow(start, maxSizeKb, result);
+    }
+
+private:
+    static bool growsByBlocks(std::uint8_t typeId)
+    {
+        static constexpr std::uint8_t kTypes[] = {20, 21, 38, 39, 40, 70, 83, 85, 95, 96, 101};
+        return std::find(std::begin(kTypes), std::end(kTypes), typeId) != std::end(kTypes);
+    }
+
+    std::uint64_t blockOf(std::uint64_t sector) const
+    {
+        const std::uint64_t first = m_volume.source().startSector;
+        return sector < first ? 0 : (sector - first) / m_volume.sectorsPerBlock();
+    }
+
+    // Whether a known signature starts at the block (an unreadable block
+    // starts none).
+    bool signatureAt(std::uint64_t block)
+    {
+        std::array<std::uint8_t, 1024> head{};
+        if (!m_volume.ReadSectors(block * m_volume.sectorsPerBlock(), 2, head.data(), m_handle))
+            return false;
+        return m_matcher.DetectsSignature(head.data(), head.size());
+    }
+
+    bool alongBlockMap(std::uint64_t start, CarveResult& result)
+    {
+        const std::uint64_t blocks = m_volume.volumeBlocks();
+        const std::uint64_t blockBytes = m_volume.blockBytes();
+        std::uint64_t listed = std::min<std::uint64_t>(12, blocks - start);
+        if (start + 12 < blocks && !signatureAt(start + 12)) {
+            // The map of a file as long as the volume: what the indirect
+            // blocks list decides where it ends.
+            listed = 0;
+            for (const ExtBlockRun& run : m_volume.GetBlockMapRuns(blocks * blockBytes, start))
+                listed += run.blockCount;
+        }
+        result.size = listed * blockBytes;
+        return result.size != 0;
+    }
+
+    bool grow(std::uint64_t start, std::uint32_t maxSizeKb, CarveResult& result)
+    {
+        const std::uint64_t blocks = m_volume.volumeBlocks();
+        const std::uint64_t blockBytes = m_volume.blockBytes();
+        const std::uint64_t maxBytes = std::uint64_t{maxSizeKb} * 1024;
+        std::uint64_t size = blockBytes;
+        for (std::uint64_t block = start + 1; block < blocks && size < maxBytes; ++block) {
+            if (signatureAt(block))
+                break;
+            size += blockBytes;
+        }
+        result.size = size;
+        return true;
+    }
+
+    ExtVolume& m_volume;
+    const SignatureMatcher& m_matcher;
+    DeviceHandle m_handle;
+};
+
 } // namespace
 
 void LinuxFileSys::BlockScan()
@@ -60,6 +147,8 @@ void LinuxFileSys::BlockScan()
     const platform::BlockSourcePtr handle = m_volume.source().imageSource ? nullptr : OpenDriveHandle(DriveNumber);
     RawFileSys carver;
     SignatureMatcher matcher(carver, m_volume.source().driveNumber, app.store.ActiveSignatureList);
+    ExtCarveSizer sizer(m_volume, matcher, handle.get());
+    matcher.setCarveSizer(&sizer);
     std::unique_ptr<RawDataReporter> reporter;
     if (sink()) {
         reporter = std::make_unique<RawDataReporter>(CarvingEngine::Ext, *sink(), "LinuxFileSys", &NextEntryId);

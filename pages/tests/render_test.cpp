@@ -6,7 +6,9 @@
 // does not fit, widgets outside the window and pictures that are missing.
 #include "page_fixture.h"
 #include "pages/drive_buttons.h"
+#include "pages/disk_image_choice.h"
 #include "pages/drive_list_window.h"
+#include "pages/imaging_frame.h"
 #include "pages/lost_partition_page.h"
 #include "pages/optical_drives.h"
 #include "widgets/custom_buttons.h"
@@ -15,6 +17,8 @@
 #include "widgets/screen_setup.h"
 
 #include <QDir>
+#include <QGridLayout>
+#include <QPainter>
 #include <QFile>
 #include <QLabel>
 #include <QHeaderView>
@@ -322,6 +326,86 @@ TEST_F(HomeRenderTest, LostPartitionPageInEnglishAndGerman)
             }
         }
     }
+    setLanguage(ui::Language::English);
+}
+
+// The imaging pages' frame (the Creating Image window, whose strip carries
+// every item) with its strip open, and the Select Option popup over the
+// dimmed location page, in English and German.
+class ImagingFramePage : public pages::ImagingPageFrame {
+public:
+    ImagingFramePage() : ImagingPageFrame(pages::ImagingPage::CreatingImage, nullptr)
+    {
+        buildImagingFrame();
+        // An empty body below the frame's two rows.
+        outerLayout()->addWidget(new QWidget, 2, 0);
+        outerLayout()->setRowStretch(2, 1);
+        finishFrame();
+    }
+};
+
+TEST_F(HomeRenderTest, ImagingFrameAndSelectOptionPopupInEnglishAndGerman)
+{
+    settings = std::make_unique<ScopedSettings>(QByteArray());
+    GlobalAppInstance().ui.CompanyLogoEnabled = 1;
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        ui::setUiLanguage(lang);
+        QCoreApplication::processEvents();
+        {
+            ImagingFramePage page;
+            page.show();
+            page.ShowFlatMenu();
+            for (int tick = 0; tick < 25; ++tick)
+                page.OnToolBarTimerSlot();
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("%1/imaging_frame_%2.png").arg(m_dir, ui::languageCode(lang));
+            SCOPED_TRACE(file.toStdString());
+            ASSERT_TRUE(page.grab().save(file));
+            checkPage(page);
+            for (const auto& e : page.stripTimetable())
+                EXPECT_TRUE(e.item->isVisible());
+        }
+
+        DriveListWindow location;
+        location.show();
+        QCoreApplication::processEvents();
+        auto* popup = new CreateImagePopUpWidget(&location);
+        auto* splash = new CreateImageSplashWidget(&location);
+        popup->OnRecoverFromImageButtonSelect();
+        popup->show();
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/select_option_%2.png").arg(m_dir, ui::languageCode(lang));
+        SCOPED_TRACE(file.toStdString());
+        // The location page under the overlay's black at its opacity, the
+        // popup in the middle, as the screen shows them.
+        QImage shot = location.grab().toImage();
+        EXPECT_NEAR(splash->windowOpacity(), 0.65, 0.01);
+        EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(0, 0, 0));
+        {
+            QPainter painter(&shot);
+            painter.setOpacity(splash->windowOpacity());
+            painter.fillRect(shot.rect(), splash->palette().color(QPalette::Window));
+            painter.setOpacity(1.0);
+            const QPixmap dialog = popup->grab();
+            painter.drawPixmap((shot.width() - dialog.width()) / 2, (shot.height() - dialog.height()) / 2, dialog);
+        }
+        ASSERT_TRUE(shot.save(file));
+        ASSERT_TRUE(popup->grab().save(QStringLiteral("%1/select_option_popup_%2.png").arg(m_dir, ui::languageCode(lang))));
+        EXPECT_EQ(popup->width(), ui::scaled(450));
+        for (QPushButton* b : {popup->NextButton, popup->CloseButton}) {
+            EXPECT_FALSE(b->styleSheet().isEmpty());
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 8, b->width()) << qPrintable(b->text());
+        }
+        // The choices' texts fit beside their marks.
+        for (QPushButton* b : {popup->CreateImageButton, popup->RecoverFromImageButton}) {
+            EXPECT_FALSE(b->icon().isNull());
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->iconSize().width() + 8, b->width())
+                << qPrintable(b->text());
+        }
+        EXPECT_LE(QFontMetrics(popup->label->font()).horizontalAdvance(popup->label->text()), popup->label->width());
+        popup->hide();
+    }
+    GlobalAppInstance().ui.CompanyLogoEnabled = 0;
     setLanguage(ui::Language::English);
 }
 

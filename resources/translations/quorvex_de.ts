@@ -1960,4 +1960,310 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
     </message>
 </context>
+<context>
+    <name>CreateImage</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>CreatingImageWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryFromImage</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>CreateImagePopupWdget</name>
+    <message>
+        <source>Select Option</source>
+        <translation>Option auswählen</translation>
+    </message>
+    <message>
+        <source>Create Image</source>
+        <translation>Abbild erstellen</translation>
+    </message>
+    <message>
+        <source>Recover from Existing Image</source>
+        <translation>Aus vorhandenem Abbild wiederherstellen</translation>
+    </message>
+</context>
+<context>
+    <name>CreateImagePopUpWidget</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>CreateImageSplashWidget</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>AddHeaderAdvancedWdgt</name>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Select one or more files to open</source>
+        <translation>Eine oder mehrere Dateien zum Öffnen auswählen</translation>
+    </message>
+    <message>
+        <source>Some files can&apos;t be processed because of file extension mismatch.</source>
+        <translation>Einige Dateien können nicht verarbeitet werden, weil ihre Dateierweiterung nicht passt.</translation>
+    </message>
+    <message>
+        <source>Some files can&apos;t be processed because they already exist in the list.</source>
+        <translation>Einige Dateien können nicht verarbeitet werden, weil sie bereits in der Liste stehen.</translation>
+    </message>
+    <message>
+        <source>Some files can&apos;t be processed because their size is less than 256 bytes.</source>
+        <translation>Einige Dateien können nicht verarbeitet werden, weil sie kleiner als 256 Byte sind.</translation>
+    </message>
+    <message>
+        <source>The item you are trying to add is a bundle (folder that seems like a file) and can&apos;t be added</source>
+        <translation>Das Element, das Sie hinzufügen möchten, ist ein Paket (ein Ordner, der wie eine Datei aussieht) und kann nicht hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>No Signature Found</source>
+        <translation>Keine Signatur gefunden</translation>
+    </message>
+    <message>
+        <source>more sample files required.</source>
+        <translation>weitere Beispieldateien erforderlich.</translation>
+    </message>
+    <message>
+        <source>You need to provide at least 10 sample files to add a new file header.</source>
+        <translation>Sie müssen mindestens 10 Beispieldateien angeben, um einen neuen Dateiheader hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>Some sample files could not be read.</source>
+        <translation>Einige Beispieldateien konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Only %1 of the %2 sample files could be read. You need to provide at least 10 readable sample files to add a new file header.</source>
+        <translation>Nur %1 der %2 Beispieldateien konnten gelesen werden. Sie müssen mindestens 10 lesbare Beispieldateien angeben, um einen neuen Dateiheader hinzuzufügen.</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedAddHeader</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using &apos;Add&apos; button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fügen Sie mit &apos;Hinzufügen&apos; 10 oder mehr Beispieldateien des neuen Dateityps hinzu. Die Software ermittelt die Signatur selbst.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Select Group:</source>
+        <translation>Gruppe wählen:</translation>
+    </message>
+    <message>
+        <source>Put  Average File Size:</source>
+        <translation>Durchschnittliche Dateigröße:</translation>
+    </message>
+</context>
+<context>
+    <name>ManuallyAddHeader</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Specify signature by entering header (maximum of 8 bytes - Ex: 01 ff 0c d1 f4 00 03 05) in hexadecimal format.
+
+Also specify its corresponding offset (between 0 and 511) in decimal format.</source>
+        <translation>Geben Sie die Signatur als Header in hexadezimaler Form ein (höchstens 8 Byte, z. B. 01 ff 0c d1 f4 00 03 05).
+
+Geben Sie auch ihren Offset (0 bis 511) dezimal an.</translation>
+    </message>
+    <message>
+        <source>Software Name</source>
+        <translation>Softwarename</translation>
+    </message>
+    <message>
+        <source>File Extension</source>
+        <translation>Dateierweiterung</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Max File Size</source>
+        <translation>Max. Dateigröße</translation>
+    </message>
+    <message>
+        <source>Header 
+(in hexadecimal)</source>
+        <translation>Header 
+(hexadezimal)</translation>
+    </message>
+    <message>
+        <source>At offset 
+(in decimal)</source>
+        <translation>Bei Offset 
+(dezimal)</translation>
+    </message>
+</context>
+<context>
+    <name>ManuallyAddHeaderWdgt</name>
+    <message>
+        <source>Add New File Type Anyway</source>
+        <translation>Trotzdem neuen Dateityp hinzufügen</translation>
+    </message>
+    <message>
+        <source>File extension already exists in the list.</source>
+        <translation>Die Dateierweiterung ist bereits in der Liste.</translation>
+    </message>
+    <message>
+        <source>If file signature is different from the one that already exists in the list, you can append the extension with new signature by clicking &apos;Add New File Type Anyway&apos;.</source>
+        <translation>Wenn sich die Dateisignatur von der bereits in der Liste vorhandenen unterscheidet, können Sie die Erweiterung mit der neuen Signatur hinzufügen, indem Sie auf &apos;Trotzdem neuen Dateityp hinzufügen&apos; klicken.</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Please fill all the entries</source>
+        <translation>Bitte füllen Sie alle Felder aus</translation>
+    </message>
+    <message>
+        <source>Please enter file size between 1 KB and 2048 MB</source>
+        <translation>Bitte geben Sie eine Dateigröße zwischen 1 KB und 2048 MB ein</translation>
+    </message>
+    <message>
+        <source>Invalid format of header.
+Follow instructions in left pane.</source>
+        <translation>Ungültiges Header-Format.
+Beachten Sie die Hinweise links.</translation>
+    </message>
+</context>
+<context>
+    <name>SignatureGroups</name>
+    <message>
+        <source>Application Files</source>
+        <translation>Anwendungen</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Sonstiges</translation>
+    </message>
+</context>
+<context>
+    <name>SignatureCatalogue</name>
+    <message>
+        <source>Could not write the signature file</source>
+        <translation>Die Signaturdatei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The signature file could not be read, so no file type can be added to it.</source>
+        <translation>Die Signaturdatei konnte nicht gelesen werden, daher kann kein Dateityp hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>No more file types can be added: the signature file already holds the 20 file types of your own that it can tell apart. Remove one to add another.</source>
+        <translation>Es können keine weiteren Dateitypen hinzugefügt werden: Die Signaturdatei enthält bereits die 20 eigenen Dateitypen, die sie unterscheiden kann. Entfernen Sie einen, um einen anderen hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>A file header has 1 to 15 bytes.</source>
+        <translation>Ein Dateiheader hat 1 bis 15 Byte.</translation>
+    </message>
+    <message>
+        <source>The file header must lie within the first 512 bytes of a file.</source>
+        <translation>Der Dateiheader muss innerhalb der ersten 512 Byte einer Datei liegen.</translation>
+    </message>
+    <message>
+        <source>The name of the file type must have 1 to 259 characters.</source>
+        <translation>Der Name des Dateityps muss 1 bis 259 Zeichen haben.</translation>
+    </message>
+    <message>
+        <source>The file extension must have 1 to 15 characters.</source>
+        <translation>Die Dateierweiterung muss 1 bis 15 Zeichen haben.</translation>
+    </message>
+    <message>
+        <source>The name and the extension may only hold Western European (Latin-1) characters.</source>
+        <translation>Name und Erweiterung dürfen nur westeuropäische Zeichen (Latin-1) enthalten.</translation>
+    </message>
+    <message>
+        <source>The file size must lie between 1 KB and 2048 MB.</source>
+        <translation>Die Dateigröße muss zwischen 1 KB und 2048 MB liegen.</translation>
+    </message>
+    <message>
+        <source>This file type is not in the signature file.</source>
+        <translation>Dieser Dateityp ist nicht in der Signaturdatei.</translation>
+    </message>
+</context>
 </TS>

@@ -6,6 +6,9 @@
 #include "results_window_fixture.h"
 #include "results/help_pdf_dialog.h"
 #include "platform/settings_store.h"
+#include "widgets/custom_header.h"
+#include "widgets/mac_splitter.h"
+#include "widgets/slide_switch.h"
 
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QLabel>
@@ -35,7 +39,7 @@ void checkFits(QWidget& window)
             continue;
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
         EXPECT_TRUE(area.contains(r)) << qPrintable(w->objectName()) << " " << qPrintable(w->metaObject()->className())
-                                      << " lies outside the window";
+                                      << " lies outside the window: " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " " << (qobject_cast<QLabel*>(w) ? qPrintable(qobject_cast<QLabel*>(w)->text()) : "");
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text().isEmpty() || label->wordWrap())
                 continue;
@@ -264,5 +268,69 @@ TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
         const QString help = QStringLiteral("%1/help_pdf_%2.png").arg(m_dir, ui::languageCode(ui::tableLanguage()));
         ASSERT_TRUE(dialog.grab().save(help)) << qPrintable(help);
         checkFits(dialog);
+    }
+}
+
+// The scan view with the preview switch on (a picture of the running
+// preview in the pane) and off (tree, list and preview hidden), and the file
+// list's header with its box and the splitter after the scan.
+TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("switch.img"), true);
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(200 - y * 150 / picture.height(), 90 + x * 120 / picture.width(), 60));
+    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        SCOPED_TRACE(ui::languageCode(lang).toStdString());
+        setLanguage(lang);
+        ASSERT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.ScanInProgress = 1;
+        w->lookingInValue->setText(ScanResults::SourceCaptionOf(*app.drives.CurrentDrive));
+        app.ui.GraphMode = 2;
+        w->SetMaxProgress_NTFS(1000);
+        w->SetSearchFoldersProgress_NTFS(610);
+        w->ProcessInfo(QStringLiteral("/DCIM/100CANON/IMG_0042.JPG"));
+        for (int value : {100, 0}) {
+            w->previewSwitch->setValue(value);
+            Q_EMIT w->previewSwitch->toggled();
+            if (value == 100) {
+                w->GetRunningPreview(picture);
+                ASSERT_FALSE(w->previewLabel->pixmap().isNull());
+            }
+            render(w, value == 100 ? QStringLiteral("scanning_preview_on") : QStringLiteral("scanning_preview_off"));
+            EXPECT_EQ(w->previewFrame->isVisible(), value == 100);
+        }
+        app.scan.ScanInProgress = 0;
+
+        // The scan ends with the switch off: the results bring back the tree
+        // and show the list and the preview with the switch on.
+        scanToEnd(w);
+        ASSERT_TRUE(waitForListFill(w));
+        render(w, QStringLiteral("results_preview_on"));
+        EXPECT_TRUE(w->leftTree->isVisible());
+        EXPECT_TRUE(w->fileList->isVisible());
+        EXPECT_TRUE(w->previewFrame->isVisible());
+        EXPECT_GE(w->previewSwitch->value(), 50);
+        w->previewSwitch->setValue(0);
+        Q_EMIT w->previewSwitch->toggled();
+        render(w, QStringLiteral("results_preview_off"));
+        EXPECT_FALSE(w->previewFrame->isVisible());
+        EXPECT_TRUE(w->fileList->isVisible());
+        auto* header = qobject_cast<CustomHeader*>(w->fileList->header());
+        ASSERT_NE(header, nullptr);
+        header->checkBox->setCheckState(Qt::PartiallyChecked);
+        QCoreApplication::processEvents();
+        const QString lang2 = ui::languageCode(ui::tableLanguage());
+        const QString headerFile = QStringLiteral("%1/list_header_%2.png").arg(m_dir, lang2);
+        ASSERT_TRUE(header->grab().save(headerFile)) << qPrintable(headerFile);
+        // The splitter with the tree and the list on either side of its handle.
+        const QString splitterFile = QStringLiteral("%1/splitter_%2.png").arg(m_dir, lang2);
+        ASSERT_TRUE(w->mainSplitter->grab().save(splitterFile)) << qPrintable(splitterFile);
+        w->hide();
     }
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -211,6 +212,77 @@ TEST_F(ExtBlockScan, DeletedPicturesAreCarvedWholeFromFreeBlocks)
         EXPECT_EQ(jpeg->parentId, raw->id);
         expectUniqueIds();
     }
+}
+
+// With 128-byte inodes a carved file is sized along the block map a file
+// written in one piece has: twelve blocks, then the indirect block's list.
+// The long picture is read back past its indirect block; the short one
+// still spans twelve blocks.
+TEST_F(ExtBlockScan, OnExt3CarvedFilesFollowTheBlockMap)
+{
+    const QString image = path("pics-ext3.img");
+    deepScan(image);
+    std::map<std::uint64_t, FoundEntryRecord> byBlock;
+    for (const auto& [r, n] : sink.entries)
+        if (!r.isFolder() && (r.flags & kEntryCarved))
+            byBlock[r.startLocation] = r;
+    const struct {
+        const char* name;
+        std::uint64_t blocks;
+    } cases[] = {{"big.jpg", 0}, {"small.jpg", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray original = fileBytes(path("pics128/") + QLatin1String(c.name));
+        ASSERT_FALSE(original.isEmpty());
+        const std::uint64_t start =
+            fileBytes(image + QStringLiteral(".%1.block").arg(QLatin1String(c.name))).trimmed().toULongLong();
+        ASSERT_TRUE(byBlock.count(start)) << "nothing carved at block " << start;
+        const FoundEntryRecord& carved = byBlock.at(start);
+        const std::uint64_t blocks = c.blocks ? c.blocks : (static_cast<std::uint64_t>(original.size()) + 1023) / 1024;
+        EXPECT_EQ(carved.size, blocks * 1024);
+        const QByteArray data = readBack(carved);
+        EXPECT_EQ(static_cast<std::uint64_t>(data.size()), carved.size);
+        EXPECT_EQ(data.left(original.size()), original) << "the picture is read past its indirect block";
+    }
+    expectUniqueIds();
+}
+
+// With larger inodes a type the user added grows block by block up to the
+// next block where a known signature starts, or up to its maximum size.
+TEST_F(ExtBlockScan, OnExt4AUserTypeGrowsByBlocksToTheNextSignature)
+{
+    SignatureRecord qxf;
+    qxf.typeName = "QXF Files";
+    qxf.typeNameLength = 9;
+    qxf.extension = "QXF";
+    qxf.extensionLength = 3;
+    qxf.headerLength = 8;
+    std::memcpy(qxf.headerBytes.data(), "QXFMAGIC", 8);
+    qxf.selected = 1;
+    qxf.typeId = 236;
+    qxf.maxSizeKb = 16;
+    auto list = std::make_shared<std::vector<SignatureRecord>>(*GlobalAppInstance().store.ActiveSignatureList.load());
+    list->push_back(qxf);
+    GlobalAppInstance().store.ActiveSignatureList = list;
+
+    const QString image = path("grow.img");
+    deepScan(image);
+    auto startOf = [&](const char* name) {
+        return fileBytes(image + QStringLiteral(".%1.block").arg(QLatin1String(name))).trimmed().toULongLong();
+    };
+    const std::uint64_t a = startOf("a.qxf");
+    const std::uint64_t b = startOf("b.qxf");
+    ASSERT_EQ(b, a + 5) << "the fixture writes b right behind a";
+    std::map<std::uint64_t, std::pair<FoundEntryRecord, QString>> byBlock;
+    for (const auto& [r, n] : sink.entries)
+        if (!r.isFolder() && (r.flags & kEntryCarved))
+            byBlock[r.startLocation] = {r, n};
+    ASSERT_TRUE(byBlock.count(a));
+    ASSERT_TRUE(byBlock.count(b));
+    EXPECT_EQ(byBlock[a].first.size, 5u * 1024) << "a stops where b's header starts";
+    EXPECT_EQ(byBlock[b].first.size, 16u * 1024) << "b stops at the type's maximum size";
+    EXPECT_TRUE(byBlock[a].second.endsWith(QStringLiteral(".QXF"))) << qPrintable(byBlock[a].second);
+    EXPECT_EQ(readBack(byBlock[a].first), fileBytes(path("grow/a.qxf")) + QByteArray(120, '\0'));
 }
 
 TEST_F(ExtBlockScan, NtfsRecordsOfAnEarlierVolumeAreListedAndReadBack)

@@ -1,0 +1,53 @@
+// The frame of the three imaging pages: Create Image (the page that picks a
+// source and starts imaging), Creating Image (the page that shows one
+// imaging run) and Recovery from Image (the page that lists image files for
+// scanning). They are PageFrame pages: title bar, the tool strip with Back,
+// Home, Advanced Settings, laboratory services, About and Help sliding in
+// and out on the 15 ms timer, dragging, help and closing.
+//
+// The three differ only in their form's object name, the translation
+// context of their own texts, the help topic, the page that survives when
+// they end the program, what Close does, and whether the laboratory-services
+// button has a disabled picture. imagingPageSpec() holds these values.
+//
+// A page derives from ImagingPageFrame, calls buildImagingFrame() in its
+// constructor, adds its body to outerLayout() from row 2 on and calls
+// finishFrame(), as every PageFrame page does.
+#pragma once
+
+#include "pages/page_frame.h"
+
+namespace pages {
+
+enum class ImagingPage { CreateImage, CreatingImage, RecoveryFromImage };
+
+// The frame values of an imaging page.
+const PageSpec& imagingPageSpec(ImagingPage page);
+
+// The translation context of the page's own texts ("CreateImage",
+// "CreatingImageWindow", "RecoveryFromImage").
+const char* imagingPageContext(ImagingPage page);
+
+class ImagingPageFrame : public PageFrame {
+    Q_OBJECT
+public:
+    ImagingPage imagingPage() const { return m_page; }
+
+    // Checks the flat-menu button and slides the tool strip open; the page
+    // that shows this one calls it right after showing it.
+    void ShowFlatMenu();
+
+protected:
+    ImagingPageFrame(ImagingPage page, QWidget* parent);
+
+    // The form, the title bar with the product title and the tool strip.
+    void buildImagingFrame();
+
+    // tr("Quorvex Data Recovery") in the page's own context.
+    QString pageWindowTitle() const override;
+
+private:
+    const ImagingPage m_page;
+};
+
+} // namespace pages
