@@ -9,12 +9,29 @@
 // re-translation; and the icon helpers. The frame (title bar, sliding tool
 // strip, help, About, laboratory services) is the shared PageFrame.
 //
+// The behaviour (lost_partition_search.cpp): choosing a source, the quick
+// and deep search in the page's ThreadForSearchVolume with its progress and
+// the stop question, the found-partition rows, and the hand-over of a chosen
+// partition to a fresh results window. The source lists and the drive-list
+// refresh are lost_partition_sources.cpp.
+//
+// The page keeps no node pointers: every row carries its node's id in the
+// hidden column 1, and a click looks the node up in the current drive list.
+// Found volumes reach the drive list as copies installed on the GUI thread
+// (the worker never changes the list), so the rows are made from the copies.
+//
 // One instance lives for the whole run, created with the other pages.
 #pragma once
 
+#include "lostpartition/search_thread.h"
 #include "pages/page_frame.h"
+#include "widgets/thread_load.h"
 
+#include <functional>
+
+class ExtendedMessageDlg;
 class QGridLayout;
+class QTreeWidgetItem;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -73,6 +90,44 @@ public:
     // 3 "Partitions Found".
     int partitionHeadingKind = 1;
 
+    // Rebuilds the drive list from the devices after a device change.
+    QThreadLoad driveListLoader;
+    // The search worker.
+    ThreadForSearchVolume searchThread;
+
+    // Runs a question dialog modally; true when it closed through a button
+    // (tests answer without a user).
+    std::function<bool(ExtendedMessageDlg*)> runQuestion;
+    // Starts the search (mode 0 quick, 1 deep) of the current source; empty:
+    // the page's search thread. Tests put a fake in its place.
+    std::function<bool(std::uint8_t mode, std::uint8_t image)> searchStarter;
+    // The completed found node an AddSearchDrive report carries; empty: the
+    // page's search thread's publishedNode.
+    std::function<const DriveListNode*(const void* node)> reportedNode;
+    // Writes the found volumes to a lost-volume file (its follow-up code);
+    // empty until the file writer is installed.
+    std::function<void(int followUp)> saveLostVolumeScan;
+
+    // The start state: no source searched, no found rows, no progress.
+    void ResetSearchPage();
+    // Takes every found volume (kinds 2, 3, 13, 14) out of the drive list.
+    void RemoveFoundVolumeNodes();
+
+    // Source lists.
+    void SetImageSource(bool image);
+    void FillPhysicalDiskList();
+    void FillImageList();
+    void FillRaidDiskList(bool image);
+    void ShowHistorySource(const QString& name, std::uint8_t nodeKind, const QString& sizeText);
+    void AddHistoryVolumeRow(const DriveListNode* node);
+    // The maker word of a disk model by its first two characters.
+    static QString DiskMakeFromModel(const QString& model);
+
+    // True from the start of a search until its end was handled.
+    bool searchRunning() const;
+    // True from OnDriveRefresh() until the new list is shown.
+    bool refreshing() const { return m_refreshing; }
+
     // Shows the heading and the found-pane label of the current kinds; an
     // unknown kind keeps the text shown.
     void ShowPageHeading();
@@ -93,7 +148,28 @@ Q_SIGNALS:
     // Emitted when the page hands back to the resume page it was opened from.
     void OnGoResumeBack();
 
+public Q_SLOTS:
+    void GetDiskForSearch(QTreeWidgetItem* item, int column);
+    void OnQuickSearchLostVolume();
+    void OnDeepSearchLostVolume();
+    void OnInitQuickSearchLostVolume();
+    void OnInitDeepSearchLostVolume();
+    void OnFinishQuickSearchLostVolume();
+    void OnFinishDeepSearchLostVolume();
+    void OnProcessInfo(QString text);
+    void OnMaxProgressValue(ulong value);
+    void OnProgressValue(ulong value);
+    void OnAddSearchDrive(void* node, QString name, quint16 count, quint8 disk);
+    void OnStop();
+    void GetLostVolumeForRecovery(QTreeWidgetItem* item, int column);
+    void OnScan();
+    void OnSaveScanWindow();
+    void OnDriveRefresh();
+    void OnDriveRefreshingStart();
+    void OnDriveRefreshingEnd();
+
 protected:
+    void connectPageSignals() override;
     QString pageWindowTitle() const override;
     void retranslatePage() override;
     std::vector<StripEntry> makeStripTimetable(const std::vector<QWidget*>& items) const override;
@@ -108,4 +184,19 @@ private:
     void assemblePage();
     void retranslateHeaders();
     void setPercentText(int percent);
+
+    void setSearchEnabled(bool enabled);
+    void setDeepScanEnabled(bool enabled);
+    void setLeavingControlsEnabled(bool enabled);
+    void startSearch(std::uint8_t mode);
+    void onSearchBegins();
+    void onSearchEnds(bool deep);
+    void addFoundRow(const DriveListNode& node, const QString& name);
+    void beginSourceList(int headingKind);
+    void addSourceRow(const QString& title, const QString& id, const QString& make, const QString& type,
+                      const QString& size, int number, int kindCode, int virtualCode, bool external);
+    bool busy() const;
+
+    bool m_searching = false;
+    bool m_refreshing = false;
 };

@@ -85,10 +85,13 @@ void MainWindow::CreatePageSingletons()
         pages::setOtherLocationOpener([](QObject* page, pages::OtherLocation where) {
             auto* from = qobject_cast<pages::PageFrame*>(page);
             SearchLostPartition* lost = GlobalAppInstance().pages.LostPartitionPage.get();
-            if (where == pages::OtherLocation::LostPartition && from && lost)
+            if (where == pages::OtherLocation::LostPartition && from && lost) {
                 from->handOverTo(lost);
-            else if (where == pages::OtherLocation::DiskImage && from)
+                lost->ResetSearchPage();
+                lost->SetImageSource(false);
+            } else if (where == pages::OtherLocation::DiskImage && from) {
                 pages::openDiskImageChoice(from);
+            }
         });
     }
     // One engine per row of the engine table. The lost-partition page, the

@@ -1927,6 +1927,38 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <source>FIXED</source>
         <translation>FEST</translation>
     </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
+    </message>
+    <message>
+        <source>RAID 0</source>
+        <translation>RAID 0</translation>
+    </message>
+    <message>
+        <source>RAID 5</source>
+        <translation>RAID 5</translation>
+    </message>
+    <message>
+        <source>RAID 6</source>
+        <translation>RAID 6</translation>
+    </message>
+    <message>
+        <source>Physical Disk</source>
+        <translation>Physischer Datenträger</translation>
+    </message>
+    <message>
+        <source>--</source>
+        <translation>--</translation>
+    </message>
+    <message>
+        <source>Scanning process cannot be resumed from the current stage.</source>
+        <translation>Der Scanvorgang kann ab dem aktuellen Stand nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to abort the scanning process?</source>
+        <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
+    </message>
 </context>
 <context>
     <name>CreateImage</name>

@@ -64,10 +64,12 @@ struct ProbeListing {
     QSet<QString> rootNames;
 };
 
-ProbeListing probe(const QString& image)
+// `args`: scanprobe's arguments (an image alone, or a mode such as
+// --search IMAGE --node ID).
+ProbeListing probe(const QStringList& args)
 {
     QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {image}, &out), 0) << out.constData();
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), args, &out), 0) << out.constData();
     ProbeListing p;
     for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> f = line.split('\t');
@@ -263,9 +265,12 @@ protected:
     }
 
     // A fresh window for the page, with its notices recorded instead of run.
-    ScanResults* newWindow()
+    ScanResults* newWindow() { return newWindowFor(&page); }
+
+    // The same for any page with an OnThisPage() slot.
+    ScanResults* newWindowFor(QObject* backTo)
     {
-        RecreateScanResultsPage(&page);
+        RecreateScanResultsPage(backTo);
         ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
         w->showNotice = [this](const QString& text) { notices << text; };
         w->setRelayInterval(0);
@@ -287,9 +292,10 @@ protected:
             delete w->completionDialog.data();
     }
 
-    void expectMatchesProbe(ScanResults* w, const QString& image)
+    void expectMatchesProbe(ScanResults* w, const QString& image) { expectMatchesListing(w, probe({image})); }
+
+    void expectMatchesListing(ScanResults* w, const ProbeListing& p)
     {
-        const ProbeListing p = probe(image);
         const ScanState& s = GlobalAppInstance().scan;
         EXPECT_EQ(s.FoundFileCount.load(), static_cast<std::uint32_t>(p.files.size()));
         EXPECT_EQ(treePaths(w->leftTree), p.folders);

@@ -1,0 +1,306 @@
+// The lost-partition page with the real search over a disk image whose
+// partition table was wiped (FAT32, NTFS, ext4 and exFAT made by their own
+// tools): Scan on a found partition opens a fresh results window whose
+// listing equals scanprobe's scan of the same found node; Back returns to
+// the page with its rows; a second Scan retires the first window.
+#include "results/tests/scan_window_fixture.h"
+
+#include "core/drive_list_builder.h"
+#include "core/tests/raid_fixtures.h"
+#include "pages/lost_partition_page.h"
+#include "pages/scan_start.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The image of the lost-volume search tests, made once per test program.
+const QString& lostImage(QString* failure, bool* skipped)
+{
+    static QString log;
+    static bool skip = false;
+    static const QString image = [] {
+        const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("lost-scan-images"));
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir}, &out);
+        if (rc != 0) {
+            skip = testutil::fixtureSkipped(rc);
+            log = QString::fromUtf8(out);
+            return QString();
+        }
+        return QDir(dir).filePath(QStringLiteral("lost.img"));
+    }();
+    *failure = log;
+    *skipped = skip;
+    return image;
+}
+
+class LostPartitionScanTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
+            ++handOvers;
+            // As the program's starter does, with the fixture's notice record.
+            ScanResults* w = newWindowFor(from);
+            w->show();
+            if (deep)
+                w->StartSourceDeepScan();
+            else
+                w->StartSourceScan();
+        });
+    }
+    void TearDown() override
+    {
+        pages::setScanStarter(std::move(previousStarter));
+        GlobalAppInstance().drives.list = std::make_shared<DriveList>();
+        GlobalAppInstance().drives.LostPartitionDisk = -1;
+        ScanWindowTest::TearDown();
+    }
+
+    // The image as physical disk 0 of a drive list built from the devices.
+    void installDisk(const QString& image)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        auto previous = platform::installBlockDeviceProvider(std::move(provider));
+        if (!previousProvider)
+            previousProvider = std::move(previous);
+        InstallDriveList(GlobalAppInstance().drives, BuildReloadedDriveList());
+    }
+
+    QTreeWidgetItem* foundRow(SearchLostPartition& lost, const QString& fs)
+    {
+        for (int i = 0; i < lost.foundVolumeTree->topLevelItemCount(); ++i)
+            if (lost.foundVolumeTree->topLevelItem(i)->text(5) == fs)
+                return lost.foundVolumeTree->topLevelItem(i);
+        return nullptr;
+    }
+
+    // Chooses the found partition of `fs` and presses Scan; the new window.
+    ScanResults* scanFound(SearchLostPartition& lost, const QString& fs, int* id)
+    {
+        QTreeWidgetItem* row = foundRow(lost, fs);
+        EXPECT_NE(row, nullptr) << fs.toStdString();
+        if (!row)
+            return nullptr;
+        *id = row->text(1).toInt();
+        lost.foundVolumeTree->setCurrentItem(row);
+        lost.GetLostVolumeForRecovery(row, 0);
+        EXPECT_TRUE(lost.scanButton->isEnabled());
+        const int before = handOvers;
+        lost.scanButton->click();
+        EXPECT_EQ(handOvers, before + 1);
+        return GlobalAppInstance().pages.ResultWindow.get();
+    }
+
+    // What scanprobe lists of found node `id` of the quick search over `image`.
+    void expectListingOf(ScanResults* w, const QString& image, int id)
+    {
+        expectMatchesListing(w, probe({QStringLiteral("--search"), image, QStringLiteral("--node"), QString::number(id)}));
+    }
+
+    pages::ScanStarter previousStarter;
+    int handOvers = 0;
+};
+
+TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackReturnsToThePage)
+{
+    QString failure;
+    bool skipped = false;
+    const QString image = lostImage(&failure, &skipped);
+    if (image.isEmpty()) {
+        if (skipped && !testutil::toolMissingIsFailure())
+            GTEST_SKIP() << failure.toStdString();
+        FAIL() << failure.toStdString();
+    }
+    installDisk(image);
+    GlobalApp& app = GlobalAppInstance();
+
+    SearchLostPartition lost;
+    lost.ResetSearchPage();
+    lost.SetImageSource(false);
+    lost.show();
+    ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
+    lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
+    lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
+    ASSERT_TRUE(lost.searchButton->isEnabled());
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_TRUE(lost.SaveScanAction->isEnabled());
+    EXPECT_TRUE(lost.deepScanButton->isEnabled());
+
+    // NTFS: a fresh window that lists what scanprobe lists of that node.
+    int ntfsId = -1;
+    ScanResults* first = scanFound(lost, QStringLiteral("NTFS"), &ntfsId);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(lost.isVisible());
+    EXPECT_EQ(app.drives.OpticalSource, 0);
+    finish(first);
+    expectListingOf(first, image, ntfsId);
+    closeCompletionDialog(first);
+
+    // Back: the page with its rows.
+    first->hide();
+    Q_EMIT first->OnGoBack();
+    EXPECT_TRUE(lost.isVisible());
+    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(page.shown, 0);
+
+    // FAT32: the first window is retired; its signals reach nothing.
+    QPointer<ScanResults> retired(first);
+    int fatId = -1;
+    ScanResults* second = scanFound(lost, QStringLiteral("FAT32"), &fatId);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    ASSERT_FALSE(retired.isNull()) << "deleted later, not at once";
+    Q_EMIT retired->OnGoBack();
+    EXPECT_FALSE(lost.isVisible()) << "the retired window no longer leads back";
+    finish(second);
+    expectListingOf(second, image, fatId);
+    closeCompletionDialog(second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(retired.isNull());
+    second->hide();
+    Q_EMIT second->OnGoBack();
+    EXPECT_TRUE(lost.isVisible());
+    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(page.shown, 0);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+}
+
+// A RAID 5 of three member images striped by mkraid from a disk whose
+// NTFS volume lost its partition table: the RAID list shows the virtual disk,
+// and its search finds the volume where mkntfs put it.
+TEST_F(LostPartitionScanTest, TheRaidListShowsTheVirtualDiskAndItsSearchFindsTheVolume)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    constexpr std::uint64_t kStart = 2048;
+    constexpr std::uint64_t kVolumeSectors = 16384;
+    const QString volume = path(QStringLiteral("raid-ntfs.img"));
+    {
+        QFile f(volume);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(static_cast<qint64>(kVolumeSectors * 512)));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                       QStringLiteral("-p"), QString::number(kStart), volume},
+                            &out),
+              0)
+        << out.constData();
+    QByteArray flat(static_cast<qsizetype>(kStart * 512), '\0');
+    flat += testutil::readFile(volume);
+    flat += QByteArray(static_cast<qsizetype>(2048 * 512), '\0');
+    const QString flatPath = path(QStringLiteral("raid-flat.img"));
+    ASSERT_TRUE(testutil::writeFile(flatPath, flat));
+    raidfixtures::RaidShape shape;
+    shape.level = 5;
+    shape.members = 3;
+    shape.blockSectors = 128;
+    const QString prefix = path(QStringLiteral("member"));
+    ASSERT_TRUE(raidfixtures::stripe(flatPath, prefix, shape));
+    raidfixtures::InstalledRaid raid(prefix, shape);
+
+    GlobalApp& app = GlobalAppInstance();
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& disk = list->append(kRaidDisk, 258);
+    DiskRecord record;
+    record.driveNumber = 0xFF;
+    record.totalSectors = static_cast<std::uint64_t>(flat.size()) / 512;
+    record.bytesPerSector = 512;
+    record.sizeText = QStringLiteral("10.00 MB");
+    disk.disk = record;
+    app.drives.list = list;
+
+    SearchLostPartition lost;
+    lost.ResetSearchPage();
+    lost.FillRaidDiskList(false);
+    lost.show();
+    ASSERT_EQ(lost.diskTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = lost.diskTree->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QStringLiteral("RAID 5"));
+    EXPECT_EQ(row->text(2), QStringLiteral("Virtual Drive"));
+    EXPECT_EQ(row->text(3), QStringLiteral("Physical Disk"));
+    EXPECT_EQ(row->text(4), QStringLiteral("10.00 MB"));
+    EXPECT_EQ(row->text(7), QStringLiteral("1"));
+    lost.diskTree->setCurrentItem(row);
+    lost.GetDiskForSearch(row, 0);
+    ASSERT_TRUE(lost.searchButton->isEnabled());
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 60000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 1);
+    const QTreeWidgetItem* found = lost.foundVolumeTree->topLevelItem(0);
+    EXPECT_EQ(found->text(5), QStringLiteral("NTFS"));
+    EXPECT_EQ(found->text(6), QString::number(kStart));
+    const DriveListNode* node = app.drives.list->findById(static_cast<std::uint16_t>(found->text(1).toUInt()));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind, kLostVolumeQuick);
+    EXPECT_EQ(node->flags & 0x10, 0x10);
+
+    // The deep search of the same disk adds below the quick search's rows,
+    // but not the volume they already list.
+    ASSERT_TRUE(lost.deepScanButton->isEnabled());
+    lost.deepScanButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && !lost.deepScanButton->isEnabled() &&
+                                     lost.partitionHeadingKind == 3; }, 60000));
+    int ntfsRows = 0;
+    for (int i = 0; i < lost.foundVolumeTree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* r = lost.foundVolumeTree->topLevelItem(i);
+        ntfsRows += r->text(5) == QLatin1String("NTFS") && r->text(6) == QString::number(kStart) ? 1 : 0;
+    }
+    EXPECT_EQ(ntfsRows, 1);
+    EXPECT_FALSE(lost.deepScanHintLabel->isVisibleTo(&lost));
+}
+
+// Two fixed disks and a removable one presented by the image-backed
+// provider: the physical-disk list numbers them 1 to 3, names the
+// removable one Drive 0 and renames the nodes to the titles.
+TEST_F(LostPartitionScanTest, ThePhysicalDiskListOfImageBackedDisks)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    const platform::MediaType media[] = {platform::MediaType::Fixed, platform::MediaType::Fixed,
+                                         platform::MediaType::Removable};
+    for (int i = 0; i < 3; ++i) {
+        const QString file = path(QStringLiteral("disk%1.img").arg(i));
+        ASSERT_TRUE(testutil::writeFile(file, QByteArray((i + 1) * 1024 * 1024, '\0')));
+        provider->setPhysicalDisk(i, file, media[i]);
+    }
+    auto previous = platform::installBlockDeviceProvider(std::move(provider));
+    if (!previousProvider)
+        previousProvider = std::move(previous);
+    GlobalApp& app = GlobalAppInstance();
+    InstallDriveList(app.drives, BuildReloadedDriveList());
+
+    SearchLostPartition lost;
+    lost.ResetSearchPage();
+    lost.SetImageSource(false);
+    ASSERT_EQ(lost.diskTree->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QTreeWidgetItem* row = lost.diskTree->topLevelItem(i);
+        EXPECT_EQ(row->text(5), QString::number(i + 1));
+        const DriveListNode* n = app.drives.list->findById(static_cast<std::uint16_t>(row->text(1).toUInt()));
+        ASSERT_NE(n, nullptr);
+        ASSERT_TRUE(n->disk.has_value());
+        EXPECT_EQ(row->text(4), n->disk->sizeText);
+        EXPECT_EQ(n->name, row->text(0));
+        EXPECT_EQ(int(static_cast<std::uint8_t>(n->encode()[952])), int(2 * row->text(0).size()));
+        if (i < 2) {
+            EXPECT_EQ(n->kind, kFixedDisk);
+            EXPECT_EQ(row->text(3), QStringLiteral("Physical Drive"));
+            const QString model = QString::fromLocal8Bit(n->disk->identity->model);
+            EXPECT_TRUE(row->text(0).endsWith(QLatin1Char(')'))) << row->text(0).toStdString();
+            EXPECT_EQ(row->text(2), SearchLostPartition::DiskMakeFromModel(model));
+        } else {
+            EXPECT_EQ(n->kind, kRemovableDisk);
+            EXPECT_EQ(row->text(0), QStringLiteral("Drive 0"));
+            EXPECT_EQ(row->text(3), QStringLiteral("Removable Drive"));
+        }
+    }
+}
+
+} // namespace
