@@ -2,6 +2,7 @@
 // PreviewExtraction, preview_extraction.h): the busy animation on the
 // preview pane and the members of the window's names.
 #include "core/global_app.h"
+#include "results/player_window.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 
@@ -57,6 +58,9 @@ std::uint8_t ScanResults::GetSourceDriveNumber()
 
 void ScanResults::DeletePreviewTempFiles()
 {
+    // The player lets go of its file before the file goes.
+    if (playerWindow)
+        playerWindow->CloseMedia();
     if (m_previewExtraction)
         m_previewExtraction->DeletePreviewTempFiles();
 }

@@ -8,6 +8,7 @@
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
 #include "preview/preview_readers.h"
+#include "results/player_window.h"
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
@@ -141,6 +142,9 @@ void ScanResults::OnSetSliderImage()
     } else {
         previewFrame->setVisible(on);
         fileList->show();
+        // A hidden pane plays nothing.
+        if (!on && playerWindow)
+            playerWindow->StopPlayback();
         previewSwitchLabel->setText(on ? tr("Turn Off Preview") : tr("Turn On Preview"));
         ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"),
                          on ? QStringLiteral("img_TurnoffPreview.png") : QStringLiteral("img_TurnonPreview.png"));

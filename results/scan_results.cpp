@@ -1,4 +1,5 @@
 #include "results/scan_results.h"
+#include "results/player_window.h"
 #include "results/scan_progress_view.h"
 #include "results/type_view.h"
 
@@ -185,6 +186,8 @@ ScanResults::~ScanResults()
     // A saving pass ends (answered "abort") while its answerer still exists.
     EndSavingPass();
     savingThread.reset();
+    // The player lets go of its file, and no preview copy outlives the window.
+    DeletePreviewTempFiles();
     GlobalApp& app = GlobalAppInstance();
     if (app.pages.ResultWindowInstance == this)
         app.pages.ResultWindowInstance = nullptr;
@@ -406,6 +409,14 @@ void ScanResults::DeleteChildWidgets()
     m_scanControl->view().setWidgets({});
     CancelMarkingWork();
     m_filler.reset();
+    // The player lets go of its file, and no copy outlives the window.
+    DeletePreviewTempFiles();
+    if (playerWindow)
+        playerWindow->deleteLater();
+    playerWindow = nullptr;
+    if (partialPreviewNotice)
+        partialPreviewNotice->deleteLater();
+    partialPreviewNotice = nullptr;
     ui::releaseAllLater(leftTree, fileList, aboutButton, preferencesButton, resumeRecoveryButton, statusLabel,
                         lookingForHeading, scanningGraph, scanningSmallGraph, searchBox, resumeNotPossibleDialog,
                         storedTreeView, storedTypeView, storedDeletedView, treeViewButton, fileTypeButton,

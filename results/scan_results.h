@@ -69,6 +69,8 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QMovie;
+class PlayerWindow;
+class QMessageDialog;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -777,8 +779,8 @@ public:
     void ShowNoPreview();
     // The viewers a row of another type goes to: video, audio, documents.
     enum class PreviewHandOff { Video, Audio, Document };
-    // Takes the hand-off of such a row (id, name, file-system code); while
-    // no viewer is installed the pane shows the no-preview picture.
+    // When set, takes the hand-off of video and audio rows (id, name,
+    // file-system code) in place of the media preview; a test seam.
     std::function<void(PreviewHandOff, std::uint32_t, const QString&, std::uint8_t)> previewHandOff;
 
 public Q_SLOTS:
@@ -833,6 +835,26 @@ private:
     void ShowDocumentText(const QString& text, bool html);
     void SetPdfButtons(const std::optional<preview::PdfButtons>& states);
     std::unique_ptr<preview::PdfPages> m_pdfPages;
+
+public:
+    // media_preview.cpp: audio and video rows. The row's file is copied up
+    // to its byte cap, handed to the player (created on the first media
+    // preview in the media area) and played; the partial-preview notice
+    // follows while it is on.
+    void PlayVideoPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
+    void PlayAudioPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
+    QPointer<PlayerWindow> playerWindow;
+    // The partial-preview notice last shown.
+    QPointer<QMessageDialog> partialPreviewNotice;
+    // Runs the notice modally (default: its exec()); a test seam.
+    std::function<void(QMessageDialog*)> runPartialPreviewNotice;
+
+Q_SIGNALS:
+    // A media file to play: its path, true for video and false for audio.
+    void movieChosen(const QString& path, bool video);
+
+private:
+    void PlayMediaPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode, bool video);
 
 public:
     // running_preview.cpp: the preview during scanning and the switch.

@@ -109,8 +109,10 @@ void ScanResults::HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QS
         ConvertDocumentPreview(id, name, fsCode);
     else if (previewHandOff)
         previewHandOff(kind, id, name, fsCode);
+    else if (kind == PreviewHandOff::Video)
+        PlayVideoPreview(id, name, fsCode);
     else
-        ShowNoPreview();
+        PlayAudioPreview(id, name, fsCode);
 }
 
 std::optional<FoundEntrySnapshot> ScanResults::SelectedPreviewEntry(std::uint32_t id, std::uint8_t fsCode) const

@@ -565,6 +565,25 @@
     </message>
 </context>
 <context>
+    <name>PlayerWindow</name>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>This file cannot be played.</source>
+        <translation>Diese Datei kann nicht abgespielt werden.</translation>
+    </message>
+</context>
+<context>
     <name>PartialDialog</name>
     <message>
         <source>OK</source>

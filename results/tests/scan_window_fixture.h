@@ -170,14 +170,14 @@ protected:
     // `times` gives a file its modification time (mcopy -m keeps it; FAT
     // stores it in local time, which the test process sets to UTC).
     QString makeFat(const QString& name, const QStringList& folders, const std::map<QString, QByteArray>& files,
-                    const std::map<QString, QDateTime>& times = {})
+                    const std::map<QString, QDateTime>& times = {}, int sizeKiB = 40000)
     {
         qputenv("TZ", "UTC");
         const QString image = path(name);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
                                 {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-n"), QStringLiteral("DATA"),
-                                 QStringLiteral("-C"), image, QStringLiteral("40000")},
+                                 QStringLiteral("-C"), image, QString::number(sizeKiB)},
                                 &out),
                   0)
             << out.constData();
@@ -201,12 +201,12 @@ protected:
         return image;
     }
 
-    QString makeNtfs(const QString& name, const std::map<QString, QByteArray>& files)
+    QString makeNtfs(const QString& name, const std::map<QString, QByteArray>& files, int sizeMiB = 16)
     {
         const QString image = path(name);
         QFile f(image);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.resize(16 * 1024 * 1024);
+        f.resize(qint64{sizeMiB} * 1024 * 1024);
         f.close();
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-L"),
