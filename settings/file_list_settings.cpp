@@ -248,6 +248,8 @@ FileListSettings::FileListSettings(QWidget* parent) : QWidget(parent)
         setTableHeaders(t);
         t->verticalHeader()->hide();
         t->horizontalHeader()->hide();
+        // The columns fill the width beside the vertical scroll bar.
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->hide();
         w.checkBox->setTristate(false);
         w.checkBox->setCheckState(Qt::Checked);

@@ -109,7 +109,7 @@ def main():
         write('Preferences/%s.svg' % name.replace('img_', '').lower(), 410, 31,
               '<rect x="0.5" y="0.5" width="409" height="30" rx="3" fill="#f1f4f8" stroke="#c9d1db"/>'
               '<rect x="1" y="27" width="408" height="3" fill="%s" fill-opacity="0.55"/>'
-              '<rect x="53" y="8" width="4" height="15" rx="1" fill="%s"/>' % (c, c))
+              '<rect x="392" y="8" width="10" height="15" rx="2" fill="%s" fill-opacity="0.8"/>' % (c, c))
     write('Preferences/file_list_add.svg', 15, 15,
           '<rect x="0.5" y="0.5" width="14" height="14" rx="2" fill="#ffffff" stroke="#7d8a99"/>'
           '<path d="M4 7.5 H11 M7.5 4 V11" stroke="#1f6fd1" stroke-width="1.8"/>')

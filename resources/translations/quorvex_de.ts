@@ -2363,7 +2363,7 @@ Eigene Dateitypen löschen Sie mit der Schaltfläche 'Entfernen'.</translation>
     </message>
     <message>
         <source>Exact Size</source>
-        <translation>Genaue Größe</translation>
+        <translation>Exakt</translation>
     </message>
 </context>
 </TS>

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -659,6 +660,8 @@ TEST_F(FileTypePages, Render)
             ASSERT_TRUE(page.grab().save(out + QStringLiteral("/file_type_edit_%1.png").arg(code)));
             for (QRadioButton* b : {page.form.DonotKnowRadioButton, page.form.KnowRadioButton})
                 EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString() << " " << dpi;
+            EXPECT_LE(ui::textSizeNeeded(page.form.label).height(), page.form.label->height())
+                << code.toStdString() << " " << dpi;
             EXPECT_LE(page.form.NewSizeLabel->sizeHint().width(), page.form.NewSizeLabel->width())
                 << code.toStdString() << " " << dpi;
         }
@@ -674,6 +677,11 @@ TEST_F(FileTypePages, Render)
                 ASSERT_TRUE(page.grab().save(
                     out + QStringLiteral("/file_list_%1_%2.png").arg(QLatin1String(name), code)));
             }
+            // The size column holds "Exact Size" with the item's margins.
+            QTableWidget* t = page.table(FileListSettings::Photo);
+            EXPECT_LE(QFontMetrics(t->font()).horizontalAdvance(FileListSettings::SizeCellText(14, 0)) + 12,
+                      t->columnWidth(2))
+                << code.toStdString() << " " << dpi;
             EXPECT_LE(ui::textSizeNeeded(page.InformationLabel).height(), page.InformationLabel->height() + 2)
                 << code.toStdString() << " " << dpi;
         }
