@@ -11,16 +11,10 @@ and put the printed lines into resources/artwork.list. The SVG files are
 committed; the build renders them like every other SVG.
 """
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'svg')
-
-
-def write(path, w, h, body):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, 'w') as f:
-        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
-                'preserveAspectRatio="none">\n%s</svg>\n' % (w, h, w, h, body))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_page_artwork import write  # noqa: E402  (same svg/ folder, same file header)
 
 
 # Marks drawn in the lower part of a 48 x 48 sheet; `c` is the kind's colour.

@@ -227,6 +227,8 @@ TEST_F(FileTypePages, EditTableListsUserTypesAndShippedTypesOfCatalogueSize)
 
 TEST_F(FileTypePages, EditSizeOfTwoMegabytesShowsAndWrites2048Kilobytes)
 {
+    // A choice made on the File List page and not yet kept.
+    app.store.SignatureList[14].selected = 0;
     AdvancePreference page;
     page.show();
     page.form.tabWidget->setCurrentIndex(1);
@@ -256,6 +258,7 @@ TEST_F(FileTypePages, EditSizeOfTwoMegabytesShowsAndWrites2048Kilobytes)
     for (std::size_t i = 0; i < file.size(); ++i) {
         EXPECT_EQ(file[i].typeId, i);
         EXPECT_EQ(file[i].maxSizeKb, i == 40 ? 2048u : 1000u + i) << i;
+        EXPECT_EQ(file[i].selected, i == 14 ? 0 : i == kOddSelectionTypeId ? 2 : 1) << i;
     }
     EXPECT_EQ(app.store.SignatureList[40].maxSizeKb, 2048u);
 }
@@ -328,6 +331,40 @@ TEST_F(FileTypePages, RemovingTypeId237LeavesUserTypes236To238)
     EXPECT_EQ(file[238].typeName, QByteArray("Type 239"));
     for (std::size_t i = 0; i < file.size(); ++i)
         EXPECT_EQ(file[i].typeId, i);
+}
+
+TEST_F(FileTypePages, AFailedWriteIsShownAndChangesNothing)
+{
+    // The user's data folder cannot be made: a file stands in its place.
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("blocked")), "x"));
+    app.product.UserSignatureFilePath = dir.filePath(QStringLiteral("blocked/FileSignatures.cfg"));
+    AdvancePreference page;
+    page.show();
+    page.form.tabWidget->setCurrentIndex(1);
+    const int rows = page.form.tableWidget->rowCount();
+
+    clickEditRow(page, 237);
+    Recorded<ulong> edited(&page, &AdvancePreference::EditHeaderListSize);
+    page.form.NewSizelineEdit->setText(QStringLiteral("77"));
+    {
+        MessageAnswerer answerer;
+        page.form.EditSizeButton->click();
+        EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Could not write the signature file")});
+    }
+    EXPECT_TRUE(edited.values.empty());
+    EXPECT_EQ(page.form.tableWidget->item(rowOf(page.form.tableWidget, 237), 2)->text(), QStringLiteral("1237"));
+    EXPECT_TRUE(page.form.NewSizelineEdit->isVisible());
+
+    clickEditRow(page, 237);
+    {
+        MessageAnswerer answerer;
+        page.form.RemoveButton->click();
+        EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Could not write the signature file")});
+    }
+    EXPECT_EQ(page.form.tableWidget->rowCount(), rows);
+    EXPECT_GE(rowOf(page.form.tableWidget, 239), 0);
+    EXPECT_EQ(app.store.SignatureList.size(), 240u);
+    EXPECT_EQ(app.store.SignatureList[237].maxSizeKb, 1237u);
 }
 
 TEST_F(FileTypePages, TypeIconsComeFromTheFormatPicturesAndTheFilePictureForUserTypes)
@@ -633,12 +670,10 @@ TEST_F(FileTypePages, LanguageChangeTranslatesTextsAndKeepsTheGeometry)
 
 TEST_F(FileTypePages, Render)
 {
-    const int dpi =
-        qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0 ? qEnvironmentVariableIntValue("QDR_RENDER_DPI") : 96;
-    const float s = ui::applyScreenScale();
-    ASSERT_FLOAT_EQ(s, float(dpi / 96.0));
-    const QString out = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(dpi);
-    QDir().mkpath(out);
+    const RenderScreen screen = renderScreen(QStringLiteral(QDR_TEST_BINARY_DIR));
+    ASSERT_FLOAT_EQ(screen.scale, float(screen.dpi / 96.0));
+    const int dpi = screen.dpi;
+    const QString& out = screen.folder;
     for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
         setLanguage(lang);
         const QString code = ui::languageCode(lang);
