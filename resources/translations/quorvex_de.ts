@@ -2285,4 +2285,136 @@ Beachten Sie die Hinweise links.</translation>
         <translation>Dieser Dateityp ist nicht in der Signaturdatei.</translation>
     </message>
 </context>
+<context>
+    <name>AdvancePreferenceWdgt</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Add or Edit File Type:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Dateityp hinzufügen oder bearbeiten:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Add File Type</source>
+        <translation>Dateityp hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit File Type</source>
+        <translation>Dateityp bearbeiten</translation>
+    </message>
+    <message>
+        <source>I don't know how to add file type</source>
+        <translation>Ich weiß nicht, wie man einen Dateityp hinzufügt</translation>
+    </message>
+    <message>
+        <source>I know how to add file type</source>
+        <translation>Ich weiß, wie man einen Dateityp hinzufügt</translation>
+    </message>
+    <message>
+        <source>Using 'Edit Size' button, edit the average size of a file type if listed here. Not applicable to file types that support exact file size recovery.
+You can delete user defined file types using 'Remove' button.</source>
+        <translation>Mit der Schaltfläche 'Größe ändern' ändern Sie die durchschnittliche Größe eines hier aufgeführten Dateityps. Nicht für Dateitypen, deren genaue Dateigröße wiederhergestellt wird.
+Eigene Dateitypen löschen Sie mit der Schaltfläche 'Entfernen'.</translation>
+    </message>
+    <message>
+        <source>Edit Size</source>
+        <translation>Größe ändern</translation>
+    </message>
+    <message>
+        <source>Put New Average Size</source>
+        <translation>Neue Durchschnittsgröße</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>Dateityp</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Size(KB)</source>
+        <translation>Größe (KB)</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Please fill the file size</source>
+        <translation>Bitte geben Sie die Dateigröße ein</translation>
+    </message>
+    <message>
+        <source>Please enter file size between 1 KB and 2048 MB</source>
+        <translation>Bitte geben Sie eine Dateigröße zwischen 1 KB und 2048 MB ein</translation>
+    </message>
+</context>
+<context>
+    <name>FileListSettings</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>File List:</source>
+        <translation>Dateiliste:</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;For faster scanning and better recovery results, select only those file types that are to be recovered.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Für einen schnelleren Scan und bessere Ergebnisse wählen Sie nur die Dateitypen, die wiederhergestellt werden sollen.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Photo, Audio &amp; Video formats</source>
+        <translation>Foto-, Audio- und Videoformate</translation>
+    </message>
+    <message>
+        <source>Document formats</source>
+        <translation>Dokumentformate</translation>
+    </message>
+    <message>
+        <source>Archive formats</source>
+        <translation>Archivformate</translation>
+    </message>
+    <message>
+        <source>Application formats</source>
+        <translation>Anwendungsformate</translation>
+    </message>
+    <message>
+        <source>Text &amp; other formats</source>
+        <translation>Text und andere Formate</translation>
+    </message>
+    <message>
+        <source>File Type</source>
+        <translation>Dateityp</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Erweiterung</translation>
+    </message>
+    <message>
+        <source>Size(KB)</source>
+        <translation>Größe (KB)</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Exact Size</source>
+        <translation>Exakt</translation>
+    </message>
+</context>
 </TS>

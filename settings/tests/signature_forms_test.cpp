@@ -809,12 +809,10 @@ TEST_F(SignatureForms, SampleFormRetranslates)
 
 TEST_F(SignatureForms, Render)
 {
-    const int dpi =
-        qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0 ? qEnvironmentVariableIntValue("QDR_RENDER_DPI") : 96;
-    const float s = ui::applyScreenScale();
-    ASSERT_FLOAT_EQ(s, float(dpi / 96.0));
-    const QString out = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(dpi);
-    QDir().mkpath(out);
+    const RenderScreen screen = renderScreen(QStringLiteral(QDR_TEST_BINARY_DIR));
+    ASSERT_FLOAT_EQ(screen.scale, float(screen.dpi / 96.0));
+    const int dpi = screen.dpi;
+    const QString& out = screen.folder;
     const QStringList samples =
         crafted(QStringLiteral("render_sample_"), std::vector<QByteArray>(4, QByteArray("QXREND01")));
     for (ui::Language lang : {ui::Language::English, ui::Language::German}) {

@@ -6,6 +6,8 @@
 #include "widgets/screen_setup.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QString>
 #include <gtest/gtest.h>
 
 class WidgetTest : public ::testing::Test {
@@ -30,3 +32,22 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+
+// The screen ctest chose for a render case (QDR_RENDER_DPI, 96 when unset):
+// its scale applied, and the folder renders/<dpi>/ under `binaryDir` made
+// for its pictures.
+struct RenderScreen {
+    int dpi = 96;
+    float scale = 1.0f;
+    QString folder;
+};
+inline RenderScreen renderScreen(const QString& binaryDir)
+{
+    RenderScreen r;
+    if (qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0)
+        r.dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI");
+    r.scale = ui::applyScreenScale();
+    r.folder = binaryDir + QStringLiteral("/renders/") + QString::number(r.dpi);
+    QDir().mkpath(r.folder);
+    return r;
+}
