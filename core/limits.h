@@ -198,4 +198,11 @@ constexpr std::uint32_t kMaxUdfSessionTableSectors = 64;
 // the most clusters of that chain looked at.
 constexpr std::uint64_t kMaxRaidProbeFatBytes = 4ull * 1024 * 1024;
 constexpr std::size_t kMaxRaidProbeRootClusters = 4096;
+// Optical HFS reader and damaged-disc searches: the leaves a broken-catalog
+// search keeps, the attempts per node read, the node-size probes; the path
+// tables a root search keeps.
+constexpr std::size_t kMaxOpticalHfsFoundLeaves = 1u << 20;
+constexpr int kOpticalHfsReadAttempts = 6;
+constexpr std::uint32_t kMaxOpticalHfsNodeSizeProbes = 4096;
+constexpr std::size_t kMaxPathTableFinds = 4;
 } // namespace limits

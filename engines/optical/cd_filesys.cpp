@@ -1,4 +1,5 @@
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/hfs_filesys.h"
 #include "engines/optical/udf_filesys.h"
 
 #include "core/global_app.h"
@@ -358,6 +359,7 @@ void CDFilesys::SearchCriticalInformation()
         back.IsoPathTableSector = s.iso.LPathTable;
         back.JolietPathTableSector = s.joliet.LPathTable;
         back.Udf = s.record.Udf;
+        back.Hfs = s.record.Hfs;
     }
     if (FoundEntrySink* out = sink())
         out->FlushPending();
@@ -600,7 +602,23 @@ std::uint32_t CDFilesys::remapSector(std::uint32_t lba) const
     const std::uint64_t moved = std::uint64_t{it->second} + (block - packet);
     return moved > 0xFFFFFFFFu ? lba : static_cast<std::uint32_t>(moved);
 }
-void CDFilesys::RunHfsReader() {}
+void CDFilesys::RunHfsReader()
+{
+    GlobalApp& a = app();
+    if (!current() || StopRequested())
+        return;
+    auto reader = std::make_unique<HFSFileSys>();
+    a.pages.OpticalHfsReader.set(reader.get());
+    connect(reader.get(), &HFSFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
+    connect(reader.get(), &HFSFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
+    connect(reader.get(), &HFSFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
+    connect(reader.get(), &HFSFileSys::SetStatusMsg, this, &CDFilesys::SetStatusMsg);
+    connect(reader.get(), &HFSFileSys::StopProcess, this, &CDFilesys::StopProcess);
+    reader->SetReadSource(ReadThroughFile);
+    reader->ScanHfs(this);
+    reader->Reset();
+    a.pages.OpticalHfsReader.reset();
+}
 bool CDFilesys::SearchRootDirectory(std::uint8_t) { return false; }
 void CDFilesys::SearchLostDirectories(std::uint8_t) {}
 void CDFilesys::ReadAudioTracks(std::uint8_t, std::uint8_t, std::uint8_t) {}
@@ -883,7 +901,9 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
         return streamUdfFile(entry, write);
     const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
     const std::uint32_t unit = optical::bufferUnit(format);
-    std::uint64_t left = entry.size;
+    // An HFS file may start inside its first sector.
+    std::size_t skip = format == 1 && (entry.kindBits & 0x0F) == 5 ? std::min<std::size_t>(entry.firstSectorOffset, kS - 1) : 0;
+    std::uint64_t left = entry.size + skip;
     std::uint32_t lba = static_cast<std::uint32_t>(entry.startLocation);
     std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * unit);
     while (left > 0) {
@@ -894,14 +914,15 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{count} * unit));
         if (!ok) {
             ++st.failedReads;
-            st.failedBytes += n;
+            st.failedBytes += n - skip;
         }
-        if (!write(buf.data(), n)) {
+        if (!write(buf.data() + skip, n - skip)) {
             st.aborted = true;
             return st;
         }
-        st.bytes += n;
+        st.bytes += n - skip;
         left -= n;
+        skip = 0;
         lba += count;
     }
     return st;

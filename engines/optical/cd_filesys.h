@@ -169,6 +169,7 @@ public:
     bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
 
 private:
+    friend class HFSFileSys;
     struct Walk;
     // A volume item (2,048 bytes at its descriptor's sector) under the
     // current track; its id becomes the parent of the volume's root entries.
