@@ -124,12 +124,12 @@ void CDFilesys::ScanDisc()
         out->FlushPending();
 }
 
-void CDFilesys::ScanRawDisc() {}
 
 CDFilesys::~CDFilesys() = default;
 
 void CDFilesys::Reset()
 {
+    removeDiscCopy();
     m_sessions.clear();
     SessionTableCopies.clear();
     m_visited.clear();
@@ -299,13 +299,14 @@ void CDFilesys::SearchCriticalInformation()
                                                                         : static_cast<std::uint8_t>(i + 1),
                                     QString());
         const std::uint32_t sessionId = session.id;
+        m_sessionItemId = sessionId;
 
         std::uint32_t t = 1;
         const auto& tracks = s.record.TrackEntries;
         for (std::size_t k = 0; k < tracks.size() && !StopRequested(); ++k) {
             const OpticalTrackEntry& track = tracks[k];
             if (m_node->DiscType == 3 && track.Mode == 15) {
-                ReadAudioTracks(s.record.FirstAudioTrack, s.record.LastAudioTrack, 0);
+                ReadAudioTracks(1, s.record.FirstAudioTrack, s.record.LastAudioTrack);
                 t = s.record.LastAudioTrack + 1u;
                 while (k + 1 < tracks.size() && tracks[k].TrackNumber < s.record.LastAudioTrack)
                     ++k;
@@ -619,9 +620,6 @@ void CDFilesys::RunHfsReader()
     reader->Reset();
     a.pages.OpticalHfsReader.reset();
 }
-bool CDFilesys::SearchRootDirectory(std::uint8_t) { return false; }
-void CDFilesys::SearchLostDirectories(std::uint8_t) {}
-void CDFilesys::ReadAudioTracks(std::uint8_t, std::uint8_t, std::uint8_t) {}
 
 bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
 {
@@ -687,6 +685,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         std::uint8_t kind = 0;
         if (!ReadSectors(root, n, data.data())) {
             Q_EMIT ProcessInfo(QStringLiteral("Root directory ") + QLatin1String(kReadError) + QString::number(root));
+            ++FailedDirectoryCount;
         } else if (IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames);
             if (FailedDirectoryCount != 0)
@@ -899,6 +898,8 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
     st.found = true;
     if ((entry.kindBits & 0x0F) == 3 && entry.cameraCode != 60)
         return streamUdfFile(entry, write);
+    if (entry.attributes & 0x40)
+        return streamAudioTrack(entry, write);
     const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
     const std::uint32_t unit = optical::bufferUnit(format);
     // An HFS file may start inside its first sector.
