@@ -5,6 +5,7 @@
 // start sectors), and damaged catalogs (an unreadable leaf, a leaf chain
 // that loops) give each found leaf once.
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/hfs_disc_fixture.h"
 #include "engines/optical/tests/optical_recorder.h"
 
 #include "core/global_app.h"
@@ -32,11 +33,6 @@ std::uint16_t be16(const QByteArray& b, qsizetype at)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData() + at);
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
-void putBe32(QByteArray& b, qsizetype at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<char>(v >> (24 - 8 * i));
 }
 
 struct DiscScan {
@@ -130,83 +126,16 @@ protected:
         QDR_REQUIRE_TOOL("hcopy");
         QDR_REQUIRE_TOOL("hls");
         QDR_REQUIRE_TOOL("humount");
-        // hfsutils keeps the mounted volume in $HOME/.hcwd.
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", dir.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("HOME", oldHome); }
-
-    bool hfs(const QString& tool, const QStringList& args, QByteArray* out = nullptr)
-    {
-        QByteArray log;
-        const int rc = testutil::run(tool, args, &log);
-        if (out)
-            *out = log;
-        EXPECT_EQ(rc, 0) << tool.toStdString() << ": " << log.constData();
-        return rc == 0;
     }
 
-    static QByteArray pattern(int n, std::uint32_t seed)
-    {
-        QByteArray b(n, 0);
-        for (char& c : b) {
-            seed = seed * 1103515245u + 12345u;
-            c = static_cast<char>(seed >> 16);
-        }
-        return b;
-    }
-
-    // An HFS volume of `kib` KiB named `name` holding `files` (paths with
-    // '/' between folders); hls -R of it goes to `listing`.
     QByteArray makeVolume(const QString& name, int kib, const std::map<QString, QByteArray>& files, QString* listing)
     {
-        const QString image = dir.filePath(name + QStringLiteral(".hfs"));
-        QByteArray zero(kib * 1024, 0);
-        EXPECT_TRUE(testutil::writeFile(image, zero));
-        hfs(QStringLiteral("hformat"), {QStringLiteral("-l"), name, image});
-        hfs(QStringLiteral("hmount"), {image});
-        std::set<QString> made;
-        for (const auto& [path, data] : files) {
-            const QStringList parts = path.split(u'/');
-            QString folder;
-            for (int i = 0; i + 1 < parts.size(); ++i) {
-                folder += u':' + parts[i];
-                if (made.insert(folder).second)
-                    hfs(QStringLiteral("hmkdir"), {folder});
-            }
-            const QString local = dir.filePath(QStringLiteral("put.bin"));
-            EXPECT_TRUE(testutil::writeFile(local, data));
-            hfs(QStringLiteral("hcopy"), {QStringLiteral("-r"), local, u':' + parts.join(u':')});
-        }
-        QByteArray out;
-        hfs(QStringLiteral("hls"), {QStringLiteral("-R"), QStringLiteral("-1"), QStringLiteral("-a")}, &out);
-        *listing = QString::fromUtf8(out);
-        hfs(QStringLiteral("humount"), {});
-        return testutil::readFile(image);
+        return hfsfixture::makeHfsVolume(dir.path(), name, kib, files, listing);
     }
-
-    // A disc: a driver descriptor and Apple partition map in 512-byte blocks,
-    // the map naming the volume as its second entry at block `start`.
+    static QByteArray pattern(int n, std::uint32_t seed) { return hfsfixture::pattern(n, seed); }
     static QByteArray withPartitionMap(const QByteArray& volume, std::uint32_t start)
     {
-        QByteArray disc(qsizetype(start) * 512, 0);
-        disc[0] = 'E';
-        disc[1] = 'R';
-        disc[2] = 2;   // block size 512
-        disc[3] = 0;
-        const auto entry = [&](int at, const char* type, std::uint32_t first, std::uint32_t count) {
-            disc[at] = 'P';
-            disc[at + 1] = 'M';
-            putBe32(disc, at + 4, 2);
-            putBe32(disc, at + 8, first);
-            putBe32(disc, at + 12, count);
-            disc.replace(at + 48, int(std::strlen(type)), type);
-        };
-        entry(512, "Apple_partition_map", 1, 2);
-        entry(1024, "Apple_HFS", start, std::uint32_t(volume.size() / 512));
-        disc += volume;
-        disc.resize((disc.size() + 2047) / 2048 * 2048, 0);
-        return disc;
+        return hfsfixture::withPartitionMap(volume, start);
     }
 
     // hls -R -1 output as paths ("Folder/file").
@@ -240,7 +169,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray oldHome;
 };
 
 TEST_F(OpticalHfs, ListingEqualsHlsAndFilesReadBackWhole)
@@ -367,7 +295,7 @@ TEST_F(OpticalHfsDamaged, UnreadableLeavesGiveLostDiscWithEachLeafOnce)
 TEST_F(OpticalHfsDamaged, LeafChainThatLoopsEndsAtTheNodeMetBefore)
 {
     // The last leaf links back to the first.
-    putBe32(disc, geometry.node(geometry.lastLeaf), geometry.firstLeaf);
+    hfsfixture::putBe32(disc, geometry.node(geometry.lastLeaf), geometry.firstLeaf);
     const auto scan = scanDisc(disc);
     ASSERT_TRUE(scan->scanner);
     const auto got = listed(*scan, QStringLiteral("Session 1/Track 1/Damaged [HFS]"));
