@@ -125,7 +125,10 @@ void CDFilesys::ScanDisc()
 }
 
 
-CDFilesys::~CDFilesys() = default;
+CDFilesys::~CDFilesys()
+{
+    removeDiscCopy();
+}
 
 void CDFilesys::Reset()
 {

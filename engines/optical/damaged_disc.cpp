@@ -32,6 +32,18 @@ const char* const kReadError = "Disk Read Error on sector no ";
 
 GlobalApp& app() { return GlobalAppInstance(); }
 
+QString volumeLabel(bool joliet) { return joliet ? QStringLiteral("JOLIET") : QStringLiteral("ISO 9660"); }
+
+// The session's volume block of `kind`, emptied for a volume a search found.
+IsoVolumeBlock& resetBlock(ScanSession& ss, std::uint8_t kind, std::uint32_t descriptor)
+{
+    IsoVolumeBlock& block = kind == kJoliet ? ss.joliet : ss.iso;
+    block = IsoVolumeBlock{};
+    block.Kind = kind;
+    block.DescriptorSector = descriptor;
+    return block;
+}
+
 } // namespace
 
 // --- sector-by-sector searches -------------------------------------------
@@ -111,17 +123,14 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
         // A volume item when the session has no descriptor of this kind.
         if (joliet ? (r.SvdCount == 0 && !jolietItem) : (r.PvdCount == 0 && !isoItem)) {
             (joliet ? jolietItem : isoItem) = true;
-            reportVolumeItem(descriptor, r.SectorMode, l, joliet ? QStringLiteral("JOLIET") : QStringLiteral("ISO 9660"));
+            reportVolumeItem(descriptor, r.SectorMode, l, volumeLabel(joliet));
         }
         if (FailedDirectoryCount != 0) {
             FailedDirectoryCount = 0;
             reportVolumeItem(descriptor, r.SectorMode, static_cast<std::uint8_t>(l + 3),
                              joliet ? QStringLiteral("JOLIET Lost Folder") : QStringLiteral("ISO 9660 Lost Folder"));
         }
-        IsoVolumeBlock& block = joliet ? ss.joliet : ss.iso;
-        block = IsoVolumeBlock{};
-        block.Kind = l;
-        block.DescriptorSector = descriptor;
+        IsoVolumeBlock& block = resetBlock(ss, l, descriptor);
         std::memcpy(block.RootRecord.data(), b.data(), block.RootRecord.size());
         (joliet ? r.SvdSectors : r.PvdSectors)[0] = descriptor;
 
@@ -240,11 +249,8 @@ std::uint8_t CDFilesys::SearchRootDirectory(std::uint8_t kind)
             result = 1;
             const bool joliet = w == kJoliet;
             const std::uint32_t descriptor = r.FirstTrackStart + (joliet ? 17 : 16);
-            reportVolumeItem(descriptor, r.SectorMode, w, joliet ? QStringLiteral("JOLIET") : QStringLiteral("ISO 9660"));
-            IsoVolumeBlock& block = joliet ? ss.joliet : ss.iso;
-            block = IsoVolumeBlock{};
-            block.Kind = w;
-            block.DescriptorSector = descriptor;
+            reportVolumeItem(descriptor, r.SectorMode, w, volumeLabel(joliet));
+            IsoVolumeBlock& block = resetBlock(ss, w, descriptor);
             std::memcpy(block.RootRecord.data(), b.data(), block.RootRecord.size());
             BuildTreeFromPathTable(block, false);
             // The walk fills its own batches; ours starts again.
@@ -287,11 +293,8 @@ std::uint8_t CDFilesys::SearchRootDirectory(std::uint8_t kind)
             const bool joliet = f.NameKind == kJoliet;
             const std::uint8_t k = joliet ? kJoliet : kIso;
             const std::uint32_t descriptor = r.FirstTrackStart + (joliet ? 17 : 16);
-            reportVolumeItem(descriptor, r.SectorMode, k, joliet ? QStringLiteral("JOLIET") : QStringLiteral("ISO 9660"));
-            IsoVolumeBlock& block = joliet ? ss.joliet : ss.iso;
-            block = IsoVolumeBlock{};
-            block.Kind = k;
-            block.DescriptorSector = descriptor;
+            reportVolumeItem(descriptor, r.SectorMode, k, volumeLabel(joliet));
+            IsoVolumeBlock& block = resetBlock(ss, k, descriptor);
             block.PathTableSize = f.Size;
             block.LPathTable = block.MPathTable = f.Sector;
             (joliet ? r.SvdRootSector : r.PvdRootSector) = f.RootExtent;
