@@ -322,3 +322,54 @@ TEST(AudioDisc, ThreeSoxTonesAreThreeTracks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DamagedDiscCopy, CopyThatDoesNotFitIsRefusedBeforeItStarts)
+{
+    // A disc far larger than any free space, without a readable TOC.
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-huge");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = QByteArray(64 * 2048, 0);
+        d.tracks = {platform::emulatedTrack(1, 0, 64, platform::EmulatedFrame::Cooked)};
+        d.tocFails = true;
+        d.mediumBytes = std::uint64_t{1} << 52;
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    opticalDriveSource() = std::move(source);
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    ASSERT_FALSE(info.drives.empty());
+    info.CurrentNode = info.drives.front().get();
+    ASSERT_EQ(info.CurrentNode->TocUnreadable, 1u);
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = &info;
+    app.scan.StopRequested = 0;
+
+    Result r;
+    CDFilesys scanner;
+    scanner.setSink(&r.sink);
+    // The refusal comes first; the search of the disc itself is then stopped.
+    QObject::connect(&scanner, &CDFilesys::ProcessInfo, [&](const QString& m) {
+        r.messages.push_back(m);
+        if (m.startsWith(QStringLiteral("Not enough free space")))
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
+    const QStringList before = QDir(platform::runTempDir()).entryList(QDir::Files);
+    scanner.SelectCurrentDrive(0);
+    scanner.ScanDisc();
+    EXPECT_TRUE(r.said(QStringLiteral("Not enough free space for a copy of the disc in ") + platform::runTempDir()));
+    EXPECT_FALSE(r.said(QStringLiteral("Processing image file...")));
+    EXPECT_TRUE(scanner.RawImagePath.isEmpty());
+    EXPECT_EQ(QDir(platform::runTempDir()).entryList(QDir::Files), before);
+    app.scan.StopRequested = 0;
+    app.drives.OpticalDriveInfo = nullptr;
+}
+
+} // namespace
