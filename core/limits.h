@@ -202,4 +202,11 @@ constexpr std::size_t kMaxRaidProbeRootClusters = 4096;
 // HFS catalog gathering: the most catalog nodes read in one pass (a catalog
 // of 2^24 nodes of 4 KiB is 64 GiB).
 constexpr std::uint64_t kMaxHfsCatalogNodes = 1ull << 24;
+// Optical HFS reader and damaged-disc searches: the leaves a broken-catalog
+// search keeps, the attempts per node read, the node-size probes; the path
+// tables a root search keeps.
+constexpr std::size_t kMaxOpticalHfsFoundLeaves = 1u << 20;
+constexpr int kOpticalHfsReadAttempts = 6;
+constexpr std::uint32_t kMaxOpticalHfsNodeSizeProbes = 4096;
+constexpr std::size_t kMaxPathTableFinds = 4;
 } // namespace limits

@@ -64,6 +64,19 @@ struct OpticalSessionRecord {
     // block and block count (0 when the HFS signature sits at the track start).
     std::uint32_t HfsPartitionStart = 0;
     std::uint32_t HfsPartitionBlocks = 0;
+    // What the optical HFS reader found (written back by the data-disc
+    // scan): 7 HFS+ or HFSX, 2 HFS, 5 none; the sectors of the volume
+    // header and of the catalog and extents header nodes; the allocation
+    // block size, catalog node size and allocation block count.
+    struct HfsLayout {
+        std::uint8_t Kind = 0;
+        std::uint32_t VolumeHeaderSector = 0;
+        std::uint32_t CatalogHeaderSector = 0;
+        std::uint32_t ExtentsHeaderSector = 0;
+        std::uint32_t BlockSize = 0;
+        std::uint32_t NodeSize = 0;
+        std::uint32_t TotalBlocks = 0;
+    } Hfs{};
     std::uint32_t IsoRootSector = 0;
     std::uint32_t JolietRootSector = 0;
     std::uint32_t IsoPathTableSector = 0;

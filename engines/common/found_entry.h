@@ -152,4 +152,7 @@ public:
     virtual void AddOpticalSessions(FoundEntryRecord& record, std::uint8_t kind, std::uint8_t number,
                                     const QString& name) {}
     virtual std::uint32_t AddOpticalEntry(FoundEntryRecord& record, const QString& name) { return 0; }
+    // Files entries of a damaged optical volume whose parent was not listed
+    // under their lost folder (`reparentLost`) and gives lost folders their items.
+    virtual void BuildTreeFromEntryList(bool reparentLost) {}
 };

@@ -1,4 +1,5 @@
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/hfs_filesys.h"
 #include "engines/optical/udf_filesys.h"
 
 #include "core/global_app.h"
@@ -123,12 +124,15 @@ void CDFilesys::ScanDisc()
         out->FlushPending();
 }
 
-void CDFilesys::ScanRawDisc() {}
 
-CDFilesys::~CDFilesys() = default;
+CDFilesys::~CDFilesys()
+{
+    removeDiscCopy();
+}
 
 void CDFilesys::Reset()
 {
+    removeDiscCopy();
     m_sessions.clear();
     SessionTableCopies.clear();
     m_visited.clear();
@@ -298,13 +302,14 @@ void CDFilesys::SearchCriticalInformation()
                                                                         : static_cast<std::uint8_t>(i + 1),
                                     QString());
         const std::uint32_t sessionId = session.id;
+        m_sessionItemId = sessionId;
 
         std::uint32_t t = 1;
         const auto& tracks = s.record.TrackEntries;
         for (std::size_t k = 0; k < tracks.size() && !StopRequested(); ++k) {
             const OpticalTrackEntry& track = tracks[k];
             if (m_node->DiscType == 3 && track.Mode == 15) {
-                ReadAudioTracks(s.record.FirstAudioTrack, s.record.LastAudioTrack, 0);
+                ReadAudioTracks(1, s.record.FirstAudioTrack, s.record.LastAudioTrack);
                 t = s.record.LastAudioTrack + 1u;
                 while (k + 1 < tracks.size() && tracks[k].TrackNumber < s.record.LastAudioTrack)
                     ++k;
@@ -358,6 +363,7 @@ void CDFilesys::SearchCriticalInformation()
         back.IsoPathTableSector = s.iso.LPathTable;
         back.JolietPathTableSector = s.joliet.LPathTable;
         back.Udf = s.record.Udf;
+        back.Hfs = s.record.Hfs;
     }
     if (FoundEntrySink* out = sink())
         out->FlushPending();
@@ -600,10 +606,23 @@ std::uint32_t CDFilesys::remapSector(std::uint32_t lba) const
     const std::uint64_t moved = std::uint64_t{it->second} + (block - packet);
     return moved > 0xFFFFFFFFu ? lba : static_cast<std::uint32_t>(moved);
 }
-void CDFilesys::RunHfsReader() {}
-bool CDFilesys::SearchRootDirectory(std::uint8_t) { return false; }
-void CDFilesys::SearchLostDirectories(std::uint8_t) {}
-void CDFilesys::ReadAudioTracks(std::uint8_t, std::uint8_t, std::uint8_t) {}
+void CDFilesys::RunHfsReader()
+{
+    GlobalApp& a = app();
+    if (!current() || StopRequested())
+        return;
+    auto reader = std::make_unique<HFSFileSys>();
+    a.pages.OpticalHfsReader.set(reader.get());
+    connect(reader.get(), &HFSFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
+    connect(reader.get(), &HFSFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
+    connect(reader.get(), &HFSFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
+    connect(reader.get(), &HFSFileSys::SetStatusMsg, this, &CDFilesys::SetStatusMsg);
+    connect(reader.get(), &HFSFileSys::StopProcess, this, &CDFilesys::StopProcess);
+    reader->SetReadSource(ReadThroughFile);
+    reader->ScanHfs(this);
+    reader->Reset();
+    a.pages.OpticalHfsReader.reset();
+}
 
 bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
 {
@@ -669,6 +688,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         std::uint8_t kind = 0;
         if (!ReadSectors(root, n, data.data())) {
             Q_EMIT ProcessInfo(QStringLiteral("Root directory ") + QLatin1String(kReadError) + QString::number(root));
+            ++FailedDirectoryCount;
         } else if (IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames);
             if (FailedDirectoryCount != 0)
@@ -881,9 +901,13 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
     st.found = true;
     if ((entry.kindBits & 0x0F) == 3 && entry.cameraCode != 60)
         return streamUdfFile(entry, write);
+    if (entry.attributes & 0x40)
+        return streamAudioTrack(entry, write);
     const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
     const std::uint32_t unit = optical::bufferUnit(format);
-    std::uint64_t left = entry.size;
+    // An HFS file may start inside its first sector.
+    std::size_t skip = format == 1 && (entry.kindBits & 0x0F) == 5 ? std::min<std::size_t>(entry.firstSectorOffset, kS - 1) : 0;
+    std::uint64_t left = entry.size + skip;
     std::uint32_t lba = static_cast<std::uint32_t>(entry.startLocation);
     std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * unit);
     while (left > 0) {
@@ -894,14 +918,15 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{count} * unit));
         if (!ok) {
             ++st.failedReads;
-            st.failedBytes += n;
+            st.failedBytes += n - skip;
         }
-        if (!write(buf.data(), n)) {
+        if (!write(buf.data() + skip, n - skip)) {
             st.aborted = true;
             return st;
         }
-        st.bytes += n;
+        st.bytes += n - skip;
         left -= n;
+        skip = 0;
         lba += count;
     }
     return st;

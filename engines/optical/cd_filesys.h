@@ -130,10 +130,45 @@ public:
     void ListPathTableFolders(IsoVolumeBlock& block);
     // True when the volume's root carries Rock Ridge entries.
     bool HasRockRidge(IsoVolumeBlock& block);
-    // The damaged-disc searches; the scanner of damaged discs fills them in.
-    bool SearchRootDirectory(std::uint8_t kind);
-    void SearchLostDirectories(std::uint8_t kind);
-    void ReadAudioTracks(std::uint8_t first, std::uint8_t last, std::uint8_t flags);
+    // The damaged-disc searches (kind 0 any, 1 ISO 9660, 2 Joliet).
+    // SearchRootDirectory: 0 nothing, 1 a root directory was found, 2 only
+    // path tables were. SearchLostDirectories: directory starts that no tree
+    // reached become "DIR_<sector>" folders; 1 when one was found.
+    std::uint8_t SearchRootDirectory(std::uint8_t kind);
+    int SearchLostDirectories(std::uint8_t kind);
+    // A path table found by the root search.
+    struct PathTableFind {
+        std::uint32_t RootExtent = 0;
+        std::uint32_t Sector = 0;
+        std::uint32_t Size = 0;
+        std::uint8_t MTable = 0;
+        std::uint8_t NameKind = 0;
+        std::uint8_t Used = 0;
+    };
+    // 1 when sector `s` (`b`, 2,048 bytes) starts an L or M path table.
+    int IsPathTableSector(const std::uint8_t* b, std::uint32_t s, PathTableFind* find);
+    // The advanced path of a disc whose table of contents is unreadable:
+    // the disc is copied into the run's private folder (past unreadable
+    // sectors, which are zero-filled and counted), then searched for
+    // directories sector by sector.
+    void CopyDiscToImage();
+    void RawSectorPass();
+    // The audio tracks `first`..`last` (all of the TOC when `range` is 0),
+    // from the drive's TOC or, through a disc image, from the first session
+    // record.
+    void ReadAudioTracks(std::uint8_t range, std::uint32_t first, std::uint32_t last);
+    void ListAudioTracksFromSession(std::uint8_t range, std::uint32_t first, std::uint32_t last);
+    // The disc copy of the advanced path (empty when none was written), the
+    // sectors copied and those that could not be read.
+    QString RawImagePath;
+    std::uint64_t CopiedSectors = 0;
+    std::uint64_t UnreadableCopySectors = 0;
+    struct AudioTrack {
+        std::uint32_t StartSector = 0, SectorCount = 0, Seconds = 0, Bytes = 0;
+        std::uint8_t StartMsf[3]{}, EndMsf[3]{};
+        std::uint8_t TrackNumber = 0;
+        QString Name;
+    } AudioTrackTable;
 
     bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
 
@@ -169,6 +204,7 @@ public:
     bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
 
 private:
+    friend class HFSFileSys;
     struct Walk;
     // A volume item (2,048 bytes at its descriptor's sector) under the
     // current track; its id becomes the parent of the volume's root entries.
@@ -181,6 +217,8 @@ private:
     bool readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
     // A UDF file: its data embedded in its entry, or in its extents.
     FileDataStatus streamUdfFile(FoundEntryRecord& entry, const DataWriter& write);
+    // An audio track: its CD-DA frames, 2,352 bytes each.
+    FileDataStatus streamAudioTrack(FoundEntryRecord& entry, const DataWriter& write);
     std::uint32_t cutSectors(std::uint32_t extent, std::uint64_t bytes) const;
     void readBootRecord(ScanSession& s);
     QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;
@@ -196,4 +234,16 @@ private:
     std::uint32_t m_spareStart = 0;
     std::uint32_t m_spareBlocks = 0;
     std::map<std::uint32_t, std::uint32_t> m_sparedPackets;
+    // The session item of the session being scanned.
+    std::uint32_t m_sessionItemId = 0;
+    // The disc copy this scanner created (device and inode, so that only
+    // that file is ever deleted).
+    std::uint64_t m_imageDevice = 0, m_imageInode = 0;
+    // Sectors of the lost-directory and root searches.
+    bool readSearchSector(std::uint32_t s, std::uint32_t end, std::vector<std::uint8_t>& batch,
+                          std::uint32_t& batchStart, std::uint32_t& batchCount, std::vector<bool>& batchOk,
+                          std::uint8_t* out);
+    void searchProgress(std::uint32_t s, std::uint32_t end, std::uint32_t bad);
+    void addAudioTrack(std::uint32_t number, std::uint32_t start, std::uint32_t sectors, const QString& name);
+    void removeDiscCopy();
 };

@@ -332,7 +332,7 @@ public:
     // Items for the lost HFS folders of a disc, after its scan; with
     // `reparentLost`, lost folders whose parent is not in the list go under
     // the current volume first.
-    void BuildTreeFromEntryList(bool reparentLost);
+    void BuildTreeFromEntryList(bool reparentLost) override;
     OpticalCounters opticalCounters() const;
 
     // --- The file-type view (GUI thread; type_view_records.cpp) ---

@@ -1,6 +1,8 @@
-// scanprobe --optical: discs made by xorriso (ISO 9660 with Rock Ridge) and
-// genisoimage (a UDF bridge disc) listed through the emulated drive, and
-// every file written back by --extract byte-identical.
+// scanprobe --optical: discs made by xorriso (ISO 9660 with Rock Ridge, an
+// ISO/HFS+ hybrid), genisoimage (a UDF bridge disc) and hformat (HFS behind
+// an Apple partition map) listed through the emulated drive, and every file
+// written back by --extract byte-identical.
+#include "engines/optical/tests/hfs_disc_fixture.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -96,5 +98,42 @@ TEST(ScanprobeOptical, ExtractWritesTheFilesOfAUdfBridgeDisc)
         << log.constData();
 
     expectExtracted(image, dir.filePath(QStringLiteral("out")), QStringLiteral("Session 1/Track 1/HOLIDAY [UDF]"),
+                    files);
+}
+
+// HFS volumes: an HFS disc from hformat and hcopy behind an Apple partition
+// map whose 512-byte allocation blocks do not start sectors, and an
+// ISO/HFS+ hybrid from xorriso.
+TEST(ScanprobeOptical, ExtractWritesTheFilesOfHfsDiscs)
+{
+    QDR_REQUIRE_TOOL("hformat");
+    QDR_REQUIRE_TOOL("hcopy");
+    QDR_REQUIRE_TOOL("xorriso");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::map<QString, QByteArray> files;
+    files[QStringLiteral("Letters/To Mother.txt")] = hfsfixture::pattern(3001, 7);
+    files[QStringLiteral("Letters/Old/first.txt")] = hfsfixture::pattern(700, 8);
+    files[QStringLiteral("Photo.raw")] = hfsfixture::pattern(150000, 9);
+    files[QStringLiteral("one block.bin")] = hfsfixture::pattern(512, 10);
+
+    const QByteArray volume = hfsfixture::makeHfsVolume(dir.path(), QStringLiteral("Letters"), 1600, files, nullptr);
+    const QString hfsDisc = dir.filePath(QStringLiteral("hfs.img"));
+    ASSERT_TRUE(testutil::writeFile(hfsDisc, hfsfixture::withPartitionMap(volume, 67)));
+    expectExtracted(hfsDisc, dir.filePath(QStringLiteral("out-hfs")), QStringLiteral("Session 1/Track 1/Letters [HFS]"),
+                    files);
+
+    const QString src = dir.filePath(QStringLiteral("src"));
+    ASSERT_TRUE(writeTree(src, files));
+    const QString hybrid = dir.filePath(QStringLiteral("hybrid.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-hfsplus"), QStringLiteral("-V"), QStringLiteral("HYBRID"),
+                             QStringLiteral("-o"), hybrid, src},
+                            &log),
+              0)
+        << log.constData();
+    expectExtracted(hybrid, dir.filePath(QStringLiteral("out-hybrid")), QStringLiteral("Session 1/Track 1/HYBRID [HFS]"),
                     files);
 }

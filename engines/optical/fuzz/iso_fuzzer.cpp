@@ -8,8 +8,11 @@
 // mkudffs) come from the same script and run the UDF reader, whose
 // descriptor parsers (anchor, logical volume, file entries and their
 // allocation descriptors, file identifiers, VAT, sparing table) also run on
-// the raw input.
+// the raw input. ISO/HFS+ hybrids (xorriso -hfsplus) are seeds as whole
+// discs and run the optical HFS reader; the HFS catalog leaf parsers also
+// run on the raw input.
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/hfs_records.h"
 #include "engines/optical/iso_records.h"
 #include "engines/optical/udf_records.h"
 #include "engines/optical/tests/optical_recorder.h"
@@ -68,8 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)udf::parseVat(block, size > at + 4 ? data[at + 2] * 16u : 0, (data[at] & 1) != 0);
     }
 
-    // The whole scan over the disc.
-    QByteArray disc(16 * 2048, '\0');
+    // The HFS catalog leaf parsers on every 512-byte node of the raw bytes,
+    // as HFS+ and as classic HFS records.
+    for (std::size_t at = 0; at + 512 <= std::min<std::size_t>(size, 32 * 512); at += 512) {
+        (void)hfsdisc::IsLeafDescriptor(data + at);
+        const std::uint32_t records = std::min<std::uint32_t>(data[at + 10] << 8 | data[at + 11], 64);
+        for (std::uint32_t j = 0; j < records; ++j) {
+            (void)hfsdisc::ReadCatalogRecord(data + at, 512, j, true);
+            (void)hfsdisc::ReadCatalogRecord(data + at, 512, j, false);
+        }
+    }
+
+    // The whole scan over the disc. An input that starts with a driver
+    // descriptor ("ER", an Apple partition map follows) is a whole disc: its
+    // HFS volume goes to the optical HFS reader.
+    const bool wholeDisc = size >= 2 && data[0] == 'E' && data[1] == 'R';
+    QByteArray disc(wholeDisc ? 0 : 16 * 2048, '\0');
     disc.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const std::uint32_t sectors = static_cast<std::uint32_t>((disc.size() + 2047) / 2048);
     OpticalDriveSource source;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Seeds of the CD/DVD scanner fuzzer: small discs made by xorriso (Rock
 # Ridge with its continuation areas, Joliet, El Torito) and genisoimage
-# (Rock Ridge, Joliet), each without its 32 KiB system area. With a second
+# (Rock Ridge, Joliet), each without its 32 KiB system area, and an ISO/HFS+
+# hybrid as a whole disc. With a second
 # folder, UDF discs go there: a genisoimage bridge disc (UDF 1.02 beside ISO
 # 9660) and mkudffs discs with a VAT (UDF 1.50 and 2.50) and a sparing
 # table, cut after the sectors the reader visits (their anchor lies at
@@ -23,6 +24,9 @@ for image in x b g; do
   # 64 sectors from sector 16 on (no pipe: a closed pipe would fail the script)
   dd if="$work/$image.iso" of="$out/$image.seed" bs=2048 skip=16 count=64 status=none
 done
+# An ISO/HFS+ hybrid as a whole disc (from its Apple partition map at sector 0).
+xorriso -as mkisofs -quiet -no-pad -hfsplus -V HYB -o "$work/h.iso" "$work/content" 2>/dev/null
+dd if="$work/h.iso" of="$out/h.seed" bs=2048 count=64 status=none
 if [ -n "$udf" ]; then
   mkdir -p "$udf"
   genisoimage -quiet -udf -V UDFSEED -o "$work/u.iso" "$work/content" 2>/dev/null

@@ -66,9 +66,9 @@ struct OpticalRecorder final : FoundEntrySink {
         if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
             n = QString::number(item.record.id);
         if (item.record.id >= 201 && item.record.id <= 499) {
-            static const char* const kinds[] = {"Boot", "ISO", "Joliet", "UDF", "RockRidge"};
+            static const char* const kinds[] = {"Boot", "ISO", "Joliet", "UDF", "RockRidge", "HFS"};
             const unsigned k = item.record.kindBits & 0x0F;
-            n += QStringLiteral(" [%1]").arg(QLatin1String(k < 5 ? kinds[k] : "?"));
+            n += QStringLiteral(" [%1]").arg(QLatin1String(k < 6 ? kinds[k] : "?"));
         }
         return n;
     }

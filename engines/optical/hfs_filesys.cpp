@@ -1,0 +1,478 @@
+#include "engines/optical/hfs_filesys.h"
+#include "engines/optical/cd_filesys.h"
+#include "engines/optical/hfs_records.h"
+
+#include "core/global_app.h"
+#include "core/hfs_headers.h"
+#include "core/limits.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kS = 2048;
+constexpr std::uint32_t kUnit = 512;
+constexpr std::uint8_t kHfsKindBits = 5;
+const char* const kReadError = "Disk Read Error on sector no ";
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+bool stopRequested() { return ScanEngine::StopRequested(); }
+
+} // namespace
+
+HFSFileSys::HFSFileSys()
+{
+    GlobalAppInstance().scan.ProgressPosition = 0;
+}
+
+void HFSFileSys::Reset()
+{
+    FoundLeafNodes.clear();
+    FoundLeafNodes.shrink_to_fit();
+    ListedNodes.clear();
+}
+
+OpticalSessionRecord* HFSFileSys::session() const
+{
+    return Scanner ? Scanner->currentSessionRecord() : nullptr;
+}
+
+bool HFSFileSys::readBytes(std::uint32_t sector, std::uint32_t offset, std::size_t bytes, std::uint8_t* out,
+                           int attempts)
+{
+    const std::uint64_t first = std::uint64_t{sector} + offset / kS;
+    offset %= kS;
+    const std::uint64_t count = (offset + bytes + kS - 1) / kS;
+    const std::uint32_t end = Scanner ? Scanner->discEnd() : 0;
+    if (!Scanner || count == 0 || first >= end || count > end - first)
+        return false;
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(count) * kS);
+    for (int a = 0; a < attempts && !stopRequested(); ++a) {
+        if (Scanner->ReadSectors(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), buf.data())) {
+            std::memcpy(out, buf.data() + offset, bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+void HFSFileSys::ScanHfs(CDFilesys* scanner)
+{
+    Scanner = scanner;
+    HighestId = 0;
+    ReadFailed = LostVolume = EmptyNode = VolumeItemAdded = 0;
+    if (!Scanner || !session())
+        return;
+    if (const OpticalDriveNode* node = Scanner->driveNode())
+        ReadMethod = node->ReadMethod;
+    if (!OpenHfsVolume())
+        return;
+    if (FirstLeaf != 0)
+        WalkCatalogLeaves(FirstLeaf);
+    else
+        ReadFailed = 1;
+    Q_EMIT ProcessInfo(QString());
+    FoundEntrySink* out = Scanner->sink();
+    if (ReadFailed) {
+        if (FirstLeaf == 0)
+            FindCatalogNodeSize();
+        if (NodeSize == 0)
+            return;
+        SearchBrokenDirectories(CatalogHeaderSector);
+        std::stable_sort(FoundLeafNodes.begin(), FoundLeafNodes.end(),
+                         [](const LeafNodeRecord& a, const LeafNodeRecord& b) { return a.ForwardLink < b.ForwardLink; });
+        // The entries found go under a folder made before they are listed.
+        if (!VolumeItemAdded)
+            makeLostFolder();
+        ListFoundLeafNodes();
+        if (out)
+            out->BuildTreeFromEntryList(LostVolume != 0);
+    }
+    if (EmptyNode) {
+        if (!VolumeItemAdded)
+            makeLostFolder();
+        if (out)
+            out->BuildTreeFromEntryList(EmptyNode != 0);
+    }
+    if (HighestId + 1 > Scanner->EntryIdCounter)
+        Scanner->EntryIdCounter = static_cast<std::uint32_t>(std::min<std::uint64_t>(HighestId + 1, 0xFFFFFFFFu));
+}
+
+bool HFSFileSys::OpenHfsVolume()
+{
+    OpticalSessionRecord* s = session();
+    if (!s)
+        return false;
+    VolumeStart = std::uint64_t{s->HfsPartitionStart} + 4ull * s->StartSector;
+    VolumeLength = s->HfsPartitionBlocks;
+    std::vector<std::uint8_t> b(2 * kS);
+    const std::uint32_t at = static_cast<std::uint32_t>(std::min<std::uint64_t>(VolumeStart / 4, 0xFFFFFFFFu));
+    if (readBytes(at, 0, b.size(), b.data(), 1) && checkSignature(b.data(), at, (VolumeStart % 4) * kUnit + 1024))
+        return true;
+    // The alternate header: 1,024 bytes before the volume's end.
+    const std::uint64_t end = VolumeStart + VolumeLength;
+    if (VolumeLength == 0 || end <= 15)
+        return false;
+    const std::uint64_t unit = end - 2;
+    const std::uint32_t sector = static_cast<std::uint32_t>(std::min<std::uint64_t>(unit / 4, 0xFFFFFFFFu));
+    if (!readBytes(sector, 0, kS, b.data(), 1))
+        return false;
+    return checkSignature(b.data(), sector, (unit % 4) * kUnit);
+}
+
+bool HFSFileSys::checkSignature(const std::uint8_t* buffer, std::uint32_t sector, std::size_t offset)
+{
+    OpticalSessionRecord* s = session();
+    const std::uint8_t* h = buffer + offset;
+    HfsKind = 5;
+    if (h[0] == 'H' && (h[1] == '+' || h[1] == 'X')) {
+        HfsKind = 7;
+        VolumeHeaderSector = sector + static_cast<std::uint32_t>(offset / kS);
+        parseHfsPlusHeader(h);
+    } else if (h[0] == 'B' && h[1] == 'D') {
+        HfsKind = 2;
+        VolumeHeaderSector = sector + static_cast<std::uint32_t>(offset / kS);
+        parseHfsMdb(h);
+    }
+    if (s) {
+        s->Hfs.Kind = HfsKind;
+        s->Hfs.VolumeHeaderSector = VolumeHeaderSector;
+        s->Hfs.BlockSize = BlockSize;
+        s->Hfs.TotalBlocks = TotalBlocks;
+    }
+    return HfsKind != 5 && BlockSize != 0;
+}
+
+std::uint64_t HFSFileSys::blockUnit(std::uint32_t start) const
+{
+    return VolumeStart + FirstAllocationUnit + std::uint64_t{start} * (BlockSize / kUnit);
+}
+
+void HFSFileSys::parseHfsPlusHeader(const std::uint8_t* header)
+{
+    std::memcpy(VolumeHeaderCopy.data(), header, VolumeHeaderCopy.size());
+    const hfs::VolumeHeader vh(header);
+    BlockSize = vh.blockSize();
+    TotalBlocks = vh.totalBlocks();
+    // A block size the format cannot have opens nothing.
+    if (BlockSize < kUnit || (BlockSize & (BlockSize - 1)) != 0) {
+        BlockSize = 0;
+        return;
+    }
+    SwapHfsPlusVolumeHeader(VolumeHeaderCopy.data());
+    FirstAllocationUnit = 0;
+    ExtentsHeaderUnit = blockUnit(vh.extentsFile().startBlock[0]);
+    const hfs::ForkData catalog = vh.catalogFile();
+    CatalogHeaderUnit = blockUnit(catalog.startBlock[0]);
+    CatalogExtents.clear();
+    for (int i = 0; i < 8 && catalog.blockCount[i] != 0; ++i)
+        CatalogExtents.emplace_back(catalog.startBlock[i], catalog.blockCount[i]);
+    readCatalogHeaderNode();
+}
+
+void HFSFileSys::parseHfsMdb(const std::uint8_t* mdb)
+{
+    std::memcpy(MdbCopy.data(), mdb, MdbCopy.size());
+    const hfs::MasterDirectoryBlock m(mdb);
+    BlockSize = m.allocationBlockSize();
+    TotalBlocks = m.allocationBlockCount();
+    if (BlockSize < kUnit || BlockSize % kUnit != 0) {
+        BlockSize = 0;
+        return;
+    }
+    SwapHfsMasterDirectoryBlock(MdbCopy.data());
+    FirstAllocationUnit = m.firstAllocationBlock();
+    ExtentsHeaderUnit = blockUnit(m.extentsFileStart(0));
+    CatalogHeaderUnit = blockUnit(m.catalogFileStart(0));
+    CatalogExtents.clear();
+    for (int i = 0; i < 3 && m.catalogFileCount(i) != 0; ++i)
+        CatalogExtents.emplace_back(m.catalogFileStart(i), m.catalogFileCount(i));
+    readCatalogHeaderNode();
+}
+
+void HFSFileSys::readCatalogHeaderNode()
+{
+    OpticalSessionRecord* s = session();
+    ExtentsHeaderSector = static_cast<std::uint32_t>(std::min<std::uint64_t>(ExtentsHeaderUnit / 4, 0xFFFFFFFFu));
+    CatalogHeaderSector = static_cast<std::uint32_t>(std::min<std::uint64_t>(CatalogHeaderUnit / 4, 0xFFFFFFFFu));
+    CatalogHeaderOffset = static_cast<std::uint32_t>(CatalogHeaderUnit % 4) * kUnit;
+    RootNode = FirstLeaf = LastLeaf = TotalNodes = NodeSize = MaxKeyLength = 0;
+    HeaderRecordCount = 0;
+    std::vector<std::uint8_t> b(kUnit);
+    if (readBytes(CatalogHeaderSector, CatalogHeaderOffset, b.size(), b.data(), 1)) {
+        const hfs::BTreeHeader h = hfs::BTreeHeader::read(b.data());
+        RootNode = h.rootNode;
+        FirstLeaf = h.firstLeafNode;
+        LastLeaf = h.lastLeafNode;
+        TotalNodes = h.totalNodes;
+        NodeSize = hfs::NodeSizeValid(h.nodeSize) ? h.nodeSize : 0;
+        MaxKeyLength = h.maxKeyLength;
+        HeaderRecordCount = h.numRecords;
+    }
+    if (s) {
+        s->Hfs.CatalogHeaderSector = CatalogHeaderSector;
+        s->Hfs.ExtentsHeaderSector = ExtentsHeaderSector;
+        s->Hfs.NodeSize = NodeSize;
+    }
+}
+
+bool HFSFileSys::nodePosition(std::uint64_t n, std::uint32_t* sector, std::uint32_t* offset) const
+{
+    // Through the catalog's extents; past them, on from the first one.
+    std::uint64_t byte = std::uint64_t{NodeSize} * n;
+    std::uint64_t unitByte = 0;
+    bool mapped = false;
+    for (const auto& [start, count] : CatalogExtents) {
+        const std::uint64_t bytes = std::uint64_t{count} * BlockSize;
+        if (byte < bytes) {
+            unitByte = blockUnit(start) * kUnit + byte;
+            mapped = true;
+            break;
+        }
+        byte -= bytes;
+    }
+    if (!mapped)
+        unitByte = CatalogHeaderUnit * kUnit + std::uint64_t{NodeSize} * n;
+    const std::uint64_t first = unitByte / kS;
+    if (first > 0xFFFFFFFFu)
+        return false;
+    *sector = static_cast<std::uint32_t>(first);
+    *offset = static_cast<std::uint32_t>(unitByte % kS);
+    return true;
+}
+
+std::uint64_t HFSFileSys::nodeNumberAt(std::uint32_t sector, std::uint32_t offset) const
+{
+    if (NodeSize == 0)
+        return ~0ull;
+    const std::uint64_t at = std::uint64_t{sector} * kS + offset;
+    std::uint64_t before = 0;
+    for (const auto& [start, count] : CatalogExtents) {
+        const std::uint64_t first = blockUnit(start) * kUnit;
+        const std::uint64_t bytes = std::uint64_t{count} * BlockSize;
+        if (at >= first && at - first < bytes)
+            return (before + at - first) / NodeSize;
+        before += bytes;
+    }
+    const std::uint64_t start = CatalogHeaderUnit * kUnit;
+    return at >= start ? (at - start) / NodeSize : ~0ull;
+}
+
+bool HFSFileSys::readNode(std::uint32_t sector, std::uint32_t offset, std::vector<std::uint8_t>& node)
+{
+    node.assign(NodeSize, 0);
+    return readBytes(sector, offset, NodeSize, node.data(), limits::kOpticalHfsReadAttempts);
+}
+
+void HFSFileSys::WalkCatalogLeaves(std::uint32_t firstLeaf)
+{
+    std::vector<std::uint8_t> node;
+    // Each node once: a chain that leads back to a node met before ends there.
+    std::unordered_set<std::uint32_t> met;
+    for (std::uint32_t n = firstLeaf; n != 0 && NodeSize != 0 && !stopRequested();) {
+        if ((TotalNodes != 0 && n >= TotalNodes) || !met.insert(n).second)
+            break;
+        std::uint32_t sector = 0, offset = 0;
+        if (!nodePosition(n, &sector, &offset))
+            break;
+        const bool ok = readNode(sector, offset, node);
+        const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node.data());
+        if (!ok || d.numRecords == 0) {
+            ReadFailed = 1;
+            if (n == FirstLeaf)
+                makeLostFolder();
+            Q_EMIT ProcessInfo(QStringLiteral("Leaf node ") + QLatin1String(kReadError) + QString::number(sector));
+        }
+        if (ok) {
+            ListedNodes.insert(n);
+            reportRecords(node, d.numRecords, sector, n == FirstLeaf);
+        }
+        n = ok ? d.fLink : 0;
+    }
+}
+
+void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint32_t count, std::uint32_t nodeSector,
+                               bool firstLeaf)
+{
+    GlobalApp& a = GlobalAppInstance();
+    const OpticalSessionRecord* s = session();
+    const std::uint32_t base = Scanner->EntryIdCounter;
+    count = std::min<std::uint32_t>(count, (NodeSize - hfs::kNodeDescriptorSize) / 2);
+    std::uint32_t empty = 0;
+    for (std::uint32_t j = 0; j < count && !stopRequested(); ++j) {
+        const hfsdisc::RecordRead rr = hfsdisc::ReadCatalogRecord(node.data(), node.size(), j, HfsKind == 7);
+        if (rr.state == hfsdisc::RecordState::Empty)
+            ++empty;
+        if (!rr.record)
+            continue;
+        const hfsdisc::CatalogRecord& r = *rr.record;
+        FoundEntryRecord e;
+        e.kindBits = kHfsKindBits;
+        e.cameraCode = s ? s->SectorMode : 1;
+        e.modifyTime = r.modifyDate != 0 ? r.modifyDate : r.createDate;
+        if (r.type == hfsdisc::kFolderRecord) {
+            e.attributes = kAttrFolder;
+            e.startLocation = nodeSector;
+        } else {
+            e.attributes = kAttrFile;
+            e.size = r.dataSize;
+            // Each file starts at its own first allocation block, which need
+            // not begin a sector.
+            if (r.firstCount != 0) {
+                const std::uint64_t unit = blockUnit(r.firstStart);
+                e.startLocation = unit / 4;
+                e.firstSectorOffset = static_cast<std::uint16_t>((unit % 4) * kUnit);
+            }
+        }
+        if (r.parentId == 1) {
+            if (r.type == hfsdisc::kFolderRecord && !VolumeItemAdded) {
+                if (OpticalSessionRecord* rec = session())
+                    rec->VolumeName = r.name.left(64);
+                AddHfsVolumeItem();
+            }
+            continue;
+        }
+        const std::uint64_t id = std::uint64_t{r.id} + base;
+        if (id > 0xFFFFFFFFu)
+            continue;
+        e.parentId = r.parentId == 2 ? m_volumeId
+                                     : static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{r.parentId} + base, 0xFFFFFFFFu));
+        e.id = static_cast<std::uint32_t>(id);
+        HighestId = std::max(HighestId, id);
+        Scanner->reportEntry(e, r.name);
+        (void)a;
+    }
+    if (count != 0 && empty == count) {
+        EmptyNode = 1;
+        if (firstLeaf)
+            makeLostFolder();
+    }
+}
+
+void HFSFileSys::makeLostFolder()
+{
+    if (VolumeItemAdded)
+        return;
+    LostVolume = 1;
+    if (OpticalSessionRecord* s = session())
+        s->VolumeName = QStringLiteral("Lost HFS Disc");
+    AddHfsVolumeItem();
+}
+
+void HFSFileSys::AddHfsVolumeItem()
+{
+    const OpticalSessionRecord* s = session();
+    FoundEntryRecord record;
+    record.attributes = kAttrFolder;
+    record.kindBits = kHfsKindBits;
+    record.startLocation = VolumeHeaderSector;
+    record.size = kS;
+    record.cameraCode = s ? s->SectorMode : 1;
+    const QString name = s && !s->VolumeName.isEmpty() ? s->VolumeName : QStringLiteral("HFS Volume");
+    if (FoundEntrySink* out = Scanner ? Scanner->sink() : nullptr)
+        out->AddOpticalSessions(record, 201, 0, name);
+    m_volumeId = record.id;
+    Q_EMIT SetStatusMsg(false);
+    VolumeItemAdded = 1;
+}
+
+void HFSFileSys::FindCatalogNodeSize()
+{
+    GlobalApp& a = GlobalAppInstance();
+    const OpticalSessionRecord* s = session();
+    Q_EMIT ProcessInfo(QStringLiteral("Reading nodes..."));
+    if (!s || s->EndSector == 1)
+        return;
+    std::vector<std::uint8_t> b(2 * kS);
+    const auto leaf = [&](std::size_t x) { return hfsdisc::IsLeafDescriptor(b.data() + x); };
+    const auto ends = [&](std::size_t x) { return be16(b.data() + x) == hfs::kFirstRecordOffset; };
+    for (std::uint32_t k = 0; k < limits::kMaxOpticalHfsNodeSizeProbes && !stopRequested(); ++k) {
+        const std::uint64_t probe = std::uint64_t{CatalogHeaderSector} + k;
+        if (s->EndSector < 1 || probe >= s->EndSector - 1u)
+            break;
+        Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
+        if (!readBytes(static_cast<std::uint32_t>(probe), 0, b.size(), b.data(), 1))
+            continue;
+        std::uint32_t size = 0;
+        if (leaf(0)) {
+            if (ends(510) && leaf(512) && ends(1022) && leaf(1024) && ends(1534))
+                size = 512;
+            else if (ends(2046) && leaf(2048) && ends(4094))
+                size = 2048;
+            else if (ends(4094))
+                size = 4096;
+        } else if ((leaf(512) && ends(1022)) || (leaf(1024) && ends(1534)) || (leaf(1536) && ends(2046))) {
+            size = 512;
+        }
+        if (size != 0) {
+            NodeSize = size;
+            if (OpticalSessionRecord* rec = session())
+                rec->Hfs.NodeSize = size;
+            return;
+        }
+    }
+}
+
+void HFSFileSys::SearchBrokenDirectories(std::uint32_t sector)
+{
+    GlobalApp& a = GlobalAppInstance();
+    const OpticalSessionRecord* s = session();
+    if (!s || NodeSize == 0)
+        return;
+    // The catalog's nodes; without a header, the rest of the session.
+    std::uint64_t nodes = TotalNodes;
+    if (nodes == 0 && FirstLeaf != 0)
+        for (const auto& [start, count] : CatalogExtents)
+            nodes += std::uint64_t{count} * BlockSize / NodeSize;
+    if (FirstLeaf == 0 || nodes == 0) {
+        const std::uint64_t end = std::min<std::uint64_t>(s->EndSector, Scanner->discEnd());
+        nodes = end > sector ? ((end - sector) * kS - CatalogHeaderOffset) / NodeSize : 0;
+    }
+    std::vector<std::uint8_t> buf(kS);
+    std::uint32_t loaded = 0;
+    bool haveLoaded = false, loadedOk = false;
+    int chainEnds = 0;
+    for (std::uint64_t n = 1; n < nodes && !stopRequested() && NodeSize != 0; ++n) {
+        if (FirstLeaf == 0 && !FoundLeafNodes.empty() && FoundLeafNodes.back().ForwardLink == 0 &&
+            FoundLeafNodes.back().BackwardLink != 0 && ++chainEnds > 20)
+            break;
+        std::uint32_t at = 0, offset = 0;
+        if (!nodePosition(n, &at, &offset) || at >= Scanner->discEnd())
+            break;
+        Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
+        Q_EMIT ProcessInfo(n % 2 == 0 ? QStringLiteral("Please wait for current process to complete..")
+                                      : QStringLiteral("Searching broken directories..."));
+        if (!haveLoaded || loaded != at) {
+            loaded = at;
+            haveLoaded = true;
+            loadedOk = readBytes(at, 0, kS, buf.data(), limits::kOpticalHfsReadAttempts);
+        }
+        if (!loadedOk || !hfsdisc::IsLeafDescriptor(buf.data() + offset))
+            continue;
+        const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(buf.data() + offset);
+        if (FoundLeafNodes.size() >= limits::kMaxOpticalHfsFoundLeaves)
+            break;
+        FoundLeafNodes.push_back({d.fLink, d.bLink, -1, 1, d.numRecords, static_cast<std::uint16_t>(offset), at});
+    }
+}
+
+void HFSFileSys::ListFoundLeafNodes()
+{
+    std::vector<LeafNodeRecord> sorted = FoundLeafNodes;
+    if (!sorted.empty() && sorted.front().ForwardLink == 0 && sorted.front().BackwardLink != 0)
+        std::rotate(sorted.begin(), sorted.begin() + 1, sorted.end());
+    std::vector<std::uint8_t> node;
+    for (const LeafNodeRecord& leaf : sorted) {
+        if (stopRequested())
+            break;
+        const std::uint64_t n = nodeNumberAt(leaf.Sector, leaf.ByteOffset);
+        // A node the walk (or this list) has listed already is not listed again.
+        if (n <= 0xFFFFFFFFu && !ListedNodes.insert(static_cast<std::uint32_t>(n)).second)
+            continue;
+        if (!readNode(leaf.Sector, leaf.ByteOffset, node))
+            continue;
+        reportRecords(node, leaf.RecordCount, leaf.Sector, n == FirstLeaf);
+    }
+}

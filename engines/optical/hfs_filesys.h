@@ -1,0 +1,109 @@
+// The HFS reader of the CD/DVD scanner: lists the HFS or HFS+ (HFSX) volume
+// on a data track, from the master directory block or volume header (or the
+// alternate header near the volume's end), by walking the catalog B-tree's
+// chain of leaf nodes and reporting every folder and file record. When the
+// chain cannot be walked (unreadable header, unreadable or empty leaves) it
+// searches the catalog area for leaf nodes and lists those it has not listed
+// yet, under a folder named "Lost HFS Disc".
+//
+// Units are 512 bytes, sectors 2,048 bytes. Every file gets the sector and
+// byte offset of its own first allocation block. Every count read from the
+// disc is bounded: the leaf walk stops at a node met before, node reads are
+// tried six times, the searches stay inside the catalog and the disc.
+#pragma once
+
+#include "core/optical_drives.h"
+#include "engines/common/found_entry.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+class CDFilesys;
+
+class HFSFileSys : public QObject {
+    Q_OBJECT
+public:
+    // A leaf node found by the search: its links, kind, height, record
+    // count, byte offset within its sector and its sector.
+    struct LeafNodeRecord {
+        std::uint32_t ForwardLink = 0;
+        std::uint32_t BackwardLink = 0;
+        std::int8_t Kind = 0;
+        std::uint8_t Height = 0;
+        std::uint16_t RecordCount = 0;
+        std::uint16_t ByteOffset = 0;
+        std::uint32_t Sector = 0;
+    };
+
+    HFSFileSys();
+
+    void SetReadSource(std::uint8_t readThroughFile) { ReadThroughFile = readThroughFile; }
+    // Lists the volume of the scanner's current track.
+    void ScanHfs(CDFilesys* scanner);
+    void Reset();
+
+    bool OpenHfsVolume();
+    void WalkCatalogLeaves(std::uint32_t firstLeaf);
+    void FindCatalogNodeSize();
+    void SearchBrokenDirectories(std::uint32_t sector);
+    void ListFoundLeafNodes();
+    void AddHfsVolumeItem();
+
+    CDFilesys* Scanner = nullptr;
+    std::array<std::uint8_t, 512> VolumeHeaderCopy{};
+    std::array<std::uint8_t, 162> MdbCopy{};
+    std::uint8_t ReadMethod = 0;
+    std::uint8_t ReadThroughFile = 0;
+    std::uint8_t HfsKind = 5;
+    std::uint64_t VolumeStart = 0;   // units
+    std::uint64_t VolumeLength = 0;  // units
+    std::uint64_t ExtentsHeaderUnit = 0, CatalogHeaderUnit = 0;
+    std::uint32_t VolumeHeaderSector = 0;
+    std::uint32_t CatalogHeaderSector = 0, CatalogHeaderOffset = 0;
+    std::uint32_t ExtentsHeaderSector = 0;
+    // Allocation block size in bytes, and (classic HFS) the first
+    // allocation block in units.
+    std::uint32_t BlockSize = 0, FirstAllocationUnit = 0, TotalBlocks = 0;
+    std::uint32_t RootNode = 0, FirstLeaf = 0, LastLeaf = 0, TotalNodes = 0, NodeSize = 0, MaxKeyLength = 0;
+    std::uint16_t HeaderRecordCount = 0;
+    // The catalog file's extents from the header: start and count in
+    // allocation blocks.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> CatalogExtents;
+    std::uint64_t HighestId = 0;
+    int ReadFailed = 0, LostVolume = 0, EmptyNode = 0, VolumeItemAdded = 0;
+    // Leaves found by the search, and the catalog nodes already listed.
+    std::vector<LeafNodeRecord> FoundLeafNodes;
+    std::unordered_set<std::uint32_t> ListedNodes;
+
+Q_SIGNALS:
+    void SetStatusMsg(bool);
+    void SetProgressValue(ulong);
+    void SetMaxProgressValue(ulong);
+    void ProcessInfo(QString);
+    void StopProcess(int);
+
+private:
+    OpticalSessionRecord* session() const;
+    // `bytes` bytes from byte `offset` of sector `sector` on (the read may
+    // span sectors), with up to `attempts` tries.
+    bool readBytes(std::uint32_t sector, std::uint32_t offset, std::size_t bytes, std::uint8_t* out, int attempts);
+    bool checkSignature(const std::uint8_t* buffer, std::uint32_t sector, std::size_t offset);
+    void parseHfsPlusHeader(const std::uint8_t* header);
+    void parseHfsMdb(const std::uint8_t* mdb);
+    void readCatalogHeaderNode();
+    // Where catalog node `n` lies: its first sector and byte offset there.
+    bool nodePosition(std::uint64_t n, std::uint32_t* sector, std::uint32_t* offset) const;
+    bool readNode(std::uint32_t sector, std::uint32_t offset, std::vector<std::uint8_t>& node);
+    // The catalog node number at a sector and byte offset.
+    std::uint64_t nodeNumberAt(std::uint32_t sector, std::uint32_t offset) const;
+    void reportRecords(const std::vector<std::uint8_t>& node, std::uint32_t count, std::uint32_t nodeSector,
+                       bool firstLeaf);
+    void makeLostFolder();
+    // The unit of allocation block `start` of the volume.
+    std::uint64_t blockUnit(std::uint32_t start) const;
+    std::uint32_t m_volumeId = 0;
+};

@@ -1,0 +1,375 @@
+// Damaged discs through the emulated drive: discs made by genisoimage whose
+// primary descriptor, root directory or path tables cannot be read, a disc
+// whose table of contents cannot be read (copied into the run's private
+// folder, then searched), and an audio disc of sox tones.
+#include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/optical_recorder.h"
+
+#include "core/global_app.h"
+#include "core/optical_drives.h"
+#include "platform/emulated_mmc_device.h"
+#include "platform/process_launcher.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using opticaltest::OpticalRecorder;
+
+namespace {
+
+std::uint32_t le32(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData() + at);
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+std::uint32_t be32(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData() + at);
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+struct Result {
+    OpticalRecorder sink;
+    std::vector<QString> paths;
+    std::vector<QString> messages;
+    bool has(const QString& p) const { return std::find(paths.begin(), paths.end(), p) != paths.end(); }
+    bool said(const QString& m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
+    // The path of the first item named `name`.
+    QString pathOf(const QString& name) const
+    {
+        for (std::size_t i = 0; i < sink.items.size(); ++i)
+            if (sink.items[i].name == name)
+                return paths[i];
+        return QString();
+    }
+};
+
+void collect(CDFilesys& scanner, Result& r)
+{
+    QObject::connect(&scanner, &CDFilesys::ProcessInfo, [&r](const QString& m) { r.messages.push_back(m); });
+}
+
+class DamagedDisc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDR_REQUIRE_TOOL("genisoimage");
+        const QString src = dir.filePath(QStringLiteral("src"));
+        QDir().mkpath(src + QStringLiteral("/DOCS/DEEPER"));
+        QDir().mkpath(src + QStringLiteral("/PICS"));
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/README.TXT"), "hello\n"));
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/DOCS/REPORT.TXT"), QByteArray(70000, 'r')));
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/DOCS/DEEPER/BOTTOM.TXT"), "bottom\n"));
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/PICS/ONE.DAT"), QByteArray(5000, 'p')));
+        const QString out = dir.filePath(QStringLiteral("d.iso"));
+        QByteArray log;
+        ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                                {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("DAMAGED"),
+                                 QStringLiteral("-o"), out, src},
+                                &log),
+                  0)
+            << log.constData();
+        disc = testutil::readFile(out);
+        const qsizetype pvd = 16 * 2048;
+        root = le32(disc, pvd + 156 + 2);
+        lTable = le32(disc, pvd + 140);
+        mTable = be32(disc, pvd + 148);
+        sectors = static_cast<std::uint32_t>(disc.size() / 2048);
+    }
+
+    // Scans the disc with a drive inventory as discovery makes it for a
+    // plain ISO 9660 disc, with `failed` sectors unreadable.
+    void scan(Result& r, std::set<std::uint32_t> failed)
+    {
+        OpticalDriveNode node;
+        node.SessionCount = 1;
+        node.DiscType = 2;
+        node.ReadMethod = 2;
+        node.DiscSectors = sectors;
+        OpticalSessionRecord s;
+        s.SessionNumber = 1;
+        s.SectorMode = 1;
+        s.HasIso = 1;
+        s.PvdCount = 1;
+        s.PvdSectors[0] = 16;
+        s.EndSector = sectors;
+        s.SectorCount = sectors;
+        OpticalTrackEntry track;
+        track.TrackNumber = 1, track.Mode = 1, track.Readable = 1, track.SectorCount = sectors;
+        s.TrackEntries = {track};
+        node.SessionList = {s};
+        platform::EmulatedDisc d;
+        d.imageData = disc;
+        d.tracks = {platform::emulatedTrack(1, 0, sectors, platform::EmulatedFrame::Cooked)};
+        d.failedSectors = std::move(failed);
+        CDFilesys scanner;
+        scanner.setSink(&r.sink);
+        collect(scanner, r);
+        GlobalAppInstance().scan.StopRequested = 0;
+        scanner.setDrive(&node, std::make_unique<platform::EmulatedMmcDevice>(std::move(d)));
+        scanner.SearchCriticalInformation();
+        r.paths = r.sink.paths();
+    }
+
+    QTemporaryDir dir;
+    QByteArray disc;
+    std::uint32_t root = 0, lTable = 0, mTable = 0, sectors = 0;
+};
+
+TEST_F(DamagedDisc, UnreadablePrimaryDescriptorIsFoundByTheRootSearch)
+{
+    struct Case {
+        const char* what;
+        bool rootReadable;
+    } cases[] = {{"root directory found", true}, {"only the path tables found", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r;
+        std::set<std::uint32_t> failed{16};
+        if (!c.rootReadable)
+            failed.insert(root);
+        scan(r, failed);
+        EXPECT_TRUE(r.said(QStringLiteral("PVD Disk Read Error on sector no 16")));
+        const QString volume = QStringLiteral("Session 1/Track 1/ISO 9660 [ISO]");
+        EXPECT_TRUE(r.has(volume + QStringLiteral("/DOCS/DEEPER/BOTTOM.TXT")));
+        EXPECT_TRUE(r.has(volume + QStringLiteral("/PICS/ONE.DAT")));
+        // Files of the root itself are in the root only.
+        EXPECT_EQ(r.has(volume + QStringLiteral("/README.TXT")), c.rootReadable);
+    }
+}
+
+TEST_F(DamagedDisc, UnreadableRootGivesLostFolderWithDirectoryStarts)
+{
+    Result r;
+    scan(r, {root, lTable, lTable + 1, mTable, mTable + 1});
+    const QString lost = r.pathOf(QStringLiteral("ISO 9660 Lost Folder"));
+    ASSERT_FALSE(lost.isEmpty());
+    // One folder per directory start that no tree reached, each with its
+    // subtree; what a subtree listed is not found again.
+    QStringList dirs;
+    for (std::size_t i = 0; i < r.sink.items.size(); ++i)
+        if (r.sink.items[i].name.startsWith(QStringLiteral("DIR_")))
+            dirs << r.paths[i];
+    ASSERT_EQ(dirs.size(), 2) << dirs.join(u' ').toStdString();
+    QString docs, pics;
+    for (const QString& d : dirs) {
+        EXPECT_TRUE(d.startsWith(lost + u'/')) << d.toStdString();
+        (r.has(d + QStringLiteral("/DEEPER/BOTTOM.TXT")) ? docs : pics) = d;
+    }
+    EXPECT_FALSE(docs.isEmpty());
+    EXPECT_TRUE(r.has(docs + QStringLiteral("/REPORT.TXT")));
+    EXPECT_TRUE(r.has(pics + QStringLiteral("/ONE.DAT")));
+    // The folder is named by its sector.
+    for (const auto& item : r.sink.items) {
+        if (item.name.startsWith(QStringLiteral("DIR_"))) {
+            EXPECT_EQ(item.name, QStringLiteral("DIR_") + QString::number(item.record.startLocation));
+        }
+    }
+}
+
+TEST_F(DamagedDisc, UnreadableTocIsCopiedPastBadSectorsThenSearched)
+{
+    // The last sector holds file data only.
+    const std::uint32_t bad = sectors - 1;
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-no-toc");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    const QByteArray image = disc;
+    const std::uint32_t n = sectors;
+    source.open = [image, n, bad](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = image;
+        d.tracks = {platform::emulatedTrack(1, 0, n, platform::EmulatedFrame::Cooked)};
+        d.tocFails = true;
+        d.failedSectors = {bad};
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    opticalDriveSource() = std::move(source);
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    ASSERT_FALSE(info.drives.empty());
+    OpticalDriveNode* node = info.drives.front().get();
+    ASSERT_EQ(node->TocUnreadable, 1u);
+    info.CurrentNode = node;
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = &info;
+    app.scan.StopRequested = 0;
+
+    Result r;
+    CDFilesys scanner;
+    scanner.setSink(&r.sink);
+    collect(scanner, r);
+    scanner.SelectCurrentDrive(0);
+    scanner.ScanDisc();
+    r.paths = r.sink.paths();
+
+    // The copy: in the private folder, whole, the bad sector zero-filled
+    // and counted.
+    const QString copy = scanner.RawImagePath;
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(platform::runTempDir()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(copy).size(), qint64(sectors) * 2048);
+    EXPECT_EQ(scanner.UnreadableCopySectors, 1u);
+    EXPECT_TRUE(r.said(QStringLiteral("1 unreadable sectors of the disc were copied as zeros")));
+    QByteArray expected = disc;
+    expected.replace(qsizetype(bad) * 2048, 2048, QByteArray(2048, 0));
+    EXPECT_TRUE(testutil::readFile(copy) == expected);
+    EXPECT_EQ(node->ImagePath, copy);
+    // The sector pass lists what it finds.
+    EXPECT_TRUE(r.has(QStringLiteral("Session 1/Track 1/ISO 9660 [ISO]/DOCS/DEEPER/BOTTOM.TXT")));
+    EXPECT_TRUE(r.has(QStringLiteral("Session 1/Track 1/ISO 9660 [ISO]/README.TXT")));
+
+    // Only that file goes at the end.
+    const QString neighbour = QFileInfo(copy).absolutePath() + QStringLiteral("/neighbour.img");
+    ASSERT_TRUE(testutil::writeFile(neighbour, "keep"));
+    scanner.Reset();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(neighbour));
+    EXPECT_TRUE(node->ImagePath.isEmpty());
+    QFile::remove(neighbour);
+    app.drives.OpticalDriveInfo = nullptr;
+}
+
+TEST(AudioDisc, ThreeSoxTonesAreThreeTracks)
+{
+    QDR_REQUIRE_TOOL("sox");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 3, 2 and 1 seconds of tone: 225, 150 and 75 frames.
+    QByteArray image;
+    std::vector<QByteArray> pcm;
+    std::vector<platform::EmulatedTrack> tracks;
+    for (int t = 1; t <= 3; ++t) {
+        const QString raw = dir.filePath(QStringLiteral("t%1.raw").arg(t));
+        QByteArray log;
+        ASSERT_EQ(testutil::run(QStringLiteral("sox"),
+                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                                 QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
+                                 QStringLiteral("signed"), raw, QStringLiteral("synth"), QString::number(4 - t),
+                                 QStringLiteral("sine"), QString::number(220 * t)},
+                                &log),
+                  0)
+            << log.constData();
+        pcm.push_back(testutil::readFile(raw));
+        ASSERT_EQ(pcm.back().size() % 2352, 0);
+        const auto frames = std::uint32_t(pcm.back().size() / 2352);
+        tracks.push_back(platform::emulatedTrack(1, std::uint32_t(image.size() / 2352), frames,
+                                                 platform::EmulatedFrame::Audio, 0));
+        image += pcm.back();
+    }
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-audio");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [image, tracks](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = image;
+        d.profile = 0x08;   // CD-ROM
+        d.tracks = tracks;
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    opticalDriveSource() = std::move(source);
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    ASSERT_FALSE(info.drives.empty());
+    info.CurrentNode = info.drives.front().get();
+    ASSERT_EQ(info.CurrentNode->DiscType, 1);
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = &info;
+    app.scan.StopRequested = 0;
+    app.scan.FoundEntryCount = 0;
+
+    OpticalRecorder sink;
+    CDFilesys scanner;
+    scanner.setSink(&sink);
+    scanner.Init();
+    scanner.SelectCurrentDrive(0);
+    scanner.ScanDisc();
+    const auto paths = sink.paths();
+    ASSERT_EQ(sink.items.size(), 4u);
+    EXPECT_EQ(paths[0], QStringLiteral("Session 1"));
+    std::uint32_t start = 0;
+    for (int t = 1; t <= 3; ++t) {
+        const auto& item = sink.items[std::size_t(t)];
+        EXPECT_EQ(paths[std::size_t(t)], QStringLiteral("Session 1/Track %1").arg(t));
+        EXPECT_EQ(item.record.attributes, 0x40);
+        EXPECT_EQ(item.record.size, std::uint64_t(pcm[std::size_t(t - 1)].size()));
+        EXPECT_EQ(item.record.startLocation, start);
+        start += std::uint32_t(pcm[std::size_t(t - 1)].size() / 2352);
+        // The track's frames are the PCM put in.
+        FoundEntryRecord entry = item.record;
+        QByteArray read;
+        const FileDataStatus st = scanner.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+            read.append(reinterpret_cast<const char*>(p), qsizetype(n));
+            return true;
+        });
+        EXPECT_TRUE(st.complete());
+        EXPECT_TRUE(read == pcm[std::size_t(t - 1)]);
+    }
+    app.drives.OpticalDriveInfo = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(DamagedDiscCopy, CopyThatDoesNotFitIsRefusedBeforeItStarts)
+{
+    // A disc far larger than any free space, without a readable TOC.
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-huge");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = QByteArray(64 * 2048, 0);
+        d.tracks = {platform::emulatedTrack(1, 0, 64, platform::EmulatedFrame::Cooked)};
+        d.tocFails = true;
+        d.mediumBytes = std::uint64_t{1} << 52;
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    opticalDriveSource() = std::move(source);
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    ASSERT_FALSE(info.drives.empty());
+    info.CurrentNode = info.drives.front().get();
+    ASSERT_EQ(info.CurrentNode->TocUnreadable, 1u);
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = &info;
+    app.scan.StopRequested = 0;
+
+    Result r;
+    CDFilesys scanner;
+    scanner.setSink(&r.sink);
+    // The refusal comes first; the search of the disc itself is then stopped.
+    QObject::connect(&scanner, &CDFilesys::ProcessInfo, [&](const QString& m) {
+        r.messages.push_back(m);
+        if (m.startsWith(QStringLiteral("Not enough free space")))
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
+    const QStringList before = QDir(platform::runTempDir()).entryList(QDir::Files);
+    scanner.SelectCurrentDrive(0);
+    scanner.ScanDisc();
+    EXPECT_TRUE(r.said(QStringLiteral("Not enough free space for a copy of the disc in ") + platform::runTempDir()));
+    EXPECT_FALSE(r.said(QStringLiteral("Processing image file...")));
+    EXPECT_TRUE(scanner.RawImagePath.isEmpty());
+    EXPECT_EQ(QDir(platform::runTempDir()).entryList(QDir::Files), before);
+    app.scan.StopRequested = 0;
+    app.drives.OpticalDriveInfo = nullptr;
+}
+
+} // namespace

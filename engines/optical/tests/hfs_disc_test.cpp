@@ -1,0 +1,309 @@
+// HFS volumes on discs: volumes made by hformat and hcopy behind an Apple
+// partition map, found by the disc discovery and listed by the optical HFS
+// reader through the emulated drive. The listing is compared with hls -R,
+// the files' bytes with what was put in (also when allocation blocks do not
+// start sectors), and damaged catalogs (an unreadable leaf, a leaf chain
+// that loops) give each found leaf once.
+#include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/hfs_disc_fixture.h"
+#include "engines/optical/tests/optical_recorder.h"
+
+#include "core/global_app.h"
+#include "core/optical_drives.h"
+#include "platform/emulated_mmc_device.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using opticaltest::OpticalRecorder;
+
+namespace {
+
+std::uint32_t be32(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData() + at);
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+std::uint16_t be16(const QByteArray& b, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(b.constData() + at);
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+struct DiscScan {
+    OpticalRecorder sink;
+    std::vector<QString> paths;
+    std::unique_ptr<CCDInfo> info;
+    std::unique_ptr<CDFilesys> scanner;
+    std::vector<QString> messages;
+};
+
+// Scans `disc` (2,048-byte sectors, one data track) through the collector's
+// discovery, with `failed` sectors unreadable.
+std::unique_ptr<DiscScan> scanDisc(const QByteArray& disc, std::set<std::uint32_t> failed = {})
+{
+    auto scan = std::make_unique<DiscScan>();
+    const std::uint32_t sectors = static_cast<std::uint32_t>((disc.size() + 2047) / 2048);
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-hfs");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [disc, sectors, failed](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        platform::EmulatedDisc d;
+        d.imageData = disc;
+        d.profile = 0x10;
+        d.tracks = {platform::emulatedTrack(1, 0, sectors, platform::EmulatedFrame::Cooked)};
+        d.failedSectors = failed;
+        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
+    };
+    opticalDriveSource() = std::move(source);
+    scan->info = std::make_unique<CCDInfo>();
+    scan->info->EnumerateOpticalDrives();
+    if (scan->info->drives.empty())
+        return scan;
+    scan->info->CurrentNode = scan->info->drives.front().get();
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.OpticalDriveInfo = scan->info.get();
+    app.scan.StopRequested = 0;
+    scan->scanner = std::make_unique<CDFilesys>();
+    scan->scanner->setSink(&scan->sink);
+    QObject::connect(scan->scanner.get(), &CDFilesys::ProcessInfo,
+                     [s = scan.get()](const QString& m) { s->messages.push_back(m); });
+    scan->scanner->SelectCurrentDrive(0);
+    scan->scanner->SearchCriticalInformation();
+    app.drives.OpticalDriveInfo = nullptr;
+    scan->paths = scan->sink.paths();
+    return scan;
+}
+
+// Where the catalog of an HFS volume at byte `volume` of `disc` lies (its
+// nodes through the three extents of the master directory block).
+struct CatalogGeometry {
+    std::vector<std::pair<qsizetype, qsizetype>> extents;   // byte and length
+    std::uint32_t nodeSize = 0, firstLeaf = 0, lastLeaf = 0;
+    qsizetype node(std::uint32_t n) const
+    {
+        qsizetype at = qsizetype(n) * nodeSize;
+        for (const auto& [first, bytes] : extents) {
+            if (at < bytes)
+                return first + at;
+            at -= bytes;
+        }
+        return -1;
+    }
+};
+CatalogGeometry catalogOf(const QByteArray& disc, qsizetype volume)
+{
+    const qsizetype mdb = volume + 1024;
+    const qsizetype blockSize = be32(disc, mdb + 20);
+    const qsizetype firstBlock = volume + qsizetype(be16(disc, mdb + 28)) * 512;
+    CatalogGeometry g;
+    for (int i = 0; i < 3 && be16(disc, mdb + 152 + 4 * i) != 0; ++i)
+        g.extents.emplace_back(firstBlock + be16(disc, mdb + 150 + 4 * i) * blockSize,
+                               be16(disc, mdb + 152 + 4 * i) * blockSize);
+    const qsizetype header = g.extents.front().first;
+    g.firstLeaf = be32(disc, header + 24);
+    g.lastLeaf = be32(disc, header + 28);
+    g.nodeSize = be16(disc, header + 32);
+    return g;
+}
+
+class OpticalHfs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDR_REQUIRE_TOOL("hformat");
+        QDR_REQUIRE_TOOL("hmount");
+        QDR_REQUIRE_TOOL("hmkdir");
+        QDR_REQUIRE_TOOL("hcopy");
+        QDR_REQUIRE_TOOL("hls");
+        QDR_REQUIRE_TOOL("humount");
+    }
+
+    QByteArray makeVolume(const QString& name, int kib, const std::map<QString, QByteArray>& files, QString* listing)
+    {
+        return hfsfixture::makeHfsVolume(dir.path(), name, kib, files, listing);
+    }
+    static QByteArray pattern(int n, std::uint32_t seed) { return hfsfixture::pattern(n, seed); }
+    static QByteArray withPartitionMap(const QByteArray& volume, std::uint32_t start)
+    {
+        return hfsfixture::withPartitionMap(volume, start);
+    }
+
+    // hls -R -1 output as paths ("Folder/file").
+    static std::set<QString> hlsPaths(const QString& listing)
+    {
+        std::set<QString> out;
+        QString prefix;
+        for (const QString& line : listing.split(u'\n')) {
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith(u':') && line.endsWith(u':')) {
+                prefix = line.mid(1, line.size() - 2);
+                prefix.replace(u':', u'/');
+                if (!prefix.isEmpty())
+                    prefix += u'/';
+                continue;
+            }
+            out.insert(prefix + line);
+        }
+        return out;
+    }
+
+    // The paths under the volume item `volume`, relative to it.
+    static std::map<QString, std::size_t> listed(const DiscScan& scan, const QString& volume)
+    {
+        std::map<QString, std::size_t> out;
+        for (std::size_t i = 0; i < scan.paths.size(); ++i)
+            if (scan.paths[i].startsWith(volume + u'/'))
+                out[scan.paths[i].mid(volume.size() + 1)] = i;
+        return out;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OpticalHfs, ListingEqualsHlsAndFilesReadBackWhole)
+{
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("ReadMe"), QByteArray("hello from a disc\n")},
+        {QStringLiteral("Docs/Report 2009.txt"), pattern(70001, 1)},
+        {QStringLiteral("Docs/Deep/bottom.bin"), pattern(1500, 2)},
+        {QStringLiteral("Docs/Deep/empty"), QByteArray()},
+        {QStringLiteral("Pictures/one.dat"), pattern(513, 3)},
+        {QStringLiteral("Pictures/two.dat"), pattern(4097, 4)},
+    };
+    QString listing;
+    const QByteArray volume = makeVolume(QStringLiteral("DiscVol"), 1600, files, &listing);
+    const std::set<QString> expected = hlsPaths(listing);
+    ASSERT_EQ(expected.size(), 9u) << listing.toStdString();
+
+    struct Case {
+        const char* what;
+        std::uint32_t start;   // the partition's first 512-byte block
+    } cases[] = {{"2,048-aligned partition", 64}, {"partition starting inside a sector", 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto scan = scanDisc(withPartitionMap(volume, c.start));
+        ASSERT_TRUE(scan->scanner);
+        EXPECT_TRUE(scan->info->drives.front()->SessionList.front().HasHfs);
+        const QString vol = QStringLiteral("Session 1/Track 1/DiscVol [HFS]");
+        const auto got = listed(*scan, vol);
+        std::set<QString> names;
+        for (const auto& [p, i] : got)
+            names.insert(p);
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(got.size(), std::size_t(std::count_if(scan->paths.begin(), scan->paths.end(),
+                                                        [&](const QString& p) { return p.startsWith(vol + u'/'); })));
+        // Every file's bytes from its own sector and offset.
+        std::set<std::uint16_t> offsets;
+        for (const auto& [path, data] : files) {
+            ASSERT_TRUE(got.count(path)) << path.toStdString();
+            FoundEntryRecord entry = scan->sink.items[got.at(path)].record;
+            EXPECT_EQ(entry.size, std::uint64_t(data.size())) << path.toStdString();
+            QByteArray read;
+            const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+                read.append(reinterpret_cast<const char*>(p), qsizetype(n));
+                return true;
+            });
+            EXPECT_TRUE(st.complete()) << path.toStdString();
+            EXPECT_EQ(read, data) << path.toStdString();
+            if (!data.isEmpty())
+                offsets.insert(entry.firstSectorOffset);
+        }
+        // 512-byte allocation blocks: files start at several offsets.
+        EXPECT_GT(offsets.size(), 1u);
+        // The session record keeps what the reader found.
+        const auto& hfs = scan->info->drives.front()->SessionList.front().Hfs;
+        EXPECT_EQ(hfs.Kind, 2);
+        EXPECT_EQ(hfs.NodeSize, 512u);
+    }
+}
+
+class OpticalHfsDamaged : public OpticalHfs {
+protected:
+    void SetUp() override
+    {
+        OpticalHfs::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int i = 0; i < 60; ++i)
+            files[QStringLiteral("Folder%1/file number %2.txt").arg(i % 3).arg(i, 3, 10, QLatin1Char('0'))] =
+                QByteArray::number(i);
+        QString listing;
+        disc = withPartitionMap(makeVolume(QStringLiteral("Damaged"), 1600, files, &listing), 64);
+        geometry = catalogOf(disc, 64 * 512);
+    }
+    std::map<QString, QByteArray> files;
+    QByteArray disc;
+    CatalogGeometry geometry;
+};
+
+TEST_F(OpticalHfsDamaged, UnreadableLeavesGiveLostDiscWithEachLeafOnce)
+{
+    ASSERT_EQ(geometry.nodeSize, 512u);
+    ASSERT_NE(geometry.firstLeaf, geometry.lastLeaf);
+    // A later leaf of the chain in a sector of its own.
+    const qsizetype firstSector = geometry.node(geometry.firstLeaf) / 2048;
+    std::uint32_t second = be32(disc, geometry.node(geometry.firstLeaf));
+    while (second != 0 && geometry.node(second) / 2048 == firstSector)
+        second = be32(disc, geometry.node(second));
+    ASSERT_NE(second, 0u);
+    struct Case {
+        const char* what;
+        std::uint32_t failedNode;
+        bool lost;
+    } cases[] = {{"first leaf unreadable", geometry.firstLeaf, true}, {"a later leaf unreadable", second, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t bad = std::uint32_t(geometry.node(c.failedNode) / 2048);
+        const auto scan = scanDisc(disc, {bad});
+        ASSERT_TRUE(scan->scanner);
+        const QString volume = c.lost ? QStringLiteral("Session 1/Track 1/Lost HFS Disc [HFS]")
+                                      : QStringLiteral("Session 1/Track 1/Damaged [HFS]");
+        EXPECT_NE(std::find(scan->paths.begin(), scan->paths.end(), volume), scan->paths.end());
+        // With the header node in the same sector, the node size is found
+        // from the leaves themselves.
+        const bool headerLost = geometry.node(0) / 2048 == bad;
+        const QString message = headerLost ? QStringLiteral("Reading nodes...")
+                                           : QStringLiteral("Leaf node Disk Read Error on sector no ") + QString::number(bad);
+        EXPECT_NE(std::find(scan->messages.begin(), scan->messages.end(), message), scan->messages.end());
+        // Every record found is listed once, and they are some of the files.
+        std::set<std::uint32_t> ids;
+        int filesListed = 0;
+        for (std::size_t i = 4; i < scan->sink.items.size(); ++i) {
+            const auto& item = scan->sink.items[i];
+            EXPECT_TRUE(ids.insert(item.record.id).second) << item.name.toStdString();
+            if (!item.record.isFolder()) {
+                ++filesListed;
+                EXPECT_TRUE(item.name.startsWith(QStringLiteral("file number "))) << item.name.toStdString();
+            }
+        }
+        EXPECT_GT(filesListed, 20);
+        EXPECT_LT(filesListed, 60);
+    }
+}
+
+TEST_F(OpticalHfsDamaged, LeafChainThatLoopsEndsAtTheNodeMetBefore)
+{
+    // The last leaf links back to the first.
+    hfsfixture::putBe32(disc, geometry.node(geometry.lastLeaf), geometry.firstLeaf);
+    const auto scan = scanDisc(disc);
+    ASSERT_TRUE(scan->scanner);
+    const auto got = listed(*scan, QStringLiteral("Session 1/Track 1/Damaged [HFS]"));
+    int filesListed = 0;
+    for (const auto& [path, i] : got)
+        filesListed += scan->sink.items[i].record.isFolder() ? 0 : 1;
+    EXPECT_EQ(filesListed, 60);
+    EXPECT_EQ(got.size(), 63u);
+}
+
+} // namespace
