@@ -2417,4 +2417,37 @@ Eigene Dateitypen löschen Sie mit der Schaltfläche 'Entfernen'.</translation>
         <translation>Exakt</translation>
     </message>
 </context>
+<context>
+    <name>RAIDProcessDialog</name>
+    <message>
+        <source>No correct RAID parameters found based on given inputs.
+Try again by providing different set of parameters.</source>
+        <translation>Anhand der Eingaben wurden keine passenden RAID-Parameter gefunden.
+Versuchen Sie es mit anderen Parametern erneut.</translation>
+    </message>
+    <message>
+        <source>No RAID Volume found. Create virtual RAID hard drive to search for lost volumes.</source>
+        <translation>Kein RAID-Volume gefunden. Erstellen Sie ein virtuelles RAID-Laufwerk, um nach verlorenen Volumes zu suchen.</translation>
+    </message>
+    <message>
+        <source>Scanning for RAID Volumes</source>
+        <translation>Suche nach RAID-Volumes</translation>
+    </message>
+    <message>
+        <source>Searching RAID Volumes...</source>
+        <translation>RAID-Volumes werden gesucht...</translation>
+    </message>
+    <message>
+        <source>Select probable RAID reconstruction from above list and click &apos;Show Volume List&apos; button. You can select only one list at a time.</source>
+        <translation>Wählen Sie oben eine mögliche RAID-Rekonstruktion aus und klicken Sie auf „Volume-Liste anzeigen“. Es kann jeweils nur eine Liste gewählt werden.</translation>
+    </message>
+    <message>
+        <source>Important Information</source>
+        <translation>Wichtige Information</translation>
+    </message>
+    <message>
+        <source>Select RAID from the list to proceed.</source>
+        <translation>Wählen Sie ein RAID aus der Liste, um fortzufahren.</translation>
+    </message>
+</context>
 </TS>
