@@ -26,6 +26,7 @@
 #include "core/drive_records.h"
 #include "core/hfs_headers.h"
 #include "core/sector_access.h"
+#include "carving/carve_result.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,7 @@
 #include <QMultiHash>
 #include <QString>
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -251,8 +253,25 @@ Q_SIGNALS:
     // model and serial.
     void HintOfDrive(QString);
 
+public:
+    // The deep scan's signature matcher, made from the active list's
+    // snapshot by PrepareSignatureMatch when a deep scan starts. It is the
+    // shared matcher except that a type without a routine of its own (every
+    // type the user added among them) is carved at its record's maximum
+    // size; the routines read through DriveNumber at the absolute sector
+    // given. `data` is the sector's 512 bytes; `carve` false selects
+    // detection. False before PrepareSignatureMatch.
+    void PrepareSignatureMatch();
+    bool MatchSignature(const std::uint8_t* data, QString* extension, bool carve, CarveResult* result,
+                        std::uint64_t diskSector, SkipCoveredClusters* skip);
+
 private:
     struct Descent;
+    struct SignatureMatch;
+    struct SignatureMatchDeleter {
+        void operator()(SignatureMatch* match) const;
+    };
+    std::unique_ptr<SignatureMatch, SignatureMatchDeleter> m_signatureMatch;
     // Reads one extents node at an absolute sector into `node` (one node);
     // false when the sector is 0 or past the volume, or the read fails.
     bool readExtentsNode(std::uint64_t sector, std::vector<std::uint8_t>& node, int attempts = 1);
