@@ -140,6 +140,8 @@ void RAIDProcessDialog::buildForm()
     SelectDescLabel = new QLabel(ScanningGroupBox);
     SelectDescLabel->setObjectName(QStringLiteral("SelectDescLabel"));
     SelectDescLabel->setWordWrap(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{groupBox, ScanningGroupBox, SelectDescLabel})
+        ui::setTextColours(w, Qt::black);
     progressBar = new QProgressBar(ScanningGroupBox);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setTextVisible(false);
@@ -567,6 +569,8 @@ void RAIDProcessDialog::RefreshDriveList(bool closeWhenDone)
     progressDialog->progressBar->setMaximum(3);
     progressDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
     progressDialog->setWindowTitle(tr("Refreshing"));
+    if (progressDialog->TitleTextLabel)
+        progressDialog->TitleTextLabel->setText(tr("Refreshing"));
     progressDialog->StartAnimation();
     progressDialog->show();
     progressDialog->progressBar->setValue(1);

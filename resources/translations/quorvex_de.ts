@@ -2429,7 +2429,7 @@ Eigene Dateitypen löschen Sie mit der Schaltfläche 'Entfernen'.</translation>
     </message>
     <message>
         <source>Score</source>
-        <translation>Wertung</translation>
+        <translation>Güte</translation>
     </message>
     <message>
         <source>Start Sector</source>
