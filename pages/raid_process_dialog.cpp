@@ -471,18 +471,6 @@ void RAIDProcessDialog::ShowConstructedRaids()
 // ---------------------------------------------------------------------------
 // Buttons
 
-bool RAIDProcessDialog::ask(ExtendedMessageDlg& dlg)
-{
-    dlg.ProceedButton->hide();
-    dlg.CancelButton->hide();
-    dlg.YesButton->show();
-    dlg.NoButton->show();
-    dlg.YesButton->setChecked(false);
-    dlg.NoButton->setChecked(false);
-    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
-    return answered && dlg.YesButton->isChecked();
-}
-
 void RAIDProcessDialog::notify(const QString& text, int lines)
 {
     if (showMessage)
@@ -501,7 +489,7 @@ void RAIDProcessDialog::OnStopRaid()
     dlg.YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
     // The search goes on while the question is open; a Yes given after it
     // ended changes nothing.
-    if (ask(dlg) && m_search.running())
+    if (askYesNo(dlg, runQuestion) && m_search.running())
         m_search.stop();
 }
 
@@ -555,7 +543,7 @@ void RAIDProcessDialog::OnClose()
     const QString medium = ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png"));
     dlg.NoButton->setStyleSheet(medium);
     dlg.YesButton->setStyleSheet(medium);
-    if (!ask(dlg))
+    if (!askYesNo(dlg, runQuestion))
         return;
     RefreshDriveList(true);
 }

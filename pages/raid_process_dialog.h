@@ -127,7 +127,6 @@ private:
     void onDriveListLoaded();
     void listGivenArray(bool scoreHidden);
     QTreeWidgetItem* appendRow(const QString& details);
-    bool ask(ExtendedMessageDlg& dlg);
     void notify(const QString& text, int lines);
 
     RaidSearch m_search;
