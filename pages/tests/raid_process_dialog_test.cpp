@@ -576,6 +576,27 @@ TEST_F(RaidDialogArrays, TheGivenLayoutIsOneRowAndCloseAsksBeforeRebuildingTheDr
     driveReloadHooks() = hooks;
 }
 
+TEST_F(RaidDialogArrays, ADialogClosedByItsOwnerDuringASearchEndsIt)
+{
+    REQUIRE_ARRAY_TOOLS();
+    ASSERT_TRUE(makeArray());
+    input(false);
+    auto d = dialog(2);
+    WorkerGate gate;
+    gate.at = 3;
+    gate.attach(d->search());
+    d->show();
+    d->StartRaidProcess();
+    ASSERT_TRUE(testutil::spinUntil([&] { return d->search().progressValue() >= 3; }, 120000));
+    // Neither Close nor the window system closes it while the search runs.
+    d->close();
+    EXPECT_TRUE(d->isVisible());
+    gate.open = true;
+    d.reset();   // stops the search and waits for its worker
+    QCoreApplication::processEvents();
+    EXPECT_LE(raid().results.size(), 4u);
+}
+
 // Renders during and after a search at the three scales in English and
 // German into renders/ beside the test (looked at by hand).
 TEST_F(RaidDialogArrays, RendersDuringAndAfterASearch)
