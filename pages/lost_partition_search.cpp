@@ -387,16 +387,10 @@ void SearchLostPartition::OnStop()
     const bool withSet = !ui::imageSetFolder().isEmpty();
     dlg.NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
     dlg.YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
-    dlg.ProceedButton->hide();
-    dlg.CancelButton->hide();
-    dlg.YesButton->show();
-    dlg.NoButton->show();
-    dlg.YesButton->setChecked(false);
-    dlg.NoButton->setChecked(false);
-    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
+    const bool yes = askYesNo(dlg, runQuestion);
     // The search goes on while the question is open; a Yes given after it
     // ended would only stop the next search before it reads anything.
-    if (answered && dlg.YesButton->isChecked() && m_searching)
+    if (yes && m_searching)
         GlobalAppInstance().scan.StopRequested.store(1);
 }
 

@@ -362,3 +362,15 @@ void ShowMediumMessage(const QString& heading, const QString& body)
     writeMessage(dlg.textEdit, heading, body, 1);
     dlg.exec();
 }
+
+bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner)
+{
+    dlg.ProceedButton->hide();
+    dlg.CancelButton->hide();
+    dlg.YesButton->show();
+    dlg.NoButton->show();
+    dlg.YesButton->setChecked(false);
+    dlg.NoButton->setChecked(false);
+    const bool answered = runner ? runner(&dlg) : dlg.exec() == QDialog::Accepted;
+    return answered && dlg.YesButton->isChecked();
+}

@@ -10,6 +10,8 @@
 
 #include "widgets/frameless.h"
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -116,3 +118,8 @@ void ShowSmallMessage(const QString& text, int paragraphCount);
 
 // A medium notice with OK (no parent), modal: a heading and a body.
 void ShowMediumMessage(const QString& heading, const QString& body);
+
+// Runs a Yes/No question: only Yes and No shown, neither checked, then
+// `runner` (tests answer without a user) or exec(). True when Yes was chosen.
+using QuestionRunner = std::function<bool(ExtendedMessageDlg*)>;
+bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner = {});

@@ -2420,6 +2420,86 @@ Eigene Dateitypen löschen Sie mit der Schaltfläche 'Entfernen'.</translation>
 <context>
     <name>RAIDProcessDialog</name>
     <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Güte</translation>
+    </message>
+    <message>
+        <source>Start Sector</source>
+        <translation>Startsektor</translation>
+    </message>
+    <message>
+        <source>Parity Order</source>
+        <translation>Paritätsfolge</translation>
+    </message>
+    <message>
+        <source>Block Size</source>
+        <translation>Blockgröße</translation>
+    </message>
+    <message>
+        <source>Select Constructed RAID</source>
+        <translation>Rekonstruiertes RAID wählen</translation>
+    </message>
+    <message>
+        <source>Volume(s) found</source>
+        <translation>Volume(s) gefunden</translation>
+    </message>
+    <message>
+        <source>HDD Order</source>
+        <translation>Festplattenfolge</translation>
+    </message>
+    <message>
+        <source>Left Synchronous</source>
+        <translation>Links synchron</translation>
+    </message>
+    <message>
+        <source>Left Asynchronous</source>
+        <translation>Links asynchron</translation>
+    </message>
+    <message>
+        <source>Right Synchronous</source>
+        <translation>Rechts synchron</translation>
+    </message>
+    <message>
+        <source>Right Asynchronous</source>
+        <translation>Rechts asynchron</translation>
+    </message>
+    <message>
+        <source>No Parity</source>
+        <translation>Keine Parität</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>Scanning process cannot be resumed from the current stage.</source>
+        <translation>Der Scanvorgang kann ab dem aktuellen Stand nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to abort the scanning process?</source>
+        <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
+    </message>
+    <message>
+        <source>Do you want to go back to reconstruct RAID again with new parameters ?</source>
+        <translation>Möchten Sie zurückgehen und das RAID mit neuen Parametern erneut rekonstruieren?</translation>
+    </message>
+    <message>
+        <source>Refreshing drive list, Please wait...</source>
+        <translation>Die Laufwerksliste wird aktualisiert, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
         <source>No correct RAID parameters found based on given inputs.
 Try again by providing different set of parameters.</source>
         <translation>Anhand der Eingaben wurden keine passenden RAID-Parameter gefunden.
@@ -2448,6 +2528,41 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     <message>
         <source>Select RAID from the list to proceed.</source>
         <translation>Wählen Sie ein RAID aus der Liste, um fortzufahren.</translation>
+    </message>
+</context>
+<context>
+    <name>RAIDProcessDlg</name>
+    <message>
+        <source>Quorvex Data Recovery </source>
+        <translation>Quorvex Data Recovery </translation>
+    </message>
+    <message>
+        <source>Select Constructed RAID</source>
+        <translation>Rekonstruiertes RAID wählen</translation>
+    </message>
+    <message>
+        <source>Scanning RAID Drives</source>
+        <translation>RAID-Laufwerke werden durchsucht</translation>
+    </message>
+    <message>
+        <source>Show Volume List</source>
+        <translation>Volume-Liste anzeigen</translation>
+    </message>
+    <message>
+        <source>Create Virtual RAID Drive</source>
+        <translation>Virtuelles RAID anlegen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Searching</source>
+        <translation>Suche läuft</translation>
+    </message>
+    <message>
+        <source>Select probable RAID reconstruction from above list and click &apos;Show Volume List&apos; button.You can select only one list at a time.</source>
+        <translation>Wählen Sie oben eine mögliche RAID-Rekonstruktion aus und klicken Sie auf „Volume-Liste anzeigen“. Es kann jeweils nur eine Liste gewählt werden.</translation>
     </message>
 </context>
 </TS>

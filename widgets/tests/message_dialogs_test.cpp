@@ -86,6 +86,50 @@ TEST_F(MessageDialogTest, ClosingWithoutAButtonIsNoAnswer)
         EXPECT_FALSE(b->isChecked());
 }
 
+// A Yes/No question: only the two buttons, run modally or by a runner; a
+// No, a dismissal or a runner without an answer is not Yes.
+TEST_F(MessageDialogTest, AskYesNoIsTrueOnlyForYes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ExtendedMessageDlg&)> during;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"Yes", [](ExtendedMessageDlg& d) { d.YesButton->click(); }, true},
+        {"No", [](ExtendedMessageDlg& d) { d.NoButton->click(); }, false},
+        {"dismissed", [](ExtendedMessageDlg& d) { d.reject(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtendedMessageDlg d;
+        d.YesButton->setChecked(true);   // left from an earlier use
+        QTimer::singleShot(0, &d, [&] {
+            EXPECT_FALSE(d.ProceedButton->isVisible());
+            EXPECT_FALSE(d.CancelButton->isVisible());
+            EXPECT_TRUE(d.YesButton->isVisible());
+            EXPECT_TRUE(d.NoButton->isVisible());
+            c.during(d);
+        });
+        EXPECT_EQ(askYesNo(d), c.yes);
+    }
+    ExtendedMessageDlg d;
+    int runs = 0;
+    EXPECT_TRUE(askYesNo(d, [&](ExtendedMessageDlg* q) {
+        ++runs;
+        EXPECT_FALSE(q->YesButton->isChecked());
+        q->YesButton->setChecked(true);
+        return true;
+    }));
+    EXPECT_FALSE(askYesNo(d, [&](ExtendedMessageDlg* q) {
+        ++runs;
+        EXPECT_FALSE(q->YesButton->isChecked()) << "unchecked before each question";
+        q->YesButton->setChecked(true);
+        return false;
+    }));
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(MessageDialogTest, SizesFollowTheTablesAndTheScale)
 {
     struct Case {
