@@ -1,6 +1,9 @@
 #include "saving/file_times.h"
 
+#include "core/drive_records.h"
 #include "engines/registry/engine_table.h"
+
+#include <QTimeZone>
 
 namespace saving {
 
