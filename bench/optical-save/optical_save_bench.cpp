@@ -13,17 +13,15 @@
 // thread protects), and is removed after each run. Each measurement is the
 // best of three runs from a warm page cache.
 #include "bench/common/bench_tools.h"
+#include "bench/common/saving_pass.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
 #include "results/store/found_entry_store.h"
-#include "saving/saving_questions.h"
-#include "saving/saving_thread.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -55,43 +53,6 @@ bool makeImage(const QString& work, int mib, QString& image)
                                      {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-o"), image, tree});
     QDir(tree).removeRecursively();
     return made;
-}
-
-// One saving pass of every file into `destination`, in seconds; -1 when a
-// file failed.
-double timeSavingPass(const QString& destination)
-{
-    GlobalApp& app = GlobalAppInstance();
-    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
-    store->flushPending();
-    store->takeTreeBatches();
-    app.ui.ResultViewMode = 1;
-    std::uint32_t files = 0;
-    store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
-        h->record.treeMark = kMarked;
-        files += h->record.isFolder() ? 0 : 1;
-    });
-    app.scan.MarkedFileCount = files;
-    SaveRequest request;
-    request.Destination = destination;
-    request.DeletedFilesFilter = 1;
-    request.FirstEntry = store->handle(store->resultRootNode());
-    request.ItemCount = files;
-    DefaultSavingAnswers answers;
-    QSavingFilesThread thread(app);
-    thread.setQuestions(&answers);
-    QObject::connect(&thread, &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    QElapsedTimer t;
-    t.start();
-    thread.SetRequest(request);
-    QCoreApplication::exec();
-    thread.wait();
-    const double s = t.nsecsElapsed() / 1e9;
-    const SavingSummary summary = thread.summary();
-    for (const QString& line : summary.failed)
-        std::fprintf(stderr, "optical-save: failed: %s\n", qPrintable(line));
-    return summary.failed.isEmpty() && summary.saved > 0 ? s : -1;
 }
 
 template <typename Run> double best(const QString& out, Run run)
@@ -144,7 +105,8 @@ int main(int argc, char** argv)
     global.pages.OpticalScanner.set(&scanner);
 
     const QString out = outRoot + QStringLiteral("/out");
-    const double ours = best(out, [&] { return timeSavingPass(out); });
+    std::uint32_t saved = 0;
+    const double ours = best(out, [&] { return bench::timeSavingPass(out, "optical-save", saved); });
     const double osirrox = best(out, [&] {
         return bench::timeTool(QStringLiteral("osirrox"),
                                {QStringLiteral("-indev"), QStringLiteral("stdio:") + image, QStringLiteral("-extract"),
@@ -153,7 +115,7 @@ int main(int argc, char** argv)
     QDir(outRoot).removeRecursively();
     global.pages.OpticalScanner.reset();
     global.drives.OpticalDriveInfo = nullptr;
-    if (ours < 0) {
+    if (ours < 0 || saved == 0) {
         std::fputs("optical-save: the saving pass failed\n", stderr);
         return 1;
     }

@@ -19,12 +19,12 @@ FileDataStatus ScanEngine::StreamFoundFile(FoundEntryRecord&, const DataWriter&)
     return {};
 }
 
-FileDataStatus ScanEngine::StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
-                                               const DataWriter& write, const UnreadableSector&)
+FileDataStatus ScanEngine::StreamCut(std::uint64_t byteCount, const DataWriter& write,
+                                     const std::function<FileDataStatus(const DataWriter&)>& stream)
 {
     std::uint64_t left = byteCount;
     bool cut = false;
-    FileDataStatus st = StreamFoundFile(entry, [&](const std::uint8_t* data, std::size_t bytes) {
+    FileDataStatus st = stream([&](const std::uint8_t* data, std::size_t bytes) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes));
         if (n > 0 && !write(data, n))
             return false;
@@ -38,6 +38,12 @@ FileDataStatus ScanEngine::StreamRecoveredFile(FoundEntryRecord& entry, std::uin
         st.bytes = byteCount;
     }
     return st;
+}
+
+FileDataStatus ScanEngine::StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
+                                               const DataWriter& write, const UnreadableSector&)
+{
+    return StreamCut(byteCount, write, [&](const DataWriter& cutWrite) { return StreamFoundFile(entry, cutWrite); });
 }
 
 QString ScanEngine::RecoveredFileName(const FoundEntryRecord&, const QString& name) const

@@ -129,6 +129,15 @@ public:
     // The name a recovered copy takes; the found name by default.
     virtual QString RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const;
 
+protected:
+    // Runs `stream` with a writer that hands at most `byteCount` bytes on
+    // to `write` and ends the stream there (an end by the cut is not an
+    // abort).
+    static FileDataStatus StreamCut(std::uint64_t byteCount, const DataWriter& write,
+                                    const std::function<FileDataStatus(const DataWriter&)>& stream);
+
+public:
+
     // Where a found file's data lies, by this engine's rule for the entry
     // (`parentDeleted`: the entry lies in a deleted folder). The default
     // hands every file to StreamFoundFile.

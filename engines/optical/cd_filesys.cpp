@@ -979,24 +979,8 @@ FileDataStatus CDFilesys::StreamRecoveredFile(FoundEntryRecord& entry, std::uint
             return st;
         }
     }
-    std::uint64_t left = byteCount;
-    bool cut = false;
-    FileDataStatus st = streamFile(
-        entry,
-        [&](const std::uint8_t* data, std::size_t bytes) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes));
-            if (n > 0 && !write(data, n))
-                return false;
-            left -= n;
-            cut = left == 0;
-            return !cut;
-        },
-        unreadable);
-    if (cut) {
-        st.aborted = false;
-        st.bytes = byteCount;
-    }
-    return st;
+    return StreamCut(byteCount, write,
+                     [&](const DataWriter& cutWrite) { return streamFile(entry, cutWrite, unreadable); });
 }
 
 QString CDFilesys::RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const

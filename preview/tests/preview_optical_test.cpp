@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/hfs_disc_fixture.h"
 #include "engines/optical/tests/optical_recorder.h"
 #include "platform/emulated_mmc_device.h"
 #include "tests/support/test_util.h"
@@ -23,17 +24,6 @@
 #include <set>
 
 namespace {
-
-QByteArray patterned(int n, std::uint32_t seed)
-{
-    QByteArray b(n, 0);
-    std::uint32_t x = seed;
-    for (char& c : b) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return b;
-}
 
 struct Disc {
     opticaltest::OpticalRecorder sink;
@@ -132,8 +122,8 @@ TEST_F(OpticalPreview, FilesAreCopiedWholeOrCutAtTheByteCount)
 {
     QDR_REQUIRE_TOOL("genisoimage");
     const std::map<QString, QByteArray> files = {
-        {QStringLiteral("letter.txt"), patterned(5000, 1)},
-        {QStringLiteral("Pictures/photo.jpg"), patterned(300003, 2)},
+        {QStringLiteral("letter.txt"), hfsfixture::pattern(5000, 1)},
+        {QStringLiteral("Pictures/photo.jpg"), hfsfixture::pattern(300003, 2)},
         {QStringLiteral("tiny.txt"), "x"},
         {QStringLiteral("empty.txt"), QByteArray()},
     };
@@ -166,7 +156,7 @@ TEST_F(OpticalPreview, FilesAreCopiedWholeOrCutAtTheByteCount)
 TEST_F(OpticalPreview, AnUnreadableSectorIsZerosAndCounted)
 {
     QDR_REQUIRE_TOOL("genisoimage");
-    const QByteArray data = patterned(10000, 3);
+    const QByteArray data = hfsfixture::pattern(10000, 3);
     auto disc = dataDisc({{QStringLiteral("five sectors.bin"), data}});
     ASSERT_TRUE(disc->scanner);
     const auto entry = disc->file(QStringLiteral("five sectors.bin"));
@@ -186,7 +176,7 @@ TEST_F(OpticalPreview, AnUnreadableSectorIsZerosAndCounted)
 TEST_F(OpticalPreview, AnAudioTrackIsAWavFileWhoseHeaderNamesTheWholeTrack)
 {
     // Ten frames of PCM.
-    const QByteArray pcm = patterned(10 * 2352, 4);
+    const QByteArray pcm = hfsfixture::pattern(10 * 2352, 4);
     auto disc = scanDisc(
         [pcm] {
             platform::EmulatedDisc d;

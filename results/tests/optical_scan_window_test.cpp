@@ -75,7 +75,13 @@ protected:
         testutil::writeFile(src + QStringLiteral("/Pictures/portrait.JPG"), QByteArray(3000, 'p'));
         testutil::writeFile(src + QStringLiteral("/Letters/To the bank.txt"), QByteArray(700, 't'));
         testutil::writeFile(src + QStringLiteral("/readme.txt"), "hello\n");
-        const QString image = path(QStringLiteral("disc.iso"));
+        return makeIso(src, QStringLiteral("disc.iso"));
+    }
+
+    // A Rock Ridge disc of the tree `src` named PHOTOS, by xorriso.
+    QString makeIso(const QString& src, const QString& name)
+    {
+        const QString image = path(name);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
                                 {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
@@ -223,16 +229,7 @@ protected:
                 << out.constData();
             originals << file;
         }
-        const QString image = path(QStringLiteral("photos.iso"));
-        QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
-                                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                 QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("PHOTOS"),
-                                 QStringLiteral("-o"), image, src},
-                                &out),
-                  0)
-            << out.constData();
-        return image;
+        return makeIso(src, QStringLiteral("photos.iso"));
     }
 
     QStringList originals;

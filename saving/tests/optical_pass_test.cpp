@@ -6,6 +6,8 @@
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
+#include "engines/optical/tests/hfs_disc_fixture.h"
+#include "engines/optical/tests/sox_audio_disc.h"
 #include "platform/emulated_mmc_device.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
@@ -46,17 +48,6 @@ public:
     }
 };
 
-QByteArray patterned(int n, std::uint32_t seed)
-{
-    QByteArray b(n, 0);
-    std::uint32_t x = seed;
-    for (char& c : b) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return b;
-}
-
 // The drive: a disc of 2,048-byte sectors from an image file, or the frames
 // of audio tracks from memory; `failed` sectors cannot be read.
 OpticalDriveSource discSource(const QString& image, std::set<std::uint32_t> failed)
@@ -94,10 +85,10 @@ protected:
         ASSERT_TRUE(imageDir.isValid()) << "no tmpfs at /dev/shm for the image";
         src = dir.filePath(QStringLiteral("src"));
         files = {
-            {QStringLiteral("docs/letter.txt"), patterned(5000, 1)},
-            {QStringLiteral("docs/deeper/big.bin"), patterned(300003, 2)},
-            {QStringLiteral("one sector.bin"), patterned(2048, 3)},
-            {QStringLiteral("Grüße.txt"), patterned(77, 4)},
+            {QStringLiteral("docs/letter.txt"), hfsfixture::pattern(5000, 1)},
+            {QStringLiteral("docs/deeper/big.bin"), hfsfixture::pattern(300003, 2)},
+            {QStringLiteral("one sector.bin"), hfsfixture::pattern(2048, 3)},
+            {QStringLiteral("Grüße.txt"), hfsfixture::pattern(77, 4)},
             {QStringLiteral("empty.txt"), QByteArray()},
         };
         for (const auto& [name, data] : files) {
@@ -309,7 +300,7 @@ TEST_F(OpticalSavingPass, UdfFilesSaveByteIdentical)
 TEST_F(OpticalSavingPass, BadSectorAnswersDecideWhatIsKept)
 {
     QDR_REQUIRE_TOOL("genisoimage");
-    files[QStringLiteral("second.bin")] = patterned(9000, 9);
+    files[QStringLiteral("second.bin")] = hfsfixture::pattern(9000, 9);
     ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/second.bin"), files[QStringLiteral("second.bin")]));
     const QString image = makeImage(QStringLiteral("plain.iso"), {});
     scan(discSource(image, {}));
@@ -379,44 +370,15 @@ TEST(OpticalAudioSaving, TracksAreSavedAsWavFilesOfTheirPcm)
     QDR_REQUIRE_TOOL("unzip");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // 3, 2 and 1 seconds of tone: 225, 150 and 75 frames.
-    QByteArray image;
-    std::vector<QByteArray> pcm;
-    std::vector<platform::EmulatedTrack> tracks;
-    for (int t = 1; t <= 3; ++t) {
-        const QString raw = dir.filePath(QStringLiteral("t%1.raw").arg(t));
-        QByteArray log;
-        ASSERT_EQ(testutil::run(QStringLiteral("sox"),
-                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                                 QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
-                                 QStringLiteral("signed"), raw, QStringLiteral("synth"), QString::number(4 - t),
-                                 QStringLiteral("sine"), QString::number(220 * t)},
-                                &log),
-                  0)
-            << log.constData();
-        pcm.push_back(testutil::readFile(raw));
-        ASSERT_EQ(pcm.back().size() % 2352, 0);
-        tracks.push_back(platform::emulatedTrack(1, std::uint32_t(image.size() / 2352),
-                                                 std::uint32_t(pcm.back().size() / 2352), platform::EmulatedFrame::Audio, 0));
-        image += pcm.back();
-    }
-    OpticalDriveSource source;
-    source.list = [] {
-        OpticalDriveSource::Drive d;
-        d.devicePath = QStringLiteral("/dev/sr-audio");
-        return std::vector<OpticalDriveSource::Drive>{d};
-    };
-    source.open = [image, tracks](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
-        platform::EmulatedDisc d;
-        d.imageData = image;
-        d.profile = 0x08;
-        d.tracks = tracks;
-        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
-    };
+    soxdisc::AudioDisc disc;
+    soxdisc::makeTones(dir.path(), disc);
+    if (HasFatalFailure())
+        return;
+    const std::vector<QByteArray>& pcm = disc.pcm;
     GlobalApp& app = GlobalAppInstance();
     app.store.FoundEntries.reset();
     std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
-    opticalDriveSource() = std::move(source);
+    opticalDriveSource() = soxdisc::audioDriveSource(disc);
     CCDInfo info;
     info.EnumerateOpticalDrives();
     ASSERT_FALSE(info.drives.empty());
