@@ -118,6 +118,39 @@ Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t 
     return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Stoppable);
 }
 
+Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                          std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+{
+    Extraction out;
+    FoundEntryRecord record = entry.record;
+    PreviewFile file(record.id, engine.RecoveredFileName(record, entry.name), counter, SuffixRule::Normalised,
+                     hooks.folder);
+    out.path = file.path();
+    out.created = file.isOpen();
+    if (!file.isOpen())
+        return out;
+    bool stopped = false;
+    const FileDataStatus status = engine.StreamRecoveredFile(
+        record, byteCount,
+        [&](const std::uint8_t* data, std::size_t bytes) {
+            if (hooks.pace)
+                hooks.pace();
+            if (hooks.stopRequested && hooks.stopRequested()) {
+                stopped = true;
+                return false;
+            }
+            return file.write(data, bytes);
+        },
+        [&out](std::uint64_t) {
+            ++out.unreadableSectors;
+            return true;
+        });
+    out.written = file.written();
+    out.complete = status.found && !status.aborted && !stopped && !status.missingRuns && status.failedReads == 0 &&
+                   status.bytes >= std::min<std::uint64_t>(byteCount, record.size) && !file.writeFailed();
+    return out;
+}
+
 std::optional<std::uint64_t> CarvedStartSector(ScanEngine& engine, const FoundEntryRecord& record)
 {
     return camera_clip::CarvedStartSector(engine, record);

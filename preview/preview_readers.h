@@ -90,6 +90,15 @@ Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t 
 Extraction ExtractNtfs(NTFileSys& engine, const EntryCopy& entry, std::uint64_t byteCount,
                        std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
 
+// A file of a CD or DVD, read through the CD/DVD scanner in the form of its
+// recovered copy (ScanEngine::StreamRecoveredFile): a data file's bytes, an
+// audio track as a WAV file whose header names the whole track followed by at
+// most `byteCount` bytes of its frames. The preview file takes the name of
+// the recovered copy ("Track 1.wav"). Sectors that stay unreadable are zeros
+// and counted; a stop ends the copy between reads.
+Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                          std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
+
 // The size of one chunk of a carved NTFS entry.
 constexpr std::uint64_t kNtfsCarvedChunkBytes = 8u * 1024 * 1024;
 

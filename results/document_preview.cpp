@@ -59,6 +59,8 @@ QString ScanResults::ExtractForPreview(const FoundEntrySnapshot& entry, std::uin
         return ExtractPreviewFileNtfs(entry, byteCount, name, keepPane);
     case kFamilyExt:
         return ExtractPreviewFileExt(entry, byteCount, name, keepPane);
+    case kFamilyOptical:
+        return ExtractPreviewFileOptical(entry, byteCount, name, keepPane);
     default:
         // The readers of the other families are not part of this window yet.
         return {};

@@ -128,6 +128,9 @@ QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, 
         case kFamilyExt:
             result = ExtractPreviewFileExt(entry, count, name, false);
             break;
+        case kFamilyOptical:
+            result = ExtractPreviewFileOptical(entry, count, name, false);
+            break;
         default:
             // The readers of the other families are not part of this window yet.
             break;
@@ -188,6 +191,18 @@ QString PreviewExtraction::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entr
         if (!engine)
             return preview::Extraction{};
         return preview::ExtractNtfs(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
+    });
+}
+
+QString PreviewExtraction::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                                     const QString& name, bool keepPane)
+{
+    return inFrame(true, keepPane, [&] {
+        ScanEngine* engine = m_actions.engineForFamily(kFamilyOptical);
+        if (!engine)
+            return preview::Extraction{};
+        return preview::ExtractOptical(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter,
+                                       m_hooks);
     });
 }
 

@@ -89,6 +89,12 @@ QString ScanResults::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std
     return m_previewExtraction->ExtractPreviewFileNtfs(entry, byteCount, name, keepPane);
 }
 
+QString ScanResults::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                               const QString& name, bool keepPane)
+{
+    return m_previewExtraction->ExtractPreviewFileOptical(entry, byteCount, name, keepPane);
+}
+
 QString ScanResults::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
                                               bool keepPane)
 {

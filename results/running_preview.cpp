@@ -57,8 +57,12 @@ QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
         if (ScanEngine* engine = engineOf(kFamilyExt))
             out = preview::ExtractExt(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
         break;
+    case kScannerOptical:
+        if (ScanEngine* engine = engineOf(kFamilyOptical))
+            out = preview::ExtractOptical(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
+        break;
     default:
-        // Optical and HFS sources have no reader here yet.
+        // HFS sources have no reader here yet.
         break;
     }
     if (!out.created) {

@@ -2,6 +2,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "platform/block_device.h"
 #include "saving/mount_table.h"
 
@@ -201,6 +202,9 @@ QStringList SourceBackingPaths(const DriveListNode* node, const GlobalApp& app)
                 add(diskPath(m.disk));
     if ((app.drives.OpticalSource || (node && node->kind == kOpticalDrive)) && app.drives.OpticalDeviceHandle)
         add(app.drives.OpticalDeviceHandle->path());
+    // The chosen optical drive's own device (/dev/srN).
+    if (app.drives.OpticalSource && app.drives.OpticalDriveInfo && app.drives.OpticalDriveInfo->CurrentNode)
+        add(app.drives.OpticalDriveInfo->CurrentNode->DevicePath);
     return paths;
 }
 

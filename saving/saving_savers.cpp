@@ -8,6 +8,7 @@
 #include "engines/common/camera_clip.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/unit_walk.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "saving/file_times.h"
 #include "saving/output_folder.h"
@@ -30,6 +31,7 @@ struct FileJob {
     FoundEntryHandle* handle;
     EntryFields e;
     QString name;          // as found
+    QString savedName;     // the name the copy takes, when not the found one
     QString outName;       // file name in the folder, or entry path in the single archive
     QString shownName;     // for the questions and the summary
     int fd = -1;
@@ -73,7 +75,7 @@ struct FileJob {
         Q_EMIT t.SetProgressMsg3(QSavingFilesThread::tr("File") + QStringLiteral(": ") + name);
         auto& choice = t.m_app.saving.FileExistsChoice;
         choice[FileExistsChoice::Skip] = 0;
-        const QString safe = t.outputName(name, e.id);
+        const QString safe = t.outputName(savedName.isEmpty() ? name : savedName, e.id);
         const std::optional<QDateTime> modified = RecoveredModifyTime(e, t.m_family);
         QString error;
 
@@ -376,6 +378,38 @@ bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDel
     if ((job.e.flags & kEntryCarved) && job.e.extraKind == kExtraPreviewRegion)
         SavePreviewRegion(handle, engine);
     return saved;
+}
+
+bool QSavingFilesThread::SaveOpticalFile(FoundEntryHandle* handle)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    const engines::EngineRow* row = engines::rowForFamily(kFamilyOptical);
+    ScanEngine* engine = row && row->engine ? row->engine() : nullptr;
+    if (!engine) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("the CD/DVD drive is not open"));
+        return false;
+    }
+    FoundEntryRecord record = m_store->entryRecord(handle);
+    FileJob job(*this, handle);
+    job.savedName = engine->RecoveredFileName(record, job.name);
+    // The per-file bar counts sectors (2,352 bytes for an audio track).
+    const std::uint64_t sectorBytes = (record.attributes & 0x40) ? 2352 : 2048;
+    const std::uint64_t sectors = (record.size + sectorBytes - 1) / sectorBytes;
+    // A file skipped at a name conflict stays marked.
+    if (job.begin(static_cast<ulong>(std::min<std::uint64_t>(sectors, 0xFFFFFFFFu))) != FileJob::Start::Ok)
+        return false;
+    const FileDataStatus status = engine->StreamRecoveredFile(
+        record, record.size, [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); },
+        [&job](std::uint64_t sector) { return job.readError(sector); });
+    if (!job.stoppedNow && !job.writeFailed && !job.abandoned) {
+        if (!status.found)
+            job.incomplete = true;
+        else if (status.failedReads && !job.readFailed)
+            job.readError(std::nullopt);
+        job.incomplete = job.incomplete || status.missingRuns;
+    }
+    return job.finish();
 }
 
 bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool, ScanEngine* engine)

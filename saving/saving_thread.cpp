@@ -430,6 +430,8 @@ bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
         return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
     if (hfs && (e.flags & kEntryCarved))
         return SaveSectorRun(h);
+    if (m_family == kFamilyOptical)
+        return SaveOpticalFile(h);
     // Every family with an engine row is read through its engine.
     if (const engines::EngineRow* row = engines::rowForFamily(m_family)) {
         ScanEngine* engine = row->engine ? row->engine() : nullptr;

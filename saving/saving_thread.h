@@ -123,6 +123,10 @@ private:
     // a unit that fails is read again sector by sector, and what stays
     // unreadable is written as zeros and makes the file incomplete.
     bool SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine, SkippedFile skipped);
+    // A file of a CD or DVD, in the form the CD/DVD scanner gives its
+    // recovered copy (an audio track as "<name>.wav"); every sector that
+    // stays unreadable is zeros and brings the read-error question.
+    bool SaveOpticalFile(FoundEntryHandle* handle);
     // An NTFS record that a FAT, exFAT or ext deep scan met, read through
     // that scan's engine.
     bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);

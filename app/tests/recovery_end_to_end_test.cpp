@@ -16,10 +16,13 @@
 // and fails the test.
 #include "results/tests/scan_window_fixture.h"
 
+#include "core/drive_reload.h"
+#include "core/optical_drives.h"
 #include "pages/drive_buttons.h"
 #include "pages/drive_list_window.h"
 #include "pages/home_page_hook.h"
 #include "pages/main_window.h"
+#include "pages/optical_drives.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"
@@ -35,6 +38,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTextEdit>
 #include <QTimer>
@@ -519,5 +523,87 @@ TEST_F(RecoveryEndToEndTest, ExtPartitionFromTheHomePagePlain)
     const QString plain = outputs.filePath(QStringLiteral("ext-plain"));
     recover(w, plain, DialogAnswers::Output::Plain);
     expectPlainCopies(plain, extFiles);
+    expectNothingMarked(w);
+}
+
+// A disc in the emulated optical drive: its button on the location page,
+// the scan, everything marked and recovered plain, byte-identical.
+TEST_F(RecoveryEndToEndTest, OpticalDiscFromTheHomePagePlain)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const FileMap discFiles = {{QStringLiteral("readme.txt"), content(700, 21)},
+                               {QStringLiteral("Photos/beach.jpg"), content(70000, 22)},
+                               {QStringLiteral("Photos/Holiday 2009/letter.txt"), content(5000, 23)}};
+    const QString tree = path(QStringLiteral("disc-tree"));
+    for (const auto& [name, data] : discFiles) {
+        QDir().mkpath(QFileInfo(tree + u'/' + name).path());
+        ASSERT_TRUE(testutil::writeFile(tree + u'/' + name, data));
+    }
+    const QString iso = path(QStringLiteral("disc.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"), {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-V"),
+                                                            QStringLiteral("HOLIDAY"), QStringLiteral("-o"), iso, tree},
+                            &log),
+              0)
+        << log.constData();
+
+    GlobalApp& app = GlobalAppInstance();
+    const OpticalDriveSource previousSource = opticalDriveSource();
+    opticalDriveSource() = emulatedOpticalDriveSource({iso});
+    driveReloadHooks().renewOpticalDrives = [] {
+        auto info = std::make_shared<CCDInfo>();
+        info->EnumerateOpticalDrives();
+        return info;
+    };
+    const pages::OpticalDriveLister previousLister = pages::setOpticalDriveLister(&pages::collectorOpticalDrives);
+    auto restore = qScopeGuard([&] {
+        pages::setOpticalDriveLister(previousLister);
+        driveReloadHooks().renewOpticalDrives = {};
+        opticalDriveSource() = previousSource;
+        app.drives.OpticalSource = 0;
+    });
+
+    MainWindow* home = startProgram();
+    ASSERT_TRUE(home && home->isVisible());
+    InstallReloadedDriveList(app, BuildReloadedDriveList());
+    home->NextButton->click();
+    DriveListWindow* location = app.pages.DriveListInstance;
+    ASSERT_NE(location, nullptr);
+    ASSERT_TRUE(waitFor([&] { return location->isVisible() && !home->isVisible(); }));
+    CustomDriveButton* disc = nullptr;
+    for (CustomDriveButton* b : location->driveButtons())
+        if (b->IsOptical)
+            disc = b;
+    ASSERT_NE(disc, nullptr) << "no button for the emulated drive";
+    disc->click();
+    ASSERT_EQ(app.drives.OpticalSource, 1);
+    location->ScanButton->click();
+    ScanResults* w = app.pages.ResultWindow.get();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return app.scan.FoundFileCount.load() >= 2 * discFiles.size() && !w->scanRunning(); }));
+    QCoreApplication::processEvents();
+    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+    if (!w->RecoverButton->isEnabled() || app.scan.MarkedFileCount.load() == 0) {
+        QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        root->setCheckState(0, Qt::Checked);
+        Q_EMIT w->leftTree->itemClicked(root, 0);
+    }
+    const QString plain = outputs.filePath(QStringLiteral("disc-plain"));
+    recover(w, plain, DialogAnswers::Output::Plain);
+    // The files of the ISO 9660 and the Rock Ridge volume, the latter under
+    // the names put in.
+    const QSet<QString> recovered = filesBelow(plain);
+    for (const auto& [name, data] : discFiles) {
+        int copies = 0;
+        for (const QString& p : recovered) {
+            if (!p.endsWith(u'/' + name))
+                continue;
+            ++copies;
+            EXPECT_EQ(testutil::readFile(plain + u'/' + p), data) << p.toStdString();
+        }
+        EXPECT_EQ(copies, 1) << name.toStdString();
+    }
+    EXPECT_EQ(recovered.size() - metadataFiles(recovered, QString()).size(), 2 * discFiles.size());
     expectNothingMarked(w);
 }

@@ -13,6 +13,7 @@
 // removed after each run. Each measurement is the best of three runs from
 // a warm page cache.
 #include "bench/common/bench_tools.h"
+#include "bench/common/saving_pass.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/ext/linux_file_sys.h"
@@ -115,49 +116,6 @@ bool scanIntoStore(const QString& image, LinuxFileSys& engine)
     return !app.scan.StopRequested;
 }
 
-// One saving pass of every file into `destination`, in seconds; -1 when a
-// file failed.
-double timeSavingPass(const QString& destination, std::uint32_t& saved)
-{
-    GlobalApp& app = GlobalAppInstance();
-    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
-    store->flushPending();
-    store->takeTreeBatches();
-    app.ui.ResultViewMode = 1;
-    std::uint32_t files = 0;
-    std::uint64_t bytes = 0;
-    store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
-        h->record.treeMark = kMarked;
-        if (!h->record.isFolder()) {
-            ++files;
-            bytes += h->record.size;
-        }
-    });
-    app.scan.MarkedFileCount = files;
-    app.scan.MarkedBytes = bytes;
-    SaveRequest request;
-    request.Destination = destination;
-    request.DeletedFilesFilter = 1;
-    request.FirstEntry = store->handle(store->resultRootNode());
-    request.ItemCount = files;
-    DefaultSavingAnswers answers;
-    QSavingFilesThread thread(app);
-    thread.setQuestions(&answers);
-    QObject::connect(&thread, &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    QElapsedTimer t;
-    t.start();
-    thread.SetRequest(request);
-    QCoreApplication::exec();
-    thread.wait();
-    const double s = t.nsecsElapsed() / 1e9;
-    const SavingSummary summary = thread.summary();
-    saved = summary.saved;
-    for (const QString& line : summary.failed)
-        std::fprintf(stderr, "ext-save: failed: %s\n", qPrintable(line));
-    return summary.failed.isEmpty() ? s : -1;
-}
-
 template <typename Run> double best(const QString& out, Run run)
 {
     double result = -1;
@@ -199,7 +157,7 @@ int main(int argc, char** argv)
     }
     const QString out = outRoot + QStringLiteral("/out");
     std::uint32_t saved = 0;
-    const double ours = best(out, [&] { return timeSavingPass(out, saved); });
+    const double ours = best(out, [&] { return bench::timeSavingPass(out, "ext-save", saved); });
     const double rdump = best(out, [&] {
         return bench::timeTool(bench::toolPath(QStringLiteral("debugfs")), {QStringLiteral("-R"), QStringLiteral("rdump / %1").arg(out), image});
     });

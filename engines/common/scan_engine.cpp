@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
 
 ScanEngine::~ScanEngine() = default;
@@ -15,6 +17,38 @@ ScanEngine::~ScanEngine() = default;
 FileDataStatus ScanEngine::StreamFoundFile(FoundEntryRecord&, const DataWriter&)
 {
     return {};
+}
+
+FileDataStatus ScanEngine::StreamCut(std::uint64_t byteCount, const DataWriter& write,
+                                     const std::function<FileDataStatus(const DataWriter&)>& stream)
+{
+    std::uint64_t left = byteCount;
+    bool cut = false;
+    FileDataStatus st = stream([&](const std::uint8_t* data, std::size_t bytes) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bytes));
+        if (n > 0 && !write(data, n))
+            return false;
+        left -= n;
+        cut = left == 0;
+        return !cut;
+    });
+    // Ended by the cut, not by the writer.
+    if (cut) {
+        st.aborted = false;
+        st.bytes = byteCount;
+    }
+    return st;
+}
+
+FileDataStatus ScanEngine::StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
+                                               const DataWriter& write, const UnreadableSector&)
+{
+    return StreamCut(byteCount, write, [&](const DataWriter& cutWrite) { return StreamFoundFile(entry, cutWrite); });
+}
+
+QString ScanEngine::RecoveredFileName(const FoundEntryRecord&, const QString& name) const
+{
+    return name;
 }
 
 FileUnits ScanEngine::GetFileUnits(FoundEntryRecord&, bool)

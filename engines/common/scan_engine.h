@@ -117,6 +117,27 @@ public:
     using DataWriter = std::function<bool(const std::uint8_t* data, std::size_t bytes)>;
     virtual FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write);
 
+    // Told of a sector that stayed unreadable (its bytes go on as zeros);
+    // false ends the read.
+    using UnreadableSector = std::function<bool(std::uint64_t sector)>;
+    // Reads a found file back in the form its recovered copy takes, the
+    // form's own bytes (a header) included, with at most `byteCount` bytes of
+    // the file's data, and tells `unreadable` (when set) of every sector that
+    // stays unreadable. The default is StreamFoundFile cut at `byteCount`.
+    virtual FileDataStatus StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
+                                               const DataWriter& write, const UnreadableSector& unreadable);
+    // The name a recovered copy takes; the found name by default.
+    virtual QString RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const;
+
+protected:
+    // Runs `stream` with a writer that hands at most `byteCount` bytes on
+    // to `write` and ends the stream there (an end by the cut is not an
+    // abort).
+    static FileDataStatus StreamCut(std::uint64_t byteCount, const DataWriter& write,
+                                    const std::function<FileDataStatus(const DataWriter&)>& stream);
+
+public:
+
     // Where a found file's data lies, by this engine's rule for the entry
     // (`parentDeleted`: the entry lies in a deleted folder). The default
     // hands every file to StreamFoundFile.

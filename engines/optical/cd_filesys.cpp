@@ -14,6 +14,8 @@ using namespace iso;
 namespace {
 
 constexpr std::uint32_t kS = iso::kSectorBytes;
+// A CD-DA frame.
+constexpr std::uint32_t kAudioFrame = 2352;
 
 const char* const kReadError = "Disk Read Error on sector no ";
 
@@ -895,14 +897,42 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
 
 FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
+    return streamFile(entry, write, {});
+}
+
+bool CDFilesys::readFileSectors(const SectorRead& read, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer,
+                                std::uint32_t unit, std::size_t bytes, FileDataStatus& st,
+                                const UnreadableSector& unreadable)
+{
+    if (read(lba, count, buffer))
+        return true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* sector = buffer + std::size_t{i} * unit;
+        if (count > 1 && read(lba + i, 1, sector))
+            continue;
+        std::memset(sector, 0, unit);
+        const std::size_t at = std::size_t{i} * unit;
+        if (at >= bytes)
+            continue;
+        ++st.failedReads;
+        st.failedBytes += std::min<std::size_t>(unit, bytes - at);
+        if (unreadable && !unreadable(lba + i))
+            return false;
+    }
+    return true;
+}
+
+FileDataStatus CDFilesys::streamFile(FoundEntryRecord& entry, const DataWriter& write,
+                                     const UnreadableSector& unreadable)
+{
     FileDataStatus st;
     if (!m_reader || entry.isFolder())
         return st;
     st.found = true;
     if ((entry.kindBits & 0x0F) == 3 && entry.cameraCode != 60)
-        return streamUdfFile(entry, write);
+        return streamUdfFile(entry, write, unreadable);
     if (entry.attributes & 0x40)
-        return streamAudioTrack(entry, write);
+        return streamAudioTrack(entry, write, unreadable);
     const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
     const std::uint32_t unit = optical::bufferUnit(format);
     // An HFS file may start inside its first sector.
@@ -910,15 +940,17 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
     std::uint64_t left = entry.size + skip;
     std::uint32_t lba = static_cast<std::uint32_t>(entry.startLocation);
     std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * unit);
+    const SectorRead read = [this, format](std::uint32_t at, std::uint32_t n, std::uint8_t* b) {
+        return ReadThroughFile ? m_reader->ReadOpticalSectorsFile(at, n, b, format, ReadMethod)
+                               : m_reader->ReadOpticalSectors(at, n, b, format, 1);
+    };
     while (left > 0) {
         const std::uint32_t count = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(optical::kMaxSectorsPerCommand, (left + unit - 1) / unit));
-        bool ok = ReadThroughFile ? m_reader->ReadOpticalSectorsFile(lba, count, buf.data(), format, ReadMethod)
-                                  : m_reader->ReadOpticalSectors(lba, count, buf.data(), format, 1);
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{count} * unit));
-        if (!ok) {
-            ++st.failedReads;
-            st.failedBytes += n - skip;
+        if (!readFileSectors(read, lba, count, buf.data(), unit, n, st, unreadable)) {
+            st.aborted = true;
+            return st;
         }
         if (!write(buf.data() + skip, n - skip)) {
             st.aborted = true;
@@ -932,7 +964,32 @@ FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWri
     return st;
 }
 
-FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWriter& write)
+FileDataStatus CDFilesys::StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
+                                              const DataWriter& write, const UnreadableSector& unreadable)
+{
+    if ((entry.attributes & 0x40) && !entry.isFolder() && m_reader) {
+        // The header names the whole track, also when less data is asked for.
+        const std::uint64_t frames = (entry.size + kAudioFrame - 1) / kAudioFrame;
+        const auto header = optical::MakeWavHeader(
+            44100, 16, 2, static_cast<std::uint32_t>(std::min<std::uint64_t>(frames * kAudioFrame, 0xFFFFFFFFu - 36)));
+        if (!write(header.data(), header.size())) {
+            FileDataStatus st;
+            st.found = true;
+            st.aborted = true;
+            return st;
+        }
+    }
+    return StreamCut(byteCount, write,
+                     [&](const DataWriter& cutWrite) { return streamFile(entry, cutWrite, unreadable); });
+}
+
+QString CDFilesys::RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const
+{
+    return (entry.attributes & 0x40) && !entry.isFolder() ? name + QStringLiteral(".wav") : name;
+}
+
+FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWriter& write,
+                                        const UnreadableSector& unreadable)
 {
     FileDataStatus st;
     st.found = true;
@@ -946,12 +1003,19 @@ FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWrite
         if (!ok || bytes < entry.size) {
             ++st.failedReads;
             st.failedBytes += entry.size - bytes;
+            if (unreadable && !unreadable(start)) {
+                st.aborted = true;
+                return st;
+            }
         }
-        if (!write(buf.data(), bytes)) {
+        // What the entry could not give is zeros (it holds one sector at most).
+        const std::size_t whole = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, kS));
+        std::memset(buf.data() + bytes, 0, whole - std::min(bytes, whole));
+        if (!write(buf.data(), std::max(bytes, whole))) {
             st.aborted = true;
             return st;
         }
-        st.bytes += bytes;
+        st.bytes += std::max(bytes, whole);
         return st;
     }
     const std::vector<std::uint32_t> sectors =
@@ -962,11 +1026,11 @@ FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWrite
         std::uint32_t n = 1;
         while (i + n < sectors.size() && n < optical::kMaxSectorsPerCommand && sectors[i + n] == sectors[i] + n)
             ++n;
-        const bool ok = ReadSectors(sectors[i], n, buf.data());
         const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{n} * kS));
-        if (!ok) {
-            ++st.failedReads;
-            st.failedBytes += bytes;
+        if (!readFileSectors([this](std::uint32_t at, std::uint32_t c, std::uint8_t* b) { return ReadSectors(at, c, b); },
+                             sectors[i], n, buf.data(), kS, bytes, st, unreadable)) {
+            st.aborted = true;
+            return st;
         }
         if (!write(buf.data(), bytes)) {
             st.aborted = true;

@@ -105,6 +105,12 @@ public:
     QString fileSystemName() const override { return QStringLiteral("CD/DVD"); }
     // Reads a found file's sectors from its start location, in runs.
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // A recovered copy: a data file's own bytes; an audio track as a WAV
+    // file (the 44-byte header for the whole track, 44.1 kHz, 16 bits,
+    // stereo, then its frames), its name followed by ".wav".
+    FileDataStatus StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount, const DataWriter& write,
+                                       const UnreadableSector& unreadable) override;
+    QString RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const override;
 
     // The drive to scan: the collector's current node, read through
     // `device` (opened from the collector when null). Used by tests and by
@@ -215,10 +221,22 @@ private:
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;
     bool readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    // A found file's data; every read that fails is read again one sector
+    // at a time, and a sector that still fails is zeros, counted in the
+    // status and told to `unreadable`.
+    FileDataStatus streamFile(FoundEntryRecord& entry, const DataWriter& write, const UnreadableSector& unreadable);
     // A UDF file: its data embedded in its entry, or in its extents.
-    FileDataStatus streamUdfFile(FoundEntryRecord& entry, const DataWriter& write);
+    FileDataStatus streamUdfFile(FoundEntryRecord& entry, const DataWriter& write, const UnreadableSector& unreadable);
     // An audio track: its CD-DA frames, 2,352 bytes each.
-    FileDataStatus streamAudioTrack(FoundEntryRecord& entry, const DataWriter& write);
+    FileDataStatus streamAudioTrack(FoundEntryRecord& entry, const DataWriter& write,
+                                    const UnreadableSector& unreadable);
+    // Reads `count` sectors of `unit` bytes from `lba` with `read`, of which
+    // `bytes` are used; a failed read as described at streamFile. False when
+    // `unreadable` ended the read.
+    using SectorRead = std::function<bool(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)>;
+    static bool readFileSectors(const SectorRead& read, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer,
+                                std::uint32_t unit, std::size_t bytes, FileDataStatus& st,
+                                const UnreadableSector& unreadable);
     std::uint32_t cutSectors(std::uint32_t extent, std::uint64_t bytes) const;
     void readBootRecord(ScanSession& s);
     QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;

@@ -604,7 +604,8 @@ void CDFilesys::ListAudioTracksFromSession(std::uint8_t range, std::uint32_t fir
     }
 }
 
-FileDataStatus CDFilesys::streamAudioTrack(FoundEntryRecord& entry, const DataWriter& write)
+FileDataStatus CDFilesys::streamAudioTrack(FoundEntryRecord& entry, const DataWriter& write,
+                                           const UnreadableSector& unreadable)
 {
     FileDataStatus st;
     st.found = true;
@@ -614,13 +615,14 @@ FileDataStatus CDFilesys::streamAudioTrack(FoundEntryRecord& entry, const DataWr
     while (left > 0) {
         const auto count = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(optical::kMaxSectorsPerCommand, (left + kAudioFrame - 1) / kAudioFrame));
-        std::fill(buf.begin(), buf.end(), 0);
         // Audio frames come from the drive only, never from a disc copy.
-        const bool ok = !ReadThroughFile && m_reader->ReadRawAudioSectors(lba, count, buf.data());
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{count} * kAudioFrame));
-        if (!ok) {
-            ++st.failedReads;
-            st.failedBytes += n;
+        const SectorRead read = [this](std::uint32_t at, std::uint32_t c, std::uint8_t* b) {
+            return !ReadThroughFile && m_reader->ReadRawAudioSectors(at, c, b);
+        };
+        if (!readFileSectors(read, lba, count, buf.data(), kAudioFrame, n, st, unreadable)) {
+            st.aborted = true;
+            return st;
         }
         if (!write(buf.data(), n)) {
             st.aborted = true;

@@ -5,8 +5,15 @@
 
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
+#include "platform/settings_store.h"
+#include "preview/preview_images.h"
+#include "results/preview_thread.h"
 
+#include <QImageReader>
 #include <QRegularExpression>
+#include <atomic>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -68,7 +75,13 @@ protected:
         testutil::writeFile(src + QStringLiteral("/Pictures/portrait.JPG"), QByteArray(3000, 'p'));
         testutil::writeFile(src + QStringLiteral("/Letters/To the bank.txt"), QByteArray(700, 't'));
         testutil::writeFile(src + QStringLiteral("/readme.txt"), "hello\n");
-        const QString image = path(QStringLiteral("disc.iso"));
+        return makeIso(src, QStringLiteral("disc.iso"));
+    }
+
+    // A Rock Ridge disc of the tree `src` named PHOTOS, by xorriso.
+    QString makeIso(const QString& src, const QString& name)
+    {
+        const QString image = path(name);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
                                 {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
@@ -188,4 +201,105 @@ TEST_F(OpticalScanWindowTest, AStopKeepsWhatWasFound)
     EXPECT_GT(GlobalAppInstance().store.FoundEntries->size(), 0u) << "what was found stays";
     EXPECT_GT(w->leftTree->topLevelItemCount(), 0);
     EXPECT_EQ(s.StopRequested.load(), 0);
+}
+
+// A JPEG of a disc, by ImageMagick, with the other files of makeDisc.
+class OpticalPreviewTest : public OpticalScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpticalScanWindowTest::SetUp();
+        platform::settings().setProductValue(QStringLiteral("PreviewCount"), 1);
+        platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
+    }
+
+    QString makePhotoDisc()
+    {
+        const QString src = path(QStringLiteral("photos"));
+        QDir().mkpath(src + QStringLiteral("/Pictures"));
+        testutil::writeFile(src + QStringLiteral("/first.txt"), "listed before the photos\n");
+        for (int i = 0; i < 6; ++i) {
+            const QString file = src + QStringLiteral("/Pictures/photo%1.jpg").arg(i);
+            QByteArray out;
+            EXPECT_EQ(testutil::run(QStringLiteral("convert"),
+                                    {QStringLiteral("-size"), QStringLiteral("%1x200").arg(300 + i),
+                                     QStringLiteral("gradient:#d03020-#2040c0"), file},
+                                    &out),
+                      0)
+                << out.constData();
+            originals << file;
+        }
+        return makeIso(src, QStringLiteral("photos.iso"));
+    }
+
+    QStringList originals;
+};
+
+TEST_F(OpticalPreviewTest, APictureSelectedInTheListIsShownFromTheDisc)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("convert");
+    chooseDisc(makePhotoDisc());
+    ScanResults* w = newOpticalWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    // The Rock Ridge volume's folder (the ISO volume names it "PICTURES").
+    QTreeWidgetItem* folder = nullptr;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Pictures"))
+            folder = *it;
+    ASSERT_NE(folder, nullptr);
+    w->FillTreeFileList(folder);
+    ASSERT_TRUE(waitForListFill(w));
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+        if (w->fileList->topLevelItem(i)->text(0) == QStringLiteral("photo3.jpg"))
+            row = w->fileList->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    w->fileList->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+    QImageReader reader(originals[3]);
+    const QImage expected = QPixmap::fromImage(preview::PreviewSizeLimit(reader.read(), 1.0))
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    const QImage got = w->previewLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(got.isNull());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+TEST_F(OpticalPreviewTest, PhotosAreShownWhileTheDiscIsScanned)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("convert");
+    chooseDisc(makePhotoDisc());
+    ScanResults* w = newOpticalWindow();
+    // Every entry counts a second, so that every photo is due.
+    auto clock = std::make_shared<std::atomic<int>>(0);
+    GlobalAppInstance().store.FoundEntries->setClock([clock] { return clock->fetch_add(1000) % 3'000'000; });
+    std::mutex mutex;
+    std::set<int> modes;
+    QObject::connect(
+        GlobalAppInstance().store.FoundEntries.get(), &FoundEntryStore::previewRequested, w,
+        [&](const FoundEntrySnapshot&, int mode) {
+            std::lock_guard lock(mutex);
+            modes.insert(mode);
+        },
+        Qt::DirectConnection);
+    std::vector<QSize> received;
+    QObject::connect(
+        w->previewThread.get(), &QPreviewThread::SetPixmap, w, [&](const QImage& image) { received.push_back(image.size()); },
+        Qt::QueuedConnection);
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    ASSERT_TRUE(waitFor([&] { return !w->previewThread->previewRunning(); }));
+    w->previewThread->wait();
+    QCoreApplication::processEvents();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(modes, std::set<int>{kScannerOptical});
+    EXPECT_GE(w->previewThread->picturesSent(), 1u);
+    ASSERT_EQ(received.size(), w->previewThread->picturesSent());
+    for (const QSize& size : received)
+        EXPECT_EQ(size.height(), 200);
 }

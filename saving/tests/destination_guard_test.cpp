@@ -5,6 +5,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/optical_drives.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -111,6 +112,21 @@ TEST(DestinationGuard, AnImageUsedAsTheSectorSourceIsProtectedWhateverTheNode)
     EXPECT_TRUE(saving::DestinationOnSource(tmp.path(), &node, app));
     app.drives.ImageSourceActive = 0;
     app.drives.ImageFilePath.clear();
+}
+
+TEST(DestinationGuard, OpticalSourceProtectsTheChosenDrivesDevice)
+{
+    GlobalApp& app = GlobalAppInstance();
+    CCDInfo info;
+    auto drive = std::make_unique<OpticalDriveNode>();
+    drive->DevicePath = QStringLiteral("/dev/sr7");
+    info.CurrentNode = drive.get();
+    app.drives.OpticalDriveInfo = &info;
+    app.drives.OpticalSource = 1;
+    EXPECT_TRUE(saving::SourceBackingPaths(nullptr, app).contains(QStringLiteral("/dev/sr7")));
+    app.drives.OpticalSource = 0;
+    EXPECT_FALSE(saving::SourceBackingPaths(nullptr, app).contains(QStringLiteral("/dev/sr7")));
+    app.drives.OpticalDriveInfo = nullptr;
 }
 
 TEST(DestinationGuard, RelationsOfDevicesDecide)

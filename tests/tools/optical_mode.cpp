@@ -4,6 +4,9 @@
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/optical_recorder.h"
+#include "engines/registry/engine_table.h"
+#include "results/store/found_entry_store.h"
+#include "tests/tools/recover_mode.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +17,23 @@ namespace scanprobe {
 int opticalMode(const QStringList& args, std::FILE* out)
 {
     QString extractDir, image;
+    RecoverOptions recover;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--extract") && i + 1 < args.size())
             extractDir = args[++i];
+        else if (args[i] == QLatin1String("--recover") && i + 1 < args.size())
+            recover.destination = args[++i];
+        else if (args[i] == QLatin1String("--zip-all"))
+            recover.zipAll = true;
+        else if (args[i] == QLatin1String("--zip-each"))
+            recover.zipEach = true;
         else if (image.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             image = args[i];
         else
             return 2;
     }
-    if (image.isEmpty())
+    if (image.isEmpty() || (recover.zipAll && recover.zipEach) ||
+        ((recover.zipAll || recover.zipEach) && recover.destination.isEmpty()))
         return 2;
     if (!QFileInfo(image).isFile()) {
         std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
@@ -81,6 +92,21 @@ int opticalMode(const QStringList& args, std::FILE* out)
         }
     }
     std::fflush(out);
+    if (!recover.destination.isEmpty()) {
+        // A scan of its own into the found-entry store, saved by the saving
+        // thread through this scanner.
+        CDFilesys saved;
+        saved.setSink(FoundEntryStore::of(app).get());
+        saved.Init();
+        saved.SelectCurrentDrive(0);
+        saved.SearchCriticalInformation();
+        if (const engines::EngineRow* row = engines::rowForFamily(kFamilyOptical)) {
+            if (recoverFound(*row, saved, recover, out) != 0)
+                rc = 1;
+        } else {
+            rc = 1;
+        }
+    }
     app.drives.OpticalDriveInfo = nullptr;
     app.drives.OpticalSource = 0;
     return rc;

@@ -45,12 +45,13 @@
 //       --extract and the other scan options print for an image.
 //   scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]
 //       The lost-volume search over IMAGE (see search_mode.h).
-//   scanprobe --optical [--extract DIR] IMAGE
+//   scanprobe --optical [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents a disc image through the emulated optical drive, runs the
 //       data-disc scan to its end and prints one line per item as the scan
 //       does, the path starting at "Session N", with a sixth field holding
 //       the recording time's two numbers (hhmmss ddmmyyyy). --extract reads
-//       every file back through the scanner under DIR.
+//       every file back through the scanner under DIR; --recover saves
+//       every file through the saving thread as --recover does for volumes.
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -110,7 +111,7 @@ int usage()
                "       scanprobe --system-drives\n"
                "       scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
-               "       scanprobe --optical [--extract DIR] IMAGE\n"
+               "       scanprobe --optical [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE\n"
                "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);

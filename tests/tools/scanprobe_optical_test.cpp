@@ -137,3 +137,154 @@ TEST(ScanprobeOptical, ExtractWritesTheFilesOfHfsDiscs)
     expectExtracted(hybrid, dir.filePath(QStringLiteral("out-hybrid")), QStringLiteral("Session 1/Track 1/HYBRID [HFS]"),
                     files);
 }
+
+namespace {
+
+QStringList filesBelow(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// Saved paths below `root` that end with "/" + `relative`.
+QStringList copiesOf(const QStringList& saved, const QString& relative)
+{
+    QStringList out;
+    for (const QString& p : saved)
+        if (p.endsWith(u'/' + relative))
+            out << p;
+    return out;
+}
+
+// Runs scanprobe --optical --recover on `image` into `out` with `zip`
+// ("", "--zip-each" or "--zip-all") and checks that it saved without a
+// failure.
+void recover(const QString& image, const QString& out, const QString& zip)
+{
+    QDir().mkpath(out);
+    QStringList args{QStringLiteral("--optical"), QStringLiteral("--recover"), out};
+    if (!zip.isEmpty())
+        args << zip;
+    args << image;
+    QByteArray log;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), args, &log), 0) << log.constData();
+    EXPECT_TRUE(log.contains("\nfailed 0\n")) << log.constData();
+}
+
+// Every file of `expected` (relative path -> bytes) is saved at least once
+// below `out`, each copy with the same bytes: plain, in per-file archives,
+// in the single archive.
+void expectRecovered(const QString& image, const QString& out, const std::map<QString, QByteArray>& expected)
+{
+    recover(image, out + QStringLiteral("/plain"), {});
+    const QStringList plain = filesBelow(out + QStringLiteral("/plain"));
+    for (const auto& [relative, data] : expected) {
+        const QStringList copies = copiesOf(plain, relative);
+        EXPECT_FALSE(copies.isEmpty()) << relative.toStdString();
+        for (const QString& copy : copies)
+            EXPECT_EQ(testutil::readFile(out + QStringLiteral("/plain/") + copy), data) << copy.toStdString();
+    }
+    recover(image, out + QStringLiteral("/each"), QStringLiteral("--zip-each"));
+    const QStringList each = filesBelow(out + QStringLiteral("/each"));
+    for (const auto& [relative, data] : expected) {
+        const QStringList zips = copiesOf(each, relative + QStringLiteral(".zip"));
+        EXPECT_FALSE(zips.isEmpty()) << relative.toStdString();
+        for (const QString& zip : zips) {
+            QByteArray bytes;
+            EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), out + QStringLiteral("/each/") + zip,
+                                                              QFileInfo(relative).fileName()},
+                                    &bytes),
+                      0);
+            EXPECT_EQ(bytes, data) << zip.toStdString();
+        }
+    }
+    recover(image, out + QStringLiteral("/all"), QStringLiteral("--zip-all"));
+    const QString archive = out + QStringLiteral("/all/Recovered Data.zip");
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}, &listing), 0);
+    QStringList entries;
+    for (const QByteArray& line : listing.split('\n'))
+        entries << QString::fromUtf8(line);
+    for (const auto& [relative, data] : expected) {
+        const QStringList inside = copiesOf(entries, relative);
+        EXPECT_FALSE(inside.isEmpty()) << relative.toStdString();
+        for (const QString& entry : inside) {
+            QByteArray bytes;
+            EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry}, &bytes), 0);
+            EXPECT_EQ(bytes, data) << entry.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// --recover of a genisoimage disc with Joliet and Rock Ridge: what osirrox
+// extracts. The disc lies on another file system than the destination
+// (the drive's device, here the image, is protected).
+TEST(ScanprobeOptical, RecoverSavesTheFilesAsOsirroxExtractsThem)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("osirrox");
+    QDR_REQUIRE_TOOL("unzip");
+    QTemporaryDir dir;
+    QTemporaryDir discDir(QStringLiteral("/dev/shm/qdr-optical-recover-XXXXXX"));
+    ASSERT_TRUE(dir.isValid() && discDir.isValid());
+    const QString src = dir.filePath(QStringLiteral("src"));
+    std::map<QString, QByteArray> files;
+    files[QStringLiteral("letter.txt")] = hfsfixture::pattern(5000, 1);
+    files[QStringLiteral("Music/Live 2009/opening.flac")] = hfsfixture::pattern(700001, 2);
+    files[QStringLiteral("Music/notes.txt")] = hfsfixture::pattern(2049, 3);
+    ASSERT_TRUE(writeTree(src, files));
+    const QString image = discDir.filePath(QStringLiteral("jr.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"), {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"),
+                                                            QStringLiteral("-o"), image, src},
+                            &log),
+              0)
+        << log.constData();
+    const QString reference = dir.filePath(QStringLiteral("osirrox"));
+    ASSERT_EQ(testutil::run(QStringLiteral("osirrox"), {QStringLiteral("-indev"), QStringLiteral("stdio:") + image,
+                                                        QStringLiteral("-extract"), QStringLiteral("/"), reference},
+                            &log),
+              0)
+        << log.constData();
+    std::map<QString, QByteArray> extracted;
+    for (const QString& relative : filesBelow(reference))
+        extracted[relative] = testutil::readFile(reference + u'/' + relative);
+    ASSERT_EQ(extracted.size(), files.size());
+    expectRecovered(image, dir.filePath(QStringLiteral("out")), extracted);
+}
+
+TEST(ScanprobeOptical, RecoverSavesTheFilesOfUdfAndHfsDiscs)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("hformat");
+    QDR_REQUIRE_TOOL("hcopy");
+    QDR_REQUIRE_TOOL("unzip");
+    QTemporaryDir dir;
+    QTemporaryDir discDir(QStringLiteral("/dev/shm/qdr-optical-recover-XXXXXX"));
+    ASSERT_TRUE(dir.isValid() && discDir.isValid());
+    std::map<QString, QByteArray> files;
+    files[QStringLiteral("Letters/To Mother.txt")] = hfsfixture::pattern(3001, 7);
+    files[QStringLiteral("Photo.raw")] = hfsfixture::pattern(150000, 9);
+    files[QStringLiteral("tiny.txt")] = "kept in its entry\n";
+
+    const QString src = dir.filePath(QStringLiteral("src"));
+    ASSERT_TRUE(writeTree(src, files));
+    const QString udf = discDir.filePath(QStringLiteral("bridge.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-o"), udf, src}, &log),
+              0)
+        << log.constData();
+    expectRecovered(udf, dir.filePath(QStringLiteral("out-udf")), files);
+
+    const QByteArray volume = hfsfixture::makeHfsVolume(dir.path(), QStringLiteral("Letters"), 1600, files, nullptr);
+    const QString hfsDisc = discDir.filePath(QStringLiteral("hfs.img"));
+    ASSERT_TRUE(testutil::writeFile(hfsDisc, hfsfixture::withPartitionMap(volume, 67)));
+    expectRecovered(hfsDisc, dir.filePath(QStringLiteral("out-hfs")), files);
+}

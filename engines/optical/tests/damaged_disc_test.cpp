@@ -4,6 +4,7 @@
 // folder, then searched), and an audio disc of sox tones.
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/optical_recorder.h"
+#include "engines/optical/tests/sox_audio_disc.h"
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
@@ -245,41 +246,12 @@ TEST(AudioDisc, ThreeSoxTonesAreThreeTracks)
     QDR_REQUIRE_TOOL("sox");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // 3, 2 and 1 seconds of tone: 225, 150 and 75 frames.
-    QByteArray image;
-    std::vector<QByteArray> pcm;
-    std::vector<platform::EmulatedTrack> tracks;
-    for (int t = 1; t <= 3; ++t) {
-        const QString raw = dir.filePath(QStringLiteral("t%1.raw").arg(t));
-        QByteArray log;
-        ASSERT_EQ(testutil::run(QStringLiteral("sox"),
-                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                                 QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
-                                 QStringLiteral("signed"), raw, QStringLiteral("synth"), QString::number(4 - t),
-                                 QStringLiteral("sine"), QString::number(220 * t)},
-                                &log),
-                  0)
-            << log.constData();
-        pcm.push_back(testutil::readFile(raw));
-        ASSERT_EQ(pcm.back().size() % 2352, 0);
-        const auto frames = std::uint32_t(pcm.back().size() / 2352);
-        tracks.push_back(platform::emulatedTrack(1, std::uint32_t(image.size() / 2352), frames,
-                                                 platform::EmulatedFrame::Audio, 0));
-        image += pcm.back();
-    }
-    OpticalDriveSource source;
-    source.list = [] {
-        OpticalDriveSource::Drive d;
-        d.devicePath = QStringLiteral("/dev/sr-audio");
-        return std::vector<OpticalDriveSource::Drive>{d};
-    };
-    source.open = [image, tracks](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
-        platform::EmulatedDisc d;
-        d.imageData = image;
-        d.profile = 0x08;   // CD-ROM
-        d.tracks = tracks;
-        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
-    };
+    soxdisc::AudioDisc disc;
+    soxdisc::makeTones(dir.path(), disc);
+    if (HasFatalFailure())
+        return;
+    const std::vector<QByteArray>& pcm = disc.pcm;
+    OpticalDriveSource source = soxdisc::audioDriveSource(disc);
     opticalDriveSource() = std::move(source);
     CCDInfo info;
     info.EnumerateOpticalDrives();

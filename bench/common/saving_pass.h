@@ -1,0 +1,61 @@
+// One saving pass of everything the found-entry store holds, timed, for the
+// benchmarks that save (header only: its users link the saving library).
+#pragma once
+
+#include "core/global_app.h"
+#include "results/store/found_entry_store.h"
+#include "saving/saving_questions.h"
+#include "saving/saving_thread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace bench {
+
+// Marks every entry and saves it into `destination` through the saving
+// thread (this thread's event loop runs meanwhile); the time in seconds, -1
+// when a file failed (each failure printed after `label`). `saved` gets the
+// count of files saved.
+inline double timeSavingPass(const QString& destination, const char* label, std::uint32_t& saved)
+{
+    GlobalApp& app = GlobalAppInstance();
+    std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
+    store->flushPending();
+    store->takeTreeBatches();
+    app.ui.ResultViewMode = 1;
+    std::uint32_t files = 0;
+    std::uint64_t bytes = 0;
+    store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
+        h->record.treeMark = kMarked;
+        if (!h->record.isFolder()) {
+            ++files;
+            bytes += h->record.size;
+        }
+    });
+    app.scan.MarkedFileCount = files;
+    app.scan.MarkedBytes = bytes;
+    SaveRequest request;
+    request.Destination = destination;
+    request.DeletedFilesFilter = 1;
+    request.FirstEntry = store->handle(store->resultRootNode());
+    request.ItemCount = files;
+    DefaultSavingAnswers answers;
+    QSavingFilesThread thread(app);
+    thread.setQuestions(&answers);
+    QObject::connect(&thread, &QThread::finished, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QElapsedTimer t;
+    t.start();
+    thread.SetRequest(request);
+    QCoreApplication::exec();
+    thread.wait();
+    const double s = t.nsecsElapsed() / 1e9;
+    const SavingSummary summary = thread.summary();
+    saved = summary.saved;
+    for (const QString& line : summary.failed)
+        std::fprintf(stderr, "%s: failed: %s\n", label, qPrintable(line));
+    return summary.failed.isEmpty() ? s : -1;
+}
+
+} // namespace bench
