@@ -179,6 +179,7 @@ void MacFileSys::GatherCatalog()
     GatheredFiles.clear();
     TreeFolderIds.clear();
     HfsLostFoldersCreated = false;
+    m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
     const std::uint32_t nodeSize = CatalogNodeSize;
     if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
@@ -209,7 +210,6 @@ void MacFileSys::GatherCatalog()
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
     std::uint64_t done = 0;
 
-    m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
     m_gatherTotal = estimate;
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
@@ -301,10 +301,13 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     QString name = classic ? f.name : hfs::ShortenCatalogName(f.name);
     const qsizetype nul = name.indexOf(QChar(0));
     const QString testName = nul < 0 ? name.left(255) : name.left(std::min<qsizetype>(nul, 255));
-    if (m_gatherFilter) {
-        if (!IsWantedExtension(testName))
+    // A file the category filter drops is still kept, unlisted, when it
+    // may be the iNode of a kept link file.
+    bool listed = true;
+    if (m_gatherFilter && !IsWantedExtension(testName)) {
+        if (f.parentId != kPrivateDataFolder || classic)
             return;
-        WantedParentIds.insert(f.parentId, f.parentId);
+        listed = false;
     }
 
     FoundEntryRecord r;
@@ -318,7 +321,7 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     FileIdSet.insert(id, id);
     HfsNameMap.insert(id, id);
     // Held until the hard links are resolved (FinishGather).
-    GatheredFiles.push_back({std::move(r), std::move(name)});
+    GatheredFiles.push_back({std::move(r), std::move(name), listed});
     Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal)));
 }
 

@@ -139,6 +139,9 @@ public:
     struct GatheredFile {
         FoundEntryRecord record;
         QString name;
+        // False for an iNode the category filter dropped: it only gives its
+        // data to its link files.
+        bool listed = true;
     };
     // A request for copies of the source folder's children (folders and
     // files) under the target folder; `madeBy` is the request whose walk

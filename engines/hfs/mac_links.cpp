@@ -255,7 +255,8 @@ void MacFileSys::MarkWantedFolders()
 {
     // The parents the files have now (a link may have moved or copied them).
     for (const GatheredFile& g : GatheredFiles)
-        WantedParentIds.insert(g.record.parentId, g.record.parentId);
+        if (g.listed)
+            WantedParentIds.insert(g.record.parentId, g.record.parentId);
     for (auto it = WantedParentIds.cbegin(); it != WantedParentIds.cend(); ++it)
         if (it.key() != ReservedFolderId::kRootHfs)
             MarkAncestors(it.key());
@@ -270,6 +271,8 @@ void MacFileSys::ReportGatheredFiles()
     const auto estimate = static_cast<ulong>(GatheredFiles.size());
     Q_EMIT SetMaxProgressValue(estimate);
     for (GatheredFile& g : GatheredFiles) {
+        if (!g.listed)
+            continue;
         FileParentIds.append(g.record.parentId);
         FileIdSet.insert(g.record.id, g.record.id);
         ReportEntry(g.record, g.name, estimate);

@@ -99,6 +99,8 @@ protected:
     void TearDown() override { GlobalAppInstance().scan.RecoverAllTypes = 0; }
     void gather(const std::vector<FolderSpec>& folders, const std::vector<FileSpec>& files)
     {
+        // Starts the per-scan tables (the engine has no catalog to read).
+        engine->GatherCatalog();
         // The volume's root folder record and the private folder of the
         // file iNodes come first, as on disk.
         std::vector<FolderSpec> all = {{2, 1, u"volume"}, {18, 2, u"private"}};
@@ -240,5 +242,21 @@ TEST_F(HfsLinks, AFolderCycleWithoutLinksGoesUnderLostFolders)
     EXPECT_EQ(sink.listing(), (QStringList{QStringLiteral("Lost Folders/"), QStringLiteral("Lost Folders/y/"),
                                            QStringLiteral("Lost Folders/y/x/"), QStringLiteral("Lost Folders/y/z/"),
                                            QStringLiteral("Lost Folders/y/z/f.txt 1"), QStringLiteral("private/")}))
+        << sink.listing().join(u'|').toStdString();
+}
+
+TEST_F(HfsLinks, WithOnlyPhotosChosenALinkedPhotoStillGetsItsINodeData)
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.RecoverAllTypes = 0;
+    app.scan.RecoverPhotos = 1;
+    const RecoveryExtensionSet extensions = app.store.RecoveryExtensionList;
+    app.store.RecoveryExtensionList.append(QStringLiteral("JPG"));
+    gather({{30, 2, u"photos"}, {31, 2, u"texts"}},
+           {{77, 18, u"iNode77", 5000, 9}, {41, 30, u"p.jpg", 0, 0, 77}, {42, 31, u"t.txt", 3}});
+    app.scan.RecoverPhotos = 0;
+    app.store.RecoveryExtensionList = extensions;
+    // The iNode itself and the private folder are not listed.
+    EXPECT_EQ(sink.listing(), (QStringList{QStringLiteral("photos/"), QStringLiteral("photos/p.jpg 5000")}))
         << sink.listing().join(u'|').toStdString();
 }
