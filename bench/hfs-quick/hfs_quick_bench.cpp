@@ -11,9 +11,7 @@
 // run and kept for later runs. Each measurement is the best of three runs;
 // fls writes its listing to a pipe that is read and dropped, the engine its
 // entries to a sink that counts them.
-#include "bench/common/bench_tools.h"
-#include "core/global_app.h"
-#include "engines/hfs/mac_file_sys.h"
+#include "bench/common/hfs_bench_scan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,49 +22,15 @@ namespace {
 
 constexpr int kFolders = 100;
 
-class CountingSink : public FoundEntrySink {
-public:
-    std::uint64_t entries = 0;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord&, const QString&, int) override { ++entries; }
-    bool AddFolderEntry(FoundEntryRecord&, const QString&) override
-    {
-        ++entries;
-        return true;
-    }
-};
-
 // The best of three quick scans in seconds (-1 when the volume does not
 // open); `entries` gets the count of files and folders listed.
 double timeQuickScan(const QString& image, std::uint64_t& entries)
 {
-    GlobalApp& app = GlobalAppInstance();
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.fsFamily = kFamilyHfsPlus;
-    v.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    node.volume = v;
-    node.imagePath = image;
-    app.drives.setCurrentDrive(list, &node);
-    app.scan.QuickScanFlag = 1;
-    app.scan.DeepScanFlag = 0;
-    app.scan.RecoverAllTypes = 1;
-    const qint64 ms = bench::bestOfThreeMs([&] {
-        MacFileSys engine;
-        CountingSink sink;
-        engine.setSink(&sink);
-        app.scan.StopRequested = 0;
-        engine.Init();
-        engine.AttachSource(true);
-        if (!engine.OpenVolume())
-            return false;
+    return bench::timeHfsScan(image, [&](MacFileSys& engine, bench::CountingSink& sink) {
         engine.RunCatalogPasses();
         entries = sink.entries;
         return true;
     });
-    app.drives.setCurrentDrive(nullptr, nullptr);
-    return ms < 0 ? -1 : static_cast<double>(ms) / 1000;
 }
 
 double timeFls(const QString& image)

@@ -22,21 +22,8 @@ namespace {
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr std::int64_t kHfsEpochOffset = 2082844800;
 
-class RecordingSink : public FoundEntrySink {
+class RecordingSink : public hfstest::RecordingSink {
 public:
-    int roots = 0;
-    std::vector<std::pair<FoundEntryRecord, QString>> files;
-    std::vector<std::pair<FoundEntryRecord, QString>> folders;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override
-    {
-        (r.isFolder() ? folders : files).emplace_back(r, name);
-    }
-    bool AddFolderEntry(FoundEntryRecord& r, const QString& name) override
-    {
-        folders.emplace_back(r, name);
-        return true;
-    }
     // "/"-joined path of an entry from the root (id 2).
     QString pathOf(std::uint32_t parent, const QString& name) const
     {

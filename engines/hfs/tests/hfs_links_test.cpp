@@ -13,21 +13,8 @@ namespace {
 
 constexpr std::uint32_t kLostFolders = 0x7FFFFFFF;
 
-class TreeSink : public FoundEntrySink {
+class TreeSink : public hfstest::RecordingSink {
 public:
-    int roots = 0;
-    std::vector<std::pair<FoundEntryRecord, QString>> files;
-    std::vector<std::pair<FoundEntryRecord, QString>> folders;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override
-    {
-        (r.isFolder() ? folders : files).emplace_back(r, name);
-    }
-    bool AddFolderEntry(FoundEntryRecord& r, const QString& name) override
-    {
-        folders.emplace_back(r, name);
-        return true;
-    }
     // "/"-joined path from the root (id 2); folders end with "/". A parent
     // that is not listed before the entry shows as "?".
     QString pathOf(std::uint32_t parent, const QString& name, std::size_t before) const
