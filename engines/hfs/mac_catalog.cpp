@@ -109,7 +109,9 @@ void MacFileSys::ReleasePassData()
     HfsFolderById.clear();
     HfsChildFolders.clear();
     HfsFolderLinkOwner.clear();
+    HfsFolderLinkList.clear();
     GatheredFiles.clear();
+    GatheredFiles.shrink_to_fit();
     TreeFolderIds.clear();
     FolderNodes.clear();
     FolderNodes.shrink_to_fit();
@@ -211,6 +213,13 @@ void MacFileSys::GatherCatalog()
     std::uint64_t done = 0;
 
     m_gatherTotal = estimate;
+    // Room for the files the header's record count promises (bounded: the
+    // count is read from disk).
+    const auto expected = static_cast<qsizetype>(std::min<std::uint64_t>(estimate, 1u << 20));
+    GatheredFiles.reserve(static_cast<std::size_t>(expected));
+    FileIdSet.reserve(expected);
+    HfsSizesById.reserve(expected);
+    HfsDatesById.reserve(expected);
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
