@@ -209,4 +209,10 @@ constexpr std::size_t kMaxOpticalHfsFoundLeaves = 1u << 20;
 constexpr int kOpticalHfsReadAttempts = 6;
 constexpr std::uint32_t kMaxOpticalHfsNodeSizeProbes = 4096;
 constexpr std::size_t kMaxPathTableFinds = 4;
+// HFS+ hard links: the most folder copies made for further links of a
+// directory, per gathered folder and in all, and the most file copies made
+// for them.
+constexpr std::uint64_t kHfsLinkCopiesPerFolder = 64;
+constexpr std::uint64_t kMaxHfsLinkFolderCopies = 1ull << 22;
+constexpr std::uint64_t kMaxHfsLinkFileCopies = 1ull << 22;
 } // namespace limits

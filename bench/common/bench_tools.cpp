@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
@@ -309,4 +310,70 @@ bool makeFileTree(const QString& root, int folders, int files, const QString& fo
     return true;
 }
 
+namespace {
+
+std::uint32_t bigEndian(const char* p, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<std::uint8_t>(p[i]);
+    return v;
+}
+
+// Copies the Apple_HFS partition of an xorriso hybrid's partition map to `out`.
+bool cutHfsPartition(const QString& iso, const QString& out)
+{
+    QFile in(iso);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = in.read(64 * 4096);
+    if (head.size() < 4096)
+        return false;
+    const std::uint32_t block = bigEndian(head.constData() + 2, 2);
+    if (block < 512 || block > 4096)
+        return false;
+    for (std::uint32_t i = 1; i < 64 && (i + 1) * block <= static_cast<std::uint32_t>(head.size()); ++i) {
+        const char* e = head.constData() + i * block;
+        if (e[0] != 'P' || e[1] != 'M')
+            break;
+        if (std::memcmp(e + 48, "Apple_HFS", 9) != 0)
+            continue;
+        const std::uint64_t start = static_cast<std::uint64_t>(bigEndian(e + 8, 4)) * block;
+        std::uint64_t left = static_cast<std::uint64_t>(bigEndian(e + 12, 4)) * block;
+        QFile dst(out);
+        if (!in.seek(static_cast<qint64>(start)) || !dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        while (left > 0) {
+            const QByteArray chunk = in.read(static_cast<qint64>(std::min<std::uint64_t>(left, 8 << 20)));
+            if (chunk.isEmpty() || dst.write(chunk) != chunk.size())
+                return false;
+            left -= static_cast<std::uint64_t>(chunk.size());
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool makeHfsPlusImage(const QString& work, int folders, int files, QString& image)
+{
+    image = QDir(work).filePath(QStringLiteral("hfsplus-%1.img").arg(files));
+    if (QFileInfo::exists(image))
+        return true;
+    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
+    const QString iso = QDir(work).filePath(QStringLiteral("hybrid-%1.iso").arg(files));
+    if (!makeFileTree(tree, folders, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
+        return false;
+    const bool made = runTool(toolPath(QStringLiteral("xorriso")),
+                              {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                               QStringLiteral("-hfsplus"), QStringLiteral("-V"), QStringLiteral("BENCH"),
+                               QStringLiteral("-o"), iso, tree}) &&
+                      cutHfsPartition(iso, image);
+    QDir(tree).removeRecursively();
+    QFile::remove(iso);
+    return made;
+}
+
 } // namespace bench
+

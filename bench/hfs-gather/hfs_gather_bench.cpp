@@ -11,119 +11,29 @@
 // three runs, so both sides read from a warm page cache; fls writes its
 // listing to a pipe that is read and dropped, the engine its entries to a
 // sink that counts them.
-#include "bench/common/bench_tools.h"
-#include "core/byte_order.h"
-#include "core/global_app.h"
-#include "engines/hfs/mac_file_sys.h"
+#include "bench/common/hfs_bench_scan.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 constexpr int kFolders = 100;
 
-class CountingSink : public FoundEntrySink {
-public:
-    std::uint64_t entries = 0;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord&, const QString&, int) override { ++entries; }
-    bool AddFolderEntry(FoundEntryRecord&, const QString&) override
-    {
-        ++entries;
-        return true;
-    }
-};
-
-// Copies the Apple_HFS partition of the hybrid's partition map to `out`.
-bool cutHfsPartition(const QString& iso, const QString& out)
-{
-    QFile in(iso);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = in.read(64 * 4096);
-    if (head.size() < 4096)
-        return false;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(head.constData());
-    const std::uint32_t block = bytes::be16(p + 2);
-    if (block < 512 || block > 4096)
-        return false;
-    for (std::uint32_t i = 1; i < 64 && (i + 1) * block <= static_cast<std::uint32_t>(head.size()); ++i) {
-        const std::uint8_t* e = p + i * block;
-        if (e[0] != 'P' || e[1] != 'M')
-            break;
-        if (std::memcmp(e + 48, "Apple_HFS", 9) != 0)
-            continue;
-        const std::uint64_t start = static_cast<std::uint64_t>(bytes::be32(e + 8)) * block;
-        std::uint64_t left = static_cast<std::uint64_t>(bytes::be32(e + 12)) * block;
-        QFile dst(out);
-        if (!in.seek(static_cast<qint64>(start)) || !dst.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        while (left > 0) {
-            const QByteArray chunk = in.read(static_cast<qint64>(std::min<std::uint64_t>(left, 8 << 20)));
-            if (chunk.isEmpty() || dst.write(chunk) != chunk.size())
-                return false;
-            left -= static_cast<std::uint64_t>(chunk.size());
-        }
-        return true;
-    }
-    return false;
-}
-
-bool makeImage(const QString& work, int files, QString& image)
-{
-    image = QDir(work).filePath(QStringLiteral("hfsplus-%1.img").arg(files));
-    if (QFileInfo::exists(image))
-        return true;
-    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
-    const QString iso = QDir(work).filePath(QStringLiteral("hybrid-%1.iso").arg(files));
-    if (!bench::makeFileTree(tree, kFolders, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
-        return false;
-    const bool made = bench::runTool(bench::toolPath(QStringLiteral("xorriso")),
-                                     {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                                      QStringLiteral("-hfsplus"), QStringLiteral("-V"), QStringLiteral("BENCH"),
-                                      QStringLiteral("-o"), iso, tree}) &&
-                      cutHfsPartition(iso, image);
-    QDir(tree).removeRecursively();
-    QFile::remove(iso);
-    return made;
-}
-
-// The best of three gatherings, in seconds (-1 when the volume does not
-// open); `entries` gets the count of files and folders.
+// The best of three gatherings (with the files handed over), in seconds
+// (-1 when the volume does not open); `entries` gets the count of files and
+// folders.
 double timeGather(const QString& image, std::uint64_t& entries)
 {
-    GlobalApp& app = GlobalAppInstance();
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.fsFamily = kFamilyHfsPlus;
-    v.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    node.volume = v;
-    node.imagePath = image;
-    app.drives.setCurrentDrive(list, &node);
-    app.scan.QuickScanFlag = 1;
-    app.scan.DeepScanFlag = 0;
-    app.scan.RecoverAllTypes = 1;
-    const qint64 ms = bench::bestOfThreeMs([&] {
-        MacFileSys engine;
-        CountingSink sink;
-        engine.setSink(&sink);
-        app.scan.StopRequested = 0;
-        engine.Init();
-        engine.AttachSource(true);
-        if (!engine.OpenVolume())
-            return false;
+    return bench::timeHfsScan(image, [&](MacFileSys& engine, bench::CountingSink& sink) {
         engine.GatherCatalog();
+        engine.FinishGather();
         entries = sink.entries + engine.FolderNodes.size();
         return true;
     });
-    app.drives.setCurrentDrive(nullptr, nullptr);
-    return ms < 0 ? -1 : static_cast<double>(ms) / 1000;
 }
 
 double timeFls(const QString& image)
@@ -145,7 +55,7 @@ int main(int argc, char** argv)
     const int files = args.size() > 2 ? args[2].toInt() : 100000;
     QDir().mkpath(work);
     QString image;
-    if (files <= 0 || !makeImage(work, files, image)) {
+    if (files <= 0 || !bench::makeHfsPlusImage(work, kFolders, files, image)) {
         std::fputs("hfs-gather: the image could not be made\n", stderr);
         return 1;
     }

@@ -50,6 +50,7 @@ constexpr std::uint32_t kRootFat = 1;          // FAT, exFAT, ext and optical re
 constexpr std::uint32_t kRootHfs = 2;
 constexpr std::uint32_t kRootNtfs = 5;
 constexpr std::uint32_t kHfsFolders = 0xFFFFF1;
+constexpr std::uint32_t kHfsPlusLostFolders = 0x7FFFFFFF;   // the HFS+ engine's "Lost Folders" (under root 2)
 constexpr std::uint32_t kExFatLostFolders = 0xFFFFFA;
 constexpr std::uint32_t kFatLostFolders = 0xFFFFFB;
 constexpr std::uint32_t kFatFolders = 0xFFFFFC;

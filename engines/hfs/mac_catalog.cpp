@@ -107,6 +107,12 @@ void MacFileSys::ReleasePassData()
     FileIdSet.clear();
     FolderIdSet.clear();
     HfsFolderById.clear();
+    HfsChildFolders.clear();
+    HfsFolderLinkOwner.clear();
+    HfsFolderLinkList.clear();
+    GatheredFiles.clear();
+    GatheredFiles.shrink_to_fit();
+    TreeFolderIds.clear();
     FolderNodes.clear();
     FolderNodes.shrink_to_fit();
 }
@@ -135,11 +141,18 @@ void MacFileSys::RunCatalogPasses()
     const bool deep = app.scan.DeepScanFlag != 0;
     BeginPhase(deep ? 3 : 1, deep ? 4 : 2, deep ? 5 : 1);
     GatherCatalog();
+    // What was gathered is listed also when the gathering was stopped.
+    ReportFoundDespiteStop([this] { FinishGather(); });
     app.scan.ProgressPosition = 0;
     BeginPhase(deep ? 4 : 2, deep ? 4 : 2, 2);
     // The folders of what was gathered are listed also when the gathering
-    // was stopped; a stop during this pass ends it.
-    ReportFoundDespiteStop([this] { AddGatheredFolders(); });
+    // was stopped; a stop during this pass ends the walks.
+    ReportFoundDespiteStop([this] {
+        BuildFolderTree();
+        AddLostFolders();
+        if (FoundEntrySink* out = sink())
+            out->FlushPending();
+    });
     if (!StopRequested())
         AddRawDataEntry();
     ReleasePassData();
@@ -162,8 +175,13 @@ void MacFileSys::GatherCatalog()
     HfsDatesById.clear();
     HfsFileLinks.clear();
     HfsFolderLinks.clear();
+    HfsFolderLinkList.clear();
     HfsNameMap.clear();
     HfsFolderById.clear();
+    GatheredFiles.clear();
+    TreeFolderIds.clear();
+    HfsLostFoldersCreated = false;
+    m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
     const std::uint32_t nodeSize = CatalogNodeSize;
     if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
@@ -194,8 +212,14 @@ void MacFileSys::GatherCatalog()
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
     std::uint64_t done = 0;
 
-    m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
     m_gatherTotal = estimate;
+    // Room for the files the header's record count promises (bounded: the
+    // count is read from disk).
+    const auto expected = static_cast<qsizetype>(std::min<std::uint64_t>(estimate, 1u << 20));
+    GatheredFiles.reserve(static_cast<std::size_t>(expected));
+    FileIdSet.reserve(expected);
+    HfsSizesById.reserve(expected);
+    HfsDatesById.reserve(expected);
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
@@ -217,10 +241,12 @@ void MacFileSys::GatherCatalog()
 
 void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
 {
-    if (f.linkNumber != 0)
-        HfsFolderLinks.insert(f.id, f.linkNumber);
     if (FolderIdSet.contains(f.id))
         return;
+    if (f.linkNumber != 0) {
+        HfsFolderLinks.insert(f.id, f.linkNumber);
+        HfsFolderLinkList.emplace_back(f.id, f.linkNumber);
+    }
     FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name});
     ++FolderCount;
     FolderIdSet.insert(f.id, f.id);
@@ -284,10 +310,13 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     QString name = classic ? f.name : hfs::ShortenCatalogName(f.name);
     const qsizetype nul = name.indexOf(QChar(0));
     const QString testName = nul < 0 ? name.left(255) : name.left(std::min<qsizetype>(nul, 255));
-    if (m_gatherFilter) {
-        if (!IsWantedExtension(testName))
+    // A file the category filter drops is still kept, unlisted, when it
+    // may be the iNode of a kept link file.
+    bool listed = true;
+    if (m_gatherFilter && !IsWantedExtension(testName)) {
+        if (f.parentId != kPrivateDataFolder || classic)
             return;
-        WantedParentIds.insert(f.parentId, f.parentId);
+        listed = false;
     }
 
     FoundEntryRecord r;
@@ -298,63 +327,162 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     putDates(r, f);
     r.fsCode = kEntryHfs;
     r.hfsForkBlock = std::make_shared<const HfsForkBlock>(fork);
-    FileParentIds.append(f.parentId);
     FileIdSet.insert(id, id);
     HfsNameMap.insert(id, id);
-    ReportEntry(r, name, static_cast<ulong>(m_gatherTotal));
+    // Held until the hard links are resolved (FinishGather).
+    GatheredFiles.push_back({std::move(r), std::move(name), listed});
+    Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal)));
 }
 
-void MacFileSys::AddGatheredFolders()
+void MacFileSys::AddTreeFolder(const FolderNode& f, std::uint32_t parentId)
 {
-    GlobalApp& app = GlobalAppInstance();
-    FoundEntrySink* out = sink();
-    if (!out || FolderNodes.empty())
-        return;
-    const bool filter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
-    if (filter) {
-        for (std::size_t i = 0; i < FolderNodes.size(); ++i)
-            HfsFolderById.insert(FolderNodes[i].id, i);
-        for (auto it = WantedParentIds.cbegin(); it != WantedParentIds.cend(); ++it)
-            MarkAncestors(it.key());
-    }
-    // Children by parent, in the order gathered.
-    QMultiHash<std::uint32_t, std::size_t> children;
-    for (std::size_t i = FolderNodes.size(); i-- > 0;)
-        children.insert(FolderNodes[i].parentId, i);
-
-    Q_EMIT SetMaxProgressValue(static_cast<ulong>(FolderNodes.size()));
-    ReportRootIfFirst(static_cast<ulong>(FolderNodes.size()));
-    std::vector<bool> added(FolderNodes.size(), false);
-    const auto add = [&](std::size_t i) {
-        added[i] = true;
-        const FolderNode& f = FolderNodes[i];
-        if (f.id == ReservedFolderId::kRootHfs || f.parentId == kRootParentId || (filter && !f.needed))
-            return;
-        FoundEntryRecord r;
-        r.id = f.id;
-        r.parentId = f.parentId;
-        r.attributes = kAttrFolder;
-        r.createTime = f.createDate;
-        r.modifyTime = f.createDate;
-        r.fsCode = kEntryHfs;
+    FoundEntryRecord r;
+    r.id = f.id;
+    r.parentId = parentId;
+    r.attributes = kAttrFolder;
+    const std::uint64_t date = (static_cast<std::uint64_t>(f.createDate) << 32) | f.createDate;
+    r.createTime = date;
+    r.modifyTime = date;
+    r.fsCode = kEntryHfs;
+    if (FoundEntrySink* out = sink())
         out->AddFolderEntry(r, f.name);
+    TreeFolderIds.insert(f.id, f.id);
+}
+
+void MacFileSys::AddLostFolderEntries(std::uint32_t parentId)
+{
+    FoundEntrySink* out = sink();
+    if (!out)
+        return;
+    ReportRootIfFirst(static_cast<ulong>(FolderNodes.size()));
+    if (!HfsLostFoldersCreated) {
+        HfsLostFoldersCreated = true;
+        FoundEntryRecord r;
+        r.id = kLostFoldersId;
+        r.parentId = ReservedFolderId::kRootHfs;
+        r.attributes = kAttrFolder;
+        r.fsCode = kEntryHfs;
+        out->AddFolderEntry(r, trEngine("Lost Folders"));
+    }
+    if (parentId == 0 || parentId == kLostFoldersId || TreeFolderIds.contains(parentId))
+        return;
+    FoundEntryRecord r;
+    r.id = parentId;
+    r.parentId = kLostFoldersId;
+    r.attributes = kAttrFolder;
+    r.fsCode = kEntryHfs;
+    out->AddFolderEntry(r, trEngine("Folder") + u' ' + QString::number(parentId));
+    TreeFolderIds.insert(parentId, parentId);
+}
+
+void MacFileSys::BuildFolderTree()
+{
+    TreeFolderIds.clear();
+    TreeFolderIds.insert(ReservedFolderId::kRootHfs, ReservedFolderId::kRootHfs);
+    if (!sink() || FolderNodes.empty())
+        return;
+    if (HfsChildFolders.empty())
+        IndexFolders();
+    Q_EMIT ResetProgress();
+    Q_EMIT SetMaxProgressValue(static_cast<ulong>(FolderNodes.size()));
+    Q_EMIT ProcessInfo(trEngine("Creating Directory Tree..."));
+    ReportRootIfFirst(static_cast<ulong>(FolderNodes.size()));
+
+    const std::size_t count = FolderNodes.size();
+    // Folders that never become entries of their own: the root's record,
+    // a record below the root's parent, one that takes the id of "Lost
+    // Folders", and a filtered one.
+    const auto listed = [this](const FolderNode& f) {
+        return f.id != ReservedFolderId::kRootHfs && f.parentId != kRootParentId && f.id != kLostFoldersId &&
+               (!m_treeFilter || f.needed);
     };
-    // Breadth first from the root; then the folders whose parent was not
-    // reached (the store files them with its lost folders).
-    std::deque<std::uint32_t> queue{ReservedFolderId::kRootHfs};
-    while (!queue.empty() && !StopRequested()) {
-        const std::uint32_t parent = queue.front();
-        queue.pop_front();
-        for (auto it = children.constFind(parent); it != children.cend() && it.key() == parent; ++it) {
-            if (added[*it])
+    std::vector<bool> placed(count, false);
+    // Adds folder `first` under `parentId` and everything below it, breadth
+    // first.
+    std::deque<std::size_t> queue;
+    const auto placeBelow = [&](std::size_t first, std::uint32_t parentId) {
+        placed[first] = true;
+        AddTreeFolder(FolderNodes[first], parentId);
+        queue.push_back(first);
+        while (!queue.empty() && !StopRequested()) {
+            const std::uint32_t id = FolderNodes[queue.front()].id;
+            queue.pop_front();
+            const auto children = HfsChildFolders.find(id);
+            if (children == HfsChildFolders.end())
                 continue;
-            add(*it);
-            queue.push_back(FolderNodes[*it].id);
+            for (std::size_t c : children->second) {
+                const FolderNode& f = FolderNodes[c];
+                if (placed[c] || !listed(f) || TreeFolderIds.contains(f.id))
+                    continue;
+                placed[c] = true;
+                AddTreeFolder(f, f.parentId);
+                queue.push_back(c);
+            }
+        }
+        queue.clear();
+    };
+
+    // Breadth first from the root.
+    if (const auto top = HfsChildFolders.find(ReservedFolderId::kRootHfs); top != HfsChildFolders.end()) {
+        const std::vector<std::size_t> children = top->second;
+        for (std::size_t c : children)
+            if (!placed[c] && listed(FolderNodes[c]) && !TreeFolderIds.contains(FolderNodes[c].id) &&
+                !StopRequested())
+                placeBelow(c, ReservedFolderId::kRootHfs);
+    }
+
+    // The rest: each unplaced folder climbs its unplaced ancestors to the
+    // first one whose parent is placed, missing, or closes a cycle, and that
+    // one is placed with everything below it. Every folder climbed over is
+    // placed with it, so the whole placing is linear.
+    std::unordered_map<std::uint32_t, std::size_t> indexById;
+    for (std::size_t i = 0; i < count; ++i)
+        indexById.emplace(FolderNodes[i].id, i);
+    std::vector<std::uint32_t> climb(count, 0);
+    std::uint32_t climbNumber = 0;
+    for (std::size_t i = 0; i < count && !StopRequested(); ++i) {
+        if (placed[i] || !listed(FolderNodes[i]) || TreeFolderIds.contains(FolderNodes[i].id))
+            continue;
+        ++climbNumber;
+        std::size_t current = i;
+        for (;;) {
+            climb[current] = climbNumber;
+            const std::uint32_t parent = FolderNodes[current].parentId;
+            if (TreeFolderIds.contains(parent)) {
+                placeBelow(current, parent);
+                break;
+            }
+            const auto up = indexById.find(parent);
+            if (up == indexById.end()) {
+                // A parent that was never gathered: a placeholder of it.
+                AddLostFolderEntries(parent);
+                placeBelow(current, parent);
+                break;
+            }
+            if (climb[up->second] == climbNumber) {
+                // The parents lead round in a cycle: it is cut here.
+                AddLostFolderEntries(0);
+                placeBelow(current, kLostFoldersId);
+                break;
+            }
+            // A gathered parent that is not listed keeps its folders out.
+            if (placed[up->second] || !listed(FolderNodes[up->second]))
+                break;
+            current = up->second;
         }
     }
-    for (std::size_t i = 0; i < FolderNodes.size() && !StopRequested(); ++i)
-        if (!added[i])
-            add(i);
-    if (out)
-        out->FlushPending();
+}
+
+void MacFileSys::AddLostFolders()
+{
+    std::uint32_t previous = kLostFoldersId;
+    for (std::uint32_t parent : std::as_const(FileParentIds)) {
+        if (StopRequested())
+            return;
+        if (parent == previous)
+            continue;
+        previous = parent;
+        if (!TreeFolderIds.contains(parent))
+            AddLostFolderEntries(parent);
+    }
 }

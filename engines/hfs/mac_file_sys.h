@@ -4,10 +4,10 @@
 // B-trees, the extent lists of those two files, the restore of a saved
 // scan's source, and the searches of the extents-overflow tree.
 //
-// The catalog passes (mac_catalog.cpp) read the catalog's leaf nodes, hand
-// every file to the found-entry store as it is read and its folders after
-// it, parents first. Their tables are per scan: each gathering starts them
-// empty.
+// The catalog passes (mac_catalog.cpp) read the catalog's leaf nodes; once
+// the hard links are resolved (mac_links.cpp) every file goes to the
+// found-entry store, then the folders, parents first. Their tables are per
+// scan: each gathering starts them empty.
 //
 // Sectors are 512 bytes and all sector arithmetic is 64-bit. "Absolute"
 // sectors count from the start of the source (disk or image); "volume"
@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -127,17 +128,77 @@ public:
     };
     // Gathering, then the folders (both quick and deep scans).
     void RunCatalogPasses();
-    // Reads every leaf node of the catalog: files go to the store at once,
-    // folders to FolderNodes.
+    // Reads every leaf node of the catalog: files to GatheredFiles, folders
+    // to FolderNodes.
     void GatherCatalog();
     // One folder or file record of a leaf node, as the gathering takes it
-    // (files go to the store, unless dropped as duplicates, by the checks
-    // or by the category filter).
+    // (files are kept for the store, unless dropped as duplicates, by the
+    // checks or by the category filter).
     void GatherFolderRecord(const hfs::CatalogFolder& folder);
     void GatherFileRecord(const hfs::CatalogFile& file);
-    // Hands the gathered folders to the store, parents first (only the
-    // needed ones while the category filter is active).
-    void AddGatheredFolders();
+    // ---- hard links and the entry indexes (mac_links.cpp) ----
+    // One gathered file, held until the hard links are resolved.
+    struct GatheredFile {
+        FoundEntryRecord record;
+        QString name;
+        // False for an iNode the category filter dropped: it only gives its
+        // data to its link files.
+        bool listed = true;
+    };
+    // A request for copies of the source folder's children (folders and
+    // files) under the target folder; `madeBy` is the request whose walk
+    // made it (kNoRequest for a directory link's own request).
+    struct LinkCopyRequest {
+        std::uint32_t source = 0;
+        std::uint32_t target = 0;
+        std::size_t madeBy = 0;
+    };
+    static constexpr std::size_t kNoRequest = static_cast<std::size_t>(-1);
+    // Turns the recorded hard links into ordinary entries and hands every
+    // gathered file to the store. Runs its steps in this order; a stop ends
+    // the link steps, never the handing over of what was gathered.
+    void FinishGather();
+    // Children of a directory iNode move under its first link; every further
+    // link asks for a copy of them.
+    void ResolveFolderLinks();
+    // Folders by parent (and by id while the category filter is active).
+    void IndexFolders();
+    // Copies of the folders below each further link, with fresh ids. A chain
+    // of requests that comes back to one of its own sources stops, and the
+    // copies stop at a cap.
+    void CopyLinkedFolders();
+    // Files whose parent is a directory iNode move under its first link;
+    // files by parent and by id.
+    void IndexFileEntries();
+    // Every link file of a file iNode (a file of the private folder) gets the
+    // iNode's sizes and extents.
+    void ApplyFileLinks();
+    // Copies of the files below each further link (ids after the folder
+    // copies' ids).
+    void CopyLinkedFiles();
+    // The folder copies into the index by parent.
+    void IndexLinkedFolders();
+    // While the category filter is active: the folders that lead to a kept
+    // file.
+    void MarkWantedFolders();
+    // Hands the gathered files and their copies to the store, in order.
+    void ReportGatheredFiles();
+
+    // ---- the folder tree ----
+    // The gathered folders become folder entries, parents first: breadth
+    // first from the root, then each folder the walk did not reach under its
+    // placed parent, or, when its parent was never gathered, under the
+    // placeholder "Folder <parent id>" inside "Lost Folders". A folder in a
+    // parent cycle goes straight under "Lost Folders".
+    void BuildFolderTree();
+    // A placeholder inside "Lost Folders" for every file parent that has no
+    // folder in the tree.
+    void AddLostFolders();
+    // Makes "Lost Folders" (once per scan) and, when `parentId` is not 0, the
+    // placeholder of that missing parent.
+    void AddLostFolderEntries(std::uint32_t parentId);
+    // Adds one folder entry and counts it as placed.
+    void AddTreeFolder(const FolderNode& folder, std::uint32_t parentId);
     // Empties the tables the passes shared.
     void ReleasePassData();
     // The first id after every gathered one (2000000000 when none was).
@@ -188,6 +249,24 @@ public:
     QMultiHash<std::uint32_t, std::uint32_t> HfsFileLinks;
     QMultiHash<std::uint32_t, std::uint32_t> HfsFolderLinks;
     QMap<std::uint32_t, std::uint32_t> HfsNameMap;
+    // Directory links in catalog order: (link id, directory iNode id).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> HfsFolderLinkList;
+    std::vector<GatheredFile> GatheredFiles;
+    std::vector<LinkCopyRequest> LinkCopies;
+    std::uint32_t LinkCopyCount = 0;
+    // The next fresh id of a copy (folder copies first, then file copies).
+    std::uint64_t NextCopyId = 0;
+    // Folders gathered before the copies were made.
+    std::size_t GatheredFolderCount = 0;
+    // Indexes into FolderNodes and GatheredFiles, by parent id and by id.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> HfsChildFolders;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> FilesByParent;
+    std::unordered_map<std::uint32_t, std::size_t> FilesById;
+    // The first link of each directory iNode (iNode id to link id).
+    std::unordered_map<std::uint32_t, std::uint32_t> HfsFolderLinkOwner;
+    // Root, real folders and placeholders in the tree (not "Lost Folders").
+    QHash<std::uint32_t, std::uint32_t> TreeFolderIds;
+    bool HfsLostFoldersCreated = false;
     // Index into FolderNodes by id (filled while the category filter is active).
     QHash<std::uint32_t, std::size_t> HfsFolderById;
 
@@ -289,8 +368,15 @@ private:
     std::uint64_t listedSectors(const hfs::ExtentList& list) const;
     platform::BlockSourcePtr imageSource();
 
+    // The next fresh id for a copy; false when the id space is used up.
+    bool takeCopyId(std::uint32_t& id);
+
     // Per gathering pass.
     bool m_gatherFilter = false;
+    // The folder tree keeps only the folders that lead to a kept file.
+    bool m_treeFilter = false;
+    // Parent ids that name no gathered entry: copies never take them.
+    std::unordered_set<std::uint32_t> m_usedIds;
     std::uint64_t m_gatherTotal = 0;
     std::uint32_t m_statusCount = 0;
 

@@ -720,6 +720,12 @@ std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const
     case kEntryHfs: lostId = ReservedFolderId::kHfsFolders; break;
     default: break;
     }
+    // HFS+ folders go under the engine's own "Lost Folders" once it exists.
+    if (fsCode == kEntryHfs) {
+        const std::uint32_t node = m_treeNodeById.get(ReservedFolderId::kHfsPlusLostFolders);
+        if (node != 0 && node != kNullNode)
+            return node;
+    }
     if (lostId != 0) {
         const std::uint32_t node = m_treeNodeById.get(lostId);
         if (node != 0 && node != kNullNode)
@@ -752,14 +758,18 @@ bool FoundEntryStore::closesCycle(const FoundEntryRecord& record) const
     return false;
 }
 
-std::uint32_t FoundEntryStore::lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id)
+std::uint32_t FoundEntryStore::lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id) const
 {
     std::uint32_t lostId = ReservedFolderId::kRootFat;
     switch (fsCode) {
     case kEntryFat: lostId = ReservedFolderId::kFatLostFolders; break;
     case kEntryExFat: lostId = ReservedFolderId::kExFatLostFolders; break;
     case kEntryNtfs: lostId = ReservedFolderId::kNtfsLostFolders; break;
-    case kEntryHfs: lostId = ReservedFolderId::kHfsFolders; break;
+    case kEntryHfs: {
+        const std::uint32_t node = m_treeNodeById.get(ReservedFolderId::kHfsPlusLostFolders);
+        lostId = node != 0 && node != kNullNode ? ReservedFolderId::kHfsPlusLostFolders : ReservedFolderId::kHfsFolders;
+        break;
+    }
     default: break;
     }
     // The lost-folder node itself never goes below itself.

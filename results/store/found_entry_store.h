@@ -387,7 +387,7 @@ private:
     // parents leads back to it (the mutex is held).
     bool closesCycle(const FoundEntryRecord& record) const;
     // Where such a folder goes instead: the lost-folder id of its family.
-    static std::uint32_t lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id);
+    std::uint32_t lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id) const;
     void restartFirstFileTimer();
     int elapsedFirstFileMs() const;
     FoundEntryRecord assemble(const FoundEntryHandle& handle, bool listCopy) const;

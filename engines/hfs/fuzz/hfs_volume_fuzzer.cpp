@@ -4,7 +4,8 @@
 // node-size guess, and the extents-overflow searches over index and leaf
 // nodes (descent, the walk of listed leaves, and the classic descent with
 // forward links), in a quick and a deep scan; the catalog's leaf records,
-// gathered from the volume and read from the input as nodes of their own. The input is a sparse volume
+// gathered from the volume and read from the input as nodes of their own
+// (those of one node also through the hard links and the folder tree). The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
 // (scripts/test).
 #include "engines/common/fuzz/memory_volume.h"
@@ -34,6 +35,31 @@ void readLeaves(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// The records of the input's first 4096 bytes as one leaf node, gathered by
+// an engine without a source: hard links whose numbers name anything,
+// folders whose parents lead anywhere, all through to the folder tree.
+void gatherLeaf(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4096)
+        return;
+    DiscardSink sink;
+    MacFileSys engine;
+    engine.setSink(&sink);
+    engine.ImageSource = 1;   // no image: reads fail
+    engine.VolumeCode = kFamilyHfsPlus;
+    engine.VolumeSectorCount = 1u << 30;
+    engine.BlockSize = 4096;
+    engine.SectorsPerBlock = 8;
+    GlobalAppInstance().scan.StopRequested = 0;
+    hfs::ReadCatalogLeaf(data, 4096, false,
+                         {[&](const hfs::CatalogFolder& f) { engine.GatherFolderRecord(f); },
+                          [&](const hfs::CatalogFile& f) { engine.GatherFileRecord(f); }});
+    engine.FinishGather();
+    engine.BuildFolderTree();
+    engine.AddLostFolders();
+    engine.ReleasePassData();
+}
+
 // Searches every fork the tree could hold for a few file IDs.
 void searchAll(MacFileSys& engine, std::uint32_t someId)
 {
@@ -52,6 +78,7 @@ void searchAll(MacFileSys& engine, std::uint32_t someId)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     readLeaves(data, size);
+    gatherLeaf(data, size);
     fuzzvolume::SparseSource& volume = fuzzvolume::sparseSource();
     volume.view(data, size);
     if (volume.sectorCount() < 8)

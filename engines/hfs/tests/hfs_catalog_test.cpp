@@ -22,21 +22,8 @@ namespace {
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr std::int64_t kHfsEpochOffset = 2082844800;
 
-class RecordingSink : public FoundEntrySink {
+class RecordingSink : public hfstest::RecordingSink {
 public:
-    int roots = 0;
-    std::vector<std::pair<FoundEntryRecord, QString>> files;
-    std::vector<std::pair<FoundEntryRecord, QString>> folders;
-    void CreateResultRoot(int) override { ++roots; }
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override
-    {
-        (r.isFolder() ? folders : files).emplace_back(r, name);
-    }
-    bool AddFolderEntry(FoundEntryRecord& r, const QString& name) override
-    {
-        folders.emplace_back(r, name);
-        return true;
-    }
     // "/"-joined path of an entry from the root (id 2).
     QString pathOf(std::uint32_t parent, const QString& name) const
     {
@@ -504,6 +491,7 @@ TEST_F(HfsGatherRecords, DuplicatesAreListedOnceAndOtherRecordsOfAnIdGetFreshIds
     engine.GatherFileRecord(file(20, 100, 5000));   // the same record again
     engine.GatherFileRecord(file(20, 200, 5000));   // another size
     engine.GatherFileRecord(file(20, 100, 6000));   // another date
+    engine.FinishGather();
     ASSERT_EQ(sink.files.size(), 3u);
     EXPECT_EQ(sink.files[0].first.id, 20u);
     EXPECT_EQ(sink.files[1].first.id, static_cast<std::uint32_t>(-17));
@@ -529,6 +517,7 @@ TEST_F(HfsGatherRecords, SizesFromExtentsAndTheRecordsThatAreDropped)
     hfs::CatalogFile longName = file(35, 1, 1);
     longName.name = QString(251, u'n');
     engine.GatherFileRecord(longName);
+    engine.FinishGather();
 
     ASSERT_EQ(sink.files.size(), 3u);
     EXPECT_EQ(sink.files[0].first.size, 2u * 4096);
@@ -675,6 +664,7 @@ TEST_F(HfsCatalog, TheResourceForkHeaderGivesItsUsedLength)
         const std::uint32_t one = 1;
         std::memcpy(file.fork.bytes.data() + 108, &one, 4);
         engine.GatherFileRecord(file);
+        engine.FinishGather();
         ASSERT_FALSE(sink.files.empty());
         std::uint64_t resource = 0;
         std::memcpy(&resource, sink.files.back().first.hfsForkBlock->bytes.data() + 32, 8);

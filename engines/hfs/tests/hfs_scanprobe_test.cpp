@@ -79,3 +79,72 @@ TEST(HfsScanprobe, ClassicFilesAreExtractedAsHcopyReadsThem)
     }
     EXPECT_EQ(compared, 60);
 }
+
+namespace {
+
+// Offset of the data of the HFS+ file record named `name` (ASCII) in a
+// volume image, or -1: the key's name, then a key length that fits it and
+// the file record type right after the key.
+qint64 fileRecordData(const QByteArray& image, const QString& name)
+{
+    QByteArray pattern;
+    pattern.append(static_cast<char>(name.size() >> 8)).append(static_cast<char>(name.size()));
+    for (QChar c : name)
+        pattern.append('\0').append(c.toLatin1());
+    for (qint64 at = image.indexOf(pattern); at >= 6; at = image.indexOf(pattern, at + 1)) {
+        const qint64 key = at - 6;
+        const int keyLength = (static_cast<std::uint8_t>(image[key]) << 8) | static_cast<std::uint8_t>(image[key + 1]);
+        qint64 data = key + 2 + keyLength;
+        data += data & 1;
+        if (keyLength == 6 + 2 * name.size() && data + 248 <= image.size() && image[data] == 0 && image[data + 1] == 2)
+            return data;
+    }
+    return -1;
+}
+
+QByteArray be32(std::uint32_t v)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>(v >> (24 - 8 * i));
+    return out;
+}
+
+} // namespace
+
+TEST(HfsScanprobe, FileHardLinksAreExtractedWithTheirINodeData)
+{
+    // No Debian tool writes HFS+ hard links: docs/part4.bin of the xorriso
+    // volume is moved into the private folder (18) as an iNode, and
+    // docs/part1.bin and docs/part2.bin become empty "hlnk"/"hfs+" link
+    // files naming it.
+    HFS_FIXTURES_OR_SKIP(f);
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("links.img"));
+    ASSERT_TRUE(hfstest::copyFile(f->path("hfsplus.img"), image));
+    const QByteArray bytes = testutil::readFile(image);
+    const qint64 node = fileRecordData(bytes, QStringLiteral("part4.bin"));
+    ASSERT_GT(node, 0);
+    const std::uint32_t nodeId = (static_cast<std::uint8_t>(bytes[node + 8]) << 24) |
+                                 (static_cast<std::uint8_t>(bytes[node + 9]) << 16) |
+                                 (static_cast<std::uint8_t>(bytes[node + 10]) << 8) |
+                                 static_cast<std::uint8_t>(bytes[node + 11]);
+    const qint64 nodeKey = node - 2 - (6 + 2 * 9);
+    hfstest::patchFile(image, nodeKey + 2, be32(18));
+    for (const char* name : {"part1.bin", "part2.bin"}) {
+        const qint64 link = fileRecordData(bytes, QString::fromLatin1(name));
+        ASSERT_GT(link, 0) << name;
+        hfstest::patchFile(image, link + 44, be32(nodeId));
+        hfstest::patchFile(image, link + 48, QByteArray("hlnkhfs+"));
+        hfstest::patchFile(image, link + 88, QByteArray(80, '\0'));   // size, clump, blocks and extents
+    }
+
+    QTemporaryDir out;
+    const QStringList lines = probeLines(image, out.path());
+    const QByteArray data(12000, '4');
+    for (const char* path : {"docs/part1.bin", "docs/part2.bin", "Lost Folders/Folder 18/part4.bin"}) {
+        EXPECT_EQ(testutil::readFile(QDir(out.path()).filePath(QString::fromLatin1(path))), data)
+            << path << "\n" << lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(testutil::readFile(QDir(out.path()).filePath(QStringLiteral("docs/part3.bin"))), QByteArray(9000, '3'));
+}

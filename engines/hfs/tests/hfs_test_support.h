@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace hfstest {
 
@@ -130,5 +132,23 @@ inline void patchFile(const QString& path, qint64 offset, const QByteArray& byte
     ASSERT_TRUE(f.seek(offset));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
+
+// Keeps every root, file and folder the engine reports, in order.
+class RecordingSink : public FoundEntrySink {
+public:
+    int roots = 0;
+    std::vector<std::pair<FoundEntryRecord, QString>> files;
+    std::vector<std::pair<FoundEntryRecord, QString>> folders;
+    void CreateResultRoot(int) override { ++roots; }
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override
+    {
+        (r.isFolder() ? folders : files).emplace_back(r, name);
+    }
+    bool AddFolderEntry(FoundEntryRecord& r, const QString& name) override
+    {
+        folders.emplace_back(r, name);
+        return true;
+    }
+};
 
 } // namespace hfstest

@@ -505,6 +505,20 @@ TEST_F(StoreTest, AddFolderEntryPlacesOrphansUnderTheLostNodeAndExpandsOnSchedul
     store.AddFolderEntry(lost, QStringLiteral("lost"));
     store.flushPending();
     EXPECT_EQ(batches.of(TreeOp::FolderEntry).back().parentNode, *store.treeNodeById(ReservedFolderId::kHfsFolders));
+    // Once the HFS+ engine's "Lost Folders" exists, HFS orphans (and the
+    // later children of their missing parent) go there instead.
+    FoundEntryRecord plusLost = folderRecord(ReservedFolderId::kHfsPlusLostFolders, 2, kEntryHfs);
+    store.AddFolderEntry(plusLost, QStringLiteral("Lost Folders"));
+    FoundEntryRecord lostAgain = folderRecord(62, 61, kEntryHfs);
+    store.AddFolderEntry(lostAgain, QStringLiteral("lost again"));
+    FoundEntryRecord lostSibling = folderRecord(63, 61, kEntryHfs);
+    store.AddFolderEntry(lostSibling, QStringLiteral("its sibling"));
+    store.flushPending();
+    const std::vector<TreeOp> placed = batches.of(TreeOp::FolderEntry);
+    ASSERT_GE(placed.size(), 2u);
+    const std::uint32_t plusLostNode = *store.treeNodeById(ReservedFolderId::kHfsPlusLostFolders);
+    EXPECT_EQ(placed[placed.size() - 2].parentNode, plusLostNode);
+    EXPECT_EQ(placed.back().parentNode, plusLostNode);
 
     // Expansions: folders 1-4, then every 4096th (which resets the count).
     store.resetScanState();
