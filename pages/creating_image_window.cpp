@@ -8,6 +8,7 @@
 #include "pages/main_window.h"
 #include "pages/scan_start.h"
 #include "platform/history_ring.h"
+#include "widgets/image_trailer_notice.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/round_graphs.h"
@@ -485,9 +486,7 @@ void CreatingImageWindow::showResult(int state)
         GlobalApp& app = GlobalAppInstance();
         if (QFileInfo::exists(m_imagePath)) {
             const ImageTrailerOutcome outcome = CheckImageTrailer(app.drives, m_imagePath);
-            const ImageTrailerNotice notice = ImageTrailerNoticeFor(outcome.status, ImageTrailerReader::Check);
-            if (notice.text && isVisible())
-                ShowSmallMessage(QCoreApplication::translate("GlobalApp", notice.text), notice.lineCount);
+            ShowImageTrailerNotice(outcome.status, ImageTrailerReader::Check);
         }
         FillCreatedImageList();
         QTreeWidgetItemIterator it(imageList);
@@ -588,7 +587,7 @@ void CreatingImageWindow::OnImageClicked(QTreeWidgetItem* item, int)
             const ImageVolumeDetails d = ImageVolumeDetailsOf(*node);
             valueLabels[0]->setText(QStringLiteral(" : ") + d.sizeText);
             valueLabels[1]->setText(QStringLiteral(" : ") + d.fsName);
-            valueLabels[2]->setText(QStringLiteral(" : ") + tr(d.typeText));
+            valueLabels[2]->setText(QStringLiteral(" : ") + QCoreApplication::translate("CreatingImageWindow", d.typeText));
             if (node->volume)
                 SetSectorRangeFromVolume(app.drives.sectorRange, *node->volume);
         }
