@@ -214,8 +214,6 @@ void CreateImage::CreateDiskLayout()
         header->setFont(column, pageFont("Segoe UI", 9));
     for (int column : {2, 3, 4})
         header->setTextAlignment(column, Qt::AlignCenter);
-    diskTree->setColumnWidth(0, ui::scaled(220));
-    diskTree->setColumnWidth(2, ui::scaled(100));
     diskTree->setColumnWidth(4, ui::scaled(80));
 
     auto* treeGrid = pages::zeroGrid();
@@ -252,9 +250,14 @@ void CreateImage::applyLanguageGeometry()
     }
     advancedSettingsButton->setFixedSize(ui::scaled(width), ui::scaled(32));
     const ui::Language lang = ui::tableLanguage();
-    const bool wide = lang == ui::Language::French || lang == ui::Language::Spanish || lang == ui::Language::German;
-    // German needs the French width too: "Dateisystem" does not fit 80.
-    diskTree->setColumnWidth(3, ui::scaled(wide ? 120 : 80));
+    const bool wide = lang == ui::Language::French || lang == ui::Language::Spanish;
+    // German words are longer: "Lokaler Datenträger" and "Dateisystem"
+    // need wider type and file-system columns, taken from the name column's
+    // share and the size column.
+    const bool german = lang == ui::Language::German;
+    diskTree->setColumnWidth(0, ui::scaled(german ? 240 : 220));
+    diskTree->setColumnWidth(2, ui::scaled(german ? 125 : 100));
+    diskTree->setColumnWidth(3, ui::scaled(german ? 100 : wide ? 120 : 80));
 }
 
 void CreateImage::retranslateTexts()

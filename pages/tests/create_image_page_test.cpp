@@ -74,7 +74,7 @@ private:
     std::uint64_t m_failAt;
 };
 
-// An image file device that takes its time (a run lasts about a second).
+// An image file device that takes its time (a run lasts a second or two).
 class SlowOutput final : public imaging::ImageOutput {
 public:
     using ImageOutput::ImageOutput;
@@ -82,7 +82,7 @@ public:
 protected:
     ssize_t writeSome(const void* data, std::size_t bytes, off_t offset) override
     {
-        QThread::msleep(60);
+        QThread::msleep(2);
         return ImageOutput::writeSome(data, bytes, offset);
     }
 };
@@ -596,6 +596,51 @@ TEST_F(CreateImagePageTest, ADeviceEventRefreshesThePageAndKeepsTheChosenSource)
     EXPECT_EQ(app.drives.CurrentDrive->kind, kVolume);
     EXPECT_TRUE(p.startImagingButton->isEnabled());
     EXPECT_EQ(app.drives.sectorRange.selectedStart, static_cast<std::int64_t>(kFatStart));
+}
+
+// Renders of the page and of the window during and after a run at the
+// three scales, in English and German, into renders/ beside the test
+// (looked at by hand); every button text fits its button.
+TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
+{
+    const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
+    QDir().mkpath(dir);
+    GlobalApp& app = GlobalAppInstance();
+    for (float scale : {1.0f, 1.25f, 1.5f}) {
+        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+            setScale(scale);
+            setLanguage(lang);
+            const QString tag =
+                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            CreateImage& p = makePage();
+            choose(rowOf(kVolume, kFatStart));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(p.grab().save(QDir(dir).filePath(QStringLiteral("create-image-%1.png").arg(tag))));
+            for (QPushButton* b : {p.startImagingButton, p.advancedSettingsButton})
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
+
+            auto* w = new CreatingImageWindow;
+            windows.push_back(w);
+            w->worker.setOutputFactory([](int fd) { return std::make_unique<SlowOutput>(fd); });
+            w->show();
+            w->StartImaging(target(QStringLiteral("render-%1.img").arg(tag)),
+                            SectorRangeText(app.drives.sectorRange.selectedStart),
+                            SectorRangeText(app.drives.sectorRange.selectedEnd));
+            ASSERT_TRUE(waitFor([&] { return w->graph->value() > 100 || w->resultState() != 0; }));
+            EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("creating-image-during-%1.png").arg(tag))));
+            ASSERT_TRUE(waitFor([&] { return w->resultState() != CreatingImageWindow::Imaging; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("creating-image-after-%1.png").arg(tag))));
+            for (QPushButton* b : {w->stopButton, w->scanButton})
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
+            app.drives.setCurrentDrive(nullptr, nullptr);
+            app.drives.ImageSourceActive = 0;
+            InstallDriveList(app.drives, BuildReloadedDriveList());
+        }
+    }
+    setScale(1.0f);
+    app.ui.UiLanguage = {};
+    setLanguage(ui::Language::English);
 }
 
 } // namespace

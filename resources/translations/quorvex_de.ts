@@ -2454,7 +2454,7 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     <name>CreateImage</name>
     <message>
         <source>Create Image</source>
-        <translation>Image erstellen</translation>
+        <translation>Abbild erstellen</translation>
     </message>
     <message>
         <source>Create exact replica of the drive or partition you wish to recover data from to speed up the recovery process. </source>
@@ -2557,7 +2557,7 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     <name>CreatingImageWindow</name>
     <message>
         <source>Create Image</source>
-        <translation>Image erstellen</translation>
+        <translation>Abbild erstellen</translation>
     </message>
     <message>
         <source>Create exact replica of the drive or partition you wish to recover data from to speed up the recovery process. </source>
