@@ -31,33 +31,6 @@ namespace {
 
 const QString kArea = QStringLiteral("CreateImage");
 
-QFont pageFont(const char* family, int points)
-{
-    return ui::uiFont(QLatin1String(family), points);
-}
-
-QGridLayout* grid(int left, int top, int right, int bottom)
-{
-    auto* g = pages::zeroGrid();
-    g->setContentsMargins(left, top, right, bottom);
-    return g;
-}
-
-void setTextPalette(QLabel* label, const QColor& normal, const QColor& disabled)
-{
-    QPalette pal = label->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-        pal.setColor(g, QPalette::WindowText, normal);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
-    label->setPalette(pal);
-}
-
-QIcon setIcon(const QString& area, const QString& file)
-{
-    const QString path = ui::imagePath(area, file);
-    return path.isEmpty() ? QIcon() : QIcon(path);
-}
-
 bool isVolumeKind(std::uint8_t kind)
 {
     return kind == kVolume || kind == kExtPartition || kind == kMacVolume;
@@ -68,15 +41,6 @@ bool isDiskKind(std::uint8_t kind)
     return kind == kFixedDisk || kind == kRemovableDisk;
 }
 
-// A node's size text, read up to its first zero byte.
-QString nodeSizeText(const DriveListNode& node)
-{
-    QByteArray bytes = node.sizeText.left(32);
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromLocal8Bit(bytes);
-}
 
 // Longest name a node keeps (its field holds 128 units with the terminator).
 constexpr qsizetype kNodeNameUnits = 127;
@@ -117,13 +81,13 @@ void CreateImage::CreateBottomBar()
     advancedSettingsButton = new QPushButton;
     advancedSettingsButton->setFlat(true);
     advancedSettingsButton->setStyleSheet(QStringLiteral("QPushButton:pressed{border:none;}"));
-    advancedSettingsButton->setFont(pageFont("Segoe UI", 10));
-    advancedSettingsButton->setIcon(setIcon(QStringLiteral("Resources"), QStringLiteral("img_MainSettings.png")));
+    advancedSettingsButton->setFont(pages::imagingFont("Segoe UI", 10));
+    advancedSettingsButton->setIcon(pages::setIcon(QStringLiteral("Resources"), QStringLiteral("img_MainSettings.png")));
     advancedSettingsButton->setEnabled(false);
 
     startImagingButton = new QPushButton;
     startImagingButton->setFixedSize(ui::scaled(117), ui::scaled(32));
-    startImagingButton->setFont(pageFont("Segoe UI", 12));
+    startImagingButton->setFont(pages::imagingFont("Segoe UI", 12));
     startImagingButton->setEnabled(false);
     const QString picture = ui::imagePath(kArea, QStringLiteral("img_StartImaging.png"));
     if (!picture.isEmpty())
@@ -150,37 +114,10 @@ void CreateImage::CreateBottomBar()
 
 void CreateImage::CreateLeftCreateImageLayout()
 {
-    logoLabel = new QLabel;
-    ui::setSetPixmap(logoLabel, kArea, QStringLiteral("img_CreateImageLogo.png"));
-    titleLabel = new QLabel;
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    titleLabel->setFixedWidth(ui::scaled(190));
-    titleLabel->setFont(pageFont("Segoe UI Semibold", 16));
-    setTextPalette(titleLabel, QColor(70, 70, 70), QColor(120, 120, 120));
-    descriptionLabel = new QLabel;
-    descriptionLabel->setFixedWidth(ui::scaled(190));
-    descriptionLabel->setWordWrap(true);
-    descriptionLabel->setAlignment(Qt::AlignJustify | Qt::AlignTop);
-    descriptionLabel->setFont(pageFont("Segoe UI", 10));
-    setTextPalette(descriptionLabel, QColor(70, 70, 70), QColor(120, 120, 120));
-    verticalLineLabel = new QLabel;
-    verticalLineLabel->setFixedWidth(1);
-    verticalLineLabel->setScaledContents(true);
-    verticalLineLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-    ui::setSetPixmap(verticalLineLabel, QStringLiteral("Resources"), QStringLiteral("img_Vline.png"));
-
-    auto* textGrid = grid(ui::scaled(20), 0, ui::scaled(20), 0);
-    textGrid->addWidget(logoLabel, 0, 0, Qt::AlignCenter);
-    textGrid->addWidget(titleLabel, 1, 0);
-    textGrid->addWidget(descriptionLabel, 2, 0);
-    textGrid->setRowMinimumHeight(1, ui::scaled(50));
-    textGrid->setRowStretch(2, 1);
-    auto* lineGrid = grid(0, 0, 10, 0);
-    lineGrid->addWidget(verticalLineLabel, 0, 0);
-    m_leftPane = pages::zeroGrid();
-    m_leftPane->addLayout(textGrid, 0, 0);
-    m_leftPane->addLayout(lineGrid, 0, 1);
+    const pages::ImagingLeftPane pane = pages::makeImagingLeftPane(10, QColor(70, 70, 70), QColor(120, 120, 120));
+    m_leftPane = pane.layout;
+    titleLabel = pane.title;
+    descriptionLabel = pane.description;
 }
 
 void CreateImage::CreatePageHeadingLayout()
@@ -189,9 +126,9 @@ void CreateImage::CreatePageHeadingLayout()
     headingLabel->setMinimumHeight(ui::scaled(50));
     headingLabel->setWordWrap(true);
     headingLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    headingLabel->setFont(pageFont("Segoe UI", 14));
-    setTextPalette(headingLabel, QColor(0, 0, 0), QColor(120, 120, 120));
-    m_headingGrid = grid(ui::scaled(30), ui::scaled(20), ui::scaled(40), 0);
+    headingLabel->setFont(pages::imagingFont("Segoe UI", 14));
+    pages::setLabelColours(headingLabel, QColor(0, 0, 0), QColor(120, 120, 120));
+    m_headingGrid = pages::marginGrid(ui::scaled(30), ui::scaled(20), ui::scaled(40), 0);
     m_headingGrid->addWidget(headingLabel, 0, 0);
 }
 
@@ -211,7 +148,7 @@ void CreateImage::CreateDiskLayout()
     diskTree->setStyleSheet(SearchLostPartition::treeStyleSheet());
     QTreeWidgetItem* header = diskTree->headerItem();
     for (int column : {0, 2, 3, 4})
-        header->setFont(column, pageFont("Segoe UI", 9));
+        header->setFont(column, pages::imagingFont("Segoe UI", 9));
     for (int column : {2, 3, 4})
         header->setTextAlignment(column, Qt::AlignCenter);
     diskTree->setColumnWidth(4, ui::scaled(80));
@@ -220,7 +157,7 @@ void CreateImage::CreateDiskLayout()
     treeGrid->addWidget(diskTree, 0, 0);
     treeGrid->setRowStretch(0, 1);
     treeGrid->setRowMinimumHeight(0, ui::scaled(100));
-    m_diskGrid = grid(ui::scaled(30), ui::scaled(20), ui::scaled(40), ui::scaled(40));
+    m_diskGrid = pages::marginGrid(ui::scaled(30), ui::scaled(20), ui::scaled(40), ui::scaled(40));
     m_diskGrid->addLayout(treeGrid, 0, 0);
 }
 
@@ -354,8 +291,8 @@ void CreateImage::FillDriveTree()
             haveRemovable = haveRemovable || n.kind == kRemovableDisk;
         });
     }
-    const QIcon driveIcon = setIcon(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_Drive.png"));
-    const QIcon externalIcon = setIcon(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_External.png"));
+    const QIcon driveIcon = pages::setIcon(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_Drive.png"));
+    const QIcon externalIcon = pages::setIcon(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_External.png"));
     auto group = [&](const QString& text, const QIcon& groupIcon) {
         auto* row = new QTreeWidgetItem;
         row->setText(0, text);
@@ -408,7 +345,7 @@ void CreateImage::FillDriveTree()
         row->setText(1, QString::number(n.id));
         row->setText(2, tr("Local Disk"));
         row->setText(3, fs);
-        row->setText(4, nodeSizeText(to));
+        row->setText(4, pages::nodeSizeTextOf(to));
         for (int column = 0; column <= 4; ++column)
             row->setFont(column, font);
         for (int column : {2, 3, 4})
@@ -503,21 +440,8 @@ void CreateImage::OnSelectRegionSettings()
 
 void CreateImage::OnStop()
 {
-    ExtendedMessageDlg dlg(this);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, tr("Scanning process cannot be resumed from the current stage."),
-                 tr("Do you wish to abort the scanning process?"), 1);
-    const bool withSet = !ui::imageSetFolder().isEmpty();
-    dlg.NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
-    dlg.YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
-    dlg.ProceedButton->hide();
-    dlg.CancelButton->hide();
-    dlg.YesButton->show();
-    dlg.NoButton->show();
-    dlg.YesButton->setChecked(false);
-    dlg.NoButton->setChecked(false);
-    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
-    if (answered && dlg.YesButton->isChecked())
+    // The same question as the Creating Image window's Stop.
+    if (CreatingImageWindow::AskStopQuestion(this, runQuestion))
         GlobalAppInstance().scan.StopRequested.store(1);
 }
 
@@ -527,7 +451,7 @@ QString CreateImage::DefaultImageName(const DriveListNode& node, const QDateTime
     if (isVolumeKind(node.kind) || node.kind == kOpticalDrive) {
         name.remove(QLatin1Char('\\'));
         const QString fs = node.volume ? node.volume->fsName.left(32) : QString();
-        name += QLatin1Char(' ') + fs + QStringLiteral(", ") + nodeSizeText(node);
+        name += QLatin1Char(' ') + fs + QStringLiteral(", ") + pages::nodeSizeTextOf(node);
     }
     const QLocale c = QLocale::c();
     name += QStringLiteral(" ,") + c.toString(when.time(), QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +

@@ -48,10 +48,8 @@ public:
     ~CreateImage() override;
 
     // Left panel.
-    QLabel* logoLabel = nullptr;
     QLabel* titleLabel = nullptr;
     QLabel* descriptionLabel = nullptr;
-    QLabel* verticalLineLabel = nullptr;
     // Heading, source tree, bottom bar.
     QLabel* headingLabel = nullptr;
     QTreeWidget* diskTree = nullptr;

@@ -39,33 +39,6 @@ constexpr int kKeepCreatingImage = 6;
 // The worker's progress steps.
 constexpr double kGraphSteps = 695.0;
 
-QFont pageFont(const char* family, int points)
-{
-    return ui::uiFont(QLatin1String(family), points);
-}
-
-QGridLayout* grid(int left, int top, int right, int bottom)
-{
-    auto* g = pages::zeroGrid();
-    g->setContentsMargins(left, top, right, bottom);
-    return g;
-}
-
-void setTextPalette(QLabel* label, const QColor& normal, const QColor& disabled)
-{
-    QPalette pal = label->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-        pal.setColor(g, QPalette::WindowText, normal);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
-    label->setPalette(pal);
-}
-
-QIcon setIcon(const QString& area, const QString& file)
-{
-    const QString path = ui::imagePath(area, file);
-    return path.isEmpty() ? QIcon() : QIcon(path);
-}
-
 QString buttonSheet(const QString& area, const QString& file)
 {
     const QString n = ui::imagePath(area, file);
@@ -77,14 +50,6 @@ QString buttonSheet(const QString& area, const QString& file)
         .arg(n);
 }
 
-QString nodeSizeText(const DriveListNode& node)
-{
-    QByteArray bytes = node.sizeText.left(32);
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromLocal8Bit(bytes);
-}
 
 } // namespace
 
@@ -115,7 +80,7 @@ void CreatingImageWindow::CreateBottomButtonLayout()
     scanButton = new QPushButton;
     for (QPushButton* b : {stopButton, scanButton}) {
         b->setFixedSize(ui::scaled(117), ui::scaled(32));
-        b->setFont(pageFont("Segoe UI", 12));
+        b->setFont(pages::imagingFont("Segoe UI", 12));
     }
     stopButton->setStyleSheet(buttonSheet(QStringLiteral("RecoverPage"), QStringLiteral("img_Stop.png")));
     scanButton->setStyleSheet(buttonSheet(QStringLiteral("RecoverLocation"), QStringLiteral("img_Scan.png")));
@@ -136,37 +101,10 @@ void CreatingImageWindow::CreateBottomButtonLayout()
 
 void CreatingImageWindow::CreateLeftCreateImageLayout()
 {
-    auto* logo = new QLabel;
-    ui::setSetPixmap(logo, kArea, QStringLiteral("img_CreateImageLogo.png"));
-    titleLabel = new QLabel;
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    titleLabel->setFixedWidth(ui::scaled(190));
-    titleLabel->setFont(pageFont("Segoe UI Semibold", 16));
-    setTextPalette(titleLabel, QColor(80, 80, 80), QColor(118, 116, 108));
-    descriptionLabel = new QLabel;
-    descriptionLabel->setFixedWidth(ui::scaled(190));
-    descriptionLabel->setWordWrap(true);
-    descriptionLabel->setAlignment(Qt::AlignJustify | Qt::AlignTop);
-    descriptionLabel->setFont(pageFont("Segoe UI", 9));
-    setTextPalette(descriptionLabel, QColor(80, 80, 80), QColor(118, 116, 108));
-    auto* line = new QLabel;
-    line->setFixedWidth(1);
-    line->setScaledContents(true);
-    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Vline.png"));
-
-    auto* textGrid = grid(ui::scaled(20), 0, ui::scaled(20), 0);
-    textGrid->addWidget(logo, 0, 0, Qt::AlignCenter);
-    textGrid->addWidget(titleLabel, 1, 0);
-    textGrid->addWidget(descriptionLabel, 2, 0);
-    textGrid->setRowMinimumHeight(1, ui::scaled(50));
-    textGrid->setRowStretch(2, 1);
-    auto* lineGrid = grid(0, 0, 10, 0);
-    lineGrid->addWidget(line, 0, 0);
-    m_leftPane = pages::zeroGrid();
-    m_leftPane->addLayout(textGrid, 0, 0);
-    m_leftPane->addLayout(lineGrid, 0, 1);
+    const pages::ImagingLeftPane pane = pages::makeImagingLeftPane(9, QColor(80, 80, 80), QColor(118, 116, 108));
+    m_leftPane = pane.layout;
+    titleLabel = pane.title;
+    descriptionLabel = pane.description;
 }
 
 void CreatingImageWindow::CreateRightImagingLayout()
@@ -178,13 +116,13 @@ void CreatingImageWindow::CreateRightImagingLayout()
     auto* labels = pages::zeroGrid();
     for (int i = 0; i < 3; ++i) {
         headingLabels[i] = new QLabel;
-        headingLabels[i]->setFont(pageFont("Segoe UI SemiBold", 9));
+        headingLabels[i]->setFont(pages::imagingFont("Segoe UI SemiBold", 9));
         valueLabels[i] = new QLabel;
-        valueLabels[i]->setFont(pageFont("Segoe UI", 9));
+        valueLabels[i]->setFont(pages::imagingFont("Segoe UI", 9));
         valueLabels[i]->setFixedWidth(ui::scaled(380));
         for (QLabel* l : {headingLabels[i], valueLabels[i]}) {
             l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            setTextPalette(l, QColor(70, 70, 70), QColor(120, 120, 120));
+            pages::setLabelColours(l, QColor(70, 70, 70), QColor(120, 120, 120));
         }
         labels->addWidget(headingLabels[i], 2 * i, 0);
         labels->addWidget(valueLabels[i], 2 * i, 2);
@@ -192,7 +130,7 @@ void CreatingImageWindow::CreateRightImagingLayout()
     }
     labels->setColumnMinimumWidth(1, ui::scaled(10));
     labels->setColumnMinimumWidth(3, ui::scaled(10));
-    auto* box = grid(ui::scaled(20), ui::scaled(30), ui::scaled(20), ui::scaled(30));
+    auto* box = pages::marginGrid(ui::scaled(20), ui::scaled(30), ui::scaled(20), ui::scaled(30));
     box->addWidget(drivePixmapLabel, 0, 0);
     box->addLayout(labels, 0, 1);
     box->setColumnStretch(2, 1);
@@ -224,19 +162,19 @@ void CreatingImageWindow::CreateRightImagingLayout()
     graph->setValue(0.0);
     GlobalAppInstance().ui.GraphMode = 2;
     graphCaptionLabel = new QLabel;
-    graphCaptionLabel->setFont(pageFont("Segoe UI", 10));
+    graphCaptionLabel->setFont(pages::imagingFont("Segoe UI", 10));
     graphCaptionLabel->setAlignment(Qt::AlignCenter);
     operationLabel = new QLabel;
-    operationLabel->setFont(pageFont("Segoe UI SemiBold", 10));
+    operationLabel->setFont(pages::imagingFont("Segoe UI SemiBold", 10));
     operationLabel->setWordWrap(true);
     pathLabel = new QLabel;
-    pathLabel->setFont(pageFont("Segoe UI", 9));
+    pathLabel->setFont(pages::imagingFont("Segoe UI", 9));
     pathLabel->setWordWrap(true);
     pathLabel->setMaximumWidth(ui::scaled(360));
     sectorLabel = new QLabel;
-    sectorLabel->setFont(pageFont("Segoe UI SemiBold", 10));
+    sectorLabel->setFont(pages::imagingFont("Segoe UI SemiBold", 10));
     for (QLabel* l : {operationLabel, pathLabel, sectorLabel})
-        setTextPalette(l, QColor(70, 70, 70), QColor(120, 120, 120));
+        pages::setLabelColours(l, QColor(70, 70, 70), QColor(120, 120, 120));
     auto* graphColumn = pages::zeroGrid();
     graphColumn->addWidget(graphFrame, 0, 0);
     graphColumn->addWidget(graphCaptionLabel, 1, 0);
@@ -245,7 +183,7 @@ void CreatingImageWindow::CreateRightImagingLayout()
     textColumn->addWidget(pathLabel, 1, 0);
     textColumn->setRowMinimumHeight(2, ui::scaled(10));
     textColumn->addWidget(sectorLabel, 3, 0);
-    auto* area = grid(ui::scaled(20), 0, ui::scaled(20), 0);
+    auto* area = pages::marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
     area->setRowStretch(0, 1);
     area->addLayout(graphColumn, 1, 0);
     area->setColumnMinimumWidth(1, ui::scaled(20));
@@ -256,7 +194,7 @@ void CreatingImageWindow::CreateRightImagingLayout()
     // Image list area.
     imageListArea = new QFrame;
     resultLabel = new QLabel;
-    setTextPalette(resultLabel, QColor(0, 0, 0), QColor(120, 120, 120));
+    pages::setLabelColours(resultLabel, QColor(0, 0, 0), QColor(120, 120, 120));
     resultLabel->setWordWrap(true);
     imageList = new QTreeWidget;
     imageList->setColumnCount(6);
@@ -271,11 +209,11 @@ void CreatingImageWindow::CreateRightImagingLayout()
     imageList->header()->resizeSection(0, 450);
     imageList->header()->resizeSection(2, 50);
     QTreeWidgetItem* header = imageList->headerItem();
-    header->setFont(0, pageFont("Segoe UI SemiBold", 10));
-    header->setFont(2, pageFont("Segoe UI SemiBold", 10));
+    header->setFont(0, pages::imagingFont("Segoe UI SemiBold", 10));
+    header->setFont(2, pages::imagingFont("Segoe UI SemiBold", 10));
     header->setTextAlignment(2, Qt::AlignCenter);
     imageList->setStyleSheet(SearchLostPartition::treeStyleSheet());
-    auto* listGrid = grid(ui::scaled(20), 0, ui::scaled(20), 0);
+    auto* listGrid = pages::marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
     listGrid->addWidget(resultLabel, 0, 0);
     listGrid->setRowMinimumHeight(0, ui::scaled(50));
     listGrid->addWidget(imageList, 1, 0);
@@ -473,7 +411,7 @@ void CreatingImageWindow::showResult(int state)
     imageListArea->show();
     stopButton->hide();
     m_resultState = state;
-    resultLabel->setFont(pageFont("Segoe UI", 12));
+    resultLabel->setFont(pages::imagingFont("Segoe UI", 12));
     retranslateTexts();
     imageList->clear();
     if (state == Failed) {
@@ -503,10 +441,10 @@ void CreatingImageWindow::FillCreatedImageList()
 {
     imageList->clear();
     imageList->setIconSize(QSize(45, 45));
-    const QFont a = pageFont("Segoe UI SemiBold", 10);
-    const QFont b = pageFont("Segoe UI", 10);
-    const QIcon imageIcon = setIcon(kArea, QStringLiteral("img_CreateImageLogo.png"));
-    const QIcon volumeIcon = setIcon(kArea, QStringLiteral("img_DriveMedium.png"));
+    const QFont a = pages::imagingFont("Segoe UI SemiBold", 10);
+    const QFont b = pages::imagingFont("Segoe UI", 10);
+    const QIcon imageIcon = pages::setIcon(kArea, QStringLiteral("img_CreateImageLogo.png"));
+    const QIcon volumeIcon = pages::setIcon(kArea, QStringLiteral("img_DriveMedium.png"));
     GlobalApp& app = GlobalAppInstance();
     const std::shared_ptr<DriveList> list = app.drives.list;
     if (!list)
@@ -519,7 +457,7 @@ void CreatingImageWindow::FillCreatedImageList()
         auto* row = new QTreeWidgetItem;
         row->setText(0, n->name);
         row->setText(1, QString::number(n->id));
-        row->setText(2, nodeSizeText(*n));
+        row->setText(2, pages::nodeSizeTextOf(*n));
         row->setTextAlignment(2, Qt::AlignCenter);
         if (n->kind != kImageOptical) {
             row->setIcon(0, imageIcon);
@@ -641,9 +579,9 @@ void CreatingImageWindow::OnScan()
     connect(lost, &PageFrame::OnGoBack, this, &CreatingImageWindow::OnThisPage, Qt::UniqueConnection);
 }
 
-void CreatingImageWindow::OnStop()
+bool CreatingImageWindow::AskStopQuestion(QWidget* parent, const std::function<bool(ExtendedMessageDlg*)>& run)
 {
-    ExtendedMessageDlg dlg(this);
+    ExtendedMessageDlg dlg(parent);
     dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     writeMessage(dlg.textEdit, tr("Scanning process cannot be resumed from the current stage."),
                  tr("Do you wish to abort the scanning process?"), 1);
@@ -656,9 +594,14 @@ void CreatingImageWindow::OnStop()
     dlg.NoButton->show();
     dlg.YesButton->setChecked(false);
     dlg.NoButton->setChecked(false);
-    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
+    const bool answered = run ? run(&dlg) : dlg.exec() == QDialog::Accepted;
+    return answered && dlg.YesButton->isChecked();
+}
+
+void CreatingImageWindow::OnStop()
+{
     // A Yes given after the job ended would only stop the next one.
-    if (answered && dlg.YesButton->isChecked() && m_running)
+    if (AskStopQuestion(this, runQuestion) && m_running)
         GlobalAppInstance().scan.StopRequested.store(1);
 }
 

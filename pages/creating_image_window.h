@@ -81,6 +81,9 @@ public:
     int selectedCode() const { return m_selectedCode; }
     bool running() const { return m_running; }
 
+    // The abort question of a run: true when it was answered with Yes.
+    static bool AskStopQuestion(QWidget* parent, const std::function<bool(ExtendedMessageDlg*)>& run);
+
     // Adds `path` to the imaging history (a ring of ten paths).
     static void SaveImagingHistory(const QString& path);
 

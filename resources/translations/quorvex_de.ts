@@ -2485,14 +2485,6 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Wechseldatenträger</translation>
     </message>
     <message>
-        <source>Scanning process cannot be resumed from the current stage.</source>
-        <translation>Der Scanvorgang kann ab dem aktuellen Stand nicht fortgesetzt werden.</translation>
-    </message>
-    <message>
-        <source>Do you wish to abort the scanning process?</source>
-        <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
-    </message>
-    <message>
         <source>Advanced Settings</source>
         <translation>Erweiterte Einstellungen</translation>
     </message>
