@@ -89,13 +89,7 @@ void CreateImage::CreateBottomBar()
     startImagingButton->setFixedSize(ui::scaled(117), ui::scaled(32));
     startImagingButton->setFont(pages::imagingFont("Segoe UI", 12));
     startImagingButton->setEnabled(false);
-    const QString picture = ui::imagePath(kArea, QStringLiteral("img_StartImaging.png"));
-    if (!picture.isEmpty())
-        startImagingButton->setStyleSheet(
-            QStringLiteral("QPushButton{border-image: url(%1);color:#ffffff}QPushButton:hover { border-image: url(%1);"
-                           "color:#ffffff}QPushButton:pressed { border-image: url(%1);color:#ffffff}"
-                           "QPushButton:disabled { border-image: url(%1);color:#ffffff}")
-                .arg(picture));
+    startImagingButton->setStyleSheet(pages::pictureButtonSheet(kArea, QStringLiteral("img_StartImaging.png")));
 
     auto* buttons = pages::zeroGrid();
     buttons->setColumnStretch(0, 1);
@@ -105,11 +99,7 @@ void CreateImage::CreateBottomBar()
     buttons->addWidget(startImagingButton, 0, 4, Qt::AlignCenter);
     buttons->setColumnMinimumWidth(5, ui::scaled(20));
 
-    m_bottomGrid = pages::zeroGrid();
-    m_bottomGrid->addLayout(pages::makeLineRow(), 0, 0);
-    m_bottomGrid->setRowMinimumHeight(0, 1);
-    m_bottomGrid->addLayout(buttons, 1, 0);
-    m_bottomGrid->setRowMinimumHeight(1, ui::scaled(60));
+    m_bottomGrid = pages::makeImagingBottomBar(buttons);
 }
 
 void CreateImage::CreateLeftCreateImageLayout()

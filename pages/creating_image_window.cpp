@@ -39,17 +39,6 @@ constexpr int kKeepCreatingImage = 6;
 // The worker's progress steps.
 constexpr double kGraphSteps = 695.0;
 
-QString buttonSheet(const QString& area, const QString& file)
-{
-    const QString n = ui::imagePath(area, file);
-    if (n.isEmpty())
-        return {};
-    return QStringLiteral("QPushButton{border-image: url(%1);color:#ffffff}QPushButton:hover { border-image: url(%1);"
-                          "color:#ffffff}QPushButton:pressed { border-image: url(%1);color:#ffffff}"
-                          "QPushButton:disabled { border-image: url(%1);color:#ffffff}")
-        .arg(n);
-}
-
 
 } // namespace
 
@@ -82,8 +71,8 @@ void CreatingImageWindow::CreateBottomButtonLayout()
         b->setFixedSize(ui::scaled(117), ui::scaled(32));
         b->setFont(pages::imagingFont("Segoe UI", 12));
     }
-    stopButton->setStyleSheet(buttonSheet(QStringLiteral("RecoverPage"), QStringLiteral("img_Stop.png")));
-    scanButton->setStyleSheet(buttonSheet(QStringLiteral("RecoverLocation"), QStringLiteral("img_Scan.png")));
+    stopButton->setStyleSheet(pages::pictureButtonSheet(QStringLiteral("RecoverPage"), QStringLiteral("img_Stop.png")));
+    scanButton->setStyleSheet(pages::pictureButtonSheet(QStringLiteral("RecoverLocation"), QStringLiteral("img_Scan.png")));
     stopButton->setEnabled(false);
     scanButton->hide();
     scanButton->setEnabled(false);
@@ -92,11 +81,7 @@ void CreatingImageWindow::CreateBottomButtonLayout()
     buttons->addWidget(stopButton, 0, 1, Qt::AlignCenter);
     buttons->addWidget(scanButton, 0, 2, Qt::AlignCenter);
     buttons->setColumnMinimumWidth(3, ui::scaled(20));
-    m_bottomBar = pages::zeroGrid();
-    m_bottomBar->addLayout(pages::makeLineRow(), 0, 0);
-    m_bottomBar->setRowMinimumHeight(0, 1);
-    m_bottomBar->addLayout(buttons, 1, 0);
-    m_bottomBar->setRowMinimumHeight(1, ui::scaled(60));
+    m_bottomBar = pages::makeImagingBottomBar(buttons);
 }
 
 void CreatingImageWindow::CreateLeftCreateImageLayout()

@@ -130,6 +130,27 @@ QIcon setIcon(const QString& area, const QString& file)
     return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
+QString pictureButtonSheet(const QString& area, const QString& file)
+{
+    const QString n = ui::imagePath(area, file);
+    if (n.isEmpty())
+        return {};
+    return QStringLiteral("QPushButton{border-image: url(%1);color:#ffffff}QPushButton:hover { border-image: url(%1);"
+                          "color:#ffffff}QPushButton:pressed { border-image: url(%1);color:#ffffff}"
+                          "QPushButton:disabled { border-image: url(%1);color:#ffffff}")
+        .arg(n);
+}
+
+QGridLayout* makeImagingBottomBar(QGridLayout* buttons)
+{
+    auto* bar = zeroGrid();
+    bar->addLayout(makeLineRow(), 0, 0);
+    bar->setRowMinimumHeight(0, 1);
+    bar->addLayout(buttons, 1, 0);
+    bar->setRowMinimumHeight(1, ui::scaled(60));
+    return bar;
+}
+
 ImagingLeftPane makeImagingLeftPane(int descriptionPoints, const QColor& text, const QColor& disabledText)
 {
     ImagingLeftPane pane;

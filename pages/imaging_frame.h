@@ -67,6 +67,11 @@ QGridLayout* marginGrid(int left, int top, int right, int bottom);
 void setLabelColours(QLabel* label, const QColor& normal, const QColor& disabled);
 // A picture of the current set as an icon (none at a scale without a set).
 QIcon setIcon(const QString& area, const QString& file);
+// White text on a picture of the current set, the same picture in every
+// state (empty at a scale without a set).
+QString pictureButtonSheet(const QString& area, const QString& file);
+// The bottom bar: the one-pixel line over the row of `buttons` (60 high).
+QGridLayout* makeImagingBottomBar(QGridLayout* buttons);
 // The left pane of the Create Image page and the Creating Image window: the
 // logo, the title and the description over their grid, and the vertical
 // line beside them. The labels are made here; their texts are the page's.
