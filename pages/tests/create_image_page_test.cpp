@@ -16,6 +16,7 @@
 #include "pages/lost_partition_page.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
+#include "startup/wait_class.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -577,6 +578,12 @@ TEST_F(CreateImagePageTest, CloseDuringARunIsIgnoredAndStopEndsItAsAborted)
 
 TEST_F(CreateImagePageTest, ADeviceEventRefreshesThePageAndKeepsTheChosenSource)
 {
+    // The splash routes device changes to the visible pages; its start-up
+    // chain is held.
+    const float scale = GlobalAppInstance().ui.DpiScale;
+    QWaitClass splash;
+    splash.FadeInTimer->stop();
+    GlobalAppInstance().ui.DpiScale = scale;
     CreateImage& p = makePage();
     choose(rowOf(kVolume, kFatStart));
     GlobalApp& app = GlobalAppInstance();
@@ -584,7 +591,7 @@ TEST_F(CreateImagePageTest, ADeviceEventRefreshesThePageAndKeepsTheChosenSource)
     const std::shared_ptr<DriveList> before = app.drives.list;
     int fills = 0;
     QObject::connect(&p.driveListLoader, &QThreadLoad::OnLoading, &p, [&] { ++fills; });
-    p.OnDriveRefresh();
+    splash.OnDeviceChange(platform::DeviceChange::Arrival);
     EXPECT_TRUE(p.refreshing());
     // A click while the list is rebuilt is ignored.
     p.GetDiskForCreateImage(rowOf(kFixedDisk), 0);
@@ -596,6 +603,13 @@ TEST_F(CreateImagePageTest, ADeviceEventRefreshesThePageAndKeepsTheChosenSource)
     EXPECT_EQ(app.drives.CurrentDrive->kind, kVolume);
     EXPECT_TRUE(p.startImagingButton->isEnabled());
     EXPECT_EQ(app.drives.sectorRange.selectedStart, static_cast<std::int64_t>(kFatStart));
+
+    // A hidden page is not refreshed.
+    p.hide();
+    splash.OnDeviceChange(platform::DeviceChange::Removal);
+    EXPECT_FALSE(p.refreshing());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fills, 1);
 }
 
 // Renders of the page and of the window during and after a run at the
