@@ -41,7 +41,6 @@ bool isDiskKind(std::uint8_t kind)
     return kind == kFixedDisk || kind == kRemovableDisk;
 }
 
-
 // Longest name a node keeps (its field holds 128 units with the terminator).
 constexpr qsizetype kNodeNameUnits = 127;
 

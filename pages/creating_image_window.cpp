@@ -39,7 +39,6 @@ constexpr int kKeepCreatingImage = 6;
 // The worker's progress steps.
 constexpr double kGraphSteps = 695.0;
 
-
 } // namespace
 
 CreatingImageWindow::CreatingImageWindow(QWidget* parent)
