@@ -2,7 +2,11 @@
 
 #include "core/global_app.h"
 
+#include "widgets/scaling.h"
+#include "widgets/screen_setup.h"
+
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QLabel>
 
 namespace pages {
@@ -88,6 +92,101 @@ QString ImagingPageFrame::pageWindowTitle() const
 void ImagingPageFrame::ShowFlatMenu()
 {
     ResetFlatMenu();
+}
+
+QString nodeSizeTextOf(const DriveListNode& node)
+{
+    QByteArray bytes = node.sizeText.left(32);
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromLocal8Bit(bytes);
+}
+
+QFont imagingFont(const char* family, int points)
+{
+    return ui::uiFont(QLatin1String(family), points);
+}
+
+QGridLayout* marginGrid(int left, int top, int right, int bottom)
+{
+    auto* g = zeroGrid();
+    g->setContentsMargins(left, top, right, bottom);
+    return g;
+}
+
+void setLabelColours(QLabel* label, const QColor& normal, const QColor& disabled)
+{
+    QPalette pal = label->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(g, QPalette::WindowText, normal);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    label->setPalette(pal);
+}
+
+QIcon setIcon(const QString& area, const QString& file)
+{
+    const QString path = ui::imagePath(area, file);
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QString pictureButtonSheet(const QString& area, const QString& file)
+{
+    const QString n = ui::imagePath(area, file);
+    if (n.isEmpty())
+        return {};
+    return QStringLiteral("QPushButton{border-image: url(%1);color:#ffffff}QPushButton:hover { border-image: url(%1);"
+                          "color:#ffffff}QPushButton:pressed { border-image: url(%1);color:#ffffff}"
+                          "QPushButton:disabled { border-image: url(%1);color:#ffffff}")
+        .arg(n);
+}
+
+QGridLayout* makeImagingBottomBar(QGridLayout* buttons)
+{
+    auto* bar = zeroGrid();
+    bar->addLayout(makeLineRow(), 0, 0);
+    bar->setRowMinimumHeight(0, 1);
+    bar->addLayout(buttons, 1, 0);
+    bar->setRowMinimumHeight(1, ui::scaled(60));
+    return bar;
+}
+
+ImagingLeftPane makeImagingLeftPane(int descriptionPoints, const QColor& text, const QColor& disabledText)
+{
+    ImagingLeftPane pane;
+    auto* logo = new QLabel;
+    ui::setSetPixmap(logo, QStringLiteral("CreateImage"), QStringLiteral("img_CreateImageLogo.png"));
+    pane.title = new QLabel;
+    pane.title->setAlignment(Qt::AlignCenter);
+    // A long translation wraps within the column instead of widening it.
+    pane.title->setWordWrap(true);
+    pane.title->setFixedWidth(ui::scaled(190));
+    pane.title->setFont(imagingFont("Segoe UI Semibold", 16));
+    setLabelColours(pane.title, text, disabledText);
+    pane.description = new QLabel;
+    pane.description->setFixedWidth(ui::scaled(190));
+    pane.description->setWordWrap(true);
+    pane.description->setAlignment(Qt::AlignJustify | Qt::AlignTop);
+    pane.description->setFont(imagingFont("Segoe UI", descriptionPoints));
+    setLabelColours(pane.description, text, disabledText);
+    auto* line = new QLabel;
+    line->setFixedWidth(1);
+    line->setScaledContents(true);
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Vline.png"));
+
+    auto* textGrid = marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
+    textGrid->addWidget(logo, 0, 0, Qt::AlignCenter);
+    textGrid->addWidget(pane.title, 1, 0);
+    textGrid->addWidget(pane.description, 2, 0);
+    textGrid->setRowMinimumHeight(1, ui::scaled(50));
+    textGrid->setRowStretch(2, 1);
+    auto* lineGrid = marginGrid(0, 0, 10, 0);
+    lineGrid->addWidget(line, 0, 0);
+    pane.layout = zeroGrid();
+    pane.layout->addLayout(textGrid, 0, 0);
+    pane.layout->addLayout(lineGrid, 0, 1);
+    return pane;
 }
 
 } // namespace pages

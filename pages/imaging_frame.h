@@ -17,6 +17,12 @@
 
 #include "pages/page_frame.h"
 
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+struct DriveListNode;
+
 namespace pages {
 
 enum class ImagingPage { CreateImage, CreatingImage, RecoveryFromImage };
@@ -49,5 +55,31 @@ protected:
 private:
     const ImagingPage m_page;
 };
+
+// Pieces the imaging pages' bodies share.
+// A node's 8-bit size text, read up to its first zero byte.
+QString nodeSizeTextOf(const DriveListNode& node);
+// A font of the page texts.
+QFont imagingFont(const char* family, int points);
+// A grid without spacing, with the given margins.
+QGridLayout* marginGrid(int left, int top, int right, int bottom);
+// Window text `normal` in the active and inactive groups, `disabled` when disabled.
+void setLabelColours(QLabel* label, const QColor& normal, const QColor& disabled);
+// A picture of the current set as an icon (none at a scale without a set).
+QIcon setIcon(const QString& area, const QString& file);
+// White text on a picture of the current set, the same picture in every
+// state (empty at a scale without a set).
+QString pictureButtonSheet(const QString& area, const QString& file);
+// The bottom bar: the one-pixel line over the row of `buttons` (60 high).
+QGridLayout* makeImagingBottomBar(QGridLayout* buttons);
+// The left pane of the Create Image page and the Creating Image window: the
+// logo, the title and the description over their grid, and the vertical
+// line beside them. The labels are made here; their texts are the page's.
+struct ImagingLeftPane {
+    QGridLayout* layout = nullptr;
+    QLabel* title = nullptr;
+    QLabel* description = nullptr;
+};
+ImagingLeftPane makeImagingLeftPane(int descriptionPoints, const QColor& text, const QColor& disabledText);
 
 } // namespace pages

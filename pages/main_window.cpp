@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
+#include "pages/create_image_page.h"
 #include "pages/disk_image_choice.h"
 #include "pages/drive_list_window.h"
 #include "pages/lost_partition_page.h"
@@ -93,6 +94,25 @@ void MainWindow::CreatePageSingletons()
                 pages::openDiskImageChoice(from);
             }
         });
+    }
+    // The Create Image page, reached through the disk-image choice; the
+    // other choice goes to whatever hand-over was installed before.
+    if (!app.pages.CreateImagePage) {
+        new CreateImage;   // publishes itself; lives for the run
+        static bool handOverInstalled = false;
+        if (!handOverInstalled) {
+            handOverInstalled = true;
+            pages::DiskImageHandOver other = pages::setDiskImageHandOver({});
+            pages::setDiskImageHandOver([other](pages::PageFrame* location, pages::DiskImageChoice choice) {
+                CreateImage* create = GlobalAppInstance().pages.CreateImagePage.get();
+                if (choice == pages::DiskImageChoice::CreateImage && create && location) {
+                    location->handOverTo(create);
+                    create->RefreshDriveTree();
+                } else if (other) {
+                    other(location, choice);
+                }
+            });
+        }
     }
     // One engine per row of the engine table. The lost-partition page, the
     // imaging page and the preferences window join here as they are built.

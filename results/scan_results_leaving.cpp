@@ -11,6 +11,7 @@
 
 #include "core/drive_reload.h"
 #include "core/global_app.h"
+#include "platform/history_ring.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/lab_dialogs.h"
@@ -41,8 +42,6 @@ enum LeavingCase {
     kLeaveAtOnce = 2,   // a loaded scan, a scan read from scan information, or nothing found
     kOfferSave = 3,     // a scan whose result can be saved
 };
-
-constexpr int kHistoryRing = 10;
 
 bool busyWithLists(const GlobalApp& app)
 {
@@ -327,23 +326,8 @@ void ScanResults::OnScanInfoSaveEnded(int followUp, bool completed)
 
 void ScanResults::RememberScanInfoFile(QString path)
 {
-    platform::SettingsStore& s = platform::settings();
-    const int count = s.userValue(QStringLiteral("SaveScanInformationCount"), 0).toInt();
-    int size = s.userValue(QStringLiteral("SaveScanInformation/size"), 0).toInt();
-    int index = 0;   // 0-based array index
-    if (size > kHistoryRing - 1) {
-        index = count % kHistoryRing;
-        if (index < 0)
-            index = 0;
-        size = kHistoryRing;
-    } else {
-        index = std::max(size, 0);
-        size = index + 1;
-    }
-    s.setUserValue(QStringLiteral("SaveScanInformation/%1/SaveScanInformation").arg(index + 1), path);
-    s.setUserValue(QStringLiteral("SaveScanInformation/size"), size);
-    s.setUserValue(QStringLiteral("SaveScanInformationCount"), count + 1);
-    s.sync();
+    platform::RememberInHistoryRing(QStringLiteral("SaveScanInformation"), QStringLiteral("SaveScanInformationCount"),
+                                    path);
 }
 
 void ScanResults::StartLoadScanInfo(QString path)

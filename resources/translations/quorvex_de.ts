@@ -2565,4 +2565,226 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Wählen Sie oben eine mögliche RAID-Rekonstruktion aus und klicken Sie auf „Volume-Liste anzeigen“. Es kann jeweils nur eine Liste gewählt werden.</translation>
     </message>
 </context>
+<context>
+    <name>CreateImage</name>
+    <message>
+        <source>Create Image</source>
+        <translation>Abbild erstellen</translation>
+    </message>
+    <message>
+        <source>Create exact replica of the drive or partition you wish to recover data from to speed up the recovery process. </source>
+        <translation>Erstellen Sie eine exakte Kopie des Laufwerks oder der Partition, von der Sie Daten wiederherstellen möchten, um die Wiederherstellung zu beschleunigen. </translation>
+    </message>
+    <message>
+        <source>Select the drive or partition and click on &apos;Start Imaging&apos; to begin the process. </source>
+        <translation>Wählen Sie das Laufwerk oder die Partition und klicken Sie auf „Abbild starten“, um den Vorgang zu beginnen. </translation>
+    </message>
+    <message>
+        <source>To create an image of a particular region select the region through &apos;Advanced Settings&apos; below. </source>
+        <translation>Um ein Abbild eines bestimmten Bereichs zu erstellen, wählen Sie den Bereich unten über „Erweiterte Einstellungen“. </translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Local Disk</source>
+        <translation>Lokaler Datenträger</translation>
+    </message>
+    <message>
+        <source>Physical Disk</source>
+        <translation>Physischer Datenträger</translation>
+    </message>
+    <message>
+        <source>Removable Disk</source>
+        <translation>Wechseldatenträger</translation>
+    </message>
+    <message>
+        <source>Advanced Settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>Start Imaging</source>
+        <translation>Abbild starten</translation>
+    </message>
+    <message>
+        <source>Select Drive or Partition to Start Imaging</source>
+        <translation>Laufwerk oder Partition für das Abbild wählen</translation>
+    </message>
+    <message>
+        <source>Media Name</source>
+        <translation>Medienname</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Dateisystem</translation>
+    </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
+    </message>
+    <message>
+        <source>Source and destination volume are same. Please select another location as destination.</source>
+        <translation>Quell- und Zielvolume sind identisch. Bitte wählen Sie einen anderen Speicherort als Ziel.</translation>
+    </message>
+    <message>
+        <source>Not Enough Space Available</source>
+        <translation>Nicht genügend Speicherplatz verfügbar</translation>
+    </message>
+    <message>
+        <source>Creating Media Image to Save</source>
+        <translation>Speicherort für das Medienabbild</translation>
+    </message>
+    <message>
+        <source>Exceeded limit of file name or file location.</source>
+        <translation>Dateiname oder Speicherort ist zu lang.</translation>
+    </message>
+    <message>
+        <source>Please use short file name or file location to create image.</source>
+        <translation>Bitte verwenden Sie einen kürzeren Dateinamen oder Speicherort für das Abbild.</translation>
+    </message>
+    <message>
+        <source>The chosen name is a folder. Please choose another name for the image.</source>
+        <translation>Der gewählte Name ist ein Ordner. Bitte wählen Sie einen anderen Namen für das Abbild.</translation>
+    </message>
+    <message>
+        <source>The image file already exists.</source>
+        <translation>Die Abbilddatei ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to replace it?</source>
+        <translation>Möchten Sie sie ersetzen?</translation>
+    </message>
+</context>
+<context>
+    <name>CreatingImageWindow</name>
+    <message>
+        <source>Create Image</source>
+        <translation>Abbild erstellen</translation>
+    </message>
+    <message>
+        <source>Create exact replica of the drive or partition you wish to recover data from to speed up the recovery process. </source>
+        <translation>Erstellen Sie eine exakte Kopie des Laufwerks oder der Partition, von der Sie Daten wiederherstellen möchten, um die Wiederherstellung zu beschleunigen. </translation>
+    </message>
+    <message>
+        <source>Select the drive or partition and click on &apos;Start Imaging&apos; to begin the process. </source>
+        <translation>Wählen Sie das Laufwerk oder die Partition und klicken Sie auf „Abbild starten“, um den Vorgang zu beginnen. </translation>
+    </message>
+    <message>
+        <source>To create an image of a particular region select the region through &apos;Advanced Settings&apos; below. </source>
+        <translation>Um ein Abbild eines bestimmten Bereichs zu erstellen, wählen Sie den Bereich unten über „Erweiterte Einstellungen“. </translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Local Disk</source>
+        <translation>Lokaler Datenträger</translation>
+    </message>
+    <message>
+        <source>Physical Disk</source>
+        <translation>Physischer Datenträger</translation>
+    </message>
+    <message>
+        <source>Removable Disk</source>
+        <translation>Wechseldatenträger</translation>
+    </message>
+    <message>
+        <source>Scanning process cannot be resumed from the current stage.</source>
+        <translation>Der Scanvorgang kann ab dem aktuellen Stand nicht fortgesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Do you wish to abort the scanning process?</source>
+        <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Creating Image</source>
+        <translation>Abbild wird erstellt</translation>
+    </message>
+    <message>
+        <source>Image Name</source>
+        <translation>Abbildname</translation>
+    </message>
+    <message>
+        <source>Creating and saving image at: </source>
+        <translation>Abbild wird erstellt und gespeichert unter: </translation>
+    </message>
+    <message>
+        <source>Image Created Successfully</source>
+        <translation>Abbild erfolgreich erstellt</translation>
+    </message>
+    <message>
+        <source>Image Aborted</source>
+        <translation>Abbild abgebrochen</translation>
+    </message>
+    <message>
+        <source>Image could not be created: %1</source>
+        <translation>Abbild konnte nicht erstellt werden: %1</translation>
+    </message>
+    <message>
+        <source>Image Location:</source>
+        <translation>Speicherort:</translation>
+    </message>
+    <message>
+        <source>Image Created On:</source>
+        <translation>Erstellt am:</translation>
+    </message>
+    <message>
+        <source>Image Type:</source>
+        <translation>Abbildtyp:</translation>
+    </message>
+    <message>
+        <source>Local Disk Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>File System:</source>
+        <translation>Dateisystem:</translation>
+    </message>
+    <message>
+        <source>Local Disk Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>CD</source>
+        <translation>CD</translation>
+    </message>
+    <message>
+        <source>Start Sector</source>
+        <translation>Startsektor</translation>
+    </message>
+    <message>
+        <source>End Sector</source>
+        <translation>Endsektor</translation>
+    </message>
+    <message>
+        <source>Another image is being written.</source>
+        <translation>Es wird bereits ein anderes Abbild geschrieben.</translation>
+    </message>
+    <message>
+        <source>Disk Image</source>
+        <translation>Datenträgerabbild</translation>
+    </message>
+    <message>
+        <source>Volume Image</source>
+        <translation>Volume-Abbild</translation>
+    </message>
+    <message>
+        <source>Local Disk in Disk Image</source>
+        <translation>Lokaler Datenträger im Abbild</translation>
+    </message>
+</context>
 </TS>
