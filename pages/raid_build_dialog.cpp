@@ -345,7 +345,7 @@ void RAIDBuildDialog::applyLanguageTable()
                             {SelectParityRepLabel, {10, 142, 210, 20}},
                             {SelectParityRepComboxBox, {222, 141, 50, 22}},
                             {Raid6TypeLabel, {290, 142, 139, 20}},
-                            {Raid6ComboBox, {290, 164, 139, 22}},
+                            {Raid6ComboBox, {262, 164, 167, 22}},
                             {SectorGroupBox, {8, 188, 421, 78}},
                             {SectorTreeWidget, {8, 18, 110, 54}},
                             {NotListedLabel, {126, 16, 287, 28}},

@@ -717,6 +717,14 @@ TEST_F(RaidBuildTest, Renders)
             for (QLabel* l : {d->Label1, d->Label2, d->Label3, d->SelectParityRepLabel})
                 EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
             EXPECT_LE(d->DontKnowCheckBox->sizeHint().width(), d->DontKnowCheckBox->width());
+            // RAID 6 with its type and the map from a given order.
+            d->RaidTabWidget->setCurrentIndex(2);
+            for (int disk : {-1, 4, 9, -2, 6})
+                add(*d, disk);
+            chooseCombo(d->ParityOrderComboBox, 0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(d->grab().save(QDir(out).filePath(QStringLiteral("raid-build6-%1.png").arg(tag))));
+            EXPECT_LE(d->Raid6ComboBox->sizeHint().width(), d->Raid6ComboBox->width());
         }
     }
 }

@@ -699,7 +699,7 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
     </message>
     <message>
         <source>Disk No</source>
-        <translation>Datenträger Nr.</translation>
+        <translation>Disk Nr.</translation>
     </message>
     <message>
         <source>Disk Make</source>
@@ -731,7 +731,7 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
     </message>
     <message>
         <source>Disk</source>
-        <translation>Datenträger</translation>
+        <translation>Disk</translation>
     </message>
     <message>
         <source>KB</source>
