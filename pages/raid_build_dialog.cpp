@@ -136,7 +136,6 @@ RAIDBuildDialog::RAIDBuildDialog(QWidget* parent)
     setListHeaders();
     FillSourceDiskList(kRaidLevel5);
     FillRaidChoices();
-    createLayouts();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->geometry();
         move((desk.width() - width()) / 2, (desk.height() - height()) / 2 - 25);
@@ -381,32 +380,10 @@ void RAIDBuildDialog::applyStyles()
 
 void RAIDBuildDialog::createTitleBar()
 {
-    const ui::TitleStrip strip = ui::buildTitleStrip(this);
-    titleLabel = strip.textLabel;
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    auto* closeBack = new QLabel(this);
-    closeBack->setFixedSize(ui::scaled(45), ui::scaled(30));
-    ui::setSetPixmap(closeBack, QStringLiteral("Resources"), QStringLiteral("img_BlankTitle.png"));
-    closeButton = new QPushButton(closeBack);
-    closeButton->setObjectName(QStringLiteral("closeButton"));
-    closeButton->setFixedSize(ui::scaled(45), ui::scaled(29));
-    closeButton->setStyleSheet(ui::titleButtonStyleSheet(QStringLiteral("img_TitleClose")));
-    closeButton->setFocusPolicy(Qt::NoFocus);
-    if (auto* row = qobject_cast<QGridLayout*>(strip.layout->itemAtPosition(0, 0)->layout()))
-        row->addWidget(closeBack, 0, 3);
-    auto* bar = new QWidget(this);
-    bar->setLayout(strip.layout);
-    m_titleBar = bar;
+    const pages::RaidDialogTitle title = pages::buildRaidDialogFrame(this, frame, CentralFrame);
+    titleLabel = title.text;
+    closeButton = title.close;
     retranslateTitle();
-}
-
-void RAIDBuildDialog::createLayouts()
-{
-    QGridLayout* central = ui::zeroGrid();
-    central->addWidget(CentralFrame, 0, 0);
-    QGridLayout* outer = ui::zeroGrid(frame);
-    outer->addWidget(m_titleBar, 0, 0);
-    outer->addLayout(central, 1, 0);
 }
 
 void RAIDBuildDialog::connectSignals()
@@ -594,33 +571,15 @@ void RAIDBuildDialog::OnRemoveDrive()
 
 void RAIDBuildDialog::OnUpDisk()
 {
-    QTreeWidget* list = DiskOrderDiskTreeWidget;
-    const QList<QTreeWidgetItem*> chosen = list->selectedItems();
-    list->setFocus();
-    if (chosen.isEmpty()) {
-        RefreshParityMap();
-        return;
-    }
-    const int i = list->indexOfTopLevelItem(chosen.first());
-    if (i <= 0)
-        return;
-    QTreeWidgetItem* a = list->topLevelItem(i);
-    QTreeWidgetItem* b = list->topLevelItem(i - 1);
-    for (int c = 0; c < 5; ++c) {
-        const QString t = a->text(c);
-        a->setText(c, b->text(c));
-        b->setText(c, t);
-    }
-    const QVariant disk = a->data(0, kDiskRole);
-    a->setData(0, kDiskRole, b->data(0, kDiskRole));
-    b->setData(0, kDiskRole, disk);
-    list->clearSelection();
-    b->setSelected(true);
-    list->setCurrentItem(b);
-    RefreshParityMap();
+    moveMember(-1);
 }
 
 void RAIDBuildDialog::OnDownDisk()
+{
+    moveMember(1);
+}
+
+void RAIDBuildDialog::moveMember(int step)
 {
     QTreeWidget* list = DiskOrderDiskTreeWidget;
     const QList<QTreeWidgetItem*> chosen = list->selectedItems();
@@ -630,10 +589,12 @@ void RAIDBuildDialog::OnDownDisk()
         return;
     }
     const int i = list->indexOfTopLevelItem(chosen.first());
-    if (i < 0 || i + 1 >= list->topLevelItemCount())
+    const int j = i + step;
+    // The first entry does not move up, nor the last down.
+    if (i < 0 || j < 0 || j >= list->topLevelItemCount())
         return;
     QTreeWidgetItem* a = list->topLevelItem(i);
-    QTreeWidgetItem* b = list->topLevelItem(i + 1);
+    QTreeWidgetItem* b = list->topLevelItem(j);
     for (int c = 0; c < 5; ++c) {
         const QString t = a->text(c);
         a->setText(c, b->text(c));

@@ -159,16 +159,16 @@ private:
     void buildForm();
     void applyStyles();
     void createTitleBar();
-    void createLayouts();
     void connectSignals();
     void setListHeaders();
+    // Swaps the selected member with the one `step` places away.
+    void moveMember(int step);
     QTreeWidgetItem* makeDiskItem(const QString& number, const QString& make, const QString& sectors,
                                   std::int32_t disk, int columns) const;
     void notify(const QString& text, int lines);
 
     std::unique_ptr<RaidParameterBuilder> m_builder;
     std::unique_ptr<RAIDProcessDialog> m_process;
-    QWidget* m_titleBar = nullptr;
 };
 
 namespace pages {

@@ -597,26 +597,9 @@ protected:
     // asynchronous, shown as disks 4, 9 and 6 of the drive list.
     bool makeArray()
     {
-        const QByteArray ntfs = testutil::readFile(raidfixtures::makeNtfs(path(QStringLiteral("n.vol")), 16384));
-        if (ntfs.isEmpty())
-            return false;
-        const std::uint64_t start = 2048;
-        const std::uint64_t sectors = static_cast<std::uint64_t>(ntfs.size()) / kSector;
         const QString file = path(QStringLiteral("flat.img"));
-        {
-            QFile f(file);
-            if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>((start + sectors + 2048) * kSector)))
-                return false;
-        }
-        QByteArray out;
-        const QString script = QStringLiteral("label: dos\nstart=%1, size=%2, type=7\n").arg(start).arg(sectors);
-        EXPECT_EQ(raidfixtures::runWithInput(QStringLiteral("sfdisk"),
-                                             {QStringLiteral("--no-reread"), QStringLiteral("--no-tell-kernel"), file},
-                                             script.toUtf8(), &out), 0)
-            << out.constData();
-        QByteArray flat = testutil::readFile(file);
-        flat.replace(static_cast<qsizetype>(start * kSector), ntfs.size(), ntfs);
-        if (!testutil::writeFile(file, flat))
+        const QByteArray ntfs = testutil::readFile(raidfixtures::makeNtfs(path(QStringLiteral("n.vol")), 16384));
+        if (raidfixtures::partitionedDisk(file, ntfs, 2048, 0x07).isEmpty())
             return false;
         raidfixtures::RaidShape shape;
         shape.level = 5;
