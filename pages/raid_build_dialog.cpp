@@ -355,6 +355,18 @@ void RAIDBuildDialog::applyLanguageTable()
 void RAIDBuildDialog::applyStyles()
 {
     DontKnowCheckBox->setStyleSheet(ui::checkBoxStyleSheet());
+    // The tick lists draw the same check-box pictures.
+    const QString set = ui::imageSetFolder();
+    if (!set.isEmpty()) {
+        const QString indicators =
+            QStringLiteral("QTreeView::indicator:unchecked {image: url(:/images/Resources/%1/img_UnSelectCheckBox.png);}"
+                           "QTreeView::indicator:checked {image: url(:/images/Resources/%1/img_SelectCheckBox.png);}"
+                           "QTreeView::indicator:indeterminate {image: url(:/images/Resources/%1/"
+                           "img_PartiallyCheckBox.png);}")
+                .arg(set);
+        for (QTreeWidget* t : {SelectBlockSizeTreeWidget, SelectParityOrderTreeWidget, SectorTreeWidget})
+            t->setStyleSheet(indicators);
+    }
     const auto raidButton = [](QPushButton* b, const char* normal, const char* hover) {
         b->setStyleSheet(ui::tileStyleSheet(QStringLiteral("Raid"), QString::fromLatin1(normal),
                                             QString::fromLatin1(hover), QString::fromLatin1(hover)));
