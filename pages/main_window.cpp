@@ -6,6 +6,7 @@
 #include "pages/disk_image_choice.h"
 #include "pages/drive_list_window.h"
 #include "pages/lost_partition_page.h"
+#include "pages/raid_build_dialog.h"
 #include "pages/scan_start.h"
 #include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
@@ -81,7 +82,8 @@ void MainWindow::CreatePageSingletons()
         new SearchLostPartition;   // publishes itself; lives for the run
     // The location page's other locations: the lost-partition tile hands
     // over to the lost-partition page, whose Back returns to the location page;
-    // the disk-image tile asks whether to create an image or to recover from one.
+    // the disk-image tile asks whether to create an image or to recover from one;
+    // the RAID tile runs the RAID build dialog modally.
     if (!pages::otherLocationOpener()) {
         pages::setOtherLocationOpener([](QObject* page, pages::OtherLocation where) {
             auto* from = qobject_cast<pages::PageFrame*>(page);
@@ -92,6 +94,8 @@ void MainWindow::CreatePageSingletons()
                 lost->SetImageSource(false);
             } else if (where == pages::OtherLocation::DiskImage && from) {
                 pages::openDiskImageChoice(from);
+            } else if (where == pages::OtherLocation::Raid && from) {
+                pages::openRaidBuildDialog(from);
             }
         });
     }

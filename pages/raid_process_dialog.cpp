@@ -52,6 +52,32 @@ const RaidPageOpener& raidPageOpener()
     return opener();
 }
 
+RaidDialogTitle buildRaidDialogFrame(QWidget* window, QFrame* frame, QFrame* central)
+{
+    const ui::TitleStrip strip = ui::buildTitleStrip(window);
+    RaidDialogTitle title;
+    title.text = strip.textLabel;
+    title.text->setObjectName(QStringLiteral("titleLabel"));
+    auto* closeBack = new QLabel(window);
+    closeBack->setFixedSize(ui::scaled(45), ui::scaled(30));
+    ui::setSetPixmap(closeBack, QStringLiteral("Resources"), QStringLiteral("img_BlankTitle.png"));
+    title.close = new QPushButton(closeBack);
+    title.close->setObjectName(QStringLiteral("closeButton"));
+    title.close->setFixedSize(ui::scaled(45), ui::scaled(29));
+    title.close->setStyleSheet(ui::titleButtonStyleSheet(QStringLiteral("img_TitleClose")));
+    title.close->setFocusPolicy(Qt::NoFocus);
+    if (auto* row = qobject_cast<QGridLayout*>(strip.layout->itemAtPosition(0, 0)->layout()))
+        row->addWidget(closeBack, 0, 3);
+    auto* bar = new QWidget(window);
+    bar->setLayout(strip.layout);
+    QGridLayout* inner = ui::zeroGrid();
+    inner->addWidget(central, 0, 0);
+    QGridLayout* outer = ui::zeroGrid(frame);
+    outer->addWidget(bar, 0, 0);
+    outer->addLayout(inner, 1, 0);
+    return title;
+}
+
 } // namespace pages
 
 namespace {
@@ -86,7 +112,6 @@ RAIDProcessDialog::RAIDProcessDialog(int processMode, QWidget* parent)
     applyLanguageTable();
     applyStyles();
     createTitleBar();
-    createLayouts();
     connectSignals();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->geometry();
@@ -233,34 +258,10 @@ void RAIDProcessDialog::applyStyles()
 
 void RAIDProcessDialog::createTitleBar()
 {
-    const ui::TitleStrip strip = ui::buildTitleStrip(this);
-    titleLabel = strip.textLabel;
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    // The close button at the right end of the strip, on the blank title
-    // background.
-    auto* closeBack = new QLabel(this);
-    closeBack->setFixedSize(ui::scaled(45), ui::scaled(30));
-    ui::setSetPixmap(closeBack, QStringLiteral("Resources"), QStringLiteral("img_BlankTitle.png"));
-    closeButton = new QPushButton(closeBack);
-    closeButton->setObjectName(QStringLiteral("closeButton"));
-    closeButton->setFixedSize(ui::scaled(45), ui::scaled(29));
-    closeButton->setStyleSheet(ui::titleButtonStyleSheet(QStringLiteral("img_TitleClose")));
-    closeButton->setFocusPolicy(Qt::NoFocus);
-    if (auto* row = qobject_cast<QGridLayout*>(strip.layout->itemAtPosition(0, 0)->layout()))
-        row->addWidget(closeBack, 0, 3);
-    auto* bar = new QWidget(this);
-    bar->setLayout(strip.layout);
-    m_titleBar = bar;
+    const pages::RaidDialogTitle title = pages::buildRaidDialogFrame(this, frame, CentralFrame);
+    titleLabel = title.text;
+    closeButton = title.close;
     retranslateTitle();
-}
-
-void RAIDProcessDialog::createLayouts()
-{
-    QGridLayout* central = ui::zeroGrid();
-    central->addWidget(CentralFrame, 0, 0);
-    QGridLayout* outer = ui::zeroGrid(frame);
-    outer->addWidget(m_titleBar, 0, 0);
-    outer->addLayout(central, 1, 0);
 }
 
 void RAIDProcessDialog::connectSignals()

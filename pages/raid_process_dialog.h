@@ -44,6 +44,15 @@ using RaidPageOpener = std::function<void(RAIDProcessDialog* dialog)>;
 RaidPageOpener setRaidPageOpener(RaidPageOpener opener);
 const RaidPageOpener& raidPageOpener();
 
+// The title strip of the RAID dialogs (logo, title text, and the close button
+// at its right end on the blank title background) in row 0 of `frame`'s
+// grid, and `central` in row 1.
+struct RaidDialogTitle {
+    QLabel* text = nullptr;
+    QPushButton* close = nullptr;
+};
+RaidDialogTitle buildRaidDialogFrame(QWidget* window, QFrame* frame, QFrame* central);
+
 } // namespace pages
 
 // The number written into the hidden ID column of the next result row; each
@@ -118,7 +127,6 @@ protected:
 private:
     void buildForm();
     void createTitleBar();
-    void createLayouts();
     void connectSignals();
     void applyStyles();
     void setHeaderLabels();
@@ -131,7 +139,6 @@ private:
 
     RaidSearch m_search;
     QThreadLoad m_loader;
-    QWidget* m_titleBar = nullptr;
     bool m_refreshing = false;
     bool m_closeAfterRefresh = false;
     bool m_allowClose = false;

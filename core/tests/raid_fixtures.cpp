@@ -279,3 +279,28 @@ InstalledRaid::~InstalledRaid()
 }
 
 } // namespace raidfixtures
+
+namespace raidfixtures {
+
+QByteArray partitionedDisk(const QString& file, const QByteArray& volume, std::uint64_t start, int type)
+{
+    const std::uint64_t sectors = static_cast<std::uint64_t>(volume.size()) / 512;
+    {
+        QFile f(file);
+        if (volume.isEmpty() || !f.open(QIODevice::WriteOnly) ||
+            !f.resize(static_cast<qint64>((start + sectors + 2048) * 512)))
+            return {};
+    }
+    QByteArray out;
+    const QString script = QStringLiteral("label: dos\nstart=%1, size=%2, type=%3\n").arg(start).arg(sectors).arg(type, 0, 16);
+    EXPECT_EQ(runWithInput(QStringLiteral("sfdisk"), {QStringLiteral("--no-reread"), QStringLiteral("--no-tell-kernel"), file},
+                           script.toUtf8(), &out), 0)
+        << out.constData();
+    QByteArray flat = testutil::readFile(file);
+    flat.replace(static_cast<qsizetype>(start * 512), volume.size(), volume);
+    if (!testutil::writeFile(file, flat))
+        return {};
+    return flat;
+}
+
+} // namespace raidfixtures

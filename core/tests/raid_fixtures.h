@@ -99,6 +99,11 @@ bool makeLdmNtfsSet(const QString& prefix, const QString& volumeFile, platform::
 // its exit code, -1 when it did not start or end normally.
 int runWithInput(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output);
 
+// Writes `file`: a disk whose MBR (written by sfdisk) has one partition of
+// `type` at sector `start` holding `volume`, followed by 2048 free sectors.
+// The disk's bytes, or empty (with a test failure) when that failed.
+QByteArray partitionedDisk(const QString& file, const QByteArray& volume, std::uint64_t start, int type);
+
 // A test over image files presented as physical disks (`provider`), with the
 // default RAID reader installed and GlobalApp's RAID model, its candidates
 // and its dynamic-disk tables cleared before and after.

@@ -340,25 +340,9 @@ protected:
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), fatFile, QStringLiteral("::/PHOTOS")}, &out), 0)
             << out.constData();
-        const QByteArray fat32 = testutil::readFile(fatFile);
-        if (fat32.isEmpty())
-            return false;
-        const std::uint64_t start = 2048;
-        const std::uint64_t sectors = static_cast<std::uint64_t>(fat32.size()) / kSector;
         const QString file = path(QStringLiteral("flat.img"));
-        {
-            QFile f(file);
-            if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>((start + sectors + 2048) * kSector)))
-                return false;
-        }
-        const QString script = QStringLiteral("label: dos\nstart=%1, size=%2, type=c\n").arg(start).arg(sectors);
-        EXPECT_EQ(raidfixtures::runWithInput(QStringLiteral("sfdisk"),
-                                             {QStringLiteral("--no-reread"), QStringLiteral("--no-tell-kernel"), file},
-                                             script.toUtf8(), &out), 0)
-            << out.constData();
-        flat = testutil::readFile(file);
-        flat.replace(static_cast<qsizetype>(start * kSector), fat32.size(), fat32);
-        if (!testutil::writeFile(file, flat))
+        flat = raidfixtures::partitionedDisk(file, testutil::readFile(fatFile), 2048, 0x0c);
+        if (flat.isEmpty())
             return false;
         raidfixtures::RaidShape shape;
         shape.level = 5;

@@ -689,6 +689,104 @@ Höchstens %1 können durchsucht werden: Geben Sie mehr RAID-Parameter an oder w
         <source>M-</source>
         <translation>M-</translation>
     </message>
+    <message>
+        <source>Build RAID</source>
+        <translation>RAID erstellen</translation>
+    </message>
+    <message>
+        <source>RAID Reconstruction</source>
+        <translation>RAID-Rekonstruktion</translation>
+    </message>
+    <message>
+        <source>Disk No</source>
+        <translation>Disk Nr.</translation>
+    </message>
+    <message>
+        <source>Disk Make</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Total Sector</source>
+        <translation>Sektoren gesamt</translation>
+    </message>
+    <message>
+        <source>RAID Start Sector</source>
+        <translation>RAID-Startsektor</translation>
+    </message>
+    <message>
+        <source>Missing or</source>
+        <translation>Fehlender oder</translation>
+    </message>
+    <message>
+        <source>Corrupt/Bad RAID Disk</source>
+        <translation>defekter RAID-Datenträger</translation>
+    </message>
+    <message>
+        <source>Corrupt/Bad RAID Disk1</source>
+        <translation>defekter RAID-Datenträger 1</translation>
+    </message>
+    <message>
+        <source>Corrupt/Bad RAID Disk2</source>
+        <translation>defekter RAID-Datenträger 2</translation>
+    </message>
+    <message>
+        <source>Disk</source>
+        <translation>Disk</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>Don&apos;t know...</source>
+        <translation>Unbekannt...</translation>
+    </message>
+    <message>
+        <source>Left Synchronous (backward dynamic)</source>
+        <translation>Links synchron (rückwärts dynamisch)</translation>
+    </message>
+    <message>
+        <source>Left Asynchronous (backward)</source>
+        <translation>Links asynchron (rückwärts)</translation>
+    </message>
+    <message>
+        <source>Right Synchronous (forward dynamic)</source>
+        <translation>Rechts synchron (vorwärts dynamisch)</translation>
+    </message>
+    <message>
+        <source>Right Asynchronous (forward)</source>
+        <translation>Rechts asynchron (vorwärts)</translation>
+    </message>
+    <message>
+        <source>Raid 6 - Reed Solomon</source>
+        <translation>RAID 6 - Reed-Solomon</translation>
+    </message>
+    <message>
+        <source>Unable to add more sectors.
+Max entries of start sector reached.</source>
+        <translation>Es können keine weiteren Sektoren hinzugefügt werden.
+Die Höchstzahl an Startsektoren ist erreicht.</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>Fehlt</translation>
+    </message>
+    <message>
+        <source>Select atleast 3 Hard Drives to Build RAID!!!
+
+Replace failed drive with &apos;Missing or Corrupt/Bad RAID Disk&apos; entry to complete order.</source>
+        <translation>Wählen Sie mindestens 3 Festplatten aus, um das RAID zu erstellen!
+
+Ersetzen Sie eine ausgefallene Festplatte durch den Eintrag „Fehlender oder defekter RAID-Datenträger“, um die Reihenfolge zu vervollständigen.</translation>
+    </message>
+    <message>
+        <source>Insufficient or wrong RAID parameters.
+
+Please retry.</source>
+        <translation>Unvollständige oder falsche RAID-Parameter.
+
+Bitte versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>SelectRegionWidget</name>
@@ -2785,6 +2883,81 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     <message>
         <source>Local Disk in Disk Image</source>
         <translation>Lokaler Datenträger im Abbild</translation>
+    </message>
+</context>
+<context>
+    <name>RAIDBuildDlg</name>
+    <message>
+        <source>Quorvex Data Recovery </source>
+        <translation>Quorvex Data Recovery </translation>
+    </message>
+    <message>
+        <source>RAID 0</source>
+        <translation>RAID 0</translation>
+    </message>
+    <message>
+        <source>RAID 5</source>
+        <translation>RAID 5</translation>
+    </message>
+    <message>
+        <source>RAID 6</source>
+        <translation>RAID 6</translation>
+    </message>
+    <message>
+        <source>Don&apos;t know start sector of drives. Show list of probable start sectors</source>
+        <translation>Startsektor der Laufwerke unbekannt. Liste möglicher Startsektoren anzeigen</translation>
+    </message>
+    <message>
+        <source>RAID Parity Order Map</source>
+        <translation>RAID-Paritätsverteilung</translation>
+    </message>
+    <message>
+        <source>Select RAID Parameters</source>
+        <translation>RAID-Parameter auswählen</translation>
+    </message>
+    <message>
+        <source>Select Parity Repetition/Delay</source>
+        <translation>Paritätswiederholung/-verzögerung</translation>
+    </message>
+    <message>
+        <source>Select Stripe/Block Size</source>
+        <translation>Stripe-/Blockgröße auswählen</translation>
+    </message>
+    <message>
+        <source>Select one or more block size:</source>
+        <translation>Eine oder mehrere Blockgrößen:</translation>
+    </message>
+    <message>
+        <source>Select Parity Order/Rotation</source>
+        <translation>Paritätsreihenfolge/-rotation</translation>
+    </message>
+    <message>
+        <source>Select one or more parity order:</source>
+        <translation>Eine oder mehrere Reihenfolgen:</translation>
+    </message>
+    <message>
+        <source>Select one or more probable start sectors</source>
+        <translation>Einen oder mehrere mögliche Startsektoren auswählen</translation>
+    </message>
+    <message>
+        <source>If desired start sector is not listed, you can add here. (Max 32 entries allowed).</source>
+        <translation>Fehlt der gewünschte Startsektor, können Sie ihn hier hinzufügen (höchstens 32 Einträge).</translation>
+    </message>
+    <message>
+        <source>Add Sector</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>RAID 6 Type</source>
+        <translation>RAID-6-Typ</translation>
+    </message>
+    <message>
+        <source>Select Hard Drives to Reconstruct RAID</source>
+        <translation>Festplatten für die RAID-Rekonstruktion auswählen</translation>
+    </message>
+    <message>
+        <source>Move hard drives up/down for disk order</source>
+        <translation>Reihenfolge mit Auf/Ab festlegen</translation>
     </message>
 </context>
 </TS>
