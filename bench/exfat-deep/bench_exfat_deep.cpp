@@ -23,6 +23,7 @@
 // exFAT scan's as a share of the NTFS scan's, and how many pictures each
 // recovered byte-identical.
 #include "bench/common/bench_tools.h"
+#include "bench/common/carved_sink.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
@@ -41,19 +42,6 @@
 namespace {
 
 constexpr int kRounds = 5;
-
-class CollectingSink : public FoundEntrySink {
-public:
-    std::vector<FoundEntryRecord> carved;
-    std::size_t entries = 0;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& record, const QString&, int) override
-    {
-        ++entries;
-        if ((record.flags & kEntryCarved) && !record.isFolder())
-            carved.push_back(record);
-    }
-};
 
 // The exFAT image's clusters: the cluster heap, and the free ones as the
 // allocation bitmap (in consecutive clusters, as mkfs.exfat makes it) says.
@@ -132,7 +120,7 @@ template <class Engine>
 void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, const QString& outDir = {})
 {
     presentVolume(image, fsCode);
-    CollectingSink sink;
+    bench::CarvedSink sink;
     Engine engine;
     QElapsedTimer timer;
     timer.start();

@@ -15,6 +15,7 @@
 // /dev/null) without looking at them. Each side runs three times and its
 // best time counts; the page cache holds the image for all of them.
 #include "bench/common/bench_tools.h"
+#include "bench/common/carved_sink.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
 #include "engines/ext/linux_file_sys.h"
@@ -29,21 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kRuns = 3;
-
-class CollectingSink : public FoundEntrySink {
-public:
-    std::vector<FoundEntryRecord> carved;
-    std::size_t entries = 0;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& record, const QString&, int) override
-    {
-        ++entries;
-        if ((record.flags & kEntryCarved) && !record.isFolder())
-            carved.push_back(record);
-    }
-};
 
 bool makeImage(const bench::PictureBenchSetup& setup, const QStringList& pictures, const QString& image)
 {
@@ -94,7 +80,7 @@ DeepRun deepScan(const QString& image, const std::vector<QByteArray>& wanted, bo
 {
     GlobalApp& g = GlobalAppInstance();
     LinuxFileSys engine;
-    CollectingSink sink;
+    bench::CarvedSink sink;
     engine.setSink(&sink);
     ExtSource source;
     source.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
@@ -123,18 +109,6 @@ DeepRun deepScan(const QString& image, const std::vector<QByteArray>& wanted, bo
     }
     engine.setSink(nullptr);
     return run;
-}
-
-double bestOf(const std::function<double()>& once)
-{
-    double best = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        const double s = once();
-        if (s < 0)
-            return -1;
-        best = best < 0 ? s : std::min(best, s);
-    }
-    return best;
 }
 
 } // namespace
@@ -169,15 +143,15 @@ int main(int argc, char** argv)
     provider->bindVolumeSlot(0, image);
     platform::installBlockDeviceProvider(std::move(provider));
 
-    const double dd = bestOf([&] {
-        return bench::timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
-                                                      QStringLiteral("bs=8M")});
-    });
-    const double blkls = bestOf([&] {
-        return bench::timeTool(bench::toolPath(QStringLiteral("sh")),
-                               {QStringLiteral("-c"), QStringLiteral("blkls \"$0\" >/dev/null"), image});
-    });
-    const double ours = bestOf([&] { return deepScan(image, wanted, false).seconds; });
+    const double dd = bench::bestOfThreeMs([&] {
+        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+                                                     QStringLiteral("bs=8M")});
+    }) / 1000.0;
+    const double blkls = bench::bestOfThreeMs([&] {
+        return bench::runTool(bench::toolPath(QStringLiteral("sh")),
+                              {QStringLiteral("-c"), QStringLiteral("blkls \"$0\" >/dev/null"), image});
+    }) / 1000.0;
+    const double ours = bench::bestOfThreeMs([&] { return deepScan(image, wanted, false).seconds >= 0; }) / 1000.0;
     const DeepRun last = deepScan(image, wanted, true);
     const double mib = static_cast<double>(QFileInfo(image).size()) / (1024.0 * 1024.0);
     std::printf("ext-deep: %.0f MiB ext4 image (4 KiB blocks), %zu deleted pictures, 20 documents kept\n", mib,

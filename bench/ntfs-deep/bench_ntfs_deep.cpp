@@ -14,6 +14,7 @@
 // recovered byte-identical. The page cache holds the image for both alike
 // (one warm-up read); each side runs twice and its best time counts.
 #include "bench/common/bench_tools.h"
+#include "bench/common/carved_sink.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
@@ -29,19 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-class CollectingSink : public FoundEntrySink {
-public:
-    std::vector<FoundEntryRecord> carved;
-    std::size_t entries = 0;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& record, const QString&, int) override
-    {
-        ++entries;
-        if ((record.flags & kEntryCarved) && !record.isFolder())
-            carved.push_back(record);
-    }
-};
 
 // One deep scan of the image, every carved file written to outDir.
 double scanOurs(const QString& image, const QString& outDir, std::size_t& entries, std::size_t& carved)
@@ -61,7 +49,7 @@ double scanOurs(const QString& image, const QString& outDir, std::size_t& entrie
     QElapsedTimer timer;
     timer.start();
     NTFileSys engine;
-    CollectingSink sink;
+    bench::CarvedSink sink;
     engine.setSink(&sink);
     engine.Reset();
     engine.Init();
