@@ -1,6 +1,7 @@
 #include "scaninfo/scan_info_file.h"
 
 #include "core/byte_order.h"
+#include "engines/common/saved_source.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,6 +16,17 @@ namespace scaninfo {
 namespace {
 using namespace bytes;
 namespace ho = header_offset;
+
+// The engines' restores read the header through saved_header; both tables
+// name the same bytes.
+static_assert(saved_header::kDrive == ho::kDriveNumber);
+static_assert(saved_header::kSourcePath == ho::kSourcePath);
+static_assert(saved_header::kModel == ho::kDiskModel);
+static_assert(saved_header::kSerial == ho::kDiskSerial);
+static_assert(saved_header::kFirmwareEnd == ho::kDiskFirmware);
+static_assert(saved_header::kIdentityValue == ho::kDiskSectors);
+static_assert(saved_header::kSourceKind == ho::kNodeKind);
+static_assert(saved_header::kNoSearch == ho::kSkipDiskMatch);
 
 std::uint8_t* raw(QByteArray& b) { return reinterpret_cast<std::uint8_t*>(b.data()); }
 const std::uint8_t* raw(const QByteArray& b) { return reinterpret_cast<const std::uint8_t*>(b.constData()); }
