@@ -1,0 +1,717 @@
+#include "scaninfo/scan_info_file.h"
+
+#include "core/byte_order.h"
+#include "engines/common/saved_source.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+#include <cstring>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace scaninfo {
+namespace {
+using namespace bytes;
+namespace ho = header_offset;
+
+// The engines' restores read the header through saved_header; both tables
+// name the same bytes.
+static_assert(saved_header::kDrive == ho::kDriveNumber);
+static_assert(saved_header::kSourcePath == ho::kSourcePath);
+static_assert(saved_header::kModel == ho::kDiskModel);
+static_assert(saved_header::kSerial == ho::kDiskSerial);
+static_assert(saved_header::kFirmwareEnd == ho::kDiskFirmware);
+static_assert(saved_header::kIdentityValue == ho::kDiskSectors);
+static_assert(saved_header::kSourceKind == ho::kNodeKind);
+static_assert(saved_header::kNoSearch == ho::kSkipDiskMatch);
+
+std::uint8_t* raw(QByteArray& b) { return reinterpret_cast<std::uint8_t*>(b.data()); }
+const std::uint8_t* raw(const QByteArray& b) { return reinterpret_cast<const std::uint8_t*>(b.constData()); }
+
+// Byte ranges of the header that belong to the common fields; the rest is
+// the family's (Family keeps it).
+constexpr std::array<std::pair<int, int>, 6> kCommonRanges = {{
+    {0, 3}, {52, 56}, {63, ho::kBanner + ho::kBannerSize}, {ho::kCopyright, ho::kCopyright + ho::kCopyrightSize},
+    {ho::kAbsoluteSectors, ho::kNodeKind + 1}, {ho::kSkipDiskMatch, ho::kSkipDiskMatch + 1},
+}};
+
+// Kinds whose node stores a DiskRecord in the drive list; kinds 0 and 6 also
+// their identity and SMART items. Kind 16 keeps its DiskRecord in a 442-byte
+// slot (the record, then zeros).
+bool storesDiskRecord(std::uint8_t kind)
+{
+    return kind == kFixedDisk || kind == kRemovableDisk || kind == kOpticalDrive || kind == kImageFixedDisk ||
+           kind == kImageOptical || kind == kImageRemovableDisk;
+}
+bool storesIdentity(std::uint8_t kind) { return kind == kFixedDisk || kind == kImageFixedDisk; }
+
+// Kinds of a selected node stored with its VolumeRecord. A raw volume
+// (kind 15) is scanned as a FAT-family volume and keeps its record too.
+bool selectedHasVolume(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 15: case 17: case 18: case 19: case 24: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+bool lostVolumeKind(std::uint8_t kind) { return kind == 2 || kind == 3 || kind == 13 || kind == 14; }
+
+// ---------------------------------------------------------------- shape
+
+// How long every table of a family is, from the header alone.
+struct TableShape {
+    std::uint64_t fatBytes = 0;
+    std::uint64_t mapBytes = 0;
+    std::uint64_t recordTableBytes = 0;
+    std::uint64_t runListBytes = 0;
+    std::uint64_t recordNodes = 0;
+    std::uint64_t groups = 0;
+    bool superblock = false;
+    std::array<std::uint64_t, 4> hfsCounts {};
+};
+
+std::optional<TableShape> shapeOf(const ScanInfoHeader& h)
+{
+    TableShape s;
+    s.recordTableBytes = std::uint64_t{h.RecordTableCount} * kRecordLocationSize;
+    switch (h.FileSystemKind) {
+    case kFamilyFat: {
+        const auto p = FatHeaderParams::load(h.Family);
+        if (p.ChainMode != 2)
+            s.fatBytes = std::uint64_t{p.SectorsPerFat} * 512;
+        s.mapBytes = p.ClusterMapBytes;
+        return s;
+    }
+    case kFamilyExFat: {
+        const auto p = ExFatHeaderParams::load(h.Family);
+        if (p.ChainMode != 2)
+            s.fatBytes = std::uint64_t{p.FatLength} * 512;
+        s.mapBytes = (std::uint64_t{p.ClusterMapBytes} + 511) / 512 * 512;
+        return s;
+    }
+    case kFamilyNtfs: {
+        const auto p = NtfsHeaderParams::load(h.Family);
+        if (h.RecordTableCount == 0)
+            s.runListBytes = p.RunListBytes;
+        s.recordNodes = p.RecordNodeCount;
+        return s;
+    }
+    case kFamilyExt: {
+        s.groups = ExtHeaderParams::load(h.Family).GroupCount;
+        s.superblock = true;
+        return s;
+    }
+    case kFamilyHfsPlus: {
+        const auto p = HfsHeaderParams::load(h.Family);
+        for (std::size_t i = 0; i < 4; ++i)
+            s.hfsCounts[i] = p.ListCounts[i];
+        return s;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+// Bytes of the file not yet read. Every take is checked against what is left.
+class Cursor {
+public:
+    explicit Cursor(const QByteArray& data, std::size_t from)
+        : data_(data), pos_(from)
+    {
+    }
+    std::size_t left() const { return static_cast<std::size_t>(data_.size()) - pos_; }
+    bool atEnd() const { return left() == 0; }
+    // `count` items of `size` bytes, or nothing when the file is shorter.
+    std::optional<QByteArray> take(std::uint64_t count, std::uint64_t size)
+    {
+        if (size != 0 && count > left() / size)
+            return std::nullopt;
+        const auto n = static_cast<std::size_t>(count * size);
+        QByteArray out = data_.mid(static_cast<qsizetype>(pos_), static_cast<qsizetype>(n));
+        pos_ += n;
+        return out;
+    }
+    bool fits(std::uint64_t count, std::uint64_t size) const { return size == 0 || count <= left() / size; }
+
+private:
+    const QByteArray& data_;
+    std::size_t pos_;
+};
+
+void zeroRange(QByteArray& b, std::size_t at, std::size_t n) { std::memset(raw(b) + at, 0, n); }
+
+std::optional<SmartAttributeEntry> decodeSmartItem(const QByteArray& item)
+{
+    const std::uint8_t* p = raw(item);
+    SmartAttributeEntry e;
+    e.id = p[4];
+    e.codeText = utf16Field(p + 5, 40);
+    e.value = le32(p + 85);
+    e.threshold = le32(p + 89);
+    e.worst = le32(p + 93);
+    e.state = p[97];
+    return e;
+}
+
+QByteArray encodeSmartItem(const SmartAttributeEntry& e)
+{
+    QByteArray out(static_cast<qsizetype>(kSmartItemSize), '\0');
+    std::uint8_t* p = raw(out);
+    p[4] = e.id;
+    putUtf16Field(p + 5, 40, e.codeText);
+    putLe32(p + 85, e.value);
+    putLe32(p + 89, e.threshold);
+    putLe32(p + 93, e.worst);
+    p[97] = e.state;
+    return out;
+}
+
+bool readExtraValues(Cursor& in, VolumeRecord& v)
+{
+    if (v.extraCount == 0)
+        return true;
+    const auto values = in.take(v.extraCount, 4);
+    if (!values)
+        return false;
+    v.extraList.resize(v.extraCount);
+    for (std::uint32_t i = 0; i < v.extraCount; ++i)
+        v.extraList[i] = le32(raw(*values) + 4 * i);
+    return true;
+}
+
+std::optional<VolumeRecord> readVolume(Cursor& in, bool withExtra)
+{
+    const auto bytes = in.take(1, VolumeRecord::kSize);
+    if (!bytes)
+        return std::nullopt;
+    auto v = VolumeRecord::decode(*bytes);
+    if (!v || (withExtra && !readExtraValues(in, *v)))
+        return std::nullopt;
+    if (!withExtra)
+        v->extraCount = 0;
+    return v;
+}
+
+std::optional<DriveListNode> readNode(Cursor& in)
+{
+    const auto bytes = in.take(1, DriveListNode::kSize);
+    if (!bytes)
+        return std::nullopt;
+    return DriveListNode::decode(*bytes);
+}
+
+bool readDriveRecord(Cursor& in, DriveListNode& node)
+{
+    if (storesDiskRecord(node.kind) || node.kind == kRaidDisk) {
+        const auto bytes = in.take(1, node.kind == kRaidDisk ? VolumeRecord::kSize : DiskRecord::kSize);
+        if (!bytes)
+            return false;
+        auto disk = DiskRecord::decode(*bytes);
+        if (!disk)
+            return false;
+        disk->identity.reset();
+        if (storesIdentity(node.kind)) {
+            const auto idBytes = in.take(1, DiskIdentityRecord::kSize);
+            if (!idBytes)
+                return false;
+            auto identity = DiskIdentityRecord::decode(*idBytes);
+            if (!identity)
+                return false;
+            const auto items = in.take(identity->attributeCount, kSmartItemSize);
+            if (!items)
+                return false;
+            identity->attributeList.clear();
+            for (std::uint8_t i = 0; i < identity->attributeCount; ++i)
+                identity->attributeList.push_back(
+                    *decodeSmartItem(items->mid(static_cast<qsizetype>(i * kSmartItemSize),
+                                                static_cast<qsizetype>(kSmartItemSize))));
+            disk->identity = std::move(*identity);
+        }
+        // An image entry of a disc may have no record: its slot holds zeros.
+        if (node.kind != kImageOptical || *bytes != QByteArray(bytes->size(), '\0'))
+            node.disk = std::move(*disk);
+        return true;
+    }
+    auto volume = readVolume(in, true);
+    if (!volume)
+        return false;
+    node.volume = std::move(*volume);
+    return true;
+}
+
+bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
+{
+    const auto shape = shapeOf(h);
+    if (!shape)
+        return false;
+    auto takeInto = [&in](QByteArray& out, std::uint64_t n) {
+        auto b = in.take(1, n);
+        if (!b)
+            return false;
+        out = std::move(*b);
+        return true;
+    };
+    const bool recordTableFirst = h.FileSystemKind == kFamilyNtfs;
+    if (!takeInto(t.fatCopy, shape->fatBytes) || !takeInto(t.clusterMap, shape->mapBytes))
+        return false;
+    if (recordTableFirst && !takeInto(t.recordTable, shape->recordTableBytes))
+        return false;
+    if (!takeInto(t.mftRunList, shape->runListBytes))
+        return false;
+    // Every record node takes at least its 47 bytes.
+    if (!in.fits(shape->recordNodes, kNtfsRecordNodeSize))
+        return false;
+    for (std::uint64_t i = 0; i < shape->recordNodes; ++i) {
+        const auto node = in.take(1, kNtfsRecordNodeSize);
+        if (!node)
+            return false;
+        NtfsRecordNode r;
+        std::memcpy(r.node.data(), node->constData(), kNtfsRecordNodeSize);
+        std::memset(r.node.data(), 0, 4);
+        std::memset(r.node.data() + 30, 0, 4);
+        if (!takeInto(r.buffer, le32(r.node.data() + 20)))
+            return false;
+        t.recordNodes.push_back(std::move(r));
+    }
+    if (!in.fits(shape->groups, kGroupDescriptorNodeSize))
+        return false;
+    for (std::uint64_t i = 0; i < shape->groups; ++i) {
+        const auto node = in.take(1, kGroupDescriptorNodeSize);
+        std::array<std::uint8_t, kGroupDescriptorNodeSize> g {};
+        std::memcpy(g.data(), node->constData(), g.size());
+        std::memset(g.data(), 0, 4);
+        t.groupDescriptors.push_back(g);
+    }
+    if (shape->superblock) {
+        const auto block = in.take(1, kExtSuperblockBlock);
+        if (!block)
+            return false;
+        t.superblock = block->left(static_cast<qsizetype>(kExtSuperblockCopy));
+    }
+    for (std::size_t list = 0; list < 4; ++list) {
+        const std::size_t size = kHfsListEntrySize[list];
+        const auto all = in.take(shape->hfsCounts[list], size);
+        if (!all)
+            return false;
+        for (std::uint64_t i = 0; i < shape->hfsCounts[list]; ++i) {
+            QByteArray entry = all->mid(static_cast<qsizetype>(i * size), static_cast<qsizetype>(size));
+            zeroRange(entry, size - 4, 4);
+            t.hfsLists[list].push_back(std::move(entry));
+        }
+    }
+    return recordTableFirst || takeInto(t.recordTable, shape->recordTableBytes);
+}
+
+bool readEntries(Cursor& in, std::vector<SavedEntry>& entries)
+{
+    constexpr std::uint8_t kHfsFs = 5;
+    while (!in.atEnd()) {
+        const auto length = in.take(1, 1);
+        const std::uint8_t n = static_cast<std::uint8_t>(length->at(0));
+        if (n == 0)
+            return false;
+        const auto record = in.take(1, FoundEntryRecord::kSize);
+        const auto name = in.take(n, 2);
+        if (!record || !name)
+            return false;
+        SavedEntry e;
+        auto decoded = FoundEntryRecord::decode(*record);
+        if (!decoded)
+            return false;
+        e.record = std::move(*decoded);
+        e.record.hfsForkBlock.reset();
+        e.record.previewRegion.reset();
+        for (int i = 0; i < n; ++i)
+            e.name.append(QChar(le16(raw(*name) + 2 * i)));
+        if (!e.record.isFolder()) {
+            if (e.record.fsCode == kHfsFs) {
+                const auto block = in.take(1, sizeof(HfsForkBlock::bytes));
+                if (!block)
+                    return false;
+                auto fork = std::make_shared<HfsForkBlock>();
+                std::memcpy(fork->bytes.data(), block->constData(), fork->bytes.size());
+                if (*fork != HfsForkBlock {})
+                    e.record.hfsForkBlock = std::move(fork);
+            }
+            if (e.record.extraKind == kExtraPreviewRegion) {
+                const auto block = in.take(1, 16);
+                if (!block)
+                    return false;
+                const std::uint8_t* p = raw(*block);
+                PreviewRegion r {le32(p), le32(p + 4), le32(p + 8), le32(p + 12)};
+                if (r != PreviewRegion {})
+                    e.record.previewRegion = std::make_shared<PreviewRegion>(r);
+            }
+        }
+        entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+void appendDriveRecord(QByteArray& out, const DriveListNode& node)
+{
+    out += node.encode();
+    if (storesDiskRecord(node.kind) || node.kind == kRaidDisk) {
+        QByteArray disk = node.disk ? node.disk->encode() : QByteArray(DiskRecord::kSize, '\0');
+        if (node.kind == kRaidDisk)
+            disk.append(QByteArray(VolumeRecord::kSize - DiskRecord::kSize, '\0'));
+        out += disk;
+        if (storesIdentity(node.kind)) {
+            DiskIdentityRecord identity;
+            if (node.disk && node.disk->identity)
+                identity = *node.disk->identity;
+            if (identity.attributeList.size() > 255)
+                identity.attributeList.resize(255);
+            identity.attributeCount = static_cast<std::uint8_t>(identity.attributeList.size());
+            out += identity.encode();
+            for (const auto& item : identity.attributeList)
+                out += encodeSmartItem(item);
+        }
+        return;
+    }
+    VolumeRecord v = node.volume.value_or(VolumeRecord {});
+    v.extraCount = static_cast<std::uint32_t>(v.extraList.size());
+    out += v.encode();
+    for (std::uint32_t value : v.extraList) {
+        std::uint8_t b[4];
+        putLe32(b, value);
+        out.append(reinterpret_cast<const char*>(b), 4);
+    }
+}
+
+QString checkTables(const ScanInfoHeader& h, const EngineTables& t)
+{
+    const auto shape = shapeOf(h);
+    if (!shape)
+        return QStringLiteral("unknown file-system family");
+    auto sized = [](const QByteArray& b, std::uint64_t n) { return static_cast<std::uint64_t>(b.size()) == n; };
+    bool ok = sized(t.fatCopy, shape->fatBytes) && sized(t.clusterMap, shape->mapBytes) &&
+              sized(t.recordTable, shape->recordTableBytes) && sized(t.mftRunList, shape->runListBytes) &&
+              t.recordNodes.size() == shape->recordNodes && t.groupDescriptors.size() == shape->groups &&
+              (shape->superblock ? sized(t.superblock, kExtSuperblockCopy) : t.superblock.isEmpty());
+    for (std::size_t list = 0; ok && list < 4; ++list) {
+        ok = t.hfsLists[list].size() == shape->hfsCounts[list];
+        for (const auto& entry : t.hfsLists[list])
+            ok = ok && sized(entry, kHfsListEntrySize[list]);
+    }
+    return ok ? QString() : QStringLiteral("the engine tables do not match the header");
+}
+
+void appendTables(QByteArray& out, const ScanInfoHeader& h, const EngineTables& t)
+{
+    const bool recordTableFirst = h.FileSystemKind == kFamilyNtfs;
+    out += t.fatCopy;
+    out += t.clusterMap;
+    if (recordTableFirst)
+        out += t.recordTable;
+    out += t.mftRunList;
+    for (const auto& r : t.recordNodes) {
+        QByteArray node(reinterpret_cast<const char*>(r.node.data()), kNtfsRecordNodeSize);
+        zeroRange(node, 0, 4);
+        zeroRange(node, 30, 4);
+        putLe32(raw(node) + 20, static_cast<std::uint32_t>(r.buffer.size()));
+        out += node;
+        out += r.buffer;
+    }
+    for (const auto& g : t.groupDescriptors) {
+        QByteArray node(reinterpret_cast<const char*>(g.data()), kGroupDescriptorNodeSize);
+        zeroRange(node, 0, 4);
+        out += node;
+    }
+    if (!t.superblock.isEmpty()) {
+        out += t.superblock;
+        out += QByteArray(kExtSuperblockBlock - kExtSuperblockCopy, '\0');
+    }
+    for (std::size_t list = 0; list < 4; ++list)
+        for (QByteArray entry : t.hfsLists[list]) {
+            zeroRange(entry, kHfsListEntrySize[list] - 4, 4);
+            out += entry;
+        }
+    if (!recordTableFirst)
+        out += t.recordTable;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- header
+
+QByteArray ScanInfoHeader::encode() const
+{
+    QByteArray out(static_cast<qsizetype>(kHeaderBlockSize), '\0');
+    std::uint8_t* p = raw(out);
+    std::memcpy(p, Family.data(), kHeaderSize);
+    for (const auto& [from, to] : kCommonRanges)
+        std::memset(p + from, 0, static_cast<std::size_t>(to - from));
+    p[ho::kFileSystemKind] = FileSystemKind;
+    p[ho::kMarker] = Marker;
+    p[ho::kDriveNumber] = DriveNumber;
+    putLe32(p + ho::kRecordTableCount, RecordTableCount);
+    p[ho::kImageSource] = ImageSource;
+    putLe64(p + ho::kVolumeStartSector, VolumeStartSector);
+    putLe64(p + ho::kVolumeEndSector, VolumeEndSector);
+    putLe64(p + ho::kVolumeSectorCount, VolumeSectorCount);
+    putLe64(p + ho::kFoundBytes, FoundBytes);
+    putLe32(p + ho::kFoundEntryCount, FoundEntryCount);
+    putLe16(p + ho::kRecordCount, RecordCount);
+    putCharField(p + ho::kBanner, ho::kBannerSize, Banner);
+    putCharField(p + ho::kCopyright, ho::kCopyrightSize, Copyright);
+    p[ho::kAbsoluteSectors] = AbsoluteSectors;
+    putUtf16Field(p + ho::kSourcePath, kSourcePathUnits, SourcePath);
+    putCharField(p + ho::kDiskModel, 41, DiskModel);
+    putCharField(p + ho::kDiskSerial, 21, DiskSerial);
+    putCharField(p + ho::kDiskFirmware, 9, DiskFirmware);
+    putLe32(p + ho::kDiskSectors, DiskSectors);
+    p[ho::kNodeKind] = NodeKind;
+    p[ho::kSkipDiskMatch] = SkipDiskMatch;
+    return out;
+}
+
+std::optional<ScanInfoHeader> ScanInfoHeader::decode(const QByteArray& data)
+{
+    if (static_cast<std::size_t>(data.size()) < kHeaderSize)
+        return std::nullopt;
+    const std::uint8_t* p = raw(data);
+    ScanInfoHeader h;
+    std::memcpy(h.Family.data(), p, kHeaderSize);
+    for (const auto& [from, to] : kCommonRanges)
+        std::memset(h.Family.data() + from, 0, static_cast<std::size_t>(to - from));
+    h.FileSystemKind = p[ho::kFileSystemKind];
+    h.Marker = p[ho::kMarker];
+    h.DriveNumber = p[ho::kDriveNumber];
+    h.RecordTableCount = le32(p + ho::kRecordTableCount);
+    h.ImageSource = p[ho::kImageSource];
+    h.VolumeStartSector = le64(p + ho::kVolumeStartSector);
+    h.VolumeEndSector = le64(p + ho::kVolumeEndSector);
+    h.VolumeSectorCount = le64(p + ho::kVolumeSectorCount);
+    h.FoundBytes = le64(p + ho::kFoundBytes);
+    h.FoundEntryCount = le32(p + ho::kFoundEntryCount);
+    h.RecordCount = le16(p + ho::kRecordCount);
+    h.Banner = charField(p + ho::kBanner, ho::kBannerSize - 1);
+    h.Copyright = charField(p + ho::kCopyright, ho::kCopyrightSize - 1);
+    h.AbsoluteSectors = p[ho::kAbsoluteSectors];
+    h.SourcePath = utf16Field(p + ho::kSourcePath, kSourcePathUnits - 1);
+    h.DiskModel = charField(p + ho::kDiskModel, 40);
+    h.DiskSerial = charField(p + ho::kDiskSerial, 20);
+    h.DiskFirmware = charField(p + ho::kDiskFirmware, 8);
+    h.DiskSectors = le32(p + ho::kDiskSectors);
+    h.NodeKind = p[ho::kNodeKind];
+    h.SkipDiskMatch = p[ho::kSkipDiskMatch];
+    return h;
+}
+
+// ---------------------------------------------------------------- source block
+
+QByteArray ScanInfoSourceBlock::encode() const
+{
+    QByteArray out(static_cast<qsizetype>(kSourceBlockSize), '\0');
+    std::uint8_t* p = raw(out);
+    putUtf16Field(p, 32, DateText);
+    putUtf16Field(p + 64, kSourcePathUnits, SourceName);
+    p[584] = Kind;
+    putCharField(p + 589, 32, Label);
+    p[621] = NodeType;
+    return out;
+}
+
+std::optional<ScanInfoSourceBlock> ScanInfoSourceBlock::decode(const QByteArray& data)
+{
+    if (static_cast<std::size_t>(data.size()) < kSourceSize)
+        return std::nullopt;
+    const std::uint8_t* p = raw(data);
+    ScanInfoSourceBlock s;
+    s.DateText = utf16Field(p, 31);
+    s.SourceName = utf16Field(p + 64, kSourcePathUnits - 1);
+    s.Kind = p[584];
+    s.Label = charField(p + 589, 31);
+    s.NodeType = p[621];
+    return s;
+}
+
+bool SavedEntry::operator==(const SavedEntry& other) const
+{
+    auto bare = [](FoundEntryRecord r) {
+        r.hfsForkBlock.reset();
+        r.previewRegion.reset();
+        return r;
+    };
+    auto sameBlock = [](const auto& a, const auto& b) { return (!a && !b) || (a && b && *a == *b); };
+    return name == other.name && bare(record) == bare(other.record) &&
+           sameBlock(record.hfsForkBlock, other.record.hfsForkBlock) &&
+           sameBlock(record.previewRegion, other.record.previewRegion);
+}
+
+// ---------------------------------------------------------------- file
+
+std::optional<ScanInfoKind> recogniseScanInfo(const QByteArray& firstBytes)
+{
+    if (static_cast<std::size_t>(firstBytes.size()) < kBodyOffset)
+        return std::nullopt;
+    const std::uint8_t* p = raw(firstBytes);
+    if (std::memcmp(p + ho::kBanner, kBanner, sizeof kBanner) != 0 ||
+        std::memcmp(p + ho::kCopyright, kCopyright, sizeof kCopyright) != 0)
+        return std::nullopt;
+    const std::uint8_t kind = p[kKindFileOffset];
+    if (kind != kSavedScan && kind != kLostVolumes)
+        return std::nullopt;
+    return static_cast<ScanInfoKind>(kind);
+}
+
+bool acceptSavedImagePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString scanInfoDateText(const QDateTime& when, const QLocale& locale)
+{
+    const QDate d = when.date();
+    return QStringLiteral("%1-%2-%3 %4 %5")
+        .arg(d.day())
+        .arg(d.month())
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(locale.dayName(d.dayOfWeek(), QLocale::ShortFormat))
+        .arg(when.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
+{
+    ScanInfoWriteResult result;
+    const bool saved = file.source.Kind == kSavedScan;
+    if (!saved && file.source.Kind != kLostVolumes)
+        return {{}, QStringLiteral("unknown scan file kind")};
+    if (static_cast<std::size_t>(file.header.SourcePath.size()) >= kSourcePathUnits)
+        return {{}, QStringLiteral("The source path is too long to be saved: %1").arg(file.header.SourcePath)};
+    if (static_cast<std::size_t>(file.source.SourceName.size()) >= kSourcePathUnits)
+        return {{}, QStringLiteral("The source name is too long to be saved: %1").arg(file.source.SourceName)};
+    if (file.drives.size() > std::numeric_limits<std::uint16_t>::max())
+        return {{}, QStringLiteral("too many drive-list records")};
+    ScanInfoHeader header = file.header;
+    header.RecordCount = static_cast<std::uint16_t>(file.drives.size());
+    QByteArray out = header.encode();
+    out += file.source.encode();
+    if (saved) {
+        if (const QString e = checkTables(header, file.tables); !e.isEmpty())
+            return {{}, e};
+        appendTables(out, header, file.tables);
+        for (const auto& d : file.drives)
+            appendDriveRecord(out, d.node);
+        const DriveListNode selected = file.selected.value_or(DriveListNode {});
+        out += selected.encode();
+        if (selectedHasVolume(selected.kind)) {
+            VolumeRecord v = selected.volume.value_or(VolumeRecord {});
+            v.extraCount = 0;
+            out += v.encode();
+        }
+        for (const auto& e : file.entries) {
+            if (e.name.isEmpty() || e.name.size() > 255)
+                return {{}, QStringLiteral("a found entry's name does not fit its record")};
+            out.append(static_cast<char>(e.name.size()));
+            out += e.record.encode();
+            for (QChar c : e.name) {
+                std::uint8_t b[2];
+                putLe16(b, c.unicode());
+                out.append(reinterpret_cast<const char*>(b), 2);
+            }
+            if (e.record.isFolder())
+                continue;
+            if (e.record.fsCode == 5) {
+                const HfsForkBlock fork = e.record.hfsForkBlock ? *e.record.hfsForkBlock : HfsForkBlock {};
+                out.append(reinterpret_cast<const char*>(fork.bytes.data()), static_cast<qsizetype>(fork.bytes.size()));
+            }
+            if (e.record.extraKind == kExtraPreviewRegion) {
+                const PreviewRegion r = e.record.previewRegion ? *e.record.previewRegion : PreviewRegion {};
+                std::uint8_t b[16];
+                putLe32(b, r.offset);
+                putLe32(b + 4, r.length);
+                putLe32(b + 8, r.offset2);
+                putLe32(b + 12, r.length2);
+                out.append(reinterpret_cast<const char*>(b), 16);
+            }
+        }
+    } else {
+        for (const auto& d : file.drives) {
+            if (!lostVolumeKind(d.node.kind))
+                return {{}, QStringLiteral("a lost-volume file holds volumes only")};
+            out += d.node.encode();
+            VolumeRecord v = d.node.volume.value_or(VolumeRecord {});
+            const bool extra = d.node.kind == 3 || d.node.kind == 14;
+            v.extraCount = extra ? static_cast<std::uint32_t>(v.extraList.size()) : 0;
+            out += v.encode();
+            if (extra)
+                for (std::uint32_t value : v.extraList) {
+                    std::uint8_t b[4];
+                    putLe32(b, value);
+                    out.append(reinterpret_cast<const char*>(b), 4);
+                }
+        }
+    }
+    result.bytes = std::move(out);
+    return result;
+}
+
+ScanInfoReadResult readScanInfo(const QByteArray& data)
+{
+    const ScanInfoReadResult damaged {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+    if (static_cast<std::size_t>(data.size()) < kBodyOffset)
+        return damaged;
+    ScanInfoFile file;
+    file.header = *ScanInfoHeader::decode(data.left(static_cast<qsizetype>(kHeaderSize)));
+    file.source = *ScanInfoSourceBlock::decode(data.mid(static_cast<qsizetype>(kHeaderBlockSize)));
+    Cursor in(data, kBodyOffset);
+    if (file.source.Kind == kSavedScan) {
+        if (!readTables(in, file.header, file.tables))
+            return damaged;
+        // Every drive-list record takes at least its node.
+        if (!in.fits(file.header.RecordCount, DriveListNode::kSize))
+            return damaged;
+        for (std::uint16_t i = 0; i < file.header.RecordCount; ++i) {
+            auto node = readNode(in);
+            if (!node || !readDriveRecord(in, *node))
+                return damaged;
+            file.drives.push_back({std::move(*node)});
+        }
+        auto selected = readNode(in);
+        if (!selected)
+            return damaged;
+        if (selectedHasVolume(selected->kind)) {
+            auto volume = readVolume(in, false);
+            if (!volume)
+                return damaged;
+            selected->volume = std::move(*volume);
+        }
+        file.selected = std::move(*selected);
+        if (!readEntries(in, file.entries))
+            return damaged;
+    } else if (file.source.Kind == kLostVolumes) {
+        if (!in.fits(file.header.RecordCount, DriveListNode::kSize + VolumeRecord::kSize))
+            return damaged;
+        for (std::uint16_t i = 0; i < file.header.RecordCount; ++i) {
+            auto node = readNode(in);
+            if (!node || !lostVolumeKind(node->kind))
+                return damaged;
+            auto volume = readVolume(in, node->kind == 3 || node->kind == 14);
+            if (!volume)
+                return damaged;
+            node->volume = std::move(*volume);
+            file.drives.push_back({std::move(*node)});
+        }
+        if (!in.atEnd())
+            return damaged;
+    } else {
+        return damaged;
+    }
+    return {std::move(file), {}};
+}
+
+} // namespace scaninfo

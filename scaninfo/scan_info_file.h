@@ -1,0 +1,181 @@
+// Scan-information files: the saved result of a finished scan (kind 11) or
+// of a lost-volume search (kind 12). A file is a 2560-byte header block, a
+// 1024-byte source block and a body whose layout follows from the header.
+//
+// The structs here are plain in-memory values; encodeScanInfo() writes the
+// packed little-endian layout and readScanInfo() reads it back. A file is
+// untrusted input: the reader checks every count and length against the
+// bytes left before it takes anything, forces every fixed text to end inside
+// its field, and answers a damaged file with an error instead of a value.
+// Pointer fields of the stored records are written as 0 and never followed.
+#pragma once
+
+#include "core/drive_records.h"
+#include "engines/common/found_entry.h"
+#include "scaninfo/engine_tables.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace scaninfo {
+
+constexpr std::size_t kHeaderSize = 1796;
+constexpr std::size_t kHeaderBlockSize = 2560;
+constexpr std::size_t kSourceSize = 622;
+constexpr std::size_t kSourceBlockSize = 1024;
+constexpr std::size_t kBodyOffset = kHeaderBlockSize + kSourceBlockSize;   // 3584
+constexpr std::size_t kKindFileOffset = kHeaderBlockSize + 584;             // 3144
+constexpr std::size_t kSmartItemSize = 98;
+// Units of the source path field, its terminator included.
+constexpr std::size_t kSourcePathUnits = 260;
+
+enum ScanInfoKind : std::uint8_t {
+    kSavedScan = 11,
+    kLostVolumes = 12,
+};
+
+// The texts every file carries (8-bit, each followed by its NUL).
+inline constexpr char kBanner[] = "Quorvex Zandrel - Best Data Recovery Software";
+inline constexpr char kCopyright[] = "(C) Quorvex Talvermoors Pendrixa Ltd";
+
+// Where the header's fields sit. The family fields are in engine_tables.h.
+namespace header_offset {
+constexpr int kFileSystemKind = 0;
+constexpr int kMarker = 1;
+constexpr int kDriveNumber = 2;
+constexpr int kRecordTableCount = 52;
+constexpr int kImageSource = 63;
+constexpr int kVolumeStartSector = 64;
+constexpr int kVolumeEndSector = 72;
+constexpr int kVolumeSectorCount = 80;
+constexpr int kFoundBytes = 88;
+constexpr int kFoundEntryCount = 96;
+constexpr int kRecordCount = 100;
+constexpr int kBanner = 102;
+constexpr int kBannerSize = 46;
+constexpr int kCopyright = 230;
+constexpr int kCopyrightSize = 37;
+constexpr int kAbsoluteSectors = 358;
+constexpr int kSourcePath = 359;   // 520 bytes, UTF-16
+constexpr int kDiskModel = 879;    // 41 bytes
+constexpr int kDiskSerial = 920;   // 21 bytes
+constexpr int kDiskFirmware = 941; // 9 bytes
+constexpr int kDiskSectors = 950;
+constexpr int kNodeKind = 954;
+constexpr int kSkipDiskMatch = 959;
+} // namespace header_offset
+
+struct ScanInfoHeader {
+    std::uint8_t FileSystemKind = 0;
+    std::uint8_t Marker = 1;          // 1 in saved scans, 0 in lost-volume files
+    std::uint8_t DriveNumber = 0;
+    std::uint32_t RecordTableCount = 0;
+    std::uint8_t ImageSource = 0;
+    std::uint64_t VolumeStartSector = 0;
+    std::uint64_t VolumeEndSector = 0;
+    std::uint64_t VolumeSectorCount = 0;
+    std::uint64_t FoundBytes = 0;
+    std::uint32_t FoundEntryCount = 0;
+    std::uint16_t RecordCount = 0;
+    QByteArray Banner = kBanner;
+    QByteArray Copyright = kCopyright;
+    std::uint8_t AbsoluteSectors = 0;
+    QString SourcePath;               // at most 259 units
+    QByteArray DiskModel;             // at most 40 characters
+    QByteArray DiskSerial;            // at most 20
+    QByteArray DiskFirmware;          // at most 8
+    std::uint32_t DiskSectors = 0;
+    std::uint8_t NodeKind = 0;
+    std::uint8_t SkipDiskMatch = 0;
+    // The family's parameter bytes (engine_tables.h); the bytes of the
+    // fields above are zero here.
+    std::array<std::uint8_t, kHeaderSize> Family{};
+
+    bool operator==(const ScanInfoHeader&) const = default;
+    // The 2560-byte header block.
+    QByteArray encode() const;
+    // Reads a header block (at least kHeaderSize bytes).
+    static std::optional<ScanInfoHeader> decode(const QByteArray& data);
+};
+
+struct ScanInfoSourceBlock {
+    QString DateText;                 // at most 31 units
+    QString SourceName;               // at most 259 units
+    std::uint8_t Kind = kSavedScan;
+    QByteArray Label;                 // kind 12: at most 31 characters
+    std::uint8_t NodeType = 0;
+
+    bool operator==(const ScanInfoSourceBlock&) const = default;
+    // The 1024-byte source block.
+    QByteArray encode() const;
+    static std::optional<ScanInfoSourceBlock> decode(const QByteArray& data);
+};
+
+// One drive-list node with its record as the body stores it. The node's
+// `disk` or `volume` holds the record; for kinds 0 and 6 the disk record's
+// identity carries the SMART attribute items.
+struct SavedDriveRecord {
+    DriveListNode node;
+    bool operator==(const SavedDriveRecord& other) const { return node.sameContent(other.node); }
+};
+
+// One found file or folder of the entry stream.
+struct SavedEntry {
+    FoundEntryRecord record;
+    QString name;                     // 1 to 255 units
+    bool operator==(const SavedEntry&) const;
+};
+
+struct ScanInfoFile {
+    ScanInfoHeader header;
+    ScanInfoSourceBlock source;
+    EngineTables tables;                      // kind 11
+    std::vector<SavedDriveRecord> drives;     // kind 11: the drive list; kind 12: the lost volumes
+    std::optional<DriveListNode> selected;    // kind 11: the scanned node
+    std::vector<SavedEntry> entries;          // kind 11: the first is the result root
+};
+
+// What a read or a write gives when it fails.
+inline constexpr char kDamagedScanFile[] = "damaged scan file";
+
+struct ScanInfoReadResult {
+    std::optional<ScanInfoFile> file;
+    QString error;                    // "damaged scan file" when file is empty
+};
+
+struct ScanInfoWriteResult {
+    QByteArray bytes;
+    QString error;                    // non-empty: nothing was written
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The recogniser of the saved-scan list: banner and copyright compared up to
+// and including their NULs, and the kind byte at file offset 3144. Needs the
+// first kBodyOffset bytes of the file; returns the kind, or nothing.
+std::optional<ScanInfoKind> recogniseScanInfo(const QByteArray& firstBytes);
+
+// A disk-image path taken from a file is used only when it names a regular
+// file (not a device, FIFO or folder).
+bool acceptSavedImagePath(const QString& path);
+
+// The date text of a source block: day-month-year, the locale's short
+// weekday, and the 24-hour time, as 3-5-2024 Fri 14:05:09.
+QString scanInfoDateText(const QDateTime& when, const QLocale& locale);
+
+// Writes the whole file. Refuses (without bytes) a source path or source
+// name that does not fit its field, a name of an entry outside 1..255 units,
+// and tables that do not match what the header announces.
+ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file);
+
+// Reads a whole file held in memory. Nothing is allocated beyond what the
+// file's own bytes hold.
+ScanInfoReadResult readScanInfo(const QByteArray& data);
+
+} // namespace scaninfo

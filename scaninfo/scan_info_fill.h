@@ -1,0 +1,38 @@
+// What every writer of a scan-information file takes from the drive list:
+// the identity fields of the header, the source name of a saved scan, and
+// the source block of a lost-volume file.
+#pragma once
+
+#include "core/drive_records.h"
+#include "scaninfo/scan_info_file.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace scaninfo {
+
+// Sets the model, serial, firmware and sector count of the disk the engine
+// read (header.DriveNumber), found by walking the whole list (a later match
+// overwrites an earlier one), and NodeKind and SkipDiskMatch from `current`.
+void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const DriveListNode* current);
+
+// Where a scan ran, for the source name of a saved scan.
+struct ScanLocation {
+    int mode = 0;            // 0 drive, 1 My Documents, 2 Desktop, 3 chosen folder
+    QString documentsPath;
+    QString desktopPath;
+    QString chosenFolder;
+};
+
+// The source name of a kind-11 file: the folder of a folder scan; for a
+// drive scan of a volume "label (root)", the root without backslashes;
+// empty for other nodes.
+QString ScanInfoSourceName(const ScanLocation& location, const DriveListNode* current);
+
+// The source block of a lost-volume file: the date, and the name, size text
+// and kind of the searched source (the disk holding the first lost volume,
+// or the first disk image of kind 6 or 9, whichever comes first).
+ScanInfoSourceBlock InitScanInfoSourceBlock(const DriveList& list, const QDateTime& now, const QLocale& locale);
+
+} // namespace scaninfo
