@@ -8,6 +8,9 @@
 #include "core/drive_list_builder.h"
 #include "imaging/create_image_thread.h"
 #include "pages/creating_image_window.h"
+#include "pages/disk_image_choice.h"
+#include "pages/drive_list_window.h"
+#include "pages/main_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/recovery_from_image_page.h"
 #include "pages/scan_start.h"
@@ -401,6 +404,36 @@ TEST_F(RecoveryFromImageTest, DoubleClickIsNotConnected)
     Q_EMIT p.imageTree->itemDoubleClicked(p.imageTree->topLevelItem(1), 0);
     EXPECT_EQ(scanStarts, 0);
     EXPECT_TRUE(p.isVisible());
+}
+
+// The disk-image choice's second answer shows this page (made with the
+// other pages) over the location page, filled from the history; Back
+// returns to the location page.
+TEST_F(RecoveryFromImageTest, TheDiskImageChoiceOpensThePage)
+{
+    remember({volumeImage()});
+    GlobalApp& app = GlobalAppInstance();
+    MainWindow home;
+    RecoveryFromImage* recovery = app.pages.ImageRecoveryInstance;
+    DriveListWindow* location = app.pages.DriveListInstance;
+    ASSERT_NE(recovery, nullptr);
+    ASSERT_NE(location, nullptr);
+    location->show();
+    pages::DiskImageHandOver handOver = pages::setDiskImageHandOver({});
+    pages::setDiskImageHandOver(handOver);
+    ASSERT_TRUE(handOver);
+    handOver(location, pages::DiskImageChoice::RecoverFromImage);
+    EXPECT_FALSE(location->isVisible());
+    EXPECT_TRUE(recovery->isVisible());
+    ASSERT_EQ(recovery->imageTree->topLevelItemCount(), 1);
+    EXPECT_EQ(recovery->imageTree->topLevelItem(0)->text(4), volumeImage());
+    EXPECT_TRUE(recovery->scanButton->isEnabled());
+    recovery->BackButton->click();
+    EXPECT_FALSE(recovery->isVisible());
+    EXPECT_TRUE(location->isVisible());
+    EXPECT_EQ(app.drives.ImageSourceActive.load(), 0);
+    recovery->driveListLoader.wait();
+    QCoreApplication::processEvents();
 }
 
 // Renders at the three scales in English and German into renders/ (looked
