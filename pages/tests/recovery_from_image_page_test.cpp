@@ -377,6 +377,22 @@ TEST_F(RecoveryFromImageTest, ScanOnADiskRowOpensTheLostPartitionPageAndBackLeav
     EXPECT_EQ(lost->imageSource, 1);
     ASSERT_EQ(lost->diskTree->topLevelItemCount(), 1);
     EXPECT_EQ(lost->diskTree->topLevelItem(0)->text(0), diskImage());
+    // Its quick search finds the image's two volumes.
+    lost->diskTree->setCurrentItem(lost->diskTree->topLevelItem(0));
+    lost->GetDiskForSearch(lost->diskTree->topLevelItem(0), 0);
+    ASSERT_TRUE(lost->searchButton->isEnabled());
+    lost->searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost->searchRunning() && lost->partitionHeadingKind == 3; }, 120000));
+    QStringList found;
+    for (int i = 0; i < lost->foundVolumeTree->topLevelItemCount(); ++i) {
+        QStringList texts;
+        for (int c = 0; c < lost->foundVolumeTree->columnCount(); ++c)
+            texts << lost->foundVolumeTree->topLevelItem(i)->text(c);
+        found << texts.join(u'|');
+    }
+    EXPECT_EQ(found.size(), 2) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.join(u'\n').contains(QStringLiteral("NTFS"))) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.join(u'\n').contains(QStringLiteral("FAT32"))) << found.join(u'\n').toStdString();
     // Back there returns here with list and selection as they were.
     lost->OnBack();
     EXPECT_TRUE(p.isVisible());
