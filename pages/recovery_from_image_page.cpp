@@ -125,58 +125,18 @@ void RecoveryFromImage::CreateLeftCreateImageLayout()
 
 void RecoveryFromImage::CreateImageListArea()
 {
-    // Info panel.
-    auto* info = new QFrame;
-    infoPixmapLabel = new QLabel;
-    ui::setSetPixmap(infoPixmapLabel, kArea, QStringLiteral("img_DriveMedium.png"));
-    auto* labels = pages::zeroGrid();
+    const pages::ImagingDetailsBox details = pages::makeImagingDetailsBox();
+    infoPixmapLabel = details.picture;
     for (int i = 0; i < 3; ++i) {
-        captionLabels[i] = new QLabel;
-        captionLabels[i]->setFont(pages::imagingFont("Segoe UI SemiBold", 9));
-        valueLabels[i] = new QLabel;
-        valueLabels[i]->setFont(pages::imagingFont("Segoe UI", 9));
-        valueLabels[i]->setFixedWidth(ui::scaled(380));
-        for (QLabel* l : {captionLabels[i], valueLabels[i]}) {
-            l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            pages::setLabelColours(l, QColor(70, 70, 70), QColor(120, 120, 120));
-        }
-        labels->addWidget(captionLabels[i], 2 * i, 0);
-        labels->addWidget(valueLabels[i], 2 * i, 2);
-        labels->setRowMinimumHeight(2 * i + 1, ui::scaled(5));
+        captionLabels[i] = details.captions[i];
+        valueLabels[i] = details.values[i];
     }
-    labels->setColumnMinimumWidth(1, ui::scaled(10));
-    auto* box = pages::marginGrid(ui::scaled(20), ui::scaled(30), ui::scaled(20), ui::scaled(30));
-    box->addWidget(infoPixmapLabel, 0, 0);
-    box->addLayout(labels, 0, 1);
-    box->setColumnStretch(2, 1);
-    info->setLayout(box);
-
-    auto* separator = new QLabel;
-    separator->setScaledContents(true);
-    separator->setFixedHeight(1);
-    ui::setSetPixmap(separator, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
 
     // Image-list frame.
     imageListFrame = new QFrame;
     auto* emptyLabel = new QLabel;
     pages::setLabelColours(emptyLabel, QColor(0, 0, 0), QColor(120, 120, 120));
-    imageTree = new QTreeWidget;
-    imageTree->setColumnCount(6);
-    for (int column : {1, 3, 4, 5})
-        imageTree->setColumnHidden(column, true);
-    imageTree->setFocusPolicy(Qt::StrongFocus);
-    imageTree->setAutoFillBackground(true);
-    imageTree->setAlternatingRowColors(true);
-    imageTree->setTextElideMode(Qt::ElideMiddle);
-    imageTree->setRootIsDecorated(true);
-    imageTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    imageTree->header()->resizeSection(0, 450);
-    imageTree->header()->resizeSection(2, 50);
-    QTreeWidgetItem* header = imageTree->headerItem();
-    header->setFont(0, pages::imagingFont("Segoe UI SemiBold", 10));
-    header->setFont(2, pages::imagingFont("Segoe UI SemiBold", 10));
-    header->setTextAlignment(2, Qt::AlignCenter);
-    imageTree->setStyleSheet(SearchLostPartition::treeStyleSheet());
+    imageTree = pages::makeImageTree();
     auto* listGrid = pages::marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
     listGrid->addWidget(emptyLabel, 0, 0);
     listGrid->setRowMinimumHeight(0, ui::scaled(40));
@@ -203,8 +163,8 @@ void RecoveryFromImage::CreateImageListArea()
     buttonRow->addWidget(resetButton, 0, 4);
 
     m_listArea = pages::zeroGrid();
-    m_listArea->addWidget(info, 0, 0);
-    m_listArea->addWidget(separator, 1, 0);
+    m_listArea->addWidget(details.frame, 0, 0);
+    m_listArea->addWidget(pages::makeImagingLine(), 1, 0);
     m_listArea->addWidget(imageListFrame, 2, 0);
     m_listArea->setRowStretch(2, 1);
     m_listArea->setRowMinimumHeight(3, ui::scaled(10));
