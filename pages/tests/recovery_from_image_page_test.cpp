@@ -452,6 +452,41 @@ TEST_F(RecoveryFromImageTest, TheDiskImageChoiceOpensThePage)
     QCoreApplication::processEvents();
 }
 
+// A language change re-translates the captions of the selected row's kind
+// and the per-language sizes; the values stay.
+TEST_F(RecoveryFromImageTest, ALanguageChangeRetranslatesTheCaptionsOfTheSelectedRow)
+{
+    remember({diskImage()});
+    RecoveryFromImage& p = makePage();
+    QTreeWidgetItem* row = p.imageTree->topLevelItem(0)->child(1);
+    p.imageTree->setCurrentItem(row);
+    p.OnImageClicked(row, 0);
+    const QString value = p.valueLabels[1]->text();
+    EXPECT_EQ(p.descriptionLabel->width(), 190);
+    setLanguage(ui::Language::German);
+    EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Größe:"));
+    EXPECT_EQ(p.captionLabels[1]->text(), QStringLiteral("Dateisystem:"));
+    EXPECT_EQ(p.resetButton->text(), QStringLiteral("Neu laden"));
+    EXPECT_EQ(p.valueLabels[1]->text(), value);
+    EXPECT_EQ(p.descriptionLabel->width(), 210);
+    // Languages without a translation file: the flags are set and the page
+    // hears the change.
+    const auto flagsOnly = [&](ui::Language lang) {
+        ui::setUiLanguage(lang);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&p, &change);
+    };
+    flagsOnly(ui::Language::Chinese);
+    EXPECT_EQ(p.resetButton->width(), 90);
+    flagsOnly(ui::Language::Italian);
+    EXPECT_EQ(p.resetButton->width(), 70);
+    EXPECT_EQ(p.descriptionLabel->height(), 200);
+    GlobalAppInstance().ui.UiLanguage = {};
+    setLanguage(ui::Language::English);
+    EXPECT_EQ(p.captionLabels[1]->text(), QStringLiteral("File System:"));
+    EXPECT_EQ(p.descriptionLabel->width(), 190);
+}
+
 // Renders at the three scales in English and German into renders/ (looked
 // at by hand); a volume row selected, so that its captions show. Every
 // button text fits its button.
