@@ -94,39 +94,15 @@ void CreatingImageWindow::CreateLeftCreateImageLayout()
 void CreatingImageWindow::CreateRightImagingLayout()
 {
     // Details box.
-    auto* details = new QFrame;
-    drivePixmapLabel = new QLabel;
-    ui::setSetPixmap(drivePixmapLabel, kArea, QStringLiteral("img_DriveMedium.png"));
-    auto* labels = pages::zeroGrid();
+    const pages::ImagingDetailsBox details = pages::makeImagingDetailsBox();
+    drivePixmapLabel = details.picture;
     for (int i = 0; i < 3; ++i) {
-        headingLabels[i] = new QLabel;
-        headingLabels[i]->setFont(pages::imagingFont("Segoe UI SemiBold", 9));
-        valueLabels[i] = new QLabel;
-        valueLabels[i]->setFont(pages::imagingFont("Segoe UI", 9));
-        valueLabels[i]->setFixedWidth(ui::scaled(380));
-        for (QLabel* l : {headingLabels[i], valueLabels[i]}) {
-            l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            pages::setLabelColours(l, QColor(70, 70, 70), QColor(120, 120, 120));
-        }
-        labels->addWidget(headingLabels[i], 2 * i, 0);
-        labels->addWidget(valueLabels[i], 2 * i, 2);
-        labels->setRowMinimumHeight(2 * i + 1, ui::scaled(5));
+        headingLabels[i] = details.captions[i];
+        valueLabels[i] = details.values[i];
     }
-    labels->setColumnMinimumWidth(1, ui::scaled(10));
-    labels->setColumnMinimumWidth(3, ui::scaled(10));
-    auto* box = pages::marginGrid(ui::scaled(20), ui::scaled(30), ui::scaled(20), ui::scaled(30));
-    box->addWidget(drivePixmapLabel, 0, 0);
-    box->addLayout(labels, 0, 1);
-    box->setColumnStretch(2, 1);
-    details->setLayout(box);
-
-    auto* separator = new QLabel;
-    separator->setScaledContents(true);
-    separator->setFixedHeight(1);
-    ui::setSetPixmap(separator, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
     auto* separatorBox = new QVBoxLayout;
     separatorBox->setContentsMargins(0, 0, 0, 0);
-    separatorBox->addWidget(separator);
+    separatorBox->addWidget(pages::makeImagingLine());
 
     // Progress area.
     progressArea = new QFrame;
@@ -180,23 +156,7 @@ void CreatingImageWindow::CreateRightImagingLayout()
     resultLabel = new QLabel;
     pages::setLabelColours(resultLabel, QColor(0, 0, 0), QColor(120, 120, 120));
     resultLabel->setWordWrap(true);
-    imageList = new QTreeWidget;
-    imageList->setColumnCount(6);
-    for (int column : {1, 3, 4, 5})
-        imageList->setColumnHidden(column, true);
-    imageList->setFocusPolicy(Qt::StrongFocus);
-    imageList->setAutoFillBackground(true);
-    imageList->setAlternatingRowColors(true);
-    imageList->setTextElideMode(Qt::ElideMiddle);
-    imageList->setRootIsDecorated(true);
-    imageList->setSelectionMode(QAbstractItemView::SingleSelection);
-    imageList->header()->resizeSection(0, 450);
-    imageList->header()->resizeSection(2, 50);
-    QTreeWidgetItem* header = imageList->headerItem();
-    header->setFont(0, pages::imagingFont("Segoe UI SemiBold", 10));
-    header->setFont(2, pages::imagingFont("Segoe UI SemiBold", 10));
-    header->setTextAlignment(2, Qt::AlignCenter);
-    imageList->setStyleSheet(SearchLostPartition::treeStyleSheet());
+    imageList = pages::makeImageTree();
     auto* listGrid = pages::marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
     listGrid->addWidget(resultLabel, 0, 0);
     listGrid->setRowMinimumHeight(0, ui::scaled(50));
@@ -205,7 +165,7 @@ void CreatingImageWindow::CreateRightImagingLayout()
     imageListArea->hide();
 
     m_rightPane = pages::zeroGrid();
-    m_rightPane->addWidget(details, 0, 0);
+    m_rightPane->addWidget(details.frame, 0, 0);
     m_rightPane->addLayout(separatorBox, 1, 0);
     m_rightPane->addWidget(progressArea, 2, 0);
     m_rightPane->addWidget(imageListArea, 3, 0);

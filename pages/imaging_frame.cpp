@@ -2,12 +2,16 @@
 
 #include "core/global_app.h"
 
+#include "pages/lost_partition_page.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeWidget>
 
 namespace pages {
 
@@ -187,6 +191,68 @@ ImagingLeftPane makeImagingLeftPane(int descriptionPoints, const QColor& text, c
     pane.layout->addLayout(textGrid, 0, 0);
     pane.layout->addLayout(lineGrid, 0, 1);
     return pane;
+}
+
+ImagingDetailsBox makeImagingDetailsBox()
+{
+    ImagingDetailsBox d;
+    d.frame = new QFrame;
+    d.picture = new QLabel;
+    ui::setSetPixmap(d.picture, QStringLiteral("CreateImage"), QStringLiteral("img_DriveMedium.png"));
+    auto* labels = zeroGrid();
+    for (int i = 0; i < 3; ++i) {
+        d.captions[i] = new QLabel;
+        d.captions[i]->setFont(imagingFont("Segoe UI SemiBold", 9));
+        d.values[i] = new QLabel;
+        d.values[i]->setFont(imagingFont("Segoe UI", 9));
+        d.values[i]->setFixedWidth(ui::scaled(380));
+        for (QLabel* l : {d.captions[i], d.values[i]}) {
+            l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            setLabelColours(l, QColor(70, 70, 70), QColor(120, 120, 120));
+        }
+        labels->addWidget(d.captions[i], 2 * i, 0);
+        labels->addWidget(d.values[i], 2 * i, 2);
+        labels->setRowMinimumHeight(2 * i + 1, ui::scaled(5));
+    }
+    labels->setColumnMinimumWidth(1, ui::scaled(10));
+    labels->setColumnMinimumWidth(3, ui::scaled(10));
+    auto* box = marginGrid(ui::scaled(20), ui::scaled(30), ui::scaled(20), ui::scaled(30));
+    box->addWidget(d.picture, 0, 0);
+    box->addLayout(labels, 0, 1);
+    box->setColumnStretch(2, 1);
+    d.frame->setLayout(box);
+    return d;
+}
+
+QLabel* makeImagingLine()
+{
+    auto* line = new QLabel;
+    line->setScaledContents(true);
+    line->setFixedHeight(1);
+    ui::setSetPixmap(line, QStringLiteral("Resources"), QStringLiteral("img_Line.png"));
+    return line;
+}
+
+QTreeWidget* makeImageTree()
+{
+    auto* tree = new QTreeWidget;
+    tree->setColumnCount(6);
+    for (int column : {1, 3, 4, 5})
+        tree->setColumnHidden(column, true);
+    tree->setFocusPolicy(Qt::StrongFocus);
+    tree->setAutoFillBackground(true);
+    tree->setAlternatingRowColors(true);
+    tree->setTextElideMode(Qt::ElideMiddle);
+    tree->setRootIsDecorated(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->header()->resizeSection(0, 450);
+    tree->header()->resizeSection(2, 50);
+    QTreeWidgetItem* header = tree->headerItem();
+    header->setFont(0, imagingFont("Segoe UI SemiBold", 10));
+    header->setFont(2, imagingFont("Segoe UI SemiBold", 10));
+    header->setTextAlignment(2, Qt::AlignCenter);
+    tree->setStyleSheet(SearchLostPartition::treeStyleSheet());
+    return tree;
 }
 
 } // namespace pages

@@ -22,6 +22,8 @@
 #include <QIcon>
 
 struct DriveListNode;
+class QFrame;
+class QTreeWidget;
 
 namespace pages {
 
@@ -81,5 +83,19 @@ struct ImagingLeftPane {
     QLabel* description = nullptr;
 };
 ImagingLeftPane makeImagingLeftPane(int descriptionPoints, const QColor& text, const QColor& disabledText);
+// The details box over an image list: the picture left of three caption
+// and value rows (values 380 wide, empty at first).
+struct ImagingDetailsBox {
+    QFrame* frame = nullptr;
+    QLabel* picture = nullptr;
+    QLabel* captions[3] = {};
+    QLabel* values[3] = {};
+};
+ImagingDetailsBox makeImagingDetailsBox();
+// The one-pixel horizontal line of the image set.
+QLabel* makeImagingLine();
+// An image list: six columns of which 1, 3, 4 and 5 are hidden, the name
+// and size headers, single selection, the lists' style sheet.
+QTreeWidget* makeImageTree();
 
 } // namespace pages

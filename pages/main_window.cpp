@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
 #include "pages/create_image_page.h"
+#include "pages/recovery_from_image_page.h"
 #include "pages/disk_image_choice.h"
 #include "pages/drive_list_window.h"
 #include "pages/lost_partition_page.h"
@@ -98,6 +99,26 @@ void MainWindow::CreatePageSingletons()
                 pages::openRaidBuildDialog(from);
             }
         });
+    }
+    // The Recovery from Image page, reached through the disk-image choice's
+    // second answer (installed first, so that the Create Image side below
+    // passes that answer on to it).
+    if (!app.pages.ImageRecoveryInstance) {
+        new RecoveryFromImage;   // publishes itself; lives for the run
+        static bool recoveryHandOverInstalled = false;
+        if (!recoveryHandOverInstalled) {
+            recoveryHandOverInstalled = true;
+            pages::DiskImageHandOver other = pages::setDiskImageHandOver({});
+            pages::setDiskImageHandOver([other](pages::PageFrame* location, pages::DiskImageChoice choice) {
+                RecoveryFromImage* page = GlobalAppInstance().pages.ImageRecoveryInstance;
+                if (choice == pages::DiskImageChoice::RecoverFromImage && page && location) {
+                    location->handOverTo(page);
+                    page->ResetImageList();
+                } else if (other) {
+                    other(location, choice);
+                }
+            });
+        }
     }
     // The Create Image page, reached through the disk-image choice; the
     // other choice goes to whatever hand-over was installed before.

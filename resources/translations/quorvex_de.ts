@@ -2960,4 +2960,75 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Reihenfolge mit Auf/Ab festlegen</translation>
     </message>
 </context>
+<context>
+    <name>RecoveryFromImage</name>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>Recovery from Image</source>
+        <translation>Wiederherstellung aus Abbild</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>All existing drive images that have been found are listed here. </source>
+        <translation>Hier sind alle gefundenen Laufwerksabbilder aufgeführt. </translation>
+    </message>
+    <message>
+        <source>To begin recovering your data from any of the images, please select the desired image file from the 'Image Name' section and click on 'Scan' to begin the data recovery process.</source>
+        <translation>Um Daten aus einem Abbild wiederherzustellen, wählen Sie die gewünschte Abbilddatei im Bereich „Abbildname“ aus und klicken Sie auf „Scannen“, um die Wiederherstellung zu beginnen.</translation>
+    </message>
+    <message>
+        <source>Image Name</source>
+        <translation>Abbildname</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Image Location:</source>
+        <translation>Speicherort:</translation>
+    </message>
+    <message>
+        <source>Image Created On:</source>
+        <translation>Erstellt am:</translation>
+    </message>
+    <message>
+        <source>Image Type:</source>
+        <translation>Abbildtyp:</translation>
+    </message>
+    <message>
+        <source>Local Disk Size:</source>
+        <translation>Größe:</translation>
+    </message>
+    <message>
+        <source>File System:</source>
+        <translation>Dateisystem:</translation>
+    </message>
+    <message>
+        <source>Local Disk Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>Local Disk in Disk Image</source>
+        <translation>Lokaler Datenträger im Abbild</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+</context>
 </TS>

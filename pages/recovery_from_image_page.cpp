@@ -1,0 +1,505 @@
+#include "pages/recovery_from_image_page.h"
+
+#include "core/global_app.h"
+#include "core/image_trailer.h"
+#include "core/sector_range.h"
+#include "pages/creating_image_window.h"
+#include "pages/image_partition_rows.h"
+#include "pages/lost_partition_page.h"
+#include "pages/main_window.h"
+#include "pages/scan_start.h"
+#include "platform/settings_store.h"
+#include "widgets/language.h"
+#include "widgets/scaling.h"
+#include "widgets/screen_setup.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kArea = QStringLiteral("CreateImage");
+const QString kHistory = QStringLiteral("Imaging");
+
+} // namespace
+
+namespace pages {
+
+int imageListCodeOfFile(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".img")))
+        return 0;
+    // Non-blocking, so that a FIFO never waits for a writer; the type is
+    // checked on the opened descriptor, so a name swapped meanwhile for a
+    // FIFO or a device is refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    int code = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kImageBlockSize)) {
+        unsigned char block[kImageBlockSize];
+        const ssize_t got = ::pread(fd, block, sizeof block, st.st_size - static_cast<off_t>(kImageBlockSize));
+        if (got == static_cast<ssize_t>(sizeof block) &&
+            std::memcmp(block + kImageMarkerOffset, ImageMarker, kImageMarkerLength) == 0) {
+            switch (block[4]) {
+            case kImageKindVolume: code = VolumeImage; break;
+            case kImageKindFixedDisk:
+            case kImageKindRemovableDisk: code = DiskImage; break;
+            default: break;
+            }
+        }
+    }
+    ::close(fd);
+    return code;
+}
+
+QStringList imagingHistoryPaths()
+{
+    const platform::SettingsStore& s = platform::settings();
+    const int n = std::clamp(s.userValue(kHistory + QStringLiteral("/size")).toInt(), 0, 1000);
+    QStringList paths;
+    for (int i = 1; i <= n; ++i)
+        paths << s.userValue(QStringLiteral("%1/%2/%1").arg(kHistory).arg(i)).toString();
+    return paths;
+}
+
+} // namespace pages
+
+RecoveryFromImage::RecoveryFromImage(QWidget* parent)
+    : ImagingPageFrame(pages::ImagingPage::RecoveryFromImage, parent)
+{
+    GlobalAppInstance().pages.ImageRecoveryInstance = this;
+    buildImagingFrame();
+    CreateScanBar();
+    CreateLeftCreateImageLayout();
+    CreateImageListArea();
+    CreateMainLayout();
+    retranslateTexts();
+    applyLanguageGeometry();
+    finishFrame();
+    scanButton->setEnabled(false);
+}
+
+RecoveryFromImage::~RecoveryFromImage()
+{
+    driveListLoader.wait();
+    GlobalApp& app = GlobalAppInstance();
+    if (app.pages.ImageRecoveryInstance == this)
+        app.pages.ImageRecoveryInstance = nullptr;
+}
+
+void RecoveryFromImage::CreateScanBar()
+{
+    scanButton = new QPushButton;
+    scanButton->setFixedSize(ui::scaled(117), ui::scaled(32));
+    scanButton->setFont(pages::imagingFont("Segoe UI", 12));
+    scanButton->setStyleSheet(pages::pictureButtonSheet(QStringLiteral("RecoverLocation"), QStringLiteral("img_Scan.png")));
+    auto* buttons = pages::zeroGrid();
+    buttons->setColumnStretch(0, 1);
+    buttons->addWidget(scanButton, 0, 1, Qt::AlignCenter);
+    buttons->setColumnMinimumWidth(2, ui::scaled(20));
+    m_scanBar = pages::makeImagingBottomBar(buttons);
+}
+
+void RecoveryFromImage::CreateLeftCreateImageLayout()
+{
+    const pages::ImagingLeftPane pane = pages::makeImagingLeftPane(9, QColor(80, 80, 80), QColor(118, 116, 108));
+    m_leftPane = pane.layout;
+    titleLabel = pane.title;
+    descriptionLabel = pane.description;
+}
+
+void RecoveryFromImage::CreateImageListArea()
+{
+    const pages::ImagingDetailsBox details = pages::makeImagingDetailsBox();
+    infoPixmapLabel = details.picture;
+    for (int i = 0; i < 3; ++i) {
+        captionLabels[i] = details.captions[i];
+        valueLabels[i] = details.values[i];
+    }
+
+    // Image-list frame.
+    imageListFrame = new QFrame;
+    auto* emptyLabel = new QLabel;
+    pages::setLabelColours(emptyLabel, QColor(0, 0, 0), QColor(120, 120, 120));
+    imageTree = pages::makeImageTree();
+    auto* listGrid = pages::marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
+    listGrid->addWidget(emptyLabel, 0, 0);
+    listGrid->setRowMinimumHeight(0, ui::scaled(40));
+    listGrid->addWidget(imageTree, 1, 0);
+    listGrid->setRowStretch(1, 1);
+    imageListFrame->setLayout(listGrid);
+
+    // Button row.
+    addButton = new QPushButton;
+    removeButton = new QPushButton;
+    resetButton = new QPushButton;
+    const QString sheet = ui::imageSetFolder().isEmpty() ? QString()
+                                                         : ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png"));
+    for (QPushButton* b : {addButton, removeButton, resetButton}) {
+        b->setFont(pages::imagingFont("Segoe UI", 9));
+        b->setStyleSheet(sheet);
+        b->setFixedSize(ui::scaled(70), ui::scaled(23));
+    }
+    auto* buttonRow = pages::marginGrid(ui::scaled(20), 0, ui::scaled(20), 0);
+    buttonRow->addWidget(addButton, 0, 0);
+    buttonRow->setColumnMinimumWidth(1, ui::scaled(5));
+    buttonRow->addWidget(removeButton, 0, 2);
+    buttonRow->setColumnStretch(3, 1);
+    buttonRow->addWidget(resetButton, 0, 4);
+
+    m_listArea = pages::zeroGrid();
+    m_listArea->addWidget(details.frame, 0, 0);
+    m_listArea->addWidget(pages::makeImagingLine(), 1, 0);
+    m_listArea->addWidget(imageListFrame, 2, 0);
+    m_listArea->setRowStretch(2, 1);
+    m_listArea->setRowMinimumHeight(3, ui::scaled(10));
+    m_listArea->addLayout(buttonRow, 4, 0);
+}
+
+void RecoveryFromImage::CreateMainLayout()
+{
+    auto* right = pages::zeroGrid();
+    right->addLayout(m_listArea, 0, 0);
+    right->setRowMinimumHeight(1, ui::scaled(50));
+    right->setRowStretch(0, 1);
+    auto* content = pages::zeroGrid();
+    content->addLayout(m_leftPane, 0, 0);
+    content->addLayout(right, 0, 1);
+    outerLayout()->addLayout(content, 2, 0);
+    outerLayout()->addLayout(m_scanBar, 4, 0);
+}
+
+void RecoveryFromImage::connectPageSignals()
+{
+    disconnect(BackButton, &QPushButton::clicked, this, &PageFrame::OnBack);
+    disconnect(HomeButton, &QPushButton::clicked, this, &PageFrame::OnHome);
+    connect(BackButton, &QPushButton::clicked, this, &RecoveryFromImage::OnBackPage);
+    connect(HomeButton, &QPushButton::clicked, this, &RecoveryFromImage::OnHomePage);
+    connect(scanButton, &QPushButton::clicked, this, &RecoveryFromImage::OnScan);
+    connect(addButton, &QPushButton::clicked, this, &RecoveryFromImage::OnAdd);
+    connect(removeButton, &QPushButton::clicked, this, &RecoveryFromImage::OnRemove);
+    connect(resetButton, &QPushButton::clicked, this, &RecoveryFromImage::OnDefault);
+    connect(imageTree, &QTreeWidget::itemClicked, this, &RecoveryFromImage::OnImageClicked);
+    connect(&driveListLoader, &QThreadLoad::OnLoading, this, &RecoveryFromImage::onDriveListLoaded);
+}
+
+void RecoveryFromImage::retranslateTexts()
+{
+    scanButton->setText(tr("Scan"));
+    titleLabel->setText(tr("Recovery from Image"));
+    addButton->setText(tr("Add"));
+    removeButton->setText(tr("Remove"));
+    resetButton->setText(tr("Reset"));
+    descriptionLabel->setText(tr("All existing drive images that have been found are listed here. ") +
+                              tr("To begin recovering your data from any of the images, please select the desired "
+                                 "image file from the 'Image Name' section and click on 'Scan' to begin the data "
+                                 "recovery process."));
+    imageTree->setHeaderLabels({QString(19, QLatin1Char(' ')) + tr("Image Name"), QStringLiteral("ID"),
+                                QStringLiteral("  ") + tr("Size")});
+    if (imageTree->topLevelItemCount() == 0) {
+        setCaptions(DiskImage);
+    } else if (QTreeWidgetItem* row = firstSelectedRow()) {
+        setCaptions(static_cast<int>(row->text(3).toUInt()));
+    }
+}
+
+void RecoveryFromImage::applyLanguageGeometry()
+{
+    const ui::Language lang = ui::tableLanguage();
+    if (lang == ui::Language::Italian) {
+        descriptionLabel->setMinimumWidth(0);
+        descriptionLabel->setMaximumWidth(QWIDGETSIZE_MAX);
+        descriptionLabel->setFixedHeight(ui::scaled(200));
+    } else {
+        const bool wide = lang == ui::Language::German || lang == ui::Language::Spanish;
+        descriptionLabel->setMinimumHeight(0);
+        descriptionLabel->setMaximumHeight(QWIDGETSIZE_MAX);
+        descriptionLabel->setFixedWidth(ui::scaled(wide ? 210 : 190));
+    }
+    resetButton->setFixedSize(ui::scaled(lang == ui::Language::Chinese ? 90 : 70), ui::scaled(23));
+}
+
+void RecoveryFromImage::retranslatePage()
+{
+    retranslateTexts();
+    applyLanguageGeometry();
+}
+
+void RecoveryFromImage::setCaptions(int code)
+{
+    if (code == VolumeInDiskImage) {
+        captionLabels[0]->setText(tr("Local Disk Size:"));
+        captionLabels[1]->setText(tr("File System:"));
+        captionLabels[2]->setText(tr("Local Disk Type:"));
+    } else if (code == VolumeImage || code == DiskImage) {
+        captionLabels[0]->setText(tr("Image Location:"));
+        captionLabels[1]->setText(tr("Image Created On:"));
+        captionLabels[2]->setText(tr("Image Type:"));
+    }
+}
+
+void RecoveryFromImage::clearValues()
+{
+    for (QLabel* l : valueLabels)
+        l->clear();
+}
+
+QTreeWidgetItem* RecoveryFromImage::firstSelectedRow() const
+{
+    for (QTreeWidgetItemIterator it(imageTree); *it; ++it)
+        if ((*it)->isSelected())
+            return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* RecoveryFromImage::addImageRow(const QString& path, int code)
+{
+    auto* row = new QTreeWidgetItem;
+    row->setText(0, QFileInfo(path).fileName());
+    row->setText(2, FormatImageSize(static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0))));
+    row->setText(3, QString::number(code));
+    row->setText(4, path);
+    row->setIcon(0, pages::setIcon(kArea, QStringLiteral("img_CreateImageLogo.png")));
+    const QFont font = pages::imagingFont("Segoe UI", 9);
+    for (int c = 0; c <= 3; ++c)
+        row->setFont(c, font);
+    row->setSizeHint(0, QSize(40, 40));
+    row->setTextAlignment(2, Qt::AlignCenter);
+    row->setToolTip(0, path);
+    imageTree->addTopLevelItem(row);
+    return row;
+}
+
+void RecoveryFromImage::listPartitions(const QString& path)
+{
+    pages::ListImagePartitions(imageTree, path);
+    imageTree->setIconSize(QSize(24, 24));
+}
+
+void RecoveryFromImage::loadHistory()
+{
+    imageTree->clear();
+    bool first = true;
+    for (const QString& path : pages::imagingHistoryPaths()) {
+        if (path.isEmpty() || m_loadedPaths.contains(path) || !QFileInfo::exists(path))
+            continue;
+        const int code = pages::imageListCodeOfFile(path);
+        if (code == 0)
+            continue;
+        QTreeWidgetItem* row = addImageRow(path, code);
+        m_loadedPaths << path;
+        imageTree->setIconSize(QSize(24, 24));
+        if (code == DiskImage)
+            listPartitions(path);
+        if (first) {
+            first = false;
+            imageTree->setCurrentItem(row);
+            row->setSelected(true);
+            m_selectedImagePath = path;
+            m_selectedRowKind = code;
+            OnImageClicked(row, 0);
+        }
+    }
+    if (first) {
+        scanButton->setEnabled(false);
+        clearValues();
+    }
+}
+
+void RecoveryFromImage::ResetImageList()
+{
+    m_loadedPaths.clear();
+    loadHistory();
+    imageListFrame->show();
+}
+
+void RecoveryFromImage::OnDefault()
+{
+    imageTree->clear();
+    m_loadedPaths.clear();
+    loadHistory();
+}
+
+void RecoveryFromImage::OnAdd()
+{
+    QString path;
+    if (askImagePath) {
+        path = askImagePath(this);
+    } else {
+        QFileDialog::Options options;
+        if (ui::tableLanguage() != ui::Language::English)
+            options |= QFileDialog::DontUseNativeDialog;
+        path = QFileDialog::getOpenFileName(this, tr("Open File"), QStringLiteral(":/"), QString(), nullptr, options);
+    }
+    if (path.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(imageTree); *it; ++it)
+        if ((*it)->text(4) == path)
+            return;
+    imageTree->clearSelection();
+    const int code = pages::imageListCodeOfFile(path);
+    if (code == 0)
+        return;
+    QTreeWidgetItem* row = addImageRow(path, code);
+    m_selectedRowKind = code;
+    imageTree->setCurrentItem(row);
+    row->setSelected(true);
+    m_selectedImagePath = path;
+    if (code == DiskImage)
+        listPartitions(path);
+    OnImageClicked(row, 0);
+}
+
+void RecoveryFromImage::OnRemove()
+{
+    QTreeWidgetItem* row = firstSelectedRow();
+    if (row)
+        delete row;   // takes its volume rows with it
+    if (QTreeWidgetItem* next = firstSelectedRow()) {
+        OnImageClicked(next, 0);
+        return;
+    }
+    scanButton->setEnabled(false);
+    clearValues();
+}
+
+void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    m_selectedImagePath = item->text(4);
+    m_selectedRowKind = static_cast<int>(item->text(3).toUInt());
+    scanButton->setEnabled(false);
+    GlobalApp& app = GlobalAppInstance();
+    if (m_selectedRowKind == VolumeImage || m_selectedRowKind == DiskImage) {
+        imageTree->setEnabled(false);
+        ui::setSetPixmap(infoPixmapLabel, kArea, QStringLiteral("img_DriveMedium.png"));
+        const ImageTrailerOutcome outcome = ReadImageTrailer(app.drives, m_selectedImagePath);
+        if (outcome.status == ImageTrailerStatus::Accepted) {
+            setCaptions(m_selectedRowKind);
+            valueLabels[0]->setText(QStringLiteral(" : ") + m_selectedImagePath);
+            valueLabels[1]->setText(QStringLiteral(" : ") + outcome.createdText);
+            valueLabels[2]->setText(QStringLiteral(" : ") + QCoreApplication::translate(
+                                        "CreatingImageWindow", m_selectedRowKind == DiskImage ? "Disk Image" : "Volume Image"));
+            const ImageTrailerRead read = ReadImageTrailerFile(m_selectedImagePath);
+            ::SetSectorRangeFromImage(app.drives.sectorRange, read.storedCount);
+            scanButton->setEnabled(true);
+        }
+        imageTree->setEnabled(true);
+    } else if (m_selectedRowKind == VolumeInDiskImage) {
+        imageTree->setEnabled(false);
+        ui::setSetPixmap(infoPixmapLabel, kArea, QStringLiteral("img_DriveMedium.png"));
+        const DriveListNode* node = SelectImageVolume(app.drives, m_selectedImagePath, item->text(1).toULongLong());
+        setCaptions(m_selectedRowKind);
+        if (node) {
+            const ImageVolumeDetails d = ImageVolumeDetailsOf(*node);
+            valueLabels[0]->setText(QStringLiteral(" : ") + d.sizeText);
+            valueLabels[1]->setText(QStringLiteral(" : ") + d.fsName);
+            valueLabels[2]->setText(QStringLiteral(" : ") + tr(d.typeText));
+            if (node->volume)
+                SetSectorRangeFromVolume(app.drives.sectorRange, *node->volume);
+            scanButton->setEnabled(true);
+        } else {
+            clearValues();
+        }
+        imageTree->setEnabled(true);
+    }
+    m_selection = SelectionOf(app.drives.CurrentDrive);
+}
+
+void RecoveryFromImage::OnItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    if (!item)
+        return;
+    const int code = static_cast<int>(item->text(3).toUInt());
+    if (code != VolumeImage && code != DiskImage && code != VolumeInDiskImage)
+        return;
+    OnImageClicked(item, column);
+    OnScan();
+}
+
+void RecoveryFromImage::OnScan()
+{
+    QTreeWidgetItem* row = firstSelectedRow();
+    GlobalApp& app = GlobalAppInstance();
+    if (row && !app.drives.CurrentDrive)
+        OnImageClicked(row, 0);
+    const int code = row ? static_cast<int>(row->text(3).toUInt()) : 0;
+    if (code == VolumeImage || code == VolumeInDiskImage) {
+        if (!app.drives.CurrentDrive || !pages::scanStarter())
+            return;
+        FlatMenuButton->setChecked(false);
+        OnFlatMenuClicked();
+        hide();
+        app.drives.OpticalSource = 0;
+        // A fresh results window whose way back leads here, quick scan.
+        pages::scanStarter()(this, false);
+        return;
+    }
+    SearchLostPartition* lost = app.pages.LostPartitionPage.get();
+    if (!lost)
+        return;
+    FlatMenuButton->setChecked(false);
+    OnFlatMenuClicked();
+    hide();
+    lost->show();
+    lost->ResetSearchPage();
+    lost->ResetFlatMenu();
+    lost->SetImageSource(true);
+    connect(lost, &PageFrame::OnGoBack, this, &RecoveryFromImage::OnThisPage, Qt::UniqueConnection);
+}
+
+void RecoveryFromImage::OnThisPage()
+{
+    show();
+    FlatMenuButton->setChecked(true);
+    OnFlatMenuClicked();
+}
+
+void RecoveryFromImage::leavePage()
+{
+    if (SearchLostPartition* lost = GlobalAppInstance().pages.LostPartitionPage.get())
+        lost->RemoveFoundVolumeNodes();
+    // Leaves image reading at once; the live list is built off the GUI thread.
+    ReloadDriveList(driveListLoader);
+    FlatMenuButton->setChecked(false);
+    OnFlatMenuClicked();
+    hide();
+}
+
+void RecoveryFromImage::onDriveListLoaded()
+{
+    // The image's node is gone with the old list: take the page's drive
+    // again by id, or none.
+    ReselectDrive(GlobalAppInstance().drives, m_selection);
+}
+
+void RecoveryFromImage::OnBackPage()
+{
+    leavePage();
+    Q_EMIT OnGoBack();
+}
+
+void RecoveryFromImage::OnHomePage()
+{
+    leavePage();
+    if (MainWindow* home = GlobalAppInstance().pages.MainWindowInstance) {
+        home->show();
+        home->ResetFlatMenu();
+    }
+}

@@ -1,0 +1,523 @@
+// The Recovery from Image page over images this program made (a whole-disk
+// image and a volume image) of an sfdisk-made disk with an NTFS and a FAT32
+// volume: the history load and its file checks, Add, Remove, Reset, the
+// details of a row, Scan to a quick scan compared with scanprobe or to the
+// lost-partition page, Back, and renders in English and German.
+#include "results/tests/scan_window_fixture.h"
+
+#include "core/drive_list_builder.h"
+#include "imaging/create_image_thread.h"
+#include "pages/creating_image_window.h"
+#include "pages/disk_image_choice.h"
+#include "pages/drive_list_window.h"
+#include "pages/main_window.h"
+#include "pages/lost_partition_page.h"
+#include "pages/recovery_from_image_page.h"
+#include "pages/scan_start.h"
+#include "platform/settings_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kNtfsStart = 2048;
+constexpr std::uint64_t kFatStart = 43008;
+constexpr std::uint64_t kFatSectors = 88064;
+constexpr std::uint64_t kDiskSectors = 131072;
+
+// The source disk and the two images made of it, once per test program.
+struct Made {
+    QString dir;
+    QString log;
+    bool skipped = false;
+};
+
+const Made& sourceDisk()
+{
+    static const Made made = [] {
+        Made m;
+        const QString dir =
+            QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("recovery-from-image-disk"));
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_CREATE_IMAGE_DISK_SCRIPT), dir}, &out);
+        if (rc != 0) {
+            m.skipped = testutil::fixtureSkipped(rc);
+            m.log = QString::fromUtf8(out);
+            return m;
+        }
+        m.dir = dir;
+        return m;
+    }();
+    return made;
+}
+
+class RecoveryFromImageTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        for (const char* tool : {"sfdisk", "mkntfs", "ntfscp", "ntfs-3g", "mkfs.fat", "mcopy", "mkfifo"}) {
+            if (!testutil::haveTool(QString::fromLatin1(tool))) {
+                if (testutil::toolMissingIsFailure())
+                    FAIL() << "required tool not installed: " << tool;
+                GTEST_SKIP() << "tool not installed: " << tool;
+            }
+        }
+        const Made& m = sourceDisk();
+        if (m.dir.isEmpty()) {
+            if (m.skipped && !testutil::toolMissingIsFailure())
+                GTEST_SKIP() << m.log.toStdString();
+            FAIL() << m.log.toStdString();
+        }
+        src = m.dir;
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, src + QStringLiteral("/disk.img"));
+        previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+        GlobalApp& app = GlobalAppInstance();
+        InstallDriveList(app.drives, BuildReloadedDriveList());
+        app.scan.StopRequested = 0;
+        ASSERT_TRUE(makeImages());
+        platform::settings().removeUserValue(QStringLiteral("Imaging/size"));
+        previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
+            ++scanStarts;
+            ScanResults* w = newWindowFor(from);
+            w->show();
+            if (deep)
+                w->StartSourceDeepScan();
+            else
+                w->StartSourceScan();
+        });
+    }
+
+    void TearDown() override
+    {
+        pages::setScanStarter(std::move(previousStarter));
+        page.reset();
+        lost.reset();
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.ImageSourceActive = 0;
+        app.drives.list = std::make_shared<DriveList>();
+        ScanWindowTest::TearDown();
+    }
+
+    QString diskImage() const { return src + QStringLiteral("/made-disk.img"); }
+    QString volumeImage() const { return src + QStringLiteral("/made-volume.img"); }
+    QString file(const QString& name) const { return src + QLatin1Char('/') + name; }
+
+    // The whole disk and the FAT volume imaged by the imaging worker (once).
+    bool makeImages()
+    {
+        static bool made = false;
+        if (made)
+            return true;
+        QFile::remove(diskImage());
+        QFile::remove(volumeImage());
+        GlobalApp& app = GlobalAppInstance();
+        for (DriveListNode* n = app.drives.list->head(); n; n = n->next) {
+            const bool disk = n->kind == kFixedDisk;
+            const bool fat = n->kind == kVolume && n->volume && n->volume->startSector == kFatStart;
+            if (!disk && !fat)
+                continue;
+            app.drives.setCurrentDrive(app.drives.list, n);
+            QCreateImageThread worker;
+            bool ok = false;
+            QObject::connect(&worker, &QCreateImageThread::OnCreateImageSuccess, [&] { ok = true; });
+            // The range counts in the source's sectors (a volume's from the disk's start).
+            const std::uint64_t start = disk ? 0 : kFatStart;
+            const std::uint64_t end = disk ? kDiskSectors : kFatStart + kFatSectors;
+            if (!worker.SetRange(QString::number(start), QString::number(end)) ||
+                !worker.StartImaging(disk ? diskImage() : volumeImage()))
+                return false;
+            worker.wait();
+            QCoreApplication::processEvents();
+            if (!ok)
+                return false;
+        }
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        made = QFileInfo::exists(diskImage()) && QFileInfo::exists(volumeImage());
+        return made;
+    }
+
+    static void remember(const QStringList& paths)
+    {
+        for (const QString& p : paths)
+            CreatingImageWindow::SaveImagingHistory(p);
+    }
+
+    // The volume image with its image kind byte set to `kind`, as `name`.
+    QString withKind(const QString& name, char kind)
+    {
+        const QString path = file(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(volumeImage(), path));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 512 + 4);
+        f.write(&kind, 1);
+        return path;
+    }
+
+    QString foreign(const QString& name, int bytes)
+    {
+        const QString path = file(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(bytes, 'x'));
+        return path;
+    }
+
+    RecoveryFromImage& makePage()
+    {
+        page = std::make_unique<RecoveryFromImage>();
+        page->askImagePath = [this](QWidget*) { return nextAdd; };
+        page->show();
+        page->ResetImageList();
+        return *page;
+    }
+
+    QStringList topPaths() const
+    {
+        QStringList paths;
+        for (int i = 0; i < page->imageTree->topLevelItemCount(); ++i)
+            paths << page->imageTree->topLevelItem(i)->text(4);
+        return paths;
+    }
+
+    QString src;
+    std::unique_ptr<RecoveryFromImage> page;
+    std::unique_ptr<SearchLostPartition> lost;
+    QString nextAdd;
+    pages::ScanStarter previousStarter;
+    int scanStarts = 0;
+};
+
+TEST_F(RecoveryFromImageTest, TheFileCheckTakesOnlyOurDiskAndVolumeImages)
+{
+    const QString fifo = file(QStringLiteral("f.img"));
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString upper = file(QStringLiteral("X.IMG"));
+    QFile::remove(upper);
+    ASSERT_TRUE(QFile::copy(volumeImage(), upper));
+    struct Case {
+        QString path;
+        int code;
+    };
+    const Case cases[] = {
+        {diskImage(), DiskImage},
+        {volumeImage(), VolumeImage},
+        {withKind(QStringLiteral("removable.img"), 9), DiskImage},
+        {withKind(QStringLiteral("optical.img"), 8), 0},
+        {withKind(QStringLiteral("kind0.img"), 0), 0},
+        {upper, 0},
+        {foreign(QStringLiteral("foreign.img"), 4096), 0},
+        {foreign(QStringLiteral("short.img"), 100), 0},   // shorter than the fixed block
+        {fifo, 0},                                         // never waits for a writer
+        {file(QStringLiteral("missing.img")), 0},
+        {src, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pages::imageListCodeOfFile(c.path), c.code) << c.path.toStdString();
+}
+
+TEST_F(RecoveryFromImageTest, TheHistoryGivesOneRowPerOwnImageInSlotOrder)
+{
+    const QString fifo = file(QStringLiteral("f.img"));
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString upper = file(QStringLiteral("X.IMG"));
+    QFile::remove(upper);
+    ASSERT_TRUE(QFile::copy(volumeImage(), upper));
+    remember({diskImage(), file(QStringLiteral("gone.img")), foreign(QStringLiteral("foreign.img"), 4096), upper,
+              withKind(QStringLiteral("optical.img"), 8), volumeImage(), diskImage(), fifo});
+    RecoveryFromImage& p = makePage();
+    EXPECT_EQ(topPaths(), (QStringList{diskImage(), volumeImage()}));
+    EXPECT_EQ(p.loadedPaths(), (QStringList{diskImage(), volumeImage()}));
+    QTreeWidgetItem* disk = p.imageTree->topLevelItem(0);
+    EXPECT_EQ(disk->text(0), QStringLiteral("made-disk.img"));
+    EXPECT_EQ(disk->text(3), QStringLiteral("6"));
+    EXPECT_EQ(p.imageTree->topLevelItem(1)->text(3), QStringLiteral("5"));
+    EXPECT_EQ(p.imageTree->topLevelItem(1)->childCount(), 0);
+    // The disk image's volumes are its child rows.
+    ASSERT_EQ(disk->childCount(), 2);
+    EXPECT_EQ(disk->child(0)->text(1), QString::number(kNtfsStart));
+    EXPECT_EQ(disk->child(1)->text(1), QString::number(kFatStart));
+    EXPECT_EQ(disk->child(1)->text(3), QStringLiteral("7"));
+    // The first row is selected, read and shown.
+    EXPECT_TRUE(disk->isSelected());
+    EXPECT_EQ(p.selectedImagePath(), diskImage());
+    EXPECT_EQ(p.selectedRowKind(), DiskImage);
+    EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Image Location:"));
+    EXPECT_EQ(p.valueLabels[0]->text(), QStringLiteral(" : ") + diskImage());
+    EXPECT_EQ(p.valueLabels[2]->text(), QStringLiteral(" : Disk Image"));
+    EXPECT_TRUE(p.scanButton->isEnabled());
+    GlobalApp& app = GlobalAppInstance();
+    ASSERT_NE(app.drives.CurrentDrive, nullptr);
+    EXPECT_EQ(app.drives.CurrentDrive->kind, kImageFixedDisk);
+    EXPECT_EQ(app.drives.ImageSourceActive.load(), 1);
+    EXPECT_EQ(app.drives.sectorRange.selectedEnd, static_cast<std::int64_t>(kDiskSectors));
+
+    // A volume row: that volume of the image is current, with its range.
+    p.imageTree->setCurrentItem(disk->child(1));
+    p.OnImageClicked(disk->child(1), 0);
+    EXPECT_EQ(p.captionLabels[1]->text(), QStringLiteral("File System:"));
+    ASSERT_NE(app.drives.CurrentDrive, nullptr);
+    EXPECT_EQ(app.drives.CurrentDrive->kind, kImageInnerVolume);
+    EXPECT_EQ(app.drives.sectorRange.selectedStart, static_cast<std::int64_t>(kFatStart));
+    EXPECT_TRUE(p.scanButton->isEnabled());
+    // The stored history is left as it was.
+    EXPECT_EQ(platform::settings().userValue(QStringLiteral("Imaging/size")).toInt(), 8);
+}
+
+TEST_F(RecoveryFromImageTest, AnEmptyHistoryGivesAnEmptyTree)
+{
+    RecoveryFromImage& p = makePage();
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(p.scanButton->isEnabled());
+    EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Image Location:"));
+}
+
+TEST_F(RecoveryFromImageTest, AddRemoveAndResetNeverTouchTheHistory)
+{
+    remember({diskImage()});
+    RecoveryFromImage& p = makePage();
+    ASSERT_EQ(p.imageTree->topLevelItemCount(), 1);
+    // A listed path (also a volume row's) changes nothing, not even the selection.
+    p.imageTree->setCurrentItem(p.imageTree->topLevelItem(0)->child(0));
+    p.OnImageClicked(p.imageTree->topLevelItem(0)->child(0), 0);
+    nextAdd = diskImage();
+    p.addButton->click();
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), 1);
+    EXPECT_TRUE(p.imageTree->topLevelItem(0)->child(0)->isSelected());
+    // A file that fails the check leaves no row selected.
+    nextAdd = foreign(QStringLiteral("foreign.img"), 4096);
+    p.addButton->click();
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), 1);
+    EXPECT_EQ(p.imageTree->selectedItems().size(), 0);
+    // A cancelled dialog changes nothing.
+    nextAdd.clear();
+    p.addButton->click();
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), 1);
+    // A new image is added, selected and read; not written to the history.
+    nextAdd = volumeImage();
+    p.addButton->click();
+    EXPECT_EQ(topPaths(), (QStringList{diskImage(), volumeImage()}));
+    EXPECT_TRUE(p.imageTree->topLevelItem(1)->isSelected());
+    EXPECT_EQ(p.selectedRowKind(), VolumeImage);
+    EXPECT_TRUE(p.scanButton->isEnabled());
+    EXPECT_EQ(platform::settings().userValue(QStringLiteral("Imaging/size")).toInt(), 1);
+    // Removing the disk row removes its volume rows.
+    p.imageTree->clearSelection();
+    p.imageTree->topLevelItem(0)->setSelected(true);
+    p.removeButton->click();
+    EXPECT_EQ(topPaths(), (QStringList{volumeImage()}));
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), 1);
+    EXPECT_FALSE(p.scanButton->isEnabled());
+    EXPECT_TRUE(p.valueLabels[0]->text().isEmpty());
+    // Reset brings the history back and drops the added row.
+    p.resetButton->click();
+    EXPECT_EQ(topPaths(), (QStringList{diskImage()}));
+    EXPECT_EQ(p.imageTree->topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(p.scanButton->isEnabled());
+    // Removing the last row empties the values and keeps the captions.
+    p.removeButton->click();
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), 0);
+    EXPECT_FALSE(p.scanButton->isEnabled());
+    for (QLabel* l : p.valueLabels)
+        EXPECT_TRUE(l->text().isEmpty());
+    EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Image Location:"));
+}
+
+// Scan on a volume image and on the FAT volume inside the disk image: a
+// quick scan of that volume read from the image, listing what scanprobe
+// lists of the original volume.
+TEST_F(RecoveryFromImageTest, ScanOnAVolumeRowListsWhatScanprobeLists)
+{
+    remember({diskImage(), volumeImage()});
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which == 0 ? "volume image" : "volume inside the disk image");
+        RecoveryFromImage& p = makePage();
+        QTreeWidgetItem* row = which == 0 ? p.imageTree->topLevelItem(1) : p.imageTree->topLevelItem(0)->child(1);
+        ASSERT_NE(row, nullptr);
+        p.imageTree->clearSelection();
+        p.imageTree->setCurrentItem(row);
+        row->setSelected(true);
+        p.OnImageClicked(row, 0);
+        ASSERT_TRUE(p.scanButton->isEnabled());
+        const int before = scanStarts;
+        p.scanButton->click();
+        EXPECT_EQ(scanStarts, before + 1);
+        EXPECT_FALSE(p.isVisible());
+        GlobalApp& app = GlobalAppInstance();
+        EXPECT_EQ(app.drives.ImageSourceActive.load(), 1);
+        ScanResults* results = app.pages.ResultWindow.get();
+        ASSERT_NE(results, nullptr);
+        finish(results);
+        expectMatchesProbe(results, src + QStringLiteral("/vol2.img"));
+        closeCompletionDialog(results);
+    }
+}
+
+TEST_F(RecoveryFromImageTest, ScanOnADiskRowOpensTheLostPartitionPageAndBackLeavesTheImage)
+{
+    lost = std::make_unique<SearchLostPartition>();
+    remember({diskImage()});
+    RecoveryFromImage& p = makePage();
+    p.scanButton->click();
+    EXPECT_EQ(scanStarts, 0);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(lost->isVisible());
+    EXPECT_EQ(lost->imageSource, 1);
+    ASSERT_EQ(lost->diskTree->topLevelItemCount(), 1);
+    EXPECT_EQ(lost->diskTree->topLevelItem(0)->text(0), diskImage());
+    // Its quick search finds the image's two volumes.
+    lost->diskTree->setCurrentItem(lost->diskTree->topLevelItem(0));
+    lost->GetDiskForSearch(lost->diskTree->topLevelItem(0), 0);
+    ASSERT_TRUE(lost->searchButton->isEnabled());
+    lost->searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost->searchRunning() && lost->partitionHeadingKind == 3; }, 120000));
+    QStringList found;
+    for (int i = 0; i < lost->foundVolumeTree->topLevelItemCount(); ++i) {
+        QStringList texts;
+        for (int c = 0; c < lost->foundVolumeTree->columnCount(); ++c)
+            texts << lost->foundVolumeTree->topLevelItem(i)->text(c);
+        found << texts.join(u'|');
+    }
+    EXPECT_EQ(found.size(), 2) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.join(u'\n').contains(QStringLiteral("NTFS"))) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.join(u'\n').contains(QStringLiteral("FAT32"))) << found.join(u'\n').toStdString();
+    // Back there returns here with list and selection as they were.
+    lost->OnBack();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(topPaths(), (QStringList{diskImage()}));
+    EXPECT_TRUE(p.imageTree->topLevelItem(0)->isSelected());
+    // Back here leaves image reading and rebuilds the live list.
+    int backs = 0;
+    QObject::connect(&p, &pages::PageFrame::OnGoBack, &p, [&] { ++backs; });
+    bool loaded = false;
+    QObject::connect(&p.driveListLoader, &QThreadLoad::OnLoading, &p, [&] { loaded = true; });
+    p.BackButton->click();
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(p.isVisible());
+    GlobalApp& app = GlobalAppInstance();
+    EXPECT_EQ(app.drives.ImageSourceActive.load(), 0);
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    // The image's node is not in the live list: no drive is current.
+    EXPECT_EQ(app.drives.CurrentDrive, nullptr);
+}
+
+TEST_F(RecoveryFromImageTest, DoubleClickIsNotConnected)
+{
+    remember({diskImage(), volumeImage()});
+    RecoveryFromImage& p = makePage();
+    Q_EMIT p.imageTree->itemDoubleClicked(p.imageTree->topLevelItem(1), 0);
+    EXPECT_EQ(scanStarts, 0);
+    EXPECT_TRUE(p.isVisible());
+}
+
+// The disk-image choice's second answer shows this page (made with the
+// other pages) over the location page, filled from the history; Back
+// returns to the location page.
+TEST_F(RecoveryFromImageTest, TheDiskImageChoiceOpensThePage)
+{
+    remember({volumeImage()});
+    GlobalApp& app = GlobalAppInstance();
+    MainWindow home;
+    RecoveryFromImage* recovery = app.pages.ImageRecoveryInstance;
+    DriveListWindow* location = app.pages.DriveListInstance;
+    ASSERT_NE(recovery, nullptr);
+    ASSERT_NE(location, nullptr);
+    location->show();
+    pages::DiskImageHandOver handOver = pages::setDiskImageHandOver({});
+    pages::setDiskImageHandOver(handOver);
+    ASSERT_TRUE(handOver);
+    handOver(location, pages::DiskImageChoice::RecoverFromImage);
+    EXPECT_FALSE(location->isVisible());
+    EXPECT_TRUE(recovery->isVisible());
+    ASSERT_EQ(recovery->imageTree->topLevelItemCount(), 1);
+    EXPECT_EQ(recovery->imageTree->topLevelItem(0)->text(4), volumeImage());
+    EXPECT_TRUE(recovery->scanButton->isEnabled());
+    recovery->BackButton->click();
+    EXPECT_FALSE(recovery->isVisible());
+    EXPECT_TRUE(location->isVisible());
+    EXPECT_EQ(app.drives.ImageSourceActive.load(), 0);
+    recovery->driveListLoader.wait();
+    QCoreApplication::processEvents();
+}
+
+// A language change re-translates the captions of the selected row's kind
+// and the per-language sizes; the values stay.
+TEST_F(RecoveryFromImageTest, ALanguageChangeRetranslatesTheCaptionsOfTheSelectedRow)
+{
+    remember({diskImage()});
+    RecoveryFromImage& p = makePage();
+    QTreeWidgetItem* row = p.imageTree->topLevelItem(0)->child(1);
+    p.imageTree->setCurrentItem(row);
+    p.OnImageClicked(row, 0);
+    const QString value = p.valueLabels[1]->text();
+    EXPECT_EQ(p.descriptionLabel->width(), 190);
+    setLanguage(ui::Language::German);
+    EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Größe:"));
+    EXPECT_EQ(p.captionLabels[1]->text(), QStringLiteral("Dateisystem:"));
+    EXPECT_EQ(p.resetButton->text(), QStringLiteral("Neu laden"));
+    EXPECT_EQ(p.valueLabels[1]->text(), value);
+    EXPECT_EQ(p.descriptionLabel->width(), 210);
+    // Languages without a translation file: the flags are set and the page
+    // hears the change.
+    const auto flagsOnly = [&](ui::Language lang) {
+        ui::setUiLanguage(lang);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&p, &change);
+    };
+    flagsOnly(ui::Language::Chinese);
+    EXPECT_EQ(p.resetButton->width(), 90);
+    flagsOnly(ui::Language::Italian);
+    EXPECT_EQ(p.resetButton->width(), 70);
+    EXPECT_EQ(p.descriptionLabel->height(), 200);
+    GlobalAppInstance().ui.UiLanguage = {};
+    setLanguage(ui::Language::English);
+    EXPECT_EQ(p.captionLabels[1]->text(), QStringLiteral("File System:"));
+    EXPECT_EQ(p.descriptionLabel->width(), 190);
+}
+
+// Renders at the three scales in English and German into renders/ (looked
+// at by hand); a volume row selected, so that its captions show. Every
+// button text fits its button.
+TEST_F(RecoveryFromImageTest, Renders)
+{
+    const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
+    QDir().mkpath(dir);
+    remember({diskImage(), volumeImage()});
+    GlobalApp& app = GlobalAppInstance();
+    for (float scale : {1.0f, 1.25f, 1.5f}) {
+        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+            setScale(scale);
+            setLanguage(lang);
+            const QString tag =
+                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            RecoveryFromImage& p = makePage();
+            QTreeWidgetItem* row = p.imageTree->topLevelItem(0)->child(1);
+            p.imageTree->setCurrentItem(row);
+            p.OnImageClicked(row, 0);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(p.grab().save(QDir(dir).filePath(QStringLiteral("recovery-from-image-%1.png").arg(tag))));
+            for (QPushButton* b : {p.scanButton, p.addButton, p.removeButton, p.resetButton})
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
+            if (lang == ui::Language::German) {
+                EXPECT_NE(p.captionLabels[1]->text(), QStringLiteral("File System:"));
+            }
+        }
+    }
+    setScale(1.0f);
+    app.ui.UiLanguage = {};
+    setLanguage(ui::Language::English);
+}
+
+} // namespace
