@@ -60,10 +60,15 @@ QString raidButtonSheet()
         .arg(n);
 }
 
-bool frenchOrSpanish()
+// The Type column: wider where "Physical Disk" is a longer word.
+int typeColumnWidth()
 {
-    const ui::Language l = ui::tableLanguage();
-    return l == ui::Language::French || l == ui::Language::Spanish;
+    switch (ui::tableLanguage()) {
+    case ui::Language::French:
+    case ui::Language::Spanish: return 120;
+    case ui::Language::German: return 140;
+    default: return 80;
+    }
 }
 
 bool longHeadingLanguage()
@@ -228,7 +233,7 @@ void RAIDRecovery::retranslatePage()
                               QStringLiteral("  ") + tr("File System"), QStringLiteral("  ") + tr("Disk No"),
                               QString(), QString(), QString()};
     diskTree->setHeaderLabels(headers);
-    const int widths[] = {150, 0, 100, frenchOrSpanish() ? 120 : 80, 80, 80, 80};
+    const int widths[] = {150, 0, 100, typeColumnWidth(), 80, 80, 80};
     for (int c = 0; c < 7; ++c)
         if (c != kId)
             diskTree->header()->resizeSection(c, ui::scaled(widths[c]));

@@ -1,0 +1,102 @@
+// The RAID page's Scan over a real array: a FAT32 volume filled by mtools on
+// a disk partitioned by sfdisk, striped by mkraid into three RAID 5 members;
+// the virtual drive's volume, chosen on the page, is scanned in a fresh
+// results window through the reconstructed array, and the window lists what
+// scanprobe lists of the flat volume image.
+#include "results/tests/scan_window_fixture.h"
+
+#include "core/raid_reader.h"
+#include "core/tests/raid_fixtures.h"
+#include "pages/raid_recovery_page.h"
+#include "pages/scan_start.h"
+#include "raid/raid_probe.h"
+#include "raid/raid_search.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+class RaidPageScanTest : public ScanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScanWindowTest::SetUp();
+        previousStarter = pages::setScanStarter([this](QObject* from, bool) {
+            ++handOvers;
+            ScanResults* w = newWindowFor(from);
+            w->show();
+            w->StartSourceScan();
+        });
+    }
+    void TearDown() override
+    {
+        pages::setScanStarter(std::move(previousStarter));
+        GlobalAppInstance().raid.RaidNodesAdded = 0;
+        ScanWindowTest::TearDown();
+        GlobalAppInstance().drives.list = std::make_shared<DriveList>();
+    }
+    pages::ScanStarter previousStarter;
+    int handOvers = 0;
+};
+
+} // namespace
+
+TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("sfdisk");
+    const QString fatImage = makeFat(QStringLiteral("fat.img"), {QStringLiteral("PHOTOS")},
+                                     {{QStringLiteral("PHOTOS/one.txt"), QByteArray(5000, 'a')},
+                                      {QStringLiteral("two.bin"), QByteArray(70000, 'b')}});
+    // The array's volume probe knows FAT by Windows' own OEM name.
+    QByteArray volume = testutil::readFile(fatImage);
+    ASSERT_GT(volume.size(), 512);
+    volume.replace(3, 8, "MSWIN4.1");
+    const QString flatVolume = path(QStringLiteral("fat-oem.img"));
+    ASSERT_TRUE(testutil::writeFile(flatVolume, volume));
+    const QString disk = path(QStringLiteral("flat.img"));
+    ASSERT_FALSE(raidfixtures::partitionedDisk(disk, volume, 2048, 0x0c).isEmpty());
+    raidfixtures::RaidShape shape;
+    shape.level = 5;
+    shape.members = 3;
+    shape.blockSectors = 128;
+    const QString prefix = path(QStringLiteral("member"));
+    ASSERT_TRUE(raidfixtures::stripe(disk, prefix, shape));
+    raidfixtures::InstalledRaid installed(prefix, shape);
+
+    // The virtual drive as Show Volume List leaves it.
+    GlobalApp& app = GlobalAppInstance();
+    RaidVolumeProbe probe(app.raid, DefaultRaidReader());
+    probe.ListMbrVolumesGiven();
+    ASSERT_EQ(app.raid.foundVolumes.size(), 1u);
+    RaidSearch search(app);
+    ASSERT_TRUE(search.ComputeVirtualRaidSize());
+    ASSERT_TRUE(search.AddVirtualRaidNodes(false));
+
+    RAIDRecovery page;
+    page.show();
+    QTreeWidgetItem* volumes = nullptr;
+    for (int i = 0; i < page.diskTree->topLevelItemCount(); ++i)
+        if (page.diskTree->topLevelItem(i)->text(RAIDRecovery::kKey0) == QLatin1String("2"))
+            volumes = page.diskTree->topLevelItem(i);
+    ASSERT_NE(volumes, nullptr);
+    ASSERT_EQ(volumes->childCount(), 1);
+    EXPECT_EQ(volumes->child(0)->text(0), QStringLiteral("Raid-Vol 0"));
+    page.GetDiskForRAIDRecovery(volumes->child(0), 0);
+    ASSERT_TRUE(page.scanButton->isEnabled());
+    page.scanButton->click();
+    ASSERT_EQ(handOvers, 1);
+    EXPECT_FALSE(page.isVisible());
+    ScanResults* w = app.pages.ResultWindow.get();
+    ASSERT_NE(w, nullptr);
+    finish(w);
+    expectMatchesProbe(w, flatVolume);
+    closeCompletionDialog(w);
+    // Back from the results window shows the page again with Scan off.
+    w->hide();
+    Q_EMIT w->OnGoBack();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(page.scanButton->isEnabled());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+}
