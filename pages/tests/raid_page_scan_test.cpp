@@ -98,5 +98,17 @@ TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
     Q_EMIT w->OnGoBack();
     EXPECT_TRUE(page.isVisible());
     EXPECT_FALSE(page.scanButton->isEnabled());
+
+    // With the RAID switch off the virtual volume still reads through the
+    // array: its drive id is the virtual disk's.
+    app.raid.RaidSourceActive.store(0);
+    page.GetDiskForRAIDRecovery(volumes->child(0), 0);
+    page.scanButton->click();
+    ASSERT_EQ(handOvers, 2);
+    ScanResults* again = app.pages.ResultWindow.get();
+    ASSERT_NE(again, w);
+    finish(again);
+    expectMatchesProbe(again, flatVolume);
+    closeCompletionDialog(again);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }

@@ -19,6 +19,8 @@
 #include "widgets/message_dialogs.h"
 #include "widgets/screen_setup.h"
 #include "widgets/wait_dialogs.h"
+#include "widgets/lab_dialogs.h"
+#include "widgets/tests/settings_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +28,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QSettings>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -372,6 +379,61 @@ TEST_F(RaidPageTest, Renders)
             p->hide();
         }
     }
+}
+
+namespace {
+// Clicks Close inside a running event loop; the loop's exit code, or none
+// when the close did not end it.
+std::optional<int> clickClose(RAIDRecovery* page, const std::function<void()>& duringClose = {})
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(0, [&] {
+        if (duringClose)
+            QTimer::singleShot(0, duringClose);
+        page->CloseButton->click();
+        guard.start(50);
+    });
+    const int code = QCoreApplication::exec();
+    guard.stop();
+    return code == 99 ? std::nullopt : std::optional<int>(code);
+}
+} // namespace
+
+TEST_F(RaidPageTest, CloseEndsTheProgramWithOrWithoutTheConsultationOffer)
+{
+    {
+        ScopedSettings s("[General]\nLabConsultation=false\n");
+        RAIDRecovery* p = page();
+        p->show();
+        EXPECT_EQ(clickClose(p), std::optional<int>(0));
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(p->findChild<LabConsultDlg*>(), nullptr);
+    }
+    ScopedSettings s("[General]\nLabConsultation=true\n[EN]\nLabConsultationNo=+44 20 7946 0000\n");
+    RAIDRecovery* p = page();
+    p->show();
+    // Rejected: nothing written, the page stays.
+    EXPECT_EQ(clickClose(p, [&] {
+                  auto* d = p->findChild<LabConsultDlg*>();
+                  ASSERT_NE(d, nullptr);
+                  EXPECT_TRUE(d->textEdit->toPlainText().contains(QLatin1String("Call Us: +44 20 7946 0000")));
+                  d->reject();
+              }),
+              std::nullopt);
+    EXPECT_TRUE(p->isVisible());
+    // Ticked and closed through its Close button: written false, the loop ends.
+    EXPECT_EQ(clickClose(p, [&] {
+                  auto* d = p->findChildren<LabConsultDlg*>().value(0);
+                  ASSERT_NE(d, nullptr);
+                  d->checkBox->click();
+                  d->CloseButton->click();
+              }),
+              std::optional<int>(0));
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(QSettings(s.paths().userStoreFile, QSettings::IniFormat).value(QStringLiteral("LabConsultation")).toString(),
+              QStringLiteral("false"));
 }
 
 // ---------------------------------------------------------------------------
