@@ -184,6 +184,7 @@ TEST_F(RaidPageTest, TheTreeListsTheVirtualDiskAndItsFixedVolumesByGroup)
     EXPECT_TRUE(volumes->child(0)->text(7).isEmpty());
     EXPECT_EQ(GlobalAppInstance().drives.list->DriveListTail, nullptr);
     EXPECT_FALSE(p->loadReconstructedButton->isVisibleTo(p));
+    EXPECT_TRUE(p->helpUrl().toString().contains(QLatin1String("topic-30"))) << p->helpUrl().toString().toStdString();
 
     // German: the keyed texts follow the language, the others stay.
     ASSERT_TRUE(ui::setUiLanguage(ui::Language::German));
