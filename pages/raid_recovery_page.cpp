@@ -361,13 +361,13 @@ void RAIDRecovery::GetDiskForRAIDRecovery(QTreeWidgetItem* item, int)
     if (app.scan.ScanInProgress.load() || !item)
         return;
     bool ok = false;
-    int id = item->text(kId).toInt(&ok);
-    if (!ok)
-        id = 0;
+    const int id = item->text(kId).toInt(&ok);
     app.drives.setCurrentDrive(nullptr, nullptr);
     scanButton->setEnabled(false);
     const std::shared_ptr<DriveList> list = app.drives.list;
-    if (!list || id <= 0)
+    // Group items carry no id; node ids start at 0, so an empty column never
+    // stands for a node.
+    if (!list || !ok || id < 0)
         return;
     DriveListNode* chosen = nullptr;
     for (DriveListNode* n = list->head(); n && !chosen; n = n->next) {

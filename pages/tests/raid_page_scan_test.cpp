@@ -7,6 +7,7 @@
 
 #include "core/raid_reader.h"
 #include "core/tests/raid_fixtures.h"
+#include "pages/lost_partition_page.h"
 #include "pages/raid_recovery_page.h"
 #include "pages/scan_start.h"
 #include "raid/raid_probe.h"
@@ -110,5 +111,32 @@ TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
     finish(again);
     expectMatchesProbe(again, flatVolume);
     closeCompletionDialog(again);
+    again->hide();
+    Q_EMIT again->OnGoBack();
+    ASSERT_TRUE(page.isVisible());
+
+    // The virtual disk: the lost-partition page lists it as its source and
+    // searches it to the end.
+    app.raid.RaidSourceActive.store(1);
+    SearchLostPartition lost;
+    QTreeWidgetItem* disks = page.diskTree->topLevelItem(0);
+    ASSERT_EQ(disks->text(RAIDRecovery::kKey0), QStringLiteral("1"));
+    page.GetDiskForRAIDRecovery(disks->child(0), 0);
+    ASSERT_TRUE(page.scanButton->isEnabled());
+    page.scanButton->click();
+    EXPECT_FALSE(page.isVisible());
+    ASSERT_TRUE(lost.isVisible());
+    ASSERT_EQ(lost.diskTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* source = lost.diskTree->topLevelItem(0);
+    EXPECT_EQ(source->text(0), QStringLiteral("RAID 5"));
+    lost.diskTree->setCurrentItem(source);
+    lost.GetDiskForSearch(source, 0);
+    ASSERT_TRUE(lost.searchButton->isEnabled());
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 60000));
+    // Back from the lost-partition page shows the RAID page again.
+    lost.BackButton->click();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(page.scanButton->isEnabled());
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }

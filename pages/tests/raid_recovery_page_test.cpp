@@ -287,6 +287,27 @@ TEST_F(RaidPageTest, ClicksChooseTheNodeAndScanHandsItOver)
     lost->hide();
 }
 
+TEST_F(RaidPageTest, AGroupItemNeverChoosesTheNodeOfIdZero)
+{
+    // The virtual nodes of an otherwise empty list are numbered from 0.
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& v = list->append(kRaidVolume, 0);
+    v.volume = VolumeRecord{};
+    v.volume->driveTypeText = QStringLiteral("FIXED");
+    v.volume->rootPath = QStringLiteral("Raid-Vol 0");
+    GlobalAppInstance().drives.list = list;
+    raid().RaidNodesAdded = 1;
+    RAIDRecovery* p = page();
+    QTreeWidgetItem* volumes = group(p->diskTree, "2");
+    ASSERT_NE(volumes, nullptr);
+    p->GetDiskForRAIDRecovery(volumes, 0);
+    EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive, nullptr);
+    EXPECT_FALSE(p->scanButton->isEnabled());
+    p->GetDiskForRAIDRecovery(volumes->child(0), 0);
+    EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive, &v);
+    EXPECT_TRUE(p->scanButton->isEnabled());
+}
+
 TEST_F(RaidPageTest, BackAndHomeRebuildTheListWithoutTheVirtualNodes)
 {
     for (bool home : {false, true}) {
