@@ -308,6 +308,8 @@ void RAIDRecovery::FillRaidDiskTree()
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         item->setSizeHint(kName, QSize(ui::scaled(25), ui::scaled(25)));
         diskTree->addTopLevelItem(item);
+        // A long translation of the group's name is not cut at column 0.
+        item->setFirstColumnSpanned(true);
         item->setExpanded(true);
         return item;
     };
