@@ -401,18 +401,9 @@ void RAIDRecovery::OnStartScan()
     if (!node || !scanButton->isEnabled())
         return;
     if (node->kind == kRaidVolume) {
-        const pages::ScanStarter& start = pages::scanStarter();
-        if (!start)
-            return;
-        BuildRecoveryExtensionList(app.store.RecoveryExtensionList, recoveryCategoriesOf(app.scan),
-                                   recoveryCategoryLists());
-        FlatMenuButton->setChecked(false);
-        OnFlatMenuClicked();
-        hide();
-        app.drives.OpticalSource = 0;
         // A fresh results window whose Back leads here; its quick scan reads
         // the volume through the reconstructed array.
-        start(this, false);
+        (void)pages::startQuickScanFrom(this);
     } else if (node->kind == kRaidDisk) {
         SearchLostPartition* lost = app.pages.LostPartitionPage.get();
         if (!lost)
