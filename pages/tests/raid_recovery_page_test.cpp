@@ -379,6 +379,50 @@ TEST_F(RaidPageTest, TheStripOpensLeftToRightAndClosesRightToLeft)
     }
 }
 
+TEST_F(RaidPageTest, TheStripItemsSwitchAtTheirThresholdsAndASecondClickRestarts)
+{
+    for (bool lab : {false, true}) {
+        GlobalAppInstance().ui.LabServiceEnabled = lab ? 1 : 0;
+        RAIDRecovery* p = page();
+        p->show();
+        const auto& table = p->stripTimetable();
+        const int n = static_cast<int>(table.size());
+        auto shownCount = [&] {
+            int c = 0;
+            for (const auto& e : table)
+                c += e.item->isVisibleTo(p) ? 1 : 0;
+            return c;
+        };
+        // Opening: item i shows at 0.08 x (i + 1), that is after 2(i + 1) ticks.
+        p->FlatMenuButton->setChecked(true);
+        p->OnFlatMenuClicked();
+        p->AnimationTimer->start(3600000);   // ticks are driven by hand
+        EXPECT_EQ(shownCount(), 0);
+        for (int tick = 1; tick <= 25; ++tick) {
+            p->OnToolBarTimerSlot();
+            EXPECT_EQ(shownCount(), std::min(n, tick / 2)) << "lab " << lab << " tick " << tick;
+        }
+        EXPECT_EQ(p->AnimationTimer->isActive(), false);
+        // Closing, restarted halfway by a click that opens again: the items
+        // hidden so far stay hidden until their opening threshold comes.
+        p->FlatMenuButton->setChecked(false);
+        p->OnFlatMenuClicked();
+        p->AnimationTimer->start(3600000);   // ticks are driven by hand
+        for (int tick = 1; tick <= 10; ++tick)
+            p->OnToolBarTimerSlot();
+        // 0.40: closed from 0.24 on, one item each 0.08 (0.24, 0.32, 0.40).
+        EXPECT_EQ(shownCount(), n - 3);
+        EXPECT_FALSE(table.back().item->isVisibleTo(p));
+        p->FlatMenuButton->setChecked(true);
+        p->OnFlatMenuClicked();
+        p->AnimationTimer->start(3600000);   // ticks are driven by hand
+        EXPECT_FLOAT_EQ(p->AnimationProgress, 0.0f);
+        for (int tick = 1; tick <= 25; ++tick)
+            p->OnToolBarTimerSlot();
+        EXPECT_EQ(shownCount(), n);
+    }
+}
+
 TEST_F(RaidPageTest, Renders)
 {
     makeList(true);
