@@ -416,18 +416,9 @@ void SearchLostPartition::OnScan()
     GlobalApp& app = GlobalAppInstance();
     if (!app.drives.CurrentDrive)
         return;
-    const pages::ScanStarter& start = pages::scanStarter();
-    if (!start)
-        return;
-    BuildRecoveryExtensionList(app.store.RecoveryExtensionList, recoveryCategoriesOf(app.scan),
-                               recoveryCategoryLists());
-    FlatMenuButton->setChecked(false);
-    OnFlatMenuClicked();
-    hide();
-    app.drives.OpticalSource = 0;
     // A fresh results window whose Back leads here; the quick scan of the
     // chosen partition by the engine its file-system family names.
-    start(this, false);
+    (void)pages::startQuickScanFrom(this);
 }
 
 void SearchLostPartition::OnSaveScanWindow()

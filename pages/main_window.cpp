@@ -8,6 +8,7 @@
 #include "pages/drive_list_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/raid_build_dialog.h"
+#include "pages/raid_recovery_page.h"
 #include "pages/scan_start.h"
 #include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
@@ -120,6 +121,8 @@ void MainWindow::CreatePageSingletons()
             });
         }
     }
+    // Show Volume List of the RAID process dialog opens a new RAID page.
+    pages::installRaidPageOpener();
     // The Create Image page, reached through the disk-image choice; the
     // other choice goes to whatever hand-over was installed before.
     if (!app.pages.CreateImagePage) {

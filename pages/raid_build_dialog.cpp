@@ -892,10 +892,13 @@ void openRaidBuildDialog(QWidget*)
 {
     // Closed, the dialog is deleted; handed over, it lives on hidden with the
     // process dialog it owns.
+    // (QDialog::exec() deletes a delete-on-close dialog as soon as it
+    // returns, which a hand-over's hide also does: the dialog decides here.)
     auto* dialog = new RAIDBuildDialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->exec();
+    if (!dialog->processDialog())
+        dialog->deleteLater();
 }
 
 } // namespace pages

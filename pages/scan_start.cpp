@@ -1,5 +1,12 @@
 #include "pages/scan_start.h"
 
+#include "core/global_app.h"
+#include "core/recovery_extensions.h"
+#include "pages/page_frame.h"
+#include "results/store/file_type_groups.h"
+
+#include <QPushButton>
+
 #include <utility>
 
 namespace pages {
@@ -38,6 +45,22 @@ ScanStarter setScanStarter(ScanStarter starter)
 const ScanStarter& scanStarter()
 {
     return starterSlot();
+}
+
+bool startQuickScanFrom(PageFrame* page)
+{
+    const ScanStarter& start = scanStarter();
+    if (!start || !page)
+        return false;
+    GlobalApp& app = GlobalAppInstance();
+    BuildRecoveryExtensionList(app.store.RecoveryExtensionList, recoveryCategoriesOf(app.scan),
+                               recoveryCategoryLists());
+    page->FlatMenuButton->setChecked(false);
+    page->OnFlatMenuClicked();
+    page->hide();
+    app.drives.OpticalSource = 0;
+    start(page, false);
+    return true;
 }
 
 } // namespace pages

@@ -25,6 +25,13 @@ ScanStarter setScanStarter(ScanStarter starter);
 // The installed starter; empty when none is installed.
 const ScanStarter& scanStarter();
 
+class PageFrame;
+// A page's quick scan of the current drive: the extension list of the chosen
+// categories is built, the page's strip slides shut, the page hides, and the
+// starter opens a fresh results window whose Back leads to the page. False
+// (nothing done) without an installed starter.
+bool startQuickScanFrom(PageFrame* page);
+
 // The other locations: the lost-partition page, the disk-image choice and
 // the RAID build dialog. The opener shows the page or dialog for `page` (the
 // location page, whose OnThisPage() a page that takes over returns to).

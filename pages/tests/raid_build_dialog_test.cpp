@@ -11,6 +11,8 @@
 #include "core/tests/raid_fixtures.h"
 #include "pages/drive_list_window.h"
 #include "pages/raid_process_dialog.h"
+#include "pages/raid_recovery_page.h"
+#include "core/drive_reload.h"
 #include "pages/scan_start.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
@@ -669,6 +671,79 @@ TEST_F(RaidBuildArrays, DontKnowBlockSizeAndOrderAreFoundWithFullPoints)
     EXPECT_EQ(truth->percent, 100u);
     EXPECT_GE(process->RAIDTreeWidget->topLevelItemCount(), 1);
     EXPECT_FALSE(d->isVisible());
+}
+
+// The whole road: the location page's RAID tile, the build dialog driven by
+// its buttons with every parameter given, the process dialog's search and
+// Show Volume List, the RAID page listing the array's volume, and Back to
+// the location page with the virtual nodes gone.
+TEST_F(RaidBuildArrays, FromTheRaidTileToTheRaidPageAndBack)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("sfdisk");
+    ASSERT_TRUE(makeArray());
+    const DriveReloadHooks savedHooks = driveReloadHooks();
+    driveReloadHooks().renewOpticalDrives = {};
+    driveReloadHooks().build = [] {
+        DriveListBuild b;
+        b.list = std::make_shared<DriveList>();
+        b.list->append(kFixedDisk, 1).disk = DiskRecord{};
+        return b;
+    };
+    pages::setOtherLocationOpener([](QObject* page, pages::OtherLocation where) {
+        if (where == pages::OtherLocation::Raid)
+            pages::openRaidBuildDialog(qobject_cast<QWidget*>(page));
+    });
+    pages::installRaidPageOpener();
+    DriveListWindow location;
+    location.show();
+    location.RaidRecoveryButton->click();
+    bool built = false;
+    QTimer::singleShot(0, [&] {
+        auto* modal = qobject_cast<RAIDBuildDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(modal, nullptr);
+        modal->RaidTabWidget->setCurrentIndex(1);
+        for (int disk : memberDisks)
+            add(*modal, disk);
+        chooseCombo(modal->SelectBlockSizeComboBox, 6);   // 64 KB
+        chooseCombo(modal->ParityOrderComboBox, 3);
+        modal->BuildRaidButton->click();
+        built = !modal->isVisible();
+    });
+    location.ScanButton->click();
+    ASSERT_TRUE(built);
+    RAIDProcessDialog* process = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<RAIDProcessDialog*>(w))
+            process = p;
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(process->isVisible());
+    EXPECT_EQ(process->mode, 0);
+    ASSERT_TRUE(process->search().waitForFinished(300000));
+    QCoreApplication::processEvents();
+    if (process->RAIDTreeWidget->topLevelItemCount() > 0)
+        process->RAIDTreeWidget->topLevelItem(0)->setSelected(true);
+    process->ShowVolumeListButton->click();
+    RAIDRecovery* page = GlobalAppInstance().pages.RaidRecoveryInstance;
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(location.isVisible());
+    EXPECT_FALSE(process->isVisible());
+    ASSERT_EQ(page->diskTree->topLevelItemCount(), 2);
+    EXPECT_EQ(page->diskTree->topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(page->diskTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("RAID 5"));
+
+    page->BackButton->click();
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(location.isVisible());
+    EXPECT_EQ(raid().RaidSourceActive.load(), 0);
+    int virtualNodes = 0;
+    GlobalAppInstance().drives.list->forEach([&](const DriveListNode& n) { virtualNodes += n.kind >= 16 && n.kind <= 19; });
+    EXPECT_EQ(virtualNodes, 0);
+    delete page;
+    pages::setRaidPageOpener({});
+    driveReloadHooks() = savedHooks;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Renders of the dialog with members, the open choices and the map, at the

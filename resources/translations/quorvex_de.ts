@@ -3031,4 +3031,103 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Datei öffnen</translation>
     </message>
 </context>
+<context>
+    <name>RAIDRecovery</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Quorvex Marlune for Data Recovery</source>
+        <translation>Quorvex Marlune for Data Recovery</translation>
+    </message>
+    <message>
+        <source>Media Name</source>
+        <translation>Medienname</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Dateisystem</translation>
+    </message>
+    <message>
+        <source>Disk No</source>
+        <translation>Datenträger-Nr.</translation>
+    </message>
+    <message>
+        <source>Select Volume to Recover Data</source>
+        <translation>Volume für die Datenwiederherstellung auswählen</translation>
+    </message>
+    <message>
+        <source>Reconstruct RAID</source>
+        <translation>RAID rekonstruieren</translation>
+    </message>
+    <message>
+        <source>Load Reconstructed RAID</source>
+        <translation>Rekonstruiertes RAID laden</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scannen</translation>
+    </message>
+    <message>
+        <source>RAID Recovery</source>
+        <translation>RAID-Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Select the RAID Volume and click 'Scan' to begin the recovery process. </source>
+        <translation>Wählen Sie das RAID-Volume und klicken Sie auf „Scannen“, um die Wiederherstellung zu beginnen. </translation>
+    </message>
+    <message>
+        <source>If your volume is not displayed in the list, select Physical Disk and click 'Scan' to search for lost volumes. </source>
+        <translation>Wird Ihr Volume nicht angezeigt, wählen Sie „Physischer Datenträger“ und klicken Sie auf „Scannen“, um nach verlorenen Volumes zu suchen. </translation>
+    </message>
+    <message>
+        <source>Physical Disk</source>
+        <translation>Physischer Datenträger</translation>
+    </message>
+    <message>
+        <source>Volume(s)</source>
+        <translation>Volumes</translation>
+    </message>
+    <message>
+        <source>RAID 0</source>
+        <translation>RAID 0</translation>
+    </message>
+    <message>
+        <source>RAID 5</source>
+        <translation>RAID 5</translation>
+    </message>
+    <message>
+        <source>RAID 6</source>
+        <translation>RAID 6</translation>
+    </message>
+    <message>
+        <source>Virtual Drive</source>
+        <translation>Virtuelles Laufwerk</translation>
+    </message>
+    <message>
+        <source>Refreshing drive list, Please wait...</source>
+        <translation>Laufwerksliste wird aktualisiert, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Aktualisieren</translation>
+    </message>
+</context>
 </TS>
