@@ -7,43 +7,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray dataPattern(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>((i * 7 + 1) % 251);
-    return b;
-}
-
-QByteArray resourcePattern(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>((i * 13 + 5) % 253);
-    return b;
-}
-
-} // namespace
 
 TEST(PreviewHfs, ClassicFilesPreviewBothForks)
 {
-    QTemporaryDir images;
-    QByteArray log;
-    const int rc = testutil::run(QStringLiteral("bash"),
-                                 {QStringLiteral(QDR_HFS_FIXTURES "/make_hfs_images.sh"), images.path()}, &log);
-    if (testutil::fixtureSkipped(rc)) {
-        if (testutil::toolMissingIsFailure())
-            FAIL() << "the HFS fixtures need xorriso, hfsutils and python3";
-        GTEST_SKIP() << "the HFS fixtures need xorriso, hfsutils and python3";
-    }
-    ASSERT_EQ(rc, 0) << log.constData();
+    HFS_FIXTURES_OR_SKIP(f);
     MacFileSys engine;
     hfstest::RecordingSink sink;
     engine.setSink(&sink);
     hfstest::ScanKind quick(false);
-    hfstest::CurrentVolume volume(engine, images.filePath(QStringLiteral("forks.img")), kFamilyHfs);
+    hfstest::CurrentVolume volume(engine, f->path("forks.img"), kFamilyHfs);
     engine.QuickScan();
     GlobalAppInstance().ui.ResultViewMode = 1;
 
@@ -63,11 +35,11 @@ TEST(PreviewHfs, ClassicFilesPreviewBothForks)
         std::uint64_t count;
         QByteArray expected;
     } cases[] = {
-        {"both", 10, dataPattern(10) + resourcePattern(300)},
-        {"resonly", 0, resourcePattern(300)},
-        {"big", 3000, dataPattern(3000) + resourcePattern(5000)},
+        {"both", 10, hfstest::dataForkPattern(10) + hfstest::resourceForkPattern(300)},
+        {"resonly", 0, hfstest::resourceForkPattern(300)},
+        {"big", 3000, hfstest::dataForkPattern(3000) + hfstest::resourceForkPattern(5000)},
         // A byte count short of the data fork: no resource fork after it.
-        {"big", 100, dataPattern(100)},
+        {"big", 100, hfstest::dataForkPattern(100)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.count));

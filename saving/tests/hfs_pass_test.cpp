@@ -39,21 +39,6 @@ public:
     }
 };
 
-QByteArray dataPattern(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>((i * 7 + 1) % 251);
-    return b;
-}
-
-QByteArray resourcePattern(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>((i * 13 + 5) % 253);
-    return b;
-}
 
 class HfsSavingPass : public ::testing::Test {
 protected:
@@ -72,7 +57,7 @@ protected:
         ASSERT_TRUE(imageDir.isValid()) << "no tmpfs at /dev/shm for the images";
         QByteArray log;
         const int rc = testutil::run(QStringLiteral("bash"),
-                                     {QStringLiteral(QDR_HFS_FIXTURES "/make_hfs_images.sh"), imageDir.path()}, &log);
+                                     {hfstest::fixtureDir() + QStringLiteral("/make_hfs_images.sh"), imageDir.path()}, &log);
         if (testutil::fixtureSkipped(rc)) {
             if (testutil::toolMissingIsFailure())
                 FAIL() << "the HFS fixtures need xorriso, hfsutils and python3";
@@ -228,9 +213,9 @@ TEST_F(HfsSavingPass, ClassicFilesHoldBothForksAndFinderSettingsAreLeftOut)
     ASSERT_TRUE(QDir().mkpath(plain));
     const SavingSummary s = save(plain);
     EXPECT_TRUE(s.failed.isEmpty()) << s.failed.join(u'\n').toStdString();
-    EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("both"))), dataPattern(10) + resourcePattern(300));
-    EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("resonly"))), resourcePattern(300));
-    EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("big"))), dataPattern(3000) + resourcePattern(5000));
+    EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("both"))), hfstest::dataForkPattern(10) + hfstest::resourceForkPattern(300));
+    EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("resonly"))), hfstest::resourceForkPattern(300));
+    EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("big"))), hfstest::dataForkPattern(3000) + hfstest::resourceForkPattern(5000));
     EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("lower/.ds_store"))), QByteArray("finder settings"));
     for (const QString& p : filesBelow(plain))
         EXPECT_FALSE(p.contains(QLatin1StringView(".DS_Store"))) << p.toStdString();
@@ -267,7 +252,7 @@ TEST_F(HfsSavingPass, UnreadableBlockIsZerosAndTheFileStaysMarked)
     EXPECT_TRUE(s.failed.front().contains(QStringLiteral("big")));
     EXPECT_EQ(answers.readMessages.size(), 1);
     EXPECT_EQ(s.saved, 3u);
-    QByteArray expected = dataPattern(3000) + resourcePattern(5000);
+    QByteArray expected = hfstest::dataForkPattern(3000) + hfstest::resourceForkPattern(5000);
     const qsizetype zeroed = std::min<qsizetype>(blockBytes, 3000);
     expected.replace(0, zeroed, QByteArray(zeroed, '\0'));
     EXPECT_EQ(testutil::readFile(copyOf(plain, QStringLiteral("big"))), expected);

@@ -10,22 +10,6 @@
 
 namespace {
 
-// The bytes make_macbinary.py writes into the two forks.
-QByteArray dataPattern(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>((i * 7 + 1) % 251);
-    return b;
-}
-
-QByteArray resourcePattern(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = static_cast<char>((i * 13 + 5) % 253);
-    return b;
-}
 
 class HfsForks : public ::testing::Test {
 protected:
@@ -80,7 +64,7 @@ TEST_F(HfsForks, ClassicFilesGiveTheirDataForkThenTheirResourceFork)
         EXPECT_EQ(r->size, std::uint64_t(c.data));
         EXPECT_EQ(MacFileSys::ResourceForkSize(*r), std::uint64_t(c.resource));
         FileDataStatus status;
-        EXPECT_EQ(stream(engine, *r, &status), dataPattern(c.data) + resourcePattern(c.resource));
+        EXPECT_EQ(stream(engine, *r, &status), hfstest::dataForkPattern(c.data) + hfstest::resourceForkPattern(c.resource));
         EXPECT_TRUE(status.complete());
         // Only three extents per fork are taken from a classic record.
         EXPECT_LE(engine.BuildHfsDataForkExtents(*r, {}).size(), 3u);
@@ -92,7 +76,7 @@ TEST_F(HfsForks, ClassicFilesGiveTheirDataForkThenTheirResourceFork)
         cut.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
         return true;
     }, {});
-    EXPECT_EQ(cut, dataPattern(4));
+    EXPECT_EQ(cut, hfstest::dataForkPattern(4));
 }
 
 // Blocks that cannot be read are zeros in their place, each told by its
@@ -128,7 +112,7 @@ TEST_F(HfsForks, UnreadableBlocksAreZerosAndTold)
     failing.ranges.clear();
     EXPECT_EQ(told, std::vector<std::uint64_t>{bad});
     EXPECT_EQ(status.failedReads, 1u);
-    QByteArray expected = dataPattern(3000) + resourcePattern(5000);
+    QByteArray expected = hfstest::dataForkPattern(3000) + hfstest::resourceForkPattern(5000);
     const qsizetype zeroed = std::min<qsizetype>(blockBytes, 3000);
     expected.replace(0, zeroed, QByteArray(zeroed, '\0'));
     EXPECT_EQ(out, expected);
