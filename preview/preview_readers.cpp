@@ -118,8 +118,11 @@ Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t 
     return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Stoppable);
 }
 
-Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                          std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+namespace {
+
+// A file in the form of its recovered copy (ScanEngine::StreamRecoveredFile).
+Extraction extractRecovered(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                            std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
 {
     Extraction out;
     FoundEntryRecord record = entry.record;
@@ -149,6 +152,27 @@ Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint6
     out.complete = status.found && !status.aborted && !stopped && !status.missingRuns && status.failedReads == 0 &&
                    status.bytes >= std::min<std::uint64_t>(byteCount, record.size) && !file.writeFailed();
     return out;
+}
+
+} // namespace
+
+Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                          std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+{
+    return extractRecovered(engine, entry, byteCount, counter, hooks);
+}
+
+Extraction ExtractHfs(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+{
+    if (IsFinderSettingsName(entry.name))
+        return {};
+    return extractRecovered(engine, entry, byteCount, counter, hooks);
+}
+
+bool IsFinderSettingsName(const QString& name)
+{
+    return name.contains(QLatin1StringView(".DS_Store"));
 }
 
 std::optional<std::uint64_t> CarvedStartSector(ScanEngine& engine, const FoundEntryRecord& record)

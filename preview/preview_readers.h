@@ -99,6 +99,17 @@ Extraction ExtractNtfs(NTFileSys& engine, const EntryCopy& entry, std::uint64_t 
 Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                           std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
 
+// A file of an HFS+, HFSX or classic HFS volume, read through the HFS
+// engine: at most `byteCount` bytes of its data fork, then, when the data
+// fork was copied whole, its resource fork in the same file; a carved file
+// from its first sector. Blocks that stay unreadable are zeros and counted;
+// a stop ends the copy between reads. A name holding ".DS_Store" (the
+// Finder's folder settings) gives no file at all.
+Extraction ExtractHfs(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
+// The Finder's folder settings: never previewed or saved (case-sensitive).
+bool IsFinderSettingsName(const QString& name);
+
 // The size of one chunk of a carved NTFS entry.
 constexpr std::uint64_t kNtfsCarvedChunkBytes = 8u * 1024 * 1024;
 

@@ -61,6 +61,9 @@ QString ScanResults::ExtractForPreview(const FoundEntrySnapshot& entry, std::uin
         return ExtractPreviewFileExt(entry, byteCount, name, keepPane);
     case kFamilyOptical:
         return ExtractPreviewFileOptical(entry, byteCount, name, keepPane);
+    case kFamilyHfsPlus:
+    case kFamilyHfs:
+        return ExtractPreviewFileHfs(entry, byteCount, name, keepPane);
     default:
         // The readers of the other families are not part of this window yet.
         return {};

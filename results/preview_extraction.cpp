@@ -131,6 +131,10 @@ QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, 
         case kFamilyOptical:
             result = ExtractPreviewFileOptical(entry, count, name, false);
             break;
+        case kFamilyHfsPlus:
+        case kFamilyHfs:
+            result = ExtractPreviewFileHfs(entry, count, name, false);
+            break;
         default:
             // The readers of the other families are not part of this window yet.
             break;
@@ -203,6 +207,20 @@ QString PreviewExtraction::ExtractPreviewFileOptical(const FoundEntrySnapshot& e
             return preview::Extraction{};
         return preview::ExtractOptical(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter,
                                        m_hooks);
+    });
+}
+
+QString PreviewExtraction::ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                                 const QString& name, bool keepPane)
+{
+    // The Finder's folder settings are not previewed: no file, no frame.
+    if (preview::IsFinderSettingsName(name))
+        return {};
+    return inFrame(true, keepPane, [&] {
+        ScanEngine* engine = m_actions.engineForFamily(SourceFamily(m_app));
+        if (!engine)
+            return preview::Extraction{};
+        return preview::ExtractHfs(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
     });
 }
 

@@ -68,6 +68,8 @@ public:
                                   bool keepPane);
     QString ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
                                       bool keepPane);
+    QString ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                  bool keepPane);
     QString ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
                                      bool keepPane);
     // Without the busy animation's end: its caller shows the result.

@@ -95,6 +95,12 @@ QString ScanResults::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, 
     return m_previewExtraction->ExtractPreviewFileOptical(entry, byteCount, name, keepPane);
 }
 
+QString ScanResults::ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                           bool keepPane)
+{
+    return m_previewExtraction->ExtractPreviewFileHfs(entry, byteCount, name, keepPane);
+}
+
 QString ScanResults::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
                                               bool keepPane)
 {

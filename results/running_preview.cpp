@@ -61,8 +61,12 @@ QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
         if (ScanEngine* engine = engineOf(kFamilyOptical))
             out = preview::ExtractOptical(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
         break;
+    case kScannerHfs:
+        // One engine reads HFS+, HFSX and classic HFS volumes.
+        if (ScanEngine* engine = engineOf(kFamilyHfsPlus))
+            out = preview::ExtractHfs(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
+        break;
     default:
-        // HFS sources have no reader here yet.
         break;
     }
     if (!out.created) {

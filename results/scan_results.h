@@ -764,6 +764,8 @@ public:
                                   bool keepPane);
     QString ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
                                       bool keepPane);
+    QString ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
+                                  bool keepPane);
     QString ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
                                      bool keepPane);
     QString ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,

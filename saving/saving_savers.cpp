@@ -412,6 +412,52 @@ bool QSavingFilesThread::SaveOpticalFile(FoundEntryHandle* handle)
     return job.finish();
 }
 
+bool QSavingFilesThread::SaveHfsFile(FoundEntryHandle* handle, ScanEngine* engine)
+{
+    if (m_app.scan.StopRequested)
+        return false;
+    if (!engine) {
+        recordFailure(relativePath(m_store->nameOf(handle)), tr("the HFS volume is not open"));
+        return false;
+    }
+    // The Finder's folder settings are no file of the user's: left out
+    // (unmarked, never counted as saved).
+    if (m_store->nameOf(handle).contains(QLatin1StringView(".DS_Store")))
+        return true;
+    FoundEntryRecord record = m_store->entryRecord(handle);
+    // Both forks, for the per-file percentage.
+    std::uint64_t resource = 0;
+    if (record.hfsForkBlock)
+        std::memcpy(&resource, record.hfsForkBlock->bytes.data() + 32, sizeof resource);
+    const std::uint64_t total = record.size + std::min<std::uint64_t>(resource, ~std::uint64_t{0} - record.size);
+    FileJob job(*this, handle);
+    // A file skipped at a name conflict stays marked.
+    if (job.begin(100) != FileJob::Start::Ok)
+        return false;
+    std::uint64_t done = 0;
+    ulong shown = 0;
+    const FileDataStatus status = engine->StreamRecoveredFile(
+        record, record.size,
+        [&](const std::uint8_t* data, std::size_t bytes) {
+            if (!job.put(data, bytes))
+                return false;
+            done += bytes;
+            const auto percent = static_cast<ulong>(total == 0 ? 100 : done / total * 100 + done % total * 100 / total);
+            if (percent != shown)
+                Q_EMIT SavingProgress(shown = percent);
+            return true;
+        },
+        [&job](std::uint64_t sector) { return job.readError(sector); });
+    if (!job.stoppedNow && !job.writeFailed && !job.abandoned) {
+        // No data-fork runs for a file with data, or runs that end before
+        // the forks' sizes: the copy is short.
+        job.incomplete = !status.found || status.missingRuns;
+        if (status.failedReads && !job.readFailed)
+            job.readError(std::nullopt);
+    }
+    return job.finish();
+}
+
 bool QSavingFilesThread::SaveForeignNtfsRecord(FoundEntryHandle* handle, bool, ScanEngine* engine)
 {
     if (m_app.scan.StopRequested)

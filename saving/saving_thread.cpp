@@ -424,7 +424,7 @@ bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
 {
     const EntryFields& e = h->record;
     // Camera clips and carved files of HFS and HFS+ volumes lie in runs of
-    // sectors of their own; their catalog files go through the engine.
+    // sectors of their own; their catalog files are read fork by fork.
     const bool hfs = m_family == kFamilyHfsPlus || m_family == kFamilyHfs;
     if (hfs && IsCameraClip(e))
         return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
@@ -435,6 +435,8 @@ bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
     // Every family with an engine row is read through its engine.
     if (const engines::EngineRow* row = engines::rowForFamily(m_family)) {
         ScanEngine* engine = row->engine ? row->engine() : nullptr;
+        if (hfs && e.originRef == 0)
+            return SaveHfsFile(h, engine);
         if (row->readsForeignNtfsRecords && e.originRef == kOriginNtfsRecordOnFat)
             return SaveForeignNtfsRecord(h, folderDeleted, engine);
         if (IsCameraClip(e))

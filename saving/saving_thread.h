@@ -127,6 +127,11 @@ private:
     // recovered copy (an audio track as "<name>.wav"); every sector that
     // stays unreadable is zeros and brings the read-error question.
     bool SaveOpticalFile(FoundEntryHandle* handle);
+    // A catalog file of an HFS+, HFSX or classic HFS volume: its data fork,
+    // then its resource fork in the same file. Blocks that stay unreadable
+    // are zeros and bring the read-error question. Files named like the
+    // Finder's ".DS_Store" are left out.
+    bool SaveHfsFile(FoundEntryHandle* handle, ScanEngine* engine);
     // An NTFS record that a FAT, exFAT or ext deep scan met, read through
     // that scan's engine.
     bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);

@@ -54,6 +54,13 @@ std::uint32_t ForkBlockCount(const HfsForkBlock& block, int fork, int k)
     return get32(block, static_cast<std::size_t>((fork ? 104 : 40) + 8 * k + 4));
 }
 
+std::uint64_t ForkResourceSize(const HfsForkBlock& block)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, block.bytes.data() + 32, sizeof v);
+    return v;
+}
+
 QString ShortenCatalogName(const QString& name)
 {
     if (name.size() <= 250)

@@ -51,6 +51,8 @@ struct CatalogFile {
 // (fork 1) extents.
 std::uint32_t ForkStartBlock(const HfsForkBlock& block, int fork, int k);
 std::uint32_t ForkBlockCount(const HfsForkBlock& block, int fork, int k);
+// The resource fork's logical size a fork block holds.
+std::uint64_t ForkResourceSize(const HfsForkBlock& block);
 
 struct LeafVisitor {
     std::function<void(const CatalogFolder&)> folder;

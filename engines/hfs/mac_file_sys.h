@@ -271,9 +271,44 @@ public:
     QHash<std::uint32_t, std::size_t> HfsFolderById;
 
     // ---- reading found files -----------------------------------------------------------------
-    // The data fork of a catalog file: the extents of its fork block, then
-    // those of the extents-overflow tree, cut at the file's size.
+    // A catalog file's data: its data fork, then (once the data fork is
+    // whole) its resource fork, allocation block by allocation block; a
+    // carved file from its first sector.
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override;
+    // The same with at most `byteCount` bytes of the data fork (the
+    // resource fork follows only a data fork copied whole), telling
+    // `unreadable` of the first sector of every block that stays unreadable
+    // (its bytes go on as zeros).
+    FileDataStatus StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount, const DataWriter& write,
+                                       const UnreadableSector& unreadable) override;
+
+    // Whether a fork's extents beyond the catalog record's own are looked
+    // up in the extents-overflow tree, and how.
+    struct ForkLookup {
+        bool overflow = true;   // false: the record's own extents only
+        bool deepScan = false;  // the leaves a deep scan found, not the descent
+    };
+    // The lookup the results view asks for: none for an entry that the
+    // deleted-files view does not list, the deep scan's leaves after a deep
+    // scan.
+    static ForkLookup LookupForView(const FoundEntryRecord& entry, int viewMode, bool deepScan);
+    // The allocation-block runs of a fork, in file order: the record's own
+    // extents (three on classic HFS) until they cover the fork's size, then
+    // the overflow tree's. Empty when the fork is empty or its first
+    // extent is.
+    hfs::ExtentList BuildHfsDataForkExtents(const FoundEntryRecord& entry, ForkLookup lookup);
+    hfs::ExtentList BuildHfsResourceForkExtents(const FoundEntryRecord& entry, ForkLookup lookup);
+    // The resource fork's logical size (0 without a fork block).
+    static std::uint64_t ResourceForkSize(const FoundEntryRecord& entry);
+    // `byteCount` bytes from `sectorOffset` sectors into allocation block
+    // `block`; false (and zeros) unless every byte was read.
+    [[nodiscard]] bool ReadHfsBlocks(std::uint32_t block, std::uint64_t sectorOffset, std::uint32_t byteCount,
+                                     void* buffer);
+    // The fork walker the saver and the preview share: both forks of a
+    // catalog file as StreamRecoveredFile describes, with the overflow
+    // lookup given.
+    FileDataStatus StreamForks(const FoundEntryRecord& entry, std::uint64_t byteCount, ForkLookup lookup,
+                               const DataWriter& write, const UnreadableSector& unreadable);
 
     // ---- source ---------------------------------------------------------------------------
     std::uint64_t VolumeStartSector = 0;

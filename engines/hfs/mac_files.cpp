@@ -85,66 +85,191 @@ void MacFileSys::AddRawDataEntry()
     scan.NextSyntheticFolderId = static_cast<std::int32_t>(next);
 }
 
+namespace {
+
+// Sectors read at a time inside one allocation block (blocks may be larger
+// than the buffer a reader should hold).
+constexpr std::uint32_t kPieceSectors = 2048;
+
+// A fork's runs: the record's own extents while they are needed, then the
+// overflow tree's.
+hfs::ExtentList forkRuns(MacFileSys& fs, const FoundEntryRecord& entry, int fork, std::uint64_t size,
+                         MacFileSys::ForkLookup lookup)
+{
+    hfs::ExtentList list;
+    if (size == 0 || !entry.hfsForkBlock || fs.SectorsPerBlock == 0)
+        return list;
+    const HfsForkBlock& block = *entry.hfsForkBlock;
+    const int listed = fs.IsClassic() ? 3 : 8;
+    const std::uint64_t blockBytes = std::uint64_t{fs.SectorsPerBlock} * kSector;
+    std::uint64_t covered = 0;
+    for (int k = 0; k < listed && covered < size; ++k) {
+        const std::uint32_t start = hfs::ForkStartBlock(block, fork, k);
+        const std::uint32_t count = hfs::ForkBlockCount(block, fork, k);
+        // An empty extent ends the fork's listed extents. Block 0 is a
+        // file's only on classic HFS (HFS+ keeps the boot blocks there).
+        if (count == 0 || (!fs.IsClassic() && start == 0))
+            return list;
+        list.push_back({start, count});
+        covered += std::uint64_t{count} * blockBytes;
+    }
+    if (covered >= size || !lookup.overflow)
+        return list;
+    const std::uint8_t type = fork ? hfs::kResourceFork : hfs::kDataFork;
+    hfs::ExtentList more;
+    if (fs.IsClassic())
+        more = fs.SearchExtentsFile(entry.id, type);
+    else if (lookup.deepScan)
+        fs.FindOverflowExtents(entry.id, type, more);
+    else
+        fs.SearchExtentsNode(entry.id, type, 0, more);
+    list.insert(list.end(), more.begin(), more.end());
+    return list;
+}
+
+} // namespace
+
+MacFileSys::ForkLookup MacFileSys::LookupForView(const FoundEntryRecord& entry, int viewMode, bool deepScan)
+{
+    ForkLookup lookup;
+    lookup.overflow = viewMode != 3 || entry.inDeletedList;
+    lookup.deepScan = deepScan;
+    return lookup;
+}
+
+hfs::ExtentList MacFileSys::BuildHfsDataForkExtents(const FoundEntryRecord& entry, ForkLookup lookup)
+{
+    return forkRuns(*this, entry, 0, entry.size, lookup);
+}
+
+hfs::ExtentList MacFileSys::BuildHfsResourceForkExtents(const FoundEntryRecord& entry, ForkLookup lookup)
+{
+    return forkRuns(*this, entry, 1, ResourceForkSize(entry), lookup);
+}
+
+std::uint64_t MacFileSys::ResourceForkSize(const FoundEntryRecord& entry)
+{
+    return entry.hfsForkBlock ? hfs::ForkResourceSize(*entry.hfsForkBlock) : 0;
+}
+
+bool MacFileSys::ReadHfsBlocks(std::uint32_t block, std::uint64_t sectorOffset, std::uint32_t byteCount, void* buffer)
+{
+    const std::uint32_t sectors = (byteCount + kSector - 1) / kSector;
+    if (sectors == 0)
+        return true;
+    return ReadAbsoluteSectors(BlockSector(block) + sectorOffset, sectors, buffer);
+}
+
+FileDataStatus MacFileSys::StreamForks(const FoundEntryRecord& entry, std::uint64_t byteCount, ForkLookup lookup,
+                                       const DataWriter& write, const UnreadableSector& unreadable)
+{
+    FileDataStatus status;
+    if (entry.isFolder() || SectorsPerBlock == 0)
+        return status;
+    const std::uint32_t pieceSectors = std::min(SectorsPerBlock, kPieceSectors);
+    std::vector<std::uint8_t> buffer(std::size_t{pieceSectors} * kSector);
+    // Copies `remaining` bytes along `runs`; false when the copy was ended.
+    const auto copy = [&](const hfs::ExtentList& runs, std::uint64_t& remaining) {
+        for (const hfs::BlockExtent& run : runs) {
+            for (std::uint64_t i = 0; i < run.blockCount && remaining > 0; ++i) {
+                const std::uint64_t block = std::uint64_t{run.startBlock} + i;
+                for (std::uint32_t at = 0; at < SectorsPerBlock && remaining > 0; at += pieceSectors) {
+                    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                        {std::uint64_t{std::min(pieceSectors, SectorsPerBlock - at)} * kSector, remaining}));
+                    std::fill(buffer.begin(), buffer.end(), 0);
+                    const bool read = block <= 0xFFFFFFFFu &&
+                                      ReadHfsBlocks(static_cast<std::uint32_t>(block), at, n, buffer.data());
+                    if (!read) {
+                        // The cleared buffer's zeros stand for the piece.
+                        ++status.failedReads;
+                        status.failedBytes += n;
+                        if (unreadable && !unreadable(BlockSector(static_cast<std::uint32_t>(block)) + at)) {
+                            status.aborted = true;
+                            return false;
+                        }
+                    }
+                    if (!write(buffer.data(), n)) {
+                        status.aborted = true;
+                        return false;
+                    }
+                    status.bytes += n;
+                    remaining -= n;
+                }
+            }
+        }
+        return true;
+    };
+    const std::uint64_t wanted = std::min(byteCount, entry.size);
+    if (entry.size > 0) {
+        const hfs::ExtentList runs = BuildHfsDataForkExtents(entry, lookup);
+        if (runs.empty())
+            return status;
+        status.found = true;
+        std::uint64_t remaining = wanted;
+        if (!copy(runs, remaining))
+            return status;
+        // A short data fork, or one cut at the byte count, takes no
+        // resource fork after it.
+        if (remaining > 0) {
+            status.missingRuns = true;
+            return status;
+        }
+        if (wanted < entry.size)
+            return status;
+    }
+    status.found = true;
+    std::uint64_t remaining = ResourceForkSize(entry);
+    if (remaining == 0)
+        return status;
+    const hfs::ExtentList runs = BuildHfsResourceForkExtents(entry, lookup);
+    if (!copy(runs, remaining))
+        return status;
+    status.missingRuns = remaining > 0;
+    return status;
+}
+
+FileDataStatus MacFileSys::StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
+                                               const DataWriter& write, const UnreadableSector& unreadable)
+{
+    if (entry.flags & kEntryCarved)
+        return ScanEngine::StreamRecoveredFile(entry, byteCount, write, unreadable);
+    GlobalApp& app = GlobalAppInstance();
+    return StreamForks(entry, byteCount, LookupForView(entry, app.ui.ResultViewMode, app.scan.DeepScanFlag != 0),
+                       write, unreadable);
+}
+
 FileDataStatus MacFileSys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
     FileDataStatus status;
     if (entry.isFolder())
         return status;
-    // Runs of absolute sectors, in file order.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
-    if (entry.flags & kEntryCarved) {
-        runs.emplace_back(entry.startLocation, (entry.size + kSector - 1) / kSector);
-    } else {
-        if (!entry.hfsForkBlock || SectorsPerBlock == 0)
-            return status;
-        const HfsForkBlock& fork = *entry.hfsForkBlock;
-        const int listed = IsClassic() ? 3 : 8;
-        hfs::ExtentList extents;
-        std::uint64_t blocks = 0;
-        for (int k = 0; k < listed; ++k) {
-            const std::uint32_t start = hfs::ForkStartBlock(fork, 0, k);
-            const std::uint32_t count = hfs::ForkBlockCount(fork, 0, k);
-            if (count == 0 || (!IsClassic() && start == 0))
-                break;
-            extents.push_back({start, count});
-            blocks += count;
-        }
-        // Extents beyond the record's own are in the extents-overflow tree.
-        if (blocks * BlockSize < entry.size && extents.size() == static_cast<std::size_t>(listed)) {
-            hfs::ExtentList more;
-            if (IsClassic())
-                more = SearchExtentsFile(entry.id, hfs::kDataFork);
-            else
-                SearchExtentsNode(entry.id, hfs::kDataFork, 0, more);
-            extents.insert(extents.end(), more.begin(), more.end());
-        }
-        for (const hfs::BlockExtent& e : extents)
-            runs.emplace_back(BlockSector(e.startBlock), static_cast<std::uint64_t>(e.blockCount) * SectorsPerBlock);
-    }
+    if (!(entry.flags & kEntryCarved))
+        return StreamRecoveredFile(entry, entry.size, write, {});
+    // A carved file: consecutive sectors from its first one.
+    const std::uint64_t first = entry.startLocation;
+    const std::uint64_t sectors = (entry.size + kSector - 1) / kSector;
     status.found = true;
     std::uint64_t left = entry.size;
     std::vector<std::uint8_t> buffer(kStreamChunk);
-    for (const auto& [first, sectors] : runs) {
-        for (std::uint64_t at = 0; at < sectors && left > 0;) {
-            if (StopRequested()) {
-                status.aborted = true;
-                return status;
-            }
-            const std::uint64_t n = std::min<std::uint64_t>({kStreamChunk / kSector, sectors - at,
-                                                             (left + kSector - 1) / kSector});
-            const std::uint64_t bytes = std::min<std::uint64_t>(n * kSector, left);
-            if (!ReadAbsoluteSectors(first + at, static_cast<std::uint32_t>(n), buffer.data())) {
-                ++status.failedReads;
-                status.failedBytes += bytes;
-            }
-            if (!write(buffer.data(), static_cast<std::size_t>(bytes))) {
-                status.aborted = true;
-                return status;
-            }
-            status.bytes += bytes;
-            left -= bytes;
-            at += n;
+    for (std::uint64_t at = 0; at < sectors && left > 0;) {
+        if (StopRequested()) {
+            status.aborted = true;
+            return status;
         }
+        const std::uint64_t n = std::min<std::uint64_t>({kStreamChunk / kSector, sectors - at,
+                                                         (left + kSector - 1) / kSector});
+        const std::uint64_t bytes = std::min<std::uint64_t>(n * kSector, left);
+        if (!ReadAbsoluteSectors(first + at, static_cast<std::uint32_t>(n), buffer.data())) {
+            ++status.failedReads;
+            status.failedBytes += bytes;
+        }
+        if (!write(buffer.data(), static_cast<std::size_t>(bytes))) {
+            status.aborted = true;
+            return status;
+        }
+        status.bytes += bytes;
+        left -= bytes;
+        at += n;
     }
     status.missingRuns = left > 0;
     return status;

@@ -18,7 +18,29 @@
 
 namespace hfstest {
 
+// Tests of other folders name the fixture folder themselves.
+#ifdef QDR_HFS_FIXTURES
+inline QString fixtureDir() { return QStringLiteral(QDR_HFS_FIXTURES); }
+#else
 inline QString fixtureDir() { return QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures"); }
+#endif
+
+// The bytes make_macbinary.py writes into a file's data and resource forks.
+inline QByteArray dataForkPattern(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = static_cast<char>((i * 7 + 1) % 251);
+    return b;
+}
+
+inline QByteArray resourceForkPattern(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = static_cast<char>((i * 13 + 5) % 253);
+    return b;
+}
 
 // The fixture volumes, made once per test program; null (with the test
 // skipped or failed) when the script cannot run here.
