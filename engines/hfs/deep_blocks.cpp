@@ -77,6 +77,13 @@ void FreeBitScan::append(std::uint64_t endBit)
     m_out.push_back({m_runStart * m_sectorsPerBlock + m_base, endBit * m_sectorsPerBlock + m_base});
 }
 
+void FreeBitScan::gap(std::uint64_t bitNumber)
+{
+    if (m_runOpen && !m_ended)
+        append(bitNumber);
+    m_runOpen = false;
+}
+
 bool FreeBitScan::feedBit(bool inUse, std::uint64_t bitNumber)
 {
     if (m_ended)

@@ -44,6 +44,9 @@ public:
     // `firstBit`; true when the scan ended. `stop` is polled per byte.
     bool feedBytes(const std::uint8_t* bytes, std::size_t count, std::uint64_t firstBit,
                    const std::function<bool()>& stop = {});
+    // Bits from `bitNumber` could not be read: an open run ends before them
+    // (an unread block is never taken as free).
+    void gap(std::uint64_t bitNumber);
     bool ended() const { return m_ended; }
     std::uint64_t freeBits() const { return m_freeBits; }
 

@@ -84,8 +84,10 @@ void MacFileSys::SearchUnusedBlocks()
             const std::uint64_t sector = BlockSector(e.startBlock) + static_cast<std::uint64_t>(b) * SectorsPerBlock;
             for (std::uint32_t at = 0; at < BlockSize && !scan.ended(); at += chunk) {
                 const std::uint32_t bytes = std::min(chunk, BlockSize - at);
-                if (!ReadAbsoluteSectors(sector + at / kSector, bytes / kSector, buffer.data()))
-                    continue;   // skipped; its bits keep their numbers
+                if (!ReadAbsoluteSectors(sector + at / kSector, bytes / kSector, buffer.data())) {
+                    scan.gap(bitsBefore + 8ull * at);   // skipped; its bits keep their numbers
+                    continue;
+                }
                 scan.feedBytes(buffer.data(), bytes, bitsBefore + 8ull * at, stop);
             }
         }
@@ -112,8 +114,10 @@ void MacFileSys::SearchUnusedBlocksHfs()
     const auto stop = [] { return StopRequested(); };
     std::uint8_t sector[kSector];
     for (std::uint32_t i = 0; i < sectors && !scan.ended() && !StopRequested(); ++i) {
-        if (!ReadAbsoluteSectors(HfsStartSector + bitmapStart + i, 1, sector))
+        if (!ReadAbsoluteSectors(HfsStartSector + bitmapStart + i, 1, sector)) {
+            scan.gap(8ull * kSector * i);
             continue;
+        }
         scan.feedBytes(sector, kSector, 8ull * kSector * i, stop);
     }
     FreeBitCount = scan.freeBits();
