@@ -360,6 +360,16 @@ public:
     std::vector<NodeRun> CatalogSectorRuns;
     // Appends every found node run to CatalogSectorRuns.
     void UseFoundNodeRuns();
+    // One 32-byte FAT directory entry at `position` of `buffer` (`bufferSize`
+    // bytes of directory clusters), with the long name before it, into
+    // `entry` and `name`. `parentCluster` is the folder's own cluster (0 when
+    // unknown), `origin` the volume sector of cluster 0. The caller sets the
+    // flags it knows first. False for entries that give no found entry.
+    bool ParseFatDirectoryEntry(const std::uint8_t* buffer, std::size_t bufferSize, std::size_t position,
+                                FoundEntryRecord& entry, QString& name, std::uint32_t parentCluster,
+                                std::uint64_t origin);
+    // The clusters a FAT entry's start may name on this volume.
+    std::uint64_t FatClusterLimit() const;
     // ---- end of the deep-scan building blocks ----
 
 Q_SIGNALS:
