@@ -22,6 +22,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/deep_blocks.h"
+#include "engines/ntfs/ntfs_engine.h"
 #include "engines/hfs/extents_records.h"
 
 #include "core/drive_records.h"
@@ -370,6 +371,14 @@ public:
                                 std::uint64_t origin);
     // The clusters a FAT entry's start may name on this volume.
     std::uint64_t FatClusterLimit() const;
+    // NTFS file records of an earlier volume the sector scan met (volume
+    // sectors), read through the shared foreign-record code.
+    std::vector<NtfsRecordLocation> NtfsRecordTable;
+    // Allocated size of a record's non-resident data (and its initialised
+    // size); 0 unless both lie inside the record and fit the volume.
+    std::uint64_t GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t& initialisedSize) const;
+    // Elects NtfsSectorsPerCluster from this scan's records alone.
+    void GuessNtfsClusterSize();
     // ---- end of the deep-scan building blocks ----
 
 Q_SIGNALS:

@@ -4,6 +4,7 @@
 #include "engines/hfs/mac_file_sys.h"
 
 #include "core/global_app.h"
+#include "engines/common/foreign_ntfs.h"
 #include "engines/fat/fat_format.h"
 
 #include <algorithm>
@@ -105,4 +106,16 @@ bool MacFileSys::ParseFatDirectoryEntry(const std::uint8_t* buffer, std::size_t 
     entry.originRef = origin;
     entry.sectorsPerUnit = FatSectorsPerCluster;
     return true;
+}
+
+std::uint64_t MacFileSys::GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t& initialisedSize) const
+{
+    return foreign_ntfs::RecordDataSize(record, VolumeSectorCount, &initialisedSize);
+}
+
+void MacFileSys::GuessNtfsClusterSize()
+{
+    const auto read = [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); };
+    // The votes count for this scan's records only.
+    NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(NtfsRecordTable, VolumeSectorCount, read);
 }

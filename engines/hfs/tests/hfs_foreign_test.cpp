@@ -2,7 +2,11 @@
 // start cluster of a deleted FAT32 folder whose high word was cleared.
 #include "engines/hfs/tests/hfs_test_support.h"
 
+#include "engines/common/foreign_ntfs.h"
+
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 
 using hfstest::CurrentVolume;
@@ -143,4 +147,88 @@ TEST(HfsForeignFat, DeletedFat32FolderFindsItsHighWordAgain)
         EXPECT_EQ(r.size, 0u);
         EXPECT_EQ(name, QStringLiteral("XOLDER"));
     }
+}
+
+namespace {
+
+// "size: N" and "init_size: N" of the non-resident $DATA line istat prints.
+std::pair<std::uint64_t, std::uint64_t> istatDataSizes(const QString& image, const QString& inode)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("istat"), {QStringLiteral("-f"), QStringLiteral("ntfs"), image, inode}, &out), 0);
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.contains("$DATA") || !line.contains("Non-Resident"))
+            continue;
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("size: (\\d+)\\s+init_size: (\\d+)")).match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            return {m.captured(1).toULongLong(), m.captured(2).toULongLong()};
+    }
+    ADD_FAILURE() << out.constData();
+    return {};
+}
+
+} // namespace
+
+TEST(HfsForeignNtfs, RecordSizesAsIstatAndTheClusterVote)
+{
+    for (const char* tool : {"mkntfs", "ntfscp", "istat", "ifind"}) {
+        QByteArray where;
+        if (testutil::run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v %1").arg(QLatin1String(tool))}, &where) != 0) {
+            if (testutil::toolMissingIsFailure())
+                FAIL() << tool << " is missing";
+            GTEST_SKIP() << tool << " is missing";
+        }
+    }
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(16 << 20);
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), QStringLiteral("-Q"),
+                                                     QStringLiteral("-c"), QStringLiteral("4096"), image}, &out), 0)
+        << out.constData();
+    const std::vector<std::pair<QString, int>> files{{QStringLiteral("a.bin"), 50000}, {QStringLiteral("b.bin"), 123457}};
+    for (const auto& [name, bytes] : files) {
+        const QString src = dir.filePath(name);
+        ASSERT_TRUE(testutil::writeFile(src, QByteArray(bytes, 'x')));
+        ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {QStringLiteral("-f"), image, src, name}, &out), 0)
+            << out.constData();
+    }
+    // The records as the deep scan meets them: every sector that starts one.
+    const QByteArray data = testutil::readFile(image);
+    MacFileSys engine;
+    CurrentVolume current(engine, image, kFamilyHfsPlus);
+    engine.VolumeSectorCount = static_cast<std::uint64_t>(data.size()) / 512;
+    engine.SectorsPerBlock = 8;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    for (std::uint64_t s = 0; s + 2 <= engine.VolumeSectorCount; ++s) {
+        if (foreign_ntfs::LooksLikeFileRecord(bytes + s * 512))
+            foreign_ntfs::CollectRecord(s, bytes + s * 512, engine.NtfsRecordTable,
+                                        [](std::uint32_t, std::uint32_t) { return true; });
+    }
+    for (const auto& [name, size] : files) {
+        ASSERT_EQ(testutil::run(QStringLiteral("ifind"), {QStringLiteral("-f"), QStringLiteral("ntfs"),
+                                                        QStringLiteral("-n"), name, image}, &out), 0);
+        const std::uint32_t inode = QString::fromLatin1(out).trimmed().section(QLatin1Char('-'), 0, 0).toUInt();
+        const auto it = std::find_if(engine.NtfsRecordTable.begin(), engine.NtfsRecordTable.end(),
+                                     [&](const NtfsRecordLocation& r) { return r.ownRecord == inode; });
+        ASSERT_NE(it, engine.NtfsRecordTable.end()) << name.toStdString();
+        const auto [istatSize, istatInit] = istatDataSizes(image, QString::number(inode));
+        std::uint64_t initialised = 0;
+        const std::uint64_t allocated = engine.GetNtfsRecordDataSize(bytes + it->sector * 512, initialised);
+        EXPECT_EQ(initialised, istatInit) << name.toStdString();
+        EXPECT_EQ(static_cast<int>(istatSize), size);
+        EXPECT_EQ(allocated, (istatSize + 4095) / 4096 * 4096) << name.toStdString();
+    }
+    engine.NtfsSectorsPerCluster = 0;
+    engine.GuessNtfsClusterSize();
+    EXPECT_EQ(engine.NtfsSectorsPerCluster, 8);
+    // A scan that met no record votes 1, whatever an earlier scan elected.
+    engine.NtfsRecordTable.clear();
+    engine.GuessNtfsClusterSize();
+    EXPECT_EQ(engine.NtfsSectorsPerCluster, 1);
 }
