@@ -4,7 +4,8 @@
 // node-size guess, and the extents-overflow searches over index and leaf
 // nodes (descent, the walk of listed leaves, and the classic descent with
 // forward links), in a quick and a deep scan; the deep scan's search of the
-// allocation bitmap, its leaf checks and the ordering of found leaves; the catalog's leaf records,
+// allocation bitmap, its leaf checks and the ordering of found leaves; FAT
+// directory entries and NTFS records of an earlier volume; the catalog's leaf records,
 // gathered from the volume and read from the input as nodes of their own
 // (those of one node also through the hard links and the folder tree). The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
@@ -90,6 +91,28 @@ void checkNodes(const std::uint8_t* data, std::size_t size)
     hfs::ChainExtentsNodes(nodes, [](std::uint32_t node) -> std::uint64_t { return node % 64; });
 }
 
+// The foreign-record parsers: the input as FAT directory entries (long names
+// before them) and as an NTFS file record, read by an engine without a
+// source (a folder's cluster probe reads nothing).
+void parseForeign(const std::uint8_t* data, std::size_t size)
+{
+    MacFileSys engine;
+    engine.ImageSource = 1;
+    engine.VolumeSectorCount = 1u << 24;
+    engine.SectorsPerBlock = 8;
+    engine.FatSectorsPerCluster = size ? static_cast<std::uint8_t>(data[0] | 1) : 1;
+    for (std::size_t at = 0; at + 32 <= size && at < 64 * 32; at += 32) {
+        FoundEntryRecord entry;
+        entry.flags = static_cast<std::uint8_t>(data[at] & 1);
+        QString name;
+        engine.ParseFatDirectoryEntry(data, size, at, entry, name, size > 40 ? data[40] << 16 : 0, 7);
+    }
+    if (size >= 1024) {
+        std::uint64_t initialised = 0;
+        engine.GetNtfsRecordDataSize(data, initialised);
+    }
+}
+
 // Searches every fork the tree could hold for a few file IDs.
 void searchAll(MacFileSys& engine, std::uint32_t someId)
 {
@@ -110,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readLeaves(data, size);
     gatherLeaf(data, size);
     checkNodes(data, size);
+    parseForeign(data, size);
     fuzzvolume::SparseSource& volume = fuzzvolume::sparseSource();
     volume.view(data, size);
     if (volume.sectorCount() < 8)
