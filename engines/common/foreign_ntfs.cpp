@@ -110,8 +110,9 @@ std::uint64_t RecordDataSize(const std::uint8_t* source, std::uint64_t volumeSec
     if (!LooksLikeFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
         return 0;
     const std::optional<std::uint32_t> at = ntfs::FindAttribute(record.data(), ntfs::kData);
-    // The sizes lie up to byte 63 of a non-resident attribute.
-    if (!at || *at >= 968 || record[*at + 8] == 0)
+    // The sizes lie up to byte 63 of a non-resident attribute: both must
+    // lie wholly inside the record.
+    if (!at || *at + 64 > record.size() || record[*at + 8] == 0)
         return 0;
     if (initialised)
         *initialised = PlausibleSize(bytes::le64(record.data() + *at + 56), volumeSectorCount);

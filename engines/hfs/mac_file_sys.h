@@ -21,6 +21,8 @@
 
 #include "engines/common/scan_engine.h"
 #include "engines/hfs/catalog_records.h"
+#include "engines/hfs/deep_blocks.h"
+#include "engines/ntfs/ntfs_engine.h"
 #include "engines/hfs/extents_records.h"
 
 #include "core/drive_records.h"
@@ -361,6 +363,58 @@ public:
 
     // Absolute first sectors of extents-tree leaves found by a deep scan.
     std::vector<std::uint64_t> ExtentsNodeSectors;
+
+    // ---- deep-scan building blocks (mac_unused_blocks.cpp, mac_found_nodes.cpp) ----
+    // The free runs of the allocation bitmap, in bitmap order, with
+    // exclusive ends: the only ranges the sector scan carves in. HFS+ and
+    // HFSX read the allocation file (its overflow extents included),
+    // classic HFS the volume bitmap. Each search starts the list empty.
+    void SearchUnusedBlocks();
+    void SearchUnusedBlocksHfs();
+    std::vector<hfs::FreeExtent> FreeExtents;
+    std::uint64_t FreeBitCount = 0;
+    // The leaf checks with this volume's block count.
+    bool CheckExtentsNode(const std::uint8_t* node, std::uint32_t nodeSize, std::uint32_t& backLink,
+                          std::uint32_t& forwardLink) const;
+    bool CheckCatalogNode(const std::uint8_t* node, std::uint32_t nodeSize, std::uint8_t& kind) const;
+    // Extents leaves (and those of the journal) the sector scan found.
+    std::vector<hfs::ExtentsNodeRecord> ExtentsNodeList;
+    std::vector<hfs::ExtentsNodeRecord> JournalNodeList;
+    // Sorts one of the two lists by back link.
+    void SortExtentsNodes(bool journal);
+    // Puts ExtentsNodeList in the order of its forward-link chain from the
+    // leaf with back link 0 and hands that order to FindOverflowExtents
+    // (ExtentsNodeSectors).
+    void ChainExtentsNodes();
+    // A run of catalog nodes the sector scan found (absolute sectors).
+    struct NodeRun {
+        std::uint64_t firstSector = 0;
+        std::uint64_t sectorCount = 0;
+    };
+    std::vector<NodeRun> NodeRunList;
+    // The catalog as sector runs once the found node runs replace it.
+    std::vector<NodeRun> CatalogSectorRuns;
+    // Appends every found node run to CatalogSectorRuns.
+    void UseFoundNodeRuns();
+    // One 32-byte FAT directory entry at `position` of `buffer` (`bufferSize`
+    // bytes of directory clusters), with the long name before it, into
+    // `entry` and `name`. `parentCluster` is the folder's own cluster (0 when
+    // unknown), `origin` the volume sector of cluster 0. The caller sets the
+    // flags it knows first. False for entries that give no found entry.
+    bool ParseFatDirectoryEntry(const std::uint8_t* buffer, std::size_t bufferSize, std::size_t position,
+                                FoundEntryRecord& entry, QString& name, std::uint32_t parentCluster,
+                                std::uint64_t origin);
+    // The clusters a FAT entry's start may name on this volume.
+    std::uint64_t FatClusterLimit() const;
+    // NTFS file records of an earlier volume the sector scan met (volume
+    // sectors), read through the shared foreign-record code.
+    std::vector<NtfsRecordLocation> NtfsRecordTable;
+    // Allocated size of a record's non-resident data (and its initialised
+    // size); 0 unless both lie inside the record and fit the volume.
+    std::uint64_t GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t& initialisedSize) const;
+    // Elects NtfsSectorsPerCluster from this scan's records alone.
+    void GuessNtfsClusterSize();
+    // ---- end of the deep-scan building blocks ----
 
 Q_SIGNALS:
     // The source of a saved scan is missing: its image path, or the disk's

@@ -3,7 +3,9 @@
 // header search, the B-tree header nodes and their checks, the catalog
 // node-size guess, and the extents-overflow searches over index and leaf
 // nodes (descent, the walk of listed leaves, and the classic descent with
-// forward links), in a quick and a deep scan; the catalog's leaf records,
+// forward links), in a quick and a deep scan; the deep scan's search of the
+// allocation bitmap, its leaf checks and the ordering of found leaves; FAT
+// directory entries and NTFS records of an earlier volume; the catalog's leaf records,
 // gathered from the volume and read from the input as nodes of their own
 // (those of one node also through the hard links and the folder tree). The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
@@ -60,6 +62,57 @@ void gatherLeaf(const std::uint8_t* data, std::size_t size)
     engine.ReleasePassData();
 }
 
+// The deep scan's leaf checks on the input's first bytes as nodes of a few
+// sizes, the bit scan on them as a bitmap, and the ordering of leaves whose
+// links come from the input.
+void checkNodes(const std::uint8_t* data, std::size_t size)
+{
+    for (const std::uint32_t nodeSize : {512u, 4096u, 8192u}) {
+        if (size < nodeSize)
+            break;
+        std::uint32_t bLink = 0, fLink = 0;
+        std::uint8_t kind = 0;
+        hfs::CheckExtentsNode(data, nodeSize, 1u << 20, bLink, fLink);
+        hfs::CheckCatalogNode(data, nodeSize, kind);
+    }
+    std::vector<hfs::FreeExtent> runs;
+    hfs::FreeBitScan scan(size >= 2 ? data[0] * 8u : 0u, size * 4, 4, 100, runs);
+    scan.feedBytes(data, size / 2, 0);
+    scan.gap(8ull * (size / 2));
+    scan.feedBytes(data + size / 2, size - size / 2, 8ull * (size / 2));
+    std::vector<hfs::ExtentsNodeRecord> nodes;
+    for (std::size_t at = 0; at + 12 <= size && nodes.size() < 64; at += 12) {
+        const auto u32 = [&](std::size_t o) {
+            return static_cast<std::uint32_t>(data[o] | (data[o + 1] << 8) | (data[o + 2] << 16) | (data[o + 3] << 24));
+        };
+        nodes.push_back({u32(at) % 64, u32(at + 4) % 8, u32(at + 8)});
+    }
+    hfs::SortExtentsNodes(nodes);
+    hfs::ChainExtentsNodes(nodes, [](std::uint32_t node) -> std::uint64_t { return node % 64; });
+}
+
+// The foreign-record parsers: the input as FAT directory entries (long names
+// before them) and as an NTFS file record, read by an engine without a
+// source (a folder's cluster probe reads nothing).
+void parseForeign(const std::uint8_t* data, std::size_t size)
+{
+    MacFileSys engine;
+    engine.ImageSource = 1;
+    engine.VolumeSectorCount = 1u << 24;
+    engine.SectorsPerBlock = 8;
+    engine.FatSectorsPerCluster = size ? static_cast<std::uint8_t>(data[0] | 1) : 1;
+    for (std::size_t at = 0; at + 32 <= size && at < 64 * 32; at += 32) {
+        FoundEntryRecord entry;
+        entry.flags = static_cast<std::uint8_t>(data[at] & 1);
+        QString name;
+        engine.ParseFatDirectoryEntry(data, size, at, entry, name, size > 40 ? data[40] << 16 : 0, 7);
+    }
+    if (size >= 1024) {
+        std::uint64_t initialised = 0;
+        engine.GetNtfsRecordDataSize(data, initialised);
+    }
+}
+
 // Searches every fork the tree could hold for a few file IDs.
 void searchAll(MacFileSys& engine, std::uint32_t someId)
 {
@@ -79,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     readLeaves(data, size);
     gatherLeaf(data, size);
+    checkNodes(data, size);
+    parseForeign(data, size);
     fuzzvolume::SparseSource& volume = fuzzvolume::sparseSource();
     volume.view(data, size);
     if (volume.sectorCount() < 8)
@@ -101,6 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine.AttachSource(false);
         if (engine.OpenVolume() && !deep)
             engine.RunCatalogPasses();
+        if (deep) {
+            if (classic)
+                engine.SearchUnusedBlocksHfs();
+            else
+                engine.SearchUnusedBlocks();
+        }
         // The leaves a deep scan would list: the tree's own nodes.
         for (std::uint32_t n = 0; n < 8; ++n)
             engine.ExtentsNodeSectors.push_back(engine.ExtentsNodeSector(n));
