@@ -263,10 +263,33 @@ protected:
                   0)
             << out.constData();
 
+        // An Apple-partition-map disk holding an HFS+ volume: an xorriso
+        // hybrid with a 512-byte-block map.
+        hfsFiles = {{QStringLiteral("readme.txt"), content(900, 31)},
+                    {QStringLiteral("Photos/beach.jpg"), content(80000, 32)},
+                    {QStringLiteral("Docs/Old/notes.txt"), content(5000, 33)}};
+        const QString hfsTree = path(QStringLiteral("hfs-tree"));
+        for (const auto& [name, data] : hfsFiles) {
+            QDir().mkpath(QFileInfo(hfsTree + u'/' + name).path());
+            testutil::writeFile(hfsTree + u'/' + name, data);
+        }
+        const QString hfsDisk = path(QStringLiteral("hfs-apm.img"));
+        if (testutil::haveTool(QStringLiteral("xorriso"))) {
+            EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
+                                    {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                     QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                                     QStringLiteral("-V"), QStringLiteral("MACDISK"), QStringLiteral("-o"), hfsDisk, hfsTree},
+                                    &out),
+                      0)
+                << out.constData();
+        }
+
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->setPhysicalDisk(0, fatImage);
         provider->setPhysicalDisk(1, ntfsImage);
         provider->setPhysicalDisk(2, makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), extImage));
+        if (QFileInfo::exists(hfsDisk))
+            provider->setPhysicalDisk(3, hfsDisk);
         previousProvider = platform::installBlockDeviceProvider(std::move(provider));
     }
 
@@ -454,7 +477,7 @@ protected:
     static QWaitClass* s_splash;
     std::unique_ptr<DialogAnswers> answers;
     QTemporaryDir outputs{QStringLiteral("/dev/shm/qdr-e2e-XXXXXX")};
-    FileMap fatFiles, ntfsFiles, extFiles;
+    FileMap fatFiles, ntfsFiles, extFiles, hfsFiles;
     QString ntfsImage;
     int passes = 0;
 };
@@ -523,6 +546,21 @@ TEST_F(RecoveryEndToEndTest, ExtPartitionFromTheHomePagePlain)
     const QString plain = outputs.filePath(QStringLiteral("ext-plain"));
     recover(w, plain, DialogAnswers::Output::Plain);
     expectPlainCopies(plain, extFiles);
+    expectNothingMarked(w);
+}
+
+// The HFS+ volume of an Apple-partition-map disk: its button on the location
+// page, the scan, everything marked and recovered plain, byte-identical.
+TEST_F(RecoveryEndToEndTest, HfsPlusVolumeOfAnAppleMapDiskFromTheHomePagePlain)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    ScanResults* w = startAndScan(kFamilyHfsPlus);
+    ASSERT_NE(w, nullptr);
+
+    expectEverythingMarked(w);
+    const QString plain = outputs.filePath(QStringLiteral("hfs-plain"));
+    recover(w, plain, DialogAnswers::Output::Plain);
+    expectPlainCopies(plain, hfsFiles);
     expectNothingMarked(w);
 }
 
