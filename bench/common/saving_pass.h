@@ -8,7 +8,9 @@
 #include "saving/saving_thread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
@@ -56,6 +58,23 @@ inline double timeSavingPass(const QString& destination, const char* label, std:
     for (const QString& line : summary.failed)
         std::fprintf(stderr, "%s: failed: %s\n", label, qPrintable(line));
     return summary.failed.isEmpty() ? s : -1;
+}
+
+// The shortest of three runs of `run` (seconds, -1 on failure), each into a
+// fresh, empty `out` folder that is removed afterwards; -1 when a run failed.
+template <typename Run> double bestOfThreeInto(const QString& out, Run run)
+{
+    double result = -1;
+    for (int i = 0; i < 3; ++i) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const double s = run();
+        QDir(out).removeRecursively();
+        if (s < 0)
+            return -1;
+        result = result < 0 ? s : std::min(result, s);
+    }
+    return result;
 }
 
 } // namespace bench

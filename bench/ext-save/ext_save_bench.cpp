@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kFolders = 500;
-constexpr int kRuns = 3;
 
 bool makeImage(const QString& work, int files, QString& image)
 {
@@ -116,21 +115,6 @@ bool scanIntoStore(const QString& image, LinuxFileSys& engine)
     return !app.scan.StopRequested;
 }
 
-template <typename Run> double best(const QString& out, Run run)
-{
-    double result = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
-        const double s = run();
-        QDir(out).removeRecursively();
-        if (s < 0)
-            return -1;
-        result = result < 0 ? s : std::min(result, s);
-    }
-    return result;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,11 +141,11 @@ int main(int argc, char** argv)
     }
     const QString out = outRoot + QStringLiteral("/out");
     std::uint32_t saved = 0;
-    const double ours = best(out, [&] { return bench::timeSavingPass(out, "ext-save", saved); });
-    const double rdump = best(out, [&] {
+    const double ours = bench::bestOfThreeInto(out, [&] { return bench::timeSavingPass(out, "ext-save", saved); });
+    const double rdump = bench::bestOfThreeInto(out, [&] {
         return bench::timeTool(bench::toolPath(QStringLiteral("debugfs")), {QStringLiteral("-R"), QStringLiteral("rdump / %1").arg(out), image});
     });
-    const double tsk = best(out, [&] {
+    const double tsk = bench::bestOfThreeInto(out, [&] {
         return bench::timeTool(bench::toolPath(QStringLiteral("tsk_recover")), {QStringLiteral("-a"), image, out});
     });
     QDir(outRoot).removeRecursively();

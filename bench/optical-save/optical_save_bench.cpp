@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kRuns = 3;
 
 bool makeImage(const QString& work, int mib, QString& image)
 {
@@ -53,21 +52,6 @@ bool makeImage(const QString& work, int mib, QString& image)
                                      {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-o"), image, tree});
     QDir(tree).removeRecursively();
     return made;
-}
-
-template <typename Run> double best(const QString& out, Run run)
-{
-    double result = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
-        const double s = run();
-        QDir(out).removeRecursively();
-        if (s < 0)
-            return -1;
-        result = result < 0 ? s : std::min(result, s);
-    }
-    return result;
 }
 
 } // namespace
@@ -106,8 +90,8 @@ int main(int argc, char** argv)
 
     const QString out = outRoot + QStringLiteral("/out");
     std::uint32_t saved = 0;
-    const double ours = best(out, [&] { return bench::timeSavingPass(out, "optical-save", saved); });
-    const double osirrox = best(out, [&] {
+    const double ours = bench::bestOfThreeInto(out, [&] { return bench::timeSavingPass(out, "optical-save", saved); });
+    const double osirrox = bench::bestOfThreeInto(out, [&] {
         return bench::timeTool(QStringLiteral("osirrox"),
                                {QStringLiteral("-indev"), QStringLiteral("stdio:") + image, QStringLiteral("-extract"),
                                 QStringLiteral("/big.bin"), out + QStringLiteral("/big.bin")});
