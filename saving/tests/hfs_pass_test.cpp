@@ -11,6 +11,7 @@
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "saving/tests/save_everything.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
@@ -102,35 +103,10 @@ protected:
 
     SavingSummary save(const QString& destination, bool zip = false, bool single = false)
     {
-        std::uint32_t count = 0;
-        store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
-            h->record.treeMark = kMarked;
-            count += h->record.isFolder() ? 0 : 1;
-        });
-        app().scan.MarkedFileCount = count;
-        SaveRequest request;
-        request.Destination = destination;
-        request.ZipOutput = zip;
-        request.ZipSingleArchive = single;
-        request.FirstEntry = store->handle(store->resultRootNode());
-        request.ItemCount = count;
-        QSavingFilesThread thread(app());
-        thread.setQuestions(&answers);
-        thread.SetRequest(request);
-        EXPECT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 300000));
-        thread.wait();
-        return thread.summary();
+        return savetest::saveEverything(app(), *store, answers, destination, zip, single);
     }
 
-    static QStringList filesBelow(const QString& root)
-    {
-        QStringList out;
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << QDir(root).relativeFilePath(it.next());
-        out.sort();
-        return out;
-    }
+    static QStringList filesBelow(const QString& root) { return savetest::filesBelow(root); }
 
     // The one saved file whose path ends with "/" + `relative` (or is it).
     static QString copyOf(const QString& root, const QString& relative)
