@@ -97,7 +97,7 @@ private:
         const std::uint64_t blockBytes = m_volume.blockBytes();
         const std::uint64_t maxBytes = std::uint64_t{maxSizeKb} * 1024;
         std::uint64_t size = blockBytes;
-        for (std::uint64_t block = start + 1; block < blocks && size < maxBytes; ++block) {
+        for (std::uint64_t block = start + 1; block < blocks && size < maxBytes && !CarveStopRequested(); ++block) {
             if (signatureAt(block))
                 break;
             size += blockBytes;
