@@ -154,6 +154,10 @@ void MacFileSys::RunCatalogPasses()
             out->FlushPending();
     });
     if (!StopRequested())
+        AddFatFolders();
+    if (!StopRequested())
+        AddNtfsFolders();
+    if (!StopRequested())
         AddRawDataEntry();
     ReleasePassData();
 }

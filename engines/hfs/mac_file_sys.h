@@ -414,6 +414,21 @@ public:
     std::uint64_t GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t& initialisedSize) const;
     // Elects NtfsSectorsPerCluster from this scan's records alone.
     void GuessNtfsClusterSize();
+    // A FAT directory start ("." and ".." entries) or an NTFS directory
+    // record the sector scan met; the folder passes place each at most once.
+    struct DirectoryRecord {
+        std::uint32_t parentReference = 0;   // FAT: the ".." cluster; NTFS: the parent record number
+        std::uint64_t sector = 0;            // volume sector of the first cluster or of the record
+        bool done = false;
+        std::uint32_t ownReference = 0;      // FAT: the "." cluster; NTFS: the record number
+        bool fat = false;
+    };
+    std::vector<DirectoryRecord> DirectoryRecords;
+    // The folder passes over what the sector scan met: FAT directories under
+    // "FAT Folders", NTFS records under "NTFS Folders" (mac_foreign_folders.cpp).
+    // Both add nothing when DirectoryRecords and NtfsRecordTable are empty.
+    void AddFatFolders();
+    void AddNtfsFolders();
     // ---- end of the deep-scan building blocks ----
 
 Q_SIGNALS:
