@@ -9,6 +9,7 @@
 #include "core/sector_access.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -269,6 +270,13 @@ InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, cons
     m_previous = platform::installBlockDeviceProvider(std::move(provider));
     GlobalApp& app = GlobalAppInstance();
     buildModel(app.raid, shape, missing);
+    // Each present member's size, as the build dialog takes it from the disk
+    // list: the virtual disk's size is reckoned from the smallest.
+    for (int i = 0; i < shape.members; ++i) {
+        RaidMember& m = app.raid.members[static_cast<std::size_t>(i)];
+        if (m.disk >= 0)
+            m.sectorCount = static_cast<std::uint64_t>(QFileInfo(prefix + QString::number(i)).size()) / 512;
+    }
     app.raid.RaidSourceActive = 1;
 }
 

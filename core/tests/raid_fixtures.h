@@ -62,7 +62,8 @@ int diskOfMember(int member, int members);
 void buildModel(VirtualRaidVolume& raid, const RaidShape& shape, const std::set<int>& missing = {});
 
 // While alive: the member files `prefix`<i> are physical disks, GlobalApp's
-// RAID model describes the array and the RAID mode is on. Members in
+// RAID model describes the array (with each present member's size) and the
+// RAID mode is on. Members in
 // `missing` are marked missing in the model (their files stay unused).
 class InstalledRaid {
 public:

@@ -115,9 +115,10 @@ TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
     Q_EMIT again->OnGoBack();
     ASSERT_TRUE(page.isVisible());
 
-    // The virtual disk: the lost-partition page lists it as its source and
-    // searches it to the end.
-    app.raid.RaidSourceActive.store(1);
+    // The virtual disk: the lost-partition page lists it as its source, and
+    // its quick search, with the RAID switch still off, reads the disk
+    // through the array and finds the volume where sfdisk put it.
+    app.raid.RaidSourceActive.store(0);
     SearchLostPartition lost;
     QTreeWidgetItem* disks = page.diskTree->topLevelItem(0);
     ASSERT_EQ(disks->text(RAIDRecovery::kKey0), QStringLiteral("1"));
@@ -134,6 +135,15 @@ TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
     ASSERT_TRUE(lost.searchButton->isEnabled());
     lost.searchButton->click();
     ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 60000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 1);
+    const QTreeWidgetItem* found = lost.foundVolumeTree->topLevelItem(0);
+    EXPECT_EQ(found->text(5), QStringLiteral("FAT32"));
+    EXPECT_EQ(found->text(6), QStringLiteral("2048"));
+    const DriveListNode* foundNode = app.drives.list->findById(static_cast<std::uint16_t>(found->text(1).toUInt()));
+    ASSERT_NE(foundNode, nullptr);
+    EXPECT_EQ(foundNode->kind, kLostVolumeQuick);
+    EXPECT_EQ(foundNode->volume->diskId, kVirtualRaidDriveId);
+    EXPECT_EQ(foundNode->volume->sectorCount, static_cast<std::uint64_t>(volume.size()) / 512);
     // Back from the lost-partition page shows the RAID page again.
     lost.BackButton->click();
     EXPECT_TRUE(page.isVisible());
