@@ -105,6 +105,15 @@ int runWithInput(const QString& program, const QStringList& args, const QByteArr
 // The disk's bytes, or empty (with a test failure) when that failed.
 QByteArray partitionedDisk(const QString& file, const QByteArray& volume, std::uint64_t start, int type);
 
+// The same with several primary partitions, in the order given; the disk ends
+// 2048 free sectors after the last one.
+struct DiskPartition {
+    QByteArray volume;
+    std::uint64_t start = 0;
+    int type = 0;
+};
+QByteArray partitionedDisk(const QString& file, const std::vector<DiskPartition>& partitions);
+
 // A test over image files presented as physical disks (`provider`), with the
 // default RAID reader installed and GlobalApp's RAID model, its candidates
 // and its dynamic-disk tables cleared before and after.
