@@ -381,7 +381,7 @@ TEST_F(RaidTest, ReadsPastTheMembersFail)
 
 // With the RAID read mode off, the virtual drive id still names the array:
 // the sector entry point and a source reader opened for it both read the
-// flat image, while a physical disk's id no longer does.
+// flat image, while a member's own disk id still reads that member alone.
 TEST_F(RaidTest, TheVirtualDriveIdReadsTheArrayWithTheModeOff)
 {
     const QByteArray flat = counterImage(256 * 1024);
