@@ -132,6 +132,7 @@ void ResumeRecoverySettingsWdgt::setupUi(QWidget* page)
     ResumeRecoveryDetailsLabel->setObjectName(QStringLiteral("ResumeRecoveryDetailsLabel"));
     ResumeRecoveryDetailsLabel->setFont(segoe(9));
     ResumeRecoveryDetailsLabel->setWordWrap(true);
+    ResumeRecoveryDetailsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_pSavedScanTreeWidget = new QTreeWidget(page);
     m_pSavedScanTreeWidget->setObjectName(QStringLiteral("m_pSavedScanTreeWidget"));
@@ -166,6 +167,9 @@ void ResumeRecoverySettingsWdgt::setupUi(QWidget* page)
     InformationTextEdit->setFont(segoe(10));
     InformationTextEdit->setFrameShape(QFrame::NoFrame);
     InformationTextEdit->setReadOnly(true);
+    // Two lines of 9 points fill the box; the empty paragraph after a
+    // lost-volume file's lines needs no scroll bar.
+    InformationTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ResumeRecoveryTopLabel = new QLabel(page);
     ResumeRecoveryTopLabel->setObjectName(QStringLiteral("ResumeRecoveryTopLabel"));
@@ -589,6 +593,8 @@ void ResumeRecovery::OnContinue()
             return;
         }
         ResumePending = true;
+        // The engines may have been made anew since the page was built.
+        ConnectEngineHints();
         m_probeReadable = m_probeFound = false;
         m_probeHint.clear();
         // The source is looked for on the reloading thread, in the list it
