@@ -137,21 +137,16 @@ void ResumeRecoverySettingsWdgt::setupUi(QWidget* page)
     m_pSavedScanTreeWidget = new QTreeWidget(page);
     m_pSavedScanTreeWidget->setObjectName(QStringLiteral("m_pSavedScanTreeWidget"));
 
-    ResumeRecoveryButton = new QPushButton(page);
-    ResumeRecoveryButton->setObjectName(QStringLiteral("ResumeRecoveryButton"));
-    ResumeRecoveryButton->setFont(segoe(10));
-
-    AddButton = new QPushButton(page);
-    AddButton->setObjectName(QStringLiteral("AddButton"));
-    AddButton->setFont(segoe(9));
-
-    RemoveButton = new QPushButton(page);
-    RemoveButton->setObjectName(QStringLiteral("RemoveButton"));
-    RemoveButton->setFont(segoe(9));
-
-    DefaultButton = new QPushButton(page);
-    DefaultButton->setObjectName(QStringLiteral("DefaultButton"));
-    DefaultButton->setFont(segoe(9));
+    const auto button = [page](const char* name, int points) {
+        auto* b = new QPushButton(page);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(segoe(points));
+        return b;
+    };
+    ResumeRecoveryButton = button("ResumeRecoveryButton", 10);
+    AddButton = button("AddButton", 9);
+    RemoveButton = button("RemoveButton", 9);
+    DefaultButton = button("DefaultButton", 9);
 
     LoadingLabel = new QLabel(page);
     LoadingLabel->setObjectName(QStringLiteral("LoadingLabel"));
