@@ -567,8 +567,9 @@ void ResumeRecovery::OnDefault()
 void ResumeRecovery::OnContinue()
 {
     // One refresh at a time: a click queued before the refresh showed is
-    // dropped.
-    if (m_refreshing || ListRefreshThread.isRunning())
+    // dropped. (A reload thread still ending after the last refresh only
+    // queues the next one.)
+    if (m_refreshing)
         return;
     QTreeWidget* list = form.m_pSavedScanTreeWidget;
     if (list->topLevelItemCount() == 0) {

@@ -18,6 +18,8 @@
 #include "widgets/scaling.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -72,10 +74,13 @@ protected:
     }
 
     // A saved scan (kind 11) of an image volume at `image`.
-    QString scanFile(const QString& name, const QString& sourceName, const QString& image = QString())
+    QString scanFile(const QString& name, const QString& sourceName, const QString& image = QString(),
+                     std::uint8_t family = kFamilyFat)
     {
         ScanInfoFile f;
-        f.header.FileSystemKind = kFamilyFat;
+        f.header.FileSystemKind = family;
+        if (family == kFamilyExt)
+            f.tables.superblock = QByteArray(static_cast<qsizetype>(kExtSuperblockCopy), '\0');
         f.header.SourcePath = image.isEmpty() ? dir.filePath(QStringLiteral("volume.img")) : image;
         f.header.NodeKind = kImageVolume;
         f.source.DateText = QStringLiteral("3-5-2024 Fri 14:05:09");
@@ -147,10 +152,13 @@ protected:
     // Runs the event loop until the panel has left its refresh.
     static void waitForRefresh(ResumeRecovery& p)
     {
-        for (int i = 0; i < 500; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             if (!p.ResumePending && !p.ListRefreshThread.isRunning() && p.form.AddButton->isEnabled())
                 return;
+            QThread::msleep(2);
         }
         ADD_FAILURE() << "the refresh did not end";
     }
@@ -415,6 +423,35 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
     EXPECT_EQ(app.scan.EngineStarted.load(), 0);
     EXPECT_EQ(app.drives.CurrentDrive, nullptr);
     EXPECT_NE(app.drives.list, oldList);
+}
+
+// Whatever family the saved scan is of, a moved image is named by its path.
+TEST_F(ResumeRecoveryTest, MovedImageIsNamedForEveryFamily)
+{
+    const struct {
+        std::uint8_t family;
+        const char* name;
+    } cases[] = {{kFamilyFat, "fat"}, {kFamilyExFat, "exfat"}, {kFamilyNtfs, "ntfs"}, {kFamilyExt, "ext"},
+                 {kFamilyHfsPlus, "hfsplus"}};
+    for (const auto& c : cases) {
+        const QString image = dir.filePath(QStringLiteral("%1-moved.img").arg(QLatin1String(c.name)));
+        rememberScans({scanFile(QStringLiteral("%1.qsi").arg(QLatin1String(c.name)), QStringLiteral("Volume"), image,
+                                c.family)});
+    }
+    ResumeRecovery& p = makePanel();
+    QTreeWidget* list = p.form.m_pSavedScanTreeWidget;
+    ASSERT_EQ(list->topLevelItemCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        hints.clear();
+        list->setCurrentItem(list->topLevelItem(i));
+        p.OnContinue();
+        waitForRefresh(p);
+        ASSERT_EQ(hints.size(), 1) << cases[i].name;
+        EXPECT_TRUE(hints[0].endsWith(dir.filePath(QStringLiteral("%1-moved.img").arg(QLatin1String(cases[i].name)))))
+            << hints[0].toStdString();
+        EXPECT_TRUE(m_host->isVisible());
+    }
+    EXPECT_EQ(builds, 5);
 }
 
 // With the image there, the results window is replaced by a fresh one that
