@@ -759,7 +759,8 @@ void ResumeRecovery::OnHintForConnectDrive(QString strHint)
     heading.setFont(segoe(10, true));
     QTextCharFormat body;
     body.setFont(segoe(9));
-    cursor.insertBlock();
+    // No empty paragraph before the heading: with a long image path the
+    // name would otherwise fall below the box's visible lines.
     cursor.insertText(
         trPanel("Please make sure to connect the media whose scan information is being used for recovery."), heading);
     cursor.insertBlock();

@@ -363,7 +363,7 @@ TEST_F(ResumeRecoveryTest, HintDialogNamesTheMediumOrSaysItWasNotFound)
     p.EmitHintOfDrive(QString());
     ASSERT_EQ(hints.size(), 2);
     const QString start = QStringLiteral(
-        "\nPlease make sure to connect the media whose scan information is being used for recovery.\n"
+        "Please make sure to connect the media whose scan information is being used for recovery.\n"
         "If scan information is of an image file please verify that it is present at the same location.\n");
     EXPECT_EQ(hints[0], start + QStringLiteral("Drive/Media or Image Name : /srv/images/volume.img"));
     EXPECT_EQ(hints[1], start + QStringLiteral("The scanned medium was not found."));
@@ -642,6 +642,14 @@ TEST_F(ResumeRecoveryTest, Renders)
                 << tag.toStdString();
             p.ResumePending = false;
             p.OnRefreshedShow();
+            // The hint dialog with a long image path.
+            p.runHintDialog = [&](ExtendedMediumMessageDlg& d) {
+                d.show();
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(d.grab().save(QDir(out).filePath(QStringLiteral("resume-recovery-hint-%1.png").arg(tag))));
+                d.hide();
+            };
+            p.EmitHintOfDrive(QStringLiteral("/media/backup/images/camera-card-2024.img"));
         }
     }
     setScale(1.0f);

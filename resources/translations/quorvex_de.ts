@@ -3229,15 +3229,15 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     </message>
     <message>
         <source>Please make sure to connect the media whose scan information is being used for recovery.</source>
-        <translation>Bitte schließen Sie den Datenträger an, dessen Scan-Informationen für die Wiederherstellung verwendet werden.</translation>
+        <translation>Bitte schließen Sie den Datenträger des gespeicherten Scans an.</translation>
     </message>
     <message>
         <source>If scan information is of an image file please verify that it is present at the same location.</source>
-        <translation>Stammen die Scan-Informationen von einer Abbilddatei, prüfen Sie bitte, ob sie noch am selben Ort liegt.</translation>
+        <translation>Stammt der Scan von einer Abbilddatei, prüfen Sie, ob sie noch am selben Ort liegt.</translation>
     </message>
     <message>
         <source>Drive/Media or Image Name : </source>
-        <translation>Laufwerk/Datenträger oder Abbildname : </translation>
+        <translation>Datenträger oder Abbild : </translation>
     </message>
     <message>
         <source>The scanned medium was not found.</source>
