@@ -28,26 +28,23 @@ QByteArray trimmedRight(QByteArray text)
 
 } // namespace
 
-SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
-                                      SavedSourceMatch matchRule)
+SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list, SavedSourceMatch matchRule)
 {
     using namespace saved_header;
     SavedSourceLookup result;
     if (header.size() < kMinBytes)
         return result;
     const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
-    GlobalApp& app = GlobalAppInstance();
     const std::uint8_t kind = h[kSourceKind];
     if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
         if (!QFileInfo::exists(sourceName)) {
             result.hint = sourceName;
             return result;
         }
-        app.scan.EngineStarted = 1;
         result.found = true;
         return result;
     }
-    app.scan.EngineStarted = 1;
     if (kind == kOpticalDrive || h[kNoSearch]) {
         result.found = true;
         return result;
@@ -58,7 +55,6 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
     const std::uint32_t identityValue = bytes::le32(h + kIdentityValue);
     const bool savedTexts = !model.isEmpty() || !serial.isEmpty();
     const DriveListNode* match = nullptr;
-    const std::shared_ptr<DriveList> list = app.drives.list;
     for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
         if (!list || match)
             break;
@@ -83,12 +79,29 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
     if (match) {
         result.found = true;
         result.matchedDrive = match->disk->driveNumber;
-        header[kDrive] = static_cast<char>(*result.matchedDrive);
         return result;
     }
     result.hint = QString::fromLatin1(model);
     result.hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
     result.hint += serial.isEmpty() ? untitledDisk : QString::fromLatin1(serial);
     result.hint += u')';
+    return result;
+}
+
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                      SavedSourceMatch matchRule)
+{
+    using namespace saved_header;
+    if (header.size() < kMinBytes)
+        return {};
+    GlobalApp& app = GlobalAppInstance();
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    SavedSourceLookup result = MatchSavedScanSource(header, sourceName, untitledDisk, list.get(), matchRule);
+    const std::uint8_t kind = static_cast<std::uint8_t>(header[kSourceKind]);
+    const bool image = kind >= kImageFixedDisk && kind <= kImageInnerVolume;
+    if (result.found || !image)
+        app.scan.EngineStarted = 1;
+    if (result.matchedDrive)
+        header[kDrive] = static_cast<char>(*result.matchedDrive);
     return result;
 }
