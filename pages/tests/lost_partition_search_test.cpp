@@ -1196,4 +1196,21 @@ TEST_F(LostVolumeLeavingTest, HomeWithAnImageAndBackFromALoadedFileRebuildTheLis
     EXPECT_EQ(app.scan.LostPartitionResultsLoaded, 0);
 }
 
+TEST_F(LostVolumeLeavingTest, TheQuestionsAndNoticesAreTranslated)
+{
+    setLanguage(ui::Language::German);
+    searchAndFind();
+    answers = {None};
+    page->OnBack();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Scaninformationen f\u00FCr verlorene Volumes speichern?")))
+        << questions[0].toStdString();
+    page->SaveScanAction->trigger();
+    ASSERT_EQ(proposedNames.size(), 1);
+    EXPECT_TRUE(proposedNames[0].startsWith(QStringLiteral("Scaninformationen verlorener Volumes (")));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Die Scaninformationen verlorener Volumes wurden erfolgreich gespeichert.")});
+    GlobalAppInstance().ui.UiLanguage = {};
+    setLanguage(ui::Language::English);
+}
+
 } // namespace
