@@ -105,34 +105,52 @@ protected:
         expectMatchesListing(w, probe({QStringLiteral("--search"), image, QStringLiteral("--node"), QString::number(id)}));
     }
 
+    // The lost-volume image installed as disk 0; empty (the test skipped or
+    // failed) when it could not be made.
+    void installLostImage(QString* image)
+    {
+        QString failure;
+        bool skipped = false;
+        *image = lostImage(&failure, &skipped);
+        if (image->isEmpty()) {
+            if (skipped && !testutil::toolMissingIsFailure())
+                GTEST_SKIP() << failure.toStdString();
+            FAIL() << failure.toStdString();
+        }
+        installDisk(*image);
+    }
+
+    // The quick search of disk 0 on a shown page, to its end.
+    void searchFirstDisk(SearchLostPartition& lost)
+    {
+        lost.ResetSearchPage();
+        lost.SetImageSource(false);
+        lost.show();
+        ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
+        lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
+        lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
+        ASSERT_TRUE(lost.searchButton->isEnabled());
+        lost.searchButton->click();
+        ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
+        ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    }
+
     pages::ScanStarter previousStarter;
     int handOvers = 0;
 };
 
 TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackReturnsToThePage)
 {
-    QString failure;
-    bool skipped = false;
-    const QString image = lostImage(&failure, &skipped);
-    if (image.isEmpty()) {
-        if (skipped && !testutil::toolMissingIsFailure())
-            GTEST_SKIP() << failure.toStdString();
-        FAIL() << failure.toStdString();
-    }
-    installDisk(image);
+    QString image;
+    installLostImage(&image);
+    if (image.isEmpty())
+        return;
     GlobalApp& app = GlobalAppInstance();
 
     SearchLostPartition lost;
-    lost.ResetSearchPage();
-    lost.SetImageSource(false);
-    lost.show();
-    ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
-    lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
-    lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
-    ASSERT_TRUE(lost.searchButton->isEnabled());
-    lost.searchButton->click();
-    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
-    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    searchFirstDisk(lost);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(lost.SaveScanAction->isEnabled());
     EXPECT_TRUE(lost.deepScanButton->isEnabled());
 
@@ -179,15 +197,10 @@ TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackRetur
 // page give the same rows, and a loaded partition scans like a found one.
 TEST_F(LostPartitionScanTest, ASavedSearchLoadsIntoAFreshPageWithTheSameRowsAndScans)
 {
-    QString failure;
-    bool skipped = false;
-    const QString image = lostImage(&failure, &skipped);
-    if (image.isEmpty()) {
-        if (skipped && !testutil::toolMissingIsFailure())
-            GTEST_SKIP() << failure.toStdString();
-        FAIL() << failure.toStdString();
-    }
-    installDisk(image);
+    QString image;
+    installLostImage(&image);
+    if (image.isEmpty())
+        return;
     GlobalApp& app = GlobalAppInstance();
     QStringList shown;
     const QString file = path(QStringLiteral("lost volumes"));
@@ -197,15 +210,9 @@ TEST_F(LostPartitionScanTest, ASavedSearchLoadsIntoAFreshPageWithTheSameRowsAndS
         SearchLostPartition lost;
         lost.showNotice = [&](const QString& text) { shown << text; };
         lost.askSaveFileName = [&](const QString&) { return file; };
-        lost.ResetSearchPage();
-        lost.SetImageSource(false);
-        lost.show();
-        ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
-        lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
-        lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
-        lost.searchButton->click();
-        ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
-        ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+        searchFirstDisk(lost);
+        if (HasFatalFailure())
+            return;
         for (int i = 0; i < 3; ++i) {
             QStringList texts;
             for (int c = 0; c < 7; ++c)
