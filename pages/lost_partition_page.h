@@ -13,7 +13,9 @@
 // and deep search in the page's ThreadForSearchVolume with its progress and
 // the stop question, the found-partition rows, and the hand-over of a chosen
 // partition to a fresh results window. The source lists and the drive-list
-// refresh are lost_partition_sources.cpp.
+// refresh are lost_partition_sources.cpp. Saving and loading lost-volume
+// files and the ways out of the page (Back, Home, closing, with the offer to
+// save unsaved found volumes first) are lost_partition_leaving.cpp.
 //
 // The page keeps no node pointers: every row carries its node's id in the
 // hidden column 1, and a click looks the node up in the current drive list.

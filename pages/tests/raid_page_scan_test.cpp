@@ -12,6 +12,7 @@
 #include "pages/scan_start.h"
 #include "raid/raid_probe.h"
 #include "raid/raid_search.h"
+#include "widgets/message_dialogs.h"
 
 #include <QTreeWidget>
 
@@ -134,7 +135,12 @@ TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
     ASSERT_TRUE(lost.searchButton->isEnabled());
     lost.searchButton->click();
     ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 60000));
-    // Back from the lost-partition page shows the RAID page again.
+    // Back from the lost-partition page (No to saving the found volumes)
+    // shows the RAID page again.
+    lost.runQuestion = [](ExtendedMessageDlg* dlg) {
+        dlg->NoButton->setChecked(true);
+        return true;
+    };
     lost.BackButton->click();
     EXPECT_TRUE(page.isVisible());
     EXPECT_FALSE(page.scanButton->isEnabled());
