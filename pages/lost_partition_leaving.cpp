@@ -170,9 +170,10 @@ bool SearchLostPartition::LoadLostVolumeScan(const QString& path)
         // Rows find their node by id: a stored id that the list already
         // uses gets a fresh one.
         std::uint16_t id = loaded.id;
-        while (usedIds.count(id) != 0)
+        for (int tries = 0; usedIds.count(id) != 0 && tries <= 0xFFFF; ++tries)
             id = next->takeNextDriveNumber();
-        usedIds.insert(id);
+        if (!usedIds.insert(id).second)
+            break;   // every id is taken: no further volume can be listed
         if (id >= next->NextDriveNumber && id < 0xFFFF)
             next->NextDriveNumber = static_cast<std::uint16_t>(id + 1);
         DriveListNode& to = next->append(loaded.kind, id);
