@@ -17,6 +17,7 @@
 #include "raid/raid_search.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_thread.h"
+#include "widgets/message_dialogs.h"
 
 #include <QStorageInfo>
 #include <QTreeWidget>
@@ -291,6 +292,12 @@ TEST_F(RaidPageScanTest, AVolumeOfTheVirtualDriveIsScannedThroughTheArray)
         EXPECT_EQ(node->volume->sectorCount, expected[i].sectors) << expected[i].fs;
     }
     // Back from the lost-partition page shows the RAID page again.
+    // Back from the lost-partition page (No to saving the found volumes)
+    // shows the RAID page again.
+    lost.runQuestion = [](ExtendedMessageDlg* dlg) {
+        dlg->NoButton->setChecked(true);
+        return true;
+    };
     lost.BackButton->click();
     EXPECT_TRUE(page.isVisible());
     EXPECT_FALSE(page.scanButton->isEnabled());

@@ -2076,6 +2076,58 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <source>Do you wish to abort the scanning process?</source>
         <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
     </message>
+    <message>
+        <source>Lost Volumes Scan Information</source>
+        <translation>Scaninformationen verlorener Volumes</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery Scan</source>
+        <translation>Quorvex Data Recovery Scan</translation>
+    </message>
+    <message>
+        <source>Lost Volumes Scan Information could not be saved.</source>
+        <translation>Die Scaninformationen verlorener Volumes konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a file.</source>
+        <translation>%1 ist vorhanden und keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.</source>
+        <translation>%1 ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>Do you want to replace it?</source>
+        <translation>Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Lost Volumes Scan Information is saved successfully.</source>
+        <translation>Die Scaninformationen verlorener Volumes wurden erfolgreich gespeichert.</translation>
+    </message>
+    <message>
+        <source>The file is not a readable Lost Volumes Scan Information file.</source>
+        <translation>Die Datei ist keine lesbare Datei mit Scaninformationen verlorener Volumes.</translation>
+    </message>
+    <message>
+        <source>Save Scan Information for Lost Volumes?</source>
+        <translation>Scaninformationen für verlorene Volumes speichern?</translation>
+    </message>
+    <message>
+        <source>Click Yes if you wish to resume recovery at a later stage.</source>
+        <translation>Klicken Sie auf Ja, wenn Sie die Wiederherstellung später fortsetzen möchten.</translation>
+    </message>
+    <message>
+        <source>Do you want to close Quorvex Data Recovery ?</source>
+        <translation>Möchten Sie Quorvex Data Recovery schließen?</translation>
+    </message>
+    <message>
+        <source>Refreshing drive list, Please wait...</source>
+        <translation>Die Laufwerksliste wird aktualisiert, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Aktualisieren</translation>
+    </message>
 </context>
 <context>
     <name>CreateImage</name>
