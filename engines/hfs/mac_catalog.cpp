@@ -98,7 +98,15 @@ void MacFileSys::MarkAncestors(std::uint32_t folderId)
 
 std::uint64_t MacFileSys::NextFreeId() const
 {
-    return HfsNameMap.isEmpty() ? 2000000000ull : static_cast<std::uint64_t>(HfsNameMap.lastKey()) + 1;
+    return HfsAnyIdTaken ? HfsHighestId + 1 : 2000000000ull;
+}
+
+void MacFileSys::NoteGatheredId(std::uint32_t id)
+{
+    HfsAnyIdTaken = true;
+    HfsHighestId = std::max<std::uint64_t>(HfsHighestId, id);
+    if (id < kLostFoldersId)
+        HfsHighestIdBelowLost = std::max<std::uint64_t>(HfsHighestIdBelowLost, id);
 }
 
 void MacFileSys::ReleasePassData()
@@ -175,12 +183,15 @@ void MacFileSys::GatherCatalog()
     FolderIdSet.clear();
     FileParentIds.clear();
     WantedParentIds.clear();
-    HfsSizesById.clear();
-    HfsDatesById.clear();
+    HfsSeenFiles.clear();
+    HfsLastSeenFile.clear();
+    HfsSeenFilesIndexed = false;
     HfsFileLinks.clear();
     HfsFolderLinks.clear();
     HfsFolderLinkList.clear();
-    HfsNameMap.clear();
+    HfsHighestId = 0;
+    HfsHighestIdBelowLost = 0;
+    HfsAnyIdTaken = false;
     HfsFolderById.clear();
     GatheredFiles.clear();
     TreeFolderIds.clear();
@@ -221,9 +232,7 @@ void MacFileSys::GatherCatalog()
     // count is read from disk).
     const auto expected = static_cast<qsizetype>(std::min<std::uint64_t>(estimate, 1u << 20));
     GatheredFiles.reserve(static_cast<std::size_t>(expected));
-    FileIdSet.reserve(expected);
-    HfsSizesById.reserve(expected);
-    HfsDatesById.reserve(expected);
+    HfsSeenFiles.reserve(static_cast<std::size_t>(expected));
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
@@ -253,8 +262,8 @@ void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
     }
     FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name});
     ++FolderCount;
-    FolderIdSet.insert(f.id, f.id);
-    HfsNameMap.insert(f.id, f.id);
+    FolderIdSet.insert(f.id);
+    NoteGatheredId(f.id);
 }
 
 void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
@@ -266,13 +275,32 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     // The same record twice (a copy of a node) is listed once; another
     // record under a known id gets a fresh id.
     bool duplicate = false;
-    if (IsKnownFileId(f.id)) {
-        duplicate = HfsSizesById.contains(f.id, size) && HfsDatesById.contains(f.id, f.modifyDate);
+    const bool known = IsKnownFileId(f.id);
+    if (known && !HfsSeenFilesIndexed) {
+        HfsSeenFilesIndexed = true;
+        for (std::size_t k = 0; k < HfsSeenFiles.size(); ++k) {
+            std::uint32_t& head = HfsLastSeenFile[HfsSeenFiles[k].id];
+            HfsSeenFiles[k].previous = head;
+            head = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+    std::uint32_t* last = HfsSeenFilesIndexed ? &HfsLastSeenFile[f.id] : nullptr;
+    if (known) {
+        // A duplicate when some earlier record of the id had this size and
+        // some had this date.
+        bool sameSize = false;
+        bool sameDate = false;
+        for (std::uint32_t k = *last; k != 0 && !(sameSize && sameDate); k = HfsSeenFiles[k - 1].previous) {
+            sameSize = sameSize || HfsSeenFiles[k - 1].size == size;
+            sameDate = sameDate || HfsSeenFiles[k - 1].modifyDate == f.modifyDate;
+        }
+        duplicate = sameSize && sameDate;
         if (!duplicate)
             id = static_cast<std::uint32_t>(--app.scan.NextSyntheticFolderId);
     }
-    HfsSizesById.insert(f.id, size);
-    HfsDatesById.insert(f.id, f.modifyDate);
+    HfsSeenFiles.push_back({size, f.id, f.modifyDate, last ? *last : 0});
+    if (last)
+        *last = static_cast<std::uint32_t>(HfsSeenFiles.size());
     if (duplicate)
         return;
 
@@ -331,8 +359,8 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     putDates(r, f);
     r.fsCode = kEntryHfs;
     r.hfsForkBlock = std::make_shared<const HfsForkBlock>(fork);
-    FileIdSet.insert(id, id);
-    HfsNameMap.insert(id, id);
+    FileIdSet.insert(id);
+    NoteGatheredId(id);
     // Held until the hard links are resolved (FinishGather).
     GatheredFiles.push_back({std::move(r), std::move(name), listed});
     Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal)));

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engines/common/scan_engine.h"
+#include "engines/hfs/catalog_id_set.h"
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/deep_blocks.h"
 #include "engines/ntfs/ntfs_engine.h"
@@ -213,7 +214,7 @@ public:
     // Sets the needed flag of a folder and its ancestors, up to the root or
     // a folder already marked.
     void MarkAncestors(std::uint32_t folderId);
-    bool IsKnownFileId(std::uint32_t id) const { return FileIdSet.value(id, id + 1) == id; }
+    bool IsKnownFileId(std::uint32_t id) const { return FileIdSet.contains(id); }
     // Units before the first NUL, at most 255.
     static std::uint32_t NameLength(const char16_t* text);
     // True when a quick scan keeps only the files of the chosen categories.
@@ -242,15 +243,38 @@ public:
 
     std::vector<FolderNode> FolderNodes;
     std::uint32_t FolderCount = 0;
-    QHash<std::uint32_t, std::uint32_t> FileIdSet;
-    QHash<std::uint32_t, std::uint32_t> FolderIdSet;
+    hfs::CatalogIdSet FileIdSet;
+    hfs::CatalogIdSet FolderIdSet;
     QList<std::uint32_t> FileParentIds;
     QHash<std::uint32_t, std::uint32_t> WantedParentIds;
-    QMultiHash<std::uint32_t, std::uint64_t> HfsSizesById;
-    QMultiHash<std::uint32_t, std::uint32_t> HfsDatesById;
+    // The id, size and modification date of every file record met, in
+    // catalog order; `previous` chains the records of one id (the number of
+    // the record before it counted from 1, 0 at the first) once the index
+    // below is kept.
+    struct SeenFileRecord {
+        std::uint64_t size = 0;
+        std::uint32_t id = 0;
+        std::uint32_t modifyDate = 0;
+        std::uint32_t previous = 0;
+    };
+    std::vector<SeenFileRecord> HfsSeenFiles;
+    // The last of HfsSeenFiles under each file id, counted from 1. Built
+    // when the first record comes under a known id (most catalogs have
+    // none) and kept from then on.
+    QHash<std::uint32_t, std::uint32_t> HfsLastSeenFile;
+    bool HfsSeenFilesIndexed = false;
     QMultiHash<std::uint32_t, std::uint32_t> HfsFileLinks;
     QMultiHash<std::uint32_t, std::uint32_t> HfsFolderLinks;
-    QMap<std::uint32_t, std::uint32_t> HfsNameMap;
+    // The highest id a gathered file or folder took, and the highest below
+    // "Lost Folders" (0 when none); the ids themselves are in FileIdSet and
+    // FolderIdSet.
+    std::uint64_t HfsHighestId = 0;
+    std::uint64_t HfsHighestIdBelowLost = 0;
+    bool HfsAnyIdTaken = false;
+    // Records that a gathered file or folder took `id`.
+    void NoteGatheredId(std::uint32_t id);
+    // True when a gathered file or folder took `id`.
+    bool IsGatheredId(std::uint32_t id) const { return FileIdSet.contains(id) || FolderIdSet.contains(id); }
     // Directory links in catalog order: (link id, directory iNode id).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> HfsFolderLinkList;
     std::vector<GatheredFile> GatheredFiles;
@@ -481,6 +505,8 @@ private:
     bool m_treeFilter = false;
     // Parent ids that name no gathered entry: copies never take them.
     std::unordered_set<std::uint32_t> m_usedIds;
+    // GatheredFiles from here on are copies of linked files.
+    std::size_t m_firstFileCopy = 0;
     std::uint64_t m_gatherTotal = 0;
     std::uint32_t m_statusCount = 0;
 
