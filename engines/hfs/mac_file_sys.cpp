@@ -58,6 +58,14 @@ void MacFileSys::Reset()
     CarvedFiles.clear();
     CarvedFiles.shrink_to_fit();
     RawTypeFolders.clear();
+    // What a deep scan's sector search found.
+    NodeRunList = {};
+    CatalogSectorRuns = {};
+    ExtentsNodeList = {};
+    JournalNodeList = {};
+    FreeExtents = {};
+    DirectoryRecords = {};
+    NtfsRecordTable = {};
     ReleasePassData();
     FolderCount = 0;
     std::lock_guard lock(m_imageMutex);
