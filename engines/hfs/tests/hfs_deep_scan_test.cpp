@@ -8,6 +8,8 @@
 #include "core/signature_file.h"
 #include "platform/block_device_providers.h"
 
+#include <QDirIterator>
+#include <QSet>
 #include <map>
 #include <set>
 
@@ -451,4 +453,46 @@ TEST_F(HfsDeepScan, NodeRunsOfNoNodeSizeAreNotRead)
         EXPECT_EQ(catalogFiles(sink).size(), c.files);
         platform::installBlockDeviceProvider(std::move(before));
     }
+}
+
+TEST_F(HfsDeepScan, ScanprobeExtractsWhatTheDeepScanFound)
+{
+    QTemporaryDir out;
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE),
+                             QStringLiteral("--extract"), out.path(), f->path("wiped.img")},
+                            &log),
+              0)
+        << log.constData();
+    // The catalog files as sleuthkit's icat reads them from the volume as
+    // xorriso made it.
+    const QString tight = f->path("tight.img");
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"),
+                                                    QStringLiteral("-m"), QStringLiteral("/"), tight},
+                            &listing),
+              0);
+    int compared = 0;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> fields = line.split('|');
+        if (fields.size() < 11 || fields[1].startsWith("/$") || fields[3].startsWith('d'))
+            continue;
+        QByteArray expected;
+        ASSERT_EQ(testutil::run(QStringLiteral("icat"),
+                                {QStringLiteral("-f"), QStringLiteral("hfs"), tight, QString::fromLatin1(fields[2])},
+                                &expected),
+                  0);
+        const QString path = out.path() + QString::fromUtf8(fields[1]);
+        EXPECT_EQ(testutil::readFile(path), expected) << path.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 63);
+    // The pictures carved from the free blocks.
+    QSet<QByteArray> carvedData;
+    QDirIterator it(out.path() + QStringLiteral("/Raw Data"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        carvedData.insert(testutil::readFile(it.next()));
+    EXPECT_TRUE(carvedData.contains(testutil::readFile(f->path("free.jpg"))));
+    EXPECT_TRUE(carvedData.contains(testutil::readFile(f->path("last.jpg"))));
 }
