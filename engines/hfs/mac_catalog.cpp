@@ -151,13 +151,18 @@ void MacFileSys::RunCatalogPasses()
         if (FoundEntrySink* out = sink())
             out->FlushPending();
     });
+    RunForeignAndCarvedPasses();
+    ReleasePassData();
+}
+
+void MacFileSys::RunForeignAndCarvedPasses()
+{
     if (!StopRequested())
         AddFatFolders();
     if (!StopRequested())
         AddNtfsFolders();
     if (!StopRequested())
         AddRawDataEntry();
-    ReleasePassData();
 }
 
 void MacFileSys::GatherCatalog()

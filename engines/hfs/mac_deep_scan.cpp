@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -157,12 +158,7 @@ void MacFileSys::DeepScan()
         }
         app.scan.ProgressPosition = 0;
         BeginPhase(3, 4, 5);
-        if (!StopRequested())
-            AddFatFolders();
-        if (!StopRequested())
-            AddNtfsFolders();
-        if (!StopRequested())
-            AddRawDataEntry();
+        RunForeignAndCarvedPasses();
         if (FoundEntrySink* out = sink())
             out->FlushPending();
     });
@@ -305,18 +301,23 @@ void MacFileSys::ScanSectors()
 bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld,
                                    bool journal, NodeSearch& search)
 {
+    // The first sector of a node of `sectors` sectors that ends at s, when
+    // it lies in the bytes held and after `end`.
+    const auto startOf = [&](std::uint32_t sectors, std::uint64_t end) -> std::optional<std::uint64_t> {
+        if (s + 1 < sectors || s + 1 - sectors < std::max(firstHeld, end))
+            return std::nullopt;
+        return s + 1 - sectors;
+    };
     for (const std::uint32_t size : kCatalogNodeSizes) {
         const std::uint32_t sectors = size / kSector;
-        if (s + 1 < sectors)
-            continue;
-        const std::uint64_t start = s + 1 - sectors;
-        if (start < firstHeld || start < search.catalogEnd)
+        const std::optional<std::uint64_t> start = startOf(sectors, search.catalogEnd);
+        if (!start)
             continue;
         std::uint8_t kind = hfs::kCatalogKindUndecided;
         if (!CheckCatalogNode(sectorEnd - size, size, kind))
             continue;
         search.catalogEnd = s + 1;
-        const std::uint64_t first = VolumeStartSector + start;
+        const std::uint64_t first = VolumeStartSector + *start;
         if (!NodeRunList.empty()) {
             NodeRun& last = NodeRunList.back();
             if (last.nodeSize == size && last.firstSector + last.sectorCount == first &&
@@ -333,10 +334,8 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
     }
     for (const std::uint32_t size : kExtentsNodeSizes) {
         const std::uint32_t sectors = size / kSector;
-        if (s + 1 < sectors)
-            continue;
-        const std::uint64_t start = s + 1 - sectors;
-        if (start < firstHeld || start < search.extentsEnd)
+        const std::optional<std::uint64_t> start = startOf(sectors, search.extentsEnd);
+        if (!start)
             continue;
         std::uint32_t backLink = 0;
         std::uint32_t forwardLink = 0;
@@ -345,7 +344,7 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
         search.extentsEnd = s + 1;
         std::vector<hfs::ExtentsNodeRecord>& list = journal ? JournalNodeList : ExtentsNodeList;
         if (list.size() < limits::kMaxHfsCatalogNodes)
-            list.push_back({VolumeStartSector + start, backLink, forwardLink});
+            list.push_back({VolumeStartSector + *start, backLink, forwardLink});
         return true;
     }
     return false;

@@ -133,6 +133,8 @@ public:
     };
     // Gathering, then the folders (both quick and deep scans).
     void RunCatalogPasses();
+    // The FAT-folder, NTFS-folder and "Raw Data" passes, each unless stopped.
+    void RunForeignAndCarvedPasses();
     // Reads every leaf node of the catalog: files to GatheredFiles, folders
     // to FolderNodes.
     void GatherCatalog();

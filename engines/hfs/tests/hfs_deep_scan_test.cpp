@@ -467,27 +467,7 @@ TEST_F(HfsDeepScan, ScanprobeExtractsWhatTheDeepScanFound)
         << log.constData();
     // The catalog files as sleuthkit's icat reads them from the volume as
     // xorriso made it.
-    const QString tight = f->path("tight.img");
-    QByteArray listing;
-    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"),
-                                                    QStringLiteral("-m"), QStringLiteral("/"), tight},
-                            &listing),
-              0);
-    int compared = 0;
-    for (const QByteArray& line : listing.split('\n')) {
-        const QList<QByteArray> fields = line.split('|');
-        if (fields.size() < 11 || fields[1].startsWith("/$") || fields[3].startsWith('d'))
-            continue;
-        QByteArray expected;
-        ASSERT_EQ(testutil::run(QStringLiteral("icat"),
-                                {QStringLiteral("-f"), QStringLiteral("hfs"), tight, QString::fromLatin1(fields[2])},
-                                &expected),
-                  0);
-        const QString path = out.path() + QString::fromUtf8(fields[1]);
-        EXPECT_EQ(testutil::readFile(path), expected) << path.toStdString();
-        ++compared;
-    }
-    EXPECT_EQ(compared, 63);
+    EXPECT_EQ(hfstest::compareWithIcat(f->path("tight.img"), out.path()), 63);
     // The pictures carved from the free blocks.
     QSet<QByteArray> carvedData;
     QDirIterator it(out.path() + QStringLiteral("/Raw Data"), QDir::Files, QDirIterator::Subdirectories);
