@@ -320,7 +320,8 @@ std::uint32_t bigEndian(const char* p, int bytes)
     return v;
 }
 
-// Copies the Apple_HFS partition of an xorriso hybrid's partition map to `out`.
+} // namespace
+
 bool cutHfsPartition(const QString& iso, const QString& out)
 {
     QFile in(iso);
@@ -353,8 +354,6 @@ bool cutHfsPartition(const QString& iso, const QString& out)
     }
     return false;
 }
-
-} // namespace
 
 bool makeHfsPlusImage(const QString& work, int folders, int files, QString& image)
 {

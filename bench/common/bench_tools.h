@@ -79,6 +79,9 @@ struct PictureBenchSetup {
 bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
                        PictureBenchSetup& out, std::uint32_t defaultClusterBytes = 0);
 
+// Copies the Apple_HFS partition of an xorriso hybrid's partition map to `out`.
+bool cutHfsPartition(const QString& iso, const QString& out);
+
 // The HFS+ partition of an xorriso hybrid image of a makeFileTree tree
 // (`files` one-byte files in `folders` folders), kept in `work` as
 // hfsplus-<files>.img and reused when it exists. False when xorriso fails.
