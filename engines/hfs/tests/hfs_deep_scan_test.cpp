@@ -1,7 +1,8 @@
 // The HFS+ deep scan on the xorriso volumes of fixtures/make_deep_images.sh:
 // the catalog rebuilt from the leaves the sector search finds, pictures
 // carved from free blocks (the volume's last ones included, none from a block
-// in use), the leaves inside a journal, and the edge cases of the search.
+// in use), the leaves inside a journal, the records of an earlier NTFS
+// volume, scanprobe's extraction, and the edge cases of the search.
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "core/byte_order.h"
@@ -475,4 +476,54 @@ TEST_F(HfsDeepScan, ScanprobeExtractsWhatTheDeepScanFound)
         carvedData.insert(testutil::readFile(it.next()));
     EXPECT_TRUE(carvedData.contains(testutil::readFile(f->path("free.jpg"))));
     EXPECT_TRUE(carvedData.contains(testutil::readFile(f->path("last.jpg"))));
+}
+
+// The records of an earlier NTFS volume (mkntfs, a file copied in by ntfscp)
+// left in the free blocks: the file record goes to the record table with its
+// parent, the directory records to the directory list.
+TEST_F(HfsDeepScan, RecordsOfAnEarlierNtfsVolumeAreKept)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    const QString ntfs = work.filePath(QStringLiteral("ntfs.img"));
+    {
+        QFile f(ntfs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(3 * 1024 * 1024));
+    }
+    const QString text = work.filePath(QStringLiteral("hello.txt"));
+    ASSERT_TRUE(testutil::writeFile(text, "hello from an earlier volume\n"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), ntfs}, &out), 0)
+        << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"), {ntfs, text, QStringLiteral("hello.txt")}, &out), 0)
+        << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("ifind"), {QStringLiteral("-n"), QStringLiteral("/hello.txt"), ntfs}, &out), 0);
+    const std::uint32_t number = out.trimmed().toUInt();
+    ASSERT_GE(number, 16u);
+    // The record's first sector inside the NTFS volume.
+    const QByteArray volume = testutil::readFile(ntfs);
+    const auto* v = reinterpret_cast<const std::uint8_t*>(volume.constData());
+    std::uint64_t recordSector = 0;
+    for (qsizetype s = 0; s < volume.size() / 512 && recordSector == 0; ++s)
+        if (std::memcmp(v + s * 512, "FILE", 4) == 0 && bytes::le32(v + s * 512 + 44) == number)
+            recordSector = static_cast<std::uint64_t>(s);
+    ASSERT_NE(recordSector, 0u);
+
+    const QString image = copy("blank.img", "ntfs-remains.img");
+    const std::uint64_t at = f->number("grown.free") + 64;
+    hfstest::patchFile(image, static_cast<qint64>(at * 512), volume);
+    MacFileSys engine;
+    hfstest::RecordingSink sink;
+    scan(engine, sink, image, true);
+    restoreProvider();
+    EXPECT_EQ(engine.NtfsRecordCount, engine.NtfsRecordTable.size());
+    bool file = false;
+    for (const NtfsRecordLocation& r : engine.NtfsRecordTable)
+        file = file || (r.ownRecord == number && r.parentRecord == 5 && r.isFile == 1 && r.sector == at + recordSector);
+    EXPECT_TRUE(file) << "record " << number << " at sector " << at + recordSector;
+    bool extend = false;   // $Extend, a directory below the root
+    for (const MacFileSys::DirectoryRecord& d : engine.DirectoryRecords)
+        extend = extend || (d.ownReference == 11 && d.parentReference == 5 && !d.fat);
+    EXPECT_TRUE(extend);
 }
