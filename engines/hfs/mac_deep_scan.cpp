@@ -36,9 +36,8 @@ constexpr std::uint32_t kLookAhead = 1;
 // A window that cannot be read whole is read again in pieces of this many
 // sectors; the pieces that still fail are zeros, which no test accepts.
 constexpr std::uint32_t kRetrySectors = 64;
-// The sectors between two stop polls and two status texts of the journal pass.
+// The sectors between two stop polls.
 constexpr std::uint64_t kPollEvery = 1024;
-constexpr std::uint64_t kJournalStatusEvery = 4096;
 // Node sizes tried, in order, for a sector that may end a node.
 constexpr std::array<std::uint32_t, 2> kCatalogNodeSizes{8192, 4096};
 constexpr std::array<std::uint32_t, 2> kExtentsNodeSizes{4096, 8192};
@@ -49,6 +48,26 @@ constexpr std::uint32_t kLastOffsetOfNode = 14;
 bool isFatDirectoryStart(const std::uint8_t* p)
 {
     return std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0;
+}
+
+// Appends `node` to `runs`: it extends the last run when that run has the
+// same node size, ends where the node starts and has the same key form (or
+// either is undecided; the run then takes the node's).
+void appendNodeRun(std::vector<MacFileSys::NodeRun>& runs, const MacFileSys::NodeRun& node)
+{
+    if (!runs.empty()) {
+        MacFileSys::NodeRun& last = runs.back();
+        if (last.nodeSize == node.nodeSize && last.firstSector + last.sectorCount == node.firstSector &&
+            (last.kind == node.kind || last.kind == hfs::kCatalogKindUndecided ||
+             node.kind == hfs::kCatalogKindUndecided)) {
+            last.sectorCount += node.sectorCount;
+            if (last.kind == hfs::kCatalogKindUndecided)
+                last.kind = node.kind;
+            return;
+        }
+    }
+    if (runs.size() < limits::kMaxHfsCatalogNodes)
+        runs.push_back(node);
 }
 
 // Volume sectors [from, to) window by window, each sector read once, with
@@ -170,6 +189,7 @@ void MacFileSys::ScanSectors()
     ScanState& scan = app.scan;
     scan.NextSyntheticFolderId = -16;
     NodeRunList.clear();
+    JournalRunList.clear();
     ExtentsNodeList.clear();
     JournalNodeList.clear();
     ExtentsNodeSectors.clear();
@@ -195,6 +215,7 @@ void MacFileSys::ScanSectors()
     std::array<std::uint8_t, 2 * kSector> record{};
 
     NodeSearch search;
+    NodeSearch journalSearch;
     bool stopped = false;
     // The next sector to examine: a carved file's sectors are passed over.
     std::uint64_t next = 0;
@@ -217,12 +238,20 @@ void MacFileSys::ScanSectors()
                 if (sectors > 8 && s < VolumeSectorCount) {
                     JournalStartSector = s;
                     JournalEndSector = std::min(VolumeSectorCount, s + std::min(sectors - 7, VolumeSectorCount));
+                    journalSearch = {};
                 }
             }
+            // Leaves inside the journal area are copies: they are kept apart
+            // (a search of their own that starts at the area) and joined
+            // after the others; their sectors are searched on for the rest.
             const bool inJournal = s >= JournalStartSector && s < JournalEndSector;
-            if (!inJournal && bytes::be16(p + kSector - 2) == kLastOffsetOfNode &&
-                TakeNodeCandidate(p + kSector, s, windows.firstHeld(), false, search))
-                continue;
+            if (bytes::be16(p + kSector - 2) == kLastOffsetOfNode) {
+                if (inJournal)
+                    TakeNodeCandidate(p + kSector, s, std::max(windows.firstHeld(), JournalStartSector), true,
+                                      journalSearch);
+                else if (TakeNodeCandidate(p + kSector, s, windows.firstHeld(), false, search))
+                    continue;
+            }
             if (foreign_ntfs::LooksLikeFileRecord(p)) {
                 record.fill(0);
                 std::memcpy(record.data(), p, std::min(record.size(), windows.bytesFrom(s)));
@@ -267,34 +296,23 @@ void MacFileSys::ScanSectors()
     SortExtentsNodes(false);
     ChainExtentsNodes();
 
-    // The leaves inside the journal area (a new search: the leaves found
-    // after the journal in the main pass do not hide them).
-    if (!stopped && JournalEndSector > JournalStartSector && JournalStartSector != 0) {
-        NodeSearch journal;
-        SectorWindows area(*this, JournalStartSector, JournalEndSector);
-        while (!stopped && area.next()) {
-            for (std::uint64_t s = area.base(); s < area.end(); ++s) {
-                if (s % kPollEvery == 0 && StopRequested()) {
-                    stopped = true;
-                    break;
-                }
-                if (++scan.ProgressPosition % kJournalStatusEvery == 0) {
-                    Q_EMIT ProcessInfo(trEngine("Reading Sector ") + QString::number(s) + trEngine(" of ") +
-                                       QString::number(VolumeSectorCount));
-                    Q_EMIT SetProgressValue(static_cast<ulong>(s));
-                }
-                const std::uint8_t* p = area.at(s);
-                if (bytes::be16(p + kSector - 2) == kLastOffsetOfNode)
-                    TakeNodeCandidate(p + kSector, s, area.firstHeld(), true, journal);
-            }
-        }
-        SortExtentsNodes(true);
-    }
+    // The leaves of the journal area met last join the others: catalog
+    // leaves the node runs, extents leaves (by back link) the end of the
+    // extents list.
+    const std::uint64_t journalFirst = VolumeStartSector + JournalStartSector;
+    const std::uint64_t journalEnd = VolumeStartSector + JournalEndSector;
+    const auto outsideJournal = [&](std::uint64_t first) { return first < journalFirst || first >= journalEnd; };
+    std::erase_if(JournalNodeList, [&](const hfs::ExtentsNodeRecord& r) { return outsideJournal(r.firstSector); });
+    SortExtentsNodes(true);
     for (const hfs::ExtentsNodeRecord& r : JournalNodeList) {
         ExtentsNodeList.push_back(r);
         ExtentsNodeSectors.push_back(r.firstSector);
     }
     JournalNodeList.clear();
+    for (const NodeRun& run : JournalRunList)
+        if (!outsideJournal(run.firstSector))
+            appendNodeRun(NodeRunList, run);
+    JournalRunList.clear();
     Q_EMIT ProcessInfo(QString());
 }
 
@@ -317,19 +335,7 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
         if (!CheckCatalogNode(sectorEnd - size, size, kind))
             continue;
         search.catalogEnd = s + 1;
-        const std::uint64_t first = VolumeStartSector + *start;
-        if (!NodeRunList.empty()) {
-            NodeRun& last = NodeRunList.back();
-            if (last.nodeSize == size && last.firstSector + last.sectorCount == first &&
-                (last.kind == kind || last.kind == hfs::kCatalogKindUndecided || kind == hfs::kCatalogKindUndecided)) {
-                last.sectorCount += sectors;
-                if (last.kind == hfs::kCatalogKindUndecided)
-                    last.kind = kind;
-                return true;
-            }
-        }
-        if (NodeRunList.size() < limits::kMaxHfsCatalogNodes)
-            NodeRunList.push_back({first, sectors, size, kind});
+        appendNodeRun(journal ? JournalRunList : NodeRunList, {VolumeStartSector + *start, sectors, size, kind});
         return true;
     }
     for (const std::uint32_t size : kExtentsNodeSizes) {

@@ -445,11 +445,12 @@ public:
     // catalog and extents leaf (NodeRunList, ExtentsNodeList), the NTFS
     // records and FAT directory starts (NtfsRecordTable, DirectoryRecords)
     // and the files the signature matcher finds in unused extents
-    // (CarvedFiles); then the leaves inside the journal area, if a journal
-    // header was met. Every list starts empty. A stop ends the search and
-    // keeps what was found (the leaf ordering and the journal pass are then
-    // left out).
+    // (CarvedFiles). The leaves inside the area of the last journal header
+    // met are searched on their own and joined after the others. Every list
+    // starts empty. A stop ends the search and keeps what was found.
     void ScanSectors();
+    // Catalog leaves inside the journal area, until they join NodeRunList.
+    std::vector<NodeRun> JournalRunList;
     // Journal area the sector scan met (volume sectors, end exclusive; both
     // 0 when none).
     std::uint64_t JournalStartSector = 0;
@@ -465,8 +466,8 @@ public:
     // of 8,192, then 4,096 bytes (catalog) or of 4,096, then 8,192 bytes
     // (extents) that would start before `firstHeld` or before the end of
     // the last leaf of its tree found is not tried. Catalog leaves join
-    // NodeRunList, extents leaves go to ExtentsNodeList, or JournalNodeList
-    // when `journal`. True when a leaf ends at `s`.
+    // NodeRunList, extents leaves go to ExtentsNodeList (JournalRunList and
+    // JournalNodeList when `journal`). True when a leaf ends at `s`.
     bool TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld, bool journal,
                            NodeSearch& search);
     // The carving of the sector at absolute `diskSector` (its 512 bytes at

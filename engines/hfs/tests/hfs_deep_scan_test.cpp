@@ -286,7 +286,7 @@ TEST_F(HfsDeepScan, PicturesInFreeBlocksAreCarvedWholeAndNoneFromBlocksInUse)
     }
 }
 
-TEST_F(HfsDeepScan, TheJournalPassFindsTheLeavesInsideTheJournal)
+TEST_F(HfsDeepScan, LeavesInsideTheJournalAreFoundAndJoinAfterTheOthers)
 {
     // The intact catalog's leaves, copied behind a journal header in free
     // space of a volume whose catalog is gone.
@@ -308,6 +308,9 @@ TEST_F(HfsDeepScan, TheJournalPassFindsTheLeavesInsideTheJournal)
     for (std::uint32_t n = firstLeaf; n <= lastLeaf; ++n)
         leaves.append(grown.mid(static_cast<qsizetype>(catalogAt + std::uint64_t{n} * nodeSize), nodeSize));
     hfstest::patchFile(image, static_cast<qint64>((journal + 8) * 512), leaves);
+    // A leaf after the journal area: the journal's leaves join after it.
+    const std::uint64_t after = journal + 2048;
+    hfstest::patchFile(image, static_cast<qint64>(after * 512), folderLeaf(8192, 100));
 
     MacFileSys quick;
     hfstest::RecordingSink intact;
@@ -320,9 +323,10 @@ TEST_F(HfsDeepScan, TheJournalPassFindsTheLeavesInsideTheJournal)
     restoreProvider();
     EXPECT_EQ(engine.JournalStartSector, journal);
     EXPECT_EQ(engine.JournalEndSector, journal + journalBytes / 512 - 7);
-    ASSERT_EQ(engine.NodeRunList.size(), 1u);
-    EXPECT_EQ(engine.NodeRunList[0].firstSector, journal + 8);
-    EXPECT_EQ(engine.NodeRunList[0].sectorCount, (lastLeaf - firstLeaf + 1) * (nodeSize / 512));
+    ASSERT_EQ(engine.NodeRunList.size(), 2u);
+    EXPECT_EQ(engine.NodeRunList[0].firstSector, after);
+    EXPECT_EQ(engine.NodeRunList[1].firstSector, journal + 8);
+    EXPECT_EQ(engine.NodeRunList[1].sectorCount, (lastLeaf - firstLeaf + 1) * (nodeSize / 512));
     EXPECT_EQ(catalogFiles(sink), catalogFiles(intact));
 }
 
