@@ -531,3 +531,37 @@ TEST_F(HfsDeepScan, RecordsOfAnEarlierNtfsVolumeAreKept)
         extend = extend || (d.ownReference == 11 && d.parentReference == 5 && !d.fat);
     EXPECT_TRUE(extend);
 }
+
+// A stop asked for when the search reaches its second window ends it there;
+// what the first window gave is listed all the same, and the scan ends as
+// stopped.
+TEST_F(HfsDeepScan, AStopEndsTheSearchAndKeepsWhatItFound)
+{
+    const QString image = copy("grown.img", "long.img");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(12 * 1024 * 1024));
+    }
+    // A FAT directory start in the second window.
+    QByteArray dir(512, '\0');
+    std::memcpy(dir.data(), ".       ", 8);
+    std::memcpy(dir.data() + 32, "..      ", 8);
+    hfstest::patchFile(image, static_cast<qint64>(20000) * 512, dir);
+
+    MacFileSys engine;
+    hfstest::RecordingSink sink;
+    GlobalApp& app = GlobalAppInstance();
+    QObject::connect(&engine, &ScanEngine::ProcessInfo, &engine, [&app](const QString& text) {
+        if (text.startsWith(QStringLiteral("Reading Sector 16384")))
+            app.scan.StopRequested = 1;
+    });
+    scan(engine, sink, image, true);
+    restoreProvider();
+    const bool stopped = app.scan.StopRequested.load() != 0;
+    app.scan.StopRequested = 0;
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(engine.DirectoryRecords.empty()) << "the second window was searched";
+    EXPECT_TRUE(carved(sink).count(f->number("grown.free")));
+    EXPECT_EQ(catalogFiles(sink).size(), 63u);
+}
