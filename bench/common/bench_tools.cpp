@@ -355,6 +355,22 @@ bool cutHfsPartition(const QString& iso, const QString& out)
     return false;
 }
 
+QStringList PicturesOfSetup(const PictureBenchSetup& setup, std::vector<QByteArray>& wanted)
+{
+    const QString picDir = setup.work + QStringLiteral("/pics");
+    QStringList pictures = QDir(picDir).entryList(QDir::Files, QDir::Name);
+    for (QString& p : pictures)
+        p = picDir + QLatin1Char('/') + p;
+    if (pictures.size() < setup.pictures)
+        pictures = makePictures(picDir, setup.pictures);
+    for (const QString& p : pictures) {
+        QFile f(p);
+        if (f.open(QIODevice::ReadOnly))
+            wanted.push_back(sha1(f.readAll()));
+    }
+    return pictures;
+}
+
 bool makeHfsPlusImage(const QString& work, int folders, int files, QString& image)
 {
     image = QDir(work).filePath(QStringLiteral("hfsplus-%1.img").arg(files));
