@@ -140,8 +140,6 @@ void MacFileSys::QuickScan()
     SwitchToDeepScan();
 }
 
-void MacFileSys::DeepScan() { OpenVolume(); }
-
 void MacFileSys::RunCatalogPasses()
 {
     GlobalApp& app = GlobalAppInstance();
@@ -161,13 +159,18 @@ void MacFileSys::RunCatalogPasses()
         if (FoundEntrySink* out = sink())
             out->FlushPending();
     });
+    RunForeignAndCarvedPasses();
+    ReleasePassData();
+}
+
+void MacFileSys::RunForeignAndCarvedPasses()
+{
     if (!StopRequested())
         AddFatFolders();
     if (!StopRequested())
         AddNtfsFolders();
     if (!StopRequested())
         AddRawDataEntry();
-    ReleasePassData();
 }
 
 void MacFileSys::GatherCatalog()
@@ -198,23 +201,42 @@ void MacFileSys::GatherCatalog()
     HfsLostFoldersCreated = false;
     m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
-    const std::uint32_t nodeSize = CatalogNodeSize;
-    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
-        return;
-    const bool classic = IsClassic();
-    // Nodes of each run of the catalog file, and their total.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;   // first sector, nodes
+    // The runs of catalog nodes: the catalog file's extents with the
+    // header's node size, or after a deep scan the node runs it found, each
+    // with its own node size. A run of no valid node size is not read.
+    struct CatalogRun {
+        std::uint64_t first = 0;   // absolute sector
+        std::uint64_t nodes = 0;
+        std::uint32_t nodeSize = 0;
+    };
+    std::vector<CatalogRun> runs;
     std::uint64_t total = 0;
-    for (const hfs::BlockExtent& e : CatalogExtents) {
-        if (e.startBlock == 0 && !classic)
-            break;
-        const std::uint64_t nodes = static_cast<std::uint64_t>(e.blockCount) * BlockSize / nodeSize;
-        runs.emplace_back(BlockSector(e.startBlock), nodes);
-        total += nodes;
+    const bool classic = IsClassic();
+    if (app.scan.DeepScanFlag != 0 && !CatalogSectorRuns.empty()) {
+        for (const NodeRun& r : CatalogSectorRuns) {
+            if (!hfs::NodeSizeValid(r.nodeSize))
+                continue;
+            const std::uint64_t nodes = r.sectorCount * kSector / r.nodeSize;
+            runs.push_back({r.firstSector, nodes, r.nodeSize});
+            total += nodes;
+        }
+    } else {
+        const std::uint32_t nodeSize = CatalogNodeSize;
+        if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
+            return;
+        for (const hfs::BlockExtent& e : CatalogExtents) {
+            if (e.startBlock == 0 && !classic)
+                break;
+            const std::uint64_t nodes = static_cast<std::uint64_t>(e.blockCount) * BlockSize / nodeSize;
+            runs.push_back({BlockSector(e.startBlock), nodes, nodeSize});
+            total += nodes;
+        }
+        // A catalog cannot hold more nodes than the volume has room for.
+        total = std::min<std::uint64_t>(total, VolumeSectorCount / (nodeSize / kSector));
     }
-    // A catalog cannot hold more nodes than the volume has room for.
-    const std::uint64_t volumeNodes = VolumeSectorCount / (nodeSize / kSector);
-    total = std::min<std::uint64_t>({total, volumeNodes, limits::kMaxHfsCatalogNodes});
+    if (runs.empty())
+        return;
+    total = std::min<std::uint64_t>(total, limits::kMaxHfsCatalogNodes);
     // The bar counts the entries reported; its range is the header's count
     // of leaf records, about two per file or folder (its thread record).
     std::uint64_t estimate = total;
@@ -224,7 +246,10 @@ void MacFileSys::GatherCatalog()
         estimate = bytes::be32(header.data() + 20) / 2 + 1;
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(estimate));
 
-    std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
+    std::uint32_t largest = 0;
+    for (const CatalogRun& r : runs)
+        largest = std::max(largest, r.nodeSize);
+    std::vector<std::uint8_t> batch(static_cast<std::size_t>(largest) * kNodesPerBatch);
     std::uint64_t done = 0;
 
     m_gatherTotal = estimate;
@@ -237,12 +262,14 @@ void MacFileSys::GatherCatalog()
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
 
-    for (const auto& [first, count] : runs) {
-        for (std::uint64_t i = 0; i < count && done < total; i += kNodesPerBatch) {
+    for (const CatalogRun& run : runs) {
+        const std::uint32_t nodeSize = run.nodeSize;
+        for (std::uint64_t i = 0; i < run.nodes && done < total; i += kNodesPerBatch) {
             if (StopRequested())
                 return;
-            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, count - i, total - done}));
-            const std::uint64_t sector = first + i * (nodeSize / kSector);
+            const auto n =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, run.nodes - i, total - done}));
+            const std::uint64_t sector = run.first + i * (nodeSize / kSector);
             done += n;
             if (!ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data()))
                 continue;

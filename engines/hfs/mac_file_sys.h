@@ -58,7 +58,10 @@ public:
     // Opens the volume and runs the catalog passes; a volume that cannot be
     // opened, or whose catalog lists no file, switches to the deep scan.
     void QuickScan() override;
-    // Opens the volume (the sector scan is not part of this engine yet).
+    // Collects the unused extents, searches every sector of the volume
+    // (ScanSectors) and runs the catalog passes over the catalog leaves
+    // found; the FAT, NTFS and carved-file passes run also when no leaf was
+    // found.
     void DeepScan() override;
     int scannerCode() const override { return kScannerHfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootHfs; }
@@ -131,6 +134,8 @@ public:
     };
     // Gathering, then the folders (both quick and deep scans).
     void RunCatalogPasses();
+    // The FAT-folder, NTFS-folder and "Raw Data" passes, each unless stopped.
+    void RunForeignAndCarvedPasses();
     // Reads every leaf node of the catalog: files to GatheredFiles, folders
     // to FolderNodes.
     void GatherCatalog();
@@ -410,10 +415,14 @@ public:
     // leaf with back link 0 and hands that order to FindOverflowExtents
     // (ExtentsNodeSectors).
     void ChainExtentsNodes();
-    // A run of catalog nodes the sector scan found (absolute sectors).
+    // A run of catalog nodes the sector scan found (absolute sectors), all
+    // of one node size; `kind` is the key form its leaves showed
+    // (hfs::kCatalogKindUndecided until one told).
     struct NodeRun {
         std::uint64_t firstSector = 0;
         std::uint64_t sectorCount = 0;
+        std::uint32_t nodeSize = 0;
+        std::uint8_t kind = hfs::kCatalogKindUndecided;
     };
     std::vector<NodeRun> NodeRunList;
     // The catalog as sector runs once the found node runs replace it.
@@ -455,6 +464,43 @@ public:
     void AddNtfsFolders();
     // ---- end of the deep-scan building blocks ----
 
+    // ---- the sector scan (mac_deep_scan.cpp) ----
+    // Reads the whole volume once, in large windows, and keeps every
+    // catalog and extents leaf (NodeRunList, ExtentsNodeList), the NTFS
+    // records and FAT directory starts (NtfsRecordTable, DirectoryRecords)
+    // and the files the signature matcher finds in unused extents
+    // (CarvedFiles). The leaves inside the area of the last journal header
+    // met are searched on their own and joined after the others. Every list
+    // starts empty. A stop ends the search and keeps what was found.
+    void ScanSectors();
+    // Catalog leaves inside the journal area, until they join NodeRunList.
+    std::vector<NodeRun> JournalRunList;
+    // Journal area the sector scan met (volume sectors, end exclusive; both
+    // 0 when none).
+    std::uint64_t JournalStartSector = 0;
+    std::uint64_t JournalEndSector = 0;
+    // Where the search stands in the node look-back: the volume sector just
+    // after the last catalog leaf and the last extents leaf found.
+    struct NodeSearch {
+        std::uint64_t catalogEnd = 0;
+        std::uint64_t extentsEnd = 0;
+    };
+    // The leaf tests of volume sector `s`, whose bytes end at `sectorEnd`;
+    // the bytes of the sectors from `firstHeld` lie in front of them. A leaf
+    // of 8,192, then 4,096 bytes (catalog) or of 4,096, then 8,192 bytes
+    // (extents) that would start before `firstHeld` or before the end of
+    // the last leaf of its tree found is not tried. Catalog leaves join
+    // NodeRunList, extents leaves go to ExtentsNodeList (JournalRunList and
+    // JournalNodeList when `journal`). True when a leaf ends at `s`.
+    bool TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld, bool journal,
+                           NodeSearch& search);
+    // The carving of the sector at absolute `diskSector` (its 512 bytes at
+    // `unit`): appends the file the matcher accepts to CarvedFiles and
+    // returns its size (0: none); `skipCovered` tells that the file's
+    // sectors need no further look.
+    std::uint64_t CarveAt(const std::uint8_t* unit, std::uint64_t diskSector, bool& skipCovered);
+    // ---- end of the sector scan ----
+
 Q_SIGNALS:
     // The source of a saved scan is missing: its image path, or the disk's
     // model and serial.
@@ -471,6 +517,9 @@ public:
     void PrepareSignatureMatch();
     bool MatchSignature(const std::uint8_t* data, QString* extension, bool carve, CarveResult* result,
                         std::uint64_t diskSector, SkipCoveredClusters* skip);
+    // False when no signature can start in these bytes (the matcher would
+    // not run a routine); also false before PrepareSignatureMatch.
+    bool MayMatchSignature(const std::uint8_t* data, std::size_t bytes) const;
 
 private:
     struct Descent;
