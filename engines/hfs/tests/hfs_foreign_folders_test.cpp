@@ -3,9 +3,9 @@
 // records of an mkntfs volume, and volumes that hformat wrote over. The
 // directory starts and records are found by walking the image's sectors as
 // the deep scan does; files are read back through the engine.
+#include "engines/hfs/tests/foreign_remains.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 
-#include "engines/common/foreign_ntfs.h"
 #include "engines/fat/fat_format.h"
 
 #include <QCryptographicHash>
@@ -20,62 +20,9 @@ using hfstest::RecordingSink;
 namespace {
 
 using DirectoryRecord = MacFileSys::DirectoryRecord;
-
-struct ForeignFixtures {
-    QTemporaryDir dir;
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    QByteArray source(const QString& name) const { return testutil::readFile(dir.filePath(QStringLiteral("src/")) + name); }
-};
-
-const ForeignFixtures* foreignFixtures()
-{
-    static std::unique_ptr<ForeignFixtures> made;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto f = std::make_unique<ForeignFixtures>();
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {hfstest::fixtureDir() + QStringLiteral("/make_foreign_images.sh"), f->dir.path()},
-                                     &out);
-        if (rc == 0)
-            made = std::move(f);
-        else if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "make_foreign_images.sh failed (" << rc << "): " << out.constData();
-    }
-    return made.get();
-}
-
-#define FOREIGN_FIXTURES_OR_SKIP(f)                                                            \
-    const ForeignFixtures* f = foreignFixtures();                                              \
-    if (!f) {                                                                                  \
-        if (testutil::toolMissingIsFailure())                                                  \
-            FAIL() << "the foreign-volume fixtures could not be made";                         \
-        GTEST_SKIP() << "the foreign-volume fixtures need dosfstools, mtools, ntfs-3g and hfsutils"; \
-    }
-
-// What the deep scan keeps of an image's sectors: every FAT directory start
-// (the "." and ".." entries) and every NTFS file record.
-void walkSectors(MacFileSys& engine, const QByteArray& image)
-{
-    const auto* data = reinterpret_cast<const std::uint8_t*>(image.constData());
-    const std::uint64_t sectors = static_cast<std::uint64_t>(image.size()) / 512;
-    for (std::uint64_t s = 0; s < sectors; ++s) {
-        const std::uint8_t* p = data + s * 512;
-        if (foreign_ntfs::LooksLikeFileRecord(p) && s + 2 <= sectors) {
-            foreign_ntfs::CollectRecord(s, p, engine.NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
-                for (const DirectoryRecord& d : engine.DirectoryRecords)
-                    if (!d.fat && d.ownReference == own)
-                        return false;
-                engine.DirectoryRecords.push_back({parent, s, false, own, false});
-                return true;
-            });
-            continue;
-        }
-        if (std::memcmp(p, ".       ", 8) == 0 && std::memcmp(p + 32, "..      ", 8) == 0)
-            engine.DirectoryRecords.push_back({fat::EntryFirstCluster(p + 32), s, false, fat::EntryFirstCluster(p), true});
-    }
-}
+using hfstest::ForeignFixtures;
+using hfstest::foreignFixtures;
+using hfstest::walkSectors;
 
 // Every reported entry by id, and the path of each below the result root.
 struct Listing {
