@@ -5,13 +5,19 @@
 // nodes (descent, the walk of listed leaves, and the classic descent with
 // forward links), in a quick and a deep scan; the deep scan's search of the
 // allocation bitmap, its leaf checks and the ordering of found leaves; FAT
-// directory entries and NTFS records of an earlier volume; the catalog's leaf records,
+// directory entries and NTFS records of an earlier volume, and the FAT and NTFS
+// folder passes over those the volume holds; the catalog's leaf records,
 // gathered from the volume and read from the input as nodes of their own
 // (those of one node also through the hard links and the folder tree). The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
 // (scripts/test).
 #include "engines/common/fuzz/memory_volume.h"
+#include "engines/fat/fat_format.h"
 #include "engines/hfs/mac_file_sys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -113,6 +119,32 @@ void parseForeign(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// The folder passes over what the deep scan would keep of the volume's first
+// sectors: FAT directory starts and NTFS file records, read back from the
+// volume while the passes list them.
+void listForeign(MacFileSys& engine)
+{
+    std::uint8_t record[1024];
+    const std::uint64_t sectors = std::min<std::uint64_t>(engine.VolumeSectorCount, 2048);
+    std::unordered_set<std::uint32_t> ntfsFolders;
+    for (std::uint64_t s = 0; s + 2 <= sectors; ++s) {
+        if (!engine.ReadSectors(s, 2, record))
+            continue;
+        if (foreign_ntfs::LooksLikeFileRecord(record)) {
+            foreign_ntfs::CollectRecord(s, record, engine.NtfsRecordTable, [&](std::uint32_t own, std::uint32_t parent) {
+                if (!ntfsFolders.insert(own).second)
+                    return false;
+                engine.DirectoryRecords.push_back({parent, s, false, own, false});
+                return true;
+            });
+        } else if (std::memcmp(record, ".       ", 8) == 0 && std::memcmp(record + 32, "..      ", 8) == 0) {
+            engine.DirectoryRecords.push_back({fat::EntryFirstCluster(record + 32), s, false, fat::EntryFirstCluster(record), true});
+        }
+    }
+    engine.AddFatFolders();
+    engine.AddNtfsFolders();
+}
+
 // Searches every fork the tree could hold for a few file IDs.
 void searchAll(MacFileSys& engine, std::uint32_t someId)
 {
@@ -161,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 engine.SearchUnusedBlocksHfs();
             else
                 engine.SearchUnusedBlocks();
+            listForeign(engine);
         }
         // The leaves a deep scan would list: the tree's own nodes.
         for (std::uint32_t n = 0; n < 8; ++n)
