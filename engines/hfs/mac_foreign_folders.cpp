@@ -60,6 +60,8 @@ std::uint8_t MacFileSys::VoteFatSectorsPerCluster(const std::vector<DirectoryRec
 
 void MacFileSys::AddFatFolders()
 {
+    // One pass per scan: "FAT Folders" is made afresh.
+    FatFoldersCreated = false;
     FatFolderIds.clear();
     m_fatRecordsByOwn.clear();
     m_walkedFatClusters.clear();

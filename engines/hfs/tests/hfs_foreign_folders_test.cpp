@@ -164,6 +164,13 @@ TEST(HfsFatFolders, MtoolsTreesUnderFatFoldersReadBackWhole)
         // Each directory placed once: SUB through its entry in DOCS.
         for (const DirectoryRecord& d : e.engine.DirectoryRecords)
             EXPECT_TRUE(d.done);
+        // The engine's next scan makes its own "FAT Folders".
+        for (DirectoryRecord& d : e.engine.DirectoryRecords)
+            d.done = false;
+        e.sink.folders.clear();
+        e.sink.files.clear();
+        e.engine.AddFatFolders();
+        EXPECT_EQ(Listing(e.sink).folderPaths().size(), 5);
     }
 }
 
