@@ -19,6 +19,7 @@
 // seeing each other's results.
 #pragma once
 
+#include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
 #include "engines/hfs/catalog_id_set.h"
 #include "engines/hfs/catalog_records.h"
@@ -460,8 +461,35 @@ public:
     // The folder passes over what the sector scan met: FAT directories under
     // "FAT Folders", NTFS records under "NTFS Folders" (mac_foreign_folders.cpp).
     // Both add nothing when DirectoryRecords and NtfsRecordTable are empty.
+    //
+    // The FAT pass elects FatSectorsPerCluster, then makes a folder of each
+    // FAT directory that no other met directory leads to (under the folder
+    // of its parent when that was made, else under a placeholder "Folder
+    // <parent cluster>" in "FAT Folders") and walks its entries. Directories
+    // that only a lost entry led to are placed in a second round, so every
+    // met directory is listed.
     void AddFatFolders();
+    // The NTFS pass: the cluster-size vote, then every NTFS directory record
+    // and file record through the shared foreign-record listing, ids from
+    // NextForeignFolderId; file records whose folder was never met go into
+    // "NTFS Folders" itself.
     void AddNtfsFolders();
+    // Sectors per cluster of the earlier FAT volume: each pair of FAT
+    // directories not yet placed votes for the power of two that puts the
+    // later one that many sectors per cluster after the earlier one. The
+    // most votes win, ties go to the smaller size; no vote at all gives 2.
+    static std::uint8_t VoteFatSectorsPerCluster(const std::vector<DirectoryRecord>& records);
+    // Lists the entries of a FAT directory (`length` bytes of `buffer`, at
+    // most 32768, read from cluster `cluster`) under the template's parent,
+    // and below each sub-folder its first cluster's entries, depth first on
+    // an explicit stack. A cluster is walked once per FAT pass. False when
+    // the directory's own entries ended with a free entry.
+    bool WalkFatDirectory(const std::uint8_t* buffer, std::size_t length, const FoundEntryRecord& entryTemplate,
+                          std::uint32_t cluster, std::uint64_t origin);
+    // FAT folders made by this pass: first cluster -> entry id (the first
+    // made for a cluster).
+    std::unordered_map<std::uint32_t, std::uint32_t> FatFolderIds;
+    bool FatFoldersCreated = false;
     // ---- end of the deep-scan building blocks ----
 
     // ---- the sector scan (mac_deep_scan.cpp) ----
@@ -528,6 +556,16 @@ private:
         void operator()(SignatureMatch* match) const;
     };
     std::unique_ptr<SignatureMatch, SignatureMatchDeleter> m_signatureMatch;
+    // The FAT pass: FAT directory records by own cluster, and the clusters
+    // walked.
+    std::unordered_multimap<std::uint32_t, std::size_t> m_fatRecordsByOwn;
+    std::unordered_set<std::uint32_t> m_walkedFatClusters;
+    // Reads the NTFS records met (made again after each vote).
+    foreign_ntfs::Reader m_ntfsReader;
+    // Entries of an earlier FAT or NTFS volume (read from their own
+    // clusters, not through the catalog).
+    static bool IsForeignEntry(const FoundEntryRecord& entry);
+    FileDataStatus streamSectorRun(std::uint64_t firstSector, std::uint64_t size, const DataWriter& write);
     // Reads one extents node at an absolute sector into `node` (one node);
     // false when the sector is 0 or past the volume, or the read fails.
     bool readExtentsNode(std::uint64_t sector, std::vector<std::uint8_t>& node, int attempts = 1);

@@ -3296,4 +3296,19 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Der gescannte Datenträger wurde nicht gefunden.</translation>
     </message>
 </context>
+<context>
+    <name>MacFileSys</name>
+    <message>
+        <source>FAT Folders</source>
+        <translation>FAT-Ordner</translation>
+    </message>
+    <message>
+        <source>NTFS Folders</source>
+        <translation>NTFS-Ordner</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+</context>
 </TS>

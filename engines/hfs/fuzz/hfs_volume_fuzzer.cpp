@@ -5,15 +5,19 @@
 // nodes (descent, the walk of listed leaves, and the classic descent with
 // forward links), in a quick and a deep scan; the deep scan whole (the
 // allocation bitmap, the search of every sector for leaves, a journal, FAT
-// and NTFS remnants, the passes over what it found), its leaf checks and the
-// ordering of found leaves; FAT
-// directory entries and NTFS records of an earlier volume; the catalog's leaf records,
+// and NTFS remnants, the FAT and NTFS folder passes over what it found), its
+// leaf checks and the ordering of found leaves; FAT directory entries and
+// NTFS records of an earlier volume; the catalog's leaf records,
 // gathered from the volume and read from the input as nodes of their own
 // (those of one node also through the hard links and the folder tree). The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
 // (scripts/test).
 #include "engines/common/fuzz/memory_volume.h"
+#include "engines/fat/fat_format.h"
 #include "engines/hfs/mac_file_sys.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
