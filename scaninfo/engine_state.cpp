@@ -1,20 +1,175 @@
 #include "scaninfo/engine_state.h"
 
+#include "engines/fat/dos_partition.h"
+#include "scaninfo/engine_restore.h"
+
 #include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstring>
 
 namespace scaninfo {
+namespace {
 
-bool CaptureEngineState(ScanEngine&, ScanInfoFile&, QString* error)
+QString trState(const char* text) { return QCoreApplication::translate("ScanInfo", text); }
+
+void setText(QString* out, const QString& text)
 {
-    if (error)
-        *error = QCoreApplication::translate("ScanInfo", "This scan cannot be saved.");
+    if (out)
+        *out = text;
+}
+
+// The found NTFS records of an engine as the body stores them, and back.
+QByteArray encodeRecordTable(const std::vector<NtfsRecordLocation>& table)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(table.size() * NtfsRecordLocation::kSize));
+    for (const NtfsRecordLocation& r : table)
+        out += r.encode();
+    return out;
+}
+
+std::vector<NtfsRecordLocation> decodeRecordTable(const QByteArray& bytes)
+{
+    std::vector<NtfsRecordLocation> table;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t count = static_cast<std::size_t>(bytes.size()) / NtfsRecordLocation::kSize;
+    table.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        table.push_back(NtfsRecordLocation::decode(p + i * NtfsRecordLocation::kSize));
+    return table;
+}
+
+// `bytes` cut or filled with zeros to `length`, so that the body always holds
+// what the header announces.
+QByteArray exactly(QByteArray bytes, std::uint64_t length)
+{
+    bytes.resize(static_cast<qsizetype>(length), '\0');
+    return bytes;
+}
+
+template <typename Byte>
+QByteArray bytesOf(const std::vector<Byte>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+template <typename Byte>
+std::vector<Byte> vectorOf(const QByteArray& b)
+{
+    const auto* p = reinterpret_cast<const Byte*>(b.constData());
+    return std::vector<Byte>(p, p + b.size());
+}
+
+// The volume fields every family keeps in the common header fields.
+struct VolumePlace {
+    std::uint8_t drive = 0;
+    std::uint8_t imageSource = 0;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint64_t sectors = 0;
+    bool absolute = false;
+    QString sourcePath;
+};
+
+bool putVolume(ScanInfoHeader& h, std::uint8_t family, const VolumePlace& v, QString* error)
+{
+    if (static_cast<std::size_t>(v.sourcePath.size()) >= kSourcePathUnits) {
+        setText(error, trState("The path of the scanned image is too long to be saved: %1").arg(v.sourcePath));
+        return false;
+    }
+    h.FileSystemKind = family;
+    h.Marker = 1;
+    h.DriveNumber = v.drive;
+    h.ImageSource = v.imageSource;
+    h.VolumeStartSector = v.start;
+    h.VolumeEndSector = v.end;
+    h.VolumeSectorCount = v.sectors;
+    h.AbsoluteSectors = v.absolute ? 1 : 0;
+    h.SourcePath = v.sourcePath;
+    h.Family.fill(0);
+    return true;
+}
+
+// Runs an engine's restore, which tells a missing source through its
+// HintOfDrive signal, and hands the hint on.
+template <typename Engine, typename Restore>
+bool restoreWithHint(Engine& engine, QString* hint, Restore&& restore)
+{
+    QString emitted;
+    const QMetaObject::Connection c =
+        QObject::connect(&engine, &Engine::HintOfDrive, &engine, [&emitted](const QString& h) { emitted = h; },
+                         Qt::DirectConnection);
+    const bool found = restore();
+    QObject::disconnect(c);
+    if (!found)
+        setText(hint, emitted.isEmpty() ? trState("The scanned medium was not found.") : emitted);
+    return found;
+}
+
+// ---------------------------------------------------------------- FAT
+
+bool captureFat(CDosPartition& e, ScanInfoFile& file, QString* error)
+{
+    ScanInfoHeader& h = file.header;
+    if (!putVolume(h, kFamilyFat,
+                   {e.DriveNumber, e.ImageSource, e.volumeStartSector(), e.volumeEndSector(), e.volumeSectorCount(),
+                    e.absoluteSectors(), e.SourceName},
+                   error))
+        return false;
+    FatHeaderParams p;
+    p.SectorsPerFat = e.SectorsPerFat;
+    p.RootCluster = e.RootCluster;
+    p.ClusterMapBytes = e.ClusterMap.empty() ? 0 : e.ClusterMapLength;
+    p.SectorsPerCluster = e.sectorsPerCluster();
+    p.FatType = e.FatType;
+    p.ChainMode = e.chainMode();
+    p.ReservedSectors = e.ReservedSectors;
+    p.RootDirSectors = e.RootDirSectors;
+    p.NtfsSectorsPerCluster = e.NtfsSectorsPerCluster;
+    p.store(h.Family);
+    h.RecordTableCount = static_cast<std::uint32_t>(e.NtfsRecordTable.size());
+
+    EngineTables& t = file.tables;
+    t = {};
+    if (p.ChainMode != 2)
+        t.fatCopy = exactly(bytesOf(e.FatBuffer), std::uint64_t{p.SectorsPerFat} * 512);
+    t.clusterMap = exactly(bytesOf(e.ClusterMap), p.ClusterMapBytes);
+    t.recordTable = encodeRecordTable(e.NtfsRecordTable);
+    return true;
+}
+
+bool restoreFat(CDosPartition& e, const ScanInfoFile& file, QString* hint)
+{
+    QByteArray header = restoreHeaderBytes(file.header);
+    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(header); }))
+        return false;
+    const auto p = FatHeaderParams::load(file.header.Family);
+    const EngineTables& t = file.tables;
+    e.FatBuffer = vectorOf<std::uint8_t>(t.fatCopy);
+    e.UnreadableFatSectors.clear();
+    e.ClusterMap = vectorOf<std::uint8_t>(t.clusterMap);
+    e.RestoreNtfsRecords(decodeRecordTable(t.recordTable), p.NtfsSectorsPerCluster);
+    return true;
+}
+
+} // namespace
+
+bool CaptureEngineState(ScanEngine& engine, ScanInfoFile& file, QString* error)
+{
+    if (auto* fat = dynamic_cast<CDosPartition*>(&engine))
+        return captureFat(*fat, file, error);
+    setText(error, trState("This scan cannot be saved."));
     return false;
 }
 
-bool RestoreEngineState(ScanEngine&, const ScanInfoFile&, QString* hint)
+bool RestoreEngineState(ScanEngine& engine, const ScanInfoFile& file, QString* hint)
 {
-    if (hint)
-        *hint = QCoreApplication::translate("ScanInfo", "This scan cannot be loaded.");
+    const std::uint8_t family = file.header.FileSystemKind;
+    if (auto* fat = dynamic_cast<CDosPartition*>(&engine); fat && family == kFamilyFat)
+        return restoreFat(*fat, file, hint);
+    setText(hint, trState("This scan cannot be loaded."));
     return false;
 }
 
