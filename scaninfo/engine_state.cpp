@@ -1,5 +1,6 @@
 #include "scaninfo/engine_state.h"
 
+#include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
 #include "scaninfo/engine_restore.h"
 
@@ -154,12 +155,70 @@ bool restoreFat(CDosPartition& e, const ScanInfoFile& file, QString* hint)
     return true;
 }
 
+// ---------------------------------------------------------------- exFAT
+
+bool captureExFat(CexFAT& e, ScanInfoFile& file, QString* error)
+{
+    ScanInfoHeader& h = file.header;
+    if (e.sectorsPerCluster() > 0xFFFF) {
+        // The header keeps the cluster size in 16 bits.
+        setText(error, trState("A scan of a volume with clusters of 32 MB cannot be saved."));
+        return false;
+    }
+    if (!putVolume(h, kFamilyExFat,
+                   {e.DriveNumber, e.ImageSource, e.volumeStartSector(), e.volumeEndSector(), e.volumeSectorCount(),
+                    e.absoluteSectors(), e.SourceName},
+                   error))
+        return false;
+    ExFatHeaderParams p;
+    p.FatLength = e.FatLength;
+    p.RootCluster = e.RootCluster;
+    // Without its work file the map is announced empty, so that the body
+    // stays in step with the header.
+    p.ClusterMapBytes = e.hasClusterMapFile() ? e.MappedClusterCount : 0;
+    p.DirSectorsPerCluster = e.FatFolderSectorsPerCluster;
+    p.ChainMode = e.chainMode();
+    p.FatOffset = e.FatOffset;
+    p.SectorsPerCluster = static_cast<std::uint16_t>(e.sectorsPerCluster());
+    p.ClusterCount = e.ClusterCount;
+    p.NtfsSectorsPerCluster = e.NtfsSectorsPerCluster;
+    p.store(h.Family);
+    h.RecordTableCount = static_cast<std::uint32_t>(e.NtfsRecordTable.size());
+
+    EngineTables& t = file.tables;
+    t = {};
+    const std::uint64_t mapBytes = (std::uint64_t{p.ClusterMapBytes} + 511) / 512 * 512;
+    if (!e.ReadWorkFiles(t.fatCopy, t.clusterMap, mapBytes)) {
+        setText(error, trState("The exFAT work files of this scan cannot be read."));
+        return false;
+    }
+    t.clusterMap = exactly(t.clusterMap, mapBytes);
+    t.recordTable = encodeRecordTable(e.NtfsRecordTable);
+    return true;
+}
+
+bool restoreExFat(CexFAT& e, const ScanInfoFile& file, QString* hint)
+{
+    QByteArray header = restoreHeaderBytes(file.header);
+    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(header); }))
+        return false;
+    const auto p = ExFatHeaderParams::load(file.header.Family);
+    if (!e.RestoreWorkFiles(file.tables.fatCopy, file.tables.clusterMap)) {
+        setText(hint, trState("The work files of the scan cannot be made in the program's private folder."));
+        return false;
+    }
+    e.RestoreNtfsRecords(decodeRecordTable(file.tables.recordTable), p.NtfsSectorsPerCluster);
+    return true;
+}
+
 } // namespace
 
 bool CaptureEngineState(ScanEngine& engine, ScanInfoFile& file, QString* error)
 {
     if (auto* fat = dynamic_cast<CDosPartition*>(&engine))
         return captureFat(*fat, file, error);
+    if (auto* exfat = dynamic_cast<CexFAT*>(&engine))
+        return captureExFat(*exfat, file, error);
     setText(error, trState("This scan cannot be saved."));
     return false;
 }
@@ -169,6 +228,8 @@ bool RestoreEngineState(ScanEngine& engine, const ScanInfoFile& file, QString* h
     const std::uint8_t family = file.header.FileSystemKind;
     if (auto* fat = dynamic_cast<CDosPartition*>(&engine); fat && family == kFamilyFat)
         return restoreFat(*fat, file, hint);
+    if (auto* exfat = dynamic_cast<CexFAT*>(&engine); exfat && family == kFamilyExFat)
+        return restoreExFat(*exfat, file, hint);
     setText(hint, trState("This scan cannot be loaded."));
     return false;
 }
