@@ -2,6 +2,8 @@
 
 #include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
+#include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/ntfs_runs.h"
 #include "scaninfo/engine_restore.h"
 
 #include <QCoreApplication>
@@ -211,6 +213,60 @@ bool restoreExFat(CexFAT& e, const ScanInfoFile& file, QString* hint)
     return true;
 }
 
+// ---------------------------------------------------------------- NTFS
+
+bool captureNtfs(NTFileSys& e, ScanInfoFile& file, QString* error)
+{
+    ScanInfoHeader& h = file.header;
+    if (!putVolume(h, kFamilyNtfs,
+                   {e.DriveNumber, e.ImageSource, e.volumeStartSector(), e.volumeEndSector(), e.volumeSectorCount(),
+                    false, e.SourceName},
+                   error))
+        return false;
+    // Records found by a deep scan are kept as their table; otherwise the
+    // $MFT run list finds them.
+    const std::vector<NtfsRecordLocation>& records = e.foreignRecordTable();
+    NtfsHeaderParams p;
+    p.DirSectorsPerCluster = e.FatSectorsPerCluster;
+    p.MftSector = e.MftStartSector;
+    p.MftMirrorSector = e.MirrorStartSector;
+    p.RunListEntries = static_cast<std::uint32_t>(e.MftRunList.size());
+    p.RunListBytes = static_cast<std::uint32_t>(e.MftRunList.size() * DataRunEntry::kSize);
+    p.RecordBase = e.ForeignRecordBase;
+    p.SectorsPerCluster = e.sectorsPerCluster();
+    p.HasRunList = e.MftRunList.empty() ? 0 : 1;
+    p.RecordNodeCount = 0;
+    p.store(h.Family);
+    h.RecordTableCount = static_cast<std::uint32_t>(records.size());
+
+    EngineTables& t = file.tables;
+    t = {};
+    if (records.empty())
+        t.mftRunList = encodeRuns(e.MftRunList);
+    else
+        t.recordTable = encodeRecordTable(records);
+    return true;
+}
+
+bool restoreNtfs(NTFileSys& e, const ScanInfoFile& file, QString* hint)
+{
+    const auto p = NtfsHeaderParams::load(file.header.Family);
+    // A header of no NTFS scan (no NTFS marker, no $MFT, no records) leaves
+    // the engine as it is.
+    if (file.header.Family[18] != 7 && p.MftSector == 0 && file.header.RecordTableCount == 0)
+        return true;
+    QString missing;
+    if (!e.RestoreScanSource(ntfsSavedSource(file.header), &missing)) {
+        setText(hint, missing.isEmpty() ? trState("The scanned medium was not found.") : missing);
+        return false;
+    }
+    if (file.header.RecordTableCount != 0)
+        e.SetForeignRecordTable(decodeRecordTable(file.tables.recordTable));
+    else
+        e.RestoreMftRunList(decodeDataRuns(file.tables.mftRunList));
+    return true;
+}
+
 } // namespace
 
 bool CaptureEngineState(ScanEngine& engine, ScanInfoFile& file, QString* error)
@@ -219,6 +275,8 @@ bool CaptureEngineState(ScanEngine& engine, ScanInfoFile& file, QString* error)
         return captureFat(*fat, file, error);
     if (auto* exfat = dynamic_cast<CexFAT*>(&engine))
         return captureExFat(*exfat, file, error);
+    if (auto* ntfs = dynamic_cast<NTFileSys*>(&engine))
+        return captureNtfs(*ntfs, file, error);
     setText(error, trState("This scan cannot be saved."));
     return false;
 }
@@ -230,6 +288,8 @@ bool RestoreEngineState(ScanEngine& engine, const ScanInfoFile& file, QString* h
         return restoreFat(*fat, file, hint);
     if (auto* exfat = dynamic_cast<CexFAT*>(&engine); exfat && family == kFamilyExFat)
         return restoreExFat(*exfat, file, hint);
+    if (auto* ntfs = dynamic_cast<NTFileSys*>(&engine); ntfs && family == kFamilyNtfs)
+        return restoreNtfs(*ntfs, file, hint);
     setText(hint, trState("This scan cannot be loaded."));
     return false;
 }
