@@ -1,6 +1,8 @@
 #include "scaninfo/engine_state.h"
 
+#include "core/byte_order.h"
 #include "engines/exfat/exfat_engine.h"
+#include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "engines/ntfs/ntfs_runs.h"
@@ -267,6 +269,78 @@ bool restoreNtfs(NTFileSys& e, const ScanInfoFile& file, QString* hint)
     return true;
 }
 
+// ---------------------------------------------------------------- ext
+
+// A group-descriptor node: the link word (written 0), then the sectors of
+// the group's block bitmap, inode bitmap and inode table.
+std::array<std::uint8_t, kGroupDescriptorNodeSize> groupNode(const ExtGroupLocation& g)
+{
+    std::array<std::uint8_t, kGroupDescriptorNodeSize> node {};
+    bytes::putLe64(node.data() + 4, g.blockBitmapSector);
+    bytes::putLe64(node.data() + 12, g.inodeBitmapSector);
+    bytes::putLe64(node.data() + 20, g.inodeTableSector);
+    return node;
+}
+
+ExtGroupLocation groupOf(const std::array<std::uint8_t, kGroupDescriptorNodeSize>& node)
+{
+    return {bytes::le64(node.data() + 4), bytes::le64(node.data() + 12), bytes::le64(node.data() + 20)};
+}
+
+bool captureExt(LinuxFileSys& e, ScanInfoFile& file, QString* error)
+{
+    ScanInfoHeader& h = file.header;
+    const ExtVolume& v = e.volume();
+    const ExtSource& source = v.source();
+    if (!putVolume(h, kFamilyExt,
+                   {e.driveNumber(), static_cast<std::uint8_t>(source.imageSource ? 1 : 0), source.startSector,
+                    source.endSector, source.sectorCount, false, e.sourceName()},
+                   error))
+        return false;
+    ExtHeaderParams p;
+    p.DirSectorsPerCluster = e.fatSectorsPerCluster();
+    p.BlockCount = v.blockCount();
+    p.SectorsPerBlock = v.sectorsPerBlock();
+    p.InodesPerGroup = v.inodesPerGroup();
+    p.InodeCount = v.inodeCount();
+    p.GroupCount = static_cast<std::uint32_t>(v.groups().size());
+    p.InodeTableSectors =
+        static_cast<std::uint32_t>(std::uint64_t{v.inodesPerGroup()} * v.inodeSize() / 512);
+    const std::uint64_t table = v.descriptorTableSector();
+    p.GroupTableSector = static_cast<std::uint16_t>(table > source.startSector ? table - source.startSector : 0);
+    // Where a backup superblock was found, so that the restore takes it again.
+    p.SuperblockSector = v.foundSuperblockSector();
+    p.InodesPerSector = static_cast<std::uint8_t>(v.inodesPerSector());
+    p.InodeSize = v.inodeSize();
+    p.store(h.Family);
+    h.RecordTableCount = static_cast<std::uint32_t>(e.ntfsRecordTable().size());
+
+    EngineTables& t = file.tables;
+    t = {};
+    for (const ExtGroupLocation& g : v.groups())
+        t.groupDescriptors.push_back(groupNode(g));
+    t.superblock = QByteArray(reinterpret_cast<const char*>(v.superblock().data()),
+                              static_cast<qsizetype>(v.superblock().size()));
+    t.recordTable = encodeRecordTable(e.ntfsRecordTable());
+    return true;
+}
+
+bool restoreExt(LinuxFileSys& e, const ScanInfoFile& file, QString* hint)
+{
+    QByteArray header = restoreHeaderBytes(file.header);
+    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(header); }))
+        return false;
+    // The restore has read the volume's structures again; the groups the
+    // scan used are the saved ones.
+    std::vector<ExtGroupLocation> groups;
+    groups.reserve(file.tables.groupDescriptors.size());
+    for (const auto& node : file.tables.groupDescriptors)
+        groups.push_back(groupOf(node));
+    e.volume().RestoreGroups(std::move(groups));
+    e.RestoreNtfsRecords(decodeRecordTable(file.tables.recordTable));
+    return true;
+}
+
 } // namespace
 
 bool CaptureEngineState(ScanEngine& engine, ScanInfoFile& file, QString* error)
@@ -277,6 +351,8 @@ bool CaptureEngineState(ScanEngine& engine, ScanInfoFile& file, QString* error)
         return captureExFat(*exfat, file, error);
     if (auto* ntfs = dynamic_cast<NTFileSys*>(&engine))
         return captureNtfs(*ntfs, file, error);
+    if (auto* ext = dynamic_cast<LinuxFileSys*>(&engine))
+        return captureExt(*ext, file, error);
     setText(error, trState("This scan cannot be saved."));
     return false;
 }
@@ -290,6 +366,8 @@ bool RestoreEngineState(ScanEngine& engine, const ScanInfoFile& file, QString* h
         return restoreExFat(*exfat, file, hint);
     if (auto* ntfs = dynamic_cast<NTFileSys*>(&engine); ntfs && family == kFamilyNtfs)
         return restoreNtfs(*ntfs, file, hint);
+    if (auto* ext = dynamic_cast<LinuxFileSys*>(&engine); ext && family == kFamilyExt)
+        return restoreExt(*ext, file, hint);
     setText(hint, trState("This scan cannot be loaded."));
     return false;
 }
