@@ -106,7 +106,8 @@ std::optional<TableShape> shapeOf(const ScanInfoHeader& h)
         s.superblock = true;
         return s;
     }
-    case kFamilyHfsPlus: {
+    case kFamilyHfsPlus:
+    case kFamilyHfs: {
         const auto p = HfsHeaderParams::load(h.Family);
         for (std::size_t i = 0; i < 4; ++i)
             s.hfsCounts[i] = p.ListCounts[i];
