@@ -198,3 +198,38 @@ TEST(FatEngineState, AnotherFamilysFileIsRefused)
     EXPECT_FALSE(RestoreEngineState(engine, file, &hint));
     EXPECT_FALSE(hint.isEmpty());
 }
+
+// A volume without a recognised file system (kind 15) is scanned by the FAT
+// engine: its scan is saved as one of family 2 with the node's volume record,
+// and restores.
+TEST(FatEngineState, ARawVolumeIsSavedAsAFatFamilyVolumeWithItsRecord)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
+    fattest::SelectImageVolume(tree.image);
+    CDosPartition engine;
+    fattest::RecordingSink sink;
+    fattest::QuickScanImage(engine, sink, tree.image);
+    DriveListNode* current = GlobalAppInstance().drives.CurrentDrive;
+    ASSERT_NE(current, nullptr);
+    current->kind = kRawVolume;
+
+    const auto file = SaveAndRead(engine, FoundOf(sink));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.FileSystemKind, kFamilyFat);
+    EXPECT_EQ(file->header.NodeKind, kRawVolume);
+    ASSERT_TRUE(file->selected.has_value());
+    EXPECT_EQ(file->selected->kind, kRawVolume);
+    ASSERT_TRUE(file->selected->volume.has_value());
+    EXPECT_EQ(file->selected->volume->sectorCount, current->volume->sectorCount);
+
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    const SavedEntry* e = Named(*file, QStringLiteral("kept.bin"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ReadBack(restored, e->record), tree.kept);
+}
