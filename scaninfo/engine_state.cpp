@@ -111,7 +111,7 @@ bool restoreWithHint(Engine& engine, QString* hint, Restore&& restore)
     const bool found = restore();
     QObject::disconnect(c);
     if (!found)
-        setText(hint, emitted.isEmpty() ? trState("The scanned medium was not found.") : emitted);
+        setText(hint, emitted.isEmpty() ? trState("This scan cannot be loaded.") : emitted);
     return found;
 }
 
@@ -261,7 +261,7 @@ bool restoreNtfs(NTFileSys& e, const ScanInfoFile& file, QString* hint)
         return true;
     QString missing;
     if (!e.RestoreScanSource(ntfsSavedSource(file.header), &missing)) {
-        setText(hint, missing.isEmpty() ? trState("The scanned medium was not found.") : missing);
+        setText(hint, missing.isEmpty() ? trState("This scan cannot be loaded.") : missing);
         return false;
     }
     if (file.header.RecordTableCount != 0)

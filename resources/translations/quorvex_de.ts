@@ -3145,10 +3145,6 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Der Pfad des gescannten Abbilds ist zu lang zum Speichern: %1</translation>
     </message>
     <message>
-        <source>The scanned medium was not found.</source>
-        <translation>Das gescannte Medium wurde nicht gefunden.</translation>
-    </message>
-    <message>
         <source>A scan of a volume with clusters of 32 MB cannot be saved.</source>
         <translation>Der Scan eines Volumes mit Clustern von 32 MB kann nicht gespeichert werden.</translation>
     </message>

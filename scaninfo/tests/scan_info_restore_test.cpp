@@ -1,6 +1,13 @@
 // The engines' restores are fed from decoded files: the NTFS restore's values
 // and the header bytes the other restores read through saved_header.
 #include "scaninfo/engine_restore.h"
+#include "scaninfo/engine_state.h"
+
+#include "engines/exfat/exfat_engine.h"
+#include "engines/ext/linux_file_sys.h"
+#include "engines/fat/dos_partition.h"
+#include "engines/hfs/mac_file_sys.h"
+#include "engines/ntfs/ntfs_engine.h"
 
 #include "engines/common/saved_source.h"
 #include "tests/support/test_util.h"
@@ -59,5 +66,34 @@ TEST(ScanInfoRestore, HeaderBytesForTheOtherRestores)
         ASSERT_GE(header.size(), saved_header::kMinBytes);
         EXPECT_EQ(header, bytes.left(1796));
         EXPECT_EQ(static_cast<std::uint8_t>(header[saved_header::kDrive]), file->header.DriveNumber);
+    }
+}
+
+// Golden files name a disk and an image that are not here: every family's
+// restore refuses them with a message, whatever their tables hold, and an
+// engine of another family refuses the file.
+TEST(ScanInfoRestore, GoldenFilesWithoutTheirSourceAreRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(testutil::run(QStringLiteral("python3"),
+                            {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_golden.py"), dir.path()}),
+              0);
+    CDosPartition fat;
+    CexFAT exfat;
+    NTFileSys ntfs;
+    LinuxFileSys ext;
+    MacFileSys hfs;
+    const std::pair<const char*, ScanEngine*> rows[] = {
+        {"fat", &fat}, {"exfat", &exfat}, {"ntfs", &ntfs}, {"ext", &ext}, {"hfs", &hfs}};
+    for (const auto& [name, engine] : rows) {
+        SCOPED_TRACE(name);
+        const auto file = readScanInfo(golden(dir.path(), name)).file;
+        ASSERT_TRUE(file);
+        QString hint;
+        EXPECT_FALSE(RestoreEngineState(*engine, *file, &hint));
+        EXPECT_FALSE(hint.isEmpty());
+        QString other;
+        EXPECT_FALSE(RestoreEngineState(engine == &fat ? static_cast<ScanEngine&>(ntfs) : fat, *file, &other));
+        EXPECT_FALSE(other.isEmpty());
     }
 }
