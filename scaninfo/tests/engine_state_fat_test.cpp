@@ -75,6 +75,18 @@ void MakeFatTree(const QTemporaryDir& dir, FatTree& t)
     ASSERT_TRUE(Mtools("mdel", t.image, {"::/gone.bin"}));
 }
 
+// Makes the tree image in `dir` and quick-scans it with `engine`.
+std::vector<Found> QuickScanTree(const QTemporaryDir& dir, FatTree& tree, CDosPartition& engine)
+{
+    MakeFatTree(dir, tree);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    fattest::SelectImageVolume(tree.image);
+    fattest::RecordingSink sink;
+    fattest::QuickScanImage(engine, sink, tree.image);
+    return FoundOf(sink);
+}
+
 } // namespace
 
 TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
@@ -83,14 +95,11 @@ TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     FatTree tree;
-    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
-    fattest::SelectImageVolume(tree.image);
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    fattest::QuickScanImage(engine, sink, tree.image);
-    ASSERT_FALSE(sink.entries.empty());
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine);
+    ASSERT_FALSE(found.empty());
 
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.FileSystemKind, kFamilyFat);
     EXPECT_EQ(file->header.SourcePath, tree.image);
@@ -144,15 +153,12 @@ TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
     fattest::SelectImageVolume(image);
     GlobalAppInstance().scan.SignatureSearchEnabled = 0;
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
     engine.Reset();
     engine.AttachSource(true);
-    engine.DeepScan();
+    const std::vector<Found> found = Scan(engine, true);
     ASSERT_FALSE(engine.NtfsRecordTable.empty());
 
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.RecordTableCount, engine.NtfsRecordTable.size());
 
@@ -174,12 +180,10 @@ TEST(FatEngineState, AMovedImageGivesTheHintNamingItsPath)
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     FatTree tree;
-    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
-    fattest::SelectImageVolume(tree.image);
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    fattest::QuickScanImage(engine, sink, tree.image);
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine);
+    ASSERT_FALSE(found.empty());
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     ASSERT_TRUE(QFile::rename(tree.image, dir.filePath("elsewhere.img")));
 
@@ -208,16 +212,14 @@ TEST(FatEngineState, ARawVolumeIsSavedAsAFatFamilyVolumeWithItsRecord)
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     FatTree tree;
-    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
-    fattest::SelectImageVolume(tree.image);
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    fattest::QuickScanImage(engine, sink, tree.image);
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine);
+    ASSERT_FALSE(found.empty());
     DriveListNode* current = GlobalAppInstance().drives.CurrentDrive;
     ASSERT_NE(current, nullptr);
     current->kind = kRawVolume;
 
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.FileSystemKind, kFamilyFat);
     EXPECT_EQ(file->header.NodeKind, kRawVolume);
