@@ -149,8 +149,7 @@ bool captureFat(CDosPartition& e, ScanInfoFile& file, QString* error)
 
 bool restoreFat(CDosPartition& e, const ScanInfoFile& file, QString* hint)
 {
-    QByteArray header = restoreHeaderBytes(file.header);
-    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(header); }))
+    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(fatSavedState(file.header)); }))
         return false;
     const auto p = FatHeaderParams::load(file.header.Family);
     const EngineTables& t = file.tables;
@@ -205,8 +204,7 @@ bool captureExFat(CexFAT& e, ScanInfoFile& file, QString* error)
 
 bool restoreExFat(CexFAT& e, const ScanInfoFile& file, QString* hint)
 {
-    QByteArray header = restoreHeaderBytes(file.header);
-    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(header); }))
+    if (!restoreWithHint(e, hint, [&] { return e.RestoreScanSource(exFatSavedState(file.header)); }))
         return false;
     const auto p = ExFatHeaderParams::load(file.header.Family);
     if (!e.RestoreWorkFiles(file.tables.fatCopy, file.tables.clusterMap)) {

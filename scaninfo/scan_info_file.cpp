@@ -17,8 +17,8 @@ namespace {
 using namespace bytes;
 namespace ho = header_offset;
 
-// The engines' restores read the header through saved_header; both tables
-// name the same bytes.
+// The ext and HFS restores read the header through saved_header; both
+// tables name the same bytes.
 static_assert(saved_header::kDrive == ho::kDriveNumber);
 static_assert(saved_header::kSourcePath == ho::kSourcePath);
 static_assert(saved_header::kModel == ho::kDiskModel);

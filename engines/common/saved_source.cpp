@@ -28,19 +28,15 @@ QByteArray trimmedRight(QByteArray text)
 
 } // namespace
 
-SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
                                       SavedSourceMatch matchRule)
 {
-    using namespace saved_header;
     SavedSourceLookup result;
-    if (header.size() < kMinBytes)
-        return result;
-    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
     GlobalApp& app = GlobalAppInstance();
-    const std::uint8_t kind = h[kSourceKind];
+    const std::uint8_t kind = saved.nodeKind;
     if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
-        if (!QFileInfo::exists(sourceName)) {
-            result.hint = sourceName;
+        if (!QFileInfo::exists(saved.imagePath)) {
+            result.hint = saved.imagePath;
             return result;
         }
         app.scan.EngineStarted = 1;
@@ -48,14 +44,14 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
         return result;
     }
     app.scan.EngineStarted = 1;
-    if (kind == kOpticalDrive || h[kNoSearch]) {
+    if (kind == kOpticalDrive || saved.skipDiskMatch) {
         result.found = true;
         return result;
     }
 
-    const QByteArray model = textField(h + kModel, kSerial - kModel);
-    const QByteArray serial = textField(h + kSerial, kFirmwareEnd - kSerial);
-    const std::uint32_t identityValue = bytes::le32(h + kIdentityValue);
+    const QByteArray model = trimmedRight(saved.model);
+    const QByteArray serial = trimmedRight(saved.serial);
+    const std::uint32_t identityValue = saved.identityValue;
     const bool savedTexts = !model.isEmpty() || !serial.isEmpty();
     const DriveListNode* match = nullptr;
     const std::shared_ptr<DriveList> list = app.drives.list;
@@ -84,12 +80,32 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
     if (match) {
         result.found = true;
         result.matchedDrive = match->disk->driveNumber;
-        header[kDrive] = static_cast<char>(*result.matchedDrive);
         return result;
     }
     result.hint = QString::fromLatin1(model);
     result.hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
     result.hint += serial.isEmpty() ? untitledDisk : QString::fromLatin1(serial);
     result.hint += u')';
+    return result;
+}
+
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                      SavedSourceMatch matchRule)
+{
+    using namespace saved_header;
+    if (header.size() < kMinBytes)
+        return {};
+    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
+    SavedSourceIdentity saved;
+    saved.drive = h[kDrive];
+    saved.imagePath = sourceName;
+    saved.model = textField(h + kModel, kSerial - kModel);
+    saved.serial = textField(h + kSerial, kFirmwareEnd - kSerial);
+    saved.identityValue = bytes::le32(h + kIdentityValue);
+    saved.nodeKind = h[kSourceKind];
+    saved.skipDiskMatch = h[kNoSearch] != 0;
+    const SavedSourceLookup result = FindSavedScanSource(saved, untitledDisk, matchRule);
+    if (result.matchedDrive)
+        header[kDrive] = static_cast<char>(*result.matchedDrive);
     return result;
 }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-// Offsets in a saved scan's header shared by the FAT and exFAT forms.
+// Offsets in a saved scan's header that the ext and HFS restores read (the
+// scan-information reader checks its own offsets against these).
 namespace saved_header {
 constexpr int kDrive = 2;
 constexpr int kSourcePath = 359;   // 520 bytes, UTF-16
@@ -36,6 +37,23 @@ enum class SavedSourceMatch : std::uint8_t {
     ModelAndSerial,        // model and serial
     RemovableAlsoBySize,   // model and serial, and the saved sector count
 };
+
+// What a saved scan tells of its source, as the reader of the file gives it.
+struct SavedSourceIdentity {
+    std::uint8_t drive = 0;
+    QString imagePath;
+    QByteArray model;
+    QByteArray serial;
+    // The sector count of the disk (its low 32 bits).
+    std::uint32_t identityValue = 0;
+    std::uint8_t nodeKind = 0;
+    bool skipDiskMatch = false;
+};
+
+// Looks for the source `saved` names, as the header form below does (the
+// matched drive is only in the result).
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                      SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
 
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
 // bytes) names, `sourceName` being its image path. On a matched disk the
