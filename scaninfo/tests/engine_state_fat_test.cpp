@@ -7,9 +7,11 @@
 #include "scaninfo/tests/engine_state_support.h"
 
 #include "core/global_app.h"
+#include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -234,4 +236,92 @@ TEST(FatEngineState, ARawVolumeIsSavedAsAFatFamilyVolumeWithItsRecord)
     const SavedEntry* e = Named(*file, QStringLiteral("kept.bin"));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(ReadBack(restored, e->record), tree.kept);
+}
+
+namespace {
+
+void AddDisk(DriveList& list, std::uint8_t driveNumber, const QByteArray& model, const QByteArray& serial,
+             std::uint64_t sectors)
+{
+    DriveListNode& node = list.append(kFixedDisk, list.takeNextDriveNumber());
+    DiskRecord disk;
+    disk.driveNumber = driveNumber;
+    disk.totalSectors = sectors;
+    DiskIdentityRecord identity;
+    identity.model = model;
+    identity.serial = serial;
+    disk.identity = identity;
+    node.disk = disk;
+}
+
+} // namespace
+
+// The scanned volume fills a disk; between saving and resuming the two disks
+// swap their numbers. The resumed engine reads the disk with the saved model
+// and serial, wherever it now is.
+TEST(FatEngineState, TheResumedEngineReadsTheDiskWithTheSavedIdentity)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
+    const QString other = dir.filePath(QStringLiteral("other.img"));
+    ASSERT_TRUE(testutil::writeFile(other, QByteArray(1024 * 1024, 'O')));
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(tree.image).size()) / 512;
+    GlobalApp& app = GlobalAppInstance();
+
+    // Saved while the volume's disk was 0x81.
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, other);
+    provider->setPhysicalDisk(1, tree.image);
+    auto previous = platform::installBlockDeviceProvider(std::move(provider));
+    auto list = std::make_shared<DriveList>();
+    AddDisk(*list, 0x80, "Other Disk", "OTHER-1", 2048);
+    AddDisk(*list, 0x81, "Maker Model", "SER-42", sectors);
+    DriveListNode& volume = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0x81;
+    v.letterIndex = 3;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = kFsFat32;
+    volume.volume = v;
+    app.drives.list = list;
+    app.drives.setCurrentDrive(list, &volume);
+    app.scan.StopRequested = 0;
+    app.scan.RecoverAllTypes = 1;
+    CDosPartition engine;
+    engine.AttachSource(false);
+    const auto file = SaveAndRead(engine, Scan(engine, false));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.DriveNumber, 0x81);
+    EXPECT_EQ(file->header.DiskModel, "Maker Model");
+    EXPECT_EQ(file->header.SkipDiskMatch, 0);
+
+    // Resumed after the disks swapped numbers.
+    auto swapped = std::make_unique<platform::ImageBlockDeviceProvider>();
+    swapped->setPhysicalDisk(0, tree.image);
+    swapped->setPhysicalDisk(1, other);
+    platform::installBlockDeviceProvider(std::move(swapped));
+    auto now = std::make_shared<DriveList>();
+    AddDisk(*now, 0x80, "Maker Model", "SER-42", sectors);
+    AddDisk(*now, 0x81, "Other Disk", "OTHER-1", 2048);
+    app.drives.list = now;
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    EXPECT_EQ(restored.DriveNumber, 0x80);
+    const SavedEntry* e = Named(*file, QStringLiteral("kept.bin"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ReadBack(restored, e->record), tree.kept);
+
+    // With the disk gone the hint names its model and serial.
+    app.drives.list = std::make_shared<DriveList>();
+    CDosPartition missing;
+    EXPECT_FALSE(RestoreEngineState(missing, *file, &hint));
+    EXPECT_EQ(hint, QStringLiteral("Maker Model (SER-42)"));
+
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    platform::installBlockDeviceProvider(std::move(previous));
 }
