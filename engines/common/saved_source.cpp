@@ -26,25 +26,39 @@ QByteArray trimmedRight(QByteArray text)
     return text;
 }
 
+// The identity a header (at least saved_header::kMinBytes bytes) keeps.
+SavedSourceIdentity identityOf(const QByteArray& header, const QString& sourceName)
+{
+    using namespace saved_header;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
+    SavedSourceIdentity saved;
+    saved.drive = h[kDrive];
+    saved.imagePath = sourceName;
+    saved.model = textField(h + kModel, kSerial - kModel);
+    saved.serial = textField(h + kSerial, kFirmwareEnd - kSerial);
+    saved.identityValue = bytes::le32(h + kIdentityValue);
+    saved.nodeKind = h[kSourceKind];
+    saved.skipDiskMatch = h[kNoSearch] != 0;
+    return saved;
+}
+
+bool imageKind(std::uint8_t kind) { return kind >= kImageFixedDisk && kind <= kImageInnerVolume; }
+
 } // namespace
 
-SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
-                                      SavedSourceMatch matchRule)
+SavedSourceLookup MatchSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                       const DriveList* list, SavedSourceMatch matchRule)
 {
     SavedSourceLookup result;
-    GlobalApp& app = GlobalAppInstance();
-    const std::uint8_t kind = saved.nodeKind;
-    if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
+    if (imageKind(saved.nodeKind)) {
         if (!QFileInfo::exists(saved.imagePath)) {
             result.hint = saved.imagePath;
             return result;
         }
-        app.scan.EngineStarted = 1;
         result.found = true;
         return result;
     }
-    app.scan.EngineStarted = 1;
-    if (kind == kOpticalDrive || saved.skipDiskMatch) {
+    if (saved.nodeKind == kOpticalDrive || saved.skipDiskMatch) {
         result.found = true;
         return result;
     }
@@ -54,7 +68,6 @@ SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QS
     const std::uint32_t identityValue = saved.identityValue;
     const bool savedTexts = !model.isEmpty() || !serial.isEmpty();
     const DriveListNode* match = nullptr;
-    const std::shared_ptr<DriveList> list = app.drives.list;
     for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
         if (!list || match)
             break;
@@ -89,23 +102,32 @@ SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QS
     return result;
 }
 
+SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list, SavedSourceMatch matchRule)
+{
+    if (header.size() < saved_header::kMinBytes)
+        return {};
+    return MatchSavedScanSource(identityOf(header, sourceName), untitledDisk, list, matchRule);
+}
+
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                      SavedSourceMatch matchRule)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    SavedSourceLookup result = MatchSavedScanSource(saved, untitledDisk, list.get(), matchRule);
+    if (result.found || !imageKind(saved.nodeKind))
+        app.scan.EngineStarted = 1;
+    return result;
+}
+
 SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
                                       SavedSourceMatch matchRule)
 {
-    using namespace saved_header;
-    if (header.size() < kMinBytes)
+    if (header.size() < saved_header::kMinBytes)
         return {};
-    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
-    SavedSourceIdentity saved;
-    saved.drive = h[kDrive];
-    saved.imagePath = sourceName;
-    saved.model = textField(h + kModel, kSerial - kModel);
-    saved.serial = textField(h + kSerial, kFirmwareEnd - kSerial);
-    saved.identityValue = bytes::le32(h + kIdentityValue);
-    saved.nodeKind = h[kSourceKind];
-    saved.skipDiskMatch = h[kNoSearch] != 0;
-    const SavedSourceLookup result = FindSavedScanSource(saved, untitledDisk, matchRule);
+    SavedSourceLookup result = FindSavedScanSource(identityOf(header, sourceName), untitledDisk, matchRule);
     if (result.matchedDrive)
-        header[kDrive] = static_cast<char>(*result.matchedDrive);
+        header[saved_header::kDrive] = static_cast<char>(*result.matchedDrive);
     return result;
 }

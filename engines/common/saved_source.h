@@ -68,3 +68,12 @@ SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QS
 // same make is not taken for it.
 SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+
+class DriveList;
+// The same search in `list` (null: no disk is found) without side effects:
+// neither the header nor GlobalApp changes, so a caller may ask whether a
+// saved scan's source is there before anything is restored, on any thread
+// that keeps `list` alive.
+SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list,
+                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
