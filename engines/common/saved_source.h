@@ -50,11 +50,6 @@ struct SavedSourceIdentity {
     bool skipDiskMatch = false;
 };
 
-// Looks for the source `saved` names, as the header form below does (the
-// matched drive is only in the result).
-SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
-                                      SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
-
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
 // bytes) names, `sourceName` being its image path. On a matched disk the
 // header's drive byte becomes the matched drive's number. An optical drive and a
@@ -69,11 +64,19 @@ SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QS
 SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
 
+// The same search for the source `saved` names, as the scan-information
+// reader gives it (the matched drive is only in the result).
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                      SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+
 class DriveList;
 // The same search in `list` (null: no disk is found) without side effects:
 // neither the header nor GlobalApp changes, so a caller may ask whether a
 // saved scan's source is there before anything is restored, on any thread
 // that keeps `list` alive.
 SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list,
+                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+SavedSourceLookup MatchSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
                                        const DriveList* list,
                                        SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
