@@ -20,6 +20,22 @@ SavedSourceIdentity savedSourceIdentity(const ScanInfoHeader& header)
     return s;
 }
 
+namespace {
+
+// The volume fields and source both the FAT and the exFAT values hold.
+template <typename State>
+void putVolume(State& s, const ScanInfoHeader& header)
+{
+    s.imageSource = header.ImageSource;
+    s.volumeStartSector = header.VolumeStartSector;
+    s.volumeEndSector = header.VolumeEndSector;
+    s.volumeSectorCount = header.VolumeSectorCount;
+    s.absoluteSectors = header.AbsoluteSectors != 0;
+    s.source = savedSourceIdentity(header);
+}
+
+} // namespace
+
 FatSavedState fatSavedState(const ScanInfoHeader& header)
 {
     const auto p = FatHeaderParams::load(header.Family);
@@ -32,12 +48,7 @@ FatSavedState fatSavedState(const ScanInfoHeader& header)
     s.chainMode = p.ChainMode;
     s.reservedSectors = p.ReservedSectors;
     s.rootDirSectors = p.RootDirSectors;
-    s.imageSource = header.ImageSource;
-    s.volumeStartSector = header.VolumeStartSector;
-    s.volumeEndSector = header.VolumeEndSector;
-    s.volumeSectorCount = header.VolumeSectorCount;
-    s.absoluteSectors = header.AbsoluteSectors != 0;
-    s.source = savedSourceIdentity(header);
+    putVolume(s, header);
     return s;
 }
 
@@ -54,14 +65,9 @@ ExFatSavedState exFatSavedState(const ScanInfoHeader& header)
     s.fatOffset = p.FatOffset;
     s.ntfsRecordCount = header.RecordTableCount;
     s.sectorsPerCluster = p.SectorsPerCluster;
-    s.imageSource = header.ImageSource;
-    s.volumeStartSector = header.VolumeStartSector;
-    s.volumeEndSector = header.VolumeEndSector;
-    s.volumeSectorCount = header.VolumeSectorCount;
-    s.absoluteSectors = header.AbsoluteSectors != 0;
     s.clusterCount = p.ClusterCount;
     s.ntfsSectorsPerCluster = p.NtfsSectorsPerCluster;
-    s.source = savedSourceIdentity(header);
+    putVolume(s, header);
     return s;
 }
 
