@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-// Offsets in a saved scan's header shared by the FAT and exFAT forms.
+// Offsets in a saved scan's header that the ext and HFS restores read (the
+// scan-information reader checks its own offsets against these).
 namespace saved_header {
 constexpr int kDrive = 2;
 constexpr int kSourcePath = 359;   // 520 bytes, UTF-16
@@ -37,6 +38,18 @@ enum class SavedSourceMatch : std::uint8_t {
     RemovableAlsoBySize,   // model and serial, and the saved sector count
 };
 
+// What a saved scan tells of its source, as the reader of the file gives it.
+struct SavedSourceIdentity {
+    std::uint8_t drive = 0;
+    QString imagePath;
+    QByteArray model;
+    QByteArray serial;
+    // The sector count of the disk (its low 32 bits).
+    std::uint32_t identityValue = 0;
+    std::uint8_t nodeKind = 0;
+    bool skipDiskMatch = false;
+};
+
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
 // bytes) names, `sourceName` being its image path. On a matched disk the
 // header's drive byte becomes the matched drive's number. An optical drive and a
@@ -45,10 +58,15 @@ enum class SavedSourceMatch : std::uint8_t {
 // side has identity texts is a removable disk taken by its size. Sets the
 // engine-started flag unless an image is missing. `untitledDisk` is the
 // translated "Untitled Disk". With SavedSourceMatch::RemovableAlsoBySize a
-// removable disk must also have the sector count the header keeps (a
-// 32-bit value at saved_header::kIdentityValue), so that another stick of
-// the same make is not taken for it.
+// removable disk must also have the sector count the header keeps (the low
+// 32 bits, at saved_header::kIdentityValue), so that another stick of the
+// same make is not taken for it.
 SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                      SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+
+// The same search for the source `saved` names, as the scan-information
+// reader gives it (the matched drive is only in the result).
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
 
 class DriveList;
@@ -57,5 +75,8 @@ class DriveList;
 // saved scan's source is there before anything is restored, on any thread
 // that keeps `list` alive.
 SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list,
+                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+SavedSourceLookup MatchSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
                                        const DriveList* list,
                                        SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);

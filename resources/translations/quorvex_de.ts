@@ -3311,4 +3311,31 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Ordner</translation>
     </message>
 </context>
+<context>
+    <name>ScanInfo</name>
+    <message>
+        <source>This scan cannot be saved.</source>
+        <translation>Dieser Scan kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>This scan cannot be loaded.</source>
+        <translation>Dieser Scan kann nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>The path of the scanned image is too long to be saved: %1</source>
+        <translation>Der Pfad des gescannten Abbilds ist zu lang zum Speichern: %1</translation>
+    </message>
+    <message>
+        <source>A scan of a volume with clusters of 32 MB cannot be saved.</source>
+        <translation>Der Scan eines Volumes mit Clustern von 32 MB kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The exFAT work files of this scan cannot be read.</source>
+        <translation>Die exFAT-Arbeitsdateien dieses Scans können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The work files of the scan cannot be made in the program&apos;s private folder.</source>
+        <translation>Die Arbeitsdateien des Scans können im privaten Ordner des Programms nicht angelegt werden.</translation>
+    </message>
+</context>
 </TS>
