@@ -282,6 +282,11 @@ struct UiState {
     std::uint8_t CompanyLogoEnabled = 0;
     // 1 while an update check the user asked for runs.
     std::uint8_t UserUpdateCheck = 0;
+    // The preferences dialog: 1 while the preview page's switch is on (what
+    // is saved as "ShowPreviewDuringScanning"), and whether the dialog shows
+    // its Languages button.
+    std::uint8_t PreviewDuringScanChoice = 0;
+    std::uint8_t LanguageButtonShown = 1;
     QRect ResultWindowGeometry;                          // null rectangle
     bool ResultWindowMaximized = false;                  // the next results window opens maximised
     // The marked-status texts (empty at start) and the found summaries of the

@@ -11,6 +11,7 @@
 #include "pages/raid_build_dialog.h"
 #include "pages/raid_recovery_page.h"
 #include "pages/scan_start.h"
+#include "pages/preferences_window.h"
 #include "results/scan_results.h"
 #include "widgets/custom_buttons.h"
 #include "widgets/frameless.h"
@@ -151,8 +152,7 @@ void MainWindow::CreatePageSingletons()
             });
         }
     }
-    // One engine per row of the engine table. The lost-partition page, the
-    // imaging page and the preferences window join here as they are built.
+    // One engine per row of the engine table.
     engines::createProcessEngines();
     // The first results window: every scan start replaces the current one.
     if (!app.pages.ResultWindow)
@@ -175,6 +175,12 @@ void MainWindow::CreatePageSingletons()
         });
     }
     app.LoadSignatureFile();
+    // The preferences dialog, after the catalogue it shows; the results
+    // window reaches it through the opener.
+    if (!app.pages.PreferencesWindow) {
+        app.pages.PreferencesWindow = new QPreferencesMainWindow;   // lives for the run
+        results::setPreferencesOpener(&pages::openPreferencesWindow);
+    }
     AnimationTimer = nullptr;
 }
 

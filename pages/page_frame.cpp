@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "pages/help.h"
 #include "pages/main_window.h"
+#include "pages/preferences_window.h"
 #include "widgets/about_dialog.h"
 #include "widgets/frameless.h"
 #include "widgets/lab_dialogs.h"
@@ -493,8 +494,7 @@ void PageFrame::OnAbout()
 
 void PageFrame::OnPreferences()
 {
-    // The preferences window is not part of this build yet; the button does
-    // nothing until it is.
+    pages::openPreferencesWindow(results::PreferencesEntry::Settings);
 }
 
 void PageFrame::OnLabServices()
@@ -505,8 +505,7 @@ void PageFrame::OnLabServices()
 
 void PageFrame::OnResumeScanWindow()
 {
-    // Opens the preferences window at its Resume Recovery page once that
-    // window exists.
+    pages::openPreferencesWindow(results::PreferencesEntry::ResumeRecovery);
 }
 
 void PageFrame::OnThisPage()

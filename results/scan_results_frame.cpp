@@ -6,6 +6,7 @@
 #include "results/scan_results.h"
 
 #include "core/global_app.h"
+#include "results/preferences_link.h"
 #include "widgets/about_dialog.h"
 #include "widgets/frameless.h"
 #include "widgets/help.h"
@@ -393,15 +394,14 @@ void ScanResults::OpenHelp()
 
 void ScanResults::OnPreferences()
 {
-    // The preferences window is not part of this build yet; the button does
-    // nothing until it is (it will open with its language choice disabled,
-    // since this window's texts are not re-translated).
+    // Opened with its language choice disabled: this window's texts are not
+    // re-translated while results are shown.
+    results::openPreferences(results::PreferencesEntry::SettingsFromResults);
 }
 
 void ScanResults::OnResumeScanWindow()
 {
-    // Opens the preferences window at its Resume Recovery page once that
-    // window exists.
+    results::openPreferences(results::PreferencesEntry::ResumeRecovery);
 }
 
 void ScanResults::OnSaveScanWindow()
