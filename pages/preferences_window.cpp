@@ -171,8 +171,11 @@ QPreferencesMainWindow::QPreferencesMainWindow(QWidget* parent) : ui::FramelessD
     CloseButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
     AddFileTypeButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
 
+    // One page at a time from the start: only the Preview frame is shown.
     form.AddHeaderFrame->hide();
     form.UpdateFrame->hide();
+    form.FileListFrame->hide();
+    form.ResumeRecoveryFrame->hide();
     AddHeaderPage->hide();
     FileListPage->hide();
     UpdatePage->hide();

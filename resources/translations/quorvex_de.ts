@@ -3338,4 +3338,108 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Die Arbeitsdateien des Scans können im privaten Ordner des Programms nicht angelegt werden.</translation>
     </message>
 </context>
+<context>
+    <name>PreviewSettingsWdgt</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Turning preview off during scan can significantly speed up scan time.</source>
+        <translation>Wenn Sie die Vorschau während des Scans ausschalten, wird der Scan deutlich schneller.</translation>
+    </message>
+    <message>
+        <source>Preview corrupt photos in safe mode</source>
+        <translation>Beschädigte Fotos im abgesicherten Modus anzeigen</translation>
+    </message>
+    <message>
+        <source>This option shows preview of corrupt photos in safe mode. It takes some additional time in processing.</source>
+        <translation>Diese Option zeigt beschädigte Fotos im abgesicherten Modus an. Die Verarbeitung dauert dadurch etwas länger.</translation>
+    </message>
+    <message>
+        <source>Preview:</source>
+        <translation>Vorschau:</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralPreference</name>
+    <message>
+        <source>Turn On Preview</source>
+        <translation>Vorschau an</translation>
+    </message>
+    <message>
+        <source>Turn Off Preview</source>
+        <translation>Vorschau aus</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesMainWin</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+</context>
+<context>
+    <name>QPreferencesMainWindow</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>Advanced Settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>Resume Recovery</source>
+        <translation>Wiederherstellung fortsetzen</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>File List</source>
+        <translation>Dateiliste</translation>
+    </message>
+    <message>
+        <source>Add File Type</source>
+        <translation>Dateityp hinzufügen</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>Sprachen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>New Header Added Successfully.</source>
+        <translation>Neuer Header erfolgreich hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>New header will be listed in the file format group under Advanced Settings.</source>
+        <translation>Der neue Header wird in der Dateiformatgruppe unter Erweiterte Einstellungen aufgeführt.</translation>
+    </message>
+    <message>
+        <source>Failed to add new header.</source>
+        <translation>Der neue Header konnte nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>New header can&apos;t be processed due to zero average size of file.</source>
+        <translation>Der neue Header kann nicht verarbeitet werden, da die durchschnittliche Dateigröße null ist.</translation>
+    </message>
+    <message>
+        <source>For adding a new header, put average file size between 1 KB and 2048 MB.</source>
+        <translation>Geben Sie zum Hinzufügen eines neuen Headers eine durchschnittliche Dateigröße zwischen 1 KB und 2048 MB an.</translation>
+    </message>
+</context>
 </TS>
