@@ -10,6 +10,7 @@
 #include "core/drive_reload.h"
 #include "engines/fat/dos_partition.h"
 #include "pages/lost_partition_page.h"
+#include "pages/preferences_window.h"
 #include "pages/resume_recovery.h"
 #include "platform/history_ring.h"
 #include "results/scan_results.h"
@@ -486,6 +487,44 @@ TEST_F(ResumeRecoveryTest, ContinueWithThePresentImageLoadsIntoAFreshWindow)
     Q_EMIT window->OnGoResultBack();
     EXPECT_EQ(app.ui.HiddenPageFlags[3], 1) << "no page was hidden: the home page's flag";
     window->hide();
+}
+
+// The same from the page's real place: the preferences dialog opened by
+// Resume Scan closes through its own close (which keeps the preview
+// settings) when the saved scan goes on in a fresh results window.
+TEST_F(ResumeRecoveryTest, ContinueFromThePreferencesDialogClosesIt)
+{
+    const QString image = write(QStringLiteral("volume.img"), QByteArray(65536, '\0'));
+    const QString scan = scanFile(QStringLiteral("scan.qsi"), QStringLiteral("Volume"), image);
+    rememberScans({scan});
+    GlobalApp& app = GlobalAppInstance();
+    RecreateScanResultsPage(nullptr);
+    ScanResults* before = app.pages.ResultWindow.get();
+
+    QPreferencesMainWindow dialog;
+    app.pages.PreferencesWindow = &dialog;
+    ResumeRecovery& p = *dialog.ResumeRecoveryPage;
+    EXPECT_EQ(app.pages.ResumeRecoveryInstance, &p);
+    p.runHintDialog = [this](ExtendedMediumMessageDlg& d) { hints << d.textEdit->toPlainText(); };
+    p.showMessage = [this](const QString& text) { messages << text; };
+    pages::openPreferencesWindow(results::PreferencesEntry::ResumeRecovery);
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_EQ(p.form.m_pSavedScanTreeWidget->topLevelItemCount(), 1) << "the page's list is loaded when it shows";
+    platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), QStringLiteral("unset"));
+
+    p.OnItemDoubleClicked(p.form.m_pSavedScanTreeWidget->topLevelItem(0), 0);
+    waitForRefresh(p);
+    EXPECT_TRUE(hints.isEmpty());
+    ScanResults* window = app.pages.ResultWindow.get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, before);
+    EXPECT_TRUE(window->resultSessionFlag) << "the load was started";
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog closes";
+    EXPECT_EQ(platform::settings().userValue(QStringLiteral("ShowPreviewDuringScanning")).toString(),
+              QStringLiteral("false"))
+        << "its close kept the preview settings";
+    window->hide();
+    app.pages.PreferencesWindow = nullptr;
 }
 
 TEST_F(ResumeRecoveryTest, HidingAndRestoringPages)
