@@ -43,6 +43,8 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -378,11 +380,26 @@ TEST_F(PreferencesWindowTest, EveryClosePathSavesAndPublishesANewActiveList)
         d->PreviewPage->TurnSwitch->setValue(100);
         d->PreviewPage->OnSetSliderImage();
 
+        // The scan's matcher walks its list on its own thread meanwhile.
+        std::atomic<bool> closed{false};
+        std::uint64_t walked = 0;
+        std::thread matcher([&] {
+            const SignatureSnapshot::Ptr mine = scanning;
+            do {
+                std::uint64_t sum = 0;
+                for (const SignatureRecord& r : *mine)
+                    sum += r.typeId;
+                walked = sum;
+            } while (!closed.load());
+        });
         if (windowSystem) {
             d->close();   // what Alt+F4 does: the close event, accepted, then hidden
         } else {
             d->CloseButton->click();
         }
+        closed = true;
+        matcher.join();
+        EXPECT_EQ(walked, 235u * 236u / 2) << "the scan walked its whole list to the end";
         EXPECT_FALSE(d->isVisible());
         EXPECT_TRUE(platform::settingAsBool(userValue("ShowPreviewDuringScanning")));
         EXPECT_FALSE(platform::settingAsBool(userValue("ConvertPreview")));

@@ -3,6 +3,7 @@
 #include "results_window_fixture.h"
 
 #include "platform/settings_store.h"
+#include "results/preferences_link.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/result_tree_widgets.h"
@@ -229,6 +230,21 @@ TEST_F(ResultsFrameTest, HelpOpensTheScanningTopicDuringAScanAndTheResultTopicAf
         << qPrintable(urls.opened[0].toString());
     EXPECT_TRUE(urls.opened[1].toString().endsWith(QStringLiteral("/help/en/topic-11.html")))
         << qPrintable(urls.opened[1].toString());
+}
+
+// Advanced Settings and Resume Scan go to the preferences dialog through the
+// installed opener; without one they do nothing.
+TEST_F(ResultsFrameTest, AdvancedSettingsAndResumeScanAskForTheDialog)
+{
+    ScanResults w;
+    w.preferencesButton->click();   // no opener: nothing happens
+    std::vector<results::PreferencesEntry> asked;
+    results::setPreferencesOpener([&asked](results::PreferencesEntry e) { asked.push_back(e); });
+    w.preferencesButton->click();
+    w.resumeScanAction->trigger();
+    results::setPreferencesOpener({});
+    EXPECT_EQ(asked, (std::vector<results::PreferencesEntry>{results::PreferencesEntry::SettingsFromResults,
+                                                             results::PreferencesEntry::ResumeRecovery}));
 }
 
 TEST_F(ResultsFrameTest, MaximiseTwiceReturnsToTheNormalGeometry)
