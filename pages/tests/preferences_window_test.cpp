@@ -40,6 +40,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QTimer>
@@ -277,6 +279,29 @@ TEST_F(PreferencesWindowTest, EachPageSlotShowsItsPageAtItsSize)
     d->OnAdvancedOptions();
     EXPECT_EQ(d->AddHeaderPage->form.tabWidget->currentIndex(), 0);
     EXPECT_FALSE(d->AddFileTypeButton->isHidden());
+}
+
+TEST_F(PreferencesWindowTest, EscapeIsIgnoredAndTheLanguagesButtonFollowsItsFlag)
+{
+    auto d = makeDialog();
+    d->OpenFrom(results::PreferencesEntry::Settings);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.get(), &escape);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->LanguagesButton->isHidden());
+    d->hide();
+
+    app.ui.LanguageButtonShown = 0;
+    auto without = makeDialog();
+    EXPECT_TRUE(without->LanguagesButton->isHidden());
+    without->PrepareForShow();
+    EXPECT_EQ(without->ToolBarIconStrip->size(), QSize(200, 40));
+    app.ui.LanguageButtonShown = 1;
+
+    // The language menu of the run-time switch hangs on the button.
+    QMenu menu;
+    d->AttachLanguageMenu(&menu);
+    EXPECT_EQ(d->LanguagesButton->menu(), &menu);
 }
 
 TEST_F(PreferencesWindowTest, GeometryVariantsDifferOnlyInThePreviewFrame)
