@@ -4,7 +4,8 @@
 // hint dialog, the continue with a moved image and with a present one (the
 // drive list rebuilt by a fake builder, the source looked for on the
 // reloading thread), the hand-over of a lost-volume file, the hiding and
-// restoring of pages, the language switch and renders.
+// restoring of pages, the language switch and renders; and the continue
+// from the page's real place, the preferences dialog.
 #include "page_fixture.h"
 
 #include "core/drive_reload.h"
