@@ -56,12 +56,14 @@ const engines::EngineRow* rowOfFamily(std::uint8_t family)
     return family == kFamilyHfs ? engines::rowForFamily(kFamilyHfsPlus) : nullptr;
 }
 
-ScanEngine* processEngineOf(std::uint8_t family)
+// The process's engine of a family; with `create`, made when missing (a
+// new engine clears the found counters, so a save never makes one).
+ScanEngine* processEngineOf(std::uint8_t family, bool create)
 {
     const engines::EngineRow* row = rowOfFamily(family);
     if (!row || !row->engine)
         return nullptr;
-    if (!row->engine())
+    if (!row->engine() && create)
         engines::createProcessEngines();
     return row->engine();
 }
@@ -81,12 +83,16 @@ public:
                 return failWith(trWorker("The chosen name is not a regular file."));
             // Written beside the old file and renamed over it when whole, so
             // that a failure leaves the old file as it was.
-            m_written = m_target + ".partial-XXXXXX";
-            m_fd = ::mkostemp(m_written.data(), O_CLOEXEC);
+            QByteArray temporary = m_target + ".partial-XXXXXX";
+            m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                m_written = temporary;
         } else {
-            m_written = m_target;
             m_fd = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (m_fd >= 0)
+                m_written = m_target;
         }
+        // Only a file made here is ever removed again.
         if (m_fd < 0)
             return failWith(trWorker("Invalid Handle") + QStringLiteral(": ") + systemReason(errno));
         m_buffer.reserve(static_cast<qsizetype>(ThreadForSavingScanInfo::kWriteBufferBytes + 4096));
@@ -305,7 +311,7 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     };
     const std::shared_ptr<DriveList> list = app.drives.list;
     const DriveListNode* current = app.drives.CurrentDrive;
-    ScanEngine* engine = processEngineOf(Family);
+    ScanEngine* engine = processEngineOf(Family, false);
     if (!engine || !list || !current || !m_store)
         return fail(trWorker("This scan cannot be saved."));
 
@@ -540,7 +546,7 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     default: break;
     }
     if (scannerCode != 0) {
-        ScanEngine* engine = processEngineOf(family);
+        ScanEngine* engine = processEngineOf(family, true);
         QString hint;
         if (!engine || !restoreState(*engine, file, &hint)) {
             Q_EMIT ScanFileStatus(hint.isEmpty() ? trWorker("The scanned source was not found.") : hint);
