@@ -69,7 +69,8 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
             const QByteArray diskModel = disk.identity ? trimmedRight(disk.identity->model.trimmed()) : QByteArray();
             const QByteArray diskSerial = disk.identity ? trimmedRight(disk.identity->serial.trimmed()) : QByteArray();
             const bool diskTexts = !diskModel.isEmpty() || !diskSerial.isEmpty();
-            const bool sameSize = (disk.totalSectors >> 32) == 0 && disk.totalSectors == identityValue;
+            // The header keeps the low 32 bits of the sector count.
+            const bool sameSize = static_cast<std::uint32_t>(disk.totalSectors) == identityValue;
             bool same = false;
             if (savedTexts)
                 same = diskTexts && diskModel == model && diskSerial == serial &&

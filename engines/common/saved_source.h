@@ -45,8 +45,8 @@ enum class SavedSourceMatch : std::uint8_t {
 // side has identity texts is a removable disk taken by its size. Sets the
 // engine-started flag unless an image is missing. `untitledDisk` is the
 // translated "Untitled Disk". With SavedSourceMatch::RemovableAlsoBySize a
-// removable disk must also have the sector count the header keeps (a
-// 32-bit value at saved_header::kIdentityValue), so that another stick of
-// the same make is not taken for it.
+// removable disk must also have the sector count the header keeps (the low
+// 32 bits, at saved_header::kIdentityValue), so that another stick of the
+// same make is not taken for it.
 SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);

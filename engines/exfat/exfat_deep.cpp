@@ -502,6 +502,14 @@ void CexFAT::GuessNtfsClusterSize()
     m_ntfsReader.reset();
 }
 
+void CexFAT::RestoreNtfsRecords(std::vector<NtfsRecordLocation> table, std::uint16_t sectorsPerCluster)
+{
+    NtfsRecordTable = std::move(table);
+    NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
+    NtfsSectorsPerCluster = sectorsPerCluster;
+    m_ntfsReader.reset();
+}
+
 FileDataStatus CexFAT::streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write)
 {
     return m_ntfsReader.stream(entry, write,

@@ -621,6 +621,51 @@ bool CexFAT::reopenReadOnly(int& fd, const QString& path)
     return fd >= 0;
 }
 
+bool CexFAT::ReadWorkFiles(QByteArray& fat, QByteArray& clusterMap, std::uint64_t mapBytes)
+{
+    fat.clear();
+    clusterMap.clear();
+    if (ChainMode != 2) {
+        if (FatWorkFile < 0)
+            return false;
+        fat.resize(static_cast<qsizetype>(static_cast<std::uint64_t>(FatLength) * 512));
+        if (!preadAll(FatWorkFile, fat.data(), static_cast<std::size_t>(fat.size()), 0)) {
+            fat.clear();
+            return false;
+        }
+    }
+    if (ClusterMapFile >= 0 && mapBytes != 0) {
+        clusterMap = QByteArray(static_cast<qsizetype>(mapBytes), '\0');
+        std::size_t done = 0;
+        while (done < mapBytes) {
+            const ssize_t n = ::pread(ClusterMapFile, clusterMap.data() + done, mapBytes - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;   // the rest stays zeros
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    return true;
+}
+
+bool CexFAT::RestoreWorkFiles(const QByteArray& fat, const QByteArray& clusterMap)
+{
+    closeWorkFiles();
+    m_unreadableFatSectors.clear();
+    const auto make = [this](int& fd, const QString& path, const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            return true;
+        const int made = createWorkFile(path);
+        if (made < 0)
+            return false;
+        const bool written = pwriteAll(made, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0);
+        fd = made;
+        return reopenReadOnly(fd, path) && written;
+    };
+    return make(FatWorkFile, FatWorkFilePath(), fat) && make(ClusterMapFile, ClusterMapFilePath(), clusterMap);
+}
+
 bool CexFAT::PrepareFat()
 {
     std::array<std::uint8_t, 512> first{};

@@ -166,6 +166,19 @@ public:
     // True when `folder` lies on the device or image being scanned.
     bool WorkFolderOnSource(const QString& folder) const;
 
+    // ---- saved scans ---------------------------------------------------------------
+    // The work files as a saved scan keeps them: the FAT (FatLength sectors;
+    // false when its file cannot be read) and the cluster map from its start
+    // (`mapBytes` bytes, zeros past the file's end; empty when the scan made
+    // no map).
+    bool ReadWorkFiles(QByteArray& fat, QByteArray& clusterMap, std::uint64_t mapBytes);
+    // New work files made from a saved scan's copies (none for an empty
+    // copy), used as the scan's own were.
+    bool RestoreWorkFiles(const QByteArray& fat, const QByteArray& clusterMap);
+    // Takes back the NTFS records and cluster size a saved scan kept.
+    void RestoreNtfsRecords(std::vector<NtfsRecordLocation> table, std::uint16_t sectorsPerCluster);
+    bool hasClusterMapFile() const { return ClusterMapFile >= 0; }
+
     bool PrepareFat();
     void CheckFat();
     bool LoadFat();

@@ -455,6 +455,21 @@ void LinuxFileSys::AddFatFolders()
     FatSectorsPerCluster = lister.sectorsPerCluster;
 }
 
+void LinuxFileSys::RestoreNtfsRecords(std::vector<NtfsRecordLocation> table)
+{
+    NtfsRecordTable = std::move(table);
+    NtfsRecordCount = static_cast<std::uint32_t>(NtfsRecordTable.size());
+    if (NtfsRecordTable.empty()) {
+        setNtfsSectorsPerCluster(0);
+        return;
+    }
+    const auto read = [this](std::uint64_t sector, std::uint8_t* record) {
+        return m_volume.ReadSectors(sector, 2, record);
+    };
+    setNtfsSectorsPerCluster(
+        foreign_ntfs::VoteSectorsPerCluster(NtfsRecordTable, m_volume.source().sectorCount, read));
+}
+
 void LinuxFileSys::AddNtfsFolders()
 {
     if (NtfsRecordTable.empty())

@@ -722,3 +722,11 @@ ExtRunList ExtVolume::GetBlockMapRuns(std::uint64_t size, std::uint64_t start)
     }
     return std::move(walk.map.runs);
 }
+
+void ExtVolume::RestoreGroups(std::vector<ExtGroupLocation> groups)
+{
+    if (groups.empty())
+        return;
+    GroupList = std::move(groups);
+    GroupCount = static_cast<std::uint32_t>(GroupList.size());
+}

@@ -138,6 +138,8 @@ public:
     // Reads the usable descriptors (at most the file system's group count);
     // returns their number, 0 when the volume cannot be read.
     std::uint32_t ReadGroupDescriptors();
+    // Takes the groups a saved scan kept (none: the ones read stay).
+    void RestoreGroups(std::vector<ExtGroupLocation> groups);
 
     // The inode `number` (1..InodeCount) when it holds data: inline data, an
     // extent root with entries, or block pointers inside the volume. Empty

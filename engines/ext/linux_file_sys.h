@@ -63,6 +63,9 @@ public:
     // read back through the NTFS reader with `NtfsSectorsPerCluster`.
     std::vector<NtfsRecordLocation>& ntfsRecordTable() { return NtfsRecordTable; }
     void setNtfsSectorsPerCluster(std::uint16_t sectors);
+    // Takes back the records a saved scan kept; their cluster size is voted
+    // again from the records on the volume.
+    void RestoreNtfsRecords(std::vector<NtfsRecordLocation> table);
 
     // Takes the engine state back from a saved scan's header (2,560 bytes)
     // and finds its source again: the image file, or the disk with the saved

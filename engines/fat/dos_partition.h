@@ -169,6 +169,9 @@ public:
     // file records whose allocated size is a whole number of clusters of
     // their run list; sets NtfsSectorsPerCluster.
     void GuessNtfsClusterSize();
+    // Takes back the records and cluster size a saved scan kept, so that the
+    // records read back as after the scan.
+    void RestoreNtfsRecords(std::vector<NtfsRecordLocation> table, std::uint16_t sectorsPerCluster);
     std::uint16_t NtfsSectorsPerCluster = 1;
     struct NtfsDirectoryNode {
         std::uint32_t parentRecord = 0;

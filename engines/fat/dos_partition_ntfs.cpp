@@ -25,6 +25,13 @@ void CDosPartition::GuessNtfsClusterSize()
     m_ntfsReader.reset();
 }
 
+void CDosPartition::RestoreNtfsRecords(std::vector<NtfsRecordLocation> table, std::uint16_t sectorsPerCluster)
+{
+    NtfsRecordTable = std::move(table);
+    NtfsSectorsPerCluster = sectorsPerCluster ? sectorsPerCluster : std::uint16_t{1};
+    m_ntfsReader.reset();
+}
+
 FileDataStatus CDosPartition::StreamNtfsRecordData(FoundEntryRecord& entry, const DataWriter& write)
 {
     // Sector numbers of the records count from this volume's start, and so

@@ -130,6 +130,20 @@ void NTFileSys::SetForeignRecordTable(std::vector<NtfsRecordLocation> table)
     ForeignRecordTableInUse = true;
 }
 
+void NTFileSys::RestoreMftRunList(std::vector<DataRunEntry> runs)
+{
+    std::uint64_t clusters = 0;
+    for (const DataRunEntry& r : runs)
+        clusters += r.length;
+    MftRunList = std::move(runs);
+    ForeignRecordTableInUse = false;
+    // Bounded as a run list read from the volume is.
+    MftSectorCount = std::min({clusters * SectorsPerCluster, VolumeSectorCount, limits::kMaxNtfsMftRecords * 2});
+    RecordMap.assign(static_cast<std::size_t>(MftSectorCount / 2), 0);
+    for (std::size_t i = 0; i < 2 && i < RecordMap.size(); ++i)
+        RecordMap[i] = 1;
+}
+
 void NTFileSys::SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                               const QString& imagePath)
 {

@@ -290,6 +290,9 @@ public:
     // found through this table (see SetReadSource).
     void SetForeignRecordTable(std::vector<NtfsRecordLocation> table);
     const std::vector<NtfsRecordLocation>& foreignRecordTable() const { return ForeignRecordTable; }
+    // Takes back the $MFT run list a saved scan kept: records are found
+    // through it again, as after the scan.
+    void RestoreMftRunList(std::vector<DataRunEntry> runs);
 
 private:
     // Geometry: other layers read it through the accessors above.

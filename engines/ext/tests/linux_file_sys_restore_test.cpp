@@ -81,6 +81,7 @@ TEST(LinuxFileSysRestore, SavedSourcesAreFoundByIdentityAndReadFromWhereTheyAreN
     addDisk(*list, kRemovableDisk, 0x84, "Stick", "STICK-2", sectors);        // same size, other serial
     addDisk(*list, kRemovableDisk, 0x86, "Stick", "STICK-1", sectors + 8);    // same serial, other size
     addDisk(*list, kRemovableDisk, 0x85, "Stick", "STICK-1", sectors);
+    addDisk(*list, kRemovableDisk, 0x87, "Big Stick", "BIG-1", sectors + (1ull << 32));   // beyond 32 bits
     app.drives.list = list;
 
     const QString common = QStringLiteral("volume_sectors=%1 volume_end=%2 fat_spc=8 fat_time=1 ntfs_records=7 "
@@ -104,6 +105,9 @@ TEST(LinuxFileSysRestore, SavedSourcesAreFoundByIdentityAndReadFromWhereTheyAreN
         {"a removable disk by serial and size",
          fields(QStringLiteral("kind=4 drive=0x82 model=Stick serial=STICK-1 identity=%1").arg(sectors)), true, 0x85,
          {}, true},
+        {"a removable disk beyond 32 bits of sectors, by the low 32 bits kept",
+         fields(QStringLiteral("kind=4 drive=0x82 model=Big_Stick serial=BIG-1 identity=%1").arg(sectors)), true, 0x87,
+         {}, false},
         {"a removable disk of the saved size alone is not taken",
          fields(QStringLiteral("kind=4 drive=0x82 model=Stick serial=STICK-3 identity=%1").arg(sectors)), false, 0x82,
          QStringLiteral("Stick (STICK-3)"), false},

@@ -1,0 +1,200 @@
+// A FAT engine's state saved after real scans of images made by mkfs.fat and
+// mtools, read back into a fresh engine: the same values, and every saved
+// file reads back with the same bytes (NTFS records found on the volume too).
+#include "engines/fat/dos_partition.h"
+#include "engines/fat/tests/fat_fixture.h"
+#include "scaninfo/engine_state.h"
+#include "scaninfo/tests/engine_state_support.h"
+
+#include "core/global_app.h"
+#include "tests/support/test_util.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace scaninfo;
+using namespace statetest;
+
+namespace {
+
+std::vector<Found> FoundOf(const fattest::RecordingSink& sink)
+{
+    std::vector<Found> out;
+    for (const auto& e : sink.entries)
+        out.push_back({e.record, e.name});
+    return out;
+}
+
+void ExpectSameFatState(CDosPartition& a, CDosPartition& b)
+{
+    EXPECT_EQ(a.DriveNumber, b.DriveNumber);
+    EXPECT_EQ(a.ImageSource, b.ImageSource);
+    EXPECT_EQ(a.SourceName, b.SourceName);
+    EXPECT_EQ(a.SectorsPerFat, b.SectorsPerFat);
+    EXPECT_EQ(a.RootCluster, b.RootCluster);
+    EXPECT_EQ(a.RootDirSectors, b.RootDirSectors);
+    EXPECT_EQ(a.ReservedSectors, b.ReservedSectors);
+    EXPECT_EQ(a.FatType, b.FatType);
+    EXPECT_EQ(a.sectorsPerCluster(), b.sectorsPerCluster());
+    EXPECT_EQ(a.chainMode(), b.chainMode());
+    EXPECT_EQ(a.volumeStartSector(), b.volumeStartSector());
+    EXPECT_EQ(a.volumeEndSector(), b.volumeEndSector());
+    EXPECT_EQ(a.volumeSectorCount(), b.volumeSectorCount());
+    EXPECT_EQ(a.absoluteSectors(), b.absoluteSectors());
+    EXPECT_EQ(a.ClusterMapLength, b.ClusterMapLength);
+    EXPECT_TRUE(a.FatBuffer == b.FatBuffer);
+    EXPECT_TRUE(a.ClusterMap == b.ClusterMap);
+    EXPECT_TRUE(a.NtfsRecordTable == b.NtfsRecordTable);
+    EXPECT_EQ(a.NtfsSectorsPerCluster, b.NtfsSectorsPerCluster);
+}
+
+// A FAT32 volume with files in folders and one deleted file.
+struct FatTree {
+    QString image;
+    QByteArray kept, nested, deleted;
+};
+
+void MakeFatTree(const QTemporaryDir& dir, FatTree& t)
+{
+    using fattest::Mtools;
+    t.image = dir.filePath("fat.img");
+    ASSERT_TRUE(fattest::Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", t.image, "73728"}));
+    t.kept = fattest::Bytes(70000, 1);
+    t.nested = fattest::Bytes(5000, 2);
+    t.deleted = fattest::Bytes(9000, 3);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("kept.bin"), t.kept));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("nested.bin"), t.nested));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("gone.bin"), t.deleted));
+    ASSERT_TRUE(Mtools("mmd", t.image, {"::/DOCS"}));
+    ASSERT_TRUE(Mtools("mmd", t.image, {"::/DOCS/Inner folder"}));
+    ASSERT_TRUE(Mtools("mcopy", t.image, {dir.filePath("kept.bin"), "::/DOCS/kept.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", t.image, {dir.filePath("nested.bin"), "::/DOCS/Inner folder/nested.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", t.image, {dir.filePath("gone.bin"), "::/gone.bin"}));
+    ASSERT_TRUE(Mtools("mdel", t.image, {"::/gone.bin"}));
+}
+
+} // namespace
+
+TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
+    fattest::SelectImageVolume(tree.image);
+    CDosPartition engine;
+    fattest::RecordingSink sink;
+    fattest::QuickScanImage(engine, sink, tree.image);
+    ASSERT_FALSE(sink.entries.empty());
+
+    const auto file = SaveAndRead(engine, FoundOf(sink));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.FileSystemKind, kFamilyFat);
+    EXPECT_EQ(file->header.SourcePath, tree.image);
+    EXPECT_EQ(FatHeaderParams::load(file->header.Family).FatType, 2);
+
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    ExpectSameFatState(engine, restored);
+    EXPECT_GE(ExpectSameFileData(engine, restored, *file), 2);
+    for (const auto& [name, bytes] : {std::pair{"kept.bin", tree.kept}, std::pair{"nested.bin", tree.nested}}) {
+        const SavedEntry* e = Named(*file, QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        bool complete = false;
+        EXPECT_EQ(ReadBack(restored, e->record, &complete), bytes) << name;
+        EXPECT_TRUE(complete) << name;
+    }
+}
+
+TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("disk.img");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024));
+    }
+    ASSERT_TRUE(fattest::Tool("mkntfs", {"-F", "-Q", "-q", "-s", "512", "-c", "4096", image}));
+    const QByteArray letter = fattest::Bytes(300000, 51);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("letter.bin"), letter));
+    ASSERT_TRUE(fattest::Tool("ntfscp", {"-q", image, dir.filePath("letter.bin"), "/letter to anna.bin"}));
+    // The first 128 MFT records, kept beyond the new volume's tables.
+    QByteArray ntfs = testutil::readFile(image);
+    const auto u16 = [&](int o) { return static_cast<std::uint8_t>(ntfs[o]) | static_cast<std::uint8_t>(ntfs[o + 1]) << 8; };
+    const std::uint64_t clusterBytes = std::uint64_t(u16(11)) * static_cast<std::uint8_t>(ntfs[13]);
+    const std::uint64_t mftCluster = std::uint64_t(u16(48)) | std::uint64_t(u16(50)) << 16;
+    const QByteArray mft = ntfs.mid(static_cast<qsizetype>(mftCluster * clusterBytes), 128 * 1024);
+    ntfs.clear();
+    ASSERT_TRUE(fattest::Tool("mkfs.fat", {"-F", "32", "-s", "1", image}));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(40ll * 1024 * 1024));
+        ASSERT_EQ(f.write(mft), mft.size());
+    }
+
+    fattest::SelectImageVolume(image);
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    CDosPartition engine;
+    fattest::RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.Reset();
+    engine.AttachSource(true);
+    engine.DeepScan();
+    ASSERT_FALSE(engine.NtfsRecordTable.empty());
+
+    const auto file = SaveAndRead(engine, FoundOf(sink));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.RecordTableCount, engine.NtfsRecordTable.size());
+
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    ExpectSameFatState(engine, restored);
+    EXPECT_EQ(restored.NtfsSectorsPerCluster, 8);
+    ExpectSameFileData(engine, restored, *file);
+    const SavedEntry* e = Named(*file, QStringLiteral("letter to anna.bin"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->record.originRef, kOriginNtfsRecordOnFat);
+    EXPECT_EQ(ReadBack(restored, e->record), letter);
+}
+
+TEST(FatEngineState, AMovedImageGivesTheHintNamingItsPath)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
+    fattest::SelectImageVolume(tree.image);
+    CDosPartition engine;
+    fattest::RecordingSink sink;
+    fattest::QuickScanImage(engine, sink, tree.image);
+    const auto file = SaveAndRead(engine, FoundOf(sink));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(QFile::rename(tree.image, dir.filePath("elsewhere.img")));
+
+    CDosPartition restored;
+    QString hint;
+    EXPECT_FALSE(RestoreEngineState(restored, *file, &hint));
+    EXPECT_EQ(hint, tree.image);
+}
+
+TEST(FatEngineState, AnotherFamilysFileIsRefused)
+{
+    ScanInfoFile file;
+    file.header.FileSystemKind = kFamilyExFat;
+    CDosPartition engine;
+    QString hint;
+    EXPECT_FALSE(RestoreEngineState(engine, file, &hint));
+    EXPECT_FALSE(hint.isEmpty());
+}
