@@ -4,10 +4,13 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/size_text.h"
+#include "core/source_drive.h"
+#include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "platform/thread_priority.h"
 #include "results/store/found_entry_store.h"
+#include "scaninfo/engine_restore.h"
 #include "scaninfo/engine_state.h"
 #include "scaninfo/scan_info_fill.h"
 
@@ -168,6 +171,25 @@ private:
     int m_fd = -1;
     bool m_done = false;
 };
+
+// Gives every record of the disk numbered `from` the number `to`, and the
+// disk that had `to` the number `from` (the two swapped places).
+void renumberDisk(DriveList& list, std::uint8_t from, std::uint8_t to)
+{
+    auto swap = [from, to](std::uint8_t& n) {
+        if (n == from)
+            n = to;
+        else if (n == to)
+            n = from;
+    };
+    list.forEach([&swap](const DriveListNode& c) {
+        auto& node = const_cast<DriveListNode&>(c);
+        if (node.disk)
+            swap(node.disk->driveNumber);
+        if (node.volume)
+            swap(node.volume->diskId);
+    });
+}
 
 // Whether a list entry is written: a folder of the tree (no type folder) or
 // a file.
@@ -512,6 +534,9 @@ void ThreadForSavingScanInfo::installRestoredList(std::shared_ptr<DriveList> lis
     });
     InstallDriveList(app.drives, std::move(build));
     app.drives.setCurrentDrive(list, current);
+    // A node inside a disk image is read through that image again.
+    app.drives.ImageSourceActive = 0;
+    SelectSourceDrive(app);
     {
         std::lock_guard lock(m_handoffMutex);
         m_listInstalled = true;
@@ -554,9 +579,19 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
         }
     }
 
-    // The saved drive list and node, installed by the GUI thread.
+    // The saved drive list and node, installed by the GUI thread. A disk
+    // found under another number than when the scan was saved is given
+    // that number in the list, so that whatever reads through the scanned
+    // node reads the disk with the saved model and serial.
     DriveListNode* current = nullptr;
     std::shared_ptr<DriveList> list = restoredDriveList(file, app.drives.list.get(), &current);
+    if (scannerCode != 0 && !file.header.SkipDiskMatch) {
+        QByteArray header = restoreHeaderBytes(file.header);
+        const SavedSourceLookup found =
+            FindSavedScanSource(header, file.header.SourcePath, trWorker("Untitled Disk"));
+        if (found.matchedDrive && *found.matchedDrive != file.header.DriveNumber)
+            renumberDisk(*list, file.header.DriveNumber, *found.matchedDrive);
+    }
     Q_EMIT DriveListRestored(list, current);
     {
         std::unique_lock lock(m_handoffMutex);
