@@ -625,19 +625,25 @@ void ThreadForSavingScanInfo::countStep()
     Q_EMIT SetStatusMsg(false);
 }
 
+void ThreadForSavingScanInfo::startResult(int scannerCode, std::uint32_t progressMax)
+{
+    // The saved root: the result's root is made anew.
+    ScanState& scan = GlobalAppInstance().scan;
+    ++scan.FoundFolderCount;
+    scan.FoundEntryCount = 1;
+    Q_EMIT SetMaxProgressValue(progressMax);
+    scan.ProgressPosition = 1;
+    Q_EMIT SetProgressValue(1);
+    if (m_store)
+        m_store->CreateResultRoot(scannerCode);
+    Q_EMIT SetStatusMsg(false);
+}
+
 void ThreadForSavingScanInfo::feedEntry(const SavedEntry& entry, int scannerCode, std::uint32_t progressMax)
 {
     ScanState& scan = GlobalAppInstance().scan;
     if (scan.FoundEntryCount.load() == 0) {
-        // The saved root: the result's root is made anew.
-        ++scan.FoundFolderCount;
-        scan.FoundEntryCount = 1;
-        Q_EMIT SetMaxProgressValue(progressMax);
-        scan.ProgressPosition = 1;
-        Q_EMIT SetProgressValue(1);
-        if (m_store)
-            m_store->CreateResultRoot(scannerCode);
-        Q_EMIT SetStatusMsg(false);
+        startResult(scannerCode, progressMax);
     } else {
         ++scan.FoundEntryCount;
         FoundEntryRecord record = entry.record;
@@ -662,18 +668,11 @@ void ThreadForSavingScanInfo::feedHfsEntry(SavedEntry& entry, std::uint32_t prog
     ScanState& scan = GlobalAppInstance().scan;
     FoundEntryRecord& record = entry.record;
     if (scan.FoundEntryCount.load() == 0) {
-        ++scan.FoundFolderCount;
-        scan.FoundEntryCount = 1;
-        Q_EMIT SetMaxProgressValue(progressMax);
-        scan.ProgressPosition = 1;
-        Q_EMIT SetProgressValue(1);
-        if (m_store)
-            m_store->CreateResultRoot(kScannerHfs);
+        startResult(kScannerHfs, progressMax);
         FolderLinks.insert(record.id, true);
         FolderLinks.insert(ReservedFolderId::kRootHfs, true);
         if (const engines::EngineRow* row = rowOfFamily(kFamilyHfsPlus); row && row->rootChildParent)
             FolderLinks.insert(row->rootChildParent, true);
-        Q_EMIT SetStatusMsg(false);
         countStep();
         return;
     }

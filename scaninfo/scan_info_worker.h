@@ -123,6 +123,8 @@ private:
     // the record cut are taken whole from the live list where it has them.
     static std::shared_ptr<DriveList> restoredDriveList(const scaninfo::ScanInfoFile& file,
                                                         const DriveList* live, DriveListNode** current);
+    // The first record of the stream, the saved root: the result's root.
+    void startResult(int scannerCode, std::uint32_t progressMax);
     // Feeds one saved entry to the store (families other than HFS+).
     void feedEntry(const scaninfo::SavedEntry& entry, int scannerCode, std::uint32_t progressMax);
     // HFS+: folders before their parents wait and are placed afterwards.
