@@ -216,3 +216,10 @@ constexpr std::uint64_t kHfsLinkCopiesPerFolder = 64;
 constexpr std::uint64_t kMaxHfsLinkFolderCopies = 1ull << 22;
 constexpr std::uint64_t kMaxHfsLinkFileCopies = 1ull << 22;
 } // namespace limits
+
+namespace limits {
+// Lost-volume files: the largest file read back (65,535 volumes of 1,402
+// bytes are about 92 MB; real files hold a few volumes and their directory
+// clusters).
+constexpr std::int64_t kMaxLostVolumeFileBytes = 128ll * 1024 * 1024;
+} // namespace limits

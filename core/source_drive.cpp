@@ -46,7 +46,10 @@ DriveId SelectSourceDrive(GlobalApp& app)
 SourceReader::SourceReader(const SourceDrive& source)
     : m_source(source)
 {
-    if (GlobalAppInstance().raid.RaidSourceActive.load(std::memory_order_acquire)) {
+    // The virtual RAID disk and its volumes read through the RAID reader
+    // whatever the read mode: no physical disk has their drive id.
+    if (GlobalAppInstance().raid.RaidSourceActive.load(std::memory_order_acquire) ||
+        (!source.image && source.drive == kVirtualRaidDriveId)) {
         m_raid = true;
         return;
     }

@@ -30,7 +30,7 @@ DriveId SelectSourceDrive(GlobalApp& app);
 // A read-only descriptor of the source the resolution names, opened for one
 // piece of work (a preview, a read-back) so that no read mode left over from
 // an earlier source decides where it reads. Reads while the RAID read mode is
-// on go through the RAID reader.
+// on, and reads of the virtual RAID drive id, go through the RAID reader.
 class SourceReader {
 public:
     explicit SourceReader(const SourceDrive& source);

@@ -27,6 +27,8 @@ const pages::PageSpec kLostPartitionSpec{
     306,
     GlobalApp::KeepLostPartition,
     "topic-3",
+    false,   // the laboratory button keeps its picture
+    true,    // Close closes the window; closeEvent asks and ends the program
 };
 
 const QString kArea = QStringLiteral("SearchLostVolume");

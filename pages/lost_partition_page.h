@@ -13,7 +13,9 @@
 // and deep search in the page's ThreadForSearchVolume with its progress and
 // the stop question, the found-partition rows, and the hand-over of a chosen
 // partition to a fresh results window. The source lists and the drive-list
-// refresh are lost_partition_sources.cpp.
+// refresh are lost_partition_sources.cpp. Saving and loading lost-volume
+// files and the ways out of the page (Back, Home, closing, with the offer to
+// save unsaved found volumes first) are lost_partition_leaving.cpp.
 //
 // The page keeps no node pointers: every row carries its node's id in the
 // hidden column 1, and a click looks the node up in the current drive list.
@@ -30,6 +32,8 @@
 #include <functional>
 
 class ExtendedMessageDlg;
+class ProgressDlg;
+class QCloseEvent;
 class QGridLayout;
 class QTreeWidgetItem;
 class QLabel;
@@ -104,9 +108,36 @@ public:
     // The completed found node an AddSearchDrive report carries; empty: the
     // page's search thread's publishedNode.
     std::function<const DriveListNode*(const void* node)> reportedNode;
-    // Writes the found volumes to a lost-volume file (its follow-up code);
-    // empty until the file writer is installed.
-    std::function<void(int followUp)> saveLostVolumeScan;
+    // The busy dialog of the drive-list rebuild on the way out.
+    ProgressDlg* waitDialog = nullptr;
+
+    // The file a lost-volume file is saved to, asked for with the proposed
+    // name; empty: the save-file dialog. Tests answer without a user.
+    std::function<QString(const QString& proposedName)> askSaveFileName;
+    // Shows a notice (saved, could not be saved, could not be loaded);
+    // empty: the small message dialog.
+    std::function<void(const QString& text)> showNotice;
+    // Ends the program once the page closed; empty: the pages but this one
+    // are released and the event loop ends with 0.
+    std::function<void()> endProgram;
+
+    // What a save of the found volumes came to.
+    enum class SaveOutcome { Cancelled, Saved, NotSaved };
+    // Saves the found volumes to a lost-volume file the user chooses.
+    // followUp: 1 the page closes, 2 Back, 3 Home, 4 Save Scan (the found
+    // volumes stay in the drive list). After a save with follow-up 2 the
+    // page has gone back. NotSaved: the file could not be written (the user
+    // was told) or the user kept an existing file; nothing counts as saved.
+    SaveOutcome SaveLostVolumeScan(int followUp);
+    // Shows the volumes of a lost-volume file in place of those of an
+    // earlier loaded file. A file that cannot be read is refused with a
+    // notice and changes nothing; returns whether the file was loaded.
+    bool LoadLostVolumeScan(const QString& path);
+    // Adds a saved lost-volume file to the ring of the last ten.
+    void SaveLostVolumeHistory(const QString& path);
+    // Takes the found volumes out, rebuilds the drive list from the devices
+    // behind the busy dialog and shows the home page once the new list is in.
+    void ReturnHomeWithRefresh();
 
     // The start state: no source searched, no found rows, no progress.
     void ResetSearchPage();
@@ -167,8 +198,13 @@ public Q_SLOTS:
     void OnDriveRefresh();
     void OnDriveRefreshingStart();
     void OnDriveRefreshingEnd();
+    // Back and Home of this page: the save question for unsaved found
+    // volumes, then the way out.
+    void OnBack();
+    void OnHome();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void connectPageSignals() override;
     QString pageWindowTitle() const override;
     void retranslatePage() override;
@@ -197,6 +233,22 @@ private:
                       const QString& size, int number, int kindCode, int virtualCode, bool external);
     bool busy() const;
 
+    // Where the page goes once the drive list was rebuilt on the way out.
+    enum class LeaveTo { Nowhere, Home, ResumePage };
+    enum class SaveAnswer { Yes, No, Cancel, None };
+    SaveAnswer askSaveQuestion();
+    SaveAnswer askCloseQuestion();
+    bool hasUnsavedResults() const;
+    void closePage();
+    void showHome();
+    void plainBack();
+    void plainHome();
+    void leaveWithRefresh(LeaveTo to);
+    void finishLeaving();
+    void closingStep(QCloseEvent* event);
+    void notify(const QString& text);
+
     bool m_searching = false;
     bool m_refreshing = false;
+    LeaveTo m_leaveAfterRefresh = LeaveTo::Nowhere;
 };

@@ -110,6 +110,11 @@ void SearchLostPartition::connectPageSignals()
     connect(scanButton, &QPushButton::clicked, this, &SearchLostPartition::OnScan);
     if (SaveScanAction)
         connect(SaveScanAction, &QAction::triggered, this, &SearchLostPartition::OnSaveScanWindow);
+    // Back and Home offer to save the found volumes first.
+    disconnect(BackButton, &QPushButton::clicked, this, &PageFrame::OnBack);
+    disconnect(HomeButton, &QPushButton::clicked, this, &PageFrame::OnHome);
+    connect(BackButton, &QPushButton::clicked, this, &SearchLostPartition::OnBack);
+    connect(HomeButton, &QPushButton::clicked, this, &SearchLostPartition::OnHome);
 
     // The worker's signals come queued, in the order they were sent.
     const ThreadForSearchVolume* t = &searchThread;
@@ -423,8 +428,8 @@ void SearchLostPartition::OnScan()
 
 void SearchLostPartition::OnSaveScanWindow()
 {
-    if (GlobalAppInstance().scan.LostPartitionScanSaved == 0 && foundVolumeCount() > 0 && saveLostVolumeScan)
-        saveLostVolumeScan(4);
+    if (!busy() && GlobalAppInstance().scan.LostPartitionScanSaved == 0 && foundVolumeCount() > 0)
+        (void)SaveLostVolumeScan(4);
 }
 
 void SearchLostPartition::RemoveFoundVolumeNodes()

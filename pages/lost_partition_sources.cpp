@@ -5,7 +5,9 @@
 #include "core/global_app.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "widgets/wait_dialogs.h"
 
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -235,10 +237,20 @@ void SearchLostPartition::OnDriveRefresh()
     ReloadDriveList(driveListLoader);
 }
 
-void SearchLostPartition::OnDriveRefreshingStart() {}
+void SearchLostPartition::OnDriveRefreshingStart()
+{
+    if (m_leaveAfterRefresh != LeaveTo::Nowhere && waitDialog)
+        waitDialog->progressBar->setValue(2);
+}
 
 void SearchLostPartition::OnDriveRefreshingEnd()
 {
+    // On the way out the page leaves with the new list; its rows stay
+    // until it is opened again.
+    if (m_leaveAfterRefresh != LeaveTo::Nowhere) {
+        finishLeaving();
+        return;
+    }
     // The new list is installed (and the current drive cleared) before this
     // runs; the rows are rebuilt from it and nothing keeps an old node.
     imageSource = 0;

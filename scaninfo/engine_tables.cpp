@@ -17,8 +17,7 @@ std::uint16_t get16(const HeaderBytes& h, int at) { return le16(h.data() + at); 
 std::uint32_t get32(const HeaderBytes& h, int at) { return le32(h.data() + at); }
 std::uint64_t get64(const HeaderBytes& h, int at) { return le64(h.data() + at); }
 
-constexpr std::array<int, 3> kHfsValues4 = {4, 12, 20};
-constexpr std::array<int, 6> kHfsValues1015 = {1015, 1019, 1031, 1035, 1040, 1046};
+constexpr std::array<int, 4> kHfsKept = {4, 8, 12, 20};
 } // namespace
 
 void FatHeaderParams::store(HeaderBytes& h) const
@@ -142,15 +141,17 @@ ExtHeaderParams ExtHeaderParams::load(const HeaderBytes& h)
 
 void HfsHeaderParams::store(HeaderBytes& h) const
 {
-    for (std::size_t i = 0; i < kHfsValues4.size(); ++i)
-        put32(h, kHfsValues4[i], Values4[i]);
+    for (std::size_t i = 0; i < kHfsKept.size(); ++i)
+        put32(h, kHfsKept[i], Kept[i]);
     for (std::size_t i = 0; i < Bytes17.size(); ++i)
         put8(h, 17 + static_cast<int>(i), Bytes17[i]);
     put16(h, 60, NtfsSectorsPerCluster);
-    for (std::size_t i = 0; i < kHfsValues1015.size(); ++i)
-        put32(h, kHfsValues1015[i], Values1015[i]);
+    put64(h, 1015, ExtentsRootSector);
+    put64(h, 1031, Kept1031);
     put8(h, 1039, ScanKind);
-    put16(h, 1044, Value1044);
+    put32(h, 1040, ExtentsExtentCount);
+    put16(h, 1044, SectorsPerBlock);
+    put32(h, 1046, ExtentsRootNode);
     for (std::size_t i = 0; i < TreeLocations.size(); ++i)
         put32(h, 1050 + 4 * static_cast<int>(i), TreeLocations[i]);
     for (std::size_t i = 0; i < Sizes.size(); ++i)
@@ -164,15 +165,17 @@ void HfsHeaderParams::store(HeaderBytes& h) const
 HfsHeaderParams HfsHeaderParams::load(const HeaderBytes& h)
 {
     HfsHeaderParams p;
-    for (std::size_t i = 0; i < kHfsValues4.size(); ++i)
-        p.Values4[i] = get32(h, kHfsValues4[i]);
+    for (std::size_t i = 0; i < kHfsKept.size(); ++i)
+        p.Kept[i] = get32(h, kHfsKept[i]);
     for (std::size_t i = 0; i < p.Bytes17.size(); ++i)
         p.Bytes17[i] = get8(h, 17 + static_cast<int>(i));
     p.NtfsSectorsPerCluster = get16(h, 60);
-    for (std::size_t i = 0; i < kHfsValues1015.size(); ++i)
-        p.Values1015[i] = get32(h, kHfsValues1015[i]);
+    p.ExtentsRootSector = get64(h, 1015);
+    p.Kept1031 = get64(h, 1031);
     p.ScanKind = get8(h, 1039);
-    p.Value1044 = get16(h, 1044);
+    p.ExtentsExtentCount = get32(h, 1040);
+    p.SectorsPerBlock = get16(h, 1044);
+    p.ExtentsRootNode = get32(h, 1046);
     for (std::size_t i = 0; i < p.TreeLocations.size(); ++i)
         p.TreeLocations[i] = get32(h, 1050 + 4 * static_cast<int>(i));
     for (std::size_t i = 0; i < p.Sizes.size(); ++i)

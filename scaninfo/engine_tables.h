@@ -89,16 +89,29 @@ struct ExtHeaderParams {
     static ExtHeaderParams load(const HeaderBytes& h);
 };
 
-// HFS+ (family 7): engine values by offset.
+// HFS+ and classic HFS (family 7 or 8), as MacFileSys keeps them.
 struct HfsHeaderParams {
-    std::array<std::uint32_t, 3> Values4 {};          // +4, +12, +20
+    // Values a loaded scan kept for the loader, given back as they came:
+    // +4, +8, +12, +20, the bytes +18 and +19 (Bytes17[1], Bytes17[2]) and
+    // the u64 at +1031 (+1031 and +1035).
+    std::array<std::uint32_t, 4> Kept {};
     std::array<std::uint8_t, 3> Bytes17 {};           // +17 (FAT directory clusters), +18, +19
     std::uint16_t NtfsSectorsPerCluster = 0;          // +60
-    std::array<std::uint32_t, 6> Values1015 {};       // +1015, +1019, +1031, +1035, +1040, +1046
+    // The sector of the extents tree's root node: the u64 whose halves the
+    // header lists as the u32 values at +1015 (low) and +1019 (high).
+    std::uint64_t ExtentsRootSector = 0;
+    std::uint64_t Kept1031 = 0;                       // +1031
     std::uint8_t ScanKind = 0;                        // +1039: 1 quick, 2 deep
-    std::uint16_t Value1044 = 0;                      // +1044
-    std::array<std::uint32_t, 11> TreeLocations {};   // +1050 ..
-    std::array<std::uint16_t, 6> Sizes {};            // +1094 ..
+    std::uint32_t ExtentsExtentCount = 0;             // +1040
+    std::uint16_t SectorsPerBlock = 0;                // +1044
+    std::uint32_t ExtentsRootNode = 0;                // +1046
+    // +1050 .. +1090: the extents tree's first and last leaf, header back
+    // link, total nodes and header sector, then the catalog tree's root,
+    // first and last leaf, header back link, total nodes and header sector.
+    std::array<std::uint32_t, 11> TreeLocations {};
+    // +1094: extents node size, max key length, header records; catalog
+    // node size, max key length, header records.
+    std::array<std::uint16_t, 6> Sizes {};
     std::array<std::uint32_t, 4> ListCounts {};       // +1106 ..
     std::array<std::uint8_t, 512> VolumeHeader {};    // +1122
     std::array<std::uint8_t, 162> MasterBlock {};     // +1634

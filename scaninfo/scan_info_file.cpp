@@ -17,8 +17,8 @@ namespace {
 using namespace bytes;
 namespace ho = header_offset;
 
-// The engines' restores read the header through saved_header; both tables
-// name the same bytes.
+// The ext and HFS restores read the header through saved_header; both
+// tables name the same bytes.
 static_assert(saved_header::kDrive == ho::kDriveNumber);
 static_assert(saved_header::kSourcePath == ho::kSourcePath);
 static_assert(saved_header::kModel == ho::kDiskModel);
@@ -106,7 +106,8 @@ std::optional<TableShape> shapeOf(const ScanInfoHeader& h)
         s.superblock = true;
         return s;
     }
-    case kFamilyHfsPlus: {
+    case kFamilyHfsPlus:
+    case kFamilyHfs: {
         const auto p = HfsHeaderParams::load(h.Family);
         for (std::size_t i = 0; i < 4; ++i)
             s.hfsCounts[i] = p.ListCounts[i];

@@ -15,6 +15,9 @@ namespace scaninfo {
 // Sets the model, serial, firmware and sector count of the disk the engine
 // read (header.DriveNumber), found by walking the whole list (a later match
 // overwrites an earlier one), and NodeKind and SkipDiskMatch from `current`.
+// For an exFAT header (FileSystemKind set first, as CaptureEngineState does)
+// of a volume reached through its letter whose disk gave no sector count,
+// the sector count is the volume's own (low 32 bits).
 void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const DriveListNode* current);
 
 // Where a scan ran, for the source name of a saved scan.

@@ -29,6 +29,8 @@ void QThreadLoad::run()
     QMutexLocker lock(&m_mutex);
     Q_EMIT OnRefreshing();
     DriveListBuild build = BuildReloadedDriveList();
+    if (afterBuild)
+        afterBuild(build);
     // The list travels with the call to the GUI thread (this object lives
     // there), after the OnRefreshing() sent above; each run installs its own.
     QMetaObject::invokeMethod(

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <functional>
 
 #include "core/drive_list_builder.h"
 
@@ -26,6 +27,12 @@ public:
     // GUI thread: starts a reload, or queues one more when one runs.
     void Refresh();
     bool refreshPending() const { return m_pending; }
+
+    // Runs on the reloading thread with each new list, before the list is
+    // swapped in: work that needs the fresh list but must not hold up the
+    // GUI (a probe of every disk's identity). Its owner keeps the outcome
+    // and reads it at OnLoading(). Set or changed only while no reload runs.
+    std::function<void(const DriveListBuild&)> afterBuild;
 
 Q_SIGNALS:
     void OnLoading();

@@ -9,7 +9,9 @@
 #include "core/sector_access.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -147,6 +149,8 @@ void resetModel(VirtualRaidVolume& raid)
     raid.ldmVolumeIndex = 0;
     raid.ldmVolumeStart = 0;
     raid.ldmRaidVolumes.clear();
+    raid.foundVolumes.clear();
+    raid.totalSectors = 0;
 }
 
 void buildModel(VirtualRaidVolume& raid, const RaidShape& s, const std::set<int>& missing)
@@ -269,6 +273,13 @@ InstalledRaid::InstalledRaid(const QString& prefix, const RaidShape& shape, cons
     m_previous = platform::installBlockDeviceProvider(std::move(provider));
     GlobalApp& app = GlobalAppInstance();
     buildModel(app.raid, shape, missing);
+    // Each present member's size, as the build dialog takes it from the disk
+    // list: the virtual disk's size is reckoned from the smallest.
+    for (int i = 0; i < shape.members; ++i) {
+        RaidMember& m = app.raid.members[static_cast<std::size_t>(i)];
+        if (m.disk >= 0)
+            m.sectorCount = static_cast<std::uint64_t>(QFileInfo(prefix + QString::number(i)).size()) / 512;
+    }
     app.raid.RaidSourceActive = 1;
 }
 
@@ -284,20 +295,32 @@ namespace raidfixtures {
 
 QByteArray partitionedDisk(const QString& file, const QByteArray& volume, std::uint64_t start, int type)
 {
-    const std::uint64_t sectors = static_cast<std::uint64_t>(volume.size()) / 512;
+    return partitionedDisk(file, std::vector<DiskPartition>{{volume, start, type}});
+}
+
+QByteArray partitionedDisk(const QString& file, const std::vector<DiskPartition>& partitions)
+{
+    std::uint64_t end = 0;
+    QString script = QStringLiteral("label: dos\n");
+    for (const DiskPartition& p : partitions) {
+        const std::uint64_t sectors = static_cast<std::uint64_t>(p.volume.size()) / 512;
+        if (p.volume.isEmpty())
+            return {};
+        end = std::max(end, p.start + sectors);
+        script += QStringLiteral("start=%1, size=%2, type=%3\n").arg(p.start).arg(sectors).arg(p.type, 0, 16);
+    }
     {
         QFile f(file);
-        if (volume.isEmpty() || !f.open(QIODevice::WriteOnly) ||
-            !f.resize(static_cast<qint64>((start + sectors + 2048) * 512)))
+        if (partitions.empty() || !f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>((end + 2048) * 512)))
             return {};
     }
     QByteArray out;
-    const QString script = QStringLiteral("label: dos\nstart=%1, size=%2, type=%3\n").arg(start).arg(sectors).arg(type, 0, 16);
     EXPECT_EQ(runWithInput(QStringLiteral("sfdisk"), {QStringLiteral("--no-reread"), QStringLiteral("--no-tell-kernel"), file},
                            script.toUtf8(), &out), 0)
         << out.constData();
     QByteArray flat = testutil::readFile(file);
-    flat.replace(static_cast<qsizetype>(start * 512), volume.size(), volume);
+    for (const DiskPartition& p : partitions)
+        flat.replace(static_cast<qsizetype>(p.start * 512), p.volume.size(), p.volume);
     if (!testutil::writeFile(file, flat))
         return {};
     return flat;

@@ -62,7 +62,8 @@ int diskOfMember(int member, int members);
 void buildModel(VirtualRaidVolume& raid, const RaidShape& shape, const std::set<int>& missing = {});
 
 // While alive: the member files `prefix`<i> are physical disks, GlobalApp's
-// RAID model describes the array and the RAID mode is on. Members in
+// RAID model describes the array (with each present member's size) and the
+// RAID mode is on. Members in
 // `missing` are marked missing in the model (their files stay unused).
 class InstalledRaid {
 public:
@@ -103,6 +104,15 @@ int runWithInput(const QString& program, const QStringList& args, const QByteArr
 // `type` at sector `start` holding `volume`, followed by 2048 free sectors.
 // The disk's bytes, or empty (with a test failure) when that failed.
 QByteArray partitionedDisk(const QString& file, const QByteArray& volume, std::uint64_t start, int type);
+
+// The same with several primary partitions, in the order given; the disk ends
+// 2048 free sectors after the last one.
+struct DiskPartition {
+    QByteArray volume;
+    std::uint64_t start = 0;
+    int type = 0;
+};
+QByteArray partitionedDisk(const QString& file, const std::vector<DiskPartition>& partitions);
 
 // A test over image files presented as physical disks (`provider`), with the
 // default RAID reader installed and GlobalApp's RAID model, its candidates

@@ -6,6 +6,7 @@
 #include "core/global_app.h"
 #include "core/raid_reader.h"
 #include "core/sector_access.h"
+#include "core/source_drive.h"
 #include "core/tests/disk_fixtures.h"
 #include "core/tests/raid_fixtures.h"
 #include "platform/block_device_providers.h"
@@ -376,6 +377,37 @@ TEST_F(RaidTest, ReadsPastTheMembersFail)
     EXPECT_FALSE(ReadSectors(kAnyDrive, ~0ull >> 1, buf.data(), 4096));
     EXPECT_FALSE(DefaultRaidReader().ReadRaidVolume(~0ull - 3, buf.data(), 4096));
     EXPECT_TRUE(allZero(buf));
+}
+
+// With the RAID read mode off, the virtual drive id still names the array:
+// the sector entry point and a source reader opened for it both read the
+// flat image, while a member's own disk id still reads that member alone.
+TEST_F(RaidTest, TheVirtualDriveIdReadsTheArrayWithTheModeOff)
+{
+    const QByteArray flat = counterImage(256 * 1024);
+    const QString flatPath = writeFlat("virtual.img", flat);
+    const RaidShape shape{5, 3, 1, 1, 8, 0};
+    ASSERT_TRUE(stripe(flatPath, prefix("v"), shape));
+    InstalledRaid raid(prefix("v"), shape);
+    GlobalAppInstance().raid.RaidSourceActive.store(0);
+    const auto atSector = [&](std::uint64_t sector) {
+        return QByteArray(flat.constData() + sector * 512, 4096);
+    };
+    for (const std::uint64_t sector : {std::uint64_t{0}, std::uint64_t{13}, std::uint64_t{200}}) {
+        QByteArray viaId(4096, '\xCC');
+        EXPECT_TRUE(ReadSectors(kVirtualRaidDriveId, sector, viaId.data(), 4096));
+        EXPECT_EQ(viaId, atSector(sector)) << sector;
+        const SourceReader reader(SourceDrive{kVirtualRaidDriveId, false, {}});
+        EXPECT_TRUE(reader.isOpen());
+        QByteArray viaReader(4096, '\xCC');
+        EXPECT_TRUE(reader.read(sector, viaReader.data(), 4096));
+        EXPECT_EQ(viaReader, atSector(sector)) << sector;
+    }
+    // A member's own disk id reads that member, not the array.
+    QByteArray member(4096, '\xCC');
+    const SourceReader disk(SourceDrive{static_cast<DriveId>(0x80 + diskOfMember(0, 3)), false, {}});
+    EXPECT_TRUE(disk.read(0, member.data(), 4096));
+    EXPECT_EQ(member, testutil::readFile(prefix("v") + QStringLiteral("0")).left(4096));
 }
 
 // ---- the model's definitions ---------------------------------------------------

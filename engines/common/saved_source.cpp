@@ -26,39 +26,48 @@ QByteArray trimmedRight(QByteArray text)
     return text;
 }
 
-} // namespace
-
-SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
-                                      SavedSourceMatch matchRule)
+// The identity a header (at least saved_header::kMinBytes bytes) keeps.
+SavedSourceIdentity identityOf(const QByteArray& header, const QString& sourceName)
 {
     using namespace saved_header;
-    SavedSourceLookup result;
-    if (header.size() < kMinBytes)
-        return result;
     const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
-    GlobalApp& app = GlobalAppInstance();
-    const std::uint8_t kind = h[kSourceKind];
-    if (kind >= kImageFixedDisk && kind <= kImageInnerVolume) {
-        if (!QFileInfo::exists(sourceName)) {
-            result.hint = sourceName;
+    SavedSourceIdentity saved;
+    saved.drive = h[kDrive];
+    saved.imagePath = sourceName;
+    saved.model = textField(h + kModel, kSerial - kModel);
+    saved.serial = textField(h + kSerial, kFirmwareEnd - kSerial);
+    saved.identityValue = bytes::le32(h + kIdentityValue);
+    saved.nodeKind = h[kSourceKind];
+    saved.skipDiskMatch = h[kNoSearch] != 0;
+    return saved;
+}
+
+bool imageKind(std::uint8_t kind) { return kind >= kImageFixedDisk && kind <= kImageInnerVolume; }
+
+} // namespace
+
+SavedSourceLookup MatchSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                       const DriveList* list, SavedSourceMatch matchRule)
+{
+    SavedSourceLookup result;
+    if (imageKind(saved.nodeKind)) {
+        if (!QFileInfo::exists(saved.imagePath)) {
+            result.hint = saved.imagePath;
             return result;
         }
-        app.scan.EngineStarted = 1;
         result.found = true;
         return result;
     }
-    app.scan.EngineStarted = 1;
-    if (kind == kOpticalDrive || h[kNoSearch]) {
+    if (saved.nodeKind == kOpticalDrive || saved.skipDiskMatch) {
         result.found = true;
         return result;
     }
 
-    const QByteArray model = textField(h + kModel, kSerial - kModel);
-    const QByteArray serial = textField(h + kSerial, kFirmwareEnd - kSerial);
-    const std::uint32_t identityValue = bytes::le32(h + kIdentityValue);
+    const QByteArray model = trimmedRight(saved.model);
+    const QByteArray serial = trimmedRight(saved.serial);
+    const std::uint32_t identityValue = saved.identityValue;
     const bool savedTexts = !model.isEmpty() || !serial.isEmpty();
     const DriveListNode* match = nullptr;
-    const std::shared_ptr<DriveList> list = app.drives.list;
     for (std::uint8_t wanted : {std::uint8_t(kFixedDisk), std::uint8_t(kRemovableDisk)}) {
         if (!list || match)
             break;
@@ -84,12 +93,41 @@ SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceN
     if (match) {
         result.found = true;
         result.matchedDrive = match->disk->driveNumber;
-        header[kDrive] = static_cast<char>(*result.matchedDrive);
         return result;
     }
     result.hint = QString::fromLatin1(model);
     result.hint += model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (");
     result.hint += serial.isEmpty() ? untitledDisk : QString::fromLatin1(serial);
     result.hint += u')';
+    return result;
+}
+
+SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list, SavedSourceMatch matchRule)
+{
+    if (header.size() < saved_header::kMinBytes)
+        return {};
+    return MatchSavedScanSource(identityOf(header, sourceName), untitledDisk, list, matchRule);
+}
+
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                      SavedSourceMatch matchRule)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const std::shared_ptr<DriveList> list = app.drives.list;
+    SavedSourceLookup result = MatchSavedScanSource(saved, untitledDisk, list.get(), matchRule);
+    if (result.found || !imageKind(saved.nodeKind))
+        app.scan.EngineStarted = 1;
+    return result;
+}
+
+SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                      SavedSourceMatch matchRule)
+{
+    if (header.size() < saved_header::kMinBytes)
+        return {};
+    SavedSourceLookup result = FindSavedScanSource(identityOf(header, sourceName), untitledDisk, matchRule);
+    if (result.matchedDrive)
+        header[saved_header::kDrive] = static_cast<char>(*result.matchedDrive);
     return result;
 }

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-// Offsets in a saved scan's header shared by the FAT and exFAT forms.
+// Offsets in a saved scan's header that the ext and HFS restores read (the
+// scan-information reader checks its own offsets against these).
 namespace saved_header {
 constexpr int kDrive = 2;
 constexpr int kSourcePath = 359;   // 520 bytes, UTF-16
@@ -37,6 +38,18 @@ enum class SavedSourceMatch : std::uint8_t {
     RemovableAlsoBySize,   // model and serial, and the saved sector count
 };
 
+// What a saved scan tells of its source, as the reader of the file gives it.
+struct SavedSourceIdentity {
+    std::uint8_t drive = 0;
+    QString imagePath;
+    QByteArray model;
+    QByteArray serial;
+    // The sector count of the disk (its low 32 bits).
+    std::uint32_t identityValue = 0;
+    std::uint8_t nodeKind = 0;
+    bool skipDiskMatch = false;
+};
+
 // Looks for the source a saved scan header (at least saved_header::kMinBytes
 // bytes) names, `sourceName` being its image path. On a matched disk the
 // header's drive byte becomes the matched drive's number. An optical drive and a
@@ -50,3 +63,20 @@ enum class SavedSourceMatch : std::uint8_t {
 // same make is not taken for it.
 SavedSourceLookup FindSavedScanSource(QByteArray& header, const QString& sourceName, const QString& untitledDisk,
                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+
+// The same search for the source `saved` names, as the scan-information
+// reader gives it (the matched drive is only in the result).
+SavedSourceLookup FindSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                      SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+
+class DriveList;
+// The same search in `list` (null: no disk is found) without side effects:
+// neither the header nor GlobalApp changes, so a caller may ask whether a
+// saved scan's source is there before anything is restored, on any thread
+// that keeps `list` alive.
+SavedSourceLookup MatchSavedScanSource(const QByteArray& header, const QString& sourceName, const QString& untitledDisk,
+                                       const DriveList* list,
+                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);
+SavedSourceLookup MatchSavedScanSource(const SavedSourceIdentity& saved, const QString& untitledDisk,
+                                       const DriveList* list,
+                                       SavedSourceMatch match = SavedSourceMatch::ModelAndSerial);

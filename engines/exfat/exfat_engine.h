@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engines/common/foreign_ntfs.h"
+#include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
 #include "engines/fat/foreign_fat.h"
 #include "engines/ntfs/ntfs_engine.h"
@@ -72,6 +73,28 @@ bool ParseExFatEntrySet(const std::uint8_t* dir, std::size_t size, std::size_t o
 
 // Units of a NUL-terminated UTF-16 text, counting at most 260.
 std::size_t GetPathNameLength(const char16_t* text);
+
+// What a saved exFAT scan keeps of the engine, as the reader of the
+// scan-information file gives it (sector numbers are 512-byte sectors).
+struct ExFatSavedState {
+    std::uint32_t fatLength = 0;
+    std::uint32_t rootCluster = 0;
+    std::uint32_t mappedClusterCount = 0;
+    std::uint8_t fatFolderSectorsPerCluster = 0;
+    std::uint8_t fsCode = 0;
+    std::uint8_t chainMode = 0;        // 0 FAT copy, 1 copy of the second FAT, 2 no chains
+    std::uint32_t fatOffset = 0;
+    std::uint32_t ntfsRecordCount = 0;
+    std::uint16_t sectorsPerCluster = 0;
+    std::uint8_t imageSource = 0;
+    std::uint64_t volumeStartSector = 0;
+    std::uint64_t volumeEndSector = 0;
+    std::uint64_t volumeSectorCount = 0;
+    bool absoluteSectors = false;
+    std::uint32_t clusterCount = 0;
+    std::uint16_t ntfsSectorsPerCluster = 0;
+    SavedSourceIdentity source;        // the drive, the image path and the disk's identity
+};
 
 class CexFAT : public ScanEngine {
     Q_OBJECT
@@ -230,12 +253,12 @@ public:
     // (0 when there is none), with whether its data is contiguous and its length.
     std::uint32_t FindFolderByPath(const QStringList& components, bool* contiguous = nullptr,
                                    std::uint64_t* dataLength = nullptr);
-    // Takes the geometry out of a saved scan's header and finds its source.
-    // On a matched disk, byte 2 of the header and the engine's drive number
-    // both become the matched drive's id. A geometry no scan would have
-    // taken from a disk (failing DerivedGeometryAccepted, or an unknown
-    // chain mode) is refused: false, no source looked for, SectorsPerCluster 0.
-    bool RestoreScanSource(QByteArray& header);
+    // Takes the geometry of a saved scan back and finds its source. On a
+    // matched disk the engine's drive number becomes the matched drive's id.
+    // A geometry no scan would have taken from a disk (failing
+    // DerivedGeometryAccepted, or an unknown chain mode) is refused: false,
+    // no source looked for, SectorsPerCluster 0.
+    bool RestoreScanSource(const ExFatSavedState& saved);
 
     bool IsKnownFolder(std::uint64_t cluster) const { return KnownFolders.contains(cluster); }
     bool IsDeletedFolderQueued(std::uint64_t cluster) const { return DeletedFolderIndex.contains(cluster); }

@@ -2,63 +2,33 @@
 // scan's source.
 #include "engines/exfat/exfat_engine.h"
 
-#include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "engines/common/saved_source.h"
 
-namespace {
-
-// Offsets in a saved scan's header (the exFAT form).
-constexpr int kHdrDrive = saved_header::kDrive;
-constexpr int kHdrFatLength = 4;
-constexpr int kHdrRootCluster = 8;
-constexpr int kHdrMappedClusters = 12;
-constexpr int kHdrFatFolderSpc = 17;
-constexpr int kHdrFsCode = 18;
-constexpr int kHdrChainMode = 19;
-constexpr int kHdrFatOffset = 20;
-constexpr int kHdrNtfsRecordCount = 52;
-constexpr int kHdrSectorsPerCluster = 60;   // u16
-constexpr int kHdrImageSource = 63;
-constexpr int kHdrVolumeStart = 64;
-constexpr int kHdrVolumeEnd = 72;
-constexpr int kHdrVolumeSectors = 80;
-constexpr int kHdrAbsolute = 358;
-constexpr int kHdrSourcePath = saved_header::kSourcePath;
-constexpr int kHdrClusterCount = 955;
-constexpr int kHdrNtfsSpc = 982;
-constexpr int kHeaderMinBytes = 984;
-
-} // namespace
-
-bool CexFAT::RestoreScanSource(QByteArray& header)
+bool CexFAT::RestoreScanSource(const ExFatSavedState& saved)
 {
-    if (header.size() < kHeaderMinBytes)
-        return false;
-    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
-    DriveNumber = h[kHdrDrive];
-    FatLength = bytes::le32(h + kHdrFatLength);
-    RootCluster = bytes::le32(h + kHdrRootCluster);
-    MappedClusterCount = bytes::le32(h + kHdrMappedClusters);
-    FatFolderSectorsPerCluster = h[kHdrFatFolderSpc];
-    FsCode = h[kHdrFsCode];
-    ChainMode = h[kHdrChainMode];
-    FatOffset = bytes::le32(h + kHdrFatOffset);
-    NtfsRecordCount = bytes::le32(h + kHdrNtfsRecordCount);
-    SectorsPerCluster = bytes::le16(h + kHdrSectorsPerCluster);
-    ImageSource = h[kHdrImageSource];
-    SetVolumePlace(bytes::le64(h + kHdrVolumeStart), bytes::le64(h + kHdrVolumeEnd),
-                   bytes::le64(h + kHdrVolumeSectors));
-    AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
-    SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
-    ClusterCount = bytes::le32(h + kHdrClusterCount);
-    NtfsSectorsPerCluster = bytes::le16(h + kHdrNtfsSpc);
+    DriveNumber = saved.source.drive;
+    FatLength = saved.fatLength;
+    RootCluster = saved.rootCluster;
+    MappedClusterCount = saved.mappedClusterCount;
+    FatFolderSectorsPerCluster = saved.fatFolderSectorsPerCluster;
+    FsCode = saved.fsCode;
+    ChainMode = saved.chainMode;
+    FatOffset = saved.fatOffset;
+    NtfsRecordCount = saved.ntfsRecordCount;
+    SectorsPerCluster = saved.sectorsPerCluster;
+    ImageSource = saved.imageSource;
+    SetVolumePlace(saved.volumeStartSector, saved.volumeEndSector, saved.volumeSectorCount);
+    AbsoluteSectors = saved.absoluteSectors ? 1 : 0;
+    SourceName = saved.source.imagePath;
+    ClusterCount = saved.clusterCount;
+    NtfsSectorsPerCluster = saved.ntfsSectorsPerCluster;
     ClusterHeapOffset = 0;
     NextEntryId = 5;
     ClearFoundCounters();
-    // The saved values are checked as a boot sector's would be: a header
-    // may be damaged or made up, and every later read trusts the geometry.
+    // The saved values are checked as a boot sector's would be: a file may
+    // be damaged or made up, and every later read trusts the geometry.
     if (ChainMode > 2 || !DerivedGeometryAccepted()) {
         SectorsPerCluster = 0;
         return false;
@@ -66,7 +36,7 @@ bool CexFAT::RestoreScanSource(QByteArray& header)
 
     // Preview and saving read through this engine: on a matched disk it
     // reads that disk, whatever number the disk had when the scan was saved.
-    const SavedSourceLookup source = FindSavedScanSource(header, SourceName, trEngine("Untitled Disk"));
+    const SavedSourceLookup source = FindSavedScanSource(saved.source, trEngine("Untitled Disk"));
     if (!source.found)
         Q_EMIT HintOfDrive(source.hint);
     else if (source.matchedDrive)

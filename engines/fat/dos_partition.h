@@ -17,6 +17,7 @@
 #include "core/sector_access.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/foreign_ntfs.h"
+#include "engines/common/saved_source.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "engines/fat/fat_format.h"
 
@@ -30,6 +31,25 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+// What a saved FAT scan keeps of the engine, as the reader of the
+// scan-information file gives it (sector numbers are 512-byte sectors).
+struct FatSavedState {
+    std::uint32_t sectorsPerFat = 0;
+    std::uint32_t rootCluster = 0;
+    std::uint32_t clusterMapLength = 0;
+    std::uint8_t sectorsPerCluster = 0;
+    std::uint8_t fatType = 0;          // 0 FAT12, 1 FAT16, 2 FAT32
+    std::uint8_t chainMode = 0;        // 0 copy 1, 1 copy 2, 2 no usable FAT
+    std::uint32_t reservedSectors = 0;
+    std::uint32_t rootDirSectors = 0;
+    std::uint8_t imageSource = 0;
+    std::uint64_t volumeStartSector = 0;
+    std::uint64_t volumeEndSector = 0;
+    std::uint64_t volumeSectorCount = 0;
+    bool absoluteSectors = false;
+    SavedSourceIdentity source;        // the drive, the image path and the disk's identity
+};
 
 class CDosPartition : public ScanEngine {
     Q_OBJECT
@@ -110,13 +130,12 @@ public:
     // Lists the folders from the root down to the chosen folder, then the
     // folder's contents. `path` is the folder on the mounted volume.
     bool LocateFolderClusters(std::uint8_t mode, const QString& path);
-    // Takes the geometry out of a saved scan's header and finds its source.
-    // On a matched disk, byte 2 of the header and the engine's drive number
-    // both become the matched drive's id. A geometry that fails the boot
-    // sector's plausibility rules (and is not the deep scan's stand-in
-    // geometry), or an unknown chain mode, is refused: false, no source
-    // looked for, SectorsPerCluster 0.
-    bool RestoreScanSource(QByteArray& header);
+    // Takes the geometry of a saved scan back and finds its source. On a
+    // matched disk the engine's drive number becomes the matched drive's id.
+    // A geometry that fails the boot sector's plausibility rules (and is not
+    // the deep scan's stand-in geometry), or an unknown chain mode, is
+    // refused: false, no source looked for, SectorsPerCluster 0.
+    bool RestoreScanSource(const FatSavedState& saved);
     // True when the members hold the deep scan's stand-in geometry of a
     // volume without one: cluster n is volume sector n, no FAT chains.
     bool IsDummyGeometry() const;

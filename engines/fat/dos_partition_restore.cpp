@@ -1,7 +1,6 @@
 // CDosPartition: folder-location scans and the restore of a saved scan's source.
 #include "engines/fat/dos_partition.h"
 
-#include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "engines/common/saved_source.h"
@@ -10,50 +9,25 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-namespace {
-
-// Offsets in a saved scan's header (the FAT form).
-constexpr int kHdrDrive = saved_header::kDrive;
-constexpr int kHdrSectorsPerFat = 4;
-constexpr int kHdrRootCluster = 8;
-constexpr int kHdrClusterMapLength = 12;
-constexpr int kHdrSectorsPerCluster = 17;
-constexpr int kHdrFatType = 18;
-constexpr int kHdrChainMode = 19;
-constexpr int kHdrReserved = 20;
-constexpr int kHdrRootDirSectors = 24;
-constexpr int kHdrImageSource = 63;
-constexpr int kHdrVolumeStart = 64;
-constexpr int kHdrVolumeEnd = 72;
-constexpr int kHdrVolumeSectors = 80;
-constexpr int kHdrAbsolute = 358;
-constexpr int kHdrSourcePath = saved_header::kSourcePath;
-constexpr int kHeaderMinBytes = saved_header::kMinBytes;
-
-} // namespace
-
-bool CDosPartition::RestoreScanSource(QByteArray& header)
+bool CDosPartition::RestoreScanSource(const FatSavedState& saved)
 {
-    if (header.size() < kHeaderMinBytes)
-        return false;
-    const auto* h = reinterpret_cast<const std::uint8_t*>(header.constData());
-    DriveNumber = h[kHdrDrive];
-    SectorsPerFat = bytes::le32(h + kHdrSectorsPerFat);
-    RootCluster = bytes::le32(h + kHdrRootCluster);
-    ClusterMapLength = bytes::le32(h + kHdrClusterMapLength);
-    SectorsPerCluster = h[kHdrSectorsPerCluster];
-    FatType = h[kHdrFatType];
-    ChainMode = h[kHdrChainMode];
-    ReservedSectors = bytes::le32(h + kHdrReserved);
-    RootDirSectors = bytes::le32(h + kHdrRootDirSectors);
-    ImageSource = h[kHdrImageSource];
-    VolumeStartSector = bytes::le64(h + kHdrVolumeStart);
-    VolumeEndSector = bytes::le64(h + kHdrVolumeEnd);
-    VolumeSectorCount = bytes::le64(h + kHdrVolumeSectors);
-    AbsoluteSectors = h[kHdrAbsolute] ? 1 : 0;
-    SourceName = bytes::utf16Field(h + kHdrSourcePath, 260);
-    // The saved values are checked as a boot sector's would be: a header
-    // may be damaged or made up, and every later read trusts the geometry.
+    DriveNumber = saved.source.drive;
+    SectorsPerFat = saved.sectorsPerFat;
+    RootCluster = saved.rootCluster;
+    ClusterMapLength = saved.clusterMapLength;
+    SectorsPerCluster = saved.sectorsPerCluster;
+    FatType = saved.fatType;
+    ChainMode = saved.chainMode;
+    ReservedSectors = saved.reservedSectors;
+    RootDirSectors = saved.rootDirSectors;
+    ImageSource = saved.imageSource;
+    VolumeStartSector = saved.volumeStartSector;
+    VolumeEndSector = saved.volumeEndSector;
+    VolumeSectorCount = saved.volumeSectorCount;
+    AbsoluteSectors = saved.absoluteSectors ? 1 : 0;
+    SourceName = saved.source.imagePath;
+    // The saved values are checked as a boot sector's would be: a file may
+    // be damaged or made up, and every later read trusts the geometry.
     if (ChainMode > 2 || !(fat::GeometryPlausible(geometry()) || IsDummyGeometry())) {
         SectorsPerCluster = 0;
         return false;
@@ -69,7 +43,7 @@ bool CDosPartition::RestoreScanSource(QByteArray& header)
 
     // Preview and saving read through this engine: on a matched disk it
     // reads that disk, whatever number the disk had when the scan was saved.
-    const SavedSourceLookup source = FindSavedScanSource(header, SourceName, trEngine("Untitled Disk"));
+    const SavedSourceLookup source = FindSavedScanSource(saved.source, trEngine("Untitled Disk"));
     if (!source.found)
         Q_EMIT HintOfDrive(source.hint);
     else if (source.matchedDrive)

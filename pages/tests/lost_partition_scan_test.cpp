@@ -2,13 +2,15 @@
 // partition table was wiped (FAT32, NTFS, ext4 and exFAT made by their own
 // tools): Scan on a found partition opens a fresh results window whose
 // listing equals scanprobe's scan of the same found node; Back returns to
-// the page with its rows; a second Scan retires the first window.
+// the page with its rows; a second Scan retires the first window; a search
+// saved to a lost-volume file loads into a fresh page and scans the same.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
 #include "core/tests/raid_fixtures.h"
 #include "pages/lost_partition_page.h"
 #include "pages/scan_start.h"
+#include "startup/device_routing.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -103,34 +105,52 @@ protected:
         expectMatchesListing(w, probe({QStringLiteral("--search"), image, QStringLiteral("--node"), QString::number(id)}));
     }
 
+    // The lost-volume image installed as disk 0; empty (the test skipped or
+    // failed) when it could not be made.
+    void installLostImage(QString* image)
+    {
+        QString failure;
+        bool skipped = false;
+        *image = lostImage(&failure, &skipped);
+        if (image->isEmpty()) {
+            if (skipped && !testutil::toolMissingIsFailure())
+                GTEST_SKIP() << failure.toStdString();
+            FAIL() << failure.toStdString();
+        }
+        installDisk(*image);
+    }
+
+    // The quick search of disk 0 on a shown page, to its end.
+    void searchFirstDisk(SearchLostPartition& lost)
+    {
+        lost.ResetSearchPage();
+        lost.SetImageSource(false);
+        lost.show();
+        ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
+        lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
+        lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
+        ASSERT_TRUE(lost.searchButton->isEnabled());
+        lost.searchButton->click();
+        ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
+        ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    }
+
     pages::ScanStarter previousStarter;
     int handOvers = 0;
 };
 
 TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackReturnsToThePage)
 {
-    QString failure;
-    bool skipped = false;
-    const QString image = lostImage(&failure, &skipped);
-    if (image.isEmpty()) {
-        if (skipped && !testutil::toolMissingIsFailure())
-            GTEST_SKIP() << failure.toStdString();
-        FAIL() << failure.toStdString();
-    }
-    installDisk(image);
+    QString image;
+    installLostImage(&image);
+    if (image.isEmpty())
+        return;
     GlobalApp& app = GlobalAppInstance();
 
     SearchLostPartition lost;
-    lost.ResetSearchPage();
-    lost.SetImageSource(false);
-    lost.show();
-    ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
-    lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
-    lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
-    ASSERT_TRUE(lost.searchButton->isEnabled());
-    lost.searchButton->click();
-    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
-    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    searchFirstDisk(lost);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(lost.SaveScanAction->isEnabled());
     EXPECT_TRUE(lost.deepScanButton->isEnabled());
 
@@ -170,6 +190,63 @@ TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackRetur
     EXPECT_TRUE(lost.isVisible());
     EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
     EXPECT_EQ(page.shown, 0);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+}
+
+// The found partitions saved to a lost-volume file and loaded into a fresh
+// page give the same rows, and a loaded partition scans like a found one.
+TEST_F(LostPartitionScanTest, ASavedSearchLoadsIntoAFreshPageWithTheSameRowsAndScans)
+{
+    QString image;
+    installLostImage(&image);
+    if (image.isEmpty())
+        return;
+    GlobalApp& app = GlobalAppInstance();
+    QStringList shown;
+    const QString file = path(QStringLiteral("lost volumes"));
+
+    std::vector<QStringList> searched;
+    {
+        SearchLostPartition lost;
+        lost.showNotice = [&](const QString& text) { shown << text; };
+        lost.askSaveFileName = [&](const QString&) { return file; };
+        searchFirstDisk(lost);
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < 3; ++i) {
+            QStringList texts;
+            for (int c = 0; c < 7; ++c)
+                texts << lost.foundVolumeTree->topLevelItem(i)->text(c);
+            searched.push_back(texts);
+        }
+        lost.SaveScanAction->trigger();
+        ASSERT_EQ(shown, QStringList{QStringLiteral("Lost Volumes Scan Information is saved successfully.")});
+        lost.hide();
+        lost.RemoveFoundVolumeNodes();
+    }
+    ASSERT_EQ(countLostVolumes(*app.drives.list), 0u);
+
+    SearchLostPartition fresh;
+    fresh.showNotice = [&](const QString& text) { shown << text; };
+    fresh.ResetSearchPage();
+    fresh.show();
+    ASSERT_TRUE(fresh.LoadLostVolumeScan(file));
+    ASSERT_EQ(fresh.foundVolumeTree->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QStringList texts;
+        for (int c = 0; c < 7; ++c)
+            texts << fresh.foundVolumeTree->topLevelItem(i)->text(c);
+        EXPECT_EQ(texts, searched[std::size_t(i)]);
+    }
+
+    int fatId = -1;
+    ScanResults* w = scanFound(fresh, QStringLiteral("FAT32"), &fatId);
+    ASSERT_NE(w, nullptr);
+    finish(w);
+    expectListingOf(w, image, fatId);
+    closeCompletionDialog(w);
+    w->hide();
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }
 

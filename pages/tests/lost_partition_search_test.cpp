@@ -7,13 +7,18 @@
 #include "pages/scan_start.h"
 
 #include "core/drive_reload.h"
+#include "lostpartition/lost_volume_file.h"
 #include "startup/device_routing.h"
 #include "tests/support/test_util.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
+#include "widgets/wait_dialogs.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,6 +99,11 @@ protected:
         found.push_back(foundNode(300, "NTFS", 2048, "1.00 GB"));
         found.push_back(foundNode(301, "FAT32", 2099200, "512.00 MB"));
         found.push_back(foundNode(302, "exFAT", 3147776, "2.00 GB"));
+        makePage();
+    }
+    // A new page with the fake search.
+    void makePage()
+    {
         page = std::make_unique<SearchLostPartition>();
         page->searchStarter = [this](std::uint8_t mode, std::uint8_t image) {
             starts.push_back({mode, image});
@@ -742,6 +752,463 @@ TEST_F(LostPartitionSearchTest, RendersDuringAndAfterASearch)
         }
     }
     setScale(1.0f);
+    GlobalAppInstance().ui.UiLanguage = {};
+    setLanguage(ui::Language::English);
+}
+
+// Counts the emissions of one signal.
+struct Emissions {
+    template <typename Signal> Emissions(SearchLostPartition* page, Signal signal)
+    {
+        QObject::connect(page, signal, page, [this] { ++n; });
+    }
+    int count() const { return n; }
+    int n = 0;
+};
+
+// Lost-volume files and the ways out of the page, with scripted answers to
+// the questions and the file dialog.
+class LostVolumeLeavingTest : public DeviceRefreshTest {
+protected:
+    enum Answer { Yes, No, Cancel, None };
+
+    void SetUp() override
+    {
+        DeviceRefreshTest::SetUp();
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            found[i]->volume->rootPath = QStringLiteral("Std Vol %1").arg(i + 1);
+            found[i]->volume->diskId = 0x80;   // on the first disk
+        }
+        fileAnswer = dir.filePath(QStringLiteral("lost volumes"));
+        answerPage();
+    }
+    // The scripted answers of the current page.
+    void answerPage()
+    {
+        page->showNotice = [this](const QString& text) { notices << text; };
+        page->askSaveFileName = [this](const QString& proposed) {
+            proposedNames << proposed;
+            return fileAnswer;
+        };
+        page->runQuestion = [this](ExtendedMessageDlg* dlg) {
+            questions << dlg->textEdit->toPlainText();
+            if (answers.empty())
+                return false;
+            const Answer a = answers.front();
+            answers.erase(answers.begin());
+            QPushButton* button = a == Yes ? dlg->YesButton : a == No ? dlg->NoButton : dlg->CancelButton;
+            if (a == None || button->isHidden())
+                return false;
+            button->setChecked(true);
+            return true;
+        };
+        page->endProgram = [this] { ++ends; };
+    }
+    // A new page over the three disks, as at the start of a test.
+    void renewPage()
+    {
+        page->driveListLoader.wait();
+        page.reset();
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.list = diskList({{kFixedDisk, 0, "WDC WD10EZEX", "WX1", "931.51 GB"},
+                                    {kFixedDisk, 1, "ST2000DM008", "ZFL1", "1.82 TB"},
+                                    {kRemovableDisk, 2, "", "", "14.91 GB"}});
+        app.drives.LostPartitionDisk = -1;
+        app.scan.LostPartitionScanSaved = 0;
+        app.scan.LostPartitionResultsLoaded = 0;
+        makePage();
+        answerPage();
+        fileAnswer = dir.filePath(QStringLiteral("lost volumes"));
+        questions.clear();
+        ends = 0;
+    }
+
+    // A quick search that found three volumes, not saved.
+    void searchAndFind()
+    {
+        page->show();
+        clickSource(0);
+        page->searchButton->click();
+        replaySearch();
+    }
+
+    static std::size_t foundInList()
+    {
+        const auto& list = GlobalAppInstance().drives.list;
+        return list ? countLostVolumes(*list) : 0;
+    }
+
+    static std::vector<QStringList> rows(const SearchLostPartition& p)
+    {
+        std::vector<QStringList> out;
+        for (int i = 0; i < p.foundVolumeTree->topLevelItemCount(); ++i)
+            out.push_back(rowTexts(p.foundVolumeTree->topLevelItem(i)));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString fileAnswer;
+    QStringList proposedNames;
+    QStringList notices;
+    QStringList questions;
+    std::vector<Answer> answers;
+    int ends = 0;
+};
+
+TEST_F(LostVolumeLeavingTest, SaveScanWritesTheFileAndKeepsTheVolumes)
+{
+    GlobalApp& app = GlobalAppInstance();
+    searchAndFind();
+    ASSERT_TRUE(page->SaveScanAction->isEnabled());
+    page->SaveScanAction->trigger();
+    ASSERT_EQ(proposedNames.size(), 1);
+    EXPECT_TRUE(proposedNames[0].startsWith(QStringLiteral("Lost Volumes Scan Information ("))) << proposedNames[0].toStdString();
+    EXPECT_FALSE(proposedNames[0].contains(QLatin1Char(':')));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Lost Volumes Scan Information is saved successfully.")});
+    EXPECT_EQ(app.scan.LostPartitionScanSaved, 1);
+    EXPECT_FALSE(page->SaveScanAction->isEnabled());
+    EXPECT_EQ(foundInList(), 3u) << "Save Scan keeps the volumes";
+    EXPECT_EQ(page->foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_TRUE(page->isVisible());
+
+    const lostvolume::LostVolumeReadResult read = lostvolume::readLostVolumeFile(fileAnswer);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    ASSERT_EQ(read.file->volumes.size(), 3u);
+    EXPECT_EQ(read.file->source.SourceName, QStringLiteral("WDC WD10EZEX (WX1)"));
+    EXPECT_EQ(read.file->source.Label, QByteArray("931.51 GB"));
+    EXPECT_EQ(read.file->volumes[1].volume->fsName, QStringLiteral("FAT32"));
+    EXPECT_EQ(platform::settings().userValue(QStringLiteral("LostVolumeSaveScan/1/LostVolumeSaveScan")).toString(),
+              fileAnswer);
+}
+
+TEST_F(LostVolumeLeavingTest, AFileLoadedInAFreshPageGivesTheSameRowsAndASecondLoadReplacesIt)
+{
+    GlobalApp& app = GlobalAppInstance();
+    searchAndFind();
+    const std::vector<QStringList> searched = rows(*page);
+    page->SaveScanAction->trigger();
+    ASSERT_TRUE(QFile::exists(fileAnswer));
+    page->RemoveFoundVolumeNodes();
+
+    // A second file with one volume of its own.
+    auto other = std::make_shared<DriveList>();
+    DriveListNode& n = other->append(kLostVolumeDeep, 400);
+    n.volume = VolumeRecord {};
+    n.volume->rootPath = QStringLiteral("Adv Vol 1");
+    n.volume->fsName = QStringLiteral("NTFS");
+    n.volume->fsCode = kFsNtfs;
+    n.volume->startSector = 63;
+    n.volume->sizeText = QStringLiteral("8.00 GB");
+    const QString second = dir.filePath(QStringLiteral("second"));
+    const auto bytes = lostvolume::encodeLostVolumeFile(*other, QDateTime::currentDateTime(), QLocale::c());
+    ASSERT_TRUE(bytes.ok());
+    ASSERT_TRUE(lostvolume::writeLostVolumeFile(second, bytes.bytes).isEmpty());
+
+    SearchLostPartition fresh;
+    fresh.showNotice = page->showNotice;
+    fresh.ResetSearchPage();
+    ASSERT_TRUE(fresh.LoadLostVolumeScan(fileAnswer));
+    EXPECT_EQ(rows(fresh), searched);
+    EXPECT_EQ(app.scan.LostPartitionResultsLoaded, 1);
+    EXPECT_EQ(app.scan.LostPartitionScanSaved, 1);
+    EXPECT_EQ(fresh.pageHeadingKind, 4);
+    ASSERT_EQ(fresh.diskTree->topLevelItemCount(), 1);
+    EXPECT_EQ(fresh.diskTree->topLevelItem(0)->text(0), QStringLiteral("WDC WD10EZEX (WX1)"));
+    EXPECT_FALSE(fresh.SaveScanAction->isEnabled());
+    EXPECT_EQ(foundInList(), 3u);
+    std::size_t disks = 0;
+    app.drives.list->forEach([&](const DriveListNode& node) {
+        disks += node.disk ? 1 : 0;
+        if (lostvolume::isLostVolumeKind(node.kind)) {
+            EXPECT_EQ(node.flags, 1);
+        }
+    });
+    EXPECT_EQ(disks, 3u) << "the disks stay";
+
+    // Loading again keeps only the second file's volume.
+    ASSERT_TRUE(fresh.LoadLostVolumeScan(second));
+    EXPECT_EQ(foundInList(), 1u);
+    ASSERT_NE(app.drives.list->findById(400), nullptr);
+    EXPECT_EQ(app.drives.list->findById(400)->kind, kLostVolumeDeep);
+    ASSERT_EQ(fresh.foundVolumeTree->topLevelItemCount(), 1);
+    EXPECT_EQ(fresh.foundVolumeTree->topLevelItem(0)->text(0), QStringLiteral("Adv Vol 1"));
+    EXPECT_TRUE(fresh.diskTree->topLevelItem(0)->text(0).isEmpty()) << "the second file names no source";
+
+    // A damaged file is refused with a notice; the loaded volume stays.
+    QByteArray damaged = testutil::readFile(second);
+    damaged.chop(1);
+    const QString broken = dir.filePath(QStringLiteral("broken"));
+    ASSERT_TRUE(testutil::writeFile(broken, damaged));
+    notices.clear();
+    EXPECT_FALSE(fresh.LoadLostVolumeScan(broken));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("The file is not a readable Lost Volumes Scan Information file.")));
+    EXPECT_EQ(foundInList(), 1u);
+    EXPECT_EQ(fresh.foundVolumeTree->topLevelItemCount(), 1);
+}
+
+TEST_F(LostVolumeLeavingTest, ALoadedIdTheListAlreadyUsesGetsAFreshOne)
+{
+    GlobalApp& app = GlobalAppInstance();
+    auto other = std::make_shared<DriveList>();
+    DriveListNode& n = other->append(kLostVolumeQuick, 1);   // the id of the second disk
+    n.volume = VolumeRecord {};
+    n.volume->fsName = QStringLiteral("FAT16");
+    const QString file = dir.filePath(QStringLiteral("clash"));
+    ASSERT_TRUE(lostvolume::writeLostVolumeFile(
+                    file, lostvolume::encodeLostVolumeFile(*other, QDateTime::currentDateTime(), QLocale::c()).bytes)
+                    .isEmpty());
+    ASSERT_TRUE(page->LoadLostVolumeScan(file));
+    ASSERT_EQ(page->foundVolumeTree->topLevelItemCount(), 1);
+    const int id = page->foundVolumeTree->topLevelItem(0)->text(1).toInt();
+    EXPECT_NE(id, 1);
+    ASSERT_NE(app.drives.list->findById(static_cast<std::uint16_t>(id)), nullptr);
+    EXPECT_EQ(app.drives.list->findById(static_cast<std::uint16_t>(id))->kind, kLostVolumeQuick);
+    EXPECT_EQ(app.drives.list->findById(1)->kind, kFixedDisk);
+}
+
+TEST_F(LostVolumeLeavingTest, AnUnwritableDestinationShowsTheErrorAndKeepsTheVolumes)
+{
+    GlobalApp& app = GlobalAppInstance();
+    searchAndFind();
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    ASSERT_TRUE(testutil::writeFile(blocker, "x"));
+    fileAnswer = blocker + QStringLiteral("/lost volumes");
+
+    page->SaveScanAction->trigger();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Lost Volumes Scan Information could not be saved."))) << notices[0].toStdString();
+    EXPECT_EQ(app.scan.LostPartitionScanSaved, 0);
+    EXPECT_TRUE(page->SaveScanAction->isEnabled());
+    EXPECT_EQ(foundInList(), 3u);
+
+    // Home and Close with Yes stay on the page with the volumes.
+    answers = {Yes};
+    page->OnHome();
+    EXPECT_TRUE(page->isVisible());
+    answers = {Yes};
+    EXPECT_FALSE(page->close());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(ends, 0);
+    // Back with Yes stays as well.
+    answers = {Yes};
+    Emissions back(page.get(), &pages::PageFrame::OnGoBack);
+    page->OnBack();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(back.count(), 0);
+    EXPECT_EQ(foundInList(), 3u);
+    EXPECT_EQ(page->foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(app.scan.LostPartitionScanSaved, 0);
+    EXPECT_EQ(notices.size(), 4);
+    EXPECT_FALSE(QFile::exists(fileAnswer));
+}
+
+TEST_F(LostVolumeLeavingTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    GlobalApp& app = GlobalAppInstance();
+    searchAndFind();
+    ASSERT_TRUE(testutil::writeFile(fileAnswer, "keep me"));
+    answers = {No};
+    EXPECT_EQ(page->SaveLostVolumeScan(4), SearchLostPartition::SaveOutcome::NotSaved);
+    EXPECT_EQ(testutil::readFile(fileAnswer), QByteArray("keep me"));
+    EXPECT_EQ(app.scan.LostPartitionScanSaved, 0);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Do you want to replace it?")));
+    answers = {Yes};
+    EXPECT_EQ(page->SaveLostVolumeScan(4), SearchLostPartition::SaveOutcome::Saved);
+    EXPECT_TRUE(lostvolume::readLostVolumeFile(fileAnswer).file);
+    // A folder of that name is never replaced.
+    fileAnswer = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(fileAnswer));
+    EXPECT_EQ(page->SaveLostVolumeScan(4), SearchLostPartition::SaveOutcome::NotSaved);
+    EXPECT_TRUE(QFileInfo(fileAnswer).isDir());
+}
+
+TEST_F(LostVolumeLeavingTest, ElevenSavesKeepTheLastTenInTheUserStore)
+{
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    auto store = platform::installSettings(std::make_unique<platform::SettingsStore>(platform::SettingsPaths::defaults()));
+    searchAndFind();
+    for (int i = 1; i <= 11; ++i) {
+        fileAnswer = dir.filePath(QStringLiteral("scan %1").arg(i));
+        ASSERT_EQ(page->SaveLostVolumeScan(4), SearchLostPartition::SaveOutcome::Saved);
+    }
+    platform::settings().sync();
+    platform::installSettings(std::move(store));
+    if (previous.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previous);
+
+    QSettings written(config.filePath(QStringLiteral("Quorvex/QuorvexZandrelWindowsDataRecoveryInfo.ini")),
+                      QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("LostVolumeSaveScan/size")).toInt(), 10);
+    EXPECT_EQ(written.value(QStringLiteral("LostVolumeSaveScanCount")).toInt(), 11);
+    EXPECT_EQ(written.value(QStringLiteral("LostVolumeSaveScan/1/LostVolumeSaveScan")).toString(),
+              dir.filePath(QStringLiteral("scan 11")));
+    EXPECT_EQ(written.value(QStringLiteral("LostVolumeSaveScan/2/LostVolumeSaveScan")).toString(),
+              dir.filePath(QStringLiteral("scan 2")));
+    EXPECT_FALSE(written.contains(QStringLiteral("SaveScanInformation/size"))) << "the scan ring is another";
+}
+
+// Back, Home and Close of a page with three unsaved found volumes.
+TEST_F(LostVolumeLeavingTest, BackHomeAndCloseFollowTheAnswers)
+{
+    enum Way { Back, Home, Close };
+    struct Case {
+        const char* what;
+        Way way;
+        std::vector<Answer> answers;
+        bool chooseFile;      // the file dialog gives a name (else it is cancelled)
+        bool leaves;          // the page is hidden afterwards
+        int backs;            // OnGoBack() emitted
+        std::size_t volumes;  // found volumes left in the list
+        int ends;             // the program ended
+        bool written;
+    };
+    const Case cases[] = {
+        {"Back, No", Back, {No}, true, true, 1, 0, 0, false},
+        {"Back, Cancel", Back, {Cancel}, true, false, 0, 3, 0, false},
+        {"Back, Escape", Back, {None}, true, false, 0, 3, 0, false},
+        {"Back, Yes", Back, {Yes}, true, true, 1, 0, 0, true},
+        {"Back, Yes, dialog cancelled", Back, {Yes}, false, false, 0, 3, 0, false},
+        {"Home, No", Home, {No}, true, true, 0, 0, 0, false},
+        {"Home, Cancel", Home, {Cancel}, true, false, 0, 3, 0, false},
+        {"Home, Escape", Home, {None}, true, false, 0, 3, 0, false},
+        {"Home, Yes", Home, {Yes}, true, true, 0, 0, 0, true},
+        {"Home, Yes, dialog cancelled", Home, {Yes}, false, true, 0, 0, 0, false},
+        {"Close, No", Close, {No}, true, true, 0, 0, 1, false},
+        {"Close, Cancel", Close, {Cancel}, true, false, 0, 3, 0, false},
+        {"Close, Escape", Close, {None}, true, false, 0, 3, 0, false},
+        {"Close, Yes", Close, {Yes}, true, true, 0, 0, 1, true},
+        {"Close, Yes, dialog cancelled", Close, {Yes}, false, true, 0, 3, 1, false},
+    };
+    GlobalApp& app = GlobalAppInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renewPage();
+        searchAndFind();
+        QFile::remove(fileAnswer);
+        if (!c.chooseFile)
+            fileAnswer.clear();
+        answers = c.answers;
+        Emissions back(page.get(), &pages::PageFrame::OnGoBack);
+        switch (c.way) {
+        case Back: page->OnBack(); break;
+        case Home: page->OnHome(); break;
+        case Close: page->close(); break;
+        }
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("Save Scan Information for Lost Volumes?")));
+        EXPECT_EQ(!page->isVisible(), c.leaves);
+        EXPECT_EQ(back.count(), c.backs);
+        EXPECT_EQ(foundInList(), c.volumes);
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(c.chooseFile && QFile::exists(fileAnswer), c.written);
+        EXPECT_EQ(app.scan.LostPartitionScanSaved, c.written ? 1 : 0);
+        EXPECT_EQ(builds, 0) << "no image node: no rebuild";
+        if (c.leaves && c.way != Close) {
+            EXPECT_FALSE(page->FlatMenuButton->isChecked());
+        }
+    }
+}
+
+// Saved results or nothing found: Back and Home leave without a question;
+// Close asks whether to close the program.
+TEST_F(LostVolumeLeavingTest, WithoutUnsavedResultsOnlyTheCloseQuestionIsAsked)
+{
+    GlobalApp& app = GlobalAppInstance();
+    searchAndFind();
+    app.scan.LostPartitionScanSaved = 1;
+    Emissions back(page.get(), &pages::PageFrame::OnGoBack);
+    page->OnBack();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(foundInList(), 0u);
+    EXPECT_FALSE(page->isVisible());
+
+    for (Answer a : {No, None, Yes}) {
+        page->show();
+        answers = {a};
+        questions.clear();
+        const bool closed = page->close();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QStringLiteral("Do you want to close Quorvex Data Recovery ?")));
+        EXPECT_EQ(closed, a == Yes);
+        EXPECT_EQ(ends, a == Yes ? 1 : 0);
+    }
+
+    // During a search the close is refused without a question.
+    page->show();
+    app.scan.ScanInProgress = 1;
+    questions.clear();
+    EXPECT_FALSE(page->close());
+    EXPECT_TRUE(questions.isEmpty());
+    app.scan.ScanInProgress = 0;
+}
+
+// Home with a disk image in the list, and Back from results loaded from a
+// file, rebuild the drive list on the loader thread before leaving.
+TEST_F(LostVolumeLeavingTest, HomeWithAnImageAndBackFromALoadedFileRebuildTheList)
+{
+    GlobalApp& app = GlobalAppInstance();
+    searchAndFind();
+    DriveListNode& image = app.drives.list->append(kImageFixedDisk, 30);
+    image.imagePath = QStringLiteral("/images/disk.img");
+    answers = {No};
+    const std::shared_ptr<DriveList> before = app.drives.list;
+    page->OnHome();
+    EXPECT_TRUE(page->refreshing());
+    ASSERT_NE(page->waitDialog, nullptr);
+    EXPECT_TRUE(page->waitDialog->isVisible());
+    EXPECT_EQ(page->waitDialog->InfoLabel->text(), QStringLiteral("Refreshing drive list, Please wait..."));
+    EXPECT_TRUE(page->isVisible()) << "the page leaves once the new list is in";
+    ASSERT_TRUE(testutil::spinUntil([&] { return !page->isVisible() && !page->refreshing(); }, 20000));
+    EXPECT_EQ(builds, 1);
+    EXPECT_NE(app.drives.list, before);
+    EXPECT_EQ(foundInList(), 0u);
+    EXPECT_EQ(app.drives.list->size(), 2u);
+    EXPECT_FALSE(page->waitDialog->isVisible());
+    EXPECT_EQ(page->waitDialog->progressBar->value(), 3);
+
+    // Loaded from a file: Back goes to the resume page over a new list.
+    page->show();
+    auto other = std::make_shared<DriveList>();
+    DriveListNode& n = other->append(kLostVolumeQuick, 500);
+    n.volume = VolumeRecord {};
+    const QString file = dir.filePath(QStringLiteral("loaded"));
+    ASSERT_TRUE(lostvolume::writeLostVolumeFile(
+                    file, lostvolume::encodeLostVolumeFile(*other, QDateTime::currentDateTime(), QLocale::c()).bytes)
+                    .isEmpty());
+    ASSERT_TRUE(page->LoadLostVolumeScan(file));
+    Emissions resume(page.get(), &SearchLostPartition::OnGoResumeBack);
+    Emissions back(page.get(), &pages::PageFrame::OnGoBack);
+    page->OnBack();
+    EXPECT_TRUE(questions.size() == 1) << "no question for loaded results";
+    ASSERT_TRUE(testutil::spinUntil([&] { return resume.count() == 1 && !page->refreshing(); }, 20000));
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(back.count(), 0);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(foundInList(), 0u);
+    EXPECT_EQ(app.scan.LostPartitionResultsLoaded, 0);
+}
+
+TEST_F(LostVolumeLeavingTest, TheQuestionsAndNoticesAreTranslated)
+{
+    setLanguage(ui::Language::German);
+    searchAndFind();
+    answers = {None};
+    page->OnBack();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Scaninformationen f\u00FCr verlorene Volumes speichern?")))
+        << questions[0].toStdString();
+    page->SaveScanAction->trigger();
+    ASSERT_EQ(proposedNames.size(), 1);
+    EXPECT_TRUE(proposedNames[0].startsWith(QStringLiteral("Scaninformationen verlorener Volumes (")));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Die Scaninformationen verlorener Volumes wurden erfolgreich gespeichert.")});
     GlobalAppInstance().ui.UiLanguage = {};
     setLanguage(ui::Language::English);
 }

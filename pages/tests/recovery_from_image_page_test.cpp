@@ -12,6 +12,7 @@
 #include "pages/drive_list_window.h"
 #include "pages/main_window.h"
 #include "pages/lost_partition_page.h"
+#include "widgets/message_dialogs.h"
 #include "pages/recovery_from_image_page.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
@@ -393,7 +394,12 @@ TEST_F(RecoveryFromImageTest, ScanOnADiskRowOpensTheLostPartitionPageAndBackLeav
     EXPECT_EQ(found.size(), 2) << found.join(u'\n').toStdString();
     EXPECT_TRUE(found.join(u'\n').contains(QStringLiteral("NTFS"))) << found.join(u'\n').toStdString();
     EXPECT_TRUE(found.join(u'\n').contains(QStringLiteral("FAT32"))) << found.join(u'\n').toStdString();
-    // Back there returns here with list and selection as they were.
+    // Back there (No to saving the found volumes) returns here with list
+    // and selection as they were.
+    lost->runQuestion = [](ExtendedMessageDlg* dlg) {
+        dlg->NoButton->setChecked(true);
+        return true;
+    };
     lost->OnBack();
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(topPaths(), (QStringList{diskImage()}));

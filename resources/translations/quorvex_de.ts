@@ -2076,6 +2076,58 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
         <source>Do you wish to abort the scanning process?</source>
         <translation>Möchten Sie den Scanvorgang abbrechen?</translation>
     </message>
+    <message>
+        <source>Lost Volumes Scan Information</source>
+        <translation>Scaninformationen verlorener Volumes</translation>
+    </message>
+    <message>
+        <source>Quorvex Data Recovery Scan</source>
+        <translation>Quorvex Data Recovery Scan</translation>
+    </message>
+    <message>
+        <source>Lost Volumes Scan Information could not be saved.</source>
+        <translation>Die Scaninformationen verlorener Volumes konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>%1 exists and is not a file.</source>
+        <translation>%1 ist vorhanden und keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.</source>
+        <translation>%1 ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>Do you want to replace it?</source>
+        <translation>Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Lost Volumes Scan Information is saved successfully.</source>
+        <translation>Die Scaninformationen verlorener Volumes wurden erfolgreich gespeichert.</translation>
+    </message>
+    <message>
+        <source>The file is not a readable Lost Volumes Scan Information file.</source>
+        <translation>Die Datei ist keine lesbare Datei mit Scaninformationen verlorener Volumes.</translation>
+    </message>
+    <message>
+        <source>Save Scan Information for Lost Volumes?</source>
+        <translation>Scaninformationen für verlorene Volumes speichern?</translation>
+    </message>
+    <message>
+        <source>Click Yes if you wish to resume recovery at a later stage.</source>
+        <translation>Klicken Sie auf Ja, wenn Sie die Wiederherstellung später fortsetzen möchten.</translation>
+    </message>
+    <message>
+        <source>Do you want to close Quorvex Data Recovery ?</source>
+        <translation>Möchten Sie Quorvex Data Recovery schließen?</translation>
+    </message>
+    <message>
+        <source>Refreshing drive list, Please wait...</source>
+        <translation>Die Laufwerksliste wird aktualisiert, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Aktualisieren</translation>
+    </message>
 </context>
 <context>
     <name>CreateImage</name>
@@ -3128,6 +3180,147 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     <message>
         <source>Refreshing</source>
         <translation>Aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeRecoverySettingsWdgt</name>
+    <message>
+        <source>Quorvex Data Recovery</source>
+        <translation>Quorvex Data Recovery</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on &apos;Resume Recovery&apos; below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery kann einen früheren, unvollständigen Scan fortsetzen, wenn seine Informationen gespeichert wurden. Klicken Sie unten auf „Wiederherstellung fortsetzen“, um die Datenwiederherstellung fortzusetzen. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Resume Recovery</source>
+        <translation>Wiederherstellung fortsetzen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Resume Recovery:</source>
+        <translation>Wiederherstellung fortsetzen:</translation>
+    </message>
+</context>
+<context>
+    <name>ResumeRecovery</name>
+    <message>
+        <source> GB</source>
+        <translation> GB</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source> KB</source>
+        <translation> KB</translation>
+    </message>
+    <message>
+        <source>File Name: </source>
+        <translation>Dateiname: </translation>
+    </message>
+    <message>
+        <source>File Size: </source>
+        <translation>Dateigröße: </translation>
+    </message>
+    <message>
+        <source>File Location: </source>
+        <translation>Speicherort: </translation>
+    </message>
+    <message>
+        <source>Saved Scan Type: </source>
+        <translation>Art des gespeicherten Scans: </translation>
+    </message>
+    <message>
+        <source>Lost Volumes Saved Scan</source>
+        <translation>Gespeicherte Suche nach verlorenen Volumes</translation>
+    </message>
+    <message>
+        <source>Scan Information of: </source>
+        <translation>Scan-Informationen von: </translation>
+    </message>
+    <message>
+        <source>Scan Date: </source>
+        <translation>Scan-Datum: </translation>
+    </message>
+    <message>
+        <source>It is not a valid scan file.</source>
+        <translation>Dies ist keine gültige Scan-Datei.</translation>
+    </message>
+    <message>
+        <source>Please select a valid scan file or Image that is created by Quorvex Data Recovery.</source>
+        <translation>Bitte wählen Sie eine gültige Scan-Datei oder ein Abbild, das mit Quorvex Data Recovery erstellt wurde.</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
+    </message>
+    <message>
+        <source>Checking connected drives...</source>
+        <translation>Angeschlossene Laufwerke werden geprüft...</translation>
+    </message>
+    <message>
+        <source>Refreshing list...</source>
+        <translation>Liste wird aktualisiert...</translation>
+    </message>
+    <message>
+        <source>Please make sure to connect the media whose scan information is being used for recovery.</source>
+        <translation>Bitte schließen Sie den Datenträger des gespeicherten Scans an.</translation>
+    </message>
+    <message>
+        <source>If scan information is of an image file please verify that it is present at the same location.</source>
+        <translation>Stammt der Scan von einer Abbilddatei, prüfen Sie, ob sie noch am selben Ort liegt.</translation>
+    </message>
+    <message>
+        <source>Drive/Media or Image Name : </source>
+        <translation>Datenträger oder Abbild : </translation>
+    </message>
+    <message>
+        <source>The scanned medium was not found.</source>
+        <translation>Der gescannte Datenträger wurde nicht gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanInfo</name>
+    <message>
+        <source>This scan cannot be saved.</source>
+        <translation>Dieser Scan kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>This scan cannot be loaded.</source>
+        <translation>Dieser Scan kann nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>The path of the scanned image is too long to be saved: %1</source>
+        <translation>Der Pfad des gescannten Abbilds ist zu lang zum Speichern: %1</translation>
+    </message>
+    <message>
+        <source>A scan of a volume with clusters of 32 MB cannot be saved.</source>
+        <translation>Der Scan eines Volumes mit Clustern von 32 MB kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The exFAT work files of this scan cannot be read.</source>
+        <translation>Die exFAT-Arbeitsdateien dieses Scans können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The work files of the scan cannot be made in the program&apos;s private folder.</source>
+        <translation>Die Arbeitsdateien des Scans können im privaten Ordner des Programms nicht angelegt werden.</translation>
     </message>
 </context>
 <context>

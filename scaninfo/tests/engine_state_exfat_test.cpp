@@ -39,34 +39,24 @@ bool MakeFixtures(const char* script, const QTemporaryDir& dir, const QStringLis
     return rc == 0;
 }
 
-// The image as the current drive (an image of a volume), attached.
-void Attach(CexFAT& engine, const QString& image, std::shared_ptr<DriveList>& list)
+// The image as the current drive (an image of a volume), attached and
+// scanned.
+std::vector<Found> AttachAndScan(CexFAT& engine, const QString& image, bool deep)
 {
-    platform::blockDevices().invalidate();
-    list = std::make_shared<DriveList>();
-    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.sectorCount = sectors;
-    v.endSector = sectors - 1;
-    v.fsCode = kFsExFat;
-    node.volume = v;
-    node.imagePath = image;
-    GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
-    app.scan.StopRequested = 0;
-    app.scan.RecoverAllTypes = 1;
+    PresentImageVolume(image, kFsExFat, kFamilyExFat);
     engine.Reset();
     engine.Init();
     engine.AttachSource(true);
+    return Scan(engine, deep);
 }
 
-std::vector<Found> FoundOf(const exfattest::RecordingSink& sink)
+// Full paths (from the result root) of scanned entries.
+std::map<QString, FoundEntryRecord> PathsOf(const std::vector<Found>& found)
 {
-    std::vector<Found> out;
-    for (const auto& [r, name] : sink.entries)
-        out.push_back({r, name});
-    return out;
+    exfattest::RecordingSink sink;
+    for (const Found& f : found)
+        sink.entries.emplace_back(f.record, f.name);
+    return sink.paths();
 }
 
 void ExpectSameExFatState(CexFAT& a, CexFAT& b)
@@ -124,16 +114,9 @@ TEST(ExFatEngineState, QuickScanRoundTripsIntoAFreshEngine)
     if (!MakeFixtures("make_exfat_images.sh", dir, {"e8", "8M", "-"}, skip))
         GTEST_SKIP() << skip.toStdString();
     const QString image = dir.filePath("e8.img");
-    std::shared_ptr<DriveList> list;
     CexFAT engine;
-    Attach(engine, image, list);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    engine.QuickScan();
-    engine.setSink(nullptr);
-
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const std::vector<Found> found = AttachAndScan(engine, image, false);
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.FileSystemKind, kFamilyExFat);
     EXPECT_EQ(ExFatHeaderParams::load(file->header.Family).SectorsPerCluster, engine.sectorsPerCluster());
@@ -147,7 +130,7 @@ TEST(ExFatEngineState, QuickScanRoundTripsIntoAFreshEngine)
     EXPECT_TRUE(QFileInfo::exists(restored.FatWorkFilePath()));
     EXPECT_TRUE(restored.FatWorkFilePath().startsWith(platform::runTempDir()));
     EXPECT_GE(ExpectSameFileData(engine, restored, *file), 3);
-    EXPECT_GE(ExpectFilesReadBack(restored, sink.paths(), dir.filePath("e8.live"), {}), 3);
+    EXPECT_GE(ExpectFilesReadBack(restored, PathsOf(found), dir.filePath("e8.live"), {}), 3);
 }
 
 TEST(ExFatEngineState, NtfsRecordsUnderTheVolumeReadBackAfterARestore)
@@ -157,18 +140,10 @@ TEST(ExFatEngineState, NtfsRecordsUnderTheVolumeReadBackAfterARestore)
     if (!MakeFixtures("make_exfat_deep_images.sh", dir, {}, skip))
         GTEST_SKIP() << skip.toStdString();
     const QString image = dir.filePath("ntfsover.img");
-    std::shared_ptr<DriveList> list;
     CexFAT engine;
-    Attach(engine, image, list);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
-    engine.DeepScan();
-    engine.setSink(nullptr);
+    const std::vector<Found> found = AttachAndScan(engine, image, true);
     ASSERT_FALSE(engine.NtfsRecordTable.empty());
-
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.RecordTableCount, engine.NtfsRecordTable.size());
 
@@ -179,7 +154,7 @@ TEST(ExFatEngineState, NtfsRecordsUnderTheVolumeReadBackAfterARestore)
     EXPECT_GE(ExpectSameFileData(engine, restored, *file), 3);
     // The earlier volume started 8 MiB further on, so only data kept in the
     // records themselves is where the reader looks for it.
-    const auto listed = sink.paths();
+    const auto listed = PathsOf(found);
     for (const char* name : {"docs/note.txt", "misc/m.txt"}) {
         const auto e = listed.find(QStringLiteral("NTFS Folders/") + QString::fromLatin1(name));
         ASSERT_NE(e, listed.end()) << name;
@@ -195,15 +170,8 @@ TEST(ExFatEngineState, AMovedImageGivesTheHintNamingItsPath)
     if (!MakeFixtures("make_exfat_images.sh", dir, {"e8", "8M", "-"}, skip))
         GTEST_SKIP() << skip.toStdString();
     const QString image = dir.filePath("e8.img");
-    std::shared_ptr<DriveList> list;
     CexFAT engine;
-    Attach(engine, image, list);
-    engine.setSwitchNoticeDelay(0);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.QuickScan();
-    engine.setSink(nullptr);
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, AttachAndScan(engine, image, false));
     ASSERT_TRUE(file);
     ASSERT_TRUE(QFile::rename(image, dir.filePath("moved.img")));
     CexFAT restored;

@@ -16,28 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 using namespace scaninfo;
 using namespace statetest;
 
 namespace {
-
-class Sink : public FoundEntrySink {
-public:
-    std::vector<Found> entries;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.push_back({r, name}); }
-};
-
-QByteArray RandomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray b(static_cast<qsizetype>(n), '\0');
-    for (auto& c : b)
-        c = static_cast<char>(rng());
-    return b;
-}
 
 bool Tool(const QString& program, const QStringList& args)
 {
@@ -48,37 +31,11 @@ bool Tool(const QString& program, const QStringList& args)
 }
 
 // The image as the current drive (an image of a volume), attached.
-void Attach(LinuxFileSys& engine, const QString& image, std::shared_ptr<DriveList>& list)
+void Attach(LinuxFileSys& engine, const QString& image)
 {
-    list = std::make_shared<DriveList>();
-    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.sectorCount = sectors;
-    v.endSector = sectors - 1;
-    v.fsFamily = kFamilyExt;
-    node.volume = v;
-    node.imagePath = image;
-    GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
-    app.scan.StopRequested = 0;
-    app.scan.RecoverAllTypes = 1;
-    app.scan.SignatureSearchEnabled = 0;
+    PresentImageVolume(image, kFsRaw, kFamilyExt);
     engine.Init();
     engine.AttachSource(true);
-}
-
-std::vector<Found> Scan(LinuxFileSys& engine, bool deep)
-{
-    Sink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    if (deep)
-        engine.DeepScan();
-    else
-        engine.QuickScan();
-    engine.setSink(nullptr);
-    return sink.entries;
 }
 
 void ExpectSameExtState(LinuxFileSys& a, LinuxFileSys& b)
@@ -127,9 +84,8 @@ TEST(ExtEngineState, QuickScanRoundTripsIntoAFreshEngine)
     const QString image = dir.filePath(QStringLiteral("ext.img"));
     ASSERT_TRUE(Tool(QStringLiteral("mke2fs"), {"-F", "-q", "-t", "ext4", "-d", tree, image, "16M"}));
 
-    std::shared_ptr<DriveList> list;
     LinuxFileSys engine;
-    Attach(engine, image, list);
+    Attach(engine, image);
     const std::vector<Found> found = Scan(engine, false);
     ASSERT_FALSE(found.empty());
 
@@ -175,9 +131,8 @@ TEST(ExtEngineState, NtfsRecordsUnderTheVolumeReadBackAfterARestore)
     ASSERT_TRUE(Tool(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("data.bin")), "/data.bin"}));
     ASSERT_TRUE(Tool(QStringLiteral("mke2fs"), {"-F", "-q", "-t", "ext4", "-b", "4096", "-E", "nodiscard", image}));
 
-    std::shared_ptr<DriveList> list;
     LinuxFileSys engine;
-    Attach(engine, image, list);
+    Attach(engine, image);
     const std::vector<Found> found = Scan(engine, true);
     ASSERT_FALSE(engine.ntfsRecordTable().empty());
 
@@ -205,9 +160,8 @@ TEST(ExtEngineState, AMovedImageGivesTheHintNamingItsPath)
     ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/a.txt"), QByteArrayLiteral("a\n")));
     const QString image = dir.filePath(QStringLiteral("ext.img"));
     ASSERT_TRUE(Tool(QStringLiteral("mke2fs"), {"-F", "-q", "-t", "ext4", "-d", tree, image, "8M"}));
-    std::shared_ptr<DriveList> list;
     LinuxFileSys engine;
-    Attach(engine, image, list);
+    Attach(engine, image);
     const auto file = SaveAndRead(engine, Scan(engine, false));
     ASSERT_TRUE(file);
     ASSERT_TRUE(QFile::rename(image, dir.filePath(QStringLiteral("moved.img"))));

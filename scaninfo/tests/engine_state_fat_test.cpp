@@ -7,9 +7,11 @@
 #include "scaninfo/tests/engine_state_support.h"
 
 #include "core/global_app.h"
+#include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,18 @@ void MakeFatTree(const QTemporaryDir& dir, FatTree& t)
     ASSERT_TRUE(Mtools("mdel", t.image, {"::/gone.bin"}));
 }
 
+// Makes the tree image in `dir` and quick-scans it with `engine`.
+std::vector<Found> QuickScanTree(const QTemporaryDir& dir, FatTree& tree, CDosPartition& engine)
+{
+    MakeFatTree(dir, tree);
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    fattest::SelectImageVolume(tree.image);
+    fattest::RecordingSink sink;
+    fattest::QuickScanImage(engine, sink, tree.image);
+    return FoundOf(sink);
+}
+
 } // namespace
 
 TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
@@ -83,14 +97,11 @@ TEST(FatEngineState, QuickScanRoundTripsIntoAFreshEngine)
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     FatTree tree;
-    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
-    fattest::SelectImageVolume(tree.image);
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    fattest::QuickScanImage(engine, sink, tree.image);
-    ASSERT_FALSE(sink.entries.empty());
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine);
+    ASSERT_FALSE(found.empty());
 
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.FileSystemKind, kFamilyFat);
     EXPECT_EQ(file->header.SourcePath, tree.image);
@@ -144,15 +155,12 @@ TEST(FatEngineState, DeepScanWithNtfsRecordsOfAnEarlierVolumeRoundTrips)
     fattest::SelectImageVolume(image);
     GlobalAppInstance().scan.SignatureSearchEnabled = 0;
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
     engine.Reset();
     engine.AttachSource(true);
-    engine.DeepScan();
+    const std::vector<Found> found = Scan(engine, true);
     ASSERT_FALSE(engine.NtfsRecordTable.empty());
 
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->header.RecordTableCount, engine.NtfsRecordTable.size());
 
@@ -174,12 +182,10 @@ TEST(FatEngineState, AMovedImageGivesTheHintNamingItsPath)
     QDR_REQUIRE_TOOL("mcopy");
     QTemporaryDir dir;
     FatTree tree;
-    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
-    fattest::SelectImageVolume(tree.image);
     CDosPartition engine;
-    fattest::RecordingSink sink;
-    fattest::QuickScanImage(engine, sink, tree.image);
-    const auto file = SaveAndRead(engine, FoundOf(sink));
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine);
+    ASSERT_FALSE(found.empty());
+    const auto file = SaveAndRead(engine, found);
     ASSERT_TRUE(file);
     ASSERT_TRUE(QFile::rename(tree.image, dir.filePath("elsewhere.img")));
 
@@ -197,4 +203,125 @@ TEST(FatEngineState, AnotherFamilysFileIsRefused)
     QString hint;
     EXPECT_FALSE(RestoreEngineState(engine, file, &hint));
     EXPECT_FALSE(hint.isEmpty());
+}
+
+// A volume without a recognised file system (kind 15) is scanned by the FAT
+// engine: its scan is saved as one of family 2 with the node's volume record,
+// and restores.
+TEST(FatEngineState, ARawVolumeIsSavedAsAFatFamilyVolumeWithItsRecord)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    CDosPartition engine;
+    const std::vector<Found> found = QuickScanTree(dir, tree, engine);
+    ASSERT_FALSE(found.empty());
+    DriveListNode* current = GlobalAppInstance().drives.CurrentDrive;
+    ASSERT_NE(current, nullptr);
+    current->kind = kRawVolume;
+
+    const auto file = SaveAndRead(engine, found);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.FileSystemKind, kFamilyFat);
+    EXPECT_EQ(file->header.NodeKind, kRawVolume);
+    ASSERT_TRUE(file->selected.has_value());
+    EXPECT_EQ(file->selected->kind, kRawVolume);
+    ASSERT_TRUE(file->selected->volume.has_value());
+    EXPECT_EQ(file->selected->volume->sectorCount, current->volume->sectorCount);
+
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    const SavedEntry* e = Named(*file, QStringLiteral("kept.bin"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ReadBack(restored, e->record), tree.kept);
+}
+
+namespace {
+
+void AddDisk(DriveList& list, std::uint8_t driveNumber, const QByteArray& model, const QByteArray& serial,
+             std::uint64_t sectors)
+{
+    DriveListNode& node = list.append(kFixedDisk, list.takeNextDriveNumber());
+    DiskRecord disk;
+    disk.driveNumber = driveNumber;
+    disk.totalSectors = sectors;
+    DiskIdentityRecord identity;
+    identity.model = model;
+    identity.serial = serial;
+    disk.identity = identity;
+    node.disk = disk;
+}
+
+} // namespace
+
+// The scanned volume fills a disk; between saving and resuming the two disks
+// swap their numbers. The resumed engine reads the disk with the saved model
+// and serial, wherever it now is.
+TEST(FatEngineState, TheResumedEngineReadsTheDiskWithTheSavedIdentity)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    FatTree tree;
+    ASSERT_NO_FATAL_FAILURE(MakeFatTree(dir, tree));
+    const QString other = dir.filePath(QStringLiteral("other.img"));
+    ASSERT_TRUE(testutil::writeFile(other, QByteArray(1024 * 1024, 'O')));
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(tree.image).size()) / 512;
+    GlobalApp& app = GlobalAppInstance();
+
+    // Saved while the volume's disk was 0x81.
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, other);
+    provider->setPhysicalDisk(1, tree.image);
+    auto previous = platform::installBlockDeviceProvider(std::move(provider));
+    auto list = std::make_shared<DriveList>();
+    AddDisk(*list, 0x80, "Other Disk", "OTHER-1", 2048);
+    AddDisk(*list, 0x81, "Maker Model", "SER-42", sectors);
+    DriveListNode& volume = list->append(kVolume, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0x81;
+    v.letterIndex = 3;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = kFsFat32;
+    volume.volume = v;
+    app.drives.list = list;
+    app.drives.setCurrentDrive(list, &volume);
+    app.scan.StopRequested = 0;
+    app.scan.RecoverAllTypes = 1;
+    CDosPartition engine;
+    engine.AttachSource(false);
+    const auto file = SaveAndRead(engine, Scan(engine, false));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->header.DriveNumber, 0x81);
+    EXPECT_EQ(file->header.DiskModel, "Maker Model");
+    EXPECT_EQ(file->header.SkipDiskMatch, 0);
+
+    // Resumed after the disks swapped numbers.
+    auto swapped = std::make_unique<platform::ImageBlockDeviceProvider>();
+    swapped->setPhysicalDisk(0, tree.image);
+    swapped->setPhysicalDisk(1, other);
+    platform::installBlockDeviceProvider(std::move(swapped));
+    auto now = std::make_shared<DriveList>();
+    AddDisk(*now, 0x80, "Maker Model", "SER-42", sectors);
+    AddDisk(*now, 0x81, "Other Disk", "OTHER-1", 2048);
+    app.drives.list = now;
+    CDosPartition restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+    EXPECT_EQ(restored.DriveNumber, 0x80);
+    const SavedEntry* e = Named(*file, QStringLiteral("kept.bin"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ReadBack(restored, e->record), tree.kept);
+
+    // With the disk gone the hint names its model and serial.
+    app.drives.list = std::make_shared<DriveList>();
+    CDosPartition missing;
+    EXPECT_FALSE(RestoreEngineState(missing, *file, &hint));
+    EXPECT_EQ(hint, QStringLiteral("Maker Model (SER-42)"));
+
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    platform::installBlockDeviceProvider(std::move(previous));
 }

@@ -9,34 +9,16 @@
 #include "tests/support/test_util.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 using namespace scaninfo;
 using namespace statetest;
 
 namespace {
-
-class Sink : public FoundEntrySink {
-public:
-    std::vector<Found> entries;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.push_back({r, name}); }
-};
-
-QByteArray RandomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QByteArray b(static_cast<qsizetype>(n), '\0');
-    for (auto& c : b)
-        c = static_cast<char>(rng());
-    return b;
-}
 
 const std::map<QString, QByteArray>& Files()
 {
@@ -67,24 +49,16 @@ QString MakeVolume(const QTemporaryDir& dir)
     return image;
 }
 
-// The image as the current drive (an image of a volume), attached.
-void Attach(NTFileSys& engine, const QString& image, std::shared_ptr<DriveList>& list)
+// Makes a volume in `dir`, scans it with `engine` and saves the state.
+std::optional<ScanInfoFile> ScanAndSave(const QTemporaryDir& dir, NTFileSys& engine, bool deep, QString* image = nullptr)
 {
-    list = std::make_shared<DriveList>();
-    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.sectorCount = sectors;
-    v.endSector = sectors - 1;
-    v.fsCode = kFsNtfs;
-    node.volume = v;
-    node.imagePath = image;
-    GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
-    app.scan.StopRequested = 0;
-    app.scan.RecoverAllTypes = 1;
+    const QString made = MakeVolume(dir);
+    if (image)
+        *image = made;
+    const auto list = PresentImageVolume(made, kFsNtfs, kFamilyNtfs);
     engine.Init();
     engine.AttachSource(true);
+    return SaveAndRead(engine, Scan(engine, deep));
 }
 
 void ExpectSameNtfsState(NTFileSys& a, NTFileSys& b)
@@ -104,8 +78,14 @@ void ExpectSameNtfsState(NTFileSys& a, NTFileSys& b)
     EXPECT_TRUE(a.foreignRecordTable() == b.foreignRecordTable());
 }
 
-void ExpectOriginalsReadBack(NTFileSys& restored, const ScanInfoFile& file)
+// The restored engine holds the original's state and reads every file back.
+void ExpectRestored(NTFileSys& engine, const ScanInfoFile& file)
 {
+    NTFileSys restored;
+    QString hint;
+    ASSERT_TRUE(RestoreEngineState(restored, file, &hint)) << hint.toStdString();
+    ExpectSameNtfsState(engine, restored);
+    EXPECT_GE(ExpectSameFileData(engine, restored, file), 3);
     for (const auto& [name, content] : Files()) {
         const SavedEntry* e = Named(file, name);
         ASSERT_NE(e, nullptr) << name.toStdString();
@@ -120,29 +100,14 @@ TEST(NtfsEngineState, QuickScanRoundTripsIntoAFreshEngine)
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QTemporaryDir dir;
-    const QString image = MakeVolume(dir);
-    std::shared_ptr<DriveList> list;
     NTFileSys engine;
-    Attach(engine, image, list);
-    Sink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    engine.QuickScan();
-    engine.setSink(nullptr);
-    ASSERT_FALSE(engine.MftRunList.empty());
-
-    const auto file = SaveAndRead(engine, sink.entries);
+    const auto file = ScanAndSave(dir, engine, false);
     ASSERT_TRUE(file);
+    ASSERT_FALSE(engine.MftRunList.empty());
     EXPECT_EQ(file->header.FileSystemKind, kFamilyNtfs);
     EXPECT_EQ(file->header.RecordTableCount, 0u);
     EXPECT_EQ(NtfsHeaderParams::load(file->header.Family).HasRunList, 1);
-
-    NTFileSys restored;
-    QString hint;
-    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
-    ExpectSameNtfsState(engine, restored);
-    EXPECT_GE(ExpectSameFileData(engine, restored, *file), 3);
-    ExpectOriginalsReadBack(restored, *file);
+    ExpectRestored(engine, *file);
 }
 
 TEST(NtfsEngineState, DeepScanKeepsItsRecordTableInsteadOfTheRunList)
@@ -150,29 +115,13 @@ TEST(NtfsEngineState, DeepScanKeepsItsRecordTableInsteadOfTheRunList)
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QTemporaryDir dir;
-    const QString image = MakeVolume(dir);
-    std::shared_ptr<DriveList> list;
     NTFileSys engine;
-    Attach(engine, image, list);
-    Sink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
-    engine.DeepScan();
-    engine.setSink(nullptr);
-    ASSERT_FALSE(engine.foreignRecordTable().empty());
-
-    const auto file = SaveAndRead(engine, sink.entries);
+    const auto file = ScanAndSave(dir, engine, true);
     ASSERT_TRUE(file);
+    ASSERT_FALSE(engine.foreignRecordTable().empty());
     EXPECT_EQ(file->header.RecordTableCount, engine.foreignRecordTable().size());
     EXPECT_TRUE(file->tables.mftRunList.isEmpty());
-
-    NTFileSys restored;
-    QString hint;
-    ASSERT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
-    ExpectSameNtfsState(engine, restored);
-    EXPECT_GE(ExpectSameFileData(engine, restored, *file), 3);
-    ExpectOriginalsReadBack(restored, *file);
+    ExpectRestored(engine, *file);
 }
 
 TEST(NtfsEngineState, AMovedImageGivesTheHintNamingItsPath)
@@ -180,16 +129,9 @@ TEST(NtfsEngineState, AMovedImageGivesTheHintNamingItsPath)
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
     QTemporaryDir dir;
-    const QString image = MakeVolume(dir);
-    std::shared_ptr<DriveList> list;
     NTFileSys engine;
-    Attach(engine, image, list);
-    Sink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    engine.QuickScan();
-    engine.setSink(nullptr);
-    const auto file = SaveAndRead(engine, sink.entries);
+    QString image;
+    const auto file = ScanAndSave(dir, engine, false, &image);
     ASSERT_TRUE(file);
     ASSERT_TRUE(QFile::rename(image, dir.filePath(QStringLiteral("moved.img"))));
     NTFileSys restored;

@@ -9,10 +9,13 @@
 #include "scaninfo/scan_info_fill.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace statetest {
@@ -21,6 +24,61 @@ struct Found {
     FoundEntryRecord record;
     QString name;
 };
+
+// Keeps every entry a scan reports.
+class Sink : public FoundEntrySink {
+public:
+    std::vector<Found> entries;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.push_back({r, name}); }
+};
+
+// Deterministic bytes.
+inline QByteArray RandomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray b(static_cast<qsizetype>(n), '\0');
+    for (auto& c : b)
+        c = static_cast<char>(rng());
+    return b;
+}
+
+// Makes `image` the current drive, as an image of one volume of file-system
+// code `fsCode` and family `family`, with every file type wanted and no stop
+// pending. The list returned keeps the node alive.
+inline std::shared_ptr<DriveList> PresentImageVolume(const QString& image, std::uint8_t fsCode, std::uint8_t family)
+{
+    auto list = std::make_shared<DriveList>();
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = fsCode;
+    v.fsFamily = family;
+    node.volume = v;
+    node.imagePath = image;
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.setCurrentDrive(list, &node);
+    app.scan.StopRequested = 0;
+    app.scan.RecoverAllTypes = 1;
+    app.scan.SignatureSearchEnabled = 0;
+    return list;
+}
+
+// Runs the engine's quick or deep scan and gives what it reported.
+inline std::vector<Found> Scan(ScanEngine& engine, bool deep)
+{
+    Sink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    if (deep)
+        engine.DeepScan();
+    else
+        engine.QuickScan();
+    engine.setSink(nullptr);
+    return sink.entries;
+}
 
 // Captures the engine's state into a kind-11 file with the current drive's
 // identity, the result root and `found` as its entries, writes it and reads

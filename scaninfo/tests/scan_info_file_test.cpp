@@ -223,16 +223,26 @@ TEST(ScanInfoHeaderLayout, FamilyFieldsSitAtTheirOffsets)
 
     HeaderBytes m {};
     HfsHeaderParams hp;
-    hp.Values1015 = {1, 2, 3, 4, 5, 6};
+    hp.Kept = {11, 12, 13, 14};
+    hp.ExtentsRootSector = (std::uint64_t{2} << 32) | 1;
+    hp.Kept1031 = (std::uint64_t{4} << 32) | 3;
+    hp.ExtentsExtentCount = 5;
+    hp.ExtentsRootNode = 6;
     hp.ScanKind = 2;
-    hp.Value1044 = 0x1234;
+    hp.SectorsPerBlock = 0x1234;
     hp.TreeLocations[10] = 0x55;
     hp.Sizes[5] = 0x66;
     hp.ListCounts = {7, 8, 9, 10};
     hp.VolumeHeader[0] = 'H';
     hp.MasterBlock[161] = 'D';
     hp.store(m);
+    EXPECT_EQ(bytes::le32(m.data() + 4), 11u);
+    EXPECT_EQ(bytes::le32(m.data() + 8), 12u);
+    EXPECT_EQ(bytes::le32(m.data() + 20), 14u);
+    EXPECT_EQ(bytes::le32(m.data() + 1015), 1u);
+    EXPECT_EQ(bytes::le32(m.data() + 1019), 2u);
     EXPECT_EQ(bytes::le32(m.data() + 1031), 3u);
+    EXPECT_EQ(bytes::le32(m.data() + 1035), 4u);
     EXPECT_EQ(m[1039], 2);
     EXPECT_EQ(bytes::le32(m.data() + 1040), 5u);
     EXPECT_EQ(bytes::le16(m.data() + 1044), 0x1234);
@@ -342,7 +352,7 @@ TEST_F(GoldenFiles, FamilyValuesAndTables)
     ASSERT_TRUE(hfs);
     const auto hp = HfsHeaderParams::load(hfs->header.Family);
     EXPECT_EQ(hp.ScanKind, 2);
-    EXPECT_EQ(hp.Value1044, 4096);
+    EXPECT_EQ(hp.SectorsPerBlock, 4096);
     EXPECT_EQ(hp.TreeLocations[10], 110u);
     EXPECT_EQ(hfs->tables.hfsLists[0].size(), 1u);
     EXPECT_EQ(hfs->tables.hfsLists[1].size(), 0u);

@@ -69,6 +69,34 @@ TEST(ScanInfoIdentity, RemovableDiskGivesTheLow32BitsOfItsSize)
     EXPECT_EQ(h.SkipDiskMatch, 1);
 }
 
+TEST(ScanInfoIdentity, ExFatVolumeThroughItsLetterKeepsItsOwnSize)
+{
+    struct Row {
+        const char* what;
+        std::uint8_t family;
+        std::uint8_t diskId;
+        std::uint8_t letter;
+        std::uint32_t expected;
+    };
+    const Row rows[] = {
+        {"exFAT through its letter", kFamilyExFat, 5, 5, 0x23456789u},
+        {"exFAT on a listed disk", kFamilyExFat, 0x80, 2, 1000u},
+        {"FAT through its letter", kFamilyFat, 5, 5, 0u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DriveList list;
+        addDisk(list, kFixedDisk, 1, 0x80, 1000, "Disk");
+        DriveListNode& vol = addVolume(list, kVolume, 257, row.diskId, row.letter);
+        vol.volume->sectorCount = 0x1023456789ull;
+        ScanInfoHeader h;
+        h.FileSystemKind = row.family;
+        h.DriveNumber = row.diskId;
+        FillScanInfoIdentity(h, list, &vol);
+        EXPECT_EQ(h.DiskSectors, row.expected);
+    }
+}
+
 TEST(ScanInfoIdentity, SkipDiskMatchByKind)
 {
     struct Case { std::uint8_t kind; std::uint8_t skip; };

@@ -10,26 +10,25 @@
 
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 
 namespace {
 
-QByteArray savedHeader(std::uint8_t kind, const QByteArray& model, const QByteArray& serial, std::uint8_t drive = 0x81)
+ExFatSavedState savedState(std::uint8_t kind, const QByteArray& model, const QByteArray& serial, std::uint8_t drive = 0x81)
 {
-    QByteArray h(2560, '\0');
-    auto* p = reinterpret_cast<std::uint8_t*>(h.data());
-    p[2] = drive;
-    bytes::putLe32(p + 4, 128);        // FAT length
-    bytes::putLe32(p + 8, 5);          // root cluster
-    bytes::putLe32(p + 20, 2048);      // FAT offset
-    bytes::putLe16(p + 60, 8);         // sectors per cluster
-    bytes::putLe64(p + 64, 0);
-    bytes::putLe64(p + 80, 131072);
-    std::memcpy(p + 879, model.constData(), static_cast<std::size_t>(model.size()));
-    std::memcpy(p + 920, serial.constData(), static_cast<std::size_t>(serial.size()));
-    bytes::putLe32(p + 950, 12345);
-    p[954] = kind;
-    bytes::putLe32(p + 955, 15872);    // cluster count
-    return h;
+    ExFatSavedState s;
+    s.source.drive = drive;
+    s.fatLength = 128;
+    s.rootCluster = 5;
+    s.fatOffset = 2048;
+    s.sectorsPerCluster = 8;
+    s.volumeSectorCount = 131072;
+    s.source.model = model;
+    s.source.serial = serial;
+    s.source.identityValue = 12345;
+    s.source.nodeKind = kind;
+    s.clusterCount = 15872;
+    return s;
 }
 
 void addDisk(DriveList& list, std::uint8_t kind, std::uint8_t driveNumber, const QByteArray& model,
@@ -96,14 +95,14 @@ TEST(ExFatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk
     const QString imagePath = dir.filePath(QStringLiteral("saved.img"));
     testutil::writeFile(imagePath, QByteArray(4096, '\0'));
 
-    QByteArray noSearch = savedHeader(kFixedDisk, "Gone", "X");
-    noSearch[959] = 1;
+    ExFatSavedState noSearch = savedState(kFixedDisk, "Gone", "X");
+    noSearch.source.skipDiskMatch = true;
     // Without identity texts only a removable disk of the saved size matches.
-    QByteArray noTexts = savedHeader(kFixedDisk, "", "");
-    bytes::putLe32(reinterpret_cast<std::uint8_t*>(noTexts.data()) + 950, 777);
+    ExFatSavedState noTexts = savedState(kFixedDisk, "", "");
+    noTexts.source.identityValue = 777;
     struct Row {
         const char* what;
-        QByteArray header;
+        ExFatSavedState saved;
         QString imagePath;
         bool found;
         std::uint8_t drive;
@@ -111,28 +110,26 @@ TEST(ExFatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk
     };
     const Row rows[] = {
         // The disk was saved as drive 0x81 and is now 0x83.
-        {"same model and serial", savedHeader(kFixedDisk, "Maker Model 1TB", "SER123"), {}, true, 0x83, {}},
-        {"another serial", savedHeader(kFixedDisk, "Maker Model 1TB", "SER999"), {}, false, 0x81,
+        {"same model and serial", savedState(kFixedDisk, "Maker Model 1TB", "SER123"), {}, true, 0x83, {}},
+        {"another serial", savedState(kFixedDisk, "Maker Model 1TB", "SER999"), {}, false, 0x81,
          QStringLiteral("Maker Model 1TB (SER999)")},
         {"no texts, no disk of that size", noTexts, {}, false, 0x81, QStringLiteral("(Untitled Disk)")},
-        {"removable without identity, same size", savedHeader(kRemovableDisk, "", ""), {}, true, 0x84, {}},
+        {"removable without identity, same size", savedState(kRemovableDisk, "", ""), {}, true, 0x84, {}},
         {"no search", noSearch, {}, true, 0x81, {}},
-        {"image present", savedHeader(kImageFixedDisk, "", ""), imagePath, true, 0x81, {}},
-        {"image missing", savedHeader(kImageFixedDisk, "", ""), imagePath + QStringLiteral(".moved"), false, 0x81,
+        {"image present", savedState(kImageFixedDisk, "", ""), imagePath, true, 0x81, {}},
+        {"image missing", savedState(kImageFixedDisk, "", ""), imagePath + QStringLiteral(".moved"), false, 0x81,
          imagePath + QStringLiteral(".moved")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QByteArray header = row.header;
-        if (!row.imagePath.isEmpty())
-            bytes::putUtf16Field(reinterpret_cast<std::uint8_t*>(header.data()) + 359, 260, row.imagePath);
+        ExFatSavedState saved = row.saved;
+        saved.source.imagePath = row.imagePath;
         CexFAT engine;
         QStringList hints;
         QObject::connect(&engine, &CexFAT::HintOfDrive, [&](const QString& h) { hints << h; });
         app.scan.EngineStarted = 0;
-        EXPECT_EQ(engine.RestoreScanSource(header), row.found);
+        EXPECT_EQ(engine.RestoreScanSource(saved), row.found);
         EXPECT_EQ(engine.DriveNumber, row.drive);
-        EXPECT_EQ(static_cast<std::uint8_t>(header[2]), row.drive);
         EXPECT_EQ(hints, row.hint.isEmpty() ? QStringList{} : QStringList{row.hint});
         EXPECT_EQ(engine.FatLength, 128u);
         EXPECT_EQ(engine.FatOffset, 2048u);
@@ -158,40 +155,34 @@ TEST(ExFatRestore, SavedGeometryFailingTheBootSectorTestsIsRefused)
     testutil::writeFile(imagePath, QByteArray(4096, '\0'));
     struct Row {
         const char* what;
-        int offset;   // of the field changed (-1: none)
-        int width;    // 1, 2, 4 or 8 bytes
-        std::uint64_t value;
+        std::function<void(ExFatSavedState&)> change;
         bool accepted;
     };
     const Row rows[] = {
-        {"the saved geometry", -1, 0, 0, true},
-        {"sectors per cluster 0", 60, 2, 0, false},
-        {"sectors per cluster odd", 60, 2, 3, false},
-        {"sectors per cluster 65535", 60, 2, 65535, false},
-        {"sectors per cluster even, not a power of two", 60, 2, 6, true},
-        {"clusters past the volume", 955, 4, 131072 / 8 + 1, false},
-        {"no clusters", 955, 4, 0, false},
-        {"no FAT", 4, 4, 0, false},
-        {"FAT a tenth of the volume", 4, 4, 131072 / 10, false},
-        {"FAT just under a tenth", 4, 4, 131072 / 10 - 1, true},
-        {"volume of no sectors", 80, 8, 0, false},
-        {"chain mode of the second FAT", 19, 1, 1, true},
-        {"chain mode 3", 19, 1, 3, false},
+        {"the saved geometry", [](ExFatSavedState&) {}, true},
+        {"sectors per cluster 0", [](ExFatSavedState& s) { s.sectorsPerCluster = 0; }, false},
+        {"sectors per cluster odd", [](ExFatSavedState& s) { s.sectorsPerCluster = 3; }, false},
+        {"sectors per cluster 65535", [](ExFatSavedState& s) { s.sectorsPerCluster = 65535; }, false},
+        {"sectors per cluster even, not a power of two", [](ExFatSavedState& s) { s.sectorsPerCluster = 6; }, true},
+        {"clusters past the volume", [](ExFatSavedState& s) { s.clusterCount = 131072 / 8 + 1; }, false},
+        {"no clusters", [](ExFatSavedState& s) { s.clusterCount = 0; }, false},
+        {"no FAT", [](ExFatSavedState& s) { s.fatLength = 0; }, false},
+        {"FAT a tenth of the volume", [](ExFatSavedState& s) { s.fatLength = 131072 / 10; }, false},
+        {"FAT just under a tenth", [](ExFatSavedState& s) { s.fatLength = 131072 / 10 - 1; }, true},
+        {"volume of no sectors", [](ExFatSavedState& s) { s.volumeSectorCount = 0; }, false},
+        {"chain mode of the second FAT", [](ExFatSavedState& s) { s.chainMode = 1; }, true},
+        {"chain mode 3", [](ExFatSavedState& s) { s.chainMode = 3; }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QByteArray header = savedHeader(kImageFixedDisk, "", "");
-        auto* p = reinterpret_cast<std::uint8_t*>(header.data());
-        bytes::putUtf16Field(p + 359, 260, imagePath);
-        if (row.offset >= 0) {
-            for (int i = 0; i < row.width; ++i)
-                p[row.offset + i] = static_cast<std::uint8_t>(row.value >> (8 * i));
-        }
+        ExFatSavedState saved = savedState(kImageFixedDisk, "", "");
+        saved.source.imagePath = imagePath;
+        row.change(saved);
         CexFAT engine;
         QStringList hints;
         QObject::connect(&engine, &CexFAT::HintOfDrive, [&](const QString& h) { hints << h; });
         app.scan.EngineStarted = 0;
-        EXPECT_EQ(engine.RestoreScanSource(header), row.accepted);
+        EXPECT_EQ(engine.RestoreScanSource(saved), row.accepted);
         EXPECT_TRUE(hints.isEmpty());
         EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
         if (!row.accepted) {
@@ -215,22 +206,21 @@ TEST(ExFatRestore, TheFallbackGeometryIsTakenBack)
     QTemporaryDir dir;
     const QString imagePath = dir.filePath(QStringLiteral("saved.img"));
     testutil::writeFile(imagePath, QByteArray(4096, '\0'));
-    QByteArray header = savedHeader(kImageFixedDisk, "", "");
-    auto* p = reinterpret_cast<std::uint8_t*>(header.data());
-    bytes::putUtf16Field(p + 359, 260, imagePath);
-    bytes::putLe16(p + 60, 1);        // sectors per cluster
-    bytes::putLe32(p + 4, 1);         // FAT length
-    bytes::putLe32(p + 20, 0);        // FAT offset
-    p[19] = 2;                        // no chains
-    bytes::putLe32(p + 955, 131072);  // one cluster per volume sector
+    ExFatSavedState saved = savedState(kImageFixedDisk, "", "");
+    saved.source.imagePath = imagePath;
+    saved.sectorsPerCluster = 1;
+    saved.fatLength = 1;
+    saved.fatOffset = 0;
+    saved.chainMode = 2;             // no chains
+    saved.clusterCount = 131072;     // one cluster per volume sector
     CexFAT engine;
-    EXPECT_TRUE(engine.RestoreScanSource(header));
+    EXPECT_TRUE(engine.RestoreScanSource(saved));
     EXPECT_EQ(engine.sectorsPerCluster(), 1u);
     EXPECT_EQ(engine.ClusterToSector(2), 0u);
     // One cluster more than the volume has sectors is not the stand-in.
-    bytes::putLe32(p + 955, 131073);
+    saved.clusterCount = 131073;
     CexFAT other;
-    EXPECT_FALSE(other.RestoreScanSource(header));
+    EXPECT_FALSE(other.RestoreScanSource(saved));
     app.drives.list = std::make_shared<DriveList>();
 }
 
@@ -251,9 +241,9 @@ TEST(ExFatRestore, TheMatchedDiskIsTheOneRead)
     addDisk(*list, kFixedDisk, 0x83, "Maker Model", "SER123", 16);
     app.drives.list = list;
 
-    QByteArray header = savedHeader(kFixedDisk, "Maker Model", "SER123");
+    const ExFatSavedState state = savedState(kFixedDisk, "Maker Model", "SER123");
     CexFAT engine;
-    ASSERT_TRUE(engine.RestoreScanSource(header));
+    ASSERT_TRUE(engine.RestoreScanSource(state));
     std::array<std::uint8_t, 512> sector{};
     EXPECT_TRUE(engine.ReadSectors(3, 1, sector.data()));
     EXPECT_EQ(sector[0], 'B');

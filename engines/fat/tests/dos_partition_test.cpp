@@ -437,23 +437,22 @@ TEST_F(FatEngine, FolderLocationListsThePathThenTheFolder)
 
 namespace {
 
-QByteArray savedHeader(std::uint8_t kind, const QByteArray& model, const QByteArray& serial, std::uint8_t drive = 0x81)
+FatSavedState savedState(std::uint8_t kind, const QByteArray& model, const QByteArray& serial, std::uint8_t drive = 0x81)
 {
-    QByteArray h(2560, '\0');
-    auto* p = reinterpret_cast<std::uint8_t*>(h.data());
-    p[2] = drive;
-    bytes::putLe32(p + 4, 300);       // sectors per FAT
-    bytes::putLe32(p + 8, 2);         // root cluster
-    p[17] = 8;
-    p[18] = 2;
-    bytes::putLe32(p + 20, 32);
-    bytes::putLe64(p + 64, 2048);
-    bytes::putLe64(p + 80, 1000000);
-    std::memcpy(p + 879, model.constData(), static_cast<std::size_t>(model.size()));
-    std::memcpy(p + 920, serial.constData(), static_cast<std::size_t>(serial.size()));
-    bytes::putLe32(p + 950, 12345);
-    p[954] = kind;
-    return h;
+    FatSavedState s;
+    s.source.drive = drive;
+    s.sectorsPerFat = 300;
+    s.rootCluster = 2;
+    s.sectorsPerCluster = 8;
+    s.fatType = 2;
+    s.reservedSectors = 32;
+    s.volumeStartSector = 2048;
+    s.volumeSectorCount = 1000000;
+    s.source.model = model;
+    s.source.serial = serial;
+    s.source.identityValue = 12345;
+    s.source.nodeKind = kind;
+    return s;
 }
 
 void addDisk(DriveList& list, std::uint8_t kind, std::uint8_t driveNumber, const QByteArray& model,
@@ -488,40 +487,38 @@ TEST(FatRestore, SavedSourcesAreFoundByModelAndSerialAndReadFromTheMatchedDisk)
 
     struct Row {
         const char* what;
-        QByteArray header;
+        FatSavedState saved;
         QString imagePath;
         bool found;
         std::uint8_t drive;
         QString hint;
     };
-    QByteArray noSearch = savedHeader(kFixedDisk, "Gone", "X");
+    FatSavedState noSearch = savedState(kFixedDisk, "Gone", "X");
     // Without identity texts a disk is recognised by its size only.
-    QByteArray noTexts = savedHeader(kFixedDisk, "", "");
-    bytes::putLe32(reinterpret_cast<std::uint8_t*>(noTexts.data()) + 950, 777);
-    noSearch[959] = 1;
+    FatSavedState noTexts = savedState(kFixedDisk, "", "");
+    noTexts.source.identityValue = 777;
+    noSearch.source.skipDiskMatch = true;
     const Row rows[] = {
         // The disk was saved as drive 0x81 and is now 0x83.
-        {"same model and serial", savedHeader(kFixedDisk, "Maker Model 1TB", "SER123"), {}, true, 0x83, {}},
-        {"another serial", savedHeader(kFixedDisk, "Maker Model 1TB", "SER999"), {}, false, 0x81,
+        {"same model and serial", savedState(kFixedDisk, "Maker Model 1TB", "SER123"), {}, true, 0x83, {}},
+        {"another serial", savedState(kFixedDisk, "Maker Model 1TB", "SER999"), {}, false, 0x81,
          QStringLiteral("Maker Model 1TB (SER999)")},
         {"no texts", noTexts, {}, false, 0x81, QStringLiteral("(Untitled Disk)")},
-        {"removable without identity, same size", savedHeader(kRemovableDisk, "", ""), {}, true, 0x84, {}},
+        {"removable without identity, same size", savedState(kRemovableDisk, "", ""), {}, true, 0x84, {}},
         {"no search", noSearch, {}, true, 0x81, {}},
-        {"image present", savedHeader(kImageFixedDisk, "", ""), imagePath, true, 0x81, {}},
-        {"image moved", savedHeader(kImageFixedDisk, "", ""), imagePath + QStringLiteral(".moved"), false, 0x81,
+        {"image present", savedState(kImageFixedDisk, "", ""), imagePath, true, 0x81, {}},
+        {"image moved", savedState(kImageFixedDisk, "", ""), imagePath + QStringLiteral(".moved"), false, 0x81,
          imagePath + QStringLiteral(".moved")},
-        {"optical drive", savedHeader(kOpticalDrive, "", ""), {}, true, 0x81, {}},
+        {"optical drive", savedState(kOpticalDrive, "", ""), {}, true, 0x81, {}},
     };
     for (const Row& row : rows) {
-        QByteArray header = row.header;
-        if (!row.imagePath.isEmpty())
-            bytes::putUtf16Field(reinterpret_cast<std::uint8_t*>(header.data()) + 359, 260, row.imagePath);
+        FatSavedState saved = row.saved;
+        saved.source.imagePath = row.imagePath;
         CDosPartition engine;
         QStringList hints;
         QObject::connect(&engine, &CDosPartition::HintOfDrive, [&](const QString& h) { hints << h; });
-        EXPECT_EQ(engine.RestoreScanSource(header), row.found) << row.what;
+        EXPECT_EQ(engine.RestoreScanSource(saved), row.found) << row.what;
         EXPECT_EQ(engine.DriveNumber, row.drive) << row.what;
-        EXPECT_EQ(static_cast<std::uint8_t>(header[2]), row.drive) << row.what;
         EXPECT_EQ(hints, row.hint.isEmpty() ? QStringList{} : QStringList{row.hint}) << row.what;
         EXPECT_EQ(engine.SectorsPerFat, 300u);
         EXPECT_EQ(engine.volumeStartSector(), 2048u);
@@ -543,49 +540,48 @@ TEST(FatRestore, SavedGeometryFailingTheBootSectorRulesIsRefused)
     testutil::writeFile(imagePath, QByteArray(4096, '\0'));
     struct Row {
         const char* what;
-        std::function<void(std::uint8_t*)> change;
+        std::function<void(FatSavedState&)> change;
         bool accepted;
     };
-    const auto fat16 = [](std::uint8_t* p) {
-        p[18] = 1;
-        bytes::putLe32(p + 4, 200);    // sectors per FAT
-        bytes::putLe32(p + 20, 1);     // reserved sectors
+    const auto fat16 = [](FatSavedState& s) {
+        s.fatType = 1;
+        s.sectorsPerFat = 200;
+        s.reservedSectors = 1;
     };
     const Row rows[] = {
-        {"the saved geometry", [](std::uint8_t*) {}, true},
-        {"sectors per cluster 0", [](std::uint8_t* p) { p[17] = 0; }, false},
-        {"sectors per cluster 3", [](std::uint8_t* p) { p[17] = 3; }, false},
-        {"sectors per cluster 128", [](std::uint8_t* p) { p[17] = 128; }, true},
-        {"FAT32 with 266 sectors per FAT", [](std::uint8_t* p) { bytes::putLe32(p + 4, 266); }, false},
-        {"FAT32 with root cluster 0", [](std::uint8_t* p) { bytes::putLe32(p + 8, 0); }, false},
-        {"FAT a tenth of the volume", [](std::uint8_t* p) { bytes::putLe32(p + 4, 100000); }, false},
-        {"unknown FAT type", [](std::uint8_t* p) { p[18] = 3; }, false},
+        {"the saved geometry", [](FatSavedState&) {}, true},
+        {"sectors per cluster 0", [](FatSavedState& s) { s.sectorsPerCluster = 0; }, false},
+        {"sectors per cluster 3", [](FatSavedState& s) { s.sectorsPerCluster = 3; }, false},
+        {"sectors per cluster 128", [](FatSavedState& s) { s.sectorsPerCluster = 128; }, true},
+        {"FAT32 with 266 sectors per FAT", [](FatSavedState& s) { s.sectorsPerFat = 266; }, false},
+        {"FAT32 with root cluster 0", [](FatSavedState& s) { s.rootCluster = 0; }, false},
+        {"FAT a tenth of the volume", [](FatSavedState& s) { s.sectorsPerFat = 100000; }, false},
+        {"unknown FAT type", [](FatSavedState& s) { s.fatType = 3; }, false},
         {"FAT16", fat16, true},
-        {"FAT16 with 0xFFFF root-directory sectors", [&](std::uint8_t* p) { fat16(p); bytes::putLe32(p + 24, 0xFFFF); }, true},
+        {"FAT16 with 0xFFFF root-directory sectors", [&](FatSavedState& s) { fat16(s); s.rootDirSectors = 0xFFFF; }, true},
         {"FAT16 with 0x10000 root-directory sectors",
-         [&](std::uint8_t* p) { fat16(p); bytes::putLe32(p + 24, 0x10000); }, false},
-        {"chain mode 3", [](std::uint8_t* p) { p[19] = 3; }, false},
+         [&](FatSavedState& s) { fat16(s); s.rootDirSectors = 0x10000; }, false},
+        {"chain mode 3", [](FatSavedState& s) { s.chainMode = 3; }, false},
         {"the deep scan's stand-in geometry",
-         [](std::uint8_t* p) {
-             p[17] = 1;
-             bytes::putLe32(p + 4, 1);
-             bytes::putLe32(p + 20, 0);
-             bytes::putLe32(p + 24, 0);
-             p[19] = 2;
+         [](FatSavedState& s) {
+             s.sectorsPerCluster = 1;
+             s.sectorsPerFat = 1;
+             s.reservedSectors = 0;
+             s.rootDirSectors = 0;
+             s.chainMode = 2;
          },
          true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QByteArray header = savedHeader(kImageFixedDisk, "", "");
-        auto* p = reinterpret_cast<std::uint8_t*>(header.data());
-        bytes::putUtf16Field(p + 359, 260, imagePath);
-        row.change(p);
+        FatSavedState saved = savedState(kImageFixedDisk, "", "");
+        saved.source.imagePath = imagePath;
+        row.change(saved);
         CDosPartition engine;
         QStringList hints;
         QObject::connect(&engine, &CDosPartition::HintOfDrive, [&](const QString& h) { hints << h; });
         app.scan.EngineStarted = 0;
-        EXPECT_EQ(engine.RestoreScanSource(header), row.accepted);
+        EXPECT_EQ(engine.RestoreScanSource(saved), row.accepted);
         EXPECT_TRUE(hints.isEmpty());
         EXPECT_EQ(app.scan.EngineStarted.load(), row.accepted ? 1 : 0);
         if (!row.accepted) {

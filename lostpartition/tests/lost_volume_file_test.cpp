@@ -1,0 +1,307 @@
+// Lost-volume files: golden files written by scaninfo's make_golden.py from
+// the offset tables load to the expected volumes and are reproduced byte for
+// byte by the writer; crafted and truncated files are refused; the file
+// reader takes regular files only; a failed write leaves nothing behind.
+#include "lostpartition/lost_volume_file.h"
+
+#include "core/byte_order.h"
+#include "core/limits.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+
+using namespace lostvolume;
+
+namespace {
+
+constexpr int kBody = 3584;
+
+void put32(QByteArray& b, int offset, std::uint32_t v) { bytes::putLe32(reinterpret_cast<std::uint8_t*>(b.data()) + offset, v); }
+void put16(QByteArray& b, int offset, std::uint16_t v) { bytes::putLe16(reinterpret_cast<std::uint8_t*>(b.data()) + offset, v); }
+
+void putUtf16(QByteArray& b, int offset, const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i)
+        put16(b, offset + 2 * i, text.at(i).unicode());
+}
+
+const QDateTime kSaved(QDate(2024, 5, 3), QTime(14, 5, 9));
+
+class LostVolumeFileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new QTemporaryDir;
+        ASSERT_EQ(testutil::run(QStringLiteral("python3"), {QStringLiteral(QDR_GOLDEN_SCRIPT), dir_->path()}), 0);
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static QString goldenPath(const char* name) { return dir_->path() + "/" + name + ".dat"; }
+    static QByteArray golden(const char* name) { return testutil::readFile(goldenPath(name)); }
+    QString path(const QString& name) const { return tmp.filePath(name); }
+
+    static QTemporaryDir* dir_;
+    QTemporaryDir tmp;
+};
+QTemporaryDir* LostVolumeFileTest::dir_ = nullptr;
+
+DriveListNode& addDisk(DriveList& list, std::uint8_t kind, std::uint16_t id, std::uint8_t number, const char* name,
+                       const char* size)
+{
+    DriveListNode& n = list.append(kind, id);
+    DiskRecord r;
+    r.driveNumber = number;
+    r.totalSectors = 1u << 24;
+    r.bytesPerSector = 512;
+    r.sizeText = QString::fromLatin1(size);
+    n.disk = r;
+    n.name = QString::fromLatin1(name);
+    n.sizeText = QByteArray(size);
+    return n;
+}
+
+VolumeRecord foundVolume(const char* root, const char* fs, const char* size, std::uint8_t disk, std::uint64_t start,
+                         std::uint64_t count, std::uint8_t fsCode, std::uint8_t family)
+{
+    VolumeRecord v;
+    v.rootPath = QString::fromLatin1(root);
+    v.totalBytes = count * 512;
+    v.fsName = QString::fromLatin1(fs);
+    v.diskId = disk;
+    v.startSector = start;
+    v.sectorCount = count;
+    v.endSector = start + count - 1;
+    v.fsCode = fsCode;
+    v.fsFamily = family;
+    v.sizeText = QString::fromLatin1(size);
+    return v;
+}
+
+// The drive lists the golden files were saved from.
+std::unique_ptr<DriveList> emptySearchList()
+{
+    auto list = std::make_unique<DriveList>();
+    addDisk(*list, kFixedDisk, 0, 0x80, "WDC WD10EZEX (WX1)", "931.51 GB");
+    return list;
+}
+
+std::unique_ptr<DriveList> ntfsList()
+{
+    auto list = emptySearchList();
+    DriveListNode& n = list->append(kLostVolumeQuick, 257);
+    n.flags = 0x10;
+    n.volume = foundVolume("Std Vol 1", "NTFS", "100.00 MB", 0x80, 2048, 204800, kFsNtfs, kFamilyNtfs);
+    n.volume->mftSector = 4;
+    n.volume->mftMirrorSector = 102399;
+    n.volume->ntfsSectorsPerCluster = 8;
+    return list;
+}
+
+std::unique_ptr<DriveList> fatGroupList()
+{
+    auto list = emptySearchList();
+    addDisk(*list, kRemovableDisk, 4, 0x81, "Drive 0", "7.45 GB");
+    // A volume of another kind is not stored.
+    DriveListNode& other = list->append(kVolume, 258);
+    other.volume = VolumeRecord {};
+    DriveListNode& n = list->append(kLostVolumeDeep, 260);
+    n.flags = 0x10;
+    n.volume = foundVolume("Adv Vol 1", "FAT32", "1.00 GB", 0x81, 63, 2097152, kFsFat32, kFamilyFat);
+    n.volume->fatSize = 2044;
+    n.volume->reservedSectors = 32;
+    n.volume->sectorsPerCluster = 8;
+    n.volume->rootCluster = 2;
+    n.volume->extraList = {2, 17, 4711};
+    n.volume->extraCount = 3;
+    return list;
+}
+
+TEST_F(LostVolumeFileTest, TheWriterReproducesTheGoldenFilesByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<DriveList> list;
+    };
+    Case cases[] = {{"lost-empty", emptySearchList()}, {"lost-ntfs", ntfsList()}, {"lost-fat-group", fatGroupList()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scaninfo::ScanInfoWriteResult written = encodeLostVolumeFile(*c.list, kSaved, QLocale::c());
+        ASSERT_TRUE(written.ok()) << written.error.toStdString();
+        const QByteArray want = golden(c.name);
+        ASSERT_EQ(written.bytes.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            ASSERT_EQ(written.bytes.at(i), want.at(i)) << "first difference at byte " << i;
+    }
+    EXPECT_EQ(golden("lost-empty").size(), 3584);
+}
+
+TEST_F(LostVolumeFileTest, TheGoldenFilesLoadToTheExpectedVolumes)
+{
+    const LostVolumeReadResult empty = readLostVolumeFile(goldenPath("lost-empty"));
+    ASSERT_TRUE(empty.file) << empty.error.toStdString();
+    EXPECT_TRUE(empty.file->volumes.empty());
+    EXPECT_TRUE(empty.file->source.SourceName.isEmpty());
+    EXPECT_EQ(empty.file->source.DateText, QStringLiteral("3-5-2024 Fri 14:05:09"));
+
+    const LostVolumeReadResult ntfs = readLostVolumeFile(goldenPath("lost-ntfs"));
+    ASSERT_TRUE(ntfs.file) << ntfs.error.toStdString();
+    EXPECT_EQ(ntfs.file->source.SourceName, QStringLiteral("WDC WD10EZEX (WX1)"));
+    EXPECT_EQ(ntfs.file->source.Label, QByteArray("931.51 GB"));
+    EXPECT_EQ(ntfs.file->source.NodeType, kFixedDisk);
+    ASSERT_EQ(ntfs.file->volumes.size(), 1u);
+    const DriveListNode& n = ntfs.file->volumes[0];
+    EXPECT_EQ(n.kind, kLostVolumeQuick);
+    EXPECT_EQ(n.id, 257);
+    EXPECT_EQ(n.flags, 1) << "marked as loaded from a file";
+    EXPECT_TRUE(n.name.isEmpty());
+    EXPECT_TRUE(n.imagePath.isEmpty());
+    ASSERT_TRUE(n.volume);
+    EXPECT_EQ(*n.volume, *ntfsList()->findById(257)->volume);
+
+    const LostVolumeReadResult fat = readLostVolumeFile(goldenPath("lost-fat-group"));
+    ASSERT_TRUE(fat.file) << fat.error.toStdString();
+    EXPECT_EQ(fat.file->source.SourceName, QStringLiteral("Drive 0"));
+    EXPECT_EQ(fat.file->source.NodeType, kRemovableDisk);
+    ASSERT_EQ(fat.file->volumes.size(), 1u);
+    const DriveListNode& g = fat.file->volumes[0];
+    EXPECT_EQ(g.kind, kLostVolumeDeep);
+    EXPECT_EQ(g.id, 260);
+    ASSERT_TRUE(g.volume);
+    EXPECT_EQ(g.volume->extraList, (std::vector<std::uint32_t> {2, 17, 4711}));
+    EXPECT_EQ(g.volume->extraCount, 3u);
+    EXPECT_EQ(*g.volume, *fatGroupList()->findById(260)->volume);
+}
+
+TEST_F(LostVolumeFileTest, AnImageVolumeKeepsItsImageWhenItIsARegularFile)
+{
+    const QString image = path(QStringLiteral("disk.img"));
+    ASSERT_TRUE(testutil::writeFile(image, QByteArray(4096, '\0')));
+    auto list = std::make_unique<DriveList>();
+    DriveListNode& disk = list->append(kImageFixedDisk, 1);
+    disk.imagePath = image;
+    disk.sizeText = "4.00 KB";
+    DriveListNode& n = list->append(kImageLostVolumeQuick, 257);
+    n.imagePath = image;
+    n.name = QStringLiteral("not kept");
+    n.volume = foundVolume("Std Vol 1", "FAT16", "2.00 KB", 0xFF, 1, 4, kFsFat16, kFamilyFat);
+    const auto written = encodeLostVolumeFile(*list, kSaved, QLocale::c());
+    ASSERT_TRUE(written.ok());
+    const LostVolumeReadResult read = decodeLostVolumeFile(written.bytes);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(read.file->source.SourceName, image);
+    EXPECT_EQ(read.file->source.NodeType, kImageFixedDisk);
+    ASSERT_EQ(read.file->volumes.size(), 1u);
+    EXPECT_EQ(read.file->volumes[0].imagePath, image);
+    EXPECT_TRUE(read.file->volumes[0].name.isEmpty());
+}
+
+// Crafted and damaged files: each is refused, quickly and without taking
+// more memory than the file's own bytes.
+TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)
+{
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = path(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray fat = golden("lost-fat-group");
+    const int node = kBody;
+    const int volume = kBody + 960;
+    const int extra = volume + 442;
+
+    auto imageVolume = [&](const QString& image) {
+        QByteArray b = fat;
+        b[node + 7] = static_cast<char>(kImageLostVolumeDeep);
+        putUtf16(b, node + 12, image);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    auto with = [&](const char* what, auto change) {
+        QByteArray b = fat;
+        change(b);
+        cases.push_back({what, b});
+    };
+    with("huge extraCount", [&](QByteArray& b) { put32(b, volume + 326, 0xFFFFFFFFu); });
+    with("extraCount one past the end", [&](QByteArray& b) { put32(b, volume + 326, 4); });
+    with("record count past the end", [&](QByteArray& b) { put16(b, 100, 2); });
+    with("largest record count", [&](QByteArray& b) { put16(b, 100, 0xFFFF); });
+    with("node of a volume", [&](QByteArray& b) { b[node + 7] = static_cast<char>(kVolume); });
+    with("node of a disk", [&](QByteArray& b) { b[node + 7] = static_cast<char>(kFixedDisk); });
+    with("node of a disk image", [&](QByteArray& b) { b[node + 7] = static_cast<char>(kImageFixedDisk); });
+    with("unknown node kind", [&](QByteArray& b) { b[node + 7] = static_cast<char>(200); });
+    with("saved-scan kind", [&](QByteArray& b) { b[3144] = 11; });
+    with("damaged banner", [&](QByteArray& b) { b[110] = 'x'; });
+    with("damaged fixed text", [&](QByteArray& b) { b[235] = '#'; });
+    with("bytes after the last volume", [&](QByteArray& b) { b += QByteArray(4, '\0'); });
+    cases.push_back({"image volume naming a FIFO", imageVolume(fifo)});
+    cases.push_back({"image volume naming a device", imageVolume(QStringLiteral("/dev/zero"))});
+    cases.push_back({"image volume naming a folder", imageVolume(folder)});
+    cases.push_back({"image volume naming nothing", imageVolume(path(QStringLiteral("gone.img")))});
+    cases.push_back({"image volume without an image", imageVolume(QString())});
+    // Truncated in each section.
+    for (int size : {0, 100, 2559, 2560, 3000, kBody - 1, kBody + 500, volume, volume + 100, extra, extra + 5,
+                     static_cast<int>(fat.size()) - 1})
+        cases.push_back({"truncated", fat.left(size)});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.bytes.size()) + " bytes");
+        const auto started = std::chrono::steady_clock::now();
+        const LostVolumeReadResult read = decodeLostVolumeFile(c.bytes);
+        EXPECT_FALSE(read.file);
+        EXPECT_FALSE(read.error.isEmpty());
+        // Written to disk, the reader refuses it the same way.
+        const QString file = path(QStringLiteral("crafted"));
+        ASSERT_TRUE(testutil::writeFile(file, c.bytes));
+        EXPECT_FALSE(readLostVolumeFile(file).file);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    }
+    // The unchanged file is taken.
+    EXPECT_TRUE(decodeLostVolumeFile(fat).file);
+}
+
+TEST_F(LostVolumeFileTest, OnlyARegularFileOfABoundedSizeIsRead)
+{
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = path(QStringLiteral("large"));
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(limits::kMaxLostVolumeFileBytes + 1));   // sparse
+    }
+    for (const QString& p : {fifo, QStringLiteral("/dev/zero"), tmp.path(), large, path(QStringLiteral("none"))}) {
+        SCOPED_TRACE(p.toStdString());
+        const LostVolumeReadResult read = readLostVolumeFile(p);
+        EXPECT_FALSE(read.file);
+        EXPECT_FALSE(read.error.isEmpty());
+    }
+}
+
+TEST_F(LostVolumeFileTest, AWriteThatFailsLeavesNothingAndKeepsAnEarlierFile)
+{
+    const QString blocker = path(QStringLiteral("not-a-folder"));
+    ASSERT_TRUE(testutil::writeFile(blocker, "x"));
+    const QByteArray bytes = golden("lost-ntfs");
+    EXPECT_FALSE(writeLostVolumeFile(blocker + QStringLiteral("/scan"), bytes).isEmpty());
+    EXPECT_FALSE(writeLostVolumeFile(path(QStringLiteral("missing/scan")), bytes).isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing"))));
+
+    const QString target = path(QStringLiteral("scan"));
+    EXPECT_TRUE(writeLostVolumeFile(target, bytes).isEmpty());
+    EXPECT_EQ(testutil::readFile(target), bytes);
+    // Replacing goes through a temporary file beside the target.
+    EXPECT_TRUE(writeLostVolumeFile(target, golden("lost-empty")).isEmpty());
+    EXPECT_EQ(testutil::readFile(target), golden("lost-empty"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
+}
+
+} // namespace

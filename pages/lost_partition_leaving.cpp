@@ -1,0 +1,454 @@
+// The lost-partition page's lost-volume files (saving the found volumes,
+// loading a saved search, the ring of saved files) and the ways out of the
+// page: Back, Home and closing, each offering to save unsaved found volumes
+// first, and the drive-list rebuild on the way out.
+#include "pages/lost_partition_page.h"
+
+#include "core/drive_reload.h"
+#include "core/global_app.h"
+#include "lostpartition/lost_volume_file.h"
+#include "pages/main_window.h"
+#include "platform/history_ring.h"
+#include "widgets/lab_dialogs.h"
+#include "widgets/message_dialogs.h"
+#include "widgets/scaling.h"
+#include "widgets/wait_dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTime>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+std::size_t foundVolumes(const DriveList* list)
+{
+    std::size_t count = 0;
+    if (list)
+        list->forEach([&](const DriveListNode& n) { count += lostvolume::isLostVolumeKind(n.kind) ? 1 : 0; });
+    return count;
+}
+
+bool holdsImageNode(const DriveList* list)
+{
+    bool image = false;
+    if (list)
+        list->forEach([&](const DriveListNode& n) { image = image || n.kind == kImageFixedDisk || n.kind == kImageRemovableDisk; });
+    return image;
+}
+
+bool anyUiLanguage()
+{
+    const auto& flags = GlobalAppInstance().ui.UiLanguage;
+    return std::any_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f != 0; });
+}
+
+// A row is shown for every loaded volume but a deep-search FAT volume
+// without its directory clusters.
+bool loadedVolumeHasRow(const DriveListNode& node)
+{
+    if (node.kind == kLostVolumeQuick || node.kind == kImageLostVolumeQuick)
+        return true;
+    const VolumeRecord& v = *node.volume;
+    return v.fsCode == kFsNtfs || v.fsCode == 0x83 || !v.extraList.empty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lost-volume files
+
+SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int followUp)
+{
+    GlobalApp& app = GlobalAppInstance();
+    QString proposed = tr("Lost Volumes Scan Information") + QStringLiteral(" (") + QDate::currentDate().toString() +
+                       QLatin1Char(' ') + QTime::currentTime().toString() + QLatin1Char(')');
+    proposed.replace(QLatin1Char(':'), QLatin1Char('-'));
+    QString path;
+    if (askSaveFileName) {
+        path = askSaveFileName(proposed);
+    } else {
+        // The file is checked for replacement below, after the dialog.
+        QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
+        if (anyUiLanguage())
+            options |= QFileDialog::DontUseNativeDialog;
+        path = QFileDialog::getSaveFileName(this, tr("Quorvex Data Recovery Scan"), proposed, QString(), nullptr,
+                                            options);
+    }
+    if (path.isEmpty())
+        return SaveOutcome::Cancelled;
+
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        if (!existing.isFile()) {
+            notify(tr("Lost Volumes Scan Information could not be saved.") + QStringLiteral("\n") +
+                   tr("%1 exists and is not a file.").arg(path));
+            return SaveOutcome::NotSaved;
+        }
+        ExtendedMessageDlg dlg(this);
+        dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        writeMessage(dlg.textEdit, tr("%1 already exists.").arg(path), tr("Do you want to replace it?"), 1);
+        if (!askYesNo(dlg, runQuestion))
+            return SaveOutcome::NotSaved;
+    }
+
+    const std::shared_ptr<DriveList> list = app.drives.list ? app.drives.list : std::make_shared<DriveList>();
+    const scaninfo::ScanInfoWriteResult bytes =
+        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), QLocale());
+    const QString failure = bytes.ok() ? lostvolume::writeLostVolumeFile(path, bytes.bytes) : bytes.error;
+    if (!failure.isEmpty()) {
+        // Nothing counts as saved; the page keeps its found volumes.
+        notify(tr("Lost Volumes Scan Information could not be saved.") + QStringLiteral("\n") + path +
+               QStringLiteral(": ") + failure);
+        return SaveOutcome::NotSaved;
+    }
+
+    app.scan.LostPartitionScanSaved = 1;
+    SaveLostVolumeHistory(path);
+    if (followUp != 4)
+        RemoveFoundVolumeNodes();
+    if (SaveScanAction)
+        SaveScanAction->setEnabled(false);
+    UpdateScanFileButtons();
+    notify(tr("Lost Volumes Scan Information is saved successfully."));
+    if (followUp == 2) {
+        closePage();
+        Q_EMIT OnGoBack();
+    }
+    return SaveOutcome::Saved;
+}
+
+bool SearchLostPartition::LoadLostVolumeScan(const QString& path)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (SaveScanAction)
+        SaveScanAction->setEnabled(false);
+    UpdateScanFileButtons();
+    lostvolume::LostVolumeReadResult read = lostvolume::readLostVolumeFile(path);
+    if (!read.file) {
+        // The volumes shown so far stay.
+        notify(tr("The file is not a readable Lost Volumes Scan Information file.") + QStringLiteral("\n") + path +
+               QStringLiteral(": ") + read.error);
+        return false;
+    }
+
+    // A new list without the volumes of a file loaded earlier, installed
+    // whole: whoever holds the old one keeps it.
+    const std::shared_ptr<DriveList> current = app.drives.list ? app.drives.list : std::make_shared<DriveList>();
+    auto next = std::make_shared<DriveList>();
+    std::set<std::uint16_t> usedIds;
+    current->forEach([&](const DriveListNode& n) {
+        if (lostvolume::isLostVolumeKind(n.kind) && (n.flags & 0x0F) != 0)
+            return;
+        DriveListNode& to = next->append(n.kind, n.id);
+        to = n;
+        to.next = nullptr;
+        usedIds.insert(n.id);
+    });
+    next->NextDriveNumber = current->NextDriveNumber;
+    next->ImageWalkLastId = current->ImageWalkLastId;
+    next->DriveListTail = current->DriveListTail ? next->findById(current->DriveListTail->id) : nullptr;
+    app.scan.LostPartitionResultsLoaded = 1;
+
+    const scaninfo::ScanInfoSourceBlock& source = read.file->source;
+    ShowHistorySource(source.SourceName, source.NodeType, QString::fromLocal8Bit(source.Label));
+
+    std::vector<DriveListNode*> withRows;
+    for (DriveListNode& loaded : read.file->volumes) {
+        // Rows find their node by id: a stored id that the list already
+        // uses gets a fresh one.
+        std::uint16_t id = loaded.id;
+        for (int tries = 0; usedIds.count(id) != 0 && tries <= 0xFFFF; ++tries)
+            id = next->takeNextDriveNumber();
+        if (!usedIds.insert(id).second)
+            break;   // every id is taken: no further volume can be listed
+        if (id >= next->NextDriveNumber && id < 0xFFFF)
+            next->NextDriveNumber = static_cast<std::uint16_t>(id + 1);
+        DriveListNode& to = next->append(loaded.kind, id);
+        to = std::move(loaded);
+        to.id = id;
+        to.next = nullptr;
+        if (loadedVolumeHasRow(to))
+            withRows.push_back(&to);
+    }
+    app.drives.list = next;
+    if (app.drives.CurrentDrive && app.drives.currentDriveList == current) {
+        DriveListNode* again = lostvolume::isLostVolumeKind(app.drives.CurrentDrive->kind)
+                                   ? nullptr
+                                   : next->findById(app.drives.CurrentDrive->id);
+        app.drives.setCurrentDrive(again ? next : nullptr, again);
+    }
+    for (DriveListNode* node : withRows)
+        AddHistoryVolumeRow(node);
+    app.scan.LostPartitionScanSaved = 1;
+    return true;
+}
+
+void SearchLostPartition::SaveLostVolumeHistory(const QString& path)
+{
+    platform::RememberInHistoryRing(QStringLiteral("LostVolumeSaveScan"), QStringLiteral("LostVolumeSaveScanCount"),
+                                    path);
+}
+
+void SearchLostPartition::notify(const QString& text)
+{
+    if (showNotice)
+        showNotice(text);
+    else
+        ShowSmallMessage(text, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Leaving the page
+
+bool SearchLostPartition::hasUnsavedResults() const
+{
+    return GlobalAppInstance().scan.LostPartitionScanSaved == 0 && foundVolumes(GlobalAppInstance().drives.list.get()) > 0;
+}
+
+SearchLostPartition::SaveAnswer SearchLostPartition::askSaveQuestion()
+{
+    ExtendedMessageDlg dlg(this);
+    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg.textEdit, tr("Save Scan Information for Lost Volumes?"),
+                 tr("Click Yes if you wish to resume recovery at a later stage."), 1);
+    dlg.ProceedButton->hide();
+    const bool withSet = !ui::imageSetFolder().isEmpty();
+    for (QPushButton* b : {dlg.YesButton, dlg.NoButton, dlg.CancelButton}) {
+        b->show();
+        b->setChecked(false);
+        b->setStyleSheet(withSet ? ui::buttonStyleSheet(b == dlg.YesButton ? QStringLiteral("img_MediumButtonActive.png")
+                                                                          : QStringLiteral("img_MediumButton.png"))
+                                 : QString());
+    }
+    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
+    if (!answered)
+        return SaveAnswer::None;
+    if (dlg.YesButton->isChecked())
+        return SaveAnswer::Yes;
+    if (dlg.NoButton->isChecked())
+        return SaveAnswer::No;
+    return dlg.CancelButton->isChecked() ? SaveAnswer::Cancel : SaveAnswer::None;
+}
+
+SearchLostPartition::SaveAnswer SearchLostPartition::askCloseQuestion()
+{
+    ExtendedMessageDlg dlg(this);
+    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg.textEdit, QString(), tr("Do you want to close Quorvex Data Recovery ?"), 2);
+    QTextCursor cursor(dlg.textEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    dlg.ProceedButton->hide();
+    dlg.CancelButton->hide();
+    const bool withSet = !ui::imageSetFolder().isEmpty();
+    for (QPushButton* b : {dlg.YesButton, dlg.NoButton}) {
+        b->show();
+        b->setChecked(false);
+        b->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
+    }
+    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
+    if (!answered)
+        return SaveAnswer::None;
+    if (dlg.YesButton->isChecked())
+        return SaveAnswer::Yes;
+    return dlg.NoButton->isChecked() ? SaveAnswer::No : SaveAnswer::None;
+}
+
+void SearchLostPartition::closePage()
+{
+    FlatMenuButton->setChecked(false);
+    OnFlatMenuClicked();
+    GlobalAppInstance().scan.LostPartitionResultsLoaded = 0;
+    hide();
+}
+
+void SearchLostPartition::showHome()
+{
+    if (MainWindow* home = GlobalAppInstance().pages.MainWindowInstance) {
+        home->show();
+        home->ResetFlatMenu();
+    }
+}
+
+void SearchLostPartition::plainBack()
+{
+    RemoveFoundVolumeNodes();
+    closePage();
+    Q_EMIT OnGoBack();
+}
+
+void SearchLostPartition::plainHome()
+{
+    RemoveFoundVolumeNodes();
+    closePage();
+    showHome();
+}
+
+void SearchLostPartition::OnBack()
+{
+    if (busy())
+        return;
+    const GlobalApp& app = GlobalAppInstance();
+    if (app.scan.LostPartitionScanSaved && app.scan.LostPartitionResultsLoaded) {
+        // Results of a file: back to the resume page over the live devices.
+        leaveWithRefresh(LeaveTo::ResumePage);
+        return;
+    }
+    if (!hasUnsavedResults()) {
+        plainBack();
+        return;
+    }
+    switch (askSaveQuestion()) {
+    case SaveAnswer::Yes:
+        // A written file takes the page back; otherwise it stays.
+        (void)SaveLostVolumeScan(2);
+        break;
+    case SaveAnswer::No: plainBack(); break;
+    case SaveAnswer::Cancel:
+    case SaveAnswer::None: break;
+    }
+}
+
+void SearchLostPartition::OnHome()
+{
+    if (busy())
+        return;
+    const GlobalApp& app = GlobalAppInstance();
+    const bool image = holdsImageNode(app.drives.list.get());
+    if (app.scan.LostPartitionScanSaved && app.scan.LostPartitionResultsLoaded) {
+        ReturnHomeWithRefresh();
+        return;
+    }
+    if (hasUnsavedResults()) {
+        switch (askSaveQuestion()) {
+        case SaveAnswer::Yes:
+            // A file that could not be written keeps the page and its
+            // volumes; a cancelled file dialog leaves without saving.
+            if (SaveLostVolumeScan(3) == SaveOutcome::NotSaved)
+                return;
+            break;
+        case SaveAnswer::No: break;
+        case SaveAnswer::Cancel:
+        case SaveAnswer::None: return;
+        }
+    }
+    if (image)
+        ReturnHomeWithRefresh();
+    else
+        plainHome();
+}
+
+void SearchLostPartition::ReturnHomeWithRefresh()
+{
+    leaveWithRefresh(LeaveTo::Home);
+}
+
+void SearchLostPartition::leaveWithRefresh(LeaveTo to)
+{
+    RemoveFoundVolumeNodes();
+    if (!waitDialog)
+        waitDialog = new ProgressDlg(this);
+    waitDialog->progressBar->reset();
+    waitDialog->progressBar->setMaximum(3);
+    waitDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
+    waitDialog->setWindowTitle(tr("Refreshing"));
+    if (waitDialog->TitleTextLabel)
+        waitDialog->TitleTextLabel->setText(tr("Refreshing"));
+    waitDialog->setWindowModality(Qt::ApplicationModal);
+    waitDialog->StartAnimation();
+    waitDialog->show();
+    waitDialog->progressBar->setValue(1);
+    // The list is built on the page's loader thread and installed here, on
+    // the GUI thread, as a whole (OnDriveRefreshingEnd finishes leaving).
+    m_leaveAfterRefresh = to;
+    m_refreshing = true;
+    setLeavingControlsEnabled(false);
+    ReloadDriveList(driveListLoader);
+}
+
+void SearchLostPartition::finishLeaving()
+{
+    const LeaveTo to = m_leaveAfterRefresh;
+    m_leaveAfterRefresh = LeaveTo::Nowhere;
+    if (waitDialog) {
+        waitDialog->progressBar->setValue(3);
+        waitDialog->StopAnimation();
+        waitDialog->hide();
+    }
+    setLeavingControlsEnabled(true);
+    if (!driveListLoader.refreshPending())
+        m_refreshing = false;
+    closePage();
+    if (to == LeaveTo::ResumePage)
+        Q_EMIT OnGoResumeBack();
+    else
+        showHome();
+}
+
+void SearchLostPartition::closeEvent(QCloseEvent* event)
+{
+    GlobalApp& app = GlobalAppInstance();
+    // No close while a search runs or the list is rebuilt.
+    if (busy()) {
+        event->ignore();
+        return;
+    }
+    if (!hasUnsavedResults()) {
+        if (askCloseQuestion() != SaveAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+        closingStep(event);
+        return;
+    }
+    switch (askSaveQuestion()) {
+    case SaveAnswer::Yes:
+        // A file that could not be written keeps the program open.
+        if (SaveLostVolumeScan(1) == SaveOutcome::NotSaved) {
+            event->ignore();
+            return;
+        }
+        break;
+    case SaveAnswer::No:
+        RemoveFoundVolumeNodes();
+        FlatMenuButton->setChecked(false);
+        OnFlatMenuClicked();
+        app.scan.LostPartitionResultsLoaded = 0;
+        break;
+    case SaveAnswer::Cancel:
+    case SaveAnswer::None:
+        event->ignore();
+        return;
+    }
+    closingStep(event);
+}
+
+void SearchLostPartition::closingStep(QCloseEvent* event)
+{
+    // With the consultation offer the program ends only when the dialog
+    // ends with its Close button; otherwise the page stays.
+    if (!ui::runLabConsultation(this, ui::LabConsultCaller::Page)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (endProgram) {
+        endProgram();
+        return;
+    }
+    GlobalAppInstance().ReleaseOnClose(m_spec.releaseKeep);
+    QCoreApplication::exit(0);
+}

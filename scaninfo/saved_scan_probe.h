@@ -1,0 +1,44 @@
+// What the saved-scan list and a resume ask of a scan-information file
+// before anything is loaded: its two leading blocks, and whether the source
+// it was made on is there now. Neither touches an engine or GlobalApp.
+#pragma once
+
+#include "scaninfo/scan_info_file.h"
+
+#include <QString>
+#include <optional>
+
+class DriveList;
+
+namespace scaninfo {
+
+struct SavedScanHead {
+    ScanInfoHeader header;
+    ScanInfoSourceBlock source;
+    ScanInfoKind kind = kSavedScan;
+};
+
+// Empties the date text and the source name of `block` (the rest stays) and
+// returns it: the start of a source block that is filled from a file.
+ScanInfoSourceBlock& InitScanInfoSourceBlock(ScanInfoSourceBlock& block);
+
+// Reads the header and source blocks of `path`. The file is opened
+// read-only and non-blocking and must be a regular file (checked on the
+// opened descriptor, so a FIFO or device put in its place is refused)
+// holding both blocks whole, with our banner, copyright and a known kind.
+// Nothing when it cannot be opened or read or is not such a file.
+std::optional<SavedScanHead> readSavedScanHead(const QString& path);
+
+struct SavedSourceProbe {
+    bool readable = false;   // the file's blocks were read and decoded
+    bool found = false;      // its source is there (image file or disk)
+    QString hint;            // when not found: the image path or the disk's model (serial)
+};
+
+// Looks for the source of the saved scan `path` in `list` (an image file by
+// its path, a disk by the saved model and serial as the engine of its
+// family would) without side effects; safe on a worker thread that keeps
+// `list` alive. `untitledDisk` names a disk saved without a serial.
+SavedSourceProbe probeSavedScanSource(const QString& path, const DriveList* list, const QString& untitledDisk);
+
+} // namespace scaninfo

@@ -1,0 +1,198 @@
+// The two leading blocks of a saved scan read for the saved-scan list, and
+// the look for a saved scan's source in a given drive list, which changes
+// neither the list nor GlobalApp.
+#include "scaninfo/saved_scan_probe.h"
+
+#include "core/global_app.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace scaninfo;
+
+namespace {
+
+ScanInfoFile savedScan(std::uint8_t nodeKind, const QString& imagePath)
+{
+    ScanInfoFile f;
+    f.header.FileSystemKind = kFamilyFat;
+    f.header.DriveNumber = 0x81;
+    f.header.SourcePath = imagePath;
+    f.header.DiskModel = "Model X";
+    f.header.DiskSerial = "S123";
+    f.header.DiskSectors = 4096;
+    f.header.NodeKind = nodeKind;
+    f.source.DateText = QStringLiteral("3-5-2024 Fri 14:05:09");
+    f.source.SourceName = QStringLiteral("Volume (sdb1)");
+    return f;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+QByteArray encoded(const ScanInfoFile& f)
+{
+    const ScanInfoWriteResult w = encodeScanInfo(f);
+    EXPECT_TRUE(w.ok()) << w.error.toStdString();
+    return w.bytes;
+}
+
+std::shared_ptr<DriveList> listWithDisk(std::uint8_t kind, const QByteArray& model, const QByteArray& serial,
+                                        std::uint64_t sectors, std::uint8_t number)
+{
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& n = list->append(kind, 1);
+    n.disk = DiskRecord{};
+    n.disk->driveNumber = number;
+    n.disk->totalSectors = sectors;
+    DiskIdentityRecord identity;
+    identity.model = model;
+    identity.serial = serial;
+    n.disk->identity = identity;
+    return list;
+}
+
+TEST(SavedScanHead, ReadsBothBlocksOfEachKind)
+{
+    QTemporaryDir dir;
+    const QString scan = writeFile(dir, "scan.qsi", encoded(savedScan(kVolume, {})));
+    ScanInfoFile lost;
+    lost.header.Marker = 0;
+    lost.source.Kind = kLostVolumes;
+    lost.source.SourceName = QStringLiteral("Disk 2");
+    lost.source.DateText = QStringLiteral("1-2-2025 Sat 09:00:00");
+    const QString lostPath = writeFile(dir, "lost.qsi", encoded(lost));
+
+    const auto a = readSavedScanHead(scan);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, kSavedScan);
+    EXPECT_EQ(a->source.SourceName, QStringLiteral("Volume (sdb1)"));
+    EXPECT_EQ(a->header.DiskSerial, QByteArray("S123"));
+    const auto b = readSavedScanHead(lostPath);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->kind, kLostVolumes);
+    EXPECT_EQ(b->source.DateText, QStringLiteral("1-2-2025 Sat 09:00:00"));
+}
+
+// Whatever cannot be read whole as our file is refused: the file is never
+// taken as valid without its bytes.
+TEST(SavedScanHead, RefusesWhatCannotBeReadWhole)
+{
+    QTemporaryDir dir;
+    const QByteArray good = encoded(savedScan(kVolume, {}));
+    QByteArray banner = good;
+    banner[102] = 'X';
+    QByteArray kind = good;
+    kind[static_cast<int>(kKindFileOffset)] = 13;
+    const QString fifo = dir.filePath("fifo.qsi");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString unreadable = writeFile(dir, "unreadable.qsi", good);
+    ::chmod(QFile::encodeName(unreadable).constData(), 0);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"empty path", QString()},
+        {"missing", dir.filePath("missing.qsi")},
+        {"folder", dir.path()},
+        {"FIFO (would block a plain open)", fifo},
+        {"truncated in the source block", writeFile(dir, "short.qsi", good.left(3000))},
+        {"one byte short", writeFile(dir, "short1.qsi", good.left(static_cast<int>(kBodyOffset) - 1))},
+        {"another banner", writeFile(dir, "banner.qsi", banner)},
+        {"unknown kind", writeFile(dir, "kind.qsi", kind)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(readSavedScanHead(c.path)) << c.what;
+    if (!root) {
+        EXPECT_FALSE(readSavedScanHead(unreadable)) << "no read permission";
+    }
+    EXPECT_TRUE(readSavedScanHead(writeFile(dir, "exact.qsi", good.left(static_cast<int>(kBodyOffset)))));
+}
+
+TEST(SavedScanHead, InitEmptiesOnlyTheTexts)
+{
+    ScanInfoSourceBlock b;
+    b.DateText = QStringLiteral("d");
+    b.SourceName = QStringLiteral("s");
+    b.Kind = kLostVolumes;
+    b.Label = "L";
+    b.NodeType = 6;
+    ScanInfoSourceBlock& same = InitScanInfoSourceBlock(b);
+    EXPECT_EQ(&same, &b);
+    EXPECT_TRUE(b.DateText.isEmpty());
+    EXPECT_TRUE(b.SourceName.isEmpty());
+    EXPECT_EQ(b.Kind, kLostVolumes);
+    EXPECT_EQ(b.Label, QByteArray("L"));
+    EXPECT_EQ(b.NodeType, 6);
+}
+
+// Images by their path, disks by model and serial in the list given; the
+// engine-started flag, the current drive and the list stay as they were.
+TEST(SavedSourceProbe, FindsImagesAndDisksWithoutSideEffects)
+{
+    QTemporaryDir dir;
+    const QString image = writeFile(dir, "volume.img", QByteArray(4096, '\0'));
+    const QString onImage = writeFile(dir, "image.qsi", encoded(savedScan(kImageVolume, image)));
+    const QString moved = writeFile(dir, "moved.qsi", encoded(savedScan(kImageVolume, dir.filePath("gone.img"))));
+    const QString onDisk = writeFile(dir, "disk.qsi", encoded(savedScan(kVolume, {})));
+    ScanInfoFile lost;
+    lost.header.Marker = 0;
+    lost.source.Kind = kLostVolumes;
+    const QString lostPath = writeFile(dir, "lost.qsi", encoded(lost));
+
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.EngineStarted = 0;
+    const auto same = listWithDisk(kFixedDisk, "Model X", "S123", 4096, 0x83);
+    const auto other = listWithDisk(kFixedDisk, "Model X", "S999", 4096, 0x80);
+
+    SavedSourceProbe p = probeSavedScanSource(onImage, nullptr, QStringLiteral("Untitled Disk"));
+    EXPECT_TRUE(p.readable);
+    EXPECT_TRUE(p.found);
+    p = probeSavedScanSource(moved, same.get(), QStringLiteral("Untitled Disk"));
+    EXPECT_TRUE(p.readable);
+    EXPECT_FALSE(p.found);
+    EXPECT_EQ(p.hint, dir.filePath("gone.img"));
+    p = probeSavedScanSource(onDisk, same.get(), QStringLiteral("Untitled Disk"));
+    EXPECT_TRUE(p.found);
+    p = probeSavedScanSource(onDisk, other.get(), QStringLiteral("Untitled Disk"));
+    EXPECT_FALSE(p.found);
+    EXPECT_EQ(p.hint, QStringLiteral("Model X (S123)"));
+    p = probeSavedScanSource(lostPath, same.get(), QStringLiteral("Untitled Disk"));
+    EXPECT_FALSE(p.readable) << "a lost-volume file has no source to probe";
+    p = probeSavedScanSource(dir.filePath("missing.qsi"), same.get(), QStringLiteral("Untitled Disk"));
+    EXPECT_FALSE(p.readable);
+
+    EXPECT_EQ(app.scan.EngineStarted.load(), 0);
+    EXPECT_EQ(same->head()->disk->driveNumber, 0x83);
+}
+
+// The ext family also compares the removable disk's saved sector count, as
+// its engine does.
+TEST(SavedSourceProbe, ExtComparesARemovableDiskBySize)
+{
+    QTemporaryDir dir;
+    ScanInfoFile f = savedScan(kVolume, {});
+    f.header.FileSystemKind = kFamilyExt;
+    ExtHeaderParams ext;
+    ext.store(f.header.Family);
+    f.tables.superblock = QByteArray(static_cast<qsizetype>(kExtSuperblockCopy), '\0');
+    const QString path = writeFile(dir, "ext.qsi", encoded(f));
+    const auto sameSize = listWithDisk(kRemovableDisk, "Model X", "S123", 4096, 0x81);
+    const auto otherSize = listWithDisk(kRemovableDisk, "Model X", "S123", 8192, 0x81);
+    EXPECT_TRUE(probeSavedScanSource(path, sameSize.get(), QStringLiteral("Untitled Disk")).found);
+    EXPECT_FALSE(probeSavedScanSource(path, otherSize.get(), QStringLiteral("Untitled Disk")).found);
+}
+
+} // namespace
