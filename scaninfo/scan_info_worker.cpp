@@ -585,10 +585,10 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     // node reads the disk with the saved model and serial.
     DriveListNode* current = nullptr;
     std::shared_ptr<DriveList> list = restoredDriveList(file, app.drives.list.get(), &current);
+    const std::shared_ptr<DriveList> live = app.drives.list;
     if (scannerCode != 0 && !file.header.SkipDiskMatch) {
-        QByteArray header = restoreHeaderBytes(file.header);
         const SavedSourceLookup found =
-            FindSavedScanSource(header, file.header.SourcePath, trWorker("Untitled Disk"));
+            MatchSavedScanSource(savedSourceIdentity(file.header), trWorker("Untitled Disk"), live.get());
         if (found.matchedDrive && *found.matchedDrive != file.header.DriveNumber)
             renumberDisk(*list, file.header.DriveNumber, *found.matchedDrive);
     }

@@ -533,3 +533,56 @@ TEST_F(ScanInfoWorkerTest, HfsFoldersBeforeTheirParentsArePlacedOnceAfterTheStre
     EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 1u);
     EXPECT_EQ(fresh->childrenOf(30).size(), 1u);
 }
+
+TEST_F(ScanInfoWorkerTest, ADiskThatNowHasAnotherNumberIsTheOneReadAfterTheLoad)
+{
+    // Saved: the scanned volume lies on disk 0x80, model M1 serial S1.
+    auto identityDisk = [](DriveList& list, std::uint8_t number, const char* model, const char* serial) {
+        DriveListNode& disk = list.append(kFixedDisk, number);
+        DiskRecord d;
+        d.driveNumber = number;
+        DiskIdentityRecord id;
+        id.model = model;
+        id.serial = serial;
+        d.identity = id;
+        disk.disk = d;
+    };
+    ScanInfoFile file;
+    file.header.FileSystemKind = kFamilyFat;
+    file.header.DriveNumber = 0x80;
+    file.header.NodeKind = kVolume;
+    file.header.DiskModel = "M1";
+    file.header.DiskSerial = "S1";
+    DriveList saved;
+    identityDisk(saved, 0x80, "M1", "S1");
+    identityDisk(saved, 0x81, "M2", "S2");
+    DriveListNode& volume = saved.append(kVolume, 257);
+    VolumeRecord v;
+    v.diskId = 0x80;
+    v.fsFamily = kFamilyFat;
+    volume.volume = v;
+    saved.forEach([&file](const DriveListNode& n) { file.drives.push_back({n}); });
+    file.selected = volume;
+    file.entries.push_back({folderRecord(1, 0), QStringLiteral("Root")});
+    const QString path = dir.filePath(QStringLiteral("swapped.DAT"));
+    const ScanInfoWriteResult bytes = encodeScanInfo(file);
+    ASSERT_TRUE(bytes.ok()) << bytes.error.toStdString();
+    ASSERT_TRUE(testutil::writeFile(path, bytes.bytes));
+
+    // Now the two disks enumerate the other way round.
+    auto live = std::make_shared<DriveList>();
+    identityDisk(*live, 0x80, "M2", "S2");
+    identityDisk(*live, 0x81, "M1", "S1");
+    GlobalAppInstance().drives.list = live;
+    auto loader = makeWorker(std::make_shared<FoundEntryStore>(GlobalAppInstance()));
+    ASSERT_TRUE(load(*loader, path));
+    const DriveListNode* current = GlobalAppInstance().drives.CurrentDrive;
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->volume->diskId, 0x81) << "the disk with the saved model and serial";
+    std::map<QByteArray, std::uint8_t> numbers;
+    GlobalAppInstance().drives.list->forEach([&numbers](const DriveListNode& n) {
+        if (n.disk && n.disk->identity)
+            numbers[n.disk->identity->model] = n.disk->driveNumber;
+    });
+    EXPECT_EQ(numbers, (std::map<QByteArray, std::uint8_t> {{"M1", 0x81}, {"M2", 0x80}}));
+}
