@@ -6,6 +6,7 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/size_text.h"
+#include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "results/scan_info_window.h"
 #include "saving/destination_dialogs.h"
@@ -97,6 +98,9 @@ protected:
         w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
             notices << (heading.isEmpty() ? text : heading);
         };
+        // The end of a scan by any family's worker.
+        for (std::uint8_t family : {kFamilyExFat, kFamilyExt, kFamilyHfsPlus})
+            QObject::connect(&w->workerOf(family), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
         w->show();
         w->StartSourceScan();
         finish(w);
@@ -169,6 +173,8 @@ protected:
 
     // Scan files go off the storage that holds the scanned image.
     QString dat(const QString& name) const { return shm.filePath(name); }
+
+    void resumeRoundTrip(const QString& image, bool withDeleted);
 
     std::map<QString, QByteArray> originals;
     QTemporaryDir shm {QStringLiteral("/dev/shm/qdr-scaninfo-XXXXXX")};
@@ -372,12 +378,48 @@ TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)
         disk.seek(446 + 4);
         disk.write("\x0c", 1);
     }
+    resumeRoundTrip(image, true);
+}
+
+TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    // An ext4 volume made from a tree by mke2fs -d, inside an MBR disk image.
+    const QString tree = path(QStringLiteral("ext-tree"));
+    for (int i = 0; i < 120; ++i) {
+        const QString rel = relPath(i, 12);
+        QByteArray content;
+        for (int k = 0; k < 300 + (i * 131) % 20000; ++k)
+            content.append(static_cast<char>('A' + (i * 7 + k) % 26));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
+        ASSERT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
+        originals[rel] = content;
+    }
+    const QString volume = path(QStringLiteral("ext.img"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                       QStringLiteral("ext4"), QStringLiteral("-d"), tree, volume,
+                                                       QStringLiteral("32M")},
+                            &out),
+              0)
+        << out.constData();
+    // Every family's engine exists, as after start-up.
+    engines::createProcessEngines();
+    resumeRoundTrip(makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), volume), false);
+}
+
+// Scans the one volume of the disk image in a window, saves the scan, resumes
+// it in a fresh process and compares listing, totals and five recovered files.
+void ScanInfoWindowTest::resumeRoundTrip(const QString& image, bool withDeleted)
+{
     ScanResults* w = scanImage(image, true);
     const QStringList scanned = listing();
     const QString scannedTotals = totals();
-    ASSERT_GE(scanned.size(), 300);
-    ASSERT_TRUE(std::any_of(scanned.begin(), scanned.end(), [](const QString& l) { return l.endsWith(u'1'); }))
-        << "deleted files are part of the result";
+    ASSERT_GE(static_cast<std::size_t>(scanned.size()), originals.size());
+    if (withDeleted) {
+        ASSERT_TRUE(std::any_of(scanned.begin(), scanned.end(), [](const QString& l) { return l.endsWith(u'1'); }))
+            << "deleted files are part of the result";
+    }
 
     const QString file = dat(QStringLiteral("resume.DAT"));
     ASSERT_TRUE(saveAs(w, file, 3));
@@ -402,11 +444,12 @@ TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)
     EXPECT_EQ(resumed.last(), scannedTotals);
     EXPECT_EQ(resumed.mid(0, resumed.size() - 1), scanned);
 
-    // Five files (one per fifth of the names) recovered byte for byte.
+    // Five files (one from each fifth of the names) recovered byte for byte.
     std::vector<QString> chosen;
-    int i = 0;
+    const std::size_t step = std::max<std::size_t>(originals.size() / 5, 1);
+    std::size_t i = 0;
     for (const auto& [rel, content] : originals)
-        if (i++ % 56 == 0 && chosen.size() < 5)
+        if (i++ % step == 0 && chosen.size() < 5)
             chosen.push_back(rel);
     ASSERT_EQ(chosen.size(), 5u);
     std::map<QString, QString> recovered;
