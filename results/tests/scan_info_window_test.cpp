@@ -408,6 +408,29 @@ TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
     resumeRoundTrip(makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), volume), false);
 }
 
+TEST_F(ScanInfoWindowTest, AnNtfsScanSavedHereIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < 25; ++i) {
+        QByteArray content;
+        for (int k = 0; k < 700 + (i * 4099) % 30000; ++k)
+            content.append(static_cast<char>('a' + (i * 3 + k) % 26));
+        files[QStringLiteral("ntfs%1.bin").arg(i)] = content;
+    }
+    originals = files;
+    const QString volume = makeNtfs(QStringLiteral("ntfs.img"), files);
+    const QString image = makeExtMbrDisk(path(QStringLiteral("ntfs-disk.img")), volume);
+    {
+        QFile disk(image);
+        ASSERT_TRUE(disk.open(QIODevice::ReadWrite));
+        disk.seek(446 + 4);
+        disk.write("\x07", 1);
+    }
+    resumeRoundTrip(image, false);
+}
+
 // Scans the one volume of the disk image in a window, saves the scan, resumes
 // it in a fresh process and compares listing, totals and five recovered files.
 void ScanInfoWindowTest::resumeRoundTrip(const QString& image, bool withDeleted)
