@@ -1,4 +1,5 @@
 #include "pages/main_window.h"
+#include "pages/resume_recovery.h"
 
 #include "core/global_app.h"
 #include "engines/registry/engine_table.h"
@@ -82,6 +83,14 @@ void MainWindow::CreatePageSingletons()
         new DriveListWindow;   // publishes itself; lives for the run
     if (!app.pages.LostPartitionPage)
         new SearchLostPartition;   // publishes itself; lives for the run
+    // A lost-volume file resumed from the saved-scan list re-creates its
+    // volumes on the lost-partition page.
+    if (!pages::lostVolumeScanLoader()) {
+        pages::setLostVolumeScanLoader([](const QString& path) {
+            if (SearchLostPartition* lost = GlobalAppInstance().pages.LostPartitionPage.get())
+                lost->LoadLostVolumeScan(path);
+        });
+    }
     // The location page's other locations: the lost-partition tile hands
     // over to the lost-partition page, whose Back returns to the location page;
     // the disk-image tile asks whether to create an image or to recover from one;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,7 +64,8 @@ EmulatedMmcDevice::EmulatedMmcDevice(EmulatedDisc disc, QString devicePath)
 {
     if (!m_disc.imagePath.isEmpty()) {
         m_image.setFileName(m_disc.imagePath);
-        m_image.open(QIODevice::ReadOnly);
+        if (m_image.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            m_imageSize = std::uint64_t(m_image.size());
     }
 }
 
@@ -97,20 +99,37 @@ const EmulatedTrack* EmulatedMmcDevice::trackOf(std::uint32_t lba) const
 
 bool EmulatedMmcDevice::readImage(std::uint64_t at, std::uint8_t* out, std::size_t n)
 {
-    std::memset(out, 0, n);
     if (m_disc.imagePath.isEmpty()) {
+        std::memset(out, 0, n);
         const auto size = std::uint64_t(m_disc.imageData.size());
         if (at < size)
             std::memcpy(out, m_disc.imageData.constData() + at, std::size_t(std::min<std::uint64_t>(n, size - at)));
         return true;
     }
-    if (!m_image.isOpen())
+    if (!m_image.isOpen()) {
+        std::memset(out, 0, n);
         return false;
-    if (at >= std::uint64_t(m_image.size()))
-        return true;   // written area beyond the image: blank sectors
-    if (!m_image.seek(qint64(at)))
-        return false;
-    return m_image.read(reinterpret_cast<char*>(out), qint64(n)) >= 0;
+    }
+    // The size is asked again only for a read past the known end (a test
+    // may have let the image grow).
+    if (at + n > m_imageSize)
+        m_imageSize = std::uint64_t(m_image.size());
+    std::size_t done = 0;
+    while (done < n && at + done < m_imageSize) {
+        const ssize_t got = ::pread(m_image.handle(), out + done, n - done, off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            std::memset(out + done, 0, n - done);
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    // Past the image's end: the written area reads as blank sectors.
+    std::memset(out + done, 0, n - done);
+    return true;
 }
 
 bool EmulatedMmcDevice::userData(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out)
@@ -322,11 +341,25 @@ MmcOutcome EmulatedMmcDevice::execute(std::span<const std::uint8_t> cdb, MmcDire
         if (std::size_t(count) * unit > length)
             return checkCondition(0x05, 0x24, 0x00);
         std::size_t done = 0;
+        // READ(10) user data of consecutive sectors of one track lies in one
+        // run of the image: the run is read at once, before any sector that
+        // ends the command.
+        std::size_t runAt = 0;       // where the run starts in the buffer
+        std::uint64_t runFrom = 0;   // and in the image
+        const auto readRun = [&] {
+            const bool ok = op != kRead10 || done == runAt || readImage(runFrom, buffer + runAt, done - runAt);
+            runAt = done;
+            return ok;
+        };
+        const auto stop = [&](std::uint8_t key, std::uint8_t asc) {
+            const std::size_t before = runAt;
+            return readRun() ? checkCondition(key, asc, 0x00, done) : checkCondition(0x03, 0x11, 0x00, before);
+        };
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t s = lba + i;
             const EmulatedTrack* t = trackOf(s);
             if (!t)
-                return checkCondition(0x05, 0x21, 0x00, done);
+                return stop(0x05, 0x21);
             const bool audio = t->frame == EmulatedFrame::Audio;
             if (op == kReadCd) {
                 if (t->frame == EmulatedFrame::Cooked)
@@ -334,15 +367,26 @@ MmcOutcome EmulatedMmcDevice::execute(std::span<const std::uint8_t> cdb, MmcDire
                 if ((byteAt(1) & 0x1C) == 0x04 && !audio)
                     return checkCondition(0x05, 0x64, 0x00, done);
             } else if (audio) {
-                return checkCondition(0x05, 0x64, 0x00, done);
+                return stop(0x05, 0x64);
             }
             if (m_disc.failedSectors.count(s))
-                return checkCondition(0x03, 0x11, 0x00, done);
-            const bool read = op == kReadCd ? rawFrame(*t, s, buffer + done) : userData(*t, s, buffer + done);
-            if (!read)
-                return checkCondition(0x03, 0x11, 0x00, done);
+                return op == kReadCd ? checkCondition(0x03, 0x11, 0x00, done) : stop(0x03, 0x11);
+            if (op == kReadCd) {
+                if (!rawFrame(*t, s, buffer + done))
+                    return checkCondition(0x03, 0x11, 0x00, done);
+            } else {
+                const std::uint64_t from =
+                    t->fileOffset.value_or(std::uint64_t(t->start) * kUserSectorBytes) +
+                    std::uint64_t(s - t->start) * kUserSectorBytes;
+                if (done != runAt && from != runFrom + (done - runAt) && !readRun())
+                    return checkCondition(0x03, 0x11, 0x00, runAt);
+                if (done == runAt)
+                    runFrom = from;
+            }
             done += unit;
         }
+        if (!readRun())
+            return checkCondition(0x03, 0x11, 0x00, runAt);
         return good(done);
     }
     return checkCondition(0x05, 0x20, 0x00);

@@ -103,6 +103,7 @@ private:
     EmulatedDisc m_disc;
     QString m_path;
     QFile m_image;
+    std::uint64_t m_imageSize = 0;   // as last asked
     std::vector<std::vector<std::uint8_t>> m_commands;
     std::vector<std::pair<std::uint64_t, std::size_t>> m_cookedReads;
 };

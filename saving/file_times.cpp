@@ -10,8 +10,9 @@ namespace saving {
 std::optional<QDateTime> RecoveredModifyTime(const EntryFields& entry, int family)
 {
     // A carved file's date, when its format holds one, is a FILETIME
-    // whatever the volume.
-    if (entry.flags & kEntryCarved)
+    // whatever the volume. The same flag on an entry of another file system
+    // found inside the volume (it has an origin) keeps that system's times.
+    if ((entry.flags & kEntryCarved) && entry.originRef == 0)
         return engines::FiletimeToDateTime(entry.createTime);
     // A CD audio track has no date of its own.
     if (family == kFamilyOptical && (entry.attributes & 0x40))

@@ -424,8 +424,10 @@ bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
 {
     const EntryFields& e = h->record;
     // Camera clips and carved files of HFS and HFS+ volumes lie in runs of
-    // sectors of their own; their catalog files are read fork by fork.
-    const bool hfs = m_family == kFamilyHfsPlus || m_family == kFamilyHfs;
+    // sectors of their own; their catalog files are read fork by fork. Files
+    // of an earlier FAT or NTFS volume met there are read through the engine.
+    const bool hfs = (m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && e.fsCode != kEntryFat &&
+                     e.originRef != kOriginNtfsRecordOnFat;
     if (hfs && IsCameraClip(e))
         return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
     if (hfs && (e.flags & kEntryCarved))

@@ -320,7 +320,8 @@ std::uint32_t bigEndian(const char* p, int bytes)
     return v;
 }
 
-// Copies the Apple_HFS partition of an xorriso hybrid's partition map to `out`.
+} // namespace
+
 bool cutHfsPartition(const QString& iso, const QString& out)
 {
     QFile in(iso);
@@ -354,7 +355,21 @@ bool cutHfsPartition(const QString& iso, const QString& out)
     return false;
 }
 
-} // namespace
+QStringList PicturesOfSetup(const PictureBenchSetup& setup, std::vector<QByteArray>& wanted)
+{
+    const QString picDir = setup.work + QStringLiteral("/pics");
+    QStringList pictures = QDir(picDir).entryList(QDir::Files, QDir::Name);
+    for (QString& p : pictures)
+        p = picDir + QLatin1Char('/') + p;
+    if (pictures.size() < setup.pictures)
+        pictures = makePictures(picDir, setup.pictures);
+    for (const QString& p : pictures) {
+        QFile f(p);
+        if (f.open(QIODevice::ReadOnly))
+            wanted.push_back(sha1(f.readAll()));
+    }
+    return pictures;
+}
 
 bool makeHfsPlusImage(const QString& work, int folders, int files, QString& image)
 {

@@ -79,6 +79,13 @@ struct PictureBenchSetup {
 bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,
                        PictureBenchSetup& out, std::uint32_t defaultClusterBytes = 0);
 
+// The pictures of <work>/pics, made there when fewer than the setup asks
+// for, with the SHA-1 of each appended to `wanted`.
+QStringList PicturesOfSetup(const PictureBenchSetup& setup, std::vector<QByteArray>& wanted);
+
+// Copies the Apple_HFS partition of an xorriso hybrid's partition map to `out`.
+bool cutHfsPartition(const QString& iso, const QString& out);
+
 // The HFS+ partition of an xorriso hybrid image of a makeFileTree tree
 // (`files` one-byte files in `folders` folders), kept in `work` as
 // hfsplus-<files>.img and reused when it exists. False when xorriso fails.

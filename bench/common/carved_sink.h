@@ -2,8 +2,10 @@
 // and keeps the carved files, to be read back after the timed scan.
 #pragma once
 
+#include "bench/common/bench_tools.h"
 #include "engines/common/found_entry.h"
 
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <vector>
@@ -22,5 +24,24 @@ public:
             carved.push_back(record);
     }
 };
+
+// How many of `wanted` (SHA-1 of each original) the carved files give back
+// byte-identical, each read back through the engine's StreamFoundFile.
+template <typename Engine>
+int countIdenticalCarved(Engine& engine, std::vector<FoundEntryRecord>& carved, const std::vector<QByteArray>& wanted)
+{
+    QSet<QByteArray> want(wanted.begin(), wanted.end());
+    int identical = 0;
+    for (FoundEntryRecord& r : carved) {
+        QByteArray data;
+        engine.StreamFoundFile(r, [&](const std::uint8_t* p, std::size_t n) {
+            data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+            return true;
+        });
+        if (want.remove(sha1(data)))
+            ++identical;
+    }
+    return identical;
+}
 
 } // namespace bench

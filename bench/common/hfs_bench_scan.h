@@ -6,7 +6,9 @@
 #include "core/global_app.h"
 #include "engines/hfs/mac_file_sys.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -25,9 +27,10 @@ public:
     }
 };
 
-// The best of three runs of `scan` on a fresh engine with the opened HFS+
-// volume `image` as a quick scan's source, in seconds (-1 when the volume
-// does not open or `scan` fails).
+// The best of five runs of `scan` on a fresh engine with the opened HFS+
+// volume `image` as a quick scan's source, in seconds timed to the
+// microsecond (a small volume takes a few milliseconds); -1 when the volume
+// does not open or `scan` fails.
 inline double timeHfsScan(const QString& image, const std::function<bool(MacFileSys&, CountingSink&)>& scan)
 {
     GlobalApp& app = GlobalAppInstance();
@@ -42,17 +45,29 @@ inline double timeHfsScan(const QString& image, const std::function<bool(MacFile
     app.scan.QuickScanFlag = 1;
     app.scan.DeepScanFlag = 0;
     app.scan.RecoverAllTypes = 1;
-    const qint64 ms = bestOfThreeMs([&] {
-        MacFileSys engine;
-        CountingSink sink;
-        engine.setSink(&sink);
-        app.scan.StopRequested = 0;
-        engine.Init();
-        engine.AttachSource(true);
-        return engine.OpenVolume() && scan(engine, sink);
-    });
+    qint64 best = -1;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = false;
+        {
+            MacFileSys engine;
+            CountingSink sink;
+            engine.setSink(&sink);
+            app.scan.StopRequested = 0;
+            engine.Init();
+            engine.AttachSource(true);
+            ok = engine.OpenVolume() && scan(engine, sink);
+        }
+        const qint64 ns = timer.nsecsElapsed();
+        if (!ok) {
+            best = -1;
+            break;
+        }
+        best = best < 0 ? ns : std::min(best, ns);
+    }
     app.drives.setCurrentDrive(nullptr, nullptr);
-    return ms < 0 ? -1 : static_cast<double>(ms) / 1000;
+    return best < 0 ? -1 : static_cast<double>(best) / 1e9;
 }
 
 } // namespace bench

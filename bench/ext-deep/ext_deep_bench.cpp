@@ -95,18 +95,8 @@ DeepRun deepScan(const QString& image, const std::vector<QByteArray>& wanted, bo
     run.seconds = t.nsecsElapsed() / 1e9;
     run.entries = sink.entries;
     run.carved = sink.carved.size();
-    if (readBack) {
-        QSet<QByteArray> want(wanted.begin(), wanted.end());
-        for (FoundEntryRecord& r : sink.carved) {
-            QByteArray data;
-            engine.StreamFoundFile(r, [&](const std::uint8_t* p, std::size_t n) {
-                data.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-                return true;
-            });
-            if (want.remove(bench::sha1(data)))
-                ++run.identical;
-        }
-    }
+    if (readBack)
+        run.identical = bench::countIdenticalCarved(engine, sink.carved, wanted);
     engine.setSink(nullptr);
     return run;
 }
@@ -121,18 +111,8 @@ int main(int argc, char** argv)
     if (!bench::SetUpPictureBench(app.arguments(), 2048, temp, setup))
         return 1;
     const QString image = setup.work + QStringLiteral("/ext4-deep.img");
-    const QString picDir = setup.work + QStringLiteral("/pics");
-    QStringList pictures = QDir(picDir).entryList(QDir::Files, QDir::Name);
-    for (QString& p : pictures)
-        p = picDir + QLatin1Char('/') + p;
-    if (pictures.size() < setup.pictures)
-        pictures = bench::makePictures(picDir, setup.pictures);
     std::vector<QByteArray> wanted;
-    for (const QString& p : pictures) {
-        QFile f(p);
-        if (f.open(QIODevice::ReadOnly))
-            wanted.push_back(bench::sha1(f.readAll()));
-    }
+    const QStringList pictures = bench::PicturesOfSetup(setup, wanted);
     if (!makeImage(setup, pictures, image)) {
         std::fputs("ext-deep: the image could not be made (mke2fs, debugfs)\n", stderr);
         return 1;

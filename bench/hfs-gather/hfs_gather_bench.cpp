@@ -7,10 +7,10 @@
 //   hfs_gather_bench [WORKDIR] [FILES]
 //
 // The tree and the image are made in WORKDIR (default: ./hfs-gather-work) on
-// the first run and kept for later runs. Each measurement is the best of
-// three runs, so both sides read from a warm page cache; fls writes its
-// listing to a pipe that is read and dropped, the engine its entries to a
-// sink that counts them.
+// the first run and kept for later runs. Our gathering is the best of five
+// runs and fls the best of three, so both sides read from a warm page
+// cache; fls writes its listing to a pipe that is read and dropped, the
+// engine its entries to a sink that counts them.
 #include "bench/common/hfs_bench_scan.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFolders = 100;
 
-// The best of three gatherings (with the files handed over), in seconds
+// The best of five gatherings (with the files handed over), in seconds
 // (-1 when the volume does not open); `entries` gets the count of files and
 // folders.
 double timeGather(const QString& image, std::uint64_t& entries)

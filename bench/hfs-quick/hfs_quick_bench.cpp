@@ -8,7 +8,8 @@
 //   hfs_quick_bench [WORKDIR]
 //
 // The images are made in WORKDIR (default: ./hfs-quick-work) on the first
-// run and kept for later runs. Each measurement is the best of three runs;
+// run and kept for later runs. A quick scan is timed as the best of five
+// runs (to the microsecond), fls as the best of three;
 // fls writes its listing to a pipe that is read and dropped, the engine its
 // entries to a sink that counts them.
 #include "bench/common/hfs_bench_scan.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kFolders = 100;
 
-// The best of three quick scans in seconds (-1 when the volume does not
+// The best of five quick scans in seconds (-1 when the volume does not
 // open); `entries` gets the count of files and folders listed.
 double timeQuickScan(const QString& image, std::uint64_t& entries)
 {
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
             std::fputs(ours[k] < 0 ? "hfs-quick: the volume could not be opened\n" : "hfs-quick: fls failed\n", stderr);
             return 1;
         }
-        std::printf("%d files: quick scan %.3f s (%llu entries), fls -f hfs -r -p %.3f s, ratio fls / ours %.2f\n",
+        std::printf("%d files: quick scan %.4f s (%llu entries), fls -f hfs -r -p %.3f s, ratio fls / ours %.2f\n",
                     sizes[k], ours[k], static_cast<unsigned long long>(entries), fls[k],
                     ours[k] > 0 ? fls[k] / ours[k] : 0.0);
     }

@@ -164,7 +164,7 @@ std::uint16_t VoteSectorsPerCluster(const std::vector<NtfsRecordLocation>& table
 void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folder>& folders, std::uint32_t& nextId,
                  const Listing& listing)
 {
-    if (table.empty())
+    if (table.empty() && folders.empty())
         return;
     std::unordered_map<std::uint32_t, std::uint32_t> known;   // NTFS record number -> entry id
     bool rootMade = false;
@@ -273,7 +273,7 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         std::uint32_t parentId = ReservedFolderId::kOtherFamilyFolders;
         if (it != known.end())
             parentId = it->second;
-        else if (entry.parentRecord != kRootRecord)
+        else if (entry.parentRecord != kRootRecord && !listing.orphanFilesInRoot)
             parentId = placeholder(entry.parentRecord);
         listRecord(entry.sector, parentId, nullptr);
         entry.done = 1;

@@ -67,6 +67,9 @@ struct Listing {
     QString rootName;      // the translated "NTFS Folders"
     QString folderWord;    // the translated "Folder", for placeholders
     std::uint64_t volumeSectorCount = 0;
+    // Files whose folder was never met (nor stood for by a placeholder) go
+    // into "NTFS Folders" itself instead of a placeholder of their own.
+    bool orphanFilesInRoot = false;
 };
 
 // Lists the collected records: each folder under its parent as soon as the

@@ -98,7 +98,15 @@ void MacFileSys::MarkAncestors(std::uint32_t folderId)
 
 std::uint64_t MacFileSys::NextFreeId() const
 {
-    return HfsNameMap.isEmpty() ? 2000000000ull : static_cast<std::uint64_t>(HfsNameMap.lastKey()) + 1;
+    return HfsAnyIdTaken ? HfsHighestId + 1 : 2000000000ull;
+}
+
+void MacFileSys::NoteGatheredId(std::uint32_t id)
+{
+    HfsAnyIdTaken = true;
+    HfsHighestId = std::max<std::uint64_t>(HfsHighestId, id);
+    if (id < kLostFoldersId)
+        HfsHighestIdBelowLost = std::max<std::uint64_t>(HfsHighestIdBelowLost, id);
 }
 
 void MacFileSys::ReleasePassData()
@@ -132,8 +140,6 @@ void MacFileSys::QuickScan()
     SwitchToDeepScan();
 }
 
-void MacFileSys::DeepScan() { OpenVolume(); }
-
 void MacFileSys::RunCatalogPasses()
 {
     GlobalApp& app = GlobalAppInstance();
@@ -153,13 +159,18 @@ void MacFileSys::RunCatalogPasses()
         if (FoundEntrySink* out = sink())
             out->FlushPending();
     });
+    RunForeignAndCarvedPasses();
+    ReleasePassData();
+}
+
+void MacFileSys::RunForeignAndCarvedPasses()
+{
     if (!StopRequested())
         AddFatFolders();
     if (!StopRequested())
         AddNtfsFolders();
     if (!StopRequested())
         AddRawDataEntry();
-    ReleasePassData();
 }
 
 void MacFileSys::GatherCatalog()
@@ -175,35 +186,57 @@ void MacFileSys::GatherCatalog()
     FolderIdSet.clear();
     FileParentIds.clear();
     WantedParentIds.clear();
-    HfsSizesById.clear();
-    HfsDatesById.clear();
+    HfsSeenFiles.clear();
+    HfsLastSeenFile.clear();
+    HfsSeenFilesIndexed = false;
     HfsFileLinks.clear();
     HfsFolderLinks.clear();
     HfsFolderLinkList.clear();
-    HfsNameMap.clear();
+    HfsHighestId = 0;
+    HfsHighestIdBelowLost = 0;
+    HfsAnyIdTaken = false;
     HfsFolderById.clear();
     GatheredFiles.clear();
     TreeFolderIds.clear();
     HfsLostFoldersCreated = false;
     m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
-    const std::uint32_t nodeSize = CatalogNodeSize;
-    if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
-        return;
-    const bool classic = IsClassic();
-    // Nodes of each run of the catalog file, and their total.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;   // first sector, nodes
+    // The runs of catalog nodes: the catalog file's extents with the
+    // header's node size, or after a deep scan the node runs it found, each
+    // with its own node size. A run of no valid node size is not read.
+    struct CatalogRun {
+        std::uint64_t first = 0;   // absolute sector
+        std::uint64_t nodes = 0;
+        std::uint32_t nodeSize = 0;
+    };
+    std::vector<CatalogRun> runs;
     std::uint64_t total = 0;
-    for (const hfs::BlockExtent& e : CatalogExtents) {
-        if (e.startBlock == 0 && !classic)
-            break;
-        const std::uint64_t nodes = static_cast<std::uint64_t>(e.blockCount) * BlockSize / nodeSize;
-        runs.emplace_back(BlockSector(e.startBlock), nodes);
-        total += nodes;
+    const bool classic = IsClassic();
+    if (app.scan.DeepScanFlag != 0 && !CatalogSectorRuns.empty()) {
+        for (const NodeRun& r : CatalogSectorRuns) {
+            if (!hfs::NodeSizeValid(r.nodeSize))
+                continue;
+            const std::uint64_t nodes = r.sectorCount * kSector / r.nodeSize;
+            runs.push_back({r.firstSector, nodes, r.nodeSize});
+            total += nodes;
+        }
+    } else {
+        const std::uint32_t nodeSize = CatalogNodeSize;
+        if (!hfs::NodeSizeValid(nodeSize) || BlockSize == 0)
+            return;
+        for (const hfs::BlockExtent& e : CatalogExtents) {
+            if (e.startBlock == 0 && !classic)
+                break;
+            const std::uint64_t nodes = static_cast<std::uint64_t>(e.blockCount) * BlockSize / nodeSize;
+            runs.push_back({BlockSector(e.startBlock), nodes, nodeSize});
+            total += nodes;
+        }
+        // A catalog cannot hold more nodes than the volume has room for.
+        total = std::min<std::uint64_t>(total, VolumeSectorCount / (nodeSize / kSector));
     }
-    // A catalog cannot hold more nodes than the volume has room for.
-    const std::uint64_t volumeNodes = VolumeSectorCount / (nodeSize / kSector);
-    total = std::min<std::uint64_t>({total, volumeNodes, limits::kMaxHfsCatalogNodes});
+    if (runs.empty())
+        return;
+    total = std::min<std::uint64_t>(total, limits::kMaxHfsCatalogNodes);
     // The bar counts the entries reported; its range is the header's count
     // of leaf records, about two per file or folder (its thread record).
     std::uint64_t estimate = total;
@@ -213,7 +246,10 @@ void MacFileSys::GatherCatalog()
         estimate = bytes::be32(header.data() + 20) / 2 + 1;
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(estimate));
 
-    std::vector<std::uint8_t> batch(static_cast<std::size_t>(nodeSize) * kNodesPerBatch);
+    std::uint32_t largest = 0;
+    for (const CatalogRun& r : runs)
+        largest = std::max(largest, r.nodeSize);
+    std::vector<std::uint8_t> batch(static_cast<std::size_t>(largest) * kNodesPerBatch);
     std::uint64_t done = 0;
 
     m_gatherTotal = estimate;
@@ -221,19 +257,19 @@ void MacFileSys::GatherCatalog()
     // count is read from disk).
     const auto expected = static_cast<qsizetype>(std::min<std::uint64_t>(estimate, 1u << 20));
     GatheredFiles.reserve(static_cast<std::size_t>(expected));
-    FileIdSet.reserve(expected);
-    HfsSizesById.reserve(expected);
-    HfsDatesById.reserve(expected);
+    HfsSeenFiles.reserve(static_cast<std::size_t>(expected));
     m_statusCount = 0;
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
 
-    for (const auto& [first, count] : runs) {
-        for (std::uint64_t i = 0; i < count && done < total; i += kNodesPerBatch) {
+    for (const CatalogRun& run : runs) {
+        const std::uint32_t nodeSize = run.nodeSize;
+        for (std::uint64_t i = 0; i < run.nodes && done < total; i += kNodesPerBatch) {
             if (StopRequested())
                 return;
-            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, count - i, total - done}));
-            const std::uint64_t sector = first + i * (nodeSize / kSector);
+            const auto n =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, run.nodes - i, total - done}));
+            const std::uint64_t sector = run.first + i * (nodeSize / kSector);
             done += n;
             if (!ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data()))
                 continue;
@@ -253,8 +289,8 @@ void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
     }
     FolderNodes.push_back({f.id, f.parentId, f.createDate, false, f.name});
     ++FolderCount;
-    FolderIdSet.insert(f.id, f.id);
-    HfsNameMap.insert(f.id, f.id);
+    FolderIdSet.insert(f.id);
+    NoteGatheredId(f.id);
 }
 
 void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
@@ -266,13 +302,32 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     // The same record twice (a copy of a node) is listed once; another
     // record under a known id gets a fresh id.
     bool duplicate = false;
-    if (IsKnownFileId(f.id)) {
-        duplicate = HfsSizesById.contains(f.id, size) && HfsDatesById.contains(f.id, f.modifyDate);
+    const bool known = IsKnownFileId(f.id);
+    if (known && !HfsSeenFilesIndexed) {
+        HfsSeenFilesIndexed = true;
+        for (std::size_t k = 0; k < HfsSeenFiles.size(); ++k) {
+            std::uint32_t& head = HfsLastSeenFile[HfsSeenFiles[k].id];
+            HfsSeenFiles[k].previous = head;
+            head = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+    std::uint32_t* last = HfsSeenFilesIndexed ? &HfsLastSeenFile[f.id] : nullptr;
+    if (known) {
+        // A duplicate when some earlier record of the id had this size and
+        // some had this date.
+        bool sameSize = false;
+        bool sameDate = false;
+        for (std::uint32_t k = *last; k != 0 && !(sameSize && sameDate); k = HfsSeenFiles[k - 1].previous) {
+            sameSize = sameSize || HfsSeenFiles[k - 1].size == size;
+            sameDate = sameDate || HfsSeenFiles[k - 1].modifyDate == f.modifyDate;
+        }
+        duplicate = sameSize && sameDate;
         if (!duplicate)
             id = static_cast<std::uint32_t>(--app.scan.NextSyntheticFolderId);
     }
-    HfsSizesById.insert(f.id, size);
-    HfsDatesById.insert(f.id, f.modifyDate);
+    HfsSeenFiles.push_back({size, f.id, f.modifyDate, last ? *last : 0});
+    if (last)
+        *last = static_cast<std::uint32_t>(HfsSeenFiles.size());
     if (duplicate)
         return;
 
@@ -331,8 +386,8 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     putDates(r, f);
     r.fsCode = kEntryHfs;
     r.hfsForkBlock = std::make_shared<const HfsForkBlock>(fork);
-    FileIdSet.insert(id, id);
-    HfsNameMap.insert(id, id);
+    FileIdSet.insert(id);
+    NoteGatheredId(id);
     // Held until the hard links are resolved (FinishGather).
     GatheredFiles.push_back({std::move(r), std::move(name), listed});
     Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal)));

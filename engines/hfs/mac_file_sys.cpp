@@ -58,6 +58,14 @@ void MacFileSys::Reset()
     CarvedFiles.clear();
     CarvedFiles.shrink_to_fit();
     RawTypeFolders.clear();
+    // What a deep scan's sector search found.
+    NodeRunList = {};
+    CatalogSectorRuns = {};
+    ExtentsNodeList = {};
+    JournalNodeList = {};
+    FreeExtents = {};
+    DirectoryRecords = {};
+    NtfsRecordTable = {};
     ReleasePassData();
     FolderCount = 0;
     std::lock_guard lock(m_imageMutex);
@@ -383,13 +391,17 @@ std::uint32_t MacFileSys::GuessCatalogNodeSize()
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(limits::kHfsGuessChunkSectors) * kSector);
     std::uint64_t examined = 0;
     bool stopped = false;
-    // The extents hold allocation blocks: the sectors sampled are theirs.
+    // The extents hold allocation blocks: the sectors sampled are theirs,
+    // as far as they lie inside the volume.
+    const std::uint64_t volumeEnd = VolumeStartSector + VolumeSectorCount;
     for (const hfs::BlockExtent& e : CatalogExtents) {
         if (stopped || examined >= total)
             break;
         const std::uint64_t first = BlockSector(e.startBlock);
-        const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(e.blockCount) * SectorsPerBlock,
-                                                            total - examined);
+        if (first >= volumeEnd)
+            continue;
+        const std::uint64_t count = std::min<std::uint64_t>(
+            {static_cast<std::uint64_t>(e.blockCount) * SectorsPerBlock, total - examined, volumeEnd - first});
         std::int64_t previous = -1;
         for (std::uint64_t at = 0; at < count;) {
             if (StopRequested()) {

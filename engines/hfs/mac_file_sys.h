@@ -19,7 +19,9 @@
 // seeing each other's results.
 #pragma once
 
+#include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
+#include "engines/hfs/catalog_id_set.h"
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/deep_blocks.h"
 #include "engines/ntfs/ntfs_engine.h"
@@ -57,7 +59,10 @@ public:
     // Opens the volume and runs the catalog passes; a volume that cannot be
     // opened, or whose catalog lists no file, switches to the deep scan.
     void QuickScan() override;
-    // Opens the volume (the sector scan is not part of this engine yet).
+    // Collects the unused extents, searches every sector of the volume
+    // (ScanSectors) and runs the catalog passes over the catalog leaves
+    // found; the FAT, NTFS and carved-file passes run also when no leaf was
+    // found.
     void DeepScan() override;
     int scannerCode() const override { return kScannerHfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootHfs; }
@@ -130,6 +135,8 @@ public:
     };
     // Gathering, then the folders (both quick and deep scans).
     void RunCatalogPasses();
+    // The FAT-folder, NTFS-folder and "Raw Data" passes, each unless stopped.
+    void RunForeignAndCarvedPasses();
     // Reads every leaf node of the catalog: files to GatheredFiles, folders
     // to FolderNodes.
     void GatherCatalog();
@@ -213,7 +220,7 @@ public:
     // Sets the needed flag of a folder and its ancestors, up to the root or
     // a folder already marked.
     void MarkAncestors(std::uint32_t folderId);
-    bool IsKnownFileId(std::uint32_t id) const { return FileIdSet.value(id, id + 1) == id; }
+    bool IsKnownFileId(std::uint32_t id) const { return FileIdSet.contains(id); }
     // Units before the first NUL, at most 255.
     static std::uint32_t NameLength(const char16_t* text);
     // True when a quick scan keeps only the files of the chosen categories.
@@ -242,15 +249,38 @@ public:
 
     std::vector<FolderNode> FolderNodes;
     std::uint32_t FolderCount = 0;
-    QHash<std::uint32_t, std::uint32_t> FileIdSet;
-    QHash<std::uint32_t, std::uint32_t> FolderIdSet;
+    hfs::CatalogIdSet FileIdSet;
+    hfs::CatalogIdSet FolderIdSet;
     QList<std::uint32_t> FileParentIds;
     QHash<std::uint32_t, std::uint32_t> WantedParentIds;
-    QMultiHash<std::uint32_t, std::uint64_t> HfsSizesById;
-    QMultiHash<std::uint32_t, std::uint32_t> HfsDatesById;
+    // The id, size and modification date of every file record met, in
+    // catalog order; `previous` chains the records of one id (the number of
+    // the record before it counted from 1, 0 at the first) once the index
+    // below is kept.
+    struct SeenFileRecord {
+        std::uint64_t size = 0;
+        std::uint32_t id = 0;
+        std::uint32_t modifyDate = 0;
+        std::uint32_t previous = 0;
+    };
+    std::vector<SeenFileRecord> HfsSeenFiles;
+    // The last of HfsSeenFiles under each file id, counted from 1. Built
+    // when the first record comes under a known id (most catalogs have
+    // none) and kept from then on.
+    QHash<std::uint32_t, std::uint32_t> HfsLastSeenFile;
+    bool HfsSeenFilesIndexed = false;
     QMultiHash<std::uint32_t, std::uint32_t> HfsFileLinks;
     QMultiHash<std::uint32_t, std::uint32_t> HfsFolderLinks;
-    QMap<std::uint32_t, std::uint32_t> HfsNameMap;
+    // The highest id a gathered file or folder took, and the highest below
+    // "Lost Folders" (0 when none); the ids themselves are in FileIdSet and
+    // FolderIdSet.
+    std::uint64_t HfsHighestId = 0;
+    std::uint64_t HfsHighestIdBelowLost = 0;
+    bool HfsAnyIdTaken = false;
+    // Records that a gathered file or folder took `id`.
+    void NoteGatheredId(std::uint32_t id);
+    // True when a gathered file or folder took `id`.
+    bool IsGatheredId(std::uint32_t id) const { return FileIdSet.contains(id) || FolderIdSet.contains(id); }
     // Directory links in catalog order: (link id, directory iNode id).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> HfsFolderLinkList;
     std::vector<GatheredFile> GatheredFiles;
@@ -386,10 +416,14 @@ public:
     // leaf with back link 0 and hands that order to FindOverflowExtents
     // (ExtentsNodeSectors).
     void ChainExtentsNodes();
-    // A run of catalog nodes the sector scan found (absolute sectors).
+    // A run of catalog nodes the sector scan found (absolute sectors), all
+    // of one node size; `kind` is the key form its leaves showed
+    // (hfs::kCatalogKindUndecided until one told).
     struct NodeRun {
         std::uint64_t firstSector = 0;
         std::uint64_t sectorCount = 0;
+        std::uint32_t nodeSize = 0;
+        std::uint8_t kind = hfs::kCatalogKindUndecided;
     };
     std::vector<NodeRun> NodeRunList;
     // The catalog as sector runs once the found node runs replace it.
@@ -427,9 +461,73 @@ public:
     // The folder passes over what the sector scan met: FAT directories under
     // "FAT Folders", NTFS records under "NTFS Folders" (mac_foreign_folders.cpp).
     // Both add nothing when DirectoryRecords and NtfsRecordTable are empty.
+    //
+    // The FAT pass elects FatSectorsPerCluster, then makes a folder of each
+    // FAT directory that no other met directory leads to (under the folder
+    // of its parent when that was made, else under a placeholder "Folder
+    // <parent cluster>" in "FAT Folders") and walks its entries. Directories
+    // that only a lost entry led to are placed in a second round, so every
+    // met directory is listed.
     void AddFatFolders();
+    // The NTFS pass: the cluster-size vote, then every NTFS directory record
+    // and file record through the shared foreign-record listing, ids from
+    // NextForeignFolderId; file records whose folder was never met go into
+    // "NTFS Folders" itself.
     void AddNtfsFolders();
+    // Sectors per cluster of the earlier FAT volume: each pair of FAT
+    // directories not yet placed votes for the power of two that puts the
+    // later one that many sectors per cluster after the earlier one. The
+    // most votes win, ties go to the smaller size; no vote at all gives 2.
+    static std::uint8_t VoteFatSectorsPerCluster(const std::vector<DirectoryRecord>& records);
+    // Lists the entries of a FAT directory (`length` bytes of `buffer`, at
+    // most 32768, read from cluster `cluster`) under the template's parent,
+    // and below each sub-folder its first cluster's entries, depth first on
+    // an explicit stack. A cluster is walked once per FAT pass. False when
+    // the directory's own entries ended with a free entry.
+    bool WalkFatDirectory(const std::uint8_t* buffer, std::size_t length, const FoundEntryRecord& entryTemplate,
+                          std::uint32_t cluster, std::uint64_t origin);
+    // FAT folders made by this pass: first cluster -> entry id (the first
+    // made for a cluster).
+    std::unordered_map<std::uint32_t, std::uint32_t> FatFolderIds;
+    bool FatFoldersCreated = false;
     // ---- end of the deep-scan building blocks ----
+
+    // ---- the sector scan (mac_deep_scan.cpp) ----
+    // Reads the whole volume once, in large windows, and keeps every
+    // catalog and extents leaf (NodeRunList, ExtentsNodeList), the NTFS
+    // records and FAT directory starts (NtfsRecordTable, DirectoryRecords)
+    // and the files the signature matcher finds in unused extents
+    // (CarvedFiles). The leaves inside the area of the last journal header
+    // met are searched on their own and joined after the others. Every list
+    // starts empty. A stop ends the search and keeps what was found.
+    void ScanSectors();
+    // Catalog leaves inside the journal area, until they join NodeRunList.
+    std::vector<NodeRun> JournalRunList;
+    // Journal area the sector scan met (volume sectors, end exclusive; both
+    // 0 when none).
+    std::uint64_t JournalStartSector = 0;
+    std::uint64_t JournalEndSector = 0;
+    // Where the search stands in the node look-back: the volume sector just
+    // after the last catalog leaf and the last extents leaf found.
+    struct NodeSearch {
+        std::uint64_t catalogEnd = 0;
+        std::uint64_t extentsEnd = 0;
+    };
+    // The leaf tests of volume sector `s`, whose bytes end at `sectorEnd`;
+    // the bytes of the sectors from `firstHeld` lie in front of them. A leaf
+    // of 8,192, then 4,096 bytes (catalog) or of 4,096, then 8,192 bytes
+    // (extents) that would start before `firstHeld` or before the end of
+    // the last leaf of its tree found is not tried. Catalog leaves join
+    // NodeRunList, extents leaves go to ExtentsNodeList (JournalRunList and
+    // JournalNodeList when `journal`). True when a leaf ends at `s`.
+    bool TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t s, std::uint64_t firstHeld, bool journal,
+                           NodeSearch& search);
+    // The carving of the sector at absolute `diskSector` (its 512 bytes at
+    // `unit`): appends the file the matcher accepts to CarvedFiles and
+    // returns its size (0: none); `skipCovered` tells that the file's
+    // sectors need no further look.
+    std::uint64_t CarveAt(const std::uint8_t* unit, std::uint64_t diskSector, bool& skipCovered);
+    // ---- end of the sector scan ----
 
 Q_SIGNALS:
     // The source of a saved scan is missing: its image path, or the disk's
@@ -447,6 +545,9 @@ public:
     void PrepareSignatureMatch();
     bool MatchSignature(const std::uint8_t* data, QString* extension, bool carve, CarveResult* result,
                         std::uint64_t diskSector, SkipCoveredClusters* skip);
+    // False when no signature can start in these bytes (the matcher would
+    // not run a routine); also false before PrepareSignatureMatch.
+    bool MayMatchSignature(const std::uint8_t* data, std::size_t bytes) const;
 
 private:
     struct Descent;
@@ -455,6 +556,16 @@ private:
         void operator()(SignatureMatch* match) const;
     };
     std::unique_ptr<SignatureMatch, SignatureMatchDeleter> m_signatureMatch;
+    // The FAT pass: FAT directory records by own cluster, and the clusters
+    // walked.
+    std::unordered_multimap<std::uint32_t, std::size_t> m_fatRecordsByOwn;
+    std::unordered_set<std::uint32_t> m_walkedFatClusters;
+    // Reads the NTFS records met (made again after each vote).
+    foreign_ntfs::Reader m_ntfsReader;
+    // Entries of an earlier FAT or NTFS volume (read from their own
+    // clusters, not through the catalog).
+    static bool IsForeignEntry(const FoundEntryRecord& entry);
+    FileDataStatus streamSectorRun(std::uint64_t firstSector, std::uint64_t size, const DataWriter& write);
     // Reads one extents node at an absolute sector into `node` (one node);
     // false when the sector is 0 or past the volume, or the read fails.
     bool readExtentsNode(std::uint64_t sector, std::vector<std::uint8_t>& node, int attempts = 1);
@@ -481,6 +592,8 @@ private:
     bool m_treeFilter = false;
     // Parent ids that name no gathered entry: copies never take them.
     std::unordered_set<std::uint32_t> m_usedIds;
+    // GatheredFiles from here on are copies of linked files.
+    std::size_t m_firstFileCopy = 0;
     std::uint64_t m_gatherTotal = 0;
     std::uint32_t m_statusCount = 0;
 

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::uint32_t kSector = 512;
 constexpr std::uint32_t kFilesPerTypeFolder = 2500;
-// Bytes handed to the writer at a time.
-constexpr std::uint64_t kStreamChunk = 1024 * 1024;
 
 } // namespace
 
@@ -231,7 +229,7 @@ FileDataStatus MacFileSys::StreamForks(const FoundEntryRecord& entry, std::uint6
 FileDataStatus MacFileSys::StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount,
                                                const DataWriter& write, const UnreadableSector& unreadable)
 {
-    if (entry.flags & kEntryCarved)
+    if ((entry.flags & kEntryCarved) || IsForeignEntry(entry))
         return ScanEngine::StreamRecoveredFile(entry, byteCount, write, unreadable);
     GlobalApp& app = GlobalAppInstance();
     return StreamForks(entry, byteCount, LookupForView(entry, app.ui.ResultViewMode, app.scan.DeepScanFlag != 0),
@@ -240,37 +238,25 @@ FileDataStatus MacFileSys::StreamRecoveredFile(FoundEntryRecord& entry, std::uin
 
 FileDataStatus MacFileSys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
-    FileDataStatus status;
     if (entry.isFolder())
-        return status;
+        return {};
+    if (entry.originRef == kOriginNtfsRecordOnFat) {
+        // An NTFS record met by the deep scan: the earlier volume began
+        // where this one begins, so its clusters count from there.
+        return m_ntfsReader.stream(entry, write,
+                                   {DriveNumber, ImageSource, SourceName, VolumeStartSector,
+                                    VolumeStartSector + VolumeSectorCount, VolumeSectorCount,
+                                    NtfsSectorsPerCluster ? NtfsSectorsPerCluster : std::uint16_t{1}},
+                                   NtfsRecordTable);
+    }
+    if (entry.fsCode == kEntryFat) {
+        // A file of a FAT folder: one stretch from its first cluster.
+        const std::uint64_t perCluster = entry.sectorsPerUnit ? entry.sectorsPerUnit : 1;
+        return streamSectorRun(VolumeStartSector + entry.originRef + entry.startLocation * perCluster, entry.size,
+                               write);
+    }
     if (!(entry.flags & kEntryCarved))
         return StreamRecoveredFile(entry, entry.size, write, {});
     // A carved file: consecutive sectors from its first one.
-    const std::uint64_t first = entry.startLocation;
-    const std::uint64_t sectors = (entry.size + kSector - 1) / kSector;
-    status.found = true;
-    std::uint64_t left = entry.size;
-    std::vector<std::uint8_t> buffer(kStreamChunk);
-    for (std::uint64_t at = 0; at < sectors && left > 0;) {
-        if (StopRequested()) {
-            status.aborted = true;
-            return status;
-        }
-        const std::uint64_t n = std::min<std::uint64_t>({kStreamChunk / kSector, sectors - at,
-                                                         (left + kSector - 1) / kSector});
-        const std::uint64_t bytes = std::min<std::uint64_t>(n * kSector, left);
-        if (!ReadAbsoluteSectors(first + at, static_cast<std::uint32_t>(n), buffer.data())) {
-            ++status.failedReads;
-            status.failedBytes += bytes;
-        }
-        if (!write(buffer.data(), static_cast<std::size_t>(bytes))) {
-            status.aborted = true;
-            return status;
-        }
-        status.bytes += bytes;
-        left -= bytes;
-        at += n;
-    }
-    status.missingRuns = left > 0;
-    return status;
+    return streamSectorRun(entry.startLocation, entry.size, write);
 }

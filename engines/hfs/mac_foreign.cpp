@@ -118,4 +118,6 @@ void MacFileSys::GuessNtfsClusterSize()
     const auto read = [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); };
     // The votes count for this scan's records only.
     NtfsSectorsPerCluster = foreign_ntfs::VoteSectorsPerCluster(NtfsRecordTable, VolumeSectorCount, read);
+    // Readers made before read with the earlier table and cluster size.
+    m_ntfsReader.reset();
 }

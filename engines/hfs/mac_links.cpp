@@ -29,15 +29,15 @@ void MacFileSys::FinishGather()
     m_treeFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
     LinkCopies.clear();
     LinkCopyCount = 0;
+    m_firstFileCopy = GatheredFiles.size();
     HfsFolderLinkOwner.clear();
     GatheredFolderCount = FolderNodes.size();
     // Copies take ids above every gathered one and below "Lost Folders";
     // the ids of folders and files that were never gathered (parents of
     // lost entries) are skipped too.
     NextCopyId = kFirstCopyId;
-    auto below = HfsNameMap.lowerBound(kLostFoldersId);
-    if (below != HfsNameMap.begin())
-        NextCopyId = std::max<std::uint64_t>(kFirstCopyId, static_cast<std::uint64_t>((--below).key()) + 1);
+    if (HfsAnyIdTaken)
+        NextCopyId = std::max<std::uint64_t>(kFirstCopyId, HfsHighestIdBelowLost + 1);
     m_usedIds.clear();
     for (const GatheredFile& g : GatheredFiles)
         m_usedIds.insert(g.record.parentId);
@@ -67,7 +67,7 @@ bool MacFileSys::takeCopyId(std::uint32_t& id)
 {
     while (NextCopyId < kLostFoldersId) {
         const auto candidate = static_cast<std::uint32_t>(NextCopyId++);
-        if (!HfsNameMap.contains(candidate) && !m_usedIds.contains(candidate)) {
+        if (!IsGatheredId(candidate) && !m_usedIds.contains(candidate)) {
             id = candidate;
             return true;
         }
@@ -169,15 +169,24 @@ void MacFileSys::IndexFileEntries()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(GatheredFiles.size()));
     FilesByParent.clear();
     FilesById.clear();
+    // The indexes serve the file links and the copies only.
+    const bool byParent = !HfsFileLinks.isEmpty() || !LinkCopies.empty();
+    const bool byId = !HfsFileLinks.isEmpty();
+    if (byId)
+        FilesById.reserve(GatheredFiles.size());
     for (std::size_t k = 0; k < GatheredFiles.size(); ++k) {
         FoundEntryRecord& r = GatheredFiles[k].record;
         // A file of a directory iNode is listed under the link that shows
         // the directory.
-        const auto owner = HfsFolderLinkOwner.find(r.parentId);
-        if (owner != HfsFolderLinkOwner.end())
-            r.parentId = owner->second;
-        FilesByParent[r.parentId].push_back(k);
-        FilesById.emplace(r.id, k);
+        if (!HfsFolderLinkOwner.empty()) {
+            const auto owner = HfsFolderLinkOwner.find(r.parentId);
+            if (owner != HfsFolderLinkOwner.end())
+                r.parentId = owner->second;
+        }
+        if (byParent)
+            FilesByParent[r.parentId].push_back(k);
+        if (byId)
+            FilesById.emplace(r.id, k);
     }
 }
 
@@ -220,6 +229,7 @@ void MacFileSys::CopyLinkedFiles()
 {
     Q_EMIT ProcessInfo(trEngine("Updating & creating file entries information..."));
     Q_EMIT SetMaxProgressValue(LinkCopyCount);
+    m_firstFileCopy = GatheredFiles.size();
     std::uint64_t made = 0;
     for (std::size_t r = 0; r < LinkCopies.size() && !StopRequested(); ++r) {
         const LinkCopyRequest request = LinkCopies[r];
@@ -270,11 +280,14 @@ void MacFileSys::ReportGatheredFiles()
     app.scan.ProgressPosition = 0;
     const auto estimate = static_cast<ulong>(GatheredFiles.size());
     Q_EMIT SetMaxProgressValue(estimate);
-    for (GatheredFile& g : GatheredFiles) {
+    // The gathered files are in FileIdSet already; the copies join it here.
+    for (std::size_t k = 0; k < GatheredFiles.size(); ++k) {
+        GatheredFile& g = GatheredFiles[k];
         if (!g.listed)
             continue;
         FileParentIds.append(g.record.parentId);
-        FileIdSet.insert(g.record.id, g.record.id);
+        if (k >= m_firstFileCopy)
+            FileIdSet.insert(g.record.id);
         ReportEntry(g.record, g.name, estimate);
     }
     GatheredFiles.clear();

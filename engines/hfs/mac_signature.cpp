@@ -57,3 +57,8 @@ bool MacFileSys::MatchSignature(const std::uint8_t* data, QString* extension, bo
     return m_signatureMatch->matcher.MatchSignature(data, 512, extension, nullptr, carve, result, diskSector, 0,
                                                     skip) != 0;
 }
+
+bool MacFileSys::MayMatchSignature(const std::uint8_t* data, std::size_t bytes) const
+{
+    return m_signatureMatch && data && m_signatureMatch->matcher.MayMatch(data, bytes);
+}

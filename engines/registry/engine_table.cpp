@@ -87,6 +87,17 @@ bool isForeignNtfs(std::uint64_t originRef)
     return originRef == kOriginNtfsRecordOnFat;
 }
 
+// Catalog entries keep the HFS date (origin 0); NTFS records met by the deep
+// scan a FILETIME, FAT entries met there their DOS words.
+std::optional<QDateTime> hfsEntryDate(std::uint64_t t, std::uint64_t origin, const QTimeZone& zone)
+{
+    if (isForeignNtfs(origin))
+        return FiletimeToDateTime(t);
+    if (origin != 0)
+        return DosWordsToDateTime(t);
+    return hfsDate(t, zone);
+}
+
 // The built-in rows. The probe order is the order of this list; a volume
 // two probes accept is reported as ambiguous, never guessed.
 const std::vector<EngineRow>& builtInRows()
@@ -214,11 +225,14 @@ const std::vector<EngineRow>& builtInRows()
             hfs.engine = &slotEngine<MacFileSys, &PagePointers::HfsScanner>;
             hfs.use = &useSlotEngine<MacFileSys, &PagePointers::HfsScanner>;
             hfs.quickOrder = QuickScanOrder::InitAttachStopScan;
+            hfs.readsForeignNtfsRecords = true;
             if (family == kFamilyHfsPlus)
-                hfs.modifyTime = [](std::uint64_t t, std::uint64_t) { return hfsDate(t, QTimeZone::utc()); };
+                hfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
+                    return hfsEntryDate(t, origin, QTimeZone::utc());
+                };
             else
-                hfs.modifyTime = [](std::uint64_t t, std::uint64_t) {
-                    return hfsDate(t, QTimeZone::systemTimeZone());
+                hfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
+                    return hfsEntryDate(t, origin, QTimeZone::systemTimeZone());
                 };
             r.push_back(std::move(hfs));
         }

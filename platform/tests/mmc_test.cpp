@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 using namespace platform;
@@ -239,6 +241,55 @@ TEST_F(EmulatedDrive, FramesAndFailedSectors)
     int err = 0;
     EXPECT_FALSE(drive.readCooked(2048 * 25, user.data(), 2048, &err));
     EXPECT_EQ(err, EIO);
+}
+
+TEST_F(EmulatedDrive, ReadTenOfManySectorsFollowsTracksAndStopsAtAFailedSector)
+{
+    // The second track's user data starts at the image's sector 30, so
+    // sector 20 reads like sector 30; the image ends inside the second track
+    // (after sector 29 of the disc).
+    disc.profile = 0x10;
+    disc.tracks = {emulatedTrack(1, 0, 20, EmulatedFrame::Cooked), emulatedTrack(1, 20, 30, EmulatedFrame::Cooked)};
+    disc.tracks[1].fileOffset = 30 * 2048;
+    disc.failedSectors = {25};
+    EmulatedMmcDevice drive(disc);
+    std::vector<std::uint8_t> user(6 * 2048, 0xEE);
+    const auto firstBytes = [&](std::size_t n) {
+        std::vector<int> out;
+        for (std::size_t k = 0; k < n; ++k)
+            out.push_back(user[k * 2048] == 'S' ? user[k * 2048 + 1] : -1);
+        return out;
+    };
+
+    auto across = read10(18, 4);
+    const MmcOutcome four = drive.execute(across, MmcDirection::FromDevice, user.data(), user.size(), 1000);
+    ASSERT_TRUE(four.ok);
+    EXPECT_EQ(four.transferred, 4u * 2048);
+    EXPECT_EQ(firstBytes(4), (std::vector<int>{18, 19, 30, 31}));
+    EXPECT_EQ(user[3 * 2048 + 2047], 31);
+
+    // The sectors before the failed one arrive with the medium error.
+    std::fill(user.begin(), user.end(), 0xEE);
+    auto bad = read10(22, 5);
+    const MmcOutcome failed = drive.execute(bad, MmcDirection::FromDevice, user.data(), user.size(), 1000);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(classifySense(failed.sense), SenseClass::MediumError);
+    EXPECT_EQ(failed.transferred, 3u * 2048);
+    EXPECT_EQ(firstBytes(3), (std::vector<int>{32, 33, 34}));
+
+    // Sectors past the image's end read as blank; past the disc, the
+    // command ends with what came before.
+    std::fill(user.begin(), user.end(), 0xEE);
+    auto tail = read10(28, 3);
+    ASSERT_TRUE(drive.execute(tail, MmcDirection::FromDevice, user.data(), user.size(), 1000).ok);
+    EXPECT_EQ(firstBytes(2), (std::vector<int>{38, 39}));
+    EXPECT_TRUE(std::all_of(user.begin() + 2 * 2048, user.begin() + 3 * 2048, [](std::uint8_t b) { return b == 0; }));
+    std::fill(user.begin(), user.end(), 0xEE);
+    auto beyond = read10(48, 3);
+    const MmcOutcome end = drive.execute(beyond, MmcDirection::FromDevice, user.data(), user.size(), 1000);
+    EXPECT_EQ(end.sense, (MmcSense{5, 0x21, 0}));
+    EXPECT_EQ(end.transferred, 2u * 2048);
+    EXPECT_TRUE(std::all_of(user.begin(), user.begin() + 2 * 2048, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(EmulatedDrive, DvdRefusesReadCdAndReportsItsSize)

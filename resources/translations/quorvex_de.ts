@@ -3297,6 +3297,21 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
     </message>
 </context>
 <context>
+    <name>MacFileSys</name>
+    <message>
+        <source>FAT Folders</source>
+        <translation>FAT-Ordner</translation>
+    </message>
+    <message>
+        <source>NTFS Folders</source>
+        <translation>NTFS-Ordner</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+</context>
+<context>
     <name>ScanInfo</name>
     <message>
         <source>This scan cannot be saved.</source>

@@ -5,6 +5,7 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/byte_order.h"
+#include "core/signature_file.h"
 #include "engines/hfs/mac_file_sys.h"
 
 class HfsScanWindowTest : public ScanWindowTest {
@@ -106,5 +107,45 @@ TEST_F(HfsScanWindowTest, AQuickScanOfAnApmHfsPlusVolumeMatchesScanprobe)
     }
     EXPECT_TRUE(dated);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    closeCompletionDialog(w);
+}
+
+// An HFS+ volume (type 0xAF in an MBR) whose catalog file is all zeros: the
+// quick scan finds no file and goes on with the deep scan, which lists the
+// pictures written into its free blocks under "Raw Data".
+TEST_F(HfsScanWindowTest, AnEmptyQuickScanGoesOnWithTheDeepScanAndListsTheCarvedFiles)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("convert");
+    const QString made = path(QStringLiteral("deep"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_HFS_DEEP_IMAGES), made}, &out), 0)
+        << out.constData();
+    const QString disk = makeExtMbrDisk(path(QStringLiteral("mbr.img")), made + QStringLiteral("/blank.img"));
+    QFile f(disk);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(446 + 4));
+    ASSERT_EQ(f.write("\xAF", 1), 1);
+    f.close();
+
+    GlobalApp& app = GlobalAppInstance();
+    const SignatureSnapshot::Ptr saved = app.store.ActiveSignatureList.load();
+    app.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(
+        LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE)).active);
+    DriveListNode* node = chooseDiskNode(disk, kMacVolume);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->volume->fsFamily, kFamilyHfsPlus);
+
+    ScanResults* w = newHfsWindow();
+    int switches = 0;
+    QObject::connect(hfs, &ScanEngine::ShowSwitchToDeepScanMode, w, [&] { ++switches; });
+    w->StartSourceScan();
+    finish(w);
+    app.store.ActiveSignatureList = saved;
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(app.scan.DeepScanFlag.load(), 1);
+    EXPECT_EQ(app.scan.FoundFileCount.load(), 2u);
+    const QSet<QString> tree = treePaths(w->leftTree);
+    EXPECT_TRUE(tree.contains(QStringLiteral("Raw Data/JPEG"))) << QStringList(tree.values()).join(u'|').toStdString();
     closeCompletionDialog(w);
 }

@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "core/source_drive.h"
+#include "engines/hfs/tests/foreign_remains.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,7 +82,8 @@ protected:
 
     QString image(const char* name) const { return imageDir.filePath(QString::fromLatin1(name)); }
 
-    void scan(const QString& path, std::uint8_t family)
+    // `before` sees the engine once the volume is attached, before the scan.
+    void scan(const QString& path, std::uint8_t family, const std::function<void(MacFileSys&)>& before = {})
     {
         // The last scan's volume is given up first (its end clears the drive).
         app().pages.HfsScanner.reset();
@@ -94,6 +97,8 @@ protected:
         // The image alone backs the source (no disk of this machine).
         app().drives.CurrentDrive->volume->diskId = 0xFF;
         SelectSourceDrive(app());
+        if (before)
+            before(*engine);
         engine->QuickScan();
         store->flushPending();
         store->takeTreeBatches();
@@ -235,4 +240,55 @@ TEST_F(HfsSavingPass, UnreadableBlockIsZerosAndTheFileStaysMarked)
     // Every other file (the Finder's settings too) was accounted for and
     // unmarked during the pass: only "big" is still counted as marked.
     EXPECT_EQ(app().scan.MarkedFileCount.load(), 1u);
+}
+
+TEST_F(HfsSavingPass, FilesOfEarlierFatAndNtfsVolumesAreSavedWhole)
+{
+    // The images on the image file system, apart from the destinations.
+    const QString made = image("foreign");
+    QByteArray log;
+    const int rc = testutil::run(QStringLiteral("bash"),
+                                 {hfstest::fixtureDir() + QStringLiteral("/make_foreign_images.sh"), made}, &log);
+    if (testutil::fixtureSkipped(rc)) {
+        if (testutil::toolMissingIsFailure())
+            FAIL() << "the foreign-volume fixtures need dosfstools, mtools, ntfs-3g and hfsutils";
+        GTEST_SKIP() << "the foreign-volume fixtures need dosfstools, mtools, ntfs-3g and hfsutils";
+    }
+    ASSERT_EQ(rc, 0) << log.constData();
+    const auto path = [&](const char* name) { return made + u'/' + QString::fromLatin1(name); };
+    const auto source = [&](const QString& name) { return made + QStringLiteral("/src/") + name; };
+    // The remains the deep scan would have met in the volumes hformat made.
+    const auto remains = [](const QString& image) {
+        return [image](MacFileSys& e) { hfstest::walkSectors(e, testutil::readFile(image)); };
+    };
+    struct Case {
+        const char* image;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"fat-hformat.img",
+         {QStringLiteral("Quarterly Report.txt"), QStringLiteral("a long name.bin"), QStringLiteral("SMALL.TXT"),
+          QStringLiteral("photo one.jpg")}},
+        {"ntfs-hformat.img", {QStringLiteral("ntfs-one.bin"), QStringLiteral("ntfs-two.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        scan(path(c.image), kFamilyHfs, remains(path(c.image)));
+        const QString plain = dir.filePath(QString::fromLatin1(c.image));
+        ASSERT_TRUE(QDir().mkpath(plain));
+        const SavingSummary s = save(plain);
+        // (The earlier NTFS volume's own files may be cut short; ours are whole.)
+        for (const QString& name : c.names)
+            EXPECT_TRUE(s.failed.filter(name).isEmpty()) << s.failed.join(u'\n').toStdString();
+        for (const QString& name : c.names) {
+            SCOPED_TRACE(name.toStdString());
+            const QString copy = copyOf(plain, name);
+            EXPECT_EQ(testutil::readFile(copy), testutil::readFile(source(name)));
+            // FAT entries keep the DOS time mtools gave them (2-second steps).
+            if (c.names.size() == 4) {
+                const QDateTime copied = QFileInfo(source(name)).lastModified();
+                EXPECT_LE(std::abs(QFileInfo(copy).lastModified().secsTo(copied)), 2);
+            }
+        }
+    }
 }

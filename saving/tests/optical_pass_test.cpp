@@ -1,8 +1,9 @@
 // Saving passes over discs presented by the emulated optical drive: ISO 9660
 // discs with Joliet and Rock Ridge made by genisoimage (compared with what
-// osirrox extracts), a UDF bridge disc, an audio disc of sox tones saved as
-// WAV files (checked with soxi), and sectors the drive cannot read, with the
-// read-error question answered by a script.
+// osirrox extracts), UDF bridge discs (one with a file held in its UDF
+// entry), an audio disc of sox tones saved as WAV files (checked with soxi),
+// and sectors the drive cannot read, with the read-error question answered
+// by a script.
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "engines/optical/cd_filesys.h"
@@ -25,6 +26,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -63,6 +65,57 @@ OpticalDriveSource discSource(const QString& image, std::set<std::uint32_t> fail
         return std::make_unique<platform::EmulatedMmcDevice>(std::move(disc), path);
     };
     return s;
+}
+
+// Rewrites the UDF file entry of the one regular file of `data.size()`
+// bytes (recorded in an extent, as genisoimage writes every file) so that it
+// holds the data itself: allocation type 3, the bytes as its allocation
+// descriptor area, no blocks recorded, the descriptor's CRC and checksum
+// made anew. The extent stays on the disc, named by the ISO 9660 record
+// only. False unless exactly one entry matched.
+bool embedInUdfEntry(const QString& image, const QByteArray& data)
+{
+    QFile f(image);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const auto le16 = [](const std::uint8_t* p) { return qFromLittleEndian<quint16>(p); };
+    const auto crc16 = [](const std::uint8_t* p, std::size_t n) {
+        std::uint16_t crc = 0;   // CRC-16/CCITT, polynomial 0x1021, as ECMA-167 asks
+        for (std::size_t i = 0; i < n; ++i) {
+            crc = static_cast<std::uint16_t>(crc ^ (p[i] << 8));
+            for (int b = 0; b < 8; ++b)
+                crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+        return crc;
+    };
+    int patched = 0;
+    for (qint64 at = 0; at + 2048 <= f.size(); at += 2048) {
+        f.seek(at);
+        QByteArray sector = f.read(2048);
+        auto* d = reinterpret_cast<std::uint8_t*>(sector.data());
+        const std::uint32_t lEa = qFromLittleEndian<quint32>(d + 168);
+        if (le16(d) != 261 || d[27] != 5 || qFromLittleEndian<quint64>(d + 56) != quint64(data.size()) ||
+            (le16(d + 34) & 7) != 0 || 176 + lEa + data.size() > 2048)
+            continue;
+        qToLittleEndian<quint16>(static_cast<quint16>((le16(d + 34) & ~7) | 3), d + 34);
+        qToLittleEndian<quint64>(0, d + 64);
+        qToLittleEndian<quint32>(static_cast<quint32>(data.size()), d + 172);
+        std::memset(d + 176 + lEa, 0, 2048 - 176 - lEa);
+        std::memcpy(d + 176 + lEa, data.constData(), static_cast<std::size_t>(data.size()));
+        const auto crcLength = static_cast<std::uint16_t>(176 + lEa + data.size() - 16);
+        qToLittleEndian<quint16>(crc16(d + 16, crcLength), d + 8);
+        qToLittleEndian<quint16>(crcLength, d + 10);
+        std::uint8_t sum = 0;
+        for (int i = 0; i < 16; ++i)
+            if (i != 4)
+                sum = static_cast<std::uint8_t>(sum + d[i]);
+        d[4] = sum;
+        f.seek(at);
+        if (f.write(sector) != sector.size())
+            return false;
+        ++patched;
+    }
+    return patched == 1;
 }
 
 class OpticalSavingPass : public ::testing::Test {
@@ -269,6 +322,56 @@ TEST_F(OpticalSavingPass, UdfFilesSaveByteIdentical)
         for (const QString& copy : copies)
             EXPECT_EQ(testutil::readFile(copy), data) << copy.toStdString();
     }
+}
+
+TEST_F(OpticalSavingPass, AFileEmbeddedInItsUdfEntrySavesByteIdentical)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("unzip");
+    // 18 bytes: no other file of the disc has that size.
+    const QByteArray tiny = "kept in the entry\n";
+    files[QStringLiteral("docs/tiny.txt")] = tiny;
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/docs/tiny.txt"), tiny));
+    const QString image = makeImage(QStringLiteral("embedded.iso"), {QStringLiteral("-udf")});
+    ASSERT_TRUE(embedInUdfEntry(image, tiny));
+    scan(discSource(image, {}));
+    // The UDF listing marks the file as held in its entry.
+    int embedded = 0;
+    store->forEachListEntry([&](const FoundEntryRecord& r, FoundEntryHandle*) {
+        if (!r.isFolder() && r.size == std::uint64_t(tiny.size()) && (r.kindBits & 0x10))
+            ++embedded;
+    });
+    EXPECT_EQ(embedded, 1);
+
+    const QString dest = dir.filePath(QStringLiteral("dest"));
+    const SavingSummary summary = save(dest);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    // The UDF listing names every file as it was put in; the ISO 9660
+    // listing of the bridge disc reads the file's extent.
+    for (const auto& [name, data] : files) {
+        const QStringList copies = copiesOf(dest, name);
+        ASSERT_EQ(copies.size(), 1) << name.toStdString();
+        EXPECT_EQ(testutil::readFile(copies.front()), data) << copies.front().toStdString();
+    }
+    const QStringList isoCopy = copiesOf(dest, QStringLiteral("DOCS/TINY.TXT"));
+    ASSERT_EQ(isoCopy.size(), 1);
+    EXPECT_EQ(testutil::readFile(isoCopy.front()), tiny);
+    // The single archive holds the same bytes, from both listings.
+    const QString all = dir.filePath(QStringLiteral("all"));
+    EXPECT_TRUE(save(all, true, true).failed.isEmpty());
+    const QString archive = all + QStringLiteral("/Recovered Data.zip");
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}, &listing), 0);
+    int zipped = 0;
+    for (const QByteArray& entry : listing.split('\n')) {
+        if (!entry.toLower().endsWith("/docs/tiny.txt"))
+            continue;
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QString::fromUtf8(entry)}, &out), 0);
+        EXPECT_EQ(out, tiny) << entry.constData();
+        ++zipped;
+    }
+    EXPECT_EQ(zipped, 2);
 }
 
 // An unreadable sector inside big.bin (plain ISO 9660: one listing of each

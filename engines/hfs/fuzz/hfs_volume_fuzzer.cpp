@@ -3,15 +3,21 @@
 // header search, the B-tree header nodes and their checks, the catalog
 // node-size guess, and the extents-overflow searches over index and leaf
 // nodes (descent, the walk of listed leaves, and the classic descent with
-// forward links), in a quick and a deep scan; the deep scan's search of the
-// allocation bitmap, its leaf checks and the ordering of found leaves; FAT
-// directory entries and NTFS records of an earlier volume; the catalog's leaf records,
+// forward links), in a quick and a deep scan; the deep scan whole (the
+// allocation bitmap, the search of every sector for leaves, a journal, FAT
+// and NTFS remnants, the FAT and NTFS folder passes over what it found), its
+// leaf checks and the ordering of found leaves; FAT directory entries and
+// NTFS records of an earlier volume; the catalog's leaf records,
 // gathered from the volume and read from the input as nodes of their own
 // (those of one node also through the hard links and the folder tree). The input is a sparse volume
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
 // (scripts/test).
 #include "engines/common/fuzz/memory_volume.h"
+#include "engines/fat/fat_format.h"
 #include "engines/hfs/mac_file_sys.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -154,14 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine.setSink(&sink);
         engine.Init();
         engine.AttachSource(false);
-        if (engine.OpenVolume() && !deep)
+        // The deep scan whole: the bitmap search, the search of every
+        // sector and the catalog passes over the leaves it found.
+        if (deep)
+            engine.DeepScan();
+        else if (engine.OpenVolume())
             engine.RunCatalogPasses();
-        if (deep) {
-            if (classic)
-                engine.SearchUnusedBlocksHfs();
-            else
-                engine.SearchUnusedBlocks();
-        }
         // The leaves a deep scan would list: the tree's own nodes.
         for (std::uint32_t n = 0; n < 8; ++n)
             engine.ExtentsNodeSectors.push_back(engine.ExtentsNodeSector(n));

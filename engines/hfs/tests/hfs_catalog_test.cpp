@@ -192,14 +192,14 @@ TEST_F(HfsCatalog, HfsPlusRecordsEqualWhatFlsLists)
     });
     EXPECT_EQ(matched, expected.size());
     // The per-scan tables are those of this scan only.
-    EXPECT_EQ(engine.HfsSizesById.size(), 200);
+    EXPECT_EQ(engine.HfsSeenFiles.size(), 200u);
     engine.Init();
     engine.AttachSource(true);
     sink.files.clear();
     sink.folders.clear();
     engine.QuickScan();
     EXPECT_EQ(sink.files.size(), 200u);
-    EXPECT_EQ(engine.HfsSizesById.size(), 200);
+    EXPECT_EQ(engine.HfsSeenFiles.size(), 200u);
 }
 
 TEST_F(HfsCatalog, ClassicRecordsEqualWhatHlsLists)
@@ -497,6 +497,28 @@ TEST_F(HfsGatherRecords, DuplicatesAreListedOnceAndOtherRecordsOfAnIdGetFreshIds
     EXPECT_EQ(sink.files[1].first.id, static_cast<std::uint32_t>(-17));
     EXPECT_EQ(sink.files[2].first.id, static_cast<std::uint32_t>(-18));
     EXPECT_EQ(GlobalAppInstance().scan.NextSyntheticFolderId, -18);
+}
+
+TEST_F(HfsGatherRecords, DuplicatesAreFoundAmongRecordsMetBeforeTheFirstRepeat)
+{
+    // The records of each id are indexed only once an id repeats: the
+    // records met before must still count.
+    engine.GatherFileRecord(file(40, 1, 7));
+    engine.GatherFileRecord(file(41, 2, 8));
+    engine.GatherFileRecord(file(42, 3, 9));
+    engine.GatherFileRecord(file(41, 2, 8));    // the same record again
+    engine.GatherFileRecord(file(40, 1, 7));    // the same record again
+    engine.GatherFileRecord(file(42, 3, 10));   // another date: a fresh id
+    engine.GatherFileRecord(file(42, 3, 10));   // its size and date were met under 42
+    engine.GatherFileRecord(file(43, 4, 11));
+    engine.FinishGather();
+    ASSERT_EQ(sink.files.size(), 5u);
+    EXPECT_EQ(sink.files[0].first.id, 40u);
+    EXPECT_EQ(sink.files[1].first.id, 41u);
+    EXPECT_EQ(sink.files[2].first.id, 42u);
+    EXPECT_EQ(sink.files[3].first.id, static_cast<std::uint32_t>(-17));
+    EXPECT_EQ(sink.files[4].first.id, 43u);
+    EXPECT_EQ(engine.HfsSeenFiles.size(), 8u);
 }
 
 TEST_F(HfsGatherRecords, SizesFromExtentsAndTheRecordsThatAreDropped)

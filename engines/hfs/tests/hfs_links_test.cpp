@@ -4,10 +4,13 @@
 // inside its own directory; every entry keeps its own id.
 #include "engines/hfs/tests/hfs_test_support.h"
 
+#include "core/limits.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -219,6 +222,54 @@ TEST_F(HfsLinks, EveryLinkFileGetsTheINodeExtentsAndCopiesTakeFreshIds)
                 copies.push_back(r.id);
     std::sort(copies.begin(), copies.end());
     EXPECT_EQ(copies, (std::vector<std::uint32_t>{2000000000u, 2000000001u}));
+}
+
+TEST_F(HfsLinks, CopiesOfADirectoryLinkedManyTimesStopAtTheCap)
+{
+    // A directory of 200 folders and a file, linked 200 times: the further
+    // links ask for 199 x 200 folder copies, more than the cap of 64 per
+    // gathered folder allows.
+    constexpr std::uint32_t kSubfolders = 200;
+    constexpr std::uint32_t kLinks = 200;
+    std::vector<std::u16string> names;
+    names.reserve(kSubfolders + kLinks);
+    std::vector<FolderSpec> folders = {{17, 2, u"dirs"}, {60, 17, u"dir_60"}};
+    for (std::uint32_t i = 0; i < kSubfolders; ++i) {
+        names.push_back(u"sub" + QString::number(i).toStdU16String());
+        folders.push_back({1000 + i, 60, names.back().c_str()});
+    }
+    for (std::uint32_t i = 0; i < kLinks; ++i) {
+        names.push_back(u"link" + QString::number(i).toStdU16String());
+        folders.push_back({5000 + i, 2, names.back().c_str(), 60});
+    }
+    gather(folders, {{62, 60, u"in.txt", 7}});
+
+    // Gathered: the root, the private folder and the folders above.
+    const std::uint64_t cap = (folders.size() + 2) * limits::kHfsLinkCopiesPerFolder;
+    ASSERT_LT(cap, std::uint64_t{kLinks - 1} * kSubfolders);
+    ASSERT_LT(cap, limits::kMaxHfsLinkFolderCopies);
+    std::uint64_t copies = 0;
+    std::set<std::uint32_t> placed = {ReservedFolderId::kRootHfs};
+    for (const auto& [r, name] : sink.folders) {
+        if (r.id >= 2000000000u) {
+            ++copies;
+            EXPECT_LT(r.id, kLostFolders);
+        }
+        // Every folder comes after its parent and has an id of its own.
+        EXPECT_TRUE(placed.count(r.parentId)) << name.toStdString();
+        EXPECT_TRUE(placed.insert(r.id).second) << name.toStdString();
+    }
+    EXPECT_EQ(copies, cap);
+    // The gathered folders other than the root, and the copies.
+    EXPECT_EQ(sink.folders.size(), folders.size() + 1 + cap);
+    // The file shows under every link: the first link's own, a copy under
+    // each further one.
+    ASSERT_EQ(sink.files.size(), std::size_t{kLinks});
+    for (const auto& [r, name] : sink.files) {
+        EXPECT_EQ(name, QStringLiteral("in.txt"));
+        EXPECT_TRUE(placed.count(r.parentId));
+        EXPECT_TRUE(placed.insert(r.id).second);
+    }
 }
 
 TEST_F(HfsLinks, AFolderCycleWithoutLinksGoesUnderLostFolders)

@@ -32,25 +32,7 @@ TEST(HfsScanprobe, HfsPlusFilesAreExtractedAsIcatReadsThem)
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t"))).size(), 200);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^D\t"))).size(), 9);
 
-    QByteArray listing;
-    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"),
-                                                    QStringLiteral("-m"), QStringLiteral("/"), image},
-                            &listing),
-              0);
-    int compared = 0;
-    for (const QByteArray& line : listing.split('\n')) {
-        const QList<QByteArray> fields = line.split('|');
-        if (fields.size() < 11 || fields[1].startsWith("/$") || fields[3].startsWith('d'))
-            continue;
-        QByteArray expected;
-        ASSERT_EQ(testutil::run(QStringLiteral("icat"), {QStringLiteral("-f"), QStringLiteral("hfs"), image,
-                                                         QString::fromLatin1(fields[2])},
-                                &expected),
-                  0);
-        const QString path = out.path() + QString::fromUtf8(fields[1]);
-        EXPECT_EQ(testutil::readFile(path), expected) << path.toStdString();
-        ++compared;
-    }
+    const int compared = hfstest::compareWithIcat(image, out.path());
     EXPECT_EQ(compared, 200);
 }
 

@@ -155,6 +155,33 @@ inline void patchFile(const QString& path, qint64 offset, const QByteArray& byte
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// Compares every file sleuthkit lists on the HFS+ volume `image` (fls) with
+// the file of the same path below `extractDir`, as icat reads it; returns
+// how many files were compared.
+inline int compareWithIcat(const QString& image, const QString& extractDir)
+{
+    QByteArray listing;
+    EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"),
+                                                    QStringLiteral("-m"), QStringLiteral("/"), image},
+                            &listing),
+              0);
+    int compared = 0;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> fields = line.split('|');
+        if (fields.size() < 11 || fields[1].startsWith("/$") || fields[3].startsWith('d'))
+            continue;
+        QByteArray expected;
+        EXPECT_EQ(testutil::run(QStringLiteral("icat"), {QStringLiteral("-f"), QStringLiteral("hfs"), image,
+                                                         QString::fromLatin1(fields[2])},
+                                &expected),
+                  0);
+        const QString path = extractDir + QString::fromUtf8(fields[1]);
+        EXPECT_EQ(testutil::readFile(path), expected) << path.toStdString();
+        ++compared;
+    }
+    return compared;
+}
+
 // Keeps every root, file and folder the engine reports, in order.
 class RecordingSink : public FoundEntrySink {
 public:
