@@ -175,6 +175,17 @@ protected:
     QString dat(const QString& name) const { return shm.filePath(name); }
 
     void resumeRoundTrip(const QString& image, bool withDeleted);
+    // An MBR disk image whose one partition (from sector 2048, of `type`)
+    // holds the file system image `volume`.
+    QString mbrDisk(const QString& name, const QString& volume, char type)
+    {
+        const QString image = makeExtMbrDisk(path(name), volume);
+        QFile disk(image);
+        EXPECT_TRUE(disk.open(QIODevice::ReadWrite));
+        disk.seek(446 + 4);
+        disk.write(&type, 1);
+        return image;
+    }
 
     std::map<QString, QByteArray> originals;
     QTemporaryDir shm {QStringLiteral("/dev/shm/qdr-scaninfo-XXXXXX")};
@@ -371,14 +382,7 @@ TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)
     QDR_REQUIRE_TOOL("mdel");
     // The volume inside a disk image (MBR, one FAT32 partition from 2048).
     const QString volume = makeFatTree(QStringLiteral("resume.img"), 40, 300, 20);
-    const QString image = makeExtMbrDisk(path(QStringLiteral("resume-disk.img")), volume);
-    {
-        QFile disk(image);
-        ASSERT_TRUE(disk.open(QIODevice::ReadWrite));
-        disk.seek(446 + 4);
-        disk.write("\x0c", 1);
-    }
-    resumeRoundTrip(image, true);
+    resumeRoundTrip(mbrDisk(QStringLiteral("resume-disk.img"), volume, '\x0c'), true);
 }
 
 TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
@@ -421,14 +425,7 @@ TEST_F(ScanInfoWindowTest, AnNtfsScanSavedHereIsResumedInAFreshProcess)
     }
     originals = files;
     const QString volume = makeNtfs(QStringLiteral("ntfs.img"), files);
-    const QString image = makeExtMbrDisk(path(QStringLiteral("ntfs-disk.img")), volume);
-    {
-        QFile disk(image);
-        ASSERT_TRUE(disk.open(QIODevice::ReadWrite));
-        disk.seek(446 + 4);
-        disk.write("\x07", 1);
-    }
-    resumeRoundTrip(image, false);
+    resumeRoundTrip(mbrDisk(QStringLiteral("ntfs-disk.img"), volume, '\x07'), false);
 }
 
 // Scans the one volume of the disk image in a window, saves the scan, resumes
