@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -468,6 +471,17 @@ TEST_F(ResumeRecoveryTest, ContinueWithThePresentImageLoadsIntoAFreshWindow)
 
     ResumeRecovery& p = makePanel();
     QTreeWidgetItem* row = p.form.m_pSavedScanTreeWidget->topLevelItem(0);
+    // The load runs for real on the new window and ends with its notice (the
+    // file's volume holds nothing to restore): the notice is closed here.
+    // It may end after this test's body, so the closer lives on.
+    auto* closeNotices = new QTimer(qApp);
+    QObject::connect(closeNotices, &QTimer::timeout, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->isModal())
+                dialog->reject();
+        }
+    });
+    closeNotices->start(20);
     p.OnItemDoubleClicked(row, 0);
     waitForRefresh(p);
     EXPECT_TRUE(hints.isEmpty());
