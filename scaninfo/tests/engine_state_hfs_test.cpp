@@ -81,27 +81,14 @@ protected:
     std::optional<ScanInfoFile> RoundTrip(const QString& image, std::uint8_t family, MacFileSys& engine,
                                           MacFileSys& restored)
     {
-        hfstest::ScanKind quick(false);
-        hfstest::CurrentVolume volume(engine, image, family);
-        hfstest::RecordingSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        engine.QuickScan();
-        engine.setSink(nullptr);
-        EXPECT_FALSE(sink.files.empty());
-        auto file = SaveAndRead(engine, FoundOf(sink));
-        if (!file)
-            return file;
-        EXPECT_EQ(HfsHeaderParams::load(file->header.Family).ScanKind, 1);
-        QString hint;
-        EXPECT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
-        ExpectSameHfsState(engine, restored);
+        auto file = ScanSaveRestore(image, family, engine, restored, false);
+        m_volume.reset();
         return file;
     }
 
     // Deep-scans `image` with the shipped signatures (the carving routines
     // read it as disk 0), saves, reads back and restores into `restored`;
-    // the volume stays current until the object ends.
+    // the volume stays current until the test ends.
     std::optional<ScanInfoFile> DeepRoundTrip(const QString& image, std::uint8_t family, MacFileSys& engine,
                                               MacFileSys& restored)
     {
@@ -113,26 +100,37 @@ protected:
         app.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(
             LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE)).active);
         app.scan.SignatureSearchEnabled = 1;
-        app.scan.StopRequested = 0;
-        hfstest::RecordingSink sink;
-        // The scan kind is saved with the scan.
-        hfstest::ScanKind deep(true);
-        m_volume = std::make_unique<hfstest::CurrentVolume>(engine, image, family);
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        engine.DeepScan();
-        engine.setSink(nullptr);
+        auto file = ScanSaveRestore(image, family, engine, restored, true);
         app.scan.SignatureSearchEnabled = 0;
-        auto file = SaveAndRead(engine, FoundOf(sink));
-        if (!file)
-            return file;
-        EXPECT_EQ(HfsHeaderParams::load(file->header.Family).ScanKind, 2);
-        QString hint;
-        EXPECT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
-        ExpectSameHfsState(engine, restored);
         EXPECT_EQ(engine.NtfsRecordCount, restored.NtfsRecordCount);
         EXPECT_EQ(engine.NtfsSectorsPerCluster, restored.NtfsSectorsPerCluster);
         EXPECT_EQ(engine.FatSectorsPerCluster, restored.FatSectorsPerCluster);
+        return file;
+    }
+
+    std::optional<ScanInfoFile> ScanSaveRestore(const QString& image, std::uint8_t family, MacFileSys& engine,
+                                                MacFileSys& restored, bool deep)
+    {
+        GlobalAppInstance().scan.StopRequested = 0;
+        // The scan kind is saved with the scan.
+        hfstest::ScanKind kind(deep);
+        m_volume = std::make_unique<hfstest::CurrentVolume>(engine, image, family);
+        hfstest::RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        if (deep)
+            engine.DeepScan();
+        else
+            engine.QuickScan();
+        engine.setSink(nullptr);
+        EXPECT_FALSE(sink.files.empty());
+        auto file = SaveAndRead(engine, FoundOf(sink));
+        if (!file)
+            return file;
+        EXPECT_EQ(HfsHeaderParams::load(file->header.Family).ScanKind, deep ? 2 : 1);
+        QString hint;
+        EXPECT_TRUE(RestoreEngineState(restored, *file, &hint)) << hint.toStdString();
+        ExpectSameHfsState(engine, restored);
         return file;
     }
     void TearDownDeep()
@@ -159,15 +157,6 @@ protected:
     std::unique_ptr<platform::BlockDeviceProvider> m_previousProvider;
     SignatureSnapshot::Ptr m_previousSignatures;
 };
-
-// The deep-scan fixtures of the HFS engine's tests.
-#define DEEP_FIXTURES_OR_SKIP(f)                                                        \
-    const hfstest::DeepFixtures* f = hfstest::deepFixtures();                           \
-    if (!f) {                                                                           \
-        if (testutil::toolMissingIsFailure())                                           \
-            FAIL() << "the deep-scan fixtures could not be made";                       \
-        GTEST_SKIP() << "the deep-scan fixtures need xorriso, ImageMagick and python3"; \
-    }
 
 } // namespace
 

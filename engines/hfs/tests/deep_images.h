@@ -7,7 +7,6 @@
 #include "tests/support/test_util.h"
 
 #include <QTemporaryDir>
-#include <memory>
 
 namespace hfstest {
 
@@ -17,24 +16,15 @@ struct DeepFixtures {
     std::uint64_t number(const char* name) const { return testutil::readFile(path(name)).trimmed().toULongLong(); }
 };
 
-// Null (with a failure recorded when the script itself failed) when the
-// images cannot be made here.
-inline const DeepFixtures* deepFixtures()
-{
-    static std::unique_ptr<DeepFixtures> made;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto f = std::make_unique<DeepFixtures>();
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {fixtureDir() + QStringLiteral("/make_deep_images.sh"), f->dir.path()}, &out);
-        if (rc == 0)
-            made = std::move(f);
-        else if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "make_deep_images.sh failed (" << rc << "): " << out.constData();
-    }
-    return made.get();
-}
+inline const DeepFixtures* deepFixtures() { return scriptFixtures<DeepFixtures>("make_deep_images.sh"); }
 
 } // namespace hfstest
+
+// Skips the test (fails it under CI) when the images cannot be made.
+#define DEEP_FIXTURES_OR_SKIP(f)                                                        \
+    const hfstest::DeepFixtures* f = hfstest::deepFixtures();                           \
+    if (!f) {                                                                           \
+        if (testutil::toolMissingIsFailure())                                           \
+            FAIL() << "the deep-scan fixtures could not be made";                       \
+        GTEST_SKIP() << "the deep-scan fixtures need xorriso, ImageMagick and python3"; \
+    }
