@@ -101,6 +101,8 @@ void ScanControl::disconnectWorkers()
 
 bool ScanControl::running() const
 {
+    if (otherRunBusy && otherRunBusy())
+        return true;
     return std::any_of(workers.begin(), workers.end(), [](const auto& w) { return w->busy(); });
 }
 
@@ -111,6 +113,8 @@ void ScanControl::stopAndWait()
     GlobalAppInstance().scan.StopRequested = 1;
     for (const auto& w : workers)
         w->waitForRun();
+    if (waitForOtherRun)
+        waitForOtherRun();
 }
 
 void ScanControl::clearFlagsWhenIdle()
@@ -223,6 +227,8 @@ void ScanControl::runEnded(bool completed)
         closeAfterRun = false;
         for (const auto& w : workers)
             w->waitForRun();
+        if (waitForOtherRun)
+            waitForOtherRun();
         m_actions.closeLater();
         return;
     }

@@ -95,6 +95,10 @@ public:
     // Closing asked for the running scan to stop: the end of the run waits
     // for the workers and closes the window.
     bool closeAfterRun = false;
+    // Another run of the window that reports like a scan (loading a saved
+    // scan): running() counts it, stopAndWait() stops it and waits for it.
+    std::function<bool()> otherRunBusy;
+    std::function<void()> waitForOtherRun;
 
     ScanProgressView& view() { return *m_view; }
 

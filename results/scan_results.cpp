@@ -1,4 +1,5 @@
 #include "results/scan_results.h"
+#include "results/scan_info_window.h"
 #include "results/player_window.h"
 #include "results/scan_progress_view.h"
 #include "results/type_view.h"
@@ -887,6 +888,7 @@ void RecreateScanResultsPage(QObject* page)
         app.pages.ResultWindow.reset();
     }
     auto* window = new ScanResults;
+    results::InstallScanInfoLink(*window);
     app.pages.ResultWindow.set(window);
     window->PrepareScanView();
     if (page) {

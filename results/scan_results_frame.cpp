@@ -6,6 +6,7 @@
 #include "results/scan_results.h"
 
 #include "core/global_app.h"
+#include "results/store/found_entry_store.h"
 #include "widgets/about_dialog.h"
 #include "widgets/frameless.h"
 #include "widgets/help.h"
@@ -406,6 +407,11 @@ void ScanResults::OnResumeScanWindow()
 
 void ScanResults::OnSaveScanWindow()
 {
+    // An optical result cannot be saved, and a saved or loaded one is not
+    // saved again.
+    const GlobalApp& app = GlobalAppInstance();
+    if (app.drives.OpticalSource || app.scan.ScanFromScanInfo || !m_store || m_store->size() == 0)
+        return;
     StartSaveScanInfo(3);
 }
 

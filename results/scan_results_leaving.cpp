@@ -310,9 +310,15 @@ void ScanResults::OnScanInfoSaveEnded(int followUp, bool completed)
     GlobalApp& app = GlobalAppInstance();
     switch (followUp) {
     case 0:
+        // A save that did not complete keeps the window and its result; the
+        // next close asks again.
+        if (!completed) {
+            app.scan.SaveScanState = 0;
+            break;
+        }
         app.scan.SaveScanState = 2;
-        if (completed)
-            close();
+        CloseCleanUp();
+        close();
         break;
     case 1:
     case 2:

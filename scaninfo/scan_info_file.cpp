@@ -140,6 +140,7 @@ public:
         return out;
     }
     bool fits(std::uint64_t count, std::uint64_t size) const { return size == 0 || count <= left() / size; }
+    std::size_t position() const { return pos_; }
 
 private:
     const QByteArray& data_;
@@ -310,50 +311,66 @@ bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
     return recordTableFirst || takeInto(t.recordTable, shape->recordTableBytes);
 }
 
-bool readEntries(Cursor& in, std::vector<SavedEntry>& entries)
+// One entry record at the cursor: Ok, End (nothing left) or Damaged.
+EntryRead readOneEntry(Cursor& in, SavedEntry& e)
 {
     constexpr std::uint8_t kHfsFs = 5;
-    while (!in.atEnd()) {
-        const auto length = in.take(1, 1);
-        const std::uint8_t n = static_cast<std::uint8_t>(length->at(0));
-        if (n == 0)
-            return false;
-        const auto record = in.take(1, FoundEntryRecord::kSize);
-        const auto name = in.take(n, 2);
-        if (!record || !name)
-            return false;
-        SavedEntry e;
-        auto decoded = FoundEntryRecord::decode(*record);
-        if (!decoded)
-            return false;
-        e.record = std::move(*decoded);
-        e.record.hfsForkBlock.reset();
-        e.record.previewRegion.reset();
-        for (int i = 0; i < n; ++i)
-            e.name.append(QChar(le16(raw(*name) + 2 * i)));
-        if (!e.record.isFolder()) {
-            if (e.record.fsCode == kHfsFs) {
-                const auto block = in.take(1, sizeof(HfsForkBlock::bytes));
-                if (!block)
-                    return false;
-                auto fork = std::make_shared<HfsForkBlock>();
-                std::memcpy(fork->bytes.data(), block->constData(), fork->bytes.size());
-                if (*fork != HfsForkBlock {})
-                    e.record.hfsForkBlock = std::move(fork);
-            }
-            if (e.record.extraKind == kExtraPreviewRegion) {
-                const auto block = in.take(1, 16);
-                if (!block)
-                    return false;
-                const std::uint8_t* p = raw(*block);
-                PreviewRegion r {le32(p), le32(p + 4), le32(p + 8), le32(p + 12)};
-                if (r != PreviewRegion {})
-                    e.record.previewRegion = std::make_shared<PreviewRegion>(r);
-            }
+    if (in.atEnd())
+        return EntryRead::End;
+    const auto length = in.take(1, 1);
+    const std::uint8_t n = static_cast<std::uint8_t>(length->at(0));
+    if (n == 0)
+        return EntryRead::Damaged;
+    const auto record = in.take(1, FoundEntryRecord::kSize);
+    const auto name = in.take(n, 2);
+    if (!record || !name)
+        return EntryRead::Damaged;
+    auto decoded = FoundEntryRecord::decode(*record);
+    if (!decoded)
+        return EntryRead::Damaged;
+    e.record = std::move(*decoded);
+    e.record.hfsForkBlock.reset();
+    e.record.previewRegion.reset();
+    e.name.resize(n);
+    for (int i = 0; i < n; ++i)
+        e.name[i] = QChar(le16(raw(*name) + 2 * i));
+    if (!e.record.isFolder()) {
+        if (e.record.fsCode == kHfsFs) {
+            const auto block = in.take(1, sizeof(HfsForkBlock::bytes));
+            if (!block)
+                return EntryRead::Damaged;
+            auto fork = std::make_shared<HfsForkBlock>();
+            std::memcpy(fork->bytes.data(), block->constData(), fork->bytes.size());
+            if (*fork != HfsForkBlock {})
+                e.record.hfsForkBlock = std::move(fork);
         }
-        entries.push_back(std::move(e));
+        if (e.record.extraKind == kExtraPreviewRegion) {
+            const auto block = in.take(1, 16);
+            if (!block)
+                return EntryRead::Damaged;
+            const std::uint8_t* p = raw(*block);
+            PreviewRegion r {le32(p), le32(p + 4), le32(p + 8), le32(p + 12)};
+            if (r != PreviewRegion {})
+                e.record.previewRegion = std::make_shared<PreviewRegion>(r);
+        }
     }
-    return true;
+    return EntryRead::Ok;
+}
+
+bool readEntries(Cursor& in, std::vector<SavedEntry>& entries)
+{
+    for (;;) {
+        SavedEntry e;
+        switch (readOneEntry(in, e)) {
+        case EntryRead::End:
+            return true;
+        case EntryRead::Damaged:
+            return false;
+        case EntryRead::Ok:
+            entries.push_back(std::move(e));
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- writing
@@ -614,32 +631,9 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
             v.extraCount = 0;
             out += v.encode();
         }
-        for (const auto& e : file.entries) {
-            if (e.name.isEmpty() || e.name.size() > 255)
+        for (const auto& e : file.entries)
+            if (!appendSavedEntry(out, e.record, e.name))
                 return {{}, QStringLiteral("a found entry's name does not fit its record")};
-            out.append(static_cast<char>(e.name.size()));
-            out += e.record.encode();
-            for (QChar c : e.name) {
-                std::uint8_t b[2];
-                putLe16(b, c.unicode());
-                out.append(reinterpret_cast<const char*>(b), 2);
-            }
-            if (e.record.isFolder())
-                continue;
-            if (e.record.fsCode == 5) {
-                const HfsForkBlock fork = e.record.hfsForkBlock ? *e.record.hfsForkBlock : HfsForkBlock {};
-                out.append(reinterpret_cast<const char*>(fork.bytes.data()), static_cast<qsizetype>(fork.bytes.size()));
-            }
-            if (e.record.extraKind == kExtraPreviewRegion) {
-                const PreviewRegion r = e.record.previewRegion ? *e.record.previewRegion : PreviewRegion {};
-                std::uint8_t b[16];
-                putLe32(b, r.offset);
-                putLe32(b + 4, r.length);
-                putLe32(b + 8, r.offset2);
-                putLe32(b + 12, r.length2);
-                out.append(reinterpret_cast<const char*>(b), 16);
-            }
-        }
     } else {
         for (const auto& d : file.drives) {
             if (!lostVolumeKind(d.node.kind))
@@ -661,7 +655,10 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
     return result;
 }
 
-ScanInfoReadResult readScanInfo(const QByteArray& data)
+namespace {
+
+// Everything but the entry stream; `entriesAt` gets where the stream starts.
+ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
 {
     const ScanInfoReadResult damaged {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
     if (static_cast<std::size_t>(data.size()) < kBodyOffset)
@@ -692,8 +689,6 @@ ScanInfoReadResult readScanInfo(const QByteArray& data)
             selected->volume = std::move(*volume);
         }
         file.selected = std::move(*selected);
-        if (!readEntries(in, file.entries))
-            return damaged;
     } else if (file.source.Kind == kLostVolumes) {
         if (!in.fits(file.header.RecordCount, DriveListNode::kSize + VolumeRecord::kSize))
             return damaged;
@@ -712,7 +707,73 @@ ScanInfoReadResult readScanInfo(const QByteArray& data)
     } else {
         return damaged;
     }
+    entriesAt = in.position();
     return {std::move(file), {}};
+}
+
+} // namespace
+
+ScanInfoReadResult readScanInfo(const QByteArray& data)
+{
+    std::size_t entriesAt = 0;
+    ScanInfoReadResult result = readFrame(data, entriesAt);
+    if (!result.file || result.file->source.Kind != kSavedScan)
+        return result;
+    Cursor in(data, entriesAt);
+    if (!readEntries(in, result.file->entries))
+        return {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+    return result;
+}
+
+ScanInfoReadResult readScanInfoFrame(const QByteArray& data, std::size_t* entriesAt)
+{
+    std::size_t at = 0;
+    ScanInfoReadResult result = readFrame(data, at);
+    if (entriesAt)
+        *entriesAt = at;
+    return result;
+}
+
+EntryRead readSavedEntry(const QByteArray& data, std::size_t& offset, SavedEntry& entry)
+{
+    if (offset > static_cast<std::size_t>(data.size()))
+        return EntryRead::Damaged;
+    Cursor in(data, offset);
+    const EntryRead r = readOneEntry(in, entry);
+    if (r == EntryRead::Ok)
+        offset = in.position();
+    return r;
+}
+
+bool appendSavedEntry(QByteArray& out, const FoundEntryRecord& record, const QString& name)
+{
+    if (name.isEmpty() || name.size() > 255)
+        return false;
+    out.append(static_cast<char>(name.size()));
+    out += record.encode();
+    const qsizetype at = out.size();
+    out.resize(at + 2 * name.size());
+    auto* p = reinterpret_cast<std::uint8_t*>(out.data()) + at;
+    for (QChar c : name) {
+        putLe16(p, c.unicode());
+        p += 2;
+    }
+    if (record.isFolder())
+        return true;
+    if (record.fsCode == 5) {
+        const HfsForkBlock fork = record.hfsForkBlock ? *record.hfsForkBlock : HfsForkBlock {};
+        out.append(reinterpret_cast<const char*>(fork.bytes.data()), static_cast<qsizetype>(fork.bytes.size()));
+    }
+    if (record.extraKind == kExtraPreviewRegion) {
+        const PreviewRegion r = record.previewRegion ? *record.previewRegion : PreviewRegion {};
+        std::uint8_t b[16];
+        putLe32(b, r.offset);
+        putLe32(b + 4, r.length);
+        putLe32(b + 8, r.offset2);
+        putLe32(b + 12, r.length2);
+        out.append(reinterpret_cast<const char*>(b), 16);
+    }
+    return true;
 }
 
 } // namespace scaninfo

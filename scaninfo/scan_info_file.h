@@ -178,4 +178,16 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file);
 // file's own bytes hold.
 ScanInfoReadResult readScanInfo(const QByteArray& data);
 
+// Reading a large file piece by piece: everything but the entry stream
+// (`entries` stays empty), with the offset at which the stream starts; then
+// one entry record at a time from that offset, which advances past it.
+ScanInfoReadResult readScanInfoFrame(const QByteArray& data, std::size_t* entriesAt);
+enum class EntryRead { Ok, End, Damaged };
+EntryRead readSavedEntry(const QByteArray& data, std::size_t& offset, SavedEntry& entry);
+
+// Appends one entry record of the stream (length, record, name and, for a
+// file, its fork and preview blocks). False, appending nothing, when the
+// name is empty or longer than 255 units.
+bool appendSavedEntry(QByteArray& out, const FoundEntryRecord& record, const QString& name);
+
 } // namespace scaninfo

@@ -3338,4 +3338,94 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <translation>Die Arbeitsdateien des Scans können im privaten Ordner des Programms nicht angelegt werden.</translation>
     </message>
 </context>
+<context>
+    <name>ThreadForSavingScanInfo</name>
+    <message>
+        <source>Invalid Handle</source>
+        <translation>Ungültiges Handle</translation>
+    </message>
+    <message>
+        <source>The chosen name is not a regular file.</source>
+        <translation>Der gewählte Name ist keine normale Datei.</translation>
+    </message>
+    <message>
+        <source>The file could not be written</source>
+        <translation>Die Datei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The file could not be closed</source>
+        <translation>Die Datei konnte nicht geschlossen werden</translation>
+    </message>
+    <message>
+        <source>Scan information is being saved or loaded. Please wait.</source>
+        <translation>Scan-Informationen werden gespeichert oder geladen. Bitte warten.</translation>
+    </message>
+    <message>
+        <source>The path is too long for a scan information file: %1</source>
+        <translation>Der Pfad ist für eine Scan-Informationsdatei zu lang: %1</translation>
+    </message>
+    <message>
+        <source>This scan cannot be saved.</source>
+        <translation>Dieser Scan kann nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>A found entry&apos;s name does not fit the file: %1</source>
+        <translation>Der Name eines gefundenen Eintrags passt nicht in die Datei: %1</translation>
+    </message>
+    <message>
+        <source>Error in Scan File</source>
+        <translation>Fehler in der Scan-Datei</translation>
+    </message>
+    <message>
+        <source>The scanned source was not found.</source>
+        <translation>Die gescannte Quelle wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Untitled Disk</source>
+        <translation>Unbenannter Datenträger</translation>
+    </message>
+    <message>
+        <source>Entries Found</source>
+        <translation>Einträge gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>ScanInfoWindowLink</name>
+    <message>
+        <source>SaveScanInformation</source>
+        <translation>Scan-Informationen speichern</translation>
+    </message>
+    <message>
+        <source>The file already exists.</source>
+        <translation>Die Datei existiert bereits.</translation>
+    </message>
+    <message>
+        <source>Do you want to replace %1?</source>
+        <translation>Möchten Sie %1 ersetzen?</translation>
+    </message>
+    <message>
+        <source>Saved Scan</source>
+        <translation>Gespeicherter Scan</translation>
+    </message>
+    <message>
+        <source>Scan information is being saved or loaded. Please wait.</source>
+        <translation>Scan-Informationen werden gespeichert oder geladen. Bitte warten.</translation>
+    </message>
+    <message>
+        <source>The path is too long for a scan information file: %1</source>
+        <translation>Der Pfad ist für eine Scan-Informationsdatei zu lang: %1</translation>
+    </message>
+    <message>
+        <source>Scan information is saved successfully.</source>
+        <translation>Scan-Informationen wurden erfolgreich gespeichert.</translation>
+    </message>
+    <message>
+        <source>Scan information saving aborted.</source>
+        <translation>Speichern der Scan-Informationen abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Scan information could not be saved.</source>
+        <translation>Scan-Informationen konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
 </TS>

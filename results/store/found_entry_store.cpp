@@ -1005,6 +1005,21 @@ void FoundEntryStore::forEachListEntry(
     }
 }
 
+std::uint32_t FoundEntryStore::listEntriesFrom(std::uint32_t from, std::size_t maxEntries,
+                                              std::vector<ListedEntry>& out) const
+{
+    std::lock_guard lock(m_mutex);
+    std::uint32_t n = std::max<std::uint32_t>(from, 1);
+    for (std::size_t taken = 0; n <= m_count && taken < maxEntries; ++n) {
+        const FoundEntryHandle& h = at(n);
+        if (!(h.m_bits & FoundEntryHandle::kInList))
+            continue;
+        out.push_back({assemble(h, true), h.name()});
+        ++taken;
+    }
+    return n <= m_count ? n : 0;
+}
+
 std::vector<FoundEntryHandle*> FoundEntryStore::entriesById(std::uint32_t id) const
 {
     std::lock_guard lock(m_mutex);

@@ -266,6 +266,16 @@ public:
     // The list from the head, in the order found.
     void forEachListEntry(const std::function<void(const FoundEntryRecord& listCopy, FoundEntryHandle* handle)>& fn) const;
 
+    // The list entries from number `from` on (1 for the head), at most
+    // `maxEntries` of them, with their names, appended to `out` in list
+    // order; the mutex is held for this batch only. Returns the number to
+    // continue from, 0 when the list's end was reached.
+    struct ListedEntry {
+        FoundEntryRecord listCopy;
+        QString name;
+    };
+    std::uint32_t listEntriesFrom(std::uint32_t from, std::size_t maxEntries, std::vector<ListedEntry>& out) const;
+
     // EntriesById, newest first.
     std::vector<FoundEntryHandle*> entriesById(std::uint32_t id) const;
     // The entry with `id` of the file system `fsCode`, newest first.

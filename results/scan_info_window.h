@@ -1,0 +1,62 @@
+// The results window's side of saving and loading scan information: the
+// ScanInfoLink that every results window gets where windows are made. It
+// owns the window's ThreadForSavingScanInfo, asks for the file name (the
+// ".DAT" suffix added, an existing file asked about, the scanned volume
+// refused), relays the worker's signals to the window's slots and ends a
+// save the way it was asked for (0 close, 1 back, 2 home, 3 stay). A save
+// that failed is reported with its reason and the window keeps its result.
+//
+// Threads: everything here runs on the GUI thread, which never waits for
+// the worker: a request made while one runs is refused.
+#pragma once
+
+#include "results/scan_info_link.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ScanResults;
+class ThreadForSavingScanInfo;
+
+namespace results {
+
+class ScanInfoWindowLink : public ScanInfoLink {
+public:
+    explicit ScanInfoWindowLink(ScanResults& window);
+    ~ScanInfoWindowLink() override;
+
+    bool startSave(ScanResults& window, int followUp) override;
+    bool startLoad(ScanResults& window, const QString& path) override;
+
+    ThreadForSavingScanInfo& worker() { return *m_worker; }
+
+    // The default file name of a save at `now`: "Saved Scan ,<ddd MMM d
+    // yyyy> <hh-mm-ss>", without ":" or "/".
+    static QString DefaultScanInfoName(const QDateTime& now);
+
+    // Test seams. The save-file dialog (the default path given; empty when
+    // cancelled); the question whether to replace an existing file; the
+    // notices shown at the end of a save.
+    std::function<QString(const QString& defaultPath)> askPath;
+    std::function<bool(const QString& path)> askReplace;
+    std::function<void(const QString& text)> notice;
+
+    // The worker's ends of a save (connected to its signals).
+    void OnCompleteProcess_SaveScan(uint followUp);
+    void OnAbortProcess_SaveScan(uint followUp);
+    void OnSaveScanFailed(uint followUp, const QString& reason);
+
+private:
+    void hideSaveProgress();
+    ScanResults& m_window;
+    std::unique_ptr<ThreadForSavingScanInfo> m_worker;
+};
+
+// Gives `window` its scan-information link (RecreateScanResultsPage does it
+// for every window it makes).
+void InstallScanInfoLink(ScanResults& window);
+
+} // namespace results

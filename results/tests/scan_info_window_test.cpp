@@ -1,0 +1,487 @@
+// Saving and loading scan information from the real results window: the
+// file name and the question about an existing file, a failed save that
+// keeps the window and its result, Back, Home and Close leaving only once
+// the save is complete, and a FAT scan saved here and resumed in a fresh
+// process with the same entries, totals and recovered bytes.
+#include "results/tests/scan_window_fixture.h"
+
+#include "core/size_text.h"
+#include "engines/registry/engine_table.h"
+#include "imaging/image_volumes.h"
+#include "results/scan_info_window.h"
+#include "saving/destination_dialogs.h"
+#include "saving/saving_thread.h"
+#include "scaninfo/scan_info_worker.h"
+
+#include <QDirIterator>
+#include <QProcessEnvironment>
+#include <QAction>
+
+namespace {
+
+class ScanInfoWindowTest : public ScanWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (ScanResults* w = GlobalAppInstance().pages.ResultWindow.get())
+            if (auto* l = linkOf(w))
+                l->worker().waitForRun();
+        GlobalAppInstance().scan.ScanFromScanInfo = 0;
+        ScanWindowTest::TearDown();
+    }
+
+    static results::ScanInfoWindowLink* linkOf(ScanResults* w)
+    {
+        return dynamic_cast<results::ScanInfoWindowLink*>(w->scanInfoLink.get());
+    }
+
+    // A FAT32 volume with `folders` folders holding `files` files made by
+    // mcopy from a tree, then `deleted` of them removed by mdel.
+    QString makeFatTree(const QString& name, int folders, int files, int deleted)
+    {
+        qputenv("TZ", "UTC");
+        const QString tree = path(name + QStringLiteral("-tree"));
+        for (int f = 0; f < folders; ++f)
+            EXPECT_TRUE(QDir().mkpath(tree + QStringLiteral("/dir%1/sub").arg(f)));
+        for (int i = 0; i < files; ++i) {
+            const QString rel = relPath(i, folders);
+            QByteArray content;
+            for (int k = 0; k < 200 + (i * 97) % 9000; ++k)
+                content.append(static_cast<char>('a' + (i + k) % 26));
+            EXPECT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
+            originals[rel] = content;
+        }
+        const QString image = path(name);
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"),
+                                                            QStringLiteral("-n"), QStringLiteral("DATA"),
+                                                            QStringLiteral("-C"), image, QStringLiteral("65536")},
+                                &out),
+                  0)
+            << out.constData();
+        QStringList args {QStringLiteral("-s"), QStringLiteral("-i"), image};
+        for (const QString& top : QDir(tree).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+            args << tree + u'/' + top;
+        args << QStringLiteral("::/");
+        EXPECT_EQ(testutil::run(QStringLiteral("mcopy"), args, &out), 0) << out.constData();
+        if (deleted > 0) {
+            QStringList del {QStringLiteral("-i"), image};
+            for (int i = 0; i < deleted; ++i) {
+                const QString rel = relPath(i * 7 + 3, folders);
+                del << QStringLiteral("::/") + rel;
+                originals.erase(rel);
+            }
+            EXPECT_EQ(testutil::run(QStringLiteral("mdel"), del, &out), 0) << out.constData();
+        }
+        return image;
+    }
+    static QString relPath(int i, int folders)
+    {
+        if (folders == 0)
+            return QStringLiteral("file%1.txt").arg(i);
+        return QStringLiteral("dir%1/%2file%3.txt")
+            .arg(i % folders)
+            .arg(i % 3 == 0 ? QStringLiteral("sub/") : QString())
+            .arg(i);
+    }
+
+    // `asImageFile`: the image is opened as a disk-image file (the recovery
+    // from an image); otherwise it stands for physical disk 0.
+    ScanResults* scanImage(const QString& image, bool asImageFile = false)
+    {
+        if (asImageFile)
+            EXPECT_NE(SelectImageVolume(GlobalAppInstance().drives, image, 2048), nullptr);
+        else
+            EXPECT_NE(chooseImage(image), nullptr);
+        ScanResults* w = newWindow();
+        // A refused destination is recorded, never shown modally.
+        w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
+            notices << (heading.isEmpty() ? text : heading);
+        };
+        // The end of a scan by any family's worker.
+        for (std::uint8_t family : {kFamilyExFat, kFamilyExt, kFamilyHfsPlus})
+            QObject::connect(&w->workerOf(family), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        w->show();
+        w->StartSourceScan();
+        finish(w);
+        closeCompletionDialog(w);
+        return w;
+    }
+
+    // Every entry of the result but its root as "kind<TAB>path<TAB>size<TAB>deleted".
+    static QStringList listing()
+    {
+        const FoundEntryStore& s = *GlobalAppInstance().store.FoundEntries;
+        std::vector<FoundEntryStore::ListedEntry> all;
+        for (std::uint32_t next = 1; (next = s.listEntriesFrom(next, 1000, all)) != 0;) {
+        }
+        std::map<std::uint32_t, std::pair<QString, std::uint32_t>> folders;
+        for (const auto& e : all)
+            if (e.listCopy.isFolder())
+                folders[e.listCopy.id] = {e.name, e.listCopy.parentId};
+        auto folderPath = [&](std::uint32_t id) {
+            QStringList parts;
+            for (int depth = 0; depth < 64 && id > ReservedFolderId::kRootFat; ++depth) {
+                const auto it = folders.find(id);
+                if (it == folders.end())
+                    break;
+                parts.prepend(it->second.first);
+                id = it->second.second;
+            }
+            return parts.join(u'/');
+        };
+        QStringList out;
+        for (const auto& e : all) {
+            if (e.listCopy.id == ReservedFolderId::kRootFat && e.listCopy.isFolder())
+                continue;
+            const QString parent = folderPath(e.listCopy.parentId);
+            out << QStringLiteral("%1\t%2\t%3\t%4")
+                       .arg(e.listCopy.isFolder() ? u'D' : u'F')
+                       .arg(parent.isEmpty() ? e.name : parent + u'/' + e.name)
+                       .arg(e.listCopy.size)
+                       .arg(e.listCopy.isDeleted() ? 1 : 0);
+        }
+        out.sort();
+        return out;
+    }
+    static QString totals()
+    {
+        const ScanState& s = GlobalAppInstance().scan;
+        return FormatFoundSummary(s.FoundBytes, s.FoundFileCount, s.FoundFolderCount);
+    }
+
+    // Runs a save through the window's link with `chosen` as the dialog's
+    // answer; true when one started.
+    bool saveAs(ScanResults* w, const QString& chosen, int followUp)
+    {
+        auto* link = linkOf(w);
+        link->askPath = [chosen](const QString& defaultPath) {
+            EXPECT_FALSE(QFileInfo(defaultPath).fileName().contains(u':'));
+            return chosen;
+        };
+        link->notice = [this](const QString& text) { notices << text; };
+        return w->StartSaveScanInfo(followUp);
+    }
+    static bool waitForWorker(ScanResults* w)
+    {
+        auto* link = linkOf(w);
+        const bool ended = waitFor([&] { return !link->worker().busy(); });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return ended;
+    }
+
+    // Scan files go off the storage that holds the scanned image.
+    QString dat(const QString& name) const { return shm.filePath(name); }
+
+    void resumeRoundTrip(const QString& image, bool withDeleted);
+    // An MBR disk image whose one partition (from sector 2048, of `type`)
+    // holds the file system image `volume`.
+    QString mbrDisk(const QString& name, const QString& volume, char type)
+    {
+        const QString image = makeExtMbrDisk(path(name), volume);
+        QFile disk(image);
+        EXPECT_TRUE(disk.open(QIODevice::ReadWrite));
+        disk.seek(446 + 4);
+        disk.write(&type, 1);
+        return image;
+    }
+
+    std::map<QString, QByteArray> originals;
+    QTemporaryDir shm {QStringLiteral("/dev/shm/qdr-scaninfo-XXXXXX")};
+};
+
+const QString kSaved = QStringLiteral("\n\nScan information is saved successfully.");
+
+} // namespace
+
+TEST_F(ScanInfoWindowTest, TheDefaultNameHoldsNoColonOrSlash)
+{
+    const QDateTime at(QDate(2024, 5, 3), QTime(14, 5, 9));
+    EXPECT_EQ(results::ScanInfoWindowLink::DefaultScanInfoName(at), QStringLiteral("Saved Scan ,Fri May 3 2024 14-05-09"));
+}
+
+TEST_F(ScanInfoWindowTest, ASaveIntoAFolderThatCannotTakeItIsReportedAndTheResultStays)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ScanResults* w = scanImage(makeFatTree(QStringLiteral("ro.img"), 2, 12, 0));
+    const std::size_t entries = GlobalAppInstance().store.FoundEntries->size();
+    ASSERT_GT(entries, 10u);
+    const QString readOnly = path(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // With the rights to write anyway (root), a folder of /proc stands in.
+    const QString folder = QFileInfo(readOnly).isWritable() ? QStringLiteral("/proc/self") : readOnly;
+
+    // The Save Scan button, then closing with Yes to the save offer.
+    for (int followUp : {3, 0}) {
+        SCOPED_TRACE(followUp);
+        notices.clear();
+        if (followUp == 0)
+            GlobalAppInstance().scan.SaveScanState = 1;
+        ASSERT_TRUE(saveAs(w, folder + QStringLiteral("/scan"), followUp));
+        ASSERT_TRUE(waitForWorker(w));
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Scan information could not be saved."))) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].contains(QStringLiteral("Invalid Handle")));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), entries);
+        EXPECT_EQ(GlobalAppInstance().scan.ScanFromScanInfo.load(), 0);
+        EXPECT_EQ(GlobalAppInstance().scan.SaveScanState, 0) << "the next close asks again";
+        EXPECT_TRUE(w->saveScanAction->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/scan.DAT")));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ScanInfoWindowTest, TheSuffixIsAddedAndAnExistingFileIsAskedAbout)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ScanResults* w = scanImage(makeFatTree(QStringLiteral("ask.img"), 1, 5, 0));
+    auto* link = linkOf(w);
+    QStringList asked;
+    bool agree = false;
+    link->askReplace = [&](const QString& p) {
+        asked << p;
+        return agree;
+    };
+    const QString existing = dat(QStringLiteral("scan.DAT"));
+    ASSERT_TRUE(testutil::writeFile(existing, "earlier"));
+
+    // "scan" becomes scan.DAT, which exists: No keeps it and starts nothing.
+    EXPECT_FALSE(saveAs(w, dat(QStringLiteral("scan")), 3));
+    EXPECT_EQ(asked, QStringList {existing});
+    EXPECT_FALSE(link->worker().busy());
+    EXPECT_EQ(testutil::readFile(existing), QByteArray("earlier"));
+
+    // "scan.dat" is another name: scan.dat.DAT, nothing asked.
+    EXPECT_TRUE(saveAs(w, dat(QStringLiteral("scan.dat")), 3));
+    ASSERT_TRUE(waitForWorker(w));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(dat(QStringLiteral("scan.dat.DAT"))));
+    EXPECT_EQ(notices, QStringList {kSaved});
+    EXPECT_FALSE(w->saveScanAction->isEnabled()) << "a saved result is not saved again from the button";
+    EXPECT_EQ(platform::settings().productValue(QStringLiteral("ScanPath")).toString(),
+              dat(QStringLiteral("scan.dat.DAT")));
+
+    // Yes replaces scan.DAT with a whole file.
+    agree = true;
+    GlobalAppInstance().scan.ScanFromScanInfo = 0;
+    EXPECT_TRUE(saveAs(w, dat(QStringLiteral("scan.DAT")), 3));
+    ASSERT_TRUE(waitForWorker(w));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(scaninfo::readScanInfo(testutil::readFile(existing)).file.has_value());
+}
+
+TEST_F(ScanInfoWindowTest, BackHomeAndCloseWithYesLeaveOnlyOnceTheSaveIsComplete)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFatTree(QStringLiteral("leave.img"), 3, 40, 0);
+    struct Case { const char* what; int followUp; };
+    for (const Case& c : {Case {"back", 1}, Case {"home", 2}, Case {"close", 0}}) {
+        SCOPED_TRACE(c.what);
+        ScanResults* w = scanImage(image);
+        int ended = 0;
+        w->endApplication = [&ended] { ++ended; };
+        const QString file = dat(QStringLiteral("%1.DAT").arg(QLatin1String(c.what)));
+        // What the file holds at the moment the window leaves.
+        std::optional<std::size_t> entriesWhenLeft;
+        auto onLeave = [&] {
+            if (!entriesWhenLeft) {
+                const auto read = scaninfo::readScanInfo(testutil::readFile(file));
+                entriesWhenLeft = read.file ? read.file->entries.size() : 0;
+            }
+        };
+        QObject::connect(w, &ScanResults::OnGoBack, w, onLeave);
+        const std::size_t entries = GlobalAppInstance().store.FoundEntries->listSize();
+        if (c.followUp == 0)
+            GlobalAppInstance().scan.SaveScanState = 1;
+        ASSERT_TRUE(saveAs(w, file, c.followUp));
+        EXPECT_TRUE(w->isVisible()) << "the window waits for the save";
+        ASSERT_TRUE(waitForWorker(w));
+        EXPECT_EQ(notices.value(notices.size() - 1), kSaved);
+        if (c.followUp != 0) {
+            EXPECT_FALSE(w->isVisible());
+        }
+        if (c.followUp == 1) {
+            ASSERT_TRUE(entriesWhenLeft.has_value());
+            EXPECT_EQ(*entriesWhenLeft, entries) << "the file was whole when the window went back";
+        }
+        if (c.followUp == 0) {
+            EXPECT_EQ(ended, 1) << "the program ends after the completed save";
+            EXPECT_EQ(GlobalAppInstance().scan.SaveScanState, 2);
+        }
+        const auto read = scaninfo::readScanInfo(testutil::readFile(file));
+        ASSERT_TRUE(read.file);
+        EXPECT_EQ(read.file->entries.size(), entries);
+        GlobalAppInstance().scan.SaveScanState = 0;
+        GlobalAppInstance().scan.ScanFromScanInfo = 0;
+        notices.clear();
+    }
+}
+
+// The resuming half of the next test, run in a process of its own: the
+// image as the disk, a fresh window loads the file, the listing and totals
+// are written out and every file is recovered through the window.
+TEST_F(ScanInfoWindowTest, DISABLED_ResumeInThisProcess)
+{
+    const QString file = qEnvironmentVariable("QDR_RESUME_FILE");
+    const QString image = qEnvironmentVariable("QDR_RESUME_IMAGE");
+    const QString out = qEnvironmentVariable("QDR_RESUME_OUT");
+    ASSERT_FALSE(file.isEmpty() || image.isEmpty() || out.isEmpty());
+    // As after start-up: no source chosen, no image open, the engines new.
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    app.drives.list = std::make_shared<DriveList>();
+    app.drives.ImageSourceActive = 0;
+    app.drives.ImageFilePath.clear();
+    ScanResults* w = newWindow();
+    w->show();
+    QStringList status;
+    QObject::connect(&linkOf(w)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, w,
+                     [&status](const QString& t) { status << t; });
+    w->StartLoadScanInfo(file);
+    ASSERT_TRUE(waitFor([&] { return !linkOf(w)->worker().busy() && !w->scanRunning(); }));
+    QCoreApplication::processEvents();
+    waitForListFill(w);
+    closeCompletionDialog(w);
+    ASSERT_FALSE(linkOf(w)->worker().sourceLost()) << status.join(u'|').toStdString();
+    ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/listing.txt"),
+                                    (listing().join(u'\n') + u'\n' + totals()).toUtf8()));
+
+    QStringList recoveryNotices;
+    w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
+        recoveryNotices << (heading.isEmpty() ? text : heading);
+    };
+    const QString target = out + QStringLiteral("/recovered");
+    ASSERT_TRUE(QDir().mkpath(target));
+    w->runDestinationDialog = [&](QSavingMainWindow* d) {
+        d->chooseDirectory = [&](QWidget*) { return target; };
+        d->BrowseButton->click();
+        d->StartRecoveryButton->click();
+        return true;
+    };
+    int passes = 0;
+    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
+    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+    ASSERT_NE(volume, nullptr);
+    volume->setCheckState(0, Qt::Checked);
+    Q_EMIT w->leftTree->itemClicked(volume, 0);
+    w->OnRecover();
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+}
+
+TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    // The volume inside a disk image (MBR, one FAT32 partition from 2048).
+    const QString volume = makeFatTree(QStringLiteral("resume.img"), 40, 300, 20);
+    resumeRoundTrip(mbrDisk(QStringLiteral("resume-disk.img"), volume, '\x0c'), true);
+}
+
+TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    // An ext4 volume made from a tree by mke2fs -d, inside an MBR disk image.
+    const QString tree = path(QStringLiteral("ext-tree"));
+    for (int i = 0; i < 120; ++i) {
+        const QString rel = relPath(i, 12);
+        QByteArray content;
+        for (int k = 0; k < 300 + (i * 131) % 20000; ++k)
+            content.append(static_cast<char>('A' + (i * 7 + k) % 26));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
+        ASSERT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
+        originals[rel] = content;
+    }
+    const QString volume = path(QStringLiteral("ext.img"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                       QStringLiteral("ext4"), QStringLiteral("-d"), tree, volume,
+                                                       QStringLiteral("32M")},
+                            &out),
+              0)
+        << out.constData();
+    // Every family's engine exists, as after start-up.
+    engines::createProcessEngines();
+    resumeRoundTrip(makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), volume), false);
+}
+
+TEST_F(ScanInfoWindowTest, AnNtfsScanSavedHereIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < 25; ++i) {
+        QByteArray content;
+        for (int k = 0; k < 700 + (i * 4099) % 30000; ++k)
+            content.append(static_cast<char>('a' + (i * 3 + k) % 26));
+        files[QStringLiteral("ntfs%1.bin").arg(i)] = content;
+    }
+    originals = files;
+    const QString volume = makeNtfs(QStringLiteral("ntfs.img"), files);
+    resumeRoundTrip(mbrDisk(QStringLiteral("ntfs-disk.img"), volume, '\x07'), false);
+}
+
+// Scans the one volume of the disk image in a window, saves the scan, resumes
+// it in a fresh process and compares listing, totals and five recovered files.
+void ScanInfoWindowTest::resumeRoundTrip(const QString& image, bool withDeleted)
+{
+    ScanResults* w = scanImage(image, true);
+    const QStringList scanned = listing();
+    const QString scannedTotals = totals();
+    ASSERT_GE(static_cast<std::size_t>(scanned.size()), originals.size());
+    if (withDeleted) {
+        ASSERT_TRUE(std::any_of(scanned.begin(), scanned.end(), [](const QString& l) { return l.endsWith(u'1'); }))
+            << "deleted files are part of the result";
+    }
+
+    const QString file = dat(QStringLiteral("resume.DAT"));
+    ASSERT_TRUE(saveAs(w, file, 3));
+    ASSERT_TRUE(waitForWorker(w));
+    ASSERT_EQ(notices, QStringList {kSaved});
+
+    // Recovery needs a destination off the scanned storage.
+    QTemporaryDir out(QStringLiteral("/dev/shm/qdr-resume-XXXXXX"));
+    ASSERT_TRUE(out.isValid());
+    qputenv("QDR_RESUME_FILE", file.toUtf8());
+    qputenv("QDR_RESUME_IMAGE", image.toUtf8());
+    qputenv("QDR_RESUME_OUT", out.path().toUtf8());
+    QByteArray output;
+    const int code = testutil::run(QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                    QStringLiteral("--gtest_filter=ScanInfoWindowTest.DISABLED_ResumeInThisProcess")},
+                                   &output);
+    ASSERT_EQ(code, 0) << output.constData();
+    const QStringList resumed =
+        QString::fromUtf8(testutil::readFile(out.filePath(QStringLiteral("listing.txt")))).split(u'\n');
+    ASSERT_FALSE(resumed.isEmpty());
+    EXPECT_EQ(resumed.last(), scannedTotals);
+    EXPECT_EQ(resumed.mid(0, resumed.size() - 1), scanned);
+
+    // Five files (one from each fifth of the names) recovered byte for byte.
+    std::vector<QString> chosen;
+    const std::size_t step = std::max<std::size_t>(originals.size() / 5, 1);
+    std::size_t i = 0;
+    for (const auto& [rel, content] : originals)
+        if (i++ % step == 0 && chosen.size() < 5)
+            chosen.push_back(rel);
+    ASSERT_EQ(chosen.size(), 5u);
+    std::map<QString, QString> recovered;
+    for (QDirIterator it(out.filePath(QStringLiteral("recovered")), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString p = it.next();
+        for (const QString& rel : chosen)
+            if (p.endsWith(u'/' + rel))
+                recovered[rel] = p;
+    }
+    for (const QString& rel : chosen) {
+        ASSERT_TRUE(recovered.count(rel)) << rel.toStdString();
+        EXPECT_EQ(testutil::readFile(recovered[rel]), originals[rel]) << rel.toStdString();
+    }
+}
