@@ -55,8 +55,14 @@ void makeQm(const QString& folder, const QString& name, const std::vector<Messag
         << out.constData();
 }
 
-QString programMarker() { return QCoreApplication::translate("Marker", "language"); }
-QString qtMarker() { return QCoreApplication::translate("Qt", "language"); }
+// The markers of the test catalogues (looked up through a variable: they
+// are no texts of the program).
+QString translated(const char* context, const char* source)
+{
+    return QCoreApplication::translate(context, source);
+}
+QString programMarker() { return translated("Marker", "language"); }
+QString qtMarker() { return translated("Qt", "language"); }
 
 // Counts LanguageChange events of one widget.
 class LanguageChangeCounter : public QObject {
@@ -334,7 +340,7 @@ TEST_F(LanguageMenuTest, SetUiLanguageSwitchesThroughTheSamePair)
         (void)t.load(QStringLiteral("missing"), empty.path());
     ASSERT_TRUE(ui::setUiLanguage(ui::Language::German));
     EXPECT_FALSE(tr[3].isEmpty());
-    EXPECT_EQ(QCoreApplication::translate("LabServiceDlg", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(translated("LabServiceDlg", "Cancel"), QStringLiteral("Abbrechen"));
     EXPECT_FALSE(ui::setUiLanguage(ui::Language::French));   // nothing to take French from
     EXPECT_EQ(GlobalAppInstance().ui.UiLanguage, (std::array<std::uint8_t, 6>{0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(takeInstalled(), (std::vector<int>{4, 5}));
