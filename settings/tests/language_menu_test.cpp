@@ -7,7 +7,7 @@
 #include "core/startup_language.h"
 #include "platform/settings_store.h"
 #include "settings/language_menu.h"
-#include "tests/support/test_util.h"
+#include "tests/support/qm_files.h"
 #include "widget_fixture.h"
 #include "widgets/lab_dialogs.h"
 
@@ -26,34 +26,6 @@
 namespace {
 
 const char* const kFolders[7] = {"EN", "DE", "FR", "IT", "ES", "JA", "CN"};
-
-// A translation file made by lrelease from (context, source, translation)
-// rows.
-struct Message {
-    const char* context;
-    const char* source;
-    QString translation;
-};
-void makeQm(const QString& folder, const QString& name, const std::vector<Message>& messages)
-{
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE TS><TS version=\"2.1\">");
-    for (const Message& m : messages) {
-        xml += QStringLiteral("<context><name>%1</name><message><source>%2</source>"
-                              "<translation>%3</translation></message></context>")
-                   .arg(QLatin1String(m.context), QLatin1String(m.source), m.translation);
-    }
-    xml += QStringLiteral("</TS>");
-    const QString ts = QDir(folder).filePath(name + QStringLiteral(".ts"));
-    ASSERT_TRUE(testutil::writeFile(ts, xml.toUtf8()));
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral(QDR_LRELEASE),
-                            {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                             QDir(folder).filePath(name + QStringLiteral(".qm"))},
-                            &out),
-              0)
-        << out.constData();
-}
 
 // The markers of the test catalogues (looked up through a variable: they
 // are no texts of the program).
@@ -89,13 +61,14 @@ protected:
         for (const StartupLanguage& l : startupLanguages()) {
             const QString folder = dir->filePath(QStringLiteral("app/Translation/") + QLatin1String(l.folder));
             const QString ll = QLatin1String(l.folder);
-            std::vector<Message> program = {{"Marker", "language", ll + QStringLiteral(" program")},
+            std::vector<testutil::TsMessage> program = {{"Marker", "language", ll + QStringLiteral(" program")},
                                             {"LabServiceDlg", "Cancel", QStringLiteral("Cancel ") + ll}};
             if (ll == QStringLiteral("DE"))
                 program.push_back({"QPreferencesMainWindow", "German", QStringLiteral("Deutsch")});
-            makeQm(folder, QLatin1String(l.programFile), program);
+            testutil::makeQm(QStringLiteral(QDR_LRELEASE), folder, QLatin1String(l.programFile), program);
             if (l.qtFile)
-                makeQm(folder, QLatin1String(l.qtFile), {{"Qt", "language", QStringLiteral("Qt ") + ll}});
+                testutil::makeQm(QStringLiteral(QDR_LRELEASE), folder, QLatin1String(l.qtFile),
+                                 {{"Qt", "language", QStringLiteral("Qt ") + ll}});
         }
     }
     static void TearDownTestSuite()
