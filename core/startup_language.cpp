@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QStandardPaths>
 
 namespace {
@@ -94,6 +95,29 @@ void removeStartupTranslations(UiState& ui)
 {
     for (QTranslator& t : ui.Translators)
         QCoreApplication::removeTranslator(&t);
+}
+
+int installLanguagePair(UiState& ui, int languageType)
+{
+    const int chosen = languageTypeFromValue(languageType);
+    bool changed = false;
+    // removeTranslator takes out every copy of a translator, so a pair
+    // chosen twice is not installed twice.
+    for (QTranslator& t : ui.Translators)
+        changed = QCoreApplication::removeTranslator(&t) || changed;
+    int withTexts = 0;
+    for (QTranslator* t : {&ui.Translators[std::size_t(2 * chosen)], &ui.Translators[std::size_t(2 * chosen + 1)]}) {
+        // An empty translator is listed all the same but sends no event.
+        if (QCoreApplication::installTranslator(t)) {
+            changed = true;
+            ++withTexts;
+        }
+    }
+    if (!changed) {
+        QEvent ev(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &ev);
+    }
+    return withTexts;
 }
 
 void applyStartupConstants(GlobalApp& app, const QString& appDir, int languageType)

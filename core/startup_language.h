@@ -41,6 +41,15 @@ int loadStartupTranslations(UiState& ui, const QString& appDir, int languageType
 // Removes every translator of ui.Translators from the application.
 void removeStartupTranslations(UiState& ui);
 
+// The language switch of the running program: removes every translator of
+// ui.Translators, then installs the chosen language's pair, Qt's translator
+// first and the program's last (the one searched first). Both are installed
+// even when empty (English has no Qt translator), so exactly one pair is in
+// place after any number of switches. Every window gets the language-change
+// event, also when no translator had any text. Returns the number of
+// installed translators that hold texts.
+int installLanguagePair(UiState& ui, int languageType);
+
 // The start-up members main sets before anything else is shown: launcher
 // name, build options, help mode, the application folder and the signature
 // file beside it (and the user's copy in the user's data folder), the

@@ -5,6 +5,7 @@
 #include "settings/advance_preference.h"
 #include "settings/file_list_settings.h"
 #include "settings/general_preference.h"
+#include "settings/language_menu.h"
 #include "settings/signature_catalogue.h"
 #include "settings/update_preference.h"
 #include "widgets/dialog_parts.h"
@@ -201,7 +202,9 @@ QPreferencesMainWindow::QPreferencesMainWindow(QWidget* parent) : ui::FramelessD
         else
             HideAddFileTypeButton();
     });
-    // The language menu is hung on the Languages button with AttachLanguageMenu.
+    // The run-time language menu on the Languages button.
+    LanguageMenu = new PreferencesLanguageMenu(this);
+    LanguageMenu->CreateLanguageMenu(LanguagesButton);
 
     setWindowModality(Qt::ApplicationModal);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

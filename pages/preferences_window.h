@@ -21,6 +21,7 @@
 class AdvancePreference;
 class FileListSettings;
 class GeneralPreference;
+class PreferencesLanguageMenu;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -65,7 +66,8 @@ public:
     void ShowAdvancedSettingsTitle();
     void ShowAddFileTypeButton();
     void HideAddFileTypeButton();
-    // Hangs the run-time language menu on the Languages button.
+    // Hangs another menu on the Languages button (the dialog hangs its own
+    // language menu there when it is made).
     void AttachLanguageMenu(QMenu* menu);
 
     // Opens the dialog the way `entry` asks (PrepareForShow, then what the
@@ -98,6 +100,7 @@ public:
     QPushButton* AddFileTypeButton = nullptr;
     QGridLayout* TitleLayout = nullptr;
     QFrame* BorderFrame = nullptr;
+    PreferencesLanguageMenu* LanguageMenu = nullptr;
 
     // The help topic of the dialog.
     static constexpr const char* kHelpTopic = "topic-23";

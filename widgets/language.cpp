@@ -1,11 +1,10 @@
 #include "widgets/language.h"
 
 #include "core/global_app.h"
+#include "core/startup_language.h"
 #include "resources/resources.h"
 
-#include <QCoreApplication>
 #include <QTranslator>
-#include <memory>
 
 namespace ui {
 
@@ -24,12 +23,6 @@ int flagIndex(Language lang)
     case Language::English: break;
     }
     return -1;
-}
-
-std::unique_ptr<QTranslator>& installedTranslator()
-{
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
 }
 
 } // namespace
@@ -59,31 +52,22 @@ QString languageCode(Language lang)
     return QStringLiteral("en");
 }
 
+int languageType(Language lang)
+{
+    return static_cast<int>(lang);
+}
+
 bool setUiLanguage(Language lang)
 {
-    auto& flags = GlobalAppInstance().ui.UiLanguage;
-    flags = {};
-    if (flagIndex(lang) >= 0)
-        flags[flagIndex(lang)] = 1;
-
-    auto& current = installedTranslator();
-    if (current) {
-        QCoreApplication::removeTranslator(current.get());
-        current.reset();
-    }
-    if (lang == Language::English) {
-        // Removing a translator already sent the language-change event; send
-        // one also when there was nothing to remove.
-        QEvent ev(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &ev);
-        return true;
-    }
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(resources::translationFile(languageCode(lang))))
-        return false;
-    QCoreApplication::installTranslator(translator.get());
-    current = std::move(translator);
-    return true;
+    UiState& state = GlobalAppInstance().ui;
+    const int type = languageType(lang);
+    setLanguageFlags(state, type);
+    QTranslator& program = state.Translators[std::size_t(2 * type + 1)];
+    if (program.isEmpty() && lang != Language::English)
+        (void)program.load(resources::translationFile(languageCode(lang)));
+    const bool hasTexts = lang == Language::English || !program.isEmpty();
+    installLanguagePair(state, type);
+    return hasTexts;
 }
 
 } // namespace ui

@@ -19,9 +19,16 @@ Language tableLanguage();
 // Two-letter code of a language ("en", "de", ...).
 QString languageCode(Language lang);
 
-// Sets the language flags and installs the language's translation (English
-// has none). Returns false when the translation cannot be loaded; the flags
-// are set either way.
+// "LanguageType" of a language (0 English .. 6 Chinese).
+int languageType(Language lang);
+
+// Switches the running program to a language: sets the language flags and
+// swaps the installed translators to the language's pair of
+// GlobalApp::ui.Translators (the pair start-up loaded from the translation
+// folder; a program translation that start-up did not find there is taken
+// from the copy compiled into the program). Every window then re-translates
+// on the language-change event. Returns false when the language has no
+// program translation; the flags and the swap happen either way.
 bool setUiLanguage(Language lang);
 
 } // namespace ui

@@ -3,7 +3,7 @@
 // folders leave English.
 #include "core/global_app.h"
 #include "core/startup_language.h"
-#include "tests/support/test_util.h"
+#include "tests/support/qm_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,20 +16,7 @@ namespace {
 // A one-message translation file made by lrelease.
 void makeQm(const QString& folder, const QString& name, const char* context, const QString& text)
 {
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString ts = QDir(folder).filePath(name + QStringLiteral(".ts"));
-    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><!DOCTYPE TS><TS version=\"2.1\">"
-                                       "<context><name>%1</name><message><source>Hello</source>"
-                                       "<translation>%2</translation></message></context></TS>")
-                            .arg(QLatin1String(context), text);
-    ASSERT_TRUE(testutil::writeFile(ts, xml.toUtf8()));
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral(QDR_LRELEASE),
-                            {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                             QDir(folder).filePath(name + QStringLiteral(".qm"))},
-                            &out),
-              0)
-        << out.constData();
+    testutil::makeQm(QStringLiteral(QDR_LRELEASE), folder, name, {{context, "Hello", text}});
 }
 
 // Translation/<LL> for all seven languages: the program's file translates

@@ -555,7 +555,8 @@ bool MacFileSys::openClassic()
     }
     if (!catalogHeaderGood)
         CatalogNodeSize = GuessCatalogNodeSize();
-    if (StopRequested())
+    // A deep scan needs no catalog: it searches the sectors for what is left.
+    if (GlobalAppInstance().scan.DeepScanFlag || StopRequested())
         return true;
     return CatalogNodeSizeValid();
 }

@@ -261,7 +261,12 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     volume.startSector = prepared ? prepared->startSector : 0;
     volume.sectorCount = sectors;
     volume.endSector = volume.startSector + sectors - 1;
-    volume.fsCode = row.fsCodes.empty() ? std::uint8_t{kFsRaw} : row.fsCodes.front();
+    // A row without partition types (classic HFS) is known by its family,
+    // as the drive list records Mac volumes; only the row that scans
+    // unrecognised volumes takes the raw code.
+    volume.fsCode = !row.fsCodes.empty() ? row.fsCodes.front()
+                    : row.scansUnrecognised ? std::uint8_t{kFsRaw}
+                                            : std::uint8_t{0};
     volume.fsFamily = row.family;
     if (removable)
         volume.driveTypeText = QStringLiteral("REMOVABLE");

@@ -22,31 +22,14 @@ struct ForeignFixtures {
     QByteArray source(const QString& name) const { return testutil::readFile(dir.filePath(QStringLiteral("src/")) + name); }
 };
 
-inline const ForeignFixtures* foreignFixtures()
-{
-    static std::unique_ptr<ForeignFixtures> made;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto f = std::make_unique<ForeignFixtures>();
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {fixtureDir() + QStringLiteral("/make_foreign_images.sh"), f->dir.path()},
-                                     &out);
-        if (rc == 0)
-            made = std::move(f);
-        else if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "make_foreign_images.sh failed (" << rc << "): " << out.constData();
-    }
-    return made.get();
-}
+inline const ForeignFixtures* foreignFixtures() { return scriptFixtures<ForeignFixtures>("make_foreign_images.sh"); }
 
 #define FOREIGN_FIXTURES_OR_SKIP(f)                                                            \
     const hfstest::ForeignFixtures* f = hfstest::foreignFixtures();                       \
     if (!f) {                                                                                  \
         if (testutil::toolMissingIsFailure())                                                  \
             FAIL() << "the foreign-volume fixtures could not be made";                         \
-        GTEST_SKIP() << "the foreign-volume fixtures need dosfstools, mtools, ntfs-3g and hfsutils"; \
+        GTEST_SKIP() << "the foreign-volume fixtures need dosfstools, mtools, ntfs-3g, hfsutils and ImageMagick"; \
     }
 
 // What the deep scan keeps of an image's sectors: every FAT directory start

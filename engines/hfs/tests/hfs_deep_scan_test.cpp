@@ -3,6 +3,7 @@
 // carved from free blocks (the volume's last ones included, none from a block
 // in use), the leaves inside a journal, the records of an earlier NTFS
 // volume, scanprobe's extraction, and the edge cases of the search.
+#include "engines/hfs/tests/deep_images.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "core/byte_order.h"
@@ -18,30 +19,8 @@ using hfstest::CurrentVolume;
 
 namespace {
 
-struct DeepFixtures {
-    QTemporaryDir dir;
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    std::uint64_t number(const char* name) const { return testutil::readFile(path(name)).trimmed().toULongLong(); }
-};
-
-const DeepFixtures* deepFixtures()
-{
-    static std::unique_ptr<DeepFixtures> made;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto f = std::make_unique<DeepFixtures>();
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {hfstest::fixtureDir() + QStringLiteral("/make_deep_images.sh"), f->dir.path()},
-                                     &out);
-        if (rc == 0)
-            made = std::move(f);
-        else if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "make_deep_images.sh failed (" << rc << "): " << out.constData();
-    }
-    return made.get();
-}
+using hfstest::DeepFixtures;
+using hfstest::deepFixtures;
 
 void be16(std::uint8_t* p, std::uint32_t v)
 {

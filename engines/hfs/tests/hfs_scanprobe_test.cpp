@@ -1,7 +1,9 @@
 // scanprobe finds HFS+ and classic HFS volumes by their signature at byte
 // 1024, lists them through the engine table's rows, and --extract writes
 // every data fork as sleuthkit's icat (HFS+) or hfsutils' hcopy (HFS) read
-// it.
+// it; its deep scan lists and --recover saves what earlier FAT and NTFS
+// volumes left on a classic volume.
+#include "engines/hfs/tests/foreign_remains.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include <QDir>
@@ -129,4 +131,66 @@ TEST(HfsScanprobe, FileHardLinksAreExtractedWithTheirINodeData)
             << path << "\n" << lines.join(u'\n').toStdString();
     }
     EXPECT_EQ(testutil::readFile(QDir(out.path()).filePath(QStringLiteral("docs/part3.bin"))), QByteArray(9000, '3'));
+}
+
+TEST(HfsScanprobe, DeepScanListsAndSavesTheRemainsOfVolumesHformatWroteOver)
+{
+    // The classic volumes hformat made over a FAT16 and an NTFS volume (and
+    // the FAT one with its catalog file zeroed and a picture in its free
+    // blocks): the deep scan lists the earlier volumes' folders and --recover
+    // saves their files as they were copied in.
+    FOREIGN_FIXTURES_OR_SKIP(f);
+    struct Case {
+        const char* image;
+        const char* folder;                     // the folder the remains sit under
+        std::vector<const char*> saved;         // paths below the folder, each named after its source
+        bool carved;                            // wiped.jpg carved under "Raw Data"
+    };
+    const std::vector<Case> cases{
+        {"fat-hformat.img", "FAT Folders",
+         {"Folder 0/Folder 2/Quarterly Report.txt", "Folder 0/Folder 2/SUB/a long name.bin",
+          "Folder 0/Folder 2/SUB/SMALL.TXT", "Folder 0/Folder 4/photo one.jpg"},
+         false},
+        {"fat-wiped.img", "FAT Folders",
+         {"Folder 0/Folder 2/Quarterly Report.txt", "Folder 0/Folder 2/SUB/a long name.bin",
+          "Folder 0/Folder 2/SUB/SMALL.TXT", "Folder 0/Folder 4/photo one.jpg"},
+         true},
+        {"ntfs-hformat.img", "NTFS Folders", {"ntfs-one.bin", "ntfs-two.txt"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        // Saved files go to another file system than the images': a
+        // destination on the source's own is refused.
+        QTemporaryDir dest{QStringLiteral("/dev/shm/qdr-hfs-recover-XXXXXX")};
+        ASSERT_TRUE(dest.isValid());
+        const QString target = dest.filePath(QStringLiteral("saved"));
+        QByteArray out;
+        // The NTFS volume's own $Secure stream lost clusters to hformat: its
+        // incomplete copy makes the run fail, the user files are whole.
+        testutil::run(QStringLiteral(QDR_SCANPROBE),
+                      {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE),
+                       QStringLiteral("--recover"), target, f->path(c.image)},
+                      &out, 300000);
+        const QString text = QString::fromUtf8(out);
+        const QStringList lines = text.split(u'\n');
+        const QString folder = QString::fromLatin1(c.folder);
+        EXPECT_TRUE(lines.contains(QStringLiteral("D\t0\t0\t") + folder + QStringLiteral("\t0"))) << text.toStdString();
+        for (const char* path : c.saved) {
+            const QString relative = folder + u'/' + QString::fromLatin1(path);
+            const QByteArray source = f->source(relative.section(u'/', -1));
+            ASSERT_FALSE(source.isEmpty());
+            EXPECT_TRUE(lines.filter(QStringLiteral("\t%1\t%2\t").arg(source.size()).arg(relative)).size() == 1)
+                << relative.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(testutil::readFile(target + QStringLiteral("/#Root/") + relative), source)
+                << relative.toStdString();
+        }
+        const QStringList carved = lines.filter(QRegularExpression(QStringLiteral("^F\t0\t\\d+\tRaw Data/JPEG/")));
+        if (!c.carved) {
+            EXPECT_TRUE(carved.isEmpty()) << text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(carved.size(), 1) << text.toStdString();
+        const QString path = carved.front().section(u'\t', 3, 3);
+        EXPECT_EQ(testutil::readFile(target + QStringLiteral("/#Root/") + path), f->source(QStringLiteral("wiped.jpg")));
+    }
 }

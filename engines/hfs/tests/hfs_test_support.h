@@ -42,30 +42,36 @@ inline QByteArray resourceForkPattern(int n)
     return b;
 }
 
-// The fixture volumes, made once per test program; null (with the test
-// skipped or failed) when the script cannot run here.
+// Volumes a fixture script of fixtureDir() makes into a fresh folder (the
+// `dir` of T), once per test program and T; null (with a failure recorded
+// when the script failed other than for a missing tool) when they cannot be
+// made here.
+template <class T>
+const T* scriptFixtures(const char* script)
+{
+    static std::unique_ptr<T> made;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto f = std::make_unique<T>();
+        QByteArray out;
+        const int rc = testutil::run(
+            QStringLiteral("bash"), {fixtureDir() + u'/' + QString::fromLatin1(script), f->dir.path()}, &out);
+        if (rc == 0)
+            made = std::move(f);
+        else if (!testutil::fixtureSkipped(rc))
+            ADD_FAILURE() << script << " failed (" << rc << "): " << out.constData();
+    }
+    return made.get();
+}
+
+// The fixture volumes of make_hfs_images.sh.
 struct Fixtures {
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-inline const Fixtures* fixtures()
-{
-    static std::unique_ptr<Fixtures> made;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto f = std::make_unique<Fixtures>();
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {fixtureDir() + QStringLiteral("/make_hfs_images.sh"), f->dir.path()}, &out);
-        if (rc == 0)
-            made = std::move(f);
-        else if (!testutil::fixtureSkipped(rc))
-            ADD_FAILURE() << "make_hfs_images.sh failed (" << rc << "): " << out.constData();
-    }
-    return made.get();
-}
+inline const Fixtures* fixtures() { return scriptFixtures<Fixtures>("make_hfs_images.sh"); }
 
 #define HFS_FIXTURES_OR_SKIP(f)                                                        \
     const hfstest::Fixtures* f = hfstest::fixtures();                                  \
