@@ -1,5 +1,7 @@
 #include "pages/recovery_from_image_page.h"
 
+#include "platform/history_ring.h"
+
 #include "core/global_app.h"
 #include "core/image_trailer.h"
 #include "core/sector_range.h"
@@ -69,12 +71,7 @@ int imageListCodeOfFile(const QString& path)
 
 QStringList imagingHistoryPaths()
 {
-    const platform::SettingsStore& s = platform::settings();
-    const int n = std::clamp(s.userValue(kHistory + QStringLiteral("/size")).toInt(), 0, 1000);
-    QStringList paths;
-    for (int i = 1; i <= n; ++i)
-        paths << s.userValue(QStringLiteral("%1/%2/%1").arg(kHistory).arg(i)).toString();
-    return paths;
+    return platform::HistoryRingPaths(kHistory, 1000);
 }
 
 } // namespace pages

@@ -93,13 +93,7 @@ namespace pages {
 
 QStringList savedScanRingPaths(const QString& arrayName)
 {
-    const platform::SettingsStore& s = platform::settings();
-    const int n = std::clamp(s.userValue(arrayName + QStringLiteral("/size"), 0).toInt(), 0,
-                             platform::kHistoryRingSize);
-    QStringList paths;
-    for (int i = 1; i <= n; ++i)
-        paths << s.userValue(QStringLiteral("%1/%2/%1").arg(arrayName).arg(i)).toString();
-    return paths;
+    return platform::HistoryRingPaths(arrayName);
 }
 
 LostVolumeScanLoader setLostVolumeScanLoader(LostVolumeScanLoader loader)

@@ -28,4 +28,14 @@ void RememberInHistoryRing(const QString& arrayName, const QString& countKey, co
     s.sync();
 }
 
+QStringList HistoryRingPaths(const QString& arrayName, int maxEntries)
+{
+    const SettingsStore& s = settings();
+    const int n = std::clamp(s.userValue(arrayName + QStringLiteral("/size"), 0).toInt(), 0, maxEntries);
+    QStringList paths;
+    for (int i = 1; i <= n; ++i)
+        paths << s.userValue(QStringLiteral("%1/%2/%1").arg(arrayName).arg(i)).toString();
+    return paths;
+}
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -14,5 +15,9 @@ inline constexpr int kHistoryRingSize = 10;
 
 // Adds `path` to the list `arrayName` whose counter is `countKey`.
 void RememberInHistoryRing(const QString& arrayName, const QString& countKey, const QString& path);
+
+// The paths of the list `arrayName` in index order (which, once the list has
+// wrapped, is not the order of adding); at most `maxEntries`.
+QStringList HistoryRingPaths(const QString& arrayName, int maxEntries = kHistoryRingSize);
 
 } // namespace platform
