@@ -361,16 +361,8 @@ void SearchLostPartition::leaveWithRefresh(LeaveTo to)
     RemoveFoundVolumeNodes();
     if (!waitDialog)
         waitDialog = new ProgressDlg(this);
-    waitDialog->progressBar->reset();
-    waitDialog->progressBar->setMaximum(3);
-    waitDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
-    waitDialog->setWindowTitle(tr("Refreshing"));
-    if (waitDialog->TitleTextLabel)
-        waitDialog->TitleTextLabel->setText(tr("Refreshing"));
     waitDialog->setWindowModality(Qt::ApplicationModal);
-    waitDialog->StartAnimation();
-    waitDialog->show();
-    waitDialog->progressBar->setValue(1);
+    waitDialog->ShowSteps(tr("Refreshing drive list, Please wait..."), tr("Refreshing"), 3);
     // The list is built on the page's loader thread and installed here, on
     // the GUI thread, as a whole (OnDriveRefreshingEnd finishes leaving).
     m_leaveAfterRefresh = to;

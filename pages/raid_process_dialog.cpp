@@ -554,15 +554,7 @@ void RAIDProcessDialog::RefreshDriveList(bool closeWhenDone)
     if (m_search.running())
         return;
     m_closeAfterRefresh = m_closeAfterRefresh || closeWhenDone;
-    progressDialog->progressBar->reset();
-    progressDialog->progressBar->setMaximum(3);
-    progressDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
-    progressDialog->setWindowTitle(tr("Refreshing"));
-    if (progressDialog->TitleTextLabel)
-        progressDialog->TitleTextLabel->setText(tr("Refreshing"));
-    progressDialog->StartAnimation();
-    progressDialog->show();
-    progressDialog->progressBar->setValue(1);
+    progressDialog->ShowSteps(tr("Refreshing drive list, Please wait..."), tr("Refreshing"), 3);
     m_refreshing = true;
     // Image and RAID reading end here; the list is built on the loader's
     // thread and installed before OnLoading arrives.

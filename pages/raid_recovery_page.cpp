@@ -438,15 +438,7 @@ void RAIDRecovery::OnLoadConstructedRAID()
 void RAIDRecovery::RefreshDriveList()
 {
     GlobalApp& app = GlobalAppInstance();
-    waitDialog->progressBar->reset();
-    waitDialog->progressBar->setMaximum(3);
-    waitDialog->InfoLabel->setText(tr("Refreshing drive list, Please wait..."));
-    waitDialog->setWindowTitle(tr("Refreshing"));
-    if (waitDialog->TitleTextLabel)
-        waitDialog->TitleTextLabel->setText(tr("Refreshing"));
-    waitDialog->StartAnimation();
-    waitDialog->show();
-    waitDialog->progressBar->setValue(1);
+    waitDialog->ShowSteps(tr("Refreshing drive list, Please wait..."), tr("Refreshing"), 3);
     // The build switches reads back to the real devices; the new list
     // holds no virtual RAID node, and nothing keeps one of the old list.
     DriveListBuild build = BuildReloadedDriveList();

@@ -215,6 +215,19 @@ void FileMask::applyLanguageTable()
                        progressBar, {60, 60, 270, 16});
 }
 
+void ProgressDlg::ShowSteps(const QString& text, const QString& title, int steps)
+{
+    progressBar->reset();
+    progressBar->setMaximum(steps);
+    InfoLabel->setText(text);
+    setWindowTitle(title);
+    if (TitleTextLabel)
+        TitleTextLabel->setText(title);
+    StartAnimation();
+    show();
+    progressBar->setValue(1);
+}
+
 ProgressDlg::ProgressDlg(QWidget* parent) : WaitDialog(parent)
 {
     setupUi(this);

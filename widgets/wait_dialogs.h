@@ -90,6 +90,9 @@ class ProgressDlg : public ui::WaitDialog, public Ui::CleanInfoDlg {
     Q_OBJECT
 public:
     explicit ProgressDlg(QWidget* parent = nullptr);
+    // Shows the dialog for a job of `steps` steps (the first already done),
+    // with `text` as its information line and `title` as its title.
+    void ShowSteps(const QString& text, const QString& title, int steps);
 
 protected:
     void retranslateForm() override;
