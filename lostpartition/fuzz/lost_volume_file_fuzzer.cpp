@@ -21,11 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           QLocale::c());
     if (!written.ok())
         std::abort();
+    // The file written again must be read back to the same volumes.
     const lostvolume::LostVolumeReadResult again = lostvolume::decodeLostVolumeFile(written.bytes);
     if (!again.file || again.file->volumes.size() != read.file->volumes.size())
         std::abort();
+    // Compared as they are stored: bytes after a text's terminator are not
+    // kept, so the records in memory may differ there.
+    const auto stored = [](const DriveListNode& n) {
+        QByteArray out = n.encode();
+        if (n.volume)
+            out += n.volume->encode();
+        return out;
+    };
     for (std::size_t i = 0; i < again.file->volumes.size(); ++i)
-        if (!again.file->volumes[i].sameContent(read.file->volumes[i]))
+        if (stored(again.file->volumes[i]) != stored(read.file->volumes[i]))
             std::abort();
     return 0;
 }
