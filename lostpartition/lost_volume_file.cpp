@@ -1,5 +1,7 @@
 #include "lostpartition/lost_volume_file.h"
 
+#include "platform/regular_file.h"
+
 #include "core/limits.h"
 #include "scaninfo/scan_info_fill.h"
 
@@ -74,36 +76,13 @@ LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
 
 LostVolumeReadResult readLostVolumeFile(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO named by the path cannot hang;
-    // only a regular file is read.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return {std::nullopt, QString::fromLocal8Bit(std::strerror(errno))};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {std::nullopt, QStringLiteral("not a regular file")};
-    }
-    if (st.st_size > limits::kMaxLostVolumeFileBytes) {
-        ::close(fd);
+    const platform::RegularFileBytes read =
+        platform::readRegularFile(path, platform::FilePart::Whole, limits::kMaxLostVolumeFileBytes);
+    if (read.failure == platform::RegularFileBytes::Failure::Size)
         return {std::nullopt, QStringLiteral("the file is larger than any lost-volume file")};
-    }
-    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("short read");
-            ::close(fd);
-            return {std::nullopt, why};
-        }
-        done += n;
-    }
-    ::close(fd);
-    return decodeLostVolumeFile(bytes);
+    if (!read.ok())
+        return {std::nullopt, read.error};
+    return decodeLostVolumeFile(read.bytes);
 }
 
 QString writeLostVolumeFile(const QString& path, const QByteArray& bytes)

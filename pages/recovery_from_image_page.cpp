@@ -1,6 +1,7 @@
 #include "pages/recovery_from_image_page.h"
 
 #include "platform/history_ring.h"
+#include "platform/regular_file.h"
 
 #include "core/global_app.h"
 #include "core/image_trailer.h"
@@ -44,29 +45,19 @@ int imageListCodeOfFile(const QString& path)
 {
     if (!path.endsWith(QLatin1String(".img")))
         return 0;
-    // Non-blocking, so that a FIFO never waits for a writer; the type is
-    // checked on the opened descriptor, so a name swapped meanwhile for a
-    // FIFO or a device is refused.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    const platform::RegularFileBytes read =
+        platform::readRegularFile(path, platform::FilePart::Tail, static_cast<qint64>(kImageBlockSize));
+    if (!read.ok())
         return 0;
-    int code = 0;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kImageBlockSize)) {
-        unsigned char block[kImageBlockSize];
-        const ssize_t got = ::pread(fd, block, sizeof block, st.st_size - static_cast<off_t>(kImageBlockSize));
-        if (got == static_cast<ssize_t>(sizeof block) &&
-            std::memcmp(block + kImageMarkerOffset, ImageMarker, kImageMarkerLength) == 0) {
-            switch (block[4]) {
-            case kImageKindVolume: code = VolumeImage; break;
-            case kImageKindFixedDisk:
-            case kImageKindRemovableDisk: code = DiskImage; break;
-            default: break;
-            }
-        }
+    const auto* block = reinterpret_cast<const unsigned char*>(read.bytes.constData());
+    if (std::memcmp(block + kImageMarkerOffset, ImageMarker, kImageMarkerLength) != 0)
+        return 0;
+    switch (block[4]) {
+    case kImageKindVolume: return VolumeImage;
+    case kImageKindFixedDisk:
+    case kImageKindRemovableDisk: return DiskImage;
+    default: return 0;
     }
-    ::close(fd);
-    return code;
 }
 
 QStringList imagingHistoryPaths()

@@ -1,5 +1,7 @@
 #include "scaninfo/saved_scan_probe.h"
 
+#include "platform/regular_file.h"
+
 #include "core/drive_records.h"
 #include "engines/common/saved_source.h"
 
@@ -20,27 +22,11 @@ ScanInfoSourceBlock& InitScanInfoSourceBlock(ScanInfoSourceBlock& block)
 
 std::optional<SavedScanHead> readSavedScanHead(const QString& path)
 {
-    if (path.isEmpty())
+    const platform::RegularFileBytes read =
+        platform::readRegularFile(path, platform::FilePart::Head, static_cast<qint64>(kBodyOffset));
+    if (!read.ok())
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray blocks(static_cast<qsizetype>(kBodyOffset), '\0');
-    bool whole = false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kBodyOffset)) {
-        std::size_t got = 0;
-        while (got < kBodyOffset) {
-            const ssize_t n = ::pread(fd, blocks.data() + got, kBodyOffset - got, static_cast<off_t>(got));
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        whole = got == kBodyOffset;
-    }
-    ::close(fd);
-    if (!whole)
-        return std::nullopt;
+    const QByteArray& blocks = read.bytes;
     const std::optional<ScanInfoKind> kind = recogniseScanInfo(blocks);
     if (!kind)
         return std::nullopt;
