@@ -121,7 +121,6 @@ int main(int argc, char** argv)
     ui::disableQtHighDpiScaling();
     GlobalApp& app = GlobalAppInstance();
     QApplication qapp(argc, argv);
-    ui::installFontSubstitutions();
 
     const QString appDir = QCoreApplication::applicationDirPath();
     const int languageType = elevated.languageType >= 0 ? elevated.languageType : readLanguageType();
@@ -129,6 +128,7 @@ int main(int argc, char** argv)
     // Installed before the single-instance check, so that its message is in
     // the chosen language.
     loadStartupTranslations(app.ui, appDir, languageType);
+    ui::installFontSubstitutions();
     pages::installHomePageHooks();
     pages::setOpticalDriveLister(&pages::collectorOpticalDrives);
     applyTestSettings();

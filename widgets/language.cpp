@@ -1,4 +1,5 @@
 #include "widgets/language.h"
+#include "widgets/screen_setup.h"
 
 #include "core/global_app.h"
 #include "core/startup_language.h"
@@ -67,6 +68,7 @@ bool setUiLanguage(Language lang)
         (void)program.load(resources::translationFile(languageCode(lang)));
     const bool hasTexts = lang == Language::English || !program.isEmpty();
     installLanguagePair(state, type);
+    installFontSubstitutions();
     return hasTexts;
 }
 

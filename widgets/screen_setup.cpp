@@ -1,6 +1,7 @@
 #include "widgets/screen_setup.h"
 
 #include "core/global_app.h"
+#include "widgets/language.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,10 +29,16 @@ float applyScreenScale()
 
 void installFontSubstitutions()
 {
-    const QStringList noto = {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK JP"),
-                              QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")};
-    for (const char* family : {"Segoe UI", "Segoe UI Semibold", "Arial", "Lucida Grande"})
+    // Japanese and Chinese share code points whose glyphs differ: the face of
+    // the chosen language comes first.
+    const bool chinese = tableLanguage() == Language::Chinese;
+    const QString jp = QStringLiteral("Noto Sans CJK JP"), sc = QStringLiteral("Noto Sans CJK SC");
+    const QStringList noto = {QStringLiteral("Noto Sans"), chinese ? sc : jp, chinese ? jp : sc,
+                              QStringLiteral("DejaVu Sans")};
+    for (const char* family : {"Segoe UI", "Segoe UI Semibold", "Arial", "Lucida Grande"}) {
+        QFont::removeSubstitutions(QLatin1String(family));
         QFont::insertSubstitutions(QLatin1String(family), noto);
+    }
 }
 
 QFont uiFont(const QString& family, int pointSize, QFont::Weight weight)

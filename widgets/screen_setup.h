@@ -23,7 +23,8 @@ float screenScale(const QScreen* screen);
 float applyScreenScale();
 
 // Maps "Segoe UI", "Segoe UI Semibold", "Arial" and "Lucida Grande" to Noto
-// Sans (with the CJK faces behind it for Japanese and Chinese text).
+// Sans, with the CJK faces behind it for Japanese and Chinese text (the
+// chosen language's face first). Called again when the language changes.
 void installFontSubstitutions();
 
 // The font a window names: family and point size; "Segoe UI Semibold" is

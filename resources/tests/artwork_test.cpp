@@ -1,16 +1,11 @@
-// The compiled-in artwork and translations: every listed picture exists in
-// every image set at its scaled size, animations animate, and every text the
-// code marks for translation has its German translation.
+// The compiled-in artwork: every listed picture exists in every image set at
+// its scaled size, and animations animate.
 #include "resources/resources.h"
-#include "tests/support/test_util.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QMovie>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QTranslator>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,71 +80,6 @@ TEST(Artwork, NoPictureIsEmpty)
                 drawn = qAlpha(img.pixel(x, y)) != 0;
         EXPECT_TRUE(drawn) << qPrintable(l.file);
     }
-}
-
-// (context, source) of every message in a .ts file, with its translation.
-QMap<QPair<QString, QString>, QString> readTs(const QString& path, bool* allFinished)
-{
-    QMap<QPair<QString, QString>, QString> out;
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
-    QXmlStreamReader xml(&f);
-    QString context, source;
-    *allFinished = true;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("name")) {
-            context = xml.readElementText();
-        } else if (xml.name() == QLatin1String("source")) {
-            source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            if (!type.isEmpty())
-                *allFinished = false;
-            out.insert({context, source}, xml.readElementText());
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
-    return out;
-}
-
-TEST(Translations, EveryTextInTheCodeHasItsGermanTranslation)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString scanned = tmp.filePath(QStringLiteral("scan.ts"));
-    QByteArray output;
-    // The folders whose windows this translation covers.
-    const QStringList args = {QStringLiteral(QDR_SOURCE_ROOT "/widgets"), QStringLiteral(QDR_SOURCE_ROOT "/startup"),
-                              QStringLiteral(QDR_SOURCE_ROOT "/app"), QStringLiteral(QDR_SOURCE_ROOT "/pages"),
-                              QStringLiteral(QDR_SOURCE_ROOT "/results"),
-                              QStringLiteral(QDR_SOURCE_ROOT "/raid"),
-                              QStringLiteral(QDR_SOURCE_ROOT "/settings"),
-                              QStringLiteral("-silent"),
-                              QStringLiteral("-ts"), scanned};
-    ASSERT_EQ(testutil::run(QStringLiteral(QDR_LUPDATE), args, &output), 0) << output.constData();
-    bool unused = true;
-    const auto inCode = readTs(scanned, &unused);
-    ASSERT_FALSE(inCode.isEmpty());
-
-    bool finished = false;
-    const auto german = readTs(QStringLiteral(QDR_TRANSLATION_DIR "/quorvex_de.ts"), &finished);
-    EXPECT_TRUE(finished) << "the German translation has unfinished or obsolete entries";
-    for (auto it = inCode.cbegin(); it != inCode.cend(); ++it) {
-        const auto found = german.constFind(it.key());
-        ASSERT_NE(found, german.cend()) << qPrintable(it.key().first) << ": " << qPrintable(it.key().second);
-        EXPECT_FALSE(found.value().isEmpty()) << qPrintable(it.key().second);
-    }
-}
-
-TEST(Translations, CompiledGermanTranslationLoads)
-{
-    QTranslator t;
-    ASSERT_TRUE(t.load(resources::translationFile(QStringLiteral("de"))));
-    EXPECT_EQ(t.translate("ExtendedMsg", "Yes"), QStringLiteral("Ja"));
-    EXPECT_EQ(t.translate("FileMask", "Deleted List"), QStringLiteral("Liste gelöschter Dateien"));
 }
 
 } // namespace

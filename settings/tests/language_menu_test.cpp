@@ -314,7 +314,9 @@ TEST_F(LanguageMenuTest, SetUiLanguageSwitchesThroughTheSamePair)
     ASSERT_TRUE(ui::setUiLanguage(ui::Language::German));
     EXPECT_FALSE(tr[3].isEmpty());
     EXPECT_EQ(translated("LabServiceDlg", "Cancel"), QStringLiteral("Abbrechen"));
-    EXPECT_FALSE(ui::setUiLanguage(ui::Language::French));   // nothing to take French from
+    // Every language is compiled in: French comes from there too.
+    ASSERT_TRUE(ui::setUiLanguage(ui::Language::French));
+    EXPECT_EQ(translated("LabServiceDlg", "Cancel"), QStringLiteral("Annuler"));
     EXPECT_EQ(GlobalAppInstance().ui.UiLanguage, (std::array<std::uint8_t, 6>{0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(takeInstalled(), (std::vector<int>{4, 5}));
 }

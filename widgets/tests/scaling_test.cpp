@@ -1,11 +1,14 @@
 // Scale arithmetic, the image-set rule, style-sheet templates and the title
 // area.
 #include "widgets/frameless.h"
+#include "widgets/language.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 #include "widget_fixture.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -115,6 +118,37 @@ TEST_F(ScalingTest, SpecifiedFontsResolveToNoto)
         EXPECT_EQ(info.family(), QStringLiteral("Noto Sans")) << family;
     }
     EXPECT_GT(QFontInfo(ui::uiFont(QStringLiteral("Segoe UI Semibold"), 10)).weight(), int(QFont::Normal));
+}
+
+// Japanese and Chinese text is drawn with the CJK face of the chosen
+// language, which the substitution table puts first when the language changes.
+TEST_F(ScalingTest, CjkTextUsesTheFaceOfTheChosenLanguage)
+{
+    const QStringList families = QFontDatabase::families();
+    for (const char* face : {"Noto Sans CJK JP", "Noto Sans CJK SC"})
+        ASSERT_TRUE(families.contains(QLatin1String(face))) << face << " is not installed (fonts-noto-cjk)";
+    const struct {
+        ui::Language lang;
+        const char* first;
+        const char* second;
+    } cases[] = {{ui::Language::Japanese, "Noto Sans CJK JP", "Noto Sans CJK SC"},
+                 {ui::Language::Chinese, "Noto Sans CJK SC", "Noto Sans CJK JP"},
+                 {ui::Language::German, "Noto Sans CJK JP", "Noto Sans CJK SC"}};
+    for (const auto& c : cases) {
+        (void)ui::setUiLanguage(c.lang);
+        const QStringList subs = QFont::substitutes(QStringLiteral("Segoe UI"));
+        ASSERT_EQ(subs.size(), 4) << qPrintable(subs.join(QLatin1Char(',')));
+        // Qt keeps substitutes in lower case.
+        EXPECT_EQ(subs.at(0), QStringLiteral("noto sans"));
+        EXPECT_EQ(subs.at(1), QString::fromLatin1(c.first).toLower()) << ui::languageType(c.lang);
+        EXPECT_EQ(subs.at(2), QString::fromLatin1(c.second).toLower()) << ui::languageType(c.lang);
+    }
+    // The face has the glyphs of both scripts.
+    const QFontMetrics jp(QFont(QStringLiteral("Noto Sans CJK JP"), 10));
+    for (char32_t ch : {U'\u30B9', U'\u6062', U'\u590D'}) // ス 恢 复
+        EXPECT_TRUE(jp.inFontUcs4(ch)) << std::hex << unsigned(ch);
+    (void)ui::setUiLanguage(ui::Language::English);
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("Arial")).at(1), QStringLiteral("noto sans cjk jp"));
 }
 
 TEST_F(ScalingTest, ScreenScaleIsLogicalDpiOver96)
