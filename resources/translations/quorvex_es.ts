@@ -425,7 +425,7 @@
         </message>
         <message>
             <source>All Files and Folders</source>
-            <translation>Todos los archivos y carpetas</translation>
+            <translation>Archivos y carpetas</translation>
         </message>
         <message>
             <source>Office Documents</source>
@@ -441,7 +441,7 @@
         </message>
         <message>
             <source>All Content within Folders</source>
-            <translation>Todo el contenido de las carpetas</translation>
+            <translation>Contenido de las carpetas</translation>
         </message>
         <message>
             <source>Emails</source>

@@ -441,7 +441,7 @@
         </message>
         <message>
             <source>All Content within Folders</source>
-            <translation>Tout le contenu des dossiers</translation>
+            <translation>Contenu des dossiers</translation>
         </message>
         <message>
             <source>Emails</source>

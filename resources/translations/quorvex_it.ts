@@ -441,7 +441,7 @@
         </message>
         <message>
             <source>All Content within Folders</source>
-            <translation>Tutto il contenuto delle cartelle</translation>
+            <translation>Contenuto delle cartelle</translation>
         </message>
         <message>
             <source>Emails</source>
