@@ -17,6 +17,7 @@
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
 #include "startup/wait_class.h"
+#include "tests/support/render_languages.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -613,7 +614,7 @@ TEST_F(CreateImagePageTest, ADeviceEventRefreshesThePageAndKeepsTheChosenSource)
 }
 
 // Renders of the page and of the window during and after a run at the
-// three scales, in English and German, into renders/ beside the test
+// three scales, in every language, into renders/ beside the test
 // (looked at by hand); every button text fits its button.
 TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
 {
@@ -621,11 +622,11 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
     QDir().mkpath(dir);
     GlobalApp& app = GlobalAppInstance();
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setScale(scale);
             setLanguage(lang);
-            const QString tag =
-                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            SCOPED_TRACE(tag.toStdString());
             CreateImage& p = makePage();
             choose(rowOf(kVolume, kFatStart));
             QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/wait_dialogs.h"
+#include "tests/support/render_languages.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -709,13 +710,13 @@ TEST_F(DeviceRefreshTest, ARefreshThatRemovesTheChosenDiskClearsTheChoice)
 }
 
 // Renders of the page during and after a search at the three scales, in
-// English and German, into renders/ beside the test (looked at by hand).
+// every language, into renders/ beside the test (looked at by hand).
 TEST_F(LostPartitionSearchTest, RendersDuringAndAfterASearch)
 {
     const QString out = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
     QDir().mkpath(out);
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setScale(scale);
             setLanguage(lang);
             SearchLostPartition p;
@@ -736,7 +737,8 @@ TEST_F(LostPartitionSearchTest, RendersDuringAndAfterASearch)
             Q_EMIT p.searchThread.ProcessInfo(QStringLiteral("Reading Sector 1761607 of 4194304"));
             Q_EMIT p.searchThread.AddSearchDrive(found[0].get(), QStringLiteral("Std Vol 1"), 1, 128);
             QCoreApplication::processEvents();
-            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            SCOPED_TRACE(tag.toStdString());
             EXPECT_TRUE(p.grab().save(QDir(out).filePath(QStringLiteral("lost-searching-%1.png").arg(tag))));
             for (std::size_t i = 1; i < found.size(); ++i)
                 Q_EMIT p.searchThread.AddSearchDrive(found[i].get(), QStringLiteral("Std Vol %1").arg(i + 1), 1, 128);

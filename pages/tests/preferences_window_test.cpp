@@ -4,7 +4,7 @@
 // paths (settings written, a new active list while a scan keeps its own),
 // Add File Type with each of its outcomes, the preview switch from first
 // start to the next results window and scan, and renders of every page in
-// English and German (ctest runs the render case at 96, 120 and 144 DPI).
+// every language (ctest runs the render case at 96, 120 and 144 DPI).
 #include "page_fixture.h"
 #include "pages/drive_list_window.h"
 #include "pages/preferences_window.h"
@@ -24,6 +24,7 @@
 #include "widgets/scaling.h"
 #include "widgets/tests/url_capture.h"
 #include "widgets/slide_switch.h"
+#include "tests/support/render_languages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -711,7 +712,7 @@ TEST_F(PreferencesWindowTest, PreviewPageGeometryFollowsTheLanguage)
 
 // ---- renders -----------------------------------------------------------------
 
-TEST_F(PreferencesWindowTest, RenderEveryPageInEnglishAndGerman)
+TEST_F(PreferencesWindowTest, RenderEveryPageInEveryLanguage)
 {
     const RenderScreen screen = renderScreen(QStringLiteral(QDR_TEST_BINARY_DIR));
     const struct {
@@ -722,7 +723,7 @@ TEST_F(PreferencesWindowTest, RenderEveryPageInEnglishAndGerman)
                        {"add_file_type", &QPreferencesMainWindow::OnAdvancedOptions},
                        {"resume_recovery", &QPreferencesMainWindow::OnResumeRecoveryOptions},
                        {"update", &QPreferencesMainWindow::OnUpdateOptions}};
-    for (const ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (const ui::Language lang : testutil::kRenderLanguages) {
         setLanguage(lang);
         auto d = makeDialog();
         d->OpenFrom(results::PreferencesEntry::Settings);

@@ -20,6 +20,7 @@
 #include "widgets/language.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "tests/support/render_languages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -747,7 +748,7 @@ TEST_F(RaidBuildArrays, FromTheRaidTileToTheRaidPageAndBack)
 }
 
 // Renders of the dialog with members, the open choices and the map, at the
-// three scales in English and German, into renders/ beside the test
+// three scales in every language, into renders/ beside the test
 // (looked at by hand).
 TEST_F(RaidBuildTest, Renders)
 {
@@ -755,7 +756,7 @@ TEST_F(RaidBuildTest, Renders)
     const QString out = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
     QDir().mkpath(out);
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setScale(scale);
             setLanguage(lang);
             auto d = dialog();
@@ -766,8 +767,8 @@ TEST_F(RaidBuildTest, Renders)
             d->DontKnowCheckBox->setChecked(true);
             d->show();
             QCoreApplication::processEvents();
-            const QString tag =
-                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            SCOPED_TRACE(tag.toStdString());
             EXPECT_TRUE(d->grab().save(QDir(out).filePath(QStringLiteral("raid-build-%1.png").arg(tag))));
             EXPECT_EQ(d->size(), QSize(ui::scaled(775), ui::scaled(588)));
             EXPECT_LE(d->BuildRaidButton->fontMetrics().horizontalAdvance(d->BuildRaidButton->text()),

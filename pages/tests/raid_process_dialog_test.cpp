@@ -15,6 +15,7 @@
 #include "widgets/message_dialogs.h"
 #include "widgets/screen_setup.h"
 #include "widgets/wait_dialogs.h"
+#include "tests/support/render_languages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,13 +83,9 @@ protected:
     }
 
     static void setScale(float s) { GlobalAppInstance().ui.DpiScale = s; }
-    // Languages without a translation still choose their tables.
     static void setLanguage(ui::Language lang)
     {
-        const bool loaded = ui::setUiLanguage(lang);
-        if (lang == ui::Language::English || lang == ui::Language::German) {
-            ASSERT_TRUE(loaded);
-        }
+        ASSERT_TRUE(ui::setUiLanguage(lang));
         QCoreApplication::processEvents();
     }
 
@@ -581,8 +578,8 @@ TEST_F(RaidDialogArrays, ADialogClosedByItsOwnerDuringASearchEndsIt)
     EXPECT_LE(raid().results.size(), 4u);
 }
 
-// Renders during and after a search at the three scales in English and
-// German into renders/ beside the test (looked at by hand).
+// Renders during and after a search at the three scales in every
+// language into renders/ beside the test (looked at by hand).
 TEST_F(RaidDialogArrays, RendersDuringAndAfterASearch)
 {
     REQUIRE_ARRAY_TOOLS();
@@ -590,12 +587,12 @@ TEST_F(RaidDialogArrays, RendersDuringAndAfterASearch)
     const QString out = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
     QDir().mkpath(out);
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setScale(scale);
             setLanguage(lang);
             input(false);
-            const QString tag =
-                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            SCOPED_TRACE(tag.toStdString());
             auto d = dialog(2);
             WorkerGate gate;
             gate.at = 12;

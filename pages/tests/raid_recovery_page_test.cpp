@@ -21,6 +21,7 @@
 #include "widgets/wait_dialogs.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/tests/settings_fixture.h"
+#include "tests/support/render_languages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -429,7 +430,7 @@ TEST_F(RaidPageTest, Renders)
     const QString out = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
     QDir().mkpath(out);
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             GlobalAppInstance().ui.DpiScale = scale;
             ASSERT_TRUE(ui::setUiLanguage(lang));
             raid().RaidNodesAdded = 1;

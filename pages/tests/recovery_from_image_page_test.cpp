@@ -2,7 +2,7 @@
 // image and a volume image) of an sfdisk-made disk with an NTFS and a FAT32
 // volume: the history load and its file checks, Add, Remove, Reset, the
 // details of a row, Scan to a quick scan compared with scanprobe or to the
-// lost-partition page, Back, and renders in English and German.
+// lost-partition page, Back, and renders in every language.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
@@ -16,6 +16,7 @@
 #include "pages/recovery_from_image_page.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
+#include "tests/support/render_languages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -493,7 +494,7 @@ TEST_F(RecoveryFromImageTest, ALanguageChangeRetranslatesTheCaptionsOfTheSelecte
     EXPECT_EQ(p.descriptionLabel->width(), 190);
 }
 
-// Renders at the three scales in English and German into renders/ (looked
+// Renders at the three scales in every language into renders/ (looked
 // at by hand); a volume row selected, so that its captions show. Every
 // button text fits its button.
 TEST_F(RecoveryFromImageTest, Renders)
@@ -503,11 +504,11 @@ TEST_F(RecoveryFromImageTest, Renders)
     remember({diskImage(), volumeImage()});
     GlobalApp& app = GlobalAppInstance();
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setScale(scale);
             setLanguage(lang);
-            const QString tag =
-                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            SCOPED_TRACE(tag.toStdString());
             RecoveryFromImage& p = makePage();
             QTreeWidgetItem* row = p.imageTree->topLevelItem(0)->child(1);
             p.imageTree->setCurrentItem(row);

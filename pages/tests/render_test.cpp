@@ -1,9 +1,10 @@
-// Renders the home page, its tool strip open, in the five languages the
-// preferences offer, and the location page with its drive buttons and
-// deep-scan option in English and German, on the screen the platform reports
-// (ctest runs this program on screens of 96, 120 and 144 logical DPI), into
-// renders/<dpi>/ in the build tree, and checks each render for text that
-// does not fit, widgets outside the window and pictures that are missing.
+// Renders the home page, its tool strip open, the location page with its
+// drive buttons and deep-scan option, the lost-partition page and the imaging
+// frame in English and every language the program is translated into, on
+// the screen the platform reports (ctest runs this program on screens of 96,
+// 120 and 144 logical DPI), into renders/<dpi>/ in the build tree, and checks
+// each render for text that does not fit, widgets outside the window and
+// pictures that are missing.
 #include "page_fixture.h"
 #include "pages/drive_buttons.h"
 #include "pages/disk_image_choice.h"
@@ -15,6 +16,7 @@
 #include "widgets/slide_switch.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "tests/support/render_languages.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -56,11 +58,12 @@ protected:
             return;
         }
         const QFontMetrics fm(label->font());
+        const QString where = QStringLiteral("%1 in %2 x %3").arg(label->text()).arg(room.width()).arg(room.height());
         if (label->wordWrap()) {
-            EXPECT_LE(label->heightForWidth(room.width()), room.height()) << qPrintable(label->text());
+            EXPECT_LE(label->heightForWidth(room.width()), room.height()) << qPrintable(where);
         } else {
-            EXPECT_LE(fm.horizontalAdvance(label->text()), room.width()) << qPrintable(label->text());
-            EXPECT_LE(fm.height(), room.height()) << qPrintable(label->text());
+            EXPECT_LE(fm.horizontalAdvance(label->text()), room.width()) << qPrintable(where);
+            EXPECT_LE(fm.height(), room.height()) << qPrintable(where);
         }
     }
 
@@ -126,11 +129,11 @@ void installSampleDrives()
     pages::setOpticalDriveLister([dvd] { return std::vector<pages::OpticalDrive>{dvd}; });
 }
 
-TEST_F(HomeRenderTest, LocationPageInEnglishAndGerman)
+TEST_F(HomeRenderTest, LocationPageInEveryLanguage)
 {
     settings = std::make_unique<ScopedSettings>(QByteArray("DeepScanSlider=1\n"));
     installSampleDrives();
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         ui::setUiLanguage(lang);
         QCoreApplication::processEvents();
         DriveListWindow page;
@@ -164,12 +167,12 @@ TEST_F(HomeRenderTest, LocationPageInEnglishAndGerman)
 
 // The drive area without drive buttons: the line about missing rights with
 // its restart button, and the line that no drive was found.
-TEST_F(HomeRenderTest, LocationPageDriveNoticeInEnglishAndGerman)
+TEST_F(HomeRenderTest, LocationPageDriveNoticeInEveryLanguage)
 {
     settings = std::make_unique<ScopedSettings>(QByteArray());
     const DriveListWindow::Services saved = DriveListWindow::services();
     DriveListWindow::services().runningAsAdministrator = [] { return false; };
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         ui::setUiLanguage(lang);
         QCoreApplication::processEvents();
         for (const bool rights : {true, false}) {
@@ -199,13 +202,10 @@ TEST_F(HomeRenderTest, LocationPageDriveNoticeInEnglishAndGerman)
     setLanguage(ui::Language::English);
 }
 
-TEST_F(HomeRenderTest, HomePageInEveryOfferedLanguage)
+TEST_F(HomeRenderTest, HomePageInEveryLanguage)
 {
     GlobalAppInstance().ui.CompanyLogoEnabled = 1;
-    const ui::Language languages[] = {ui::Language::English, ui::Language::German, ui::Language::French,
-                                      ui::Language::Italian, ui::Language::Spanish};
-    for (ui::Language lang : languages) {
-        // Only German is translated so far; the others show the English texts.
+    for (ui::Language lang : testutil::kRenderLanguages) {
         ui::setUiLanguage(lang);
         QCoreApplication::processEvents();
         MainWindow home;
@@ -246,10 +246,10 @@ void checkHeaderFits(QTreeWidget* tree)
 
 // The lost-partition page as it opens (empty), and after a search that found
 // three partitions with its progress line still shown.
-TEST_F(HomeRenderTest, LostPartitionPageInEnglishAndGerman)
+TEST_F(HomeRenderTest, LostPartitionPageInEveryLanguage)
 {
     settings = std::make_unique<ScopedSettings>(QByteArray());
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         ui::setUiLanguage(lang);
         QCoreApplication::processEvents();
         for (const bool found : {false, true}) {
@@ -331,7 +331,7 @@ TEST_F(HomeRenderTest, LostPartitionPageInEnglishAndGerman)
 
 // The imaging pages' frame (the Creating Image window, whose strip carries
 // every item) with its strip open, and the Select Option popup over the
-// dimmed location page, in English and German.
+// dimmed location page, in every language.
 class ImagingFramePage : public pages::ImagingPageFrame {
 public:
     ImagingFramePage() : ImagingPageFrame(pages::ImagingPage::CreatingImage, nullptr)
@@ -344,11 +344,11 @@ public:
     }
 };
 
-TEST_F(HomeRenderTest, ImagingFrameAndSelectOptionPopupInEnglishAndGerman)
+TEST_F(HomeRenderTest, ImagingFrameAndSelectOptionPopupInEveryLanguage)
 {
     settings = std::make_unique<ScopedSettings>(QByteArray());
     GlobalAppInstance().ui.CompanyLogoEnabled = 1;
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         ui::setUiLanguage(lang);
         QCoreApplication::processEvents();
         {
@@ -391,7 +391,10 @@ TEST_F(HomeRenderTest, ImagingFrameAndSelectOptionPopupInEnglishAndGerman)
         }
         ASSERT_TRUE(shot.save(file));
         ASSERT_TRUE(popup->grab().save(QStringLiteral("%1/select_option_popup_%2.png").arg(m_dir, ui::languageCode(lang))));
-        EXPECT_EQ(popup->width(), ui::scaled(450));
+        // French, Japanese and Chinese have the wider popup.
+        const bool wide = lang == ui::Language::French || lang == ui::Language::Japanese ||
+                          lang == ui::Language::Chinese;
+        EXPECT_EQ(popup->width(), ui::scaled(wide ? 500 : 450));
         for (QPushButton* b : {popup->NextButton, popup->CloseButton}) {
             EXPECT_FALSE(b->styleSheet().isEmpty());
             EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 8, b->width()) << qPrintable(b->text());

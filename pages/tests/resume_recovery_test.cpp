@@ -16,6 +16,7 @@
 #include "scaninfo/scan_info_file.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
+#include "tests/support/render_languages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -619,7 +620,7 @@ TEST_F(ResumeRecoveryTest, GeometryTables)
     app.ui.UiLanguage = {};
 }
 
-// Renders at the three scales in English and German with rows of both kinds
+// Renders at the three scales in every language with rows of both kinds
 // (looked at by hand); every button text fits its button.
 TEST_F(ResumeRecoveryTest, Renders)
 {
@@ -629,11 +630,11 @@ TEST_F(ResumeRecoveryTest, Renders)
     rememberScans({scanFile(QStringLiteral("Scan of volume sdb1.qsi"), QStringLiteral("Volume (sdb1)")),
                    scanFile(QStringLiteral("Scan of the camera card.qsi"), QStringLiteral("Camera card"))});
     for (float scale : {1.0f, 1.25f, 1.5f}) {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setScale(scale);
             setLanguage(lang);
-            const QString tag =
-                QStringLiteral("%1-%2").arg(int(scale * 96)).arg(lang == ui::Language::German ? "de" : "en");
+            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            SCOPED_TRACE(tag.toStdString());
             ResumeRecovery& p = makePanel();
             EXPECT_EQ(p.width(), ui::scaled(460));
             EXPECT_EQ(p.form.m_pSavedScanTreeWidget->topLevelItemCount(), 3);

@@ -514,7 +514,7 @@
         </message>
         <message>
             <source>files found in</source>
-            <translation>fichiers trouvés dans</translation>
+            <translation>fichiers dans</translation>
         </message>
         <message>
             <source>folders</source>
@@ -522,7 +522,7 @@
         </message>
         <message>
             <source>of Data Recoverable.</source>
-            <translation>de données récupérables.</translation>
+            <translation>récupérables.</translation>
         </message>
     </context>
     <context>
@@ -735,7 +735,7 @@ Au plus %1 peuvent être recherchées : indiquez davantage de paramètres RAID o
         </message>
         <message>
             <source>Build RAID</source>
-            <translation>Construire le RAID</translation>
+            <translation>Créer le RAID</translation>
         </message>
         <message>
             <source>RAID Reconstruction</source>
@@ -1410,7 +1410,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         <name>SwitchToDeepScanDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aucune donnée trouvée par l'analyse rapide !&lt;/p&gt;&lt;p&gt;Passage à l'analyse approfondie pour trouver des données sur le lecteur sélectionné.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L'analyse rapide n'a trouvé aucune donnée !&lt;/p&gt;&lt;p&gt;Passage à l'analyse approfondie du lecteur.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -1432,7 +1432,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Save File &amp;&amp; Abort</source>
-            <translation>Enregistrer le fichier &amp;&amp; interrompre</translation>
+            <translation>Enregistrer &amp;&amp; arrêter</translation>
         </message>
         <message>
             <source>Abort Immediately</source>
@@ -1591,7 +1591,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Remove Filter</source>
-            <translation>Supprimer le filtre</translation>
+            <translation>Retirer le filtre</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -1603,15 +1603,15 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Compression Option</source>
-            <translation>Option de compression</translation>
+            <translation>Compression</translation>
         </message>
         <message>
             <source>Recovery Option</source>
-            <translation>Option de récupération</translation>
+            <translation>Récupération</translation>
         </message>
         <message>
             <source>Add Filter</source>
-            <translation>Ajouter un filtre</translation>
+            <translation>Filtre</translation>
         </message>
     </context>
     <context>
@@ -1673,7 +1673,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Select Destination and click 'Start Saving' To Save Data.</source>
-            <translation>Sélectionnez la destination et cliquez sur « Démarrer l'enregistrement » pour enregistrer les données.</translation>
+            <translation>Sélectionnez la destination et cliquez sur « Enregistrer » pour enregistrer les données.</translation>
         </message>
         <message>
             <source>Browse...</source>
@@ -1685,7 +1685,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Start Saving</source>
-            <translation>Démarrer l'enregistrement</translation>
+            <translation>Enregistrer</translation>
         </message>
         <message>
             <source>Close</source>
@@ -2002,11 +2002,11 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Système de fichiers</translation>
+            <translation>Syst. de fichiers</translation>
         </message>
         <message>
             <source>Start Sector</source>
-            <translation>Secteur de début</translation>
+            <translation>Secteur début</translation>
         </message>
         <message>
             <source>If the entire partition is missing, select the drive and click on 'Search'. </source>
@@ -2026,7 +2026,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Select Hard Drive to Search Lost Partition</source>
-            <translation>Sélectionnez le disque dur où rechercher la partition perdue</translation>
+            <translation>Sélectionnez le disque où rechercher la partition perdue</translation>
         </message>
         <message>
             <source>Select Image to Search Lost Partition</source>
@@ -2058,7 +2058,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Deep Scan</source>
-            <translation>Analyse approfondie</translation>
+            <translation>Analyse approf.</translation>
         </message>
         <message>
             <source>Searching Selected Drive</source>
@@ -2302,7 +2302,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using 'Add' button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Pour ajouter un nouveau type de fichier, ajoutez au moins 10 fichiers d'exemple à l'aide du bouton « Ajouter ». Le logiciel identifiera pour vous la signature de fichier.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajoutez au moins 10 fichiers d'exemple du nouveau type avec « Ajouter ». Le logiciel en déduit la signature.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add</source>
@@ -2405,7 +2405,7 @@ Suivez les instructions du volet de gauche.</translation>
         <name>SignatureGroups</name>
         <message>
             <source>Application Files</source>
-            <translation>Fichiers d'application</translation>
+            <translation>Applications</translation>
         </message>
         <message>
             <source>Document</source>
@@ -2713,7 +2713,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select probable RAID reconstruction from above list and click 'Show Volume List' button. You can select only one list at a time.</source>
-            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher la liste des volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
+            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
         </message>
         <message>
             <source>Important Information</source>
@@ -2740,7 +2740,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Show Volume List</source>
-            <translation>Afficher la liste des volumes</translation>
+            <translation>Afficher les volumes</translation>
         </message>
         <message>
             <source>Create Virtual RAID Drive</source>
@@ -2756,7 +2756,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select probable RAID reconstruction from above list and click 'Show Volume List' button.You can select only one list at a time.</source>
-            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher la liste des volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
+            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
         </message>
     </context>
     <context>
@@ -3262,11 +3262,11 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Reset</source>
-            <translation>Réinitialiser</translation>
+            <translation>Rétablir</translation>
         </message>
         <message>
             <source>Resume Recovery:</source>
-            <translation>Reprendre la récupération :</translation>
+            <translation>Reprendre la récup. :</translation>
         </message>
     </context>
     <context>
