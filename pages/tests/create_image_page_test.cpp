@@ -20,6 +20,7 @@
 #include "tests/support/render_languages.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cerrno>
@@ -633,6 +634,12 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
             EXPECT_TRUE(p.grab().save(QDir(dir).filePath(QStringLiteral("create-image-%1.png").arg(tag))));
             for (QPushButton* b : {p.startImagingButton, p.advancedSettingsButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
+            QTreeWidgetItem* header = p.diskTree->headerItem();
+            for (int column : {2, 3, 4}) {
+                const QFontMetrics fm(header->font(column));
+                EXPECT_LE(fm.horizontalAdvance(header->text(column)) + 8, p.diskTree->header()->sectionSize(column))
+                    << header->text(column).toStdString();
+            }
 
             auto* w = new CreatingImageWindow;
             windows.push_back(w);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -612,6 +613,15 @@ TEST_F(RaidDialogArrays, RendersDuringAndAfterASearch)
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             EXPECT_LE(d->SearchingLabel->fontMetrics().horizontalAdvance(RaidSearch::SearchingText()),
                       d->SearchingLabel->width());
+            // The score, start-sector and parity-order headings fit their
+            // sections (the block-size column runs under the scroll bar).
+            QTreeWidgetItem* header = d->RAIDTreeWidget->headerItem();
+            for (int column : {2, 3, 4}) {
+                const QFontMetrics fm(header->font(column));
+                EXPECT_LE(fm.horizontalAdvance(header->text(column)) + 8,
+                          d->RAIDTreeWidget->header()->sectionSize(column))
+                    << header->text(column).toStdString();
+            }
         }
     }
 }

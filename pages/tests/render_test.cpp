@@ -229,7 +229,7 @@ TEST_F(HomeRenderTest, HomePageInEveryLanguage)
     GlobalAppInstance().ui.CompanyLogoEnabled = 0;
 }
 
-// Every shown header text of a tree fits its section.
+// Every shown header text of a tree fits its section and the tree.
 void checkHeaderFits(QTreeWidget* tree)
 {
     QTreeWidgetItem* header = tree->headerItem();
@@ -241,6 +241,11 @@ void checkHeaderFits(QTreeWidget* tree)
         text.remove(QLatin1Char('\t'));
         const QFontMetrics fm(header->font(column));
         EXPECT_LE(fm.horizontalAdvance(text) + 8, tree->header()->sectionSize(column)) << qPrintable(text);
+        // A heading that starts in view is not cut by the tree's edge.
+        const int left = tree->header()->sectionViewportPosition(column);
+        if (left < tree->header()->width()) {
+            EXPECT_LE(left + fm.horizontalAdvance(text) + 8, tree->header()->width()) << qPrintable(text);
+        }
     }
 }
 

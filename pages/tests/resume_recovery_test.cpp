@@ -18,18 +18,19 @@
 #include "widgets/scaling.h"
 #include "tests/support/render_languages.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QTimer>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -646,6 +647,14 @@ TEST_F(ResumeRecoveryTest, Renders)
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             QLabel* top = p.form.ResumeRecoveryTopLabel;
             EXPECT_LE(top->fontMetrics().horizontalAdvance(top->text()), top->width()) << tag.toStdString();
+            // The help text, in rich text, fits above the list.
+            QLabel* details = p.form.ResumeRecoveryDetailsLabel;
+            QTextDocument doc;
+            doc.setDocumentMargin(0);
+            doc.setDefaultFont(details->font());
+            doc.setHtml(details->text());
+            doc.setTextWidth(details->contentsRect().width());
+            EXPECT_LE(doc.size().height(), details->contentsRect().height()) << doc.toPlainText().toStdString();
             // The refresh state with its animation and message.
             p.ResumePending = true;
             p.OnRefreshingList();

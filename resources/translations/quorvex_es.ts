@@ -2623,7 +2623,7 @@ Puede eliminar los tipos de archivo definidos por el usuario con el botón 'Quit
         </message>
         <message>
             <source>Score</source>
-            <translation>Puntuación</translation>
+            <translation>Punt.</translation>
         </message>
         <message>
             <source>Start Sector</source>
@@ -2815,7 +2815,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Sistema de archivos</translation>
+            <translation>Sist. de archivos</translation>
         </message>
         <message>
             <source>Untitled Disk</source>
@@ -3171,7 +3171,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Sistema de archivos</translation>
+            <translation>Sist. arch.</translation>
         </message>
         <message>
             <source>Disk No</source>

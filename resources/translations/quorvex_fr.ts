@@ -2627,7 +2627,7 @@ Le bouton « Supprimer » permet de supprimer les types de fichiers définis par
         </message>
         <message>
             <source>Start Sector</source>
-            <translation>Secteur de début</translation>
+            <translation>Secteur début</translation>
         </message>
         <message>
             <source>Parity Order</source>
@@ -2815,7 +2815,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Système de fichiers</translation>
+            <translation>Syst. de fichiers</translation>
         </message>
         <message>
             <source>Untitled Disk</source>
@@ -3171,7 +3171,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Système de fichiers</translation>
+            <translation>Syst. fich.</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -3187,7 +3187,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Load Reconstructed RAID</source>
-            <translation>Charger un RAID reconstruit</translation>
+            <translation>Charger RAID reconstruit</translation>
         </message>
         <message>
             <source>Scan</source>

@@ -2623,11 +2623,11 @@ Con il pulsante 'Rimuovi' può eliminare i tipi di file definiti dall'utente.</t
         </message>
         <message>
             <source>Score</source>
-            <translation>Punteggio</translation>
+            <translation>Punti</translation>
         </message>
         <message>
             <source>Start Sector</source>
-            <translation>Settore iniziale</translation>
+            <translation>Settore iniz.</translation>
         </message>
         <message>
             <source>Parity Order</source>
@@ -3167,7 +3167,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Size</source>
-            <translation>Dimensione</translation>
+            <translation>Capacità</translation>
         </message>
         <message>
             <source>File System</source>
@@ -3246,7 +3246,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery può riprendere una scansione precedente non completata, se le sue informazioni sono state salvate. Faccia clic su 'Riprendi il recupero' qui sotto per riprendere il recupero dei dati. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery può riprendere una scansione incompleta, se le sue informazioni sono state salvate. Faccia clic su 'Riprendi il recupero' qui sotto per riprendere il recupero dei dati. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Resume Recovery</source>

@@ -1986,7 +1986,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>ディスク番号</translation>
+            <translation>番号</translation>
         </message>
         <message>
             <source>Search</source>
@@ -2018,7 +2018,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>If the desired drive does not appear, click on 'Deep Scan'. </source>
-            <translation>目的のドライブが表示されない場合は、[ディープスキャン] をクリックしてください。 </translation>
+            <translation>目的のドライブが表示されない場合は、[詳細スキャン] をクリックしてください。 </translation>
         </message>
         <message>
             <source>After the desired partition is located, select it and click on 'Scan'. </source>
@@ -2054,7 +2054,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>If you can't find the Partition above, please click on 'Deep Scan'</source>
-            <translation>上にパーティションが見つからない場合は、[ディープスキャン] をクリックしてください</translation>
+            <translation>上にパーティションが見つからない場合は、[詳細スキャン] をクリックしてください</translation>
         </message>
         <message>
             <source>Deep Scan</source>
@@ -2623,7 +2623,7 @@ You can delete user defined file types using 'Remove' button.</source>
         </message>
         <message>
             <source>Score</source>
-            <translation>スコア</translation>
+            <translation>評価</translation>
         </message>
         <message>
             <source>Start Sector</source>
@@ -2815,7 +2815,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>File System</source>
-            <translation>ファイルシステム</translation>
+            <translation>形式</translation>
         </message>
         <message>
             <source>Untitled Disk</source>
@@ -3171,7 +3171,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>File System</source>
-            <translation>ファイルシステム</translation>
+            <translation>形式</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -3187,7 +3187,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Load Reconstructed RAID</source>
-            <translation>再構築済み RAID を読み込む</translation>
+            <translation>再構築済み RAID を読込</translation>
         </message>
         <message>
             <source>Scan</source>
@@ -3246,7 +3246,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery は、スキャン情報が保存されていれば、以前に完了しなかったスキャンを再開できます。データの復元を再開するには、下の [復元を再開] をクリックしてください。 &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery は、保存されたスキャン情報から未完了のスキャンを再開できます。[復元を再開] をクリックしてください。 &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Resume Recovery</source>
