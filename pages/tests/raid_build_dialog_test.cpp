@@ -773,8 +773,11 @@ TEST_F(RaidBuildTest, Renders)
             EXPECT_EQ(d->size(), QSize(ui::scaled(775), ui::scaled(588)));
             EXPECT_LE(d->BuildRaidButton->fontMetrics().horizontalAdvance(d->BuildRaidButton->text()),
                       d->BuildRaidButton->width());
-            for (QLabel* l : {d->Label1, d->Label2, d->Label3, d->SelectParityRepLabel})
+            for (QLabel* l : {d->Label1, d->Label2, d->Label3, d->SelectParityRepLabel, d->SelectBlockSizeLabel,
+                              d->SelectParityOrderLabel})
                 EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+            EXPECT_LE(d->AddSectorButton->fontMetrics().horizontalAdvance(d->AddSectorButton->text()),
+                      d->AddSectorButton->width());
             EXPECT_LE(d->DontKnowCheckBox->sizeHint().width(), d->DontKnowCheckBox->width());
             // RAID 6 with its type and the map from a given order.
             d->RaidTabWidget->setCurrentIndex(2);

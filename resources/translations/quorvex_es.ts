@@ -3017,19 +3017,19 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Select Stripe/Block Size</source>
-            <translation>Seleccionar tamaño de franja/bloque</translation>
+            <translation>Tamaño de franja/bloque</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
-            <translation>Seleccione uno o varios tamaños de bloque:</translation>
+            <translation>Uno o varios tamaños de bloque:</translation>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
-            <translation>Seleccionar orden/rotación de paridad</translation>
+            <translation>Orden/rotación de paridad</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
-            <translation>Seleccione uno o varios órdenes de paridad:</translation>
+            <translation>Uno o varios órdenes de paridad:</translation>
         </message>
         <message>
             <source>Select one or more probable start sectors</source>
@@ -3041,7 +3041,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Add Sector</source>
-            <translation>Añadir sector</translation>
+            <translation>Añadir</translation>
         </message>
         <message>
             <source>RAID 6 Type</source>

@@ -3037,7 +3037,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>If desired start sector is not listed, you can add here. (Max 32 entries allowed).</source>
-            <translation>Si le secteur de début souhaité ne figure pas dans la liste, vous pouvez l'ajouter ici (32 entrées au maximum).</translation>
+            <translation>Si le secteur de début souhaité manque, ajoutez-le ici (32 entrées au maximum).</translation>
         </message>
         <message>
             <source>Add Sector</source>

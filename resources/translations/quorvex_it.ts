@@ -3013,23 +3013,23 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Select Parity Repetition/Delay</source>
-            <translation>Seleziona ripetizione/ritardo di parità</translation>
+            <translation>Ripetizione/ritardo di parità</translation>
         </message>
         <message>
             <source>Select Stripe/Block Size</source>
-            <translation>Seleziona dimensione stripe/blocco</translation>
+            <translation>Dimensione stripe/blocco</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
-            <translation>Selezioni una o più dimensioni di blocco:</translation>
+            <translation>Una o più dimensioni di blocco:</translation>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
-            <translation>Seleziona ordine/rotazione di parità</translation>
+            <translation>Ordine/rotazione di parità</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
-            <translation>Selezioni uno o più ordini di parità:</translation>
+            <translation>Uno o più ordini di parità:</translation>
         </message>
         <message>
             <source>Select one or more probable start sectors</source>
@@ -3041,7 +3041,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Add Sector</source>
-            <translation>Aggiungi settore</translation>
+            <translation>Aggiungi</translation>
         </message>
         <message>
             <source>RAID 6 Type</source>
@@ -3053,7 +3053,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Move hard drives up/down for disk order</source>
-            <translation>Sposti i dischi rigidi su/giù per impostare l'ordine dei dischi</translation>
+            <translation>Ordine dei dischi: sposta su/giù</translation>
         </message>
     </context>
     <context>

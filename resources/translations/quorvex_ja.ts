@@ -3013,11 +3013,11 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Select Parity Repetition/Delay</source>
-            <translation>パリティの繰り返し/遅延を選択</translation>
+            <translation>パリティの繰り返し/遅延</translation>
         </message>
         <message>
             <source>Select Stripe/Block Size</source>
-            <translation>ストライプ/ブロックサイズを選択</translation>
+            <translation>ストライプ/ブロックサイズ</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
@@ -3025,7 +3025,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
-            <translation>パリティの順序/ローテーションを選択</translation>
+            <translation>パリティの順序/ローテーション</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
@@ -3041,7 +3041,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Add Sector</source>
-            <translation>セクターを追加</translation>
+            <translation>追加</translation>
         </message>
         <message>
             <source>RAID 6 Type</source>
