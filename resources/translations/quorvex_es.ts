@@ -514,7 +514,7 @@
         </message>
         <message>
             <source>files found in</source>
-            <translation>archivos encontrados en</translation>
+            <translation>archivos en</translation>
         </message>
         <message>
             <source>folders</source>
@@ -522,7 +522,7 @@
         </message>
         <message>
             <source>of Data Recoverable.</source>
-            <translation>de datos recuperables.</translation>
+            <translation>recuperables.</translation>
         </message>
     </context>
     <context>
@@ -1410,7 +1410,7 @@ Detenga el proceso actual para salir.</translation>
         <name>SwitchToDeepScanDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;¡No se encontraron datos en el análisis rápido!&lt;/p&gt;&lt;p&gt;Cambiando a análisis profundo para buscar datos en la unidad seleccionada.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;¡El análisis rápido no encontró datos!&lt;/p&gt;&lt;p&gt;Cambiando a análisis profundo de la unidad.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -1455,11 +1455,11 @@ Detenga el proceso actual para salir.</translation>
         </message>
         <message>
             <source>File Name:</source>
-            <translation>Nombre de archivo:</translation>
+            <translation>Archivo:</translation>
         </message>
         <message>
             <source>Rename To:</source>
-            <translation>Renombrar como:</translation>
+            <translation>Nuevo nombre:</translation>
         </message>
         <message>
             <source>Skip</source>
@@ -1506,7 +1506,7 @@ Detenga el proceso actual para salir.</translation>
         </message>
         <message>
             <source>Do this for all files</source>
-            <translation>Hacer esto con todos los archivos</translation>
+            <translation>Aplicar a todos</translation>
         </message>
         <message>
             <source>Read Error</source>
@@ -1567,11 +1567,11 @@ Detenga el proceso actual para salir.</translation>
         </message>
         <message>
             <source>All files and folders (Include Deleted)</source>
-            <translation>Todos los archivos y carpetas (incluidos los eliminados)</translation>
+            <translation>Todos los archivos y carpetas (con eliminados)</translation>
         </message>
         <message>
             <source>All files and  folders (Exclude deleted)</source>
-            <translation>Todos los archivos y carpetas (sin los eliminados)</translation>
+            <translation>Todos los archivos y carpetas (sin eliminados)</translation>
         </message>
         <message>
             <source>Include these files only</source>
@@ -2302,7 +2302,7 @@ Detenga el proceso actual para salir.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using 'Add' button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Para añadir un nuevo tipo de archivo, añada 10 o más archivos de muestra con el botón 'Añadir'. El software identificará la firma de archivo por usted.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Añada 10 o más archivos de muestra del nuevo tipo con 'Añadir'. El software detecta la firma.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add</source>
@@ -2405,7 +2405,7 @@ Siga las instrucciones del panel izquierdo.</translation>
         <name>SignatureGroups</name>
         <message>
             <source>Application Files</source>
-            <translation>Archivos de aplicación</translation>
+            <translation>Aplicaciones</translation>
         </message>
         <message>
             <source>Document</source>

@@ -514,7 +514,7 @@
         </message>
         <message>
             <source>files found in</source>
-            <translation>fichiers trouvés dans</translation>
+            <translation>fichiers dans</translation>
         </message>
         <message>
             <source>folders</source>
@@ -522,7 +522,7 @@
         </message>
         <message>
             <source>of Data Recoverable.</source>
-            <translation>de données récupérables.</translation>
+            <translation>récupérables.</translation>
         </message>
     </context>
     <context>
@@ -1410,7 +1410,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         <name>SwitchToDeepScanDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aucune donnée trouvée par l'analyse rapide !&lt;/p&gt;&lt;p&gt;Passage à l'analyse approfondie pour trouver des données sur le lecteur sélectionné.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L'analyse rapide n'a trouvé aucune donnée !&lt;/p&gt;&lt;p&gt;Passage à l'analyse approfondie du lecteur.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -1432,7 +1432,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Save File &amp;&amp; Abort</source>
-            <translation>Enregistrer le fichier &amp;&amp; interrompre</translation>
+            <translation>Enregistrer &amp;&amp; arrêter</translation>
         </message>
         <message>
             <source>Abort Immediately</source>
@@ -1591,7 +1591,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Remove Filter</source>
-            <translation>Supprimer le filtre</translation>
+            <translation>Retirer le filtre</translation>
         </message>
         <message>
             <source>Cancel</source>
@@ -1603,15 +1603,15 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Compression Option</source>
-            <translation>Option de compression</translation>
+            <translation>Compression</translation>
         </message>
         <message>
             <source>Recovery Option</source>
-            <translation>Option de récupération</translation>
+            <translation>Récupération</translation>
         </message>
         <message>
             <source>Add Filter</source>
-            <translation>Ajouter un filtre</translation>
+            <translation>Filtre</translation>
         </message>
     </context>
     <context>
@@ -1673,7 +1673,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Select Destination and click 'Start Saving' To Save Data.</source>
-            <translation>Sélectionnez la destination et cliquez sur « Démarrer l'enregistrement » pour enregistrer les données.</translation>
+            <translation>Sélectionnez la destination et cliquez sur « Enregistrer » pour enregistrer les données.</translation>
         </message>
         <message>
             <source>Browse...</source>
@@ -1685,7 +1685,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Start Saving</source>
-            <translation>Démarrer l'enregistrement</translation>
+            <translation>Enregistrer</translation>
         </message>
         <message>
             <source>Close</source>
@@ -2302,7 +2302,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using 'Add' button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Pour ajouter un nouveau type de fichier, ajoutez au moins 10 fichiers d'exemple à l'aide du bouton « Ajouter ». Le logiciel identifiera pour vous la signature de fichier.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajoutez au moins 10 fichiers d'exemple du nouveau type avec « Ajouter ». Le logiciel en déduit la signature.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add</source>
@@ -2405,7 +2405,7 @@ Suivez les instructions du volet de gauche.</translation>
         <name>SignatureGroups</name>
         <message>
             <source>Application Files</source>
-            <translation>Fichiers d'application</translation>
+            <translation>Applications</translation>
         </message>
         <message>
             <source>Document</source>

@@ -36,7 +36,7 @@
         </message>
         <message>
             <source>O. S.</source>
-            <translation>Sistema operativo</translation>
+            <translation>S. O.</translation>
         </message>
         <message>
             <source>Product Information</source>
@@ -1410,7 +1410,7 @@ Interrompa il processo in corso per uscire.</translation>
         <name>SwitchToDeepScanDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nessun dato trovato con la scansione rapida!&lt;/p&gt;&lt;p&gt;Passaggio alla scansione approfondita per trovare i dati nell'unità selezionata.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nessun dato trovato dalla scansione rapida!&lt;/p&gt;&lt;p&gt;Passaggio alla scansione approfondita dell'unità.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -2302,7 +2302,7 @@ Interrompa il processo in corso per uscire.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using 'Add' button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Per aggiungere un nuovo tipo di file, aggiunga 10 o più file di esempio con il pulsante 'Aggiungi'. Il software individuerà automaticamente la firma del file.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aggiunga almeno 10 file di esempio del nuovo tipo con 'Aggiungi'. Il software ne ricava la firma.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add</source>
@@ -2405,7 +2405,7 @@ Segua le istruzioni nel riquadro a sinistra.</translation>
         <name>SignatureGroups</name>
         <message>
             <source>Application Files</source>
-            <translation>File di applicazioni</translation>
+            <translation>Applicazioni</translation>
         </message>
         <message>
             <source>Document</source>

@@ -514,7 +514,7 @@
         </message>
         <message>
             <source>files found in</source>
-            <translation>個のファイルを検出 /</translation>
+            <translation>個のファイル /</translation>
         </message>
         <message>
             <source>folders</source>
@@ -522,7 +522,7 @@
         </message>
         <message>
             <source>of Data Recoverable.</source>
-            <translation>のデータを復元できます。</translation>
+            <translation>を復元できます。</translation>
         </message>
     </context>
     <context>
@@ -591,7 +591,7 @@
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body style=" font-family:'Segoe UI'; font-size:8.25pt; font-weight:400; font-style:normal;"&gt;&lt;p style=" margin:0px; -qt-block-indent:0; text-indent:0px;"&gt;&lt;span style=" font-size:10pt; font-weight:600;"&gt;Partial preview of Audio and Video Files is available.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=" font-family:'Segoe UI'; font-size:8.25pt; font-weight:400; font-style:normal;"&gt;&lt;p style=" margin:0px; -qt-block-indent:0; text-indent:0px;"&gt;&lt;span style=" font-size:10pt; font-weight:600;"&gt;オーディオファイルとビデオファイルは部分的にプレビューできます。&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=" font-family:'Segoe UI'; font-size:8.25pt; font-weight:400; font-style:normal;"&gt;&lt;p style=" margin:0px; -qt-block-indent:0; text-indent:0px;"&gt;&lt;span style=" font-size:10pt; font-weight:600;"&gt;音声と動画は部分プレビューのみ可能です。&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Don't show this message again</source>
@@ -1410,7 +1410,7 @@ Please halt the current process to Exit.</source>
         <name>SwitchToDeepScanDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;クイックスキャンでデータが見つかりませんでした!&lt;/p&gt;&lt;p&gt;選択したドライブのデータを検出するため、ディープスキャンに切り替えます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;クイックスキャンでデータが見つかりません!&lt;/p&gt;&lt;p&gt;ディープスキャンに切り替えます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -1432,7 +1432,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>Save File &amp;&amp; Abort</source>
-            <translation>ファイルを保存して中止</translation>
+            <translation>保存して中止</translation>
         </message>
         <message>
             <source>Abort Immediately</source>
@@ -1673,7 +1673,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>Select Destination and click 'Start Saving' To Save Data.</source>
-            <translation>保存先を選択し、[保存開始] をクリックしてデータを保存してください。</translation>
+            <translation>保存先を選択して [保存開始] をクリックします。</translation>
         </message>
         <message>
             <source>Browse...</source>
@@ -2302,7 +2302,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using 'Add' button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;新しいファイルの種類を追加するには、[追加] ボタンでサンプルファイルを 10 個以上追加してください。ソフトウェアがファイルシグネチャを識別します。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;[追加] で新しい種類のサンプルファイルを 10 個以上追加してください。シグネチャは自動で識別されます。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add</source>
@@ -2318,7 +2318,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>Put  Average File Size:</source>
-            <translation>平均ファイルサイズを入力:</translation>
+            <translation>平均サイズ:</translation>
         </message>
     </context>
     <context>
