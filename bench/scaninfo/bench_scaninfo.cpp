@@ -199,25 +199,25 @@ int compareExt(const QString& work, int files)
 
     double quick = -1, save = -1, load = -1, fls = -1;
     std::size_t scanned = 0, loaded = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int pass = 0; pass < kRuns; ++pass) {
         auto store = std::make_shared<FoundEntryStore>(g);
         quick = best(quick, quickScanInto(*store));
         scanned = store->listSize();
-        if (run == 0) {
+        if (pass == 0) {
             auto w = std::make_unique<ThreadForSavingScanInfo>(store);
             QFile::remove(saved);
-            save = ::run(*w, saved, ThreadForSavingScanInfo::kSave);
+            save = run(*w, saved, ThreadForSavingScanInfo::kSave);
         }
         store->release();
     }
     if (save < 0)
         return 1;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int pass = 0; pass < kRuns; ++pass) {
         g.drives.setCurrentDrive(list, node);
         resetCounters();
         auto store = std::make_shared<FoundEntryStore>(g);
         auto w = std::make_unique<ThreadForSavingScanInfo>(store);
-        load = best(load, ::run(*w, saved, ThreadForSavingScanInfo::kLoad));
+        load = best(load, run(*w, saved, ThreadForSavingScanInfo::kLoad));
         if (w->sourceLost()) {
             std::fputs("scaninfo: the saved scan's source was not found\n", stderr);
             return 1;
@@ -225,7 +225,7 @@ int compareExt(const QString& work, int files)
         loaded = store->listSize();
         store->release();
     }
-    for (int run = 0; run < kRuns; ++run) {
+    for (int pass = 0; pass < kRuns; ++pass) {
         const double s = bench::timeTool(bench::toolPath(QStringLiteral("fls")),
                                          {QStringLiteral("-r"), QStringLiteral("-p"), image});
         if (s < 0) {
