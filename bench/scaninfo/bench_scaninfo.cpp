@@ -112,25 +112,6 @@ double run(ThreadForSavingScanInfo& w, const QString& path, std::uint8_t mode)
 
 constexpr int kRuns = 3;
 
-// The ext4 image of `files` one-byte files in 1,000 folders, made once.
-bool makeExtImage(const QString& work, int files, QString& image)
-{
-    image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(files));
-    if (QFileInfo::exists(image))
-        return true;
-    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
-    if (!QFileInfo::exists(tree) &&
-        !bench::makeFileTree(tree, 1000, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
-        return false;
-    const qint64 mib = 64 + static_cast<qint64>(files) * 8 / 1024;
-    const bool made = bench::runTool(bench::toolPath(QStringLiteral("mke2fs")),
-                                     {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
-                                      QStringLiteral("-N"), QString::number(files + 1000), QStringLiteral("-d"), tree,
-                                      image, QStringLiteral("%1M").arg(mib)});
-    QDir(tree).removeRecursively();
-    return made;
-}
-
 // The image as the current drive: an image of one ext volume.
 std::shared_ptr<DriveList> presentExtImage(const QString& image)
 {
@@ -187,7 +168,7 @@ int compareExt(const QString& work, int files)
     QString image;
     QElapsedTimer made;
     made.start();
-    if (!makeExtImage(work, files, image)) {
+    if (!bench::makeExt4FileImage(work, files, 1000, image)) {
         std::fprintf(stderr, "scaninfo: the ext4 image of %d files could not be made\n", files);
         return 1;
     }

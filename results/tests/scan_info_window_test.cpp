@@ -81,6 +81,23 @@ protected:
         }
         return image;
     }
+    // A tree of `files` files in `folders` folders (relPath names) below
+    // path(name), each of its own length and bytes (`step` varies both),
+    // kept as the originals.
+    QString writeTree(const QString& name, int files, int folders, int step)
+    {
+        const QString tree = path(name);
+        for (int i = 0; i < files; ++i) {
+            const QString rel = relPath(i, folders);
+            QByteArray content;
+            for (int k = 0; k < 300 + (i * step) % 20000; ++k)
+                content.append(static_cast<char>('A' + (i * 7 + k + step) % 26));
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
+            EXPECT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
+            originals[rel] = content;
+        }
+        return tree;
+    }
     static QString relPath(int i, int folders)
     {
         if (folders == 0)
@@ -466,16 +483,7 @@ TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
 {
     QDR_REQUIRE_TOOL("mke2fs");
     // An ext4 volume made from a tree by mke2fs -d, inside an MBR disk image.
-    const QString tree = path(QStringLiteral("ext-tree"));
-    for (int i = 0; i < 120; ++i) {
-        const QString rel = relPath(i, 12);
-        QByteArray content;
-        for (int k = 0; k < 300 + (i * 131) % 20000; ++k)
-            content.append(static_cast<char>('A' + (i * 7 + k) % 26));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
-        ASSERT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
-        originals[rel] = content;
-    }
+    const QString tree = writeTree(QStringLiteral("ext-tree"), 120, 12, 131);
     const QString volume = path(QStringLiteral("ext.img"));
     QByteArray out;
     ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
@@ -526,16 +534,7 @@ TEST_F(ScanInfoWindowTest, AnHfsPlusScanSavedHereIsResumedInAFreshProcess)
     QDR_REQUIRE_TOOL("python3");
     // The HFS+ partition of an xorriso hybrid of a tree, inside an MBR disk
     // image (type 0xAF).
-    const QString tree = path(QStringLiteral("hfs-tree"));
-    for (int i = 0; i < 60; ++i) {
-        const QString rel = relPath(i, 8);
-        QByteArray content;
-        for (int k = 0; k < 500 + (i * 577) % 12000; ++k)
-            content.append(static_cast<char>('a' + (i * 5 + k) % 26));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
-        ASSERT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
-        originals[rel] = content;
-    }
+    const QString tree = writeTree(QStringLiteral("hfs-tree"), 60, 8, 577);
     const QString iso = path(QStringLiteral("hybrid.iso"));
     const QString volume = path(QStringLiteral("hfsplus.img"));
     QByteArray out;
@@ -591,12 +590,14 @@ TEST_F(ScanInfoWindowTest, NtfsRecordsFoundUnderAFatVolumeAreResumedInAFreshProc
         letter.append(static_cast<char>('A' + (k * 7 + k / 4096) % 26));
     ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("letter.bin")), letter));
     ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"),
-                            {QStringLiteral("-q"), volume, path(QStringLiteral("letter.bin")), u'/' + letterName}, &out),
+                            {QStringLiteral("-q"), volume, path(QStringLiteral("letter.bin")), u'/' + letterName},
+                            &out),
               0)
         << out.constData();
     QByteArray ntfs = testutil::readFile(volume);
     const auto u16 = [&ntfs](int o) {
-        return static_cast<std::uint64_t>(static_cast<std::uint8_t>(ntfs[o]) | static_cast<std::uint8_t>(ntfs[o + 1]) << 8);
+        return static_cast<std::uint64_t>(static_cast<std::uint8_t>(ntfs[o]) |
+                                          static_cast<std::uint8_t>(ntfs[o + 1]) << 8);
     };
     const std::uint64_t clusterBytes = u16(11) * static_cast<std::uint8_t>(ntfs[13]);
     const std::uint64_t mftCluster = u16(48) | u16(50) << 16;
@@ -650,9 +651,11 @@ TEST_F(ScanInfoWindowTest, AResumeAfterTheDisksWereSwappedReadsTheSavedMedium)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     // Two disks of one layout whose files differ only in their bytes.
-    const QString other = mbrDisk(QStringLiteral("b-disk.img"), makeFatTree(QStringLiteral("b.img"), 4, 30, 0, 5), '\x0c');
+    const QString other =
+        mbrDisk(QStringLiteral("b-disk.img"), makeFatTree(QStringLiteral("b.img"), 4, 30, 0, 5), '\x0c');
     originals.clear();
-    const QString scanned = mbrDisk(QStringLiteral("a-disk.img"), makeFatTree(QStringLiteral("a.img"), 4, 30, 0), '\x0c');
+    const QString scanned =
+        mbrDisk(QStringLiteral("a-disk.img"), makeFatTree(QStringLiteral("a.img"), 4, 30, 0), '\x0c');
     const auto list = presentDisks({scanned, other});
     DriveListNode* volume = volumeOnDisk(*list, 0x80);
     ASSERT_NE(volume, nullptr);
@@ -667,7 +670,8 @@ TEST_F(ScanInfoWindowTest, AResumeWhoseImageFileWasMovedNamesItsPathAndShowsNoRe
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    const QString image = mbrDisk(QStringLiteral("moved-disk.img"), makeFatTree(QStringLiteral("moved.img"), 2, 10, 0), '\x0c');
+    const QString image =
+        mbrDisk(QStringLiteral("moved-disk.img"), makeFatTree(QStringLiteral("moved.img"), 2, 10, 0), '\x0c');
     ScanResults* w = scanImage(image, true);
     const QString file = dat(QStringLiteral("moved.DAT"));
     ASSERT_TRUE(saveAs(w, file, 3));
