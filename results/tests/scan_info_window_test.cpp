@@ -247,6 +247,30 @@ protected:
         });
         return found;
     }
+    // As after start-up (no source chosen, no image open; the machine's
+    // disks are `disks`, see presentDisks), a new window loads `file`;
+    // `status` gets the load's status texts. Null when the load hangs.
+    ScanResults* loadInNewWindow(const QString& file, const QStringList& disks, QStringList& status)
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.list = std::make_shared<DriveList>();
+        app.drives.ImageSourceActive = 0;
+        app.drives.ImageFilePath.clear();
+        if (!disks.isEmpty())
+            presentDisks(disks);
+        ScanResults* w = newWindow();
+        w->show();
+        QObject::connect(&linkOf(w)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, w,
+                         [&status](const QString& t) { status << t; });
+        w->StartLoadScanInfo(file);
+        if (!waitFor([&] { return !linkOf(w)->worker().busy() && !w->scanRunning(); }))
+            return nullptr;
+        QCoreApplication::processEvents();
+        waitForListFill(w);
+        return w;
+    }
+
     // Files of a folder below `root`, by their path relative to it.
     static std::map<QString, QByteArray> filesBelow(const QString& root)
     {
@@ -416,25 +440,12 @@ TEST_F(ScanInfoWindowTest, DISABLED_ResumeInThisProcess)
     const QString file = qEnvironmentVariable("QDR_RESUME_FILE");
     const QString out = qEnvironmentVariable("QDR_RESUME_OUT");
     ASSERT_FALSE(file.isEmpty() || out.isEmpty());
-    // As after start-up: no source chosen, no image open, the engines new;
-    // the disks of this machine, when the test names them.
+    // The engines new, the disks of this machine when the test names them.
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(nullptr, nullptr);
-    app.drives.list = std::make_shared<DriveList>();
-    app.drives.ImageSourceActive = 0;
-    app.drives.ImageFilePath.clear();
-    const QString disks = qEnvironmentVariable("QDR_RESUME_DISKS");
-    if (!disks.isEmpty())
-        presentDisks(disks.split(u'\n'));
-    ScanResults* w = newWindow();
-    w->show();
     QStringList status;
-    QObject::connect(&linkOf(w)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, w,
-                     [&status](const QString& t) { status << t; });
-    w->StartLoadScanInfo(file);
-    ASSERT_TRUE(waitFor([&] { return !linkOf(w)->worker().busy() && !w->scanRunning(); }));
-    QCoreApplication::processEvents();
-    waitForListFill(w);
+    ScanResults* w = loadInNewWindow(file, qEnvironmentVariable("QDR_RESUME_DISKS").split(u'\n', Qt::SkipEmptyParts),
+                                     status);
+    ASSERT_NE(w, nullptr);
     closeCompletionDialog(w);
     ASSERT_FALSE(linkOf(w)->worker().sourceLost()) << status.join(u'|').toStdString();
     ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/listing.txt"),
@@ -681,21 +692,11 @@ TEST_F(ScanInfoWindowTest, AResumeWhoseImageFileWasMovedNamesItsPathAndShowsNoRe
 
     // A new window, as after start-up.
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(nullptr, nullptr);
-    app.drives.list = std::make_shared<DriveList>();
-    app.drives.ImageSourceActive = 0;
-    app.drives.ImageFilePath.clear();
     app.scan.ScanFromScanInfo = 0;
     notices.clear();
-    ScanResults* r = newWindow();
-    r->show();
     QStringList status;
-    QObject::connect(&linkOf(r)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, r,
-                     [&status](const QString& t) { status << t; });
-    r->StartLoadScanInfo(file);
-    ASSERT_TRUE(waitFor([&] { return !linkOf(r)->worker().busy() && !r->scanRunning(); }));
-    QCoreApplication::processEvents();
-    waitForListFill(r);
+    ScanResults* r = loadInNewWindow(file, {}, status);
+    ASSERT_NE(r, nullptr);
     EXPECT_TRUE(linkOf(r)->worker().sourceLost());
     EXPECT_EQ(status, QStringList {image});
     const QString shown = r->scanningStatusValue->text() + u'|' + r->scanningStatusValue->toolTip();
