@@ -676,25 +676,39 @@ void ThreadForSavingScanInfo::feedHfsEntry(SavedEntry& entry, std::uint32_t prog
         countStep();
         return;
     }
-    ++scan.FoundEntryCount;
     if (record.attributes & kAttrFolder) {
-        ++scan.FoundFolderCount;
         if (FolderLinks.contains(record.parentId)) {
-            if (m_store)
-                m_store->AddFolderEntry(record, entry.name);
+            addHfsFolder(entry);
             FolderLinks.insert(record.id, true);
         } else {
-            // Its parent comes later in the file (or never).
+            // Its parent comes later in the file (or never); it is counted
+            // when it is placed.
             m_pendingFolders[record.parentId].push_back(entry);
             ++m_pendingCount;
+            return;
         }
-    } else if (record.attributes != 0) {
-        scan.FoundBytes += record.size;
-        ++scan.FoundFileCount;
-        if (m_store)
-            m_store->AddFoundEntry(record, entry.name, kScannerHfs);
+    } else {
+        ++scan.FoundEntryCount;
+        if (record.attributes != 0) {
+            scan.FoundBytes += record.size;
+            ++scan.FoundFileCount;
+            if (m_store)
+                m_store->AddFoundEntry(record, entry.name, kScannerHfs);
+        }
     }
     countStep();
+}
+
+void ThreadForSavingScanInfo::addHfsFolder(SavedEntry& entry)
+{
+    // The store counts a folder it takes in, as in a scan.
+    if (m_store) {
+        m_store->AddFolderEntry(entry.record, entry.name);
+        return;
+    }
+    ScanState& scan = GlobalAppInstance().scan;
+    ++scan.FoundEntryCount;
+    ++scan.FoundFolderCount;
 }
 
 void ThreadForSavingScanInfo::placePendingHfsFolders()
@@ -715,8 +729,7 @@ void ThreadForSavingScanInfo::placePendingHfsFolders()
         for (SavedEntry& child : children) {
             if (placements++ >= m_pendingCount)
                 break;
-            if (m_store)
-                m_store->AddFolderEntry(child.record, child.name);
+            addHfsFolder(child);
             if (!FolderLinks.contains(child.record.id)) {
                 FolderLinks.insert(child.record.id, true);
                 if (m_pendingFolders.contains(child.record.id))

@@ -130,6 +130,8 @@ private:
     // HFS+: folders before their parents wait and are placed afterwards.
     void feedHfsEntry(scaninfo::SavedEntry& entry, std::uint32_t progressMax);
     void placePendingHfsFolders();
+    // Adds an HFS+ folder (counted once, by the store when there is one).
+    void addHfsFolder(scaninfo::SavedEntry& entry);
     void countStep();
 
     std::shared_ptr<FoundEntryStore> m_store;
