@@ -390,8 +390,8 @@ TEST_F(ResumeRecoveryTest, HintDialogNamesTheMediumOrSaysItWasNotFound)
 
 // The image was moved away: the drive list is rebuilt, the hint dialog names
 // the image, the panel goes back to idle with its list, and the results
-// window that was open stays the process's window. The node that was
-// current before the rebuild is not kept.
+// window that was open stays the process's window and keeps the source it
+// read before the rebuild (its node alive with the list it is in).
 TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
 {
     const QString image = dir.filePath(QStringLiteral("moved.img"));
@@ -404,6 +404,7 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
     DriveListNode& old = oldList->append(kVolume, 300);
     app.drives.list = oldList;
     app.drives.setCurrentDrive(oldList, &old);
+    app.drives.ImageSourceActive = 1;
     app.scan.EngineStarted = 0;
 
     ResumeRecovery& p = makePanel();
@@ -424,8 +425,12 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
     EXPECT_EQ(app.pages.ResultWindow.get(), before);
     EXPECT_FALSE(before->resultSessionFlag);
     EXPECT_EQ(app.scan.EngineStarted.load(), 0);
-    EXPECT_EQ(app.drives.CurrentDrive, nullptr);
-    EXPECT_NE(app.drives.list, oldList);
+    EXPECT_NE(app.drives.list, oldList) << "the rebuilt list is installed";
+    EXPECT_EQ(app.drives.CurrentDrive, &old);
+    EXPECT_EQ(app.drives.currentDriveList, oldList);
+    EXPECT_EQ(app.drives.ImageSourceActive.load(), 1);
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    app.drives.ImageSourceActive = 0;
 }
 
 // Whatever family the saved scan is of, a moved image is named by its path.
