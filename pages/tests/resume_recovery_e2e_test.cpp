@@ -365,11 +365,10 @@ TEST_F(ResumeEndToEndTest, AFatScanResumedFromThePageRecoversItsFilesByteIdentic
 
     ResumeRecovery& p = makePanel();
     ASSERT_GE(rowOf(p, file), 0) << "the save remembered the file";
-    const int started = ends;
     resume(p, file);
     ScanResults* w = resumedWindow(scanned);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(ends, started) << "no scan ran";
+    EXPECT_FALSE(w->fatScanThread.isFinished() || w->fatScanThread.isRunning()) << "no scan ran";
     EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(m_host->isVisible()) << "the page's host closes";
@@ -417,6 +416,7 @@ TEST_F(ResumeEndToEndTest, AFatScanResumedInsideThePreferencesDialog)
         expectRecovered(target, files);
     }
     EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(closer->unexpected().isEmpty()) << closer->unexpected().join(u'|').toStdString();
 
     results::setPreferencesOpener(previousOpener);
