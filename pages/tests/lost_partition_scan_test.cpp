@@ -9,6 +9,7 @@
 #include "core/drive_list_builder.h"
 #include "core/tests/raid_fixtures.h"
 #include "pages/lost_partition_page.h"
+#include "pages/tests/lost_image_fixture.h"
 #include "pages/scan_start.h"
 #include "startup/device_routing.h"
 
@@ -17,27 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The image of the lost-volume search tests, made once per test program.
-const QString& lostImage(QString* failure, bool* skipped)
-{
-    static QString log;
-    static bool skip = false;
-    static const QString image = [] {
-        const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("lost-scan-images"));
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir}, &out);
-        if (rc != 0) {
-            skip = testutil::fixtureSkipped(rc);
-            log = QString::fromUtf8(out);
-            return QString();
-        }
-        return QDir(dir).filePath(QStringLiteral("lost.img"));
-    }();
-    *failure = log;
-    *skipped = skip;
-    return image;
-}
 
 class LostPartitionScanTest : public ScanWindowTest {
 protected:
@@ -111,7 +91,7 @@ protected:
     {
         QString failure;
         bool skipped = false;
-        *image = lostImage(&failure, &skipped);
+        *image = lostImage(QStringLiteral("lost-scan-images"), &failure, &skipped);
         if (image->isEmpty()) {
             if (skipped && !testutil::toolMissingIsFailure())
                 GTEST_SKIP() << failure.toStdString();

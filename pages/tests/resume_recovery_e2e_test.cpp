@@ -9,19 +9,19 @@
 // engine misses its image tells the page.
 //
 // Modal dialogs are closed by a timer that lives only as long as one case.
-#include "results/tests/scan_window_fixture.h"
+#include "pages/tests/window_recovery.h"
 
 #include "core/drive_list_builder.h"
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "pages/lost_partition_page.h"
+#include "pages/tests/lost_image_fixture.h"
 #include "pages/preferences_window.h"
 #include "pages/resume_recovery.h"
+#include "pages/tests/resume_panel_host.h"
 #include "platform/history_ring.h"
 #include "platform/settings_store.h"
 #include "results/scan_info_window.h"
-#include "saving/destination_dialogs.h"
-#include "saving/saving_thread.h"
 #include "scaninfo/scan_info_worker.h"
 
 #include <QApplication>
@@ -29,7 +29,6 @@
 #include <QDirIterator>
 #include <QTextEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -70,28 +69,6 @@ private:
     QTimer m_timer;
 };
 
-// The image of the lost-volume search (its partition table wiped), made
-// once per test program.
-const QString& lostImage(QString* failure, bool* skipped)
-{
-    static QString log;
-    static bool skip = false;
-    static const QString image = [] {
-        const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("resume-lost-images"));
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir}, &out);
-        if (rc != 0) {
-            skip = testutil::fixtureSkipped(rc);
-            log = QString::fromUtf8(out);
-            return QString();
-        }
-        return QDir(dir).filePath(QStringLiteral("lost.img"));
-    }();
-    *failure = log;
-    *skipped = skip;
-    return image;
-}
-
 // What a results window shows of its result: the folder tree, the root's
 // file list and the store's totals.
 struct Shown {
@@ -115,7 +92,6 @@ protected:
     void SetUp() override
     {
         ScanWindowTest::SetUp();
-        ASSERT_TRUE(shm.isValid());
         // The drive list is rebuilt from a machine without disks: the saved
         // scans are of image files.
         previousProvider = platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
@@ -127,6 +103,7 @@ protected:
                 lost->LoadLostVolumeScan(path);
         });
         closer = std::make_unique<ModalCloser>();
+        ASSERT_TRUE(shm.isValid());
     }
     void TearDown() override
     {
@@ -222,30 +199,6 @@ protected:
         return file;
     }
 
-    // Recovers everything of the window's volume into `target`.
-    void recoverAll(ScanResults* w, const QString& target)
-    {
-        ASSERT_TRUE(QDir().mkpath(target));
-        QStringList recoveryNotices;
-        w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
-            recoveryNotices << (heading.isEmpty() ? text : heading);
-        };
-        w->runDestinationDialog = [&](QSavingMainWindow* d) {
-            d->chooseDirectory = [&](QWidget*) { return target; };
-            d->BrowseButton->click();
-            d->StartRecoveryButton->click();
-            return true;
-        };
-        int passes = 0;
-        QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
-        QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
-        ASSERT_NE(volume, nullptr);
-        volume->setCheckState(0, Qt::Checked);
-        Q_EMIT w->leftTree->itemClicked(volume, 0);
-        w->OnRecover();
-        ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
-        EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
-    }
     // Every original file is found under `target` with its bytes.
     static void expectRecovered(const QString& target, const std::map<QString, QByteArray>& originals)
     {
@@ -266,15 +219,11 @@ protected:
     // hint dialog recorded instead of run, its list loaded.
     ResumeRecovery& makePanel()
     {
-        m_host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new ResumeRecovery(m_host.get());
-        layout->addWidget(panel);
-        recordHints(*panel);
-        panel->RefreshSavedScanList();
+        ResumeRecovery& panel = hostResumePanel(m_host);
+        recordHints(panel);
+        panel.RefreshSavedScanList();
         m_host->show();
-        return *panel;
+        return panel;
     }
     void recordHints(ResumeRecovery& panel)
     {
@@ -376,7 +325,7 @@ TEST_F(ResumeEndToEndTest, AFatScanResumedFromThePageRecoversItsFilesByteIdentic
     EXPECT_EQ(shownBy(w), before);
 
     const QString target = shm.filePath(QStringLiteral("recovered"));
-    recoverAll(w, target);
+    recoverEverything(w, target);
     expectRecovered(target, files);
     EXPECT_TRUE(closer->unexpected().isEmpty()) << closer->unexpected().join(u'|').toStdString();
 }
@@ -412,7 +361,7 @@ TEST_F(ResumeEndToEndTest, AFatScanResumedInsideThePreferencesDialog)
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(shownBy(w), before);
         const QString target = shm.filePath(QStringLiteral("recovered"));
-        recoverAll(w, target);
+        recoverEverything(w, target);
         expectRecovered(target, files);
     }
     EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
@@ -430,7 +379,7 @@ TEST_F(ResumeEndToEndTest, ALostVolumeFileResumedFromThePageShowsItsVolumes)
 {
     QString failure;
     bool skipped = false;
-    const QString image = lostImage(&failure, &skipped);
+    const QString image = lostImage(QStringLiteral("resume-lost-images"), &failure, &skipped);
     if (image.isEmpty()) {
         if (skipped && !testutil::toolMissingIsFailure())
             GTEST_SKIP() << failure.toStdString();
@@ -503,6 +452,11 @@ protected:
     void SetUp() override
     {
         ResumeEndToEndTest::SetUp();
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("mkfs.exfat");
+        QDR_REQUIRE_TOOL("mkntfs");
+        QDR_REQUIRE_TOOL("ntfscp");
         // Every family's engine, as after start-up.
         engines::createProcessEngines();
     }
@@ -527,11 +481,6 @@ protected:
 // its own files.
 TEST_F(MovedImageTest, TheHintNamesTheImageAndTheEarlierWindowStillRecovers)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("mkfs.exfat");
-    QDR_REQUIRE_TOOL("mkntfs");
-    QDR_REQUIRE_TOOL("ntfscp");
     const MovedScans moved = savedAndMoved();
     const std::map<QString, QByteArray> files = someFiles(QStringLiteral("open"), 6);
     ScanResults* earlier = scanImage(fatDisk(QStringLiteral("open.img"), files));
@@ -552,7 +501,7 @@ TEST_F(MovedImageTest, TheHintNamesTheImageAndTheEarlierWindowStillRecovers)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(shownBy(earlier), before);
     const QString target = shm.filePath(QStringLiteral("recovered"));
-    recoverAll(earlier, target);
+    recoverEverything(earlier, target);
     expectRecovered(target, files);
     EXPECT_TRUE(closer->unexpected().isEmpty()) << closer->unexpected().join(u'|').toStdString();
 }
@@ -562,11 +511,6 @@ TEST_F(MovedImageTest, TheHintNamesTheImageAndTheEarlierWindowStillRecovers)
 // connect, also for NTFS, whose engine hands its hint back to the loader.
 TEST_F(MovedImageTest, ALoadThatMissesItsImageTellsThePageOnce)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("mkfs.exfat");
-    QDR_REQUIRE_TOOL("mkntfs");
-    QDR_REQUIRE_TOOL("ntfscp");
     const MovedScans moved = savedAndMoved();
     makePanel();
     for (const auto& [file, image] : moved.files) {

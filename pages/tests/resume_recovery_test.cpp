@@ -11,6 +11,7 @@
 #include "engines/fat/dos_partition.h"
 #include "pages/lost_partition_page.h"
 #include "pages/resume_recovery.h"
+#include "pages/tests/resume_panel_host.h"
 #include "platform/history_ring.h"
 #include "results/scan_results.h"
 #include "scaninfo/scan_info_file.h"
@@ -30,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <sys/stat.h>
 #include <thread>
@@ -126,11 +126,7 @@ protected:
     // its list loaded as the dialog does when it shows the page.
     ResumeRecovery& makePanel()
     {
-        m_host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new ResumeRecovery(m_host.get());
-        layout->addWidget(panel);
+        ResumeRecovery* panel = &hostResumePanel(m_host);
         panel->showMessage = [this](const QString& text) { messages << text; };
         panel->runHintDialog = [this](ExtendedMediumMessageDlg& d) { hints << d.textEdit->toPlainText(); };
         panel->askScanFilePath = [this] { return answer; };
