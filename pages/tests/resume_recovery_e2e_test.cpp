@@ -15,12 +15,10 @@
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "pages/lost_partition_page.h"
-#include "pages/tests/lost_image_fixture.h"
 #include "pages/preferences_window.h"
 #include "pages/resume_recovery.h"
+#include "pages/tests/lost_image_fixture.h"
 #include "pages/tests/resume_panel_host.h"
-#include "platform/history_ring.h"
-#include "platform/settings_store.h"
 #include "results/scan_info_window.h"
 #include "scaninfo/scan_info_worker.h"
 
