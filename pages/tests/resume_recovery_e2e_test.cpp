@@ -132,7 +132,7 @@ protected:
         for (const auto& [rel, content] : files)
             if (const qsizetype slash = rel.lastIndexOf(u'/'); slash > 0 && !folders.contains(rel.left(slash)))
                 folders << rel.left(slash);
-        return mbrDisk(name, makeFat(name + QStringLiteral(".vol"), folders, files), '\x0c');
+        return mbrDisk(name, makeFat(name + QStringLiteral(".vol"), folders, files), 0x0c);
     }
     QString exfatDisk(const QString& name)
     {
@@ -144,20 +144,15 @@ protected:
         EXPECT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {QStringLiteral("-L"), QStringLiteral("DATA"), volume}, &out),
                   0)
             << out.constData();
-        return mbrDisk(name, volume, '\x07');
+        return mbrDisk(name, volume, 0x07);
     }
     QString ntfsDisk(const QString& name, const std::map<QString, QByteArray>& files)
     {
-        return mbrDisk(name, makeNtfs(name + QStringLiteral(".vol"), files), '\x07');
+        return mbrDisk(name, makeNtfs(name + QStringLiteral(".vol"), files), 0x07);
     }
-    QString mbrDisk(const QString& name, const QString& volume, char type)
+    QString mbrDisk(const QString& name, const QString& volume, std::uint8_t type)
     {
-        const QString image = makeExtMbrDisk(path(name), volume);
-        QFile disk(image);
-        EXPECT_TRUE(disk.open(QIODevice::ReadWrite));
-        disk.seek(446 + 4);
-        disk.write(&type, 1);
-        return image;
+        return makeMbrDisk(path(name), volume, type);
     }
 
     // The volume of the disk image, opened as an image file, scanned in a

@@ -231,11 +231,16 @@ protected:
     // 2048) holds the file system image `fs`.
     static QString makeExtMbrDisk(const QString& diskPath, const QString& fs)
     {
+        return makeMbrDisk(diskPath, fs, 0x83);
+    }
+    // The same with a partition of `type`.
+    static QString makeMbrDisk(const QString& diskPath, const QString& fs, std::uint8_t type)
+    {
         const QByteArray volume = testutil::readFile(fs);
         QByteArray disk(2048 * 512, '\0');
         auto* p = reinterpret_cast<std::uint8_t*>(disk.data());
         std::uint8_t* e = p + 446;
-        e[4] = 0x83;
+        e[4] = type;
         bytes::putLe32(e + 8, 2048);
         bytes::putLe32(e + 12, static_cast<std::uint32_t>(volume.size() / 512));
         p[510] = 0x55;
