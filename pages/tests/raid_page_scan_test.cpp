@@ -6,7 +6,7 @@
 // what the window's saving pass recovers is byte-identical to the files put
 // in. Scan on the virtual disk searches it for lost partitions and finds both
 // volumes.
-#include "pages/tests/window_recovery.h"
+#include "results/tests/scan_window_fixture.h"
 
 #include "core/raid_reader.h"
 #include "core/tests/raid_fixtures.h"

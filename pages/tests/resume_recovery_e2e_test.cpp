@@ -9,7 +9,7 @@
 // engine misses its image tells the page.
 //
 // Modal dialogs are closed by a timer that lives only as long as one case.
-#include "pages/tests/window_recovery.h"
+#include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
 #include "engines/registry/engine_table.h"

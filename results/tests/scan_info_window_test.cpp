@@ -9,8 +9,6 @@
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "results/scan_info_window.h"
-#include "saving/destination_dialogs.h"
-#include "saving/saving_thread.h"
 #include "scaninfo/scan_info_worker.h"
 
 #include <QDirIterator>
@@ -347,27 +345,7 @@ TEST_F(ScanInfoWindowTest, DISABLED_ResumeInThisProcess)
     ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/listing.txt"),
                                     (listing().join(u'\n') + u'\n' + totals()).toUtf8()));
 
-    QStringList recoveryNotices;
-    w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
-        recoveryNotices << (heading.isEmpty() ? text : heading);
-    };
-    const QString target = out + QStringLiteral("/recovered");
-    ASSERT_TRUE(QDir().mkpath(target));
-    w->runDestinationDialog = [&](QSavingMainWindow* d) {
-        d->chooseDirectory = [&](QWidget*) { return target; };
-        d->BrowseButton->click();
-        d->StartRecoveryButton->click();
-        return true;
-    };
-    int passes = 0;
-    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
-    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
-    ASSERT_NE(volume, nullptr);
-    volume->setCheckState(0, Qt::Checked);
-    Q_EMIT w->leftTree->itemClicked(volume, 0);
-    w->OnRecover();
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
-    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    recoverEverything(w, out + QStringLiteral("/recovered"));
 }
 
 TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)

@@ -15,6 +15,8 @@
 #include "platform/block_device_providers.h"
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry_store.h"
+#include "saving/destination_dialogs.h"
+#include "saving/saving_thread.h"
 #include "tests/support/test_util.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/notices.h"
@@ -115,6 +117,37 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Everything the window found, marked by the volume's box and recovered to
+// `destination` through the window's own saving pass, its destination
+// dialog driven by its buttons; no recovery notice may come.
+inline void recoverEverything(ScanResults* w, const QString& destination)
+{
+    ASSERT_TRUE(QDir().mkpath(destination));
+    QStringList recoveryNotices;
+    w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
+        recoveryNotices << (heading.isEmpty() ? text : heading);
+    };
+    w->runDestinationDialog = [&](QSavingMainWindow* d) {
+        d->chooseDirectory = [&](QWidget*) { return destination; };
+        d->BrowseButton->click();
+        d->StartRecoveryButton->click();
+        return true;
+    };
+    int passes = 0;
+    const QMetaObject::Connection ended =
+        QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
+    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+    ASSERT_NE(volume, nullptr);
+    volume->setCheckState(0, Qt::Checked);
+    Q_EMIT w->leftTree->itemClicked(volume, 0);
+    w->OnRecover();
+    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    QObject::disconnect(ended);
+    w->recoveryNotice = nullptr;
+    w->runDestinationDialog = nullptr;
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
 }
 
 } // namespace
