@@ -3,9 +3,12 @@
 // lostpartition/tests/fixtures/make_lost_images.sh (QDR_LOST_IMAGES_SCRIPT)
 // once per test program into `folder` of the test's build folder. Each test
 // program passes its own folder, so programs run side by side never share
-// one.
+// one; and the search of that image on the lost-partition page.
 #pragma once
 
+#include "results/tests/scan_window_fixture.h"
+
+#include "pages/lost_partition_page.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -33,6 +36,22 @@ const QString& lostImage(const QString& folder, QString* failure, bool* skipped)
     *failure = log;
     *skipped = skip;
     return image;
+}
+
+// The quick search of disk 0 (the image) on a shown page, to its end with
+// the image's three partitions found.
+void searchFirstDisk(SearchLostPartition& lost)
+{
+    lost.ResetSearchPage();
+    lost.SetImageSource(false);
+    lost.show();
+    ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
+    lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
+    lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
+    ASSERT_TRUE(lost.searchButton->isEnabled());
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
 }
 
 } // namespace

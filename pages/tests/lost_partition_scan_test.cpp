@@ -100,21 +100,6 @@ protected:
         installDisk(*image);
     }
 
-    // The quick search of disk 0 on a shown page, to its end.
-    void searchFirstDisk(SearchLostPartition& lost)
-    {
-        lost.ResetSearchPage();
-        lost.SetImageSource(false);
-        lost.show();
-        ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
-        lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
-        lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
-        ASSERT_TRUE(lost.searchButton->isEnabled());
-        lost.searchButton->click();
-        ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
-        ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
-    }
-
     pages::ScanStarter previousStarter;
     int handOvers = 0;
 };

@@ -389,14 +389,7 @@ TEST_F(ResumeEndToEndTest, ALostVolumeFileResumedFromThePageShowsItsVolumes)
     const QString file = shm.filePath(QStringLiteral("lost volumes"));
     lost.showNotice = [&](const QString& text) { shown << text; };
     lost.askSaveFileName = [&](const QString&) { return file; };
-    lost.ResetSearchPage();
-    lost.SetImageSource(false);
-    lost.show();
-    ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
-    lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
-    lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
-    lost.searchButton->click();
-    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
+    ASSERT_NO_FATAL_FAILURE(searchFirstDisk(lost));
     const auto rows = [&] {
         std::vector<QStringList> all;
         for (int i = 0; i < lost.foundVolumeTree->topLevelItemCount(); ++i) {
