@@ -198,7 +198,35 @@ bool takesPartInSave(const FoundEntryRecord& r)
     return ((r.attributes & kAttrFolder) && r.typeFolderId == 0) || (r.attributes & kAttrFile);
 }
 
+std::mutex& sourceHintMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+ThreadForSavingScanInfo::SourceHintSink& sourceHintSink()
+{
+    static ThreadForSavingScanInfo::SourceHintSink sink;
+    return sink;
+}
+
+// Hands `hint` to the installed sink. The lock is held while it runs, so a
+// sink being removed is never called afterwards.
+void forwardSourceHint(const QString& hint)
+{
+    std::lock_guard lock(sourceHintMutex());
+    if (sourceHintSink())
+        sourceHintSink()(hint);
+}
+
 } // namespace
+
+ThreadForSavingScanInfo::SourceHintSink ThreadForSavingScanInfo::setSourceHintSink(SourceHintSink sink)
+{
+    std::lock_guard lock(sourceHintMutex());
+    std::swap(sourceHintSink(), sink);
+    return sink;
+}
 
 ThreadForSavingScanInfo::ThreadForSavingScanInfo(std::shared_ptr<FoundEntryStore> store, QObject* parent)
     : QThread(parent), m_store(std::move(store))
@@ -575,6 +603,10 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
         QString hint;
         if (!engine || !restoreState(*engine, file, &hint)) {
             Q_EMIT ScanFileStatus(hint.isEmpty() ? trWorker("The scanned source was not found.") : hint);
+            // Engines with a HintOfDrive signal have told the resume panel
+            // themselves; the others' hint is handed on here.
+            if (engine && engine->metaObject()->indexOfSignal("HintOfDrive(QString)") < 0)
+                forwardSourceHint(hint);
             return false;
         }
     }

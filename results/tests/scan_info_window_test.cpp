@@ -285,12 +285,7 @@ protected:
     // holds the file system image `volume`.
     QString mbrDisk(const QString& name, const QString& volume, char type)
     {
-        const QString image = makeExtMbrDisk(path(name), volume);
-        QFile disk(image);
-        EXPECT_TRUE(disk.open(QIODevice::ReadWrite));
-        disk.seek(446 + 4);
-        disk.write(&type, 1);
-        return image;
+        return makeMbrDisk(path(name), volume, static_cast<std::uint8_t>(type));
     }
 
     std::map<QString, QByteArray> originals;
