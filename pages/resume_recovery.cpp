@@ -13,6 +13,7 @@
 #include "results/scan_results.h"
 #include "results/store/file_type_groups.h"
 #include "scaninfo/saved_scan_probe.h"
+#include "scaninfo/scan_info_worker.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
@@ -226,6 +227,9 @@ ResumeRecovery::ResumeRecovery(QWidget* parent) : QWidget(parent)
     connect(&ListRefreshThread, &QThreadLoad::OnRefreshing, this, &ResumeRecovery::OnRefreshingList);
     connect(&ListRefreshThread, &QThreadLoad::OnLoading, this, &ResumeRecovery::OnRefreshedShow);
     ConnectEngineHints();
+    // A load whose engine hands its hint back (NTFS) tells it here; the
+    // emission from the loading thread is queued to this page.
+    ThreadForSavingScanInfo::setSourceHintSink([this](const QString& hint) { EmitHintOfDrive(hint); });
     // The list is loaded when the preferences dialog shows the page.
 }
 
@@ -234,8 +238,10 @@ ResumeRecovery::~ResumeRecovery()
     // The probe of a running refresh writes into this object.
     ListRefreshThread.wait();
     GlobalApp& app = GlobalAppInstance();
-    if (app.pages.ResumeRecoveryInstance == this)
+    if (app.pages.ResumeRecoveryInstance == this) {
         app.pages.ResumeRecoveryInstance = nullptr;
+        ThreadForSavingScanInfo::setSourceHintSink({});
+    }
 }
 
 ResumeRecovery::Geometry ResumeRecovery::geometryForLanguage()
@@ -597,6 +603,7 @@ void ResumeRecovery::OnContinue()
             m_probeFound = probe.found;
             m_probeHint = probe.hint;
         };
+        keepSource();
         m_refreshing = true;
         ListRefreshThread.Refresh();
         return;
@@ -675,17 +682,20 @@ void ResumeRecovery::OnRefreshedShow()
     app.drives.OpticalSource = 0;
     if (!m_probeReadable) {
         // The file went or changed while the drives were checked.
+        restoreKeptSource();
         finishRefresh();
         ResumePending = false;
         OnNotValidFile();
         return;
     }
     if (!m_probeFound) {
+        restoreKeptSource();
         finishRefresh();
         ResumePending = false;
         EmitHintOfDrive(m_probeHint);
         return;
     }
+    m_keptSource = {};
     replaceResultWindow();
     finishRefresh();
     leaveForResume();
@@ -694,6 +704,30 @@ void ResumeRecovery::OnRefreshedShow()
     window->StartLoadScanInfo(ChosenScanPath);
     window->show();
     ResumePending = false;
+}
+
+void ResumeRecovery::keepSource()
+{
+    GlobalApp& app = GlobalAppInstance();
+    m_keptSource.list = app.drives.currentDriveList;
+    m_keptSource.node = app.drives.CurrentDrive;
+    m_keptSource.image = app.drives.ImageSourceActive.load();
+    m_keptSource.raid = app.raid.RaidSourceActive.load();
+    m_keptSource.optical = app.drives.OpticalSource;
+}
+
+void ResumeRecovery::restoreKeptSource()
+{
+    // The rebuilt list stays installed; only the source an open results
+    // window reads comes back (its node lives on with the list it is in).
+    GlobalApp& app = GlobalAppInstance();
+    KeptSource kept = std::exchange(m_keptSource, {});
+    if (!kept.node)
+        return;
+    app.drives.setCurrentDrive(std::move(kept.list), kept.node);
+    app.drives.ImageSourceActive = kept.image;
+    app.raid.RaidSourceActive = kept.raid;
+    app.drives.OpticalSource = kept.optical;
 }
 
 void ResumeRecovery::replaceResultWindow()

@@ -24,8 +24,12 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
+class DriveList;
+struct DriveListNode;
 class ExtendedMediumMessageDlg;
 class QLabel;
 class QMovie;
@@ -157,6 +161,19 @@ private:
 
     // From OnRefreshingList to the end of the refresh: row clicks are ignored.
     bool m_refreshing = false;
+    // The source chosen before a resume's refresh (its node kept alive with
+    // its list), given back when the resume does not go through, so that a
+    // results window that is open goes on reading the source it scanned.
+    struct KeptSource {
+        std::shared_ptr<DriveList> list;
+        DriveListNode* node = nullptr;
+        std::uint8_t image = 0;
+        std::uint8_t raid = 0;
+        std::int32_t optical = 0;
+    };
+    void keepSource();
+    void restoreKeptSource();
+    KeptSource m_keptSource;
     // Written on ListRefreshThread with the new list, read at OnLoading().
     bool m_probeReadable = false;
     bool m_probeFound = false;

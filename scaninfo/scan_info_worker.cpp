@@ -198,7 +198,35 @@ bool takesPartInSave(const FoundEntryRecord& r)
     return ((r.attributes & kAttrFolder) && r.typeFolderId == 0) || (r.attributes & kAttrFile);
 }
 
+std::mutex& sourceHintMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+ThreadForSavingScanInfo::SourceHintSink& sourceHintSink()
+{
+    static ThreadForSavingScanInfo::SourceHintSink sink;
+    return sink;
+}
+
+// Hands `hint` to the installed sink. The lock is held while it runs, so a
+// sink being removed is never called afterwards.
+void forwardSourceHint(const QString& hint)
+{
+    std::lock_guard lock(sourceHintMutex());
+    if (sourceHintSink())
+        sourceHintSink()(hint);
+}
+
 } // namespace
+
+ThreadForSavingScanInfo::SourceHintSink ThreadForSavingScanInfo::setSourceHintSink(SourceHintSink sink)
+{
+    std::lock_guard lock(sourceHintMutex());
+    std::swap(sourceHintSink(), sink);
+    return sink;
+}
 
 ThreadForSavingScanInfo::ThreadForSavingScanInfo(std::shared_ptr<FoundEntryStore> store, QObject* parent)
     : QThread(parent), m_store(std::move(store))
@@ -575,6 +603,10 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
         QString hint;
         if (!engine || !restoreState(*engine, file, &hint)) {
             Q_EMIT ScanFileStatus(hint.isEmpty() ? trWorker("The scanned source was not found.") : hint);
+            // Engines with a HintOfDrive signal have told the resume panel
+            // themselves; the others' hint is handed on here.
+            if (engine && engine->metaObject()->indexOfSignal("HintOfDrive(QString)") < 0)
+                forwardSourceHint(hint);
             return false;
         }
     }
@@ -676,25 +708,39 @@ void ThreadForSavingScanInfo::feedHfsEntry(SavedEntry& entry, std::uint32_t prog
         countStep();
         return;
     }
-    ++scan.FoundEntryCount;
     if (record.attributes & kAttrFolder) {
-        ++scan.FoundFolderCount;
         if (FolderLinks.contains(record.parentId)) {
-            if (m_store)
-                m_store->AddFolderEntry(record, entry.name);
+            addHfsFolder(entry);
             FolderLinks.insert(record.id, true);
         } else {
-            // Its parent comes later in the file (or never).
+            // Its parent comes later in the file (or never); it is counted
+            // when it is placed.
             m_pendingFolders[record.parentId].push_back(entry);
             ++m_pendingCount;
+            return;
         }
-    } else if (record.attributes != 0) {
-        scan.FoundBytes += record.size;
-        ++scan.FoundFileCount;
-        if (m_store)
-            m_store->AddFoundEntry(record, entry.name, kScannerHfs);
+    } else {
+        ++scan.FoundEntryCount;
+        if (record.attributes != 0) {
+            scan.FoundBytes += record.size;
+            ++scan.FoundFileCount;
+            if (m_store)
+                m_store->AddFoundEntry(record, entry.name, kScannerHfs);
+        }
     }
     countStep();
+}
+
+void ThreadForSavingScanInfo::addHfsFolder(SavedEntry& entry)
+{
+    // The store counts a folder it takes in, as in a scan.
+    if (m_store) {
+        m_store->AddFolderEntry(entry.record, entry.name);
+        return;
+    }
+    ScanState& scan = GlobalAppInstance().scan;
+    ++scan.FoundEntryCount;
+    ++scan.FoundFolderCount;
 }
 
 void ThreadForSavingScanInfo::placePendingHfsFolders()
@@ -715,8 +761,7 @@ void ThreadForSavingScanInfo::placePendingHfsFolders()
         for (SavedEntry& child : children) {
             if (placements++ >= m_pendingCount)
                 break;
-            if (m_store)
-                m_store->AddFolderEntry(child.record, child.name);
+            addHfsFolder(child);
             if (!FolderLinks.contains(child.record.id)) {
                 FolderLinks.insert(child.record.id, true);
                 if (m_pendingFolders.contains(child.record.id))

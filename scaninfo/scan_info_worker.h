@@ -71,6 +71,14 @@ public:
 
     // The family of a save of `node` (FileSystemKind), 0 for none.
     static std::uint8_t FamilyOfNode(const DriveListNode* node);
+
+    // Where a load tells which medium to connect when its engine did not
+    // find the saved source and has no HintOfDrive signal of its own (NTFS
+    // hands its hint back instead). The resume panel installs itself while
+    // it exists; called on the loading thread, so the sink must only queue.
+    // An empty sink removes it; returns the previous one.
+    using SourceHintSink = std::function<void(const QString& hint)>;
+    static SourceHintSink setSourceHintSink(SourceHintSink sink);
     // The fields of the last request.
     QString Path;
     std::uint8_t Mode = kLoad;
@@ -130,6 +138,8 @@ private:
     // HFS+: folders before their parents wait and are placed afterwards.
     void feedHfsEntry(scaninfo::SavedEntry& entry, std::uint32_t progressMax);
     void placePendingHfsFolders();
+    // Adds an HFS+ folder (counted once, by the store when there is one).
+    void addHfsFolder(scaninfo::SavedEntry& entry);
     void countStep();
 
     std::shared_ptr<FoundEntryStore> m_store;

@@ -310,6 +310,24 @@ bool makeFileTree(const QString& root, int folders, int files, const QString& fo
     return true;
 }
 
+bool makeExt4FileImage(const QString& work, int files, int folders, QString& image)
+{
+    image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(files));
+    if (QFileInfo::exists(image))
+        return true;
+    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
+    if (!makeFileTree(tree, folders, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
+        return false;
+    // Room for every file's block and every inode, and some to spare.
+    const qint64 mib = 64 + static_cast<qint64>(files) * 8 / 1024;
+    const bool made = runTool(toolPath(QStringLiteral("mke2fs")),
+                              {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                               QStringLiteral("-N"), QString::number(files + folders + 1000), QStringLiteral("-d"), tree,
+                               image, QStringLiteral("%1M").arg(mib)});
+    QDir(tree).removeRecursively();
+    return made;
+}
+
 namespace {
 
 std::uint32_t bigEndian(const char* p, int bytes)

@@ -83,6 +83,12 @@ bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QT
 // for, with the SHA-1 of each appended to `wanted`.
 QStringList PicturesOfSetup(const PictureBenchSetup& setup, std::vector<QByteArray>& wanted);
 
+// The ext4 image <work>/ext4-<files>.img of a makeFileTree tree of `files`
+// files in `folders` folders (folder%1/file%1.txt), made by mke2fs -d with an
+// inode for every file and folder; an image already there is kept, the tree
+// removed.
+bool makeExt4FileImage(const QString& work, int files, int folders, QString& image);
+
 // Copies the Apple_HFS partition of an xorriso hybrid's partition map to `out`.
 bool cutHfsPartition(const QString& iso, const QString& out);
 

@@ -35,25 +35,6 @@ public:
     void AddFoundEntry(FoundEntryRecord&, const QString&, int) override { ++entries; }
 };
 
-// An ext4 image of `files` one-byte files in kFolders folders.
-bool makeImage(const QString& work, int files, QString& image)
-{
-    image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(files));
-    if (QFileInfo::exists(image))
-        return true;
-    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
-    if (!bench::makeFileTree(tree, kFolders, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
-        return false;
-    // Room for every file's block and inode, and some to spare.
-    const qint64 mib = 64 + static_cast<qint64>(files) * 8 / 1024;
-    const bool made = bench::runTool(bench::toolPath(QStringLiteral("mke2fs")),
-                                     {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
-                                      QStringLiteral("-N"), QString::number(files + 1000), QStringLiteral("-d"), tree,
-                                      image, QStringLiteral("%1M").arg(mib)});
-    QDir(tree).removeRecursively();
-    return made;
-}
-
 // The best of kRuns quick scans, in seconds; `entries` gets the count.
 double timeQuickScan(const QString& image, std::uint64_t& entries)
 {
@@ -108,7 +89,7 @@ int main(int argc, char** argv)
     std::vector<Result> results;
     for (int files : {10000, 100000}) {
         QString image;
-        if (!makeImage(work, files, image)) {
+        if (!bench::makeExt4FileImage(work, files, kFolders, image)) {
             std::fprintf(stderr, "ext-quick: the image of %d files could not be made\n", files);
             return 1;
         }

@@ -6,15 +6,24 @@
 // the disk (under 5 s per million entries), loading well below a quick scan
 // of a volume that holds as many files.
 //
-//   bench_scaninfo [entries ...] [--dir FOLDER]
+// With --ext4 FILES: an ext4 image of FILES one-byte files in 1,000 folders
+// (mke2fs -d from a generated tree, made in --work FOLDER on the first run
+// and kept for later runs) is quick-scanned into a store, the scan is saved,
+// and loading the saved scan is timed against the quick scan and against
+// sleuthkit's `fls -r -p` on the same image. Each time is the best of three
+// runs (warm page cache); the ratios above 1 mean loading is faster.
+//
+//   bench_scaninfo [entries ...] [--dir FOLDER] [--ext4 FILES [--work FOLDER]]
 #include "bench/common/bench_tools.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "engines/ext/linux_file_sys.h"
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "scaninfo/scan_info_worker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -101,6 +110,122 @@ double run(ThreadForSavingScanInfo& w, const QString& path, std::uint8_t mode)
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+constexpr int kRuns = 3;
+
+// The image as the current drive: an image of one ext volume.
+std::shared_ptr<DriveList> presentExtImage(const QString& image)
+{
+    auto list = std::make_shared<DriveList>();
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+    DriveListNode& node = list->append(kImageVolume, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = 0x83;   // the MBR type of a Linux partition
+    v.fsFamily = kFamilyExt;
+    node.volume = v;
+    node.imagePath = image;
+    GlobalApp& g = GlobalAppInstance();
+    g.drives.setCurrentDrive(list, &node);
+    g.drives.list = list;
+    g.scan.StopRequested = 0;
+    return list;
+}
+
+void resetCounters()
+{
+    ScanState& s = GlobalAppInstance().scan;
+    s.FoundEntryCount = 0;
+    s.FoundFileCount = 0;
+    s.FoundFolderCount = 0;
+    s.FoundBytes = 0;
+}
+
+// The quick scan of the process's ext engine into `store`, in seconds.
+double quickScanInto(FoundEntryStore& store)
+{
+    LinuxFileSys* engine = GlobalAppInstance().pages.ExtScanner.get();
+    resetCounters();
+    QElapsedTimer t;
+    t.start();
+    engine->Init();
+    engine->AttachSource(true);
+    engine->setSink(&store);
+    engine->QuickScan();
+    store.flushPending();
+    const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    engine->setSink(nullptr);
+    store.takeTreeBatches();
+    return s;
+}
+
+double best(double a, double b) { return a < 0 ? b : std::min(a, b); }
+
+// Loading a saved ext4 scan against the quick scan and fls -r -p.
+int compareExt(const QString& work, int files)
+{
+    QDir().mkpath(work);
+    QString image;
+    QElapsedTimer made;
+    made.start();
+    if (!bench::makeExt4FileImage(work, files, 1000, image)) {
+        std::fprintf(stderr, "scaninfo: the ext4 image of %d files could not be made\n", files);
+        return 1;
+    }
+    std::printf("ext4 image of %d files ready in %.1f s: %s\n", files, made.nsecsElapsed() / 1e9, qPrintable(image));
+    GlobalApp& g = GlobalAppInstance();
+    const auto list = presentExtImage(image);
+    DriveListNode* node = g.drives.CurrentDrive;
+    const QString saved = QDir(work).filePath(QStringLiteral("ext4-%1.DAT").arg(files));
+
+    double quick = -1, save = -1, load = -1, fls = -1;
+    std::size_t scanned = 0, loaded = 0;
+    for (int pass = 0; pass < kRuns; ++pass) {
+        auto store = std::make_shared<FoundEntryStore>(g);
+        quick = best(quick, quickScanInto(*store));
+        scanned = store->listSize();
+        if (pass == 0) {
+            auto w = std::make_unique<ThreadForSavingScanInfo>(store);
+            QFile::remove(saved);
+            save = run(*w, saved, ThreadForSavingScanInfo::kSave);
+        }
+        store->release();
+    }
+    if (save < 0)
+        return 1;
+    for (int pass = 0; pass < kRuns; ++pass) {
+        g.drives.setCurrentDrive(list, node);
+        resetCounters();
+        auto store = std::make_shared<FoundEntryStore>(g);
+        auto w = std::make_unique<ThreadForSavingScanInfo>(store);
+        load = best(load, run(*w, saved, ThreadForSavingScanInfo::kLoad));
+        if (w->sourceLost()) {
+            std::fputs("scaninfo: the saved scan's source was not found\n", stderr);
+            return 1;
+        }
+        loaded = store->listSize();
+        store->release();
+    }
+    for (int pass = 0; pass < kRuns; ++pass) {
+        const double s = bench::timeTool(bench::toolPath(QStringLiteral("fls")),
+                                         {QStringLiteral("-r"), QStringLiteral("-p"), image});
+        if (s < 0) {
+            std::fputs("scaninfo: fls failed\n", stderr);
+            return 1;
+        }
+        fls = best(fls, s);
+    }
+    std::printf("%d files: quick scan %.3f s (%zu entries), save %.3f s (%.1f MB), load %.3f s (%zu entries), "
+                "fls -r -p %.3f s\n",
+                files, quick, scanned, save, QFileInfo(saved).size() / 1e6, load, loaded, fls);
+    std::printf("ratios: quick scan / load %.2f, fls / load %.2f (aim: both above 1)\n", load > 0 ? quick / load : 0.0,
+                load > 0 ? fls / load : 0.0);
+    if (loaded != scanned)
+        std::fprintf(stderr, "scaninfo: loaded %zu of %zu entries\n", loaded, scanned);
+    QFile::remove(saved);
+    return loaded == scanned ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,12 +233,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::vector<std::uint32_t> sizes;
     QString folder;
+    QString work = QStringLiteral("scaninfo-work");
+    int extFiles = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
             folder = args[++i];
+        else if (args[i] == QLatin1String("--ext4") && i + 1 < args.size())
+            extFiles = args[++i].toInt();
+        else if (args[i] == QLatin1String("--work") && i + 1 < args.size())
+            work = args[++i];
         else
             sizes.push_back(args[i].toUInt());
+    }
+    if (extFiles > 0) {
+        engines::createProcessEngines();
+        return compareExt(QFileInfo(work).absoluteFilePath(), extFiles);
     }
     if (sizes.empty())
         sizes = {1000000, 5000000};

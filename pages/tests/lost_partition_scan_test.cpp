@@ -9,6 +9,7 @@
 #include "core/drive_list_builder.h"
 #include "core/tests/raid_fixtures.h"
 #include "pages/lost_partition_page.h"
+#include "pages/tests/lost_image_fixture.h"
 #include "pages/scan_start.h"
 #include "startup/device_routing.h"
 
@@ -17,27 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The image of the lost-volume search tests, made once per test program.
-const QString& lostImage(QString* failure, bool* skipped)
-{
-    static QString log;
-    static bool skip = false;
-    static const QString image = [] {
-        const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("lost-scan-images"));
-        QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir}, &out);
-        if (rc != 0) {
-            skip = testutil::fixtureSkipped(rc);
-            log = QString::fromUtf8(out);
-            return QString();
-        }
-        return QDir(dir).filePath(QStringLiteral("lost.img"));
-    }();
-    *failure = log;
-    *skipped = skip;
-    return image;
-}
 
 class LostPartitionScanTest : public ScanWindowTest {
 protected:
@@ -111,28 +91,13 @@ protected:
     {
         QString failure;
         bool skipped = false;
-        *image = lostImage(&failure, &skipped);
+        *image = lostImage(QStringLiteral("lost-scan-images"), &failure, &skipped);
         if (image->isEmpty()) {
             if (skipped && !testutil::toolMissingIsFailure())
                 GTEST_SKIP() << failure.toStdString();
             FAIL() << failure.toStdString();
         }
         installDisk(*image);
-    }
-
-    // The quick search of disk 0 on a shown page, to its end.
-    void searchFirstDisk(SearchLostPartition& lost)
-    {
-        lost.ResetSearchPage();
-        lost.SetImageSource(false);
-        lost.show();
-        ASSERT_GE(lost.diskTree->topLevelItemCount(), 1);
-        lost.diskTree->setCurrentItem(lost.diskTree->topLevelItem(0));
-        lost.GetDiskForSearch(lost.diskTree->topLevelItem(0), 0);
-        ASSERT_TRUE(lost.searchButton->isEnabled());
-        lost.searchButton->click();
-        ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
-        ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
     }
 
     pages::ScanStarter previousStarter;

@@ -15,8 +15,6 @@
 #include "pages/scan_start.h"
 #include "raid/raid_probe.h"
 #include "raid/raid_search.h"
-#include "saving/destination_dialogs.h"
-#include "saving/saving_thread.h"
 #include "widgets/message_dialogs.h"
 
 #include <QStorageInfo>
@@ -166,37 +164,6 @@ protected:
         if (!otherFs.isValid() || QStorageInfo(otherFs.path()).device() == QStorageInfo(dir.path()).device())
             return {};
         return otherFs.path();
-    }
-
-    // Everything the window found marked by the volume's box and recovered
-    // to `destination` through the window's own saving pass, its
-    // destination dialog driven by its buttons.
-    void recoverEverything(ScanResults* w, const QString& destination)
-    {
-        ASSERT_TRUE(QDir().mkpath(destination));
-        QStringList recoveryNotices;
-        w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
-            recoveryNotices << (heading.isEmpty() ? text : heading);
-        };
-        w->runDestinationDialog = [&](QSavingMainWindow* d) {
-            d->chooseDirectory = [&](QWidget*) { return destination; };
-            d->BrowseButton->click();
-            d->StartRecoveryButton->click();
-            return true;
-        };
-        int passes = 0;
-        const QMetaObject::Connection ended =
-            QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
-        QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
-        ASSERT_NE(volume, nullptr);
-        volume->setCheckState(0, Qt::Checked);
-        Q_EMIT w->leftTree->itemClicked(volume, 0);
-        w->OnRecover();
-        EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
-        QObject::disconnect(ended);
-        w->recoveryNotice = nullptr;
-        w->runDestinationDialog = nullptr;
-        EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     }
 
     const std::map<QString, QByteArray> fatFiles{{QStringLiteral("PHOTOS/one.txt"), patterned(5000, 1)},

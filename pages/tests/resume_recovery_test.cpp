@@ -11,6 +11,7 @@
 #include "engines/fat/dos_partition.h"
 #include "pages/lost_partition_page.h"
 #include "pages/resume_recovery.h"
+#include "pages/tests/resume_panel_host.h"
 #include "platform/history_ring.h"
 #include "results/scan_results.h"
 #include "scaninfo/scan_info_file.h"
@@ -32,7 +33,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <sys/stat.h>
 #include <thread>
@@ -128,11 +128,7 @@ protected:
     // its list loaded as the dialog does when it shows the page.
     ResumeRecovery& makePanel()
     {
-        m_host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new ResumeRecovery(m_host.get());
-        layout->addWidget(panel);
+        ResumeRecovery* panel = &hostResumePanel(m_host);
         panel->showMessage = [this](const QString& text) { messages << text; };
         panel->runHintDialog = [this](ExtendedMediumMessageDlg& d) { hints << d.textEdit->toPlainText(); };
         panel->askScanFilePath = [this] { return answer; };
@@ -392,8 +388,8 @@ TEST_F(ResumeRecoveryTest, HintDialogNamesTheMediumOrSaysItWasNotFound)
 
 // The image was moved away: the drive list is rebuilt, the hint dialog names
 // the image, the panel goes back to idle with its list, and the results
-// window that was open stays the process's window. The node that was
-// current before the rebuild is not kept.
+// window that was open stays the process's window and keeps the source it
+// read before the rebuild (its node alive with the list it is in).
 TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
 {
     const QString image = dir.filePath(QStringLiteral("moved.img"));
@@ -406,6 +402,7 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
     DriveListNode& old = oldList->append(kVolume, 300);
     app.drives.list = oldList;
     app.drives.setCurrentDrive(oldList, &old);
+    app.drives.ImageSourceActive = 1;
     app.scan.EngineStarted = 0;
 
     ResumeRecovery& p = makePanel();
@@ -426,8 +423,12 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
     EXPECT_EQ(app.pages.ResultWindow.get(), before);
     EXPECT_FALSE(before->resultSessionFlag);
     EXPECT_EQ(app.scan.EngineStarted.load(), 0);
-    EXPECT_EQ(app.drives.CurrentDrive, nullptr);
-    EXPECT_NE(app.drives.list, oldList);
+    EXPECT_NE(app.drives.list, oldList) << "the rebuilt list is installed";
+    EXPECT_EQ(app.drives.CurrentDrive, &old);
+    EXPECT_EQ(app.drives.currentDriveList, oldList);
+    EXPECT_EQ(app.drives.ImageSourceActive.load(), 1);
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    app.drives.ImageSourceActive = 0;
 }
 
 // Whatever family the saved scan is of, a moved image is named by its path.

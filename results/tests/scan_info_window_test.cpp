@@ -1,15 +1,20 @@
 // Saving and loading scan information from the real results window: the
 // file name and the question about an existing file, a failed save that
 // keeps the window and its result, Back, Home and Close leaving only once
-// the save is complete, and a FAT scan saved here and resumed in a fresh
-// process with the same entries, totals and recovered bytes.
+// the save is complete, and scans of every family (FAT32, exFAT, NTFS,
+// ext4, HFS+ and NTFS records found under a FAT volume) saved here and
+// resumed in a fresh process with the same entries, totals and recovered
+// bytes; a resume whose disks were swapped reads the saved medium, and one
+// whose image file was moved names its path.
 #include "results/tests/scan_window_fixture.h"
 
+#include "core/disk_identity.h"
 #include "core/size_text.h"
 #include "engines/registry/engine_table.h"
 #include "imaging/image_volumes.h"
 #include "results/scan_info_window.h"
 #include "saving/destination_dialogs.h"
+#include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 #include "scaninfo/scan_info_worker.h"
 
@@ -37,7 +42,8 @@ protected:
 
     // A FAT32 volume with `folders` folders holding `files` files made by
     // mcopy from a tree, then `deleted` of them removed by mdel.
-    QString makeFatTree(const QString& name, int folders, int files, int deleted)
+    // `salt` changes every file's bytes, not its name or size.
+    QString makeFatTree(const QString& name, int folders, int files, int deleted, int salt = 0)
     {
         qputenv("TZ", "UTC");
         const QString tree = path(name + QStringLiteral("-tree"));
@@ -47,7 +53,7 @@ protected:
             const QString rel = relPath(i, folders);
             QByteArray content;
             for (int k = 0; k < 200 + (i * 97) % 9000; ++k)
-                content.append(static_cast<char>('a' + (i + k) % 26));
+                content.append(static_cast<char>('a' + (i + k + salt) % 26));
             EXPECT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
             originals[rel] = content;
         }
@@ -75,6 +81,23 @@ protected:
         }
         return image;
     }
+    // A tree of `files` files in `folders` folders (relPath names) below
+    // path(name), each of its own length and bytes (`step` varies both),
+    // kept as the originals.
+    QString writeTree(const QString& name, int files, int folders, int step)
+    {
+        const QString tree = path(name);
+        for (int i = 0; i < files; ++i) {
+            const QString rel = relPath(i, folders);
+            QByteArray content;
+            for (int k = 0; k < 300 + (i * step) % 20000; ++k)
+                content.append(static_cast<char>('A' + (i * 7 + k + step) % 26));
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
+            EXPECT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
+            originals[rel] = content;
+        }
+        return tree;
+    }
     static QString relPath(int i, int folders)
     {
         if (folders == 0)
@@ -93,6 +116,11 @@ protected:
             EXPECT_NE(SelectImageVolume(GlobalAppInstance().drives, image, 2048), nullptr);
         else
             EXPECT_NE(chooseImage(image), nullptr);
+        return scanCurrent();
+    }
+    // Quick-scans the current drive in a new window.
+    ScanResults* scanCurrent()
+    {
         ScanResults* w = newWindow();
         // A refused destination is recorded, never shown modally.
         w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
@@ -174,20 +202,96 @@ protected:
     // Scan files go off the storage that holds the scanned image.
     QString dat(const QString& name) const { return shm.filePath(name); }
 
-    void resumeRoundTrip(const QString& image, bool withDeleted);
+    void resumeRoundTrip(const QString& image, bool withDeleted)
+    {
+        resumeAfterScan(scanImage(image, true), withDeleted);
+    }
+    // Saves the scan of `w`, resumes it in a fresh process (whose disks are
+    // `disksAtResume`, see presentDisks) and compares.
+    // `recoveryNotices`: what the recovery of the whole resumed volume
+    // reports (nothing unless a case says otherwise).
+    void resumeAfterScan(ScanResults* w, bool withDeleted, const QStringList& disksAtResume = {},
+                         const QString& recoveryNotices = {});
+
+    // The images as physical disks 0, 1, ... in this order, each known by
+    // the model and serial of its own medium (the serial is the image's
+    // file name), as the drive list of a machine shows real disks.
+    std::shared_ptr<DriveList> presentDisks(const QStringList& images)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        for (int i = 0; i < images.size(); ++i)
+            provider->setPhysicalDisk(i, images[i]);
+        auto previous = platform::installBlockDeviceProvider(std::move(provider));
+        if (!previousProvider)
+            previousProvider = std::move(previous);
+        const DriveListBuild build = BuildReloadedDriveList();
+        build.list->forEach([&images](const DriveListNode& n) {
+            const int i = n.disk ? n.disk->driveNumber - 0x80 : -1;
+            if (n.kind != kFixedDisk || i < 0 || i >= images.size())
+                return;
+            DiskIdentityRecord id;
+            id.model = "Image Disk";
+            id.serial = QFileInfo(images[i]).fileName().toUtf8();
+            const_cast<DriveListNode&>(n).disk->identity = id;
+        });
+        GlobalAppInstance().drives.list = build.list;
+        return build.list;
+    }
+    // The first volume node on disk `driveNumber`.
+    static DriveListNode* volumeOnDisk(const DriveList& list, std::uint8_t driveNumber)
+    {
+        DriveListNode* found = nullptr;
+        list.forEach([&](const DriveListNode& n) {
+            if (!found && n.kind == kVolume && n.volume && n.volume->diskId == driveNumber)
+                found = const_cast<DriveListNode*>(&n);
+        });
+        return found;
+    }
+    // As after start-up (no source chosen, no image open; the machine's
+    // disks are `disks`, see presentDisks), a new window loads `file`;
+    // `status` gets the load's status texts. Null when the load hangs.
+    ScanResults* loadInNewWindow(const QString& file, const QStringList& disks, QStringList& status)
+    {
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.list = std::make_shared<DriveList>();
+        app.drives.ImageSourceActive = 0;
+        app.drives.ImageFilePath.clear();
+        if (!disks.isEmpty())
+            presentDisks(disks);
+        ScanResults* w = newWindow();
+        w->show();
+        QObject::connect(&linkOf(w)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, w,
+                         [&status](const QString& t) { status << t; });
+        w->StartLoadScanInfo(file);
+        if (!waitFor([&] { return !linkOf(w)->worker().busy() && !w->scanRunning(); }))
+            return nullptr;
+        QCoreApplication::processEvents();
+        waitForListFill(w);
+        return w;
+    }
+
+    // Files of a folder below `root`, by their path relative to it.
+    static std::map<QString, QByteArray> filesBelow(const QString& root)
+    {
+        std::map<QString, QByteArray> files;
+        for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString p = it.next();
+            files[QDir(root).relativeFilePath(p)] = testutil::readFile(p);
+        }
+        return files;
+    }
     // An MBR disk image whose one partition (from sector 2048, of `type`)
     // holds the file system image `volume`.
     QString mbrDisk(const QString& name, const QString& volume, char type)
     {
-        const QString image = makeExtMbrDisk(path(name), volume);
-        QFile disk(image);
-        EXPECT_TRUE(disk.open(QIODevice::ReadWrite));
-        disk.seek(446 + 4);
-        disk.write(&type, 1);
-        return image;
+        return makeMbrDisk(path(name), volume, static_cast<std::uint8_t>(type));
     }
 
     std::map<QString, QByteArray> originals;
+    // The disk the resumed window's scanned volume lies on (its drive
+    // number), -1 before a resume.
+    int resumedDisk = -1;
     QTemporaryDir shm {QStringLiteral("/dev/shm/qdr-scaninfo-XXXXXX")};
 };
 
@@ -323,39 +427,35 @@ TEST_F(ScanInfoWindowTest, BackHomeAndCloseWithYesLeaveOnlyOnceTheSaveIsComplete
     }
 }
 
-// The resuming half of the next test, run in a process of its own: the
-// image as the disk, a fresh window loads the file, the listing and totals
+// The resuming half of the tests below, run in a process of its own: a
+// fresh window loads the file, the listing and totals
 // are written out and every file is recovered through the window.
 TEST_F(ScanInfoWindowTest, DISABLED_ResumeInThisProcess)
 {
     const QString file = qEnvironmentVariable("QDR_RESUME_FILE");
-    const QString image = qEnvironmentVariable("QDR_RESUME_IMAGE");
     const QString out = qEnvironmentVariable("QDR_RESUME_OUT");
-    ASSERT_FALSE(file.isEmpty() || image.isEmpty() || out.isEmpty());
-    // As after start-up: no source chosen, no image open, the engines new.
+    ASSERT_FALSE(file.isEmpty() || out.isEmpty());
+    // The engines new, the disks of this machine when the test names them.
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(nullptr, nullptr);
-    app.drives.list = std::make_shared<DriveList>();
-    app.drives.ImageSourceActive = 0;
-    app.drives.ImageFilePath.clear();
-    ScanResults* w = newWindow();
-    w->show();
     QStringList status;
-    QObject::connect(&linkOf(w)->worker(), &ThreadForSavingScanInfo::ScanFileStatus, w,
-                     [&status](const QString& t) { status << t; });
-    w->StartLoadScanInfo(file);
-    ASSERT_TRUE(waitFor([&] { return !linkOf(w)->worker().busy() && !w->scanRunning(); }));
-    QCoreApplication::processEvents();
-    waitForListFill(w);
+    ScanResults* w = loadInNewWindow(file, qEnvironmentVariable("QDR_RESUME_DISKS").split(u'\n', Qt::SkipEmptyParts),
+                                     status);
+    ASSERT_NE(w, nullptr);
     closeCompletionDialog(w);
     ASSERT_FALSE(linkOf(w)->worker().sourceLost()) << status.join(u'|').toStdString();
     ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/listing.txt"),
                                     (listing().join(u'\n') + u'\n' + totals()).toUtf8()));
+    const DriveListNode* current = app.drives.CurrentDrive;
+    ASSERT_TRUE(current && current->volume);
+    ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/disk.txt"), QByteArray::number(current->volume->diskId)));
 
     QStringList recoveryNotices;
     w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
         recoveryNotices << (heading.isEmpty() ? text : heading);
     };
+    // A name found twice in a folder (a deep scan finds such) is saved
+    // under the proposed new name, as the question's default does.
+    w->recoveryStart->setQuestions(new DefaultSavingAnswers(w));
     const QString target = out + QStringLiteral("/recovered");
     ASSERT_TRUE(QDir().mkpath(target));
     w->runDestinationDialog = [&](QSavingMainWindow* d) {
@@ -372,7 +472,7 @@ TEST_F(ScanInfoWindowTest, DISABLED_ResumeInThisProcess)
     Q_EMIT w->leftTree->itemClicked(volume, 0);
     w->OnRecover();
     ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
-    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/notices.txt"), recoveryNotices.join(u'|').toUtf8()));
 }
 
 TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)
@@ -389,16 +489,7 @@ TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
 {
     QDR_REQUIRE_TOOL("mke2fs");
     // An ext4 volume made from a tree by mke2fs -d, inside an MBR disk image.
-    const QString tree = path(QStringLiteral("ext-tree"));
-    for (int i = 0; i < 120; ++i) {
-        const QString rel = relPath(i, 12);
-        QByteArray content;
-        for (int k = 0; k < 300 + (i * 131) % 20000; ++k)
-            content.append(static_cast<char>('A' + (i * 7 + k) % 26));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + rel).path()));
-        ASSERT_TRUE(testutil::writeFile(tree + u'/' + rel, content));
-        originals[rel] = content;
-    }
+    const QString tree = writeTree(QStringLiteral("ext-tree"), 120, 12, 131);
     const QString volume = path(QStringLiteral("ext.img"));
     QByteArray out;
     ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
@@ -428,11 +519,195 @@ TEST_F(ScanInfoWindowTest, AnNtfsScanSavedHereIsResumedInAFreshProcess)
     resumeRoundTrip(mbrDisk(QStringLiteral("ntfs-disk.img"), volume, '\x07'), false);
 }
 
-// Scans the one volume of the disk image in a window, saves the scan, resumes
-// it in a fresh process and compares listing, totals and five recovered files.
-void ScanInfoWindowTest::resumeRoundTrip(const QString& image, bool withDeleted)
+TEST_F(ScanInfoWindowTest, AnExFatScanSavedHereIsResumedInAFreshProcess)
 {
+    // An exFAT volume made by mkfs.exfat and filled through exfat-fuse, with
+    // files and a folder deleted last, inside an MBR disk image.
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
+                                 {dir.path(), QStringLiteral("x"), QStringLiteral("16M"), QStringLiteral("-")}, &out);
+    if (testutil::fixtureSkipped(rc))
+        GTEST_SKIP() << out.constData();
+    ASSERT_EQ(rc, 0) << out.constData();
+    originals = filesBelow(path(QStringLiteral("x.live")));
+    engines::createProcessEngines();
+    resumeRoundTrip(mbrDisk(QStringLiteral("exfat-disk.img"), path(QStringLiteral("x.img")), '\x07'), true);
+}
+
+TEST_F(ScanInfoWindowTest, AnHfsPlusScanSavedHereIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("python3");
+    // The HFS+ partition of an xorriso hybrid of a tree, inside an MBR disk
+    // image (type 0xAF).
+    const QString tree = writeTree(QStringLiteral("hfs-tree"), 60, 8, 577);
+    const QString iso = path(QStringLiteral("hybrid.iso"));
+    const QString volume = path(QStringLiteral("hfsplus.img"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-hfsplus"), QStringLiteral("-V"), QStringLiteral("RESUME"),
+                             QStringLiteral("-o"), iso, tree},
+                            &out),
+              0)
+        << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("python3"), {QStringLiteral(QDR_HFS_CUT), iso, volume}, &out), 0)
+        << out.constData();
+    engines::createProcessEngines();
+    // An HFS+ partition of an MBR disk is reached through the disk.
+    const QString disk = mbrDisk(QStringLiteral("hfs-disk.img"), volume, '\xAF');
+    const auto list = presentDisks({disk});
+    DriveListNode* node = nullptr;
+    list->forEach([&node](const DriveListNode& n) {
+        if (!node && n.kind == kMacVolume && n.volume)
+            node = const_cast<DriveListNode*>(&n);
+    });
+    ASSERT_NE(node, nullptr);
+    GlobalAppInstance().drives.setCurrentDrive(list, node);
+    resumeAfterScan(scanCurrent(), false, {disk});
+}
+
+TEST_F(ScanInfoWindowTest, NtfsRecordsFoundUnderAFatVolumeAreResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    qputenv("TZ", "UTC");
+    // An NTFS volume with one file, then a FAT32 volume made over it: the
+    // first MFT records are put back beyond the FAT volume's tables, where
+    // the deep scan finds them; four files of the FAT volume beside them.
+    const QString volume = path(QStringLiteral("over.img"));
+    {
+        QFile f(volume);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"),
+                                                       QStringLiteral("-s"), QStringLiteral("512"), QStringLiteral("-c"),
+                                                       QStringLiteral("4096"), volume},
+                            &out),
+              0)
+        << out.constData();
+    const QString letterName = QStringLiteral("letter to anna.bin");
+    QByteArray letter;
+    for (int k = 0; k < 300000; ++k)
+        letter.append(static_cast<char>('A' + (k * 7 + k / 4096) % 26));
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("letter.bin")), letter));
+    ASSERT_EQ(testutil::run(QStringLiteral("ntfscp"),
+                            {QStringLiteral("-q"), volume, path(QStringLiteral("letter.bin")), u'/' + letterName},
+                            &out),
+              0)
+        << out.constData();
+    QByteArray ntfs = testutil::readFile(volume);
+    const auto u16 = [&ntfs](int o) {
+        return static_cast<std::uint64_t>(static_cast<std::uint8_t>(ntfs[o]) |
+                                          static_cast<std::uint8_t>(ntfs[o + 1]) << 8);
+    };
+    const std::uint64_t clusterBytes = u16(11) * static_cast<std::uint8_t>(ntfs[13]);
+    const std::uint64_t mftCluster = u16(48) | u16(50) << 16;
+    const QByteArray mft = ntfs.mid(static_cast<qsizetype>(mftCluster * clusterBytes), 128 * 1024);
+    ntfs.clear();
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"),
+                            {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("1"), volume},
+                            &out),
+              0)
+        << out.constData();
+    {
+        QFile f(volume);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(40ll * 1024 * 1024));
+        ASSERT_EQ(f.write(mft), mft.size());
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("fat%1.txt").arg(i);
+        QByteArray content;
+        for (int k = 0; k < 900 + i * 3000; ++k)
+            content.append(static_cast<char>('a' + (i + k) % 26));
+        ASSERT_TRUE(testutil::writeFile(path(name), content));
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"),
+                                {QStringLiteral("-i"), volume, path(name), QStringLiteral("::/") + name}, &out),
+                  0)
+            << out.constData();
+        originals[name] = content;
+    }
+    originals[letterName] = letter;
+
+    GlobalApp& app = GlobalAppInstance();
+    const auto searched = app.scan.SignatureSearchEnabled.load();
+    app.scan.SignatureSearchEnabled = 0;
+    ScanResults* w = scanImage(mbrDisk(QStringLiteral("over-disk.img"), volume, '\x0c'), true);
+    ends = 0;
+    w->DeepScanButton->click();
+    finish(w);
+    closeCompletionDialog(w);
+    app.scan.SignatureSearchEnabled = searched;
+    const QStringList found = listing();
+    ASSERT_TRUE(std::any_of(found.begin(), found.end(),
+                            [&letterName](const QString& l) { return l.contains(u'/' + letterName + u'\t'); }))
+        << found.join(u'\n').toStdString();
+    // The NTFS system files whose clusters the FAT volume took are saved
+    // incomplete, as they are from the scanning process.
+    resumeAfterScan(w, false, {}, QStringLiteral("Saving Incomplete"));
+}
+
+TEST_F(ScanInfoWindowTest, AResumeAfterTheDisksWereSwappedReadsTheSavedMedium)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    // Two disks of one layout whose files differ only in their bytes.
+    const QString other =
+        mbrDisk(QStringLiteral("b-disk.img"), makeFatTree(QStringLiteral("b.img"), 4, 30, 0, 5), '\x0c');
+    originals.clear();
+    const QString scanned =
+        mbrDisk(QStringLiteral("a-disk.img"), makeFatTree(QStringLiteral("a.img"), 4, 30, 0), '\x0c');
+    const auto list = presentDisks({scanned, other});
+    DriveListNode* volume = volumeOnDisk(*list, 0x80);
+    ASSERT_NE(volume, nullptr);
+    GlobalAppInstance().drives.setCurrentDrive(list, volume);
+    ScanResults* w = scanCurrent();
+    // At the resume the scanned medium enumerates as the second disk.
+    resumeAfterScan(w, false, {other, scanned});
+    EXPECT_EQ(resumedDisk, 0x81) << "the scanned volume lies on the disk with the saved model and serial";
+}
+
+TEST_F(ScanInfoWindowTest, AResumeWhoseImageFileWasMovedNamesItsPathAndShowsNoResult)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image =
+        mbrDisk(QStringLiteral("moved-disk.img"), makeFatTree(QStringLiteral("moved.img"), 2, 10, 0), '\x0c');
     ScanResults* w = scanImage(image, true);
+    const QString file = dat(QStringLiteral("moved.DAT"));
+    ASSERT_TRUE(saveAs(w, file, 3));
+    ASSERT_TRUE(waitForWorker(w));
+    ASSERT_EQ(notices, QStringList {kSaved});
+    ASSERT_TRUE(QFile::rename(image, path(QStringLiteral("elsewhere.img"))));
+
+    // A new window, as after start-up.
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.ScanFromScanInfo = 0;
+    notices.clear();
+    QStringList status;
+    ScanResults* r = loadInNewWindow(file, {}, status);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(linkOf(r)->worker().sourceLost());
+    EXPECT_EQ(status, QStringList {image});
+    const QString shown = r->scanningStatusValue->text() + u'|' + r->scanningStatusValue->toolTip();
+    EXPECT_TRUE(shown.contains(QFileInfo(image).fileName())) << shown.toStdString();
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(app.store.FoundEntries->listSize(), 0u);
+    EXPECT_EQ(app.scan.FoundFileCount.load(), 0u);
+    EXPECT_EQ(r->fileList->topLevelItemCount(), 0);
+    closeCompletionDialog(r);
+}
+
+// Saves the scan of the window, resumes it in a fresh process and compares
+// listing, totals and five recovered files.
+void ScanInfoWindowTest::resumeAfterScan(ScanResults* w, bool withDeleted, const QStringList& disksAtResume,
+                                         const QString& recoveryNotices)
+{
     const QStringList scanned = listing();
     const QString scannedTotals = totals();
     ASSERT_GE(static_cast<std::size_t>(scanned.size()), originals.size());
@@ -450,8 +725,8 @@ void ScanInfoWindowTest::resumeRoundTrip(const QString& image, bool withDeleted)
     QTemporaryDir out(QStringLiteral("/dev/shm/qdr-resume-XXXXXX"));
     ASSERT_TRUE(out.isValid());
     qputenv("QDR_RESUME_FILE", file.toUtf8());
-    qputenv("QDR_RESUME_IMAGE", image.toUtf8());
     qputenv("QDR_RESUME_OUT", out.path().toUtf8());
+    qputenv("QDR_RESUME_DISKS", disksAtResume.join(u'\n').toUtf8());
     QByteArray output;
     const int code = testutil::run(QCoreApplication::applicationFilePath(),
                                    {QStringLiteral("--gtest_also_run_disabled_tests"),
@@ -461,8 +736,11 @@ void ScanInfoWindowTest::resumeRoundTrip(const QString& image, bool withDeleted)
     const QStringList resumed =
         QString::fromUtf8(testutil::readFile(out.filePath(QStringLiteral("listing.txt")))).split(u'\n');
     ASSERT_FALSE(resumed.isEmpty());
-    EXPECT_EQ(resumed.last(), scannedTotals);
-    EXPECT_EQ(resumed.mid(0, resumed.size() - 1), scanned);
+    resumedDisk = testutil::readFile(out.filePath(QStringLiteral("disk.txt"))).toInt();
+    EXPECT_EQ(QString::fromUtf8(testutil::readFile(out.filePath(QStringLiteral("notices.txt")))).toStdString(),
+              recoveryNotices.toStdString());
+    EXPECT_EQ(resumed.last().toStdString(), scannedTotals.toStdString());
+    EXPECT_EQ(resumed.mid(0, resumed.size() - 1).join(u'\n').toStdString(), scanned.join(u'\n').toStdString());
 
     // Five files (one from each fifth of the names) recovered byte for byte.
     std::vector<QString> chosen;

@@ -15,6 +15,8 @@
 #include "platform/block_device_providers.h"
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry_store.h"
+#include "saving/destination_dialogs.h"
+#include "saving/saving_thread.h"
 #include "tests/support/test_util.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/notices.h"
@@ -115,6 +117,37 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Everything the window found, marked by the volume's box and recovered to
+// `destination` through the window's own saving pass, its destination
+// dialog driven by its buttons; no recovery notice may come.
+inline void recoverEverything(ScanResults* w, const QString& destination)
+{
+    ASSERT_TRUE(QDir().mkpath(destination));
+    QStringList recoveryNotices;
+    w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
+        recoveryNotices << (heading.isEmpty() ? text : heading);
+    };
+    w->runDestinationDialog = [&](QSavingMainWindow* d) {
+        d->chooseDirectory = [&](QWidget*) { return destination; };
+        d->BrowseButton->click();
+        d->StartRecoveryButton->click();
+        return true;
+    };
+    int passes = 0;
+    const QMetaObject::Connection ended =
+        QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
+    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+    ASSERT_NE(volume, nullptr);
+    volume->setCheckState(0, Qt::Checked);
+    Q_EMIT w->leftTree->itemClicked(volume, 0);
+    w->OnRecover();
+    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    QObject::disconnect(ended);
+    w->recoveryNotice = nullptr;
+    w->runDestinationDialog = nullptr;
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
 }
 
 } // namespace
@@ -231,11 +264,16 @@ protected:
     // 2048) holds the file system image `fs`.
     static QString makeExtMbrDisk(const QString& diskPath, const QString& fs)
     {
+        return makeMbrDisk(diskPath, fs, 0x83);
+    }
+    // The same with a partition of `type`.
+    static QString makeMbrDisk(const QString& diskPath, const QString& fs, std::uint8_t type)
+    {
         const QByteArray volume = testutil::readFile(fs);
         QByteArray disk(2048 * 512, '\0');
         auto* p = reinterpret_cast<std::uint8_t*>(disk.data());
         std::uint8_t* e = p + 446;
-        e[4] = 0x83;
+        e[4] = type;
         bytes::putLe32(e + 8, 2048);
         bytes::putLe32(e + 12, static_cast<std::uint32_t>(volume.size() / 512));
         p[510] = 0x55;

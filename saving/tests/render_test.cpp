@@ -3,6 +3,7 @@
 // DPI) into renders/<dpi>/ in the build tree, and checks that button and
 // label texts fit and nothing lies outside its window.
 #include "core/global_app.h"
+#include "tests/support/render_languages.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "widgets/screen_setup.h"
@@ -78,7 +79,7 @@ protected:
 
 TEST_F(SavingRenderTest, RecoveryDialogs)
 {
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         setLanguage(lang);
         QWidget owner;
         {
@@ -119,7 +120,7 @@ TEST_F(SavingRenderTest, RecoveryDialogs)
         }
         {
             QSavingProgress d(&owner);
-            d.prgMsg1->setPlainText(QStringLiteral("Saving Files..."));
+            d.prgMsg1->setPlainText(QCoreApplication::translate("QSavingFilesThread", "Saving Files..."));
             d.show();
             QSavingProgress::setElidedLine(d.prgMsg2, QStringLiteral("/home/user/Recovered files/#Root/Photos/2023"));
             QSavingProgress::setElidedLine(d.prgMsg3, QStringLiteral("IMG_0042.JPG"));

@@ -530,6 +530,8 @@ TEST_F(ScanInfoWorkerTest, HfsFoldersBeforeTheirParentsArePlacedOnceAfterTheStre
             placed.insert(op.name);
     EXPECT_LE(placed.count(QStringLiteral("b")), 2u);
     EXPECT_EQ(placed.count(QStringLiteral("c")), 1u);
+    // Each placed folder is counted once, the root besides.
+    EXPECT_EQ(GlobalAppInstance().scan.FoundFolderCount.load(), placed.size() + 1);
     EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 1u);
     EXPECT_EQ(fresh->childrenOf(30).size(), 1u);
 }

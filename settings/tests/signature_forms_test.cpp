@@ -5,6 +5,7 @@
 // files, the limits, and renders in English and German on the screen the
 // platform reports (ctest runs the render cases at 96, 120 and 144 DPI).
 #include "core/global_app.h"
+#include "tests/support/render_languages.h"
 #include "settings/manual_header_form.h"
 #include "settings/sample_header_form.h"
 #include "settings/signature_derivation.h"
@@ -815,7 +816,7 @@ TEST_F(SignatureForms, Render)
     const QString& out = screen.folder;
     const QStringList samples =
         crafted(QStringLiteral("render_sample_"), std::vector<QByteArray>(4, QByteArray("QXREND01")));
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         setLanguage(lang);
         const QString code = ui::languageCode(lang);
         {

@@ -4,6 +4,7 @@
 // the progress texts on the labels, and renders in English and German on the
 // screen the platform reports (renders/<dpi>/ in the build tree).
 #include "settings/update_dialogs.h"
+#include "tests/support/render_languages.h"
 
 #include "core/global_app.h"
 #include "https_test_server.h"
@@ -64,7 +65,7 @@ protected:
     static QByteArray ini(const QString& link, const QString& page)
     {
         QByteArray s = "[General]\nVersion=10.0.0.3\n";
-        for (const char* ll : {"EN", "DE"}) {
+        for (const char* ll : {"EN", "DE", "FR", "IT", "ES", "JA", "CN"}) {
             s += QByteArray("[") + ll + "]\nUpdateLink=\"" + link.toUtf8() + "\"\n";
             if (!page.isNull())
                 s += "Update=\"" + page.toUtf8() + "\"\n";
@@ -336,7 +337,7 @@ TEST_F(UpdateDialogsTest, Render)
     const QByteArray package = updatetest::packageBytes(200000, 77);
     server.routes.insert("/upd/QuorvexMarluneforDataRecovery.deb", {200, package});
     ScopedSettings settings(ini(server.base(), QStringLiteral("https://example.org/update")));
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         setLanguage(lang);
         offer(true, true);
         update::updateState().OfferedSha256 = updatetest::sha256Hex(package);

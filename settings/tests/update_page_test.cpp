@@ -4,6 +4,7 @@
 // runs the renders on screens of 96, 120 and 144 logical DPI) into
 // renders/<dpi>/ in the build tree.
 #include "settings/update_preference.h"
+#include "tests/support/render_languages.h"
 
 #include "core/global_app.h"
 #include "https_test_server.h"
@@ -159,7 +160,7 @@ TEST_F(UpdatePageTest, Render)
     const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(dpi);
     QDir().mkpath(dir);
     ScopedSettings settings(ini(QStringLiteral("http://127.0.0.1:9/upd/")));
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         setLanguage(lang);
         QWidget host;
         UpdatePreference page(&host);
@@ -188,9 +189,10 @@ TEST_F(UpdatePageTest, Render)
         doc.setTextWidth(page.form.UpdateDescLabel->width());
         EXPECT_LE(doc.size().height(), page.form.UpdateDescLabel->height() + 2) << name.toStdString();
         EXPECT_LE(page.form.UpdateDescLabel->x() + doc.idealWidth(), page.width()) << name.toStdString();
-        EXPECT_EQ(page.form.CheckUpdateButton->text(), lang == ui::Language::German
-                                                           ? QStringLiteral("Nach Updates suchen ")
-                                                           : QStringLiteral("Check for Updates "));
+        EXPECT_EQ(page.form.CheckUpdateButton->text(),
+                  lang == ui::Language::German    ? QStringLiteral("Nach Updates suchen ")
+                  : lang == ui::Language::English ? QStringLiteral("Check for Updates ")
+                                                  : QCoreApplication::translate("UpdateSettingsWdgt", "Check for Updates "));
         EXPECT_FALSE(page.form.CheckUpdateButton->styleSheet().isEmpty());
         // The separator line lies below the button and the explanation.
         const int lineY = page.form.label_5->geometry().center().y();

@@ -1,4 +1,4 @@
-// Renders every dialog of the window kit in English and German on the screen
+// Renders every dialog of the window kit in every language on the screen
 // the platform reports (ctest runs this program on screens of 96, 120 and 144
 // logical DPI) into renders/<dpi>/ in the build tree, and checks each render
 // for text that does not fit, widgets outside the window, overlapping
@@ -13,6 +13,7 @@
 #include "widgets/select_region.h"
 #include "widgets/wait_dialogs.h"
 #include "settings_fixture.h"
+#include "tests/support/render_languages.h"
 #include "widget_fixture.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,18 @@ Texts textsFor(ui::Language lang)
                 QStringLiteral("Gelöschte Dateien werden gesucht ..."),
                 QStringLiteral("Laufwerke werden aktualisiert"),
                 QStringLiteral("Bitte warten Sie, während die Laufwerksliste aktualisiert wird.")};
+    if (lang != ui::Language::English) {
+        // The other languages: messages the pages write, from the catalogue.
+        const auto tr = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
+        return {tr("DriveListWindow", "Choose the location before clicking the 'Scan' button."),
+                tr("DriveListWindow", "Can't Find Drive"),
+                tr("DriveListWindow", "No drive could be read. Reading disks needs administrator rights."),
+                tr("RAIDProcessDialog", "Do you want to go back to reconstruct RAID again with new parameters ?"),
+                tr("ManuallyAddHeaderWdgt", "Add New File Type Anyway"),
+                tr("ScanResults", "No deleted data found..."),
+                tr("ScanResults", "Refreshing"),
+                tr("ResumeRecovery", "Checking connected drives...")};
+    }
     return {QStringLiteral("Choose the location before clicking the 'Scan' button."),
             QStringLiteral("Drive cannot be opened"),
             QStringLiteral("You do not have permission to read this drive. Start the program as an administrator "
@@ -156,7 +169,7 @@ protected:
 
     void forEachLanguage(const std::function<void(const Texts&)>& body)
     {
-        for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+        for (ui::Language lang : testutil::kRenderLanguages) {
             setLanguage(lang);
             body(textsFor(lang));
         }
@@ -251,7 +264,8 @@ TEST_F(RenderTest, ScanNotices)
         quick.SetDeepScanHint(false);
         quick.SetSummary(1234, 56, QStringLiteral("1.52 GB"));
         renderAndCheck(quick, QStringLiteral("scan_completed_quick"));
-        EXPECT_TRUE(quick.DataFoundLabel->toolTip().isEmpty()) << "a usual summary fits";
+        EXPECT_TRUE(quick.DataFoundLabel->toolTip().isEmpty())
+            << "a usual summary fits: " << qPrintable(quick.DataFoundLabel->toolTip());
 
         MsgInfoDlg deepDone;
         deepDone.SetDeepScanHint(true);
