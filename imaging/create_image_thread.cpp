@@ -97,6 +97,9 @@ bool QCreateImageThread::StartImaging(const QString& imagePath, bool replaceExis
     wait();
     m_imagePath = imagePath;
     m_replaceExisting = replaceExisting;
+    const GlobalApp& app = GlobalAppInstance();
+    m_sourceList = app.drives.currentDriveList;
+    m_sourceNode = app.drives.CurrentDrive;
     m_busy.store(true, std::memory_order_release);
     start(QThread::LowPriority);
     return true;
@@ -128,7 +131,7 @@ void QCreateImageThread::run()
     m_output.reset();
     m_source.reset();
 
-    DriveListNode* source = app.drives.CurrentDrive;
+    DriveListNode* source = m_sourceNode;
     m_sectorSize = source && source->kind == kOpticalDrive ? 2048 : 512;
 
     if (!app.scan.StopRequested) {

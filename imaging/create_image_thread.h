@@ -43,6 +43,7 @@
 #include <functional>
 #include <memory>
 
+class DriveList;
 struct DriveListNode;
 
 namespace imaging {
@@ -132,6 +133,11 @@ private:
     QString m_imagePath;
     bool m_replaceExisting = false;
     OutputFactory m_outputFactory;
+    // The source drive and the list that owns it, taken when the run is
+    // started: the pages may install a new drive list during the run (a
+    // language switch rebuilds the Create Image page's list).
+    std::shared_ptr<DriveList> m_sourceList;
+    DriveListNode* m_sourceNode = nullptr;
 
     // The run's own state.
     QString m_pathInUse;

@@ -673,6 +673,42 @@ TEST_F(CreateImageThreadTest, StartDuringARunIsRefused)
     EXPECT_EQ(trailerOf(out.filePath(QStringLiteral("first.img"))).trailer.sectorCount, 20000u);
 }
 
+// The pages may install a new drive list while a run is under way (a
+// language switch rebuilds the Create Image page's list): the run keeps the
+// list that owns its source and ends the image with that source's name.
+TEST_F(CreateImageThreadTest, ANewDriveListDuringARunKeepsTheSource)
+{
+    std::atomic<bool> reading{false};
+    std::atomic<bool> release{false};
+    failingReads().onRead = [&](std::uint64_t) {
+        reading = true;
+        while (!release)
+            QThread::msleep(1);
+    };
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& listed = list->append(node.kind, 1);
+    listed = node;
+    listed.next = nullptr;
+    GlobalAppInstance().drives.setCurrentDrive(list, &listed);
+    list.reset();
+    QCreateImageThread thread;
+    bool finished = false;
+    QObject context;
+    QObject::connect(&thread, &QThread::finished, &context, [&] { finished = true; });
+    ASSERT_TRUE(thread.SetRange(QStringLiteral("0"), QStringLiteral("2000")));
+    ASSERT_TRUE(thread.StartImaging(out.filePath(QStringLiteral("relisted.img"))));
+    ASSERT_TRUE(testutil::spinUntil([&] { return reading.load(); }, 60000));
+    GlobalAppInstance().drives.setCurrentDrive(std::make_shared<DriveList>(), nullptr);
+    release = true;
+    ASSERT_TRUE(testutil::spinUntil([&] { return finished; }, 600000));
+    const ImageTrailerRead t = trailerOf(out.filePath(QStringLiteral("relisted.img")));
+    EXPECT_EQ(t.trailer.sectorCount, 2000u);
+    // The name field holds the source's name in UTF-16.
+    ASSERT_GE(t.trailer.sourceName.size(), 2 * node.name.size());
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(t.trailer.sourceName.constData()), node.name.size()),
+              node.name);
+}
+
 // Imaging does not leave the source or the image in the page cache.
 TEST_F(CreateImageThreadTest, ReadAndWrittenPagesLeaveThePageCache)
 {

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <atomic>
 #include <cerrno>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -77,15 +78,19 @@ private:
     std::uint64_t m_failAt;
 };
 
-// An image file device that takes its time (a run lasts a second or two).
+// An image file device that takes its time (a run lasts a second or two)
+// and writes nothing while `held` is set.
 class SlowOutput final : public imaging::ImageOutput {
 public:
     using ImageOutput::ImageOutput;
+    static inline std::atomic<bool> held{false};
 
 protected:
     ssize_t writeSome(const void* data, std::size_t bytes, off_t offset) override
     {
-        QThread::msleep(2);
+        do {
+            QThread::msleep(2);
+        } while (held.load());
         return ImageOutput::writeSome(data, bytes, offset);
     }
 };
@@ -615,23 +620,30 @@ TEST_F(CreateImagePageTest, ADeviceEventRefreshesThePageAndKeepsTheChosenSource)
 }
 
 // Renders of the page and of the window during and after a run at the
-// three scales, in every language, into renders/ beside the test
-// (looked at by hand); every button text fits its button.
+// three scales, in every language (the window switched among them during
+// and after its run), into renders/ beside the test (looked at by hand);
+// every button and heading text fits its room.
 TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
 {
     const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QStringLiteral("renders"));
     QDir().mkpath(dir);
     GlobalApp& app = GlobalAppInstance();
+    const auto save = [&](QWidget* w, const char* name, const QString& tag) {
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(name), tag))));
+    };
+    const auto tagOf = [](float scale, ui::Language lang) {
+        return QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+    };
     for (float scale : {1.0f, 1.25f, 1.5f}) {
+        setScale(scale);
         for (ui::Language lang : testutil::kRenderLanguages) {
-            setScale(scale);
             setLanguage(lang);
-            const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
+            const QString tag = tagOf(scale, lang);
             SCOPED_TRACE(tag.toStdString());
             CreateImage& p = makePage();
             choose(rowOf(kVolume, kFatStart));
             QCoreApplication::processEvents();
-            EXPECT_TRUE(p.grab().save(QDir(dir).filePath(QStringLiteral("create-image-%1.png").arg(tag))));
+            save(&p, "create-image", tag);
             for (QPushButton* b : {p.startImagingButton, p.advancedSettingsButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             QTreeWidgetItem* header = p.diskTree->headerItem();
@@ -640,25 +652,38 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
                 EXPECT_LE(fm.horizontalAdvance(header->text(column)) + 8, p.diskTree->header()->sectionSize(column))
                     << header->text(column).toStdString();
             }
+        }
 
-            auto* w = new CreatingImageWindow;
-            windows.push_back(w);
-            w->worker.setOutputFactory([](int fd) { return std::make_unique<SlowOutput>(fd); });
-            w->show();
-            w->StartImaging(target(QStringLiteral("render-%1.img").arg(tag)),
-                            SectorRangeText(app.drives.sectorRange.selectedStart),
-                            SectorRangeText(app.drives.sectorRange.selectedEnd));
-            ASSERT_TRUE(waitFor([&] { return w->graph->value() > 100 || w->resultState() != 0; }));
-            EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("creating-image-during-%1.png").arg(tag))));
-            ASSERT_TRUE(waitFor([&] { return w->resultState() != CreatingImageWindow::Imaging; }));
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("creating-image-after-%1.png").arg(tag))));
+        // One run per scale: held while the window is shown in every
+        // language, then shown again in every language when it has ended.
+        auto* w = new CreatingImageWindow;
+        windows.push_back(w);
+        w->worker.setOutputFactory([](int fd) { return std::make_unique<SlowOutput>(fd); });
+        w->show();
+        w->StartImaging(target(QStringLiteral("render-%1.img").arg(int(scale * 96))),
+                        SectorRangeText(app.drives.sectorRange.selectedStart),
+                        SectorRangeText(app.drives.sectorRange.selectedEnd));
+        ASSERT_TRUE(waitFor([&] { return w->graph->value() > 100 || w->resultState() != 0; }));
+        SlowOutput::held = true;
+        for (ui::Language lang : testutil::kRenderLanguages) {
+            setLanguage(lang);
+            SCOPED_TRACE(tagOf(scale, lang).toStdString());
+            EXPECT_EQ(w->resultState(), CreatingImageWindow::Imaging);
+            save(w, "creating-image-during", tagOf(scale, lang));
+            EXPECT_LE(w->stopButton->fontMetrics().horizontalAdvance(w->stopButton->text()), w->stopButton->width());
+        }
+        SlowOutput::held = false;
+        ASSERT_TRUE(waitFor([&] { return w->resultState() != CreatingImageWindow::Imaging; }));
+        for (ui::Language lang : testutil::kRenderLanguages) {
+            setLanguage(lang);
+            SCOPED_TRACE(tagOf(scale, lang).toStdString());
+            save(w, "creating-image-after", tagOf(scale, lang));
             for (QPushButton* b : {w->stopButton, w->scanButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
-            app.drives.setCurrentDrive(nullptr, nullptr);
-            app.drives.ImageSourceActive = 0;
-            InstallDriveList(app.drives, BuildReloadedDriveList());
         }
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        app.drives.ImageSourceActive = 0;
+        InstallDriveList(app.drives, BuildReloadedDriveList());
     }
     setScale(1.0f);
     app.ui.UiLanguage = {};
