@@ -439,7 +439,10 @@ TEST_F(RaidPageTest, Renders)
             RAIDRecovery* p = page();
             p->show();
             p->ResetFlatMenu();
-            testutil::spinUntil([&] { return p->AnimationProgress >= 1.0f; }, 3000);
+            p->AnimationTimer->start(3600000);   // the strip's ticks are driven by hand
+            for (int tick = 0; tick < 25 && p->AnimationProgress < 1.0f; ++tick)
+                p->OnToolBarTimerSlot();
+            EXPECT_GE(p->AnimationProgress, 1.0f);
             const QString file = QStringLiteral("%1/raid_page_%2_%3.png")
                                      .arg(out, QString::number(int(scale * 96)), ui::languageCode(lang));
             EXPECT_TRUE(p->grab().save(file)) << file.toStdString();
