@@ -267,6 +267,10 @@ void CreatingImageWindow::setDetailHeadings(int code)
 void CreatingImageWindow::retranslatePage()
 {
     retranslateTexts();
+    // The worker's last sector line is in the earlier language; its next
+    // report fills the line again.
+    if (m_running)
+        sectorLabel->clear();
 }
 
 void CreatingImageWindow::setNavigationEnabled(bool enabled)

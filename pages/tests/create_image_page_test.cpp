@@ -19,6 +19,7 @@
 #include "startup/wait_class.h"
 #include "tests/support/render_languages.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -665,10 +666,17 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
                         SectorRangeText(app.drives.sectorRange.selectedEnd));
         ASSERT_TRUE(waitFor([&] { return w->graph->value() > 100 || w->resultState() != 0; }));
         SlowOutput::held = true;
+        // A report sent before the hold has arrived.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (ui::Language lang : testutil::kRenderLanguages) {
             setLanguage(lang);
             SCOPED_TRACE(tagOf(scale, lang).toStdString());
             EXPECT_EQ(w->resultState(), CreatingImageWindow::Imaging);
+            // No sector line of the earlier language is left.
+            EXPECT_TRUE(w->sectorLabel->text().isEmpty()) << w->sectorLabel->text().toStdString();
             save(w, "creating-image-during", tagOf(scale, lang));
             EXPECT_LE(w->stopButton->fontMetrics().horizontalAdvance(w->stopButton->text()), w->stopButton->width());
         }
