@@ -3459,7 +3459,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Add File Type</source>
-            <translation>Ajouter un type de fichier</translation>
+            <translation>Ajouter un type</translation>
         </message>
         <message>
             <source>Update</source>

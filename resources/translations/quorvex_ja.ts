@@ -2499,11 +2499,11 @@ Follow instructions in left pane.</source>
         </message>
         <message>
             <source>I don't know how to add file type</source>
-            <translation>ファイルの種類の追加方法がわからない</translation>
+            <translation>追加方法がわからない</translation>
         </message>
         <message>
             <source>I know how to add file type</source>
-            <translation>ファイルの種類の追加方法を知っている</translation>
+            <translation>追加方法を知っている</translation>
         </message>
         <message>
             <source>Using 'Edit Size' button, edit the average size of a file type if listed here. Not applicable to file types that support exact file size recovery.
@@ -3459,7 +3459,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Add File Type</source>
-            <translation>ファイルの種類を追加</translation>
+            <translation>種類を追加</translation>
         </message>
         <message>
             <source>Update</source>
