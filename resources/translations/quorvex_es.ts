@@ -2608,7 +2608,7 @@ Puede eliminar los tipos de archivo definidos por el usuario con el botón 'Quit
         </message>
         <message>
             <source>Exact Size</source>
-            <translation>Tamaño exacto</translation>
+            <translation>Tam. exacto</translation>
         </message>
     </context>
     <context>
