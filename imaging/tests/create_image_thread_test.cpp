@@ -317,6 +317,37 @@ protected:
     }
 
     static ImageTrailerRead trailerOf(const QString& image) { return ReadImageTrailerFile(image); }
+
+    // A run whose reads wait at the first one until finish() lets them go.
+    struct HeldRun {
+        std::atomic<bool> reading{false};
+        std::atomic<bool> release{false};
+        QCreateImageThread thread;
+        bool finished = false;
+        QObject context;
+
+        HeldRun()
+        {
+            failingReads().onRead = [this](std::uint64_t) {
+                reading = true;
+                while (!release)
+                    QThread::msleep(1);
+            };
+            QObject::connect(&thread, &QThread::finished, &context, [this] { finished = true; });
+        }
+        ~HeldRun() { release = true; }
+        // Starts sectors 0 to `end` into `image` and waits for the first read.
+        bool start(const char* end, const QString& image)
+        {
+            return thread.SetRange(QStringLiteral("0"), QLatin1String(end)) && thread.StartImaging(image) &&
+                   testutil::spinUntil([this] { return reading.load(); }, 60000);
+        }
+        bool finish()
+        {
+            release = true;
+            return testutil::spinUntil([this] { return finished; }, 600000);
+        }
+    };
 };
 
 // Whole disks, one volume and a sector range: the data is dd's, the trailer
@@ -650,25 +681,12 @@ TEST_F(CreateImageThreadTest, ImageFileThatCannotBeCreatedIsAFailure)
 // A start during a run is refused at once instead of waiting for the run.
 TEST_F(CreateImageThreadTest, StartDuringARunIsRefused)
 {
-    std::atomic<bool> reading{false};
-    std::atomic<bool> release{false};
-    failingReads().onRead = [&](std::uint64_t) {
-        reading = true;
-        while (!release)
-            QThread::msleep(1);
-    };
-    QCreateImageThread thread;
-    bool finished = false;
-    QObject context;
-    QObject::connect(&thread, &QThread::finished, &context, [&] { finished = true; });
-    ASSERT_TRUE(thread.SetRange(QStringLiteral("0"), QStringLiteral("20000")));
-    ASSERT_TRUE(thread.StartImaging(out.filePath(QStringLiteral("first.img"))));
-    ASSERT_TRUE(testutil::spinUntil([&] { return reading.load(); }, 60000));
-    EXPECT_TRUE(thread.busy());
-    EXPECT_FALSE(thread.SetRange(QStringLiteral("0"), QStringLiteral("10")));
-    EXPECT_FALSE(thread.StartImaging(out.filePath(QStringLiteral("second.img"))));
-    release = true;
-    ASSERT_TRUE(testutil::spinUntil([&] { return finished; }, 600000));
+    HeldRun run;
+    ASSERT_TRUE(run.start("20000", out.filePath(QStringLiteral("first.img"))));
+    EXPECT_TRUE(run.thread.busy());
+    EXPECT_FALSE(run.thread.SetRange(QStringLiteral("0"), QStringLiteral("10")));
+    EXPECT_FALSE(run.thread.StartImaging(out.filePath(QStringLiteral("second.img"))));
+    ASSERT_TRUE(run.finish());
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("second.img"))));
     EXPECT_EQ(trailerOf(out.filePath(QStringLiteral("first.img"))).trailer.sectorCount, 20000u);
 }
@@ -678,29 +696,16 @@ TEST_F(CreateImageThreadTest, StartDuringARunIsRefused)
 // list that owns its source and ends the image with that source's name.
 TEST_F(CreateImageThreadTest, ANewDriveListDuringARunKeepsTheSource)
 {
-    std::atomic<bool> reading{false};
-    std::atomic<bool> release{false};
-    failingReads().onRead = [&](std::uint64_t) {
-        reading = true;
-        while (!release)
-            QThread::msleep(1);
-    };
     auto list = std::make_shared<DriveList>();
     DriveListNode& listed = list->append(node.kind, 1);
     listed = node;
     listed.next = nullptr;
     GlobalAppInstance().drives.setCurrentDrive(list, &listed);
     list.reset();
-    QCreateImageThread thread;
-    bool finished = false;
-    QObject context;
-    QObject::connect(&thread, &QThread::finished, &context, [&] { finished = true; });
-    ASSERT_TRUE(thread.SetRange(QStringLiteral("0"), QStringLiteral("2000")));
-    ASSERT_TRUE(thread.StartImaging(out.filePath(QStringLiteral("relisted.img"))));
-    ASSERT_TRUE(testutil::spinUntil([&] { return reading.load(); }, 60000));
+    HeldRun run;
+    ASSERT_TRUE(run.start("2000", out.filePath(QStringLiteral("relisted.img"))));
     GlobalAppInstance().drives.setCurrentDrive(std::make_shared<DriveList>(), nullptr);
-    release = true;
-    ASSERT_TRUE(testutil::spinUntil([&] { return finished; }, 600000));
+    ASSERT_TRUE(run.finish());
     const ImageTrailerRead t = trailerOf(out.filePath(QStringLiteral("relisted.img")));
     EXPECT_EQ(t.trailer.sectorCount, 2000u);
     // The name field holds the source's name in UTF-16.
