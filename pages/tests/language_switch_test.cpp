@@ -14,16 +14,15 @@
 #include "pages/recovery_from_image_page.h"
 #include "platform/settings_store.h"
 #include "settings/language_menu.h"
+#include "tests/support/catalogue_texts.h"
 #include "tests/support/render_languages.h"
 #include "widgets/about_dialog.h"
 #include "widgets/lab_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QSet>
-#include <QXmlStreamReader>
 #include <functional>
 #include <map>
 
@@ -36,34 +35,15 @@ QString catalogueFile(ui::Language lang)
     return QStringLiteral(QDR_CATALOGUE_DIR "/quorvex_%1.ts").arg(code);
 }
 
-// The texts of one language: for English the source texts of every finished
-// message, for another language its translations (also those that are the
-// same as their source, such as product names, which belong to both).
+// The texts of one language: for English the source texts, for another
+// language its translations (also those that are the same as their source,
+// such as product names, which belong to both). English is read from the
+// German catalogue: every catalogue has the same source texts.
 QSet<QString> readTexts(ui::Language lang)
 {
-    QSet<QString> texts;
-    // English is read from the German catalogue: every catalogue has the
-    // same source texts.
-    QFile file(catalogueFile(lang == ui::Language::English ? ui::Language::German : lang));
-    if (!file.open(QIODevice::ReadOnly))
-        return texts;
-    QXmlStreamReader xml(&file);
-    QString source;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("source")) {
-            source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            const bool unfinished = xml.attributes().hasAttribute(QLatin1String("type"));
-            const bool plural = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
-            const QString translation = plural ? QString() : xml.readElementText();
-            if (unfinished || translation.isEmpty())
-                continue;
-            texts.insert(lang == ui::Language::English ? source : translation);
-        }
-    }
-    return texts;
+    const testutil::CatalogueTexts c =
+        testutil::readCatalogueTexts(catalogueFile(lang == ui::Language::English ? ui::Language::German : lang));
+    return lang == ui::Language::English ? c.sources : c.translations;
 }
 
 // Every text a user sees of a window: titles, label and button texts, tool
