@@ -6,6 +6,7 @@
 #include "results_window_fixture.h"
 #include "results/help_pdf_dialog.h"
 #include "platform/settings_store.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 #include "widgets/custom_header.h"
 #include "widgets/mac_splitter.h"
@@ -15,7 +16,6 @@
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
-#include <QAbstractScrollArea>
 #include <QDir>
 #include <QHeaderView>
 #include <QScreen>
@@ -32,12 +32,7 @@ namespace {
 void checkFits(QWidget& window)
 {
     const QRect area = window.rect();
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window) || w->isWindow())
-            continue;
-        // What a scroll area shows is clipped to its viewport by design.
-        if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
-            continue;
+    for (QWidget* w : testutil::shownWidgets(window)) {
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
         EXPECT_TRUE(area.contains(r)) << qPrintable(w->objectName()) << " " << qPrintable(w->metaObject()->className())
                                       << " lies outside the window: " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " " << (qobject_cast<QLabel*>(w) ? qPrintable(qobject_cast<QLabel*>(w)->text()) : "");

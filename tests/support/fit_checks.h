@@ -25,6 +25,22 @@ inline QString drawnText(QString text)
     return text;
 }
 
+// The widgets of `window` a render shows in full: visible, not windows of
+// their own, and not inside a scroll area's viewport (what a scroll area
+// shows is clipped to its viewport by design).
+inline QList<QWidget*> shownWidgets(QWidget& window)
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->isWindow())
+            continue;
+        if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
+            continue;
+        shown << w;
+    }
+    return shown;
+}
+
 inline QStringList misfits(QWidget& window)
 {
     QStringList found;
@@ -33,12 +49,7 @@ inline QStringList misfits(QWidget& window)
         return QStringLiteral("%1 %2 \"%3\"")
             .arg(QLatin1String(w->metaObject()->className()), w->objectName(), text);
     };
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window) || w->isWindow())
-            continue;
-        // What a scroll area shows is clipped to its viewport by design.
-        if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
-            continue;
+    for (QWidget* w : shownWidgets(window)) {
         // The part of the widget the window shows: a text has that room.
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
         const QRect shown = r.intersected(area);
