@@ -1,10 +1,11 @@
 // Renders the media preview in the results window (a video paused on a
-// frame, an audio file, a file that cannot be played) in English and German
+// frame, an audio file, a file that cannot be played) in every language
 // into renders/<dpi>/ in the build tree, the window and the pane alone.
 // ctest runs it under Xvfb (where the video window draws its frames) with
 // the screen reporting 96, 120 and 144 logical DPI, and offscreen once.
 #include "results/tests/media_fixture.h"
 
+#include "tests/support/render_languages.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
@@ -64,7 +65,7 @@ TEST_F(MediaRenderTest, VideoAudioAndAFileThatCannotBePlayed)
                                    {QStringLiteral("late.mp4"), media("late.mp4")}},
                                   {}, 60000);
     tickNotice = true;
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         SCOPED_TRACE(ui::languageCode(lang).toStdString());
         setLanguage(lang);
         ScanResults* w = scan(image);
