@@ -165,7 +165,7 @@
         </message>
         <message>
             <source>Recover from Disk Image</source>
-            <translation>Recuperar de imagen de disco</translation>
+            <translation>Desde imagen de disco</translation>
         </message>
         <message>
             <source>Create or Use Disk Image for Recovery</source>
@@ -2002,7 +2002,7 @@ Detenga el proceso actual para salir.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Sistema de archivos</translation>
+            <translation>Sist. de archivos</translation>
         </message>
         <message>
             <source>Start Sector</source>
@@ -2026,7 +2026,7 @@ Detenga el proceso actual para salir.</translation>
         </message>
         <message>
             <source>Select Hard Drive to Search Lost Partition</source>
-            <translation>Seleccione el disco duro en el que buscar la partición perdida</translation>
+            <translation>Seleccione el disco donde buscar la partición perdida</translation>
         </message>
         <message>
             <source>Select Image to Search Lost Partition</source>
@@ -2623,7 +2623,7 @@ Puede eliminar los tipos de archivo definidos por el usuario con el botón 'Quit
         </message>
         <message>
             <source>Score</source>
-            <translation>Puntuación</translation>
+            <translation>Punt.</translation>
         </message>
         <message>
             <source>Start Sector</source>
@@ -2771,7 +2771,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Select the drive or partition and click on 'Start Imaging' to begin the process. </source>
-            <translation>Seleccione la unidad o partición y haga clic en 'Iniciar creación de imagen' para comenzar el proceso. </translation>
+            <translation>Seleccione la unidad o partición y haga clic en 'Crear imagen' para comenzar el proceso. </translation>
         </message>
         <message>
             <source>To create an image of a particular region select the region through 'Advanced Settings' below. </source>
@@ -2799,7 +2799,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Start Imaging</source>
-            <translation>Iniciar creación de imagen</translation>
+            <translation>Crear imagen</translation>
         </message>
         <message>
             <source>Select Drive or Partition to Start Imaging</source>
@@ -2815,7 +2815,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Sistema de archivos</translation>
+            <translation>Sist. de archivos</translation>
         </message>
         <message>
             <source>Untitled Disk</source>
@@ -2866,7 +2866,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Select the drive or partition and click on 'Start Imaging' to begin the process. </source>
-            <translation>Seleccione la unidad o partición y haga clic en 'Iniciar creación de imagen' para comenzar el proceso. </translation>
+            <translation>Seleccione la unidad o partición y haga clic en 'Crear imagen' para comenzar el proceso. </translation>
         </message>
         <message>
             <source>To create an image of a particular region select the region through 'Advanced Settings' below. </source>
@@ -3013,23 +3013,23 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Select Parity Repetition/Delay</source>
-            <translation>Seleccionar repetición/retardo de paridad</translation>
+            <translation>Repetición/retardo de paridad</translation>
         </message>
         <message>
             <source>Select Stripe/Block Size</source>
-            <translation>Seleccionar tamaño de franja/bloque</translation>
+            <translation>Tamaño de franja/bloque</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
-            <translation>Seleccione uno o varios tamaños de bloque:</translation>
+            <translation>Uno o varios tamaños de bloque:</translation>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
-            <translation>Seleccionar orden/rotación de paridad</translation>
+            <translation>Orden/rotación de paridad</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
-            <translation>Seleccione uno o varios órdenes de paridad:</translation>
+            <translation>Uno o varios órdenes de paridad:</translation>
         </message>
         <message>
             <source>Select one or more probable start sectors</source>
@@ -3041,7 +3041,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Add Sector</source>
-            <translation>Añadir sector</translation>
+            <translation>Añadir</translation>
         </message>
         <message>
             <source>RAID 6 Type</source>
@@ -3053,7 +3053,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Move hard drives up/down for disk order</source>
-            <translation>Mueva los discos duros hacia arriba o abajo para establecer el orden de los discos</translation>
+            <translation>Orden de discos: mover arriba/abajo</translation>
         </message>
     </context>
     <context>
@@ -3171,7 +3171,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Sistema de archivos</translation>
+            <translation>Sist. arch.</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -3250,7 +3250,7 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Resume Recovery</source>
-            <translation>Reanudar la recuperación</translation>
+            <translation>Reanudar recuperación</translation>
         </message>
         <message>
             <source>Add</source>
@@ -3262,11 +3262,11 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         </message>
         <message>
             <source>Reset</source>
-            <translation>Restablecer</translation>
+            <translation>Restaurar</translation>
         </message>
         <message>
             <source>Resume Recovery:</source>
-            <translation>Reanudar la recuperación:</translation>
+            <translation>Reanudar la recup.:</translation>
         </message>
     </context>
     <context>

@@ -735,7 +735,7 @@ Au plus %1 peuvent être recherchées : indiquez davantage de paramètres RAID o
         </message>
         <message>
             <source>Build RAID</source>
-            <translation>Construire le RAID</translation>
+            <translation>Créer le RAID</translation>
         </message>
         <message>
             <source>RAID Reconstruction</source>
@@ -2002,11 +2002,11 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Système de fichiers</translation>
+            <translation>Syst. de fichiers</translation>
         </message>
         <message>
             <source>Start Sector</source>
-            <translation>Secteur de début</translation>
+            <translation>Secteur début</translation>
         </message>
         <message>
             <source>If the entire partition is missing, select the drive and click on 'Search'. </source>
@@ -2026,7 +2026,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Select Hard Drive to Search Lost Partition</source>
-            <translation>Sélectionnez le disque dur où rechercher la partition perdue</translation>
+            <translation>Sélectionnez le disque où rechercher la partition perdue</translation>
         </message>
         <message>
             <source>Select Image to Search Lost Partition</source>
@@ -2058,7 +2058,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Deep Scan</source>
-            <translation>Analyse approfondie</translation>
+            <translation>Analyse approf.</translation>
         </message>
         <message>
             <source>Searching Selected Drive</source>
@@ -2627,7 +2627,7 @@ Le bouton « Supprimer » permet de supprimer les types de fichiers définis par
         </message>
         <message>
             <source>Start Sector</source>
-            <translation>Secteur de début</translation>
+            <translation>Secteur début</translation>
         </message>
         <message>
             <source>Parity Order</source>
@@ -2713,7 +2713,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select probable RAID reconstruction from above list and click 'Show Volume List' button. You can select only one list at a time.</source>
-            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher la liste des volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
+            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
         </message>
         <message>
             <source>Important Information</source>
@@ -2740,7 +2740,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Show Volume List</source>
-            <translation>Afficher la liste des volumes</translation>
+            <translation>Afficher les volumes</translation>
         </message>
         <message>
             <source>Create Virtual RAID Drive</source>
@@ -2756,7 +2756,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select probable RAID reconstruction from above list and click 'Show Volume List' button.You can select only one list at a time.</source>
-            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher la liste des volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
+            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
         </message>
     </context>
     <context>
@@ -2815,7 +2815,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Système de fichiers</translation>
+            <translation>Syst. de fichiers</translation>
         </message>
         <message>
             <source>Untitled Disk</source>
@@ -3037,7 +3037,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>If desired start sector is not listed, you can add here. (Max 32 entries allowed).</source>
-            <translation>Si le secteur de début souhaité ne figure pas dans la liste, vous pouvez l'ajouter ici (32 entrées au maximum).</translation>
+            <translation>Si le secteur de début souhaité manque, ajoutez-le ici (32 entrées au maximum).</translation>
         </message>
         <message>
             <source>Add Sector</source>
@@ -3171,7 +3171,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Système de fichiers</translation>
+            <translation>Syst. fich.</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -3187,7 +3187,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Load Reconstructed RAID</source>
-            <translation>Charger un RAID reconstruit</translation>
+            <translation>Charger RAID reconstruit</translation>
         </message>
         <message>
             <source>Scan</source>
@@ -3262,11 +3262,11 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Reset</source>
-            <translation>Réinitialiser</translation>
+            <translation>Rétablir</translation>
         </message>
         <message>
             <source>Resume Recovery:</source>
-            <translation>Reprendre la récupération :</translation>
+            <translation>Reprendre la récup. :</translation>
         </message>
     </context>
     <context>

@@ -165,7 +165,7 @@
         </message>
         <message>
             <source>Recover from Disk Image</source>
-            <translation>Recupera da immagine disco</translation>
+            <translation>Da immagine disco</translation>
         </message>
         <message>
             <source>Create or Use Disk Image for Recovery</source>
@@ -1982,7 +1982,7 @@ Interrompa il processo in corso per uscire.</translation>
         </message>
         <message>
             <source>Size</source>
-            <translation>Dimensione</translation>
+            <translation>Capacità</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -2058,7 +2058,7 @@ Interrompa il processo in corso per uscire.</translation>
         </message>
         <message>
             <source>Deep Scan</source>
-            <translation>Scansione approfondita</translation>
+            <translation>Scans. approf.</translation>
         </message>
         <message>
             <source>Searching Selected Drive</source>
@@ -2218,7 +2218,7 @@ Interrompa il processo in corso per uscire.</translation>
         </message>
         <message>
             <source>Recover from Existing Image</source>
-            <translation>Recupera da un'immagine esistente</translation>
+            <translation>Recupera da immagine esistente</translation>
         </message>
     </context>
     <context>
@@ -2623,11 +2623,11 @@ Con il pulsante 'Rimuovi' può eliminare i tipi di file definiti dall'utente.</t
         </message>
         <message>
             <source>Score</source>
-            <translation>Punteggio</translation>
+            <translation>Punti</translation>
         </message>
         <message>
             <source>Start Sector</source>
-            <translation>Settore iniziale</translation>
+            <translation>Settore iniz.</translation>
         </message>
         <message>
             <source>Parity Order</source>
@@ -3013,23 +3013,23 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Select Parity Repetition/Delay</source>
-            <translation>Seleziona ripetizione/ritardo di parità</translation>
+            <translation>Ripetizione/ritardo di parità</translation>
         </message>
         <message>
             <source>Select Stripe/Block Size</source>
-            <translation>Seleziona dimensione stripe/blocco</translation>
+            <translation>Dimensione stripe/blocco</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
-            <translation>Selezioni una o più dimensioni di blocco:</translation>
+            <translation>Una o più dimensioni di blocco:</translation>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
-            <translation>Seleziona ordine/rotazione di parità</translation>
+            <translation>Ordine/rotazione di parità</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
-            <translation>Selezioni uno o più ordini di parità:</translation>
+            <translation>Uno o più ordini di parità:</translation>
         </message>
         <message>
             <source>Select one or more probable start sectors</source>
@@ -3041,7 +3041,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Add Sector</source>
-            <translation>Aggiungi settore</translation>
+            <translation>Aggiungi</translation>
         </message>
         <message>
             <source>RAID 6 Type</source>
@@ -3053,7 +3053,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Move hard drives up/down for disk order</source>
-            <translation>Sposti i dischi rigidi su/giù per impostare l'ordine dei dischi</translation>
+            <translation>Ordine dei dischi: sposta su/giù</translation>
         </message>
     </context>
     <context>
@@ -3167,7 +3167,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>Size</source>
-            <translation>Dimensione</translation>
+            <translation>Capacità</translation>
         </message>
         <message>
             <source>File System</source>
@@ -3246,7 +3246,7 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery può riprendere una scansione precedente non completata, se le sue informazioni sono state salvate. Faccia clic su 'Riprendi il recupero' qui sotto per riprendere il recupero dei dati. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery può riprendere una scansione incompleta, se le sue informazioni sono state salvate. Faccia clic su 'Riprendi il recupero' qui sotto per riprendere il recupero dei dati. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Resume Recovery</source>

@@ -425,7 +425,7 @@
         </message>
         <message>
             <source>All Files and Folders</source>
-            <translation>すべてのファイルとフォルダー</translation>
+            <translation>全ファイルとフォルダー</translation>
         </message>
         <message>
             <source>Office Documents</source>
@@ -803,7 +803,7 @@ At most %1 can be searched: give more of the RAID parameters or tick fewer choic
         </message>
         <message>
             <source>Raid 6 - Reed Solomon</source>
-            <translation>RAID 6 - リード・ソロモン</translation>
+            <translation>RAID 6 - リードソロモン</translation>
         </message>
         <message>
             <source>Unable to add more sectors.
@@ -1986,7 +1986,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>Disk No</source>
-            <translation>ディスク番号</translation>
+            <translation>番号</translation>
         </message>
         <message>
             <source>Search</source>
@@ -2002,7 +2002,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>File System</source>
-            <translation>ファイルシステム</translation>
+            <translation>形式</translation>
         </message>
         <message>
             <source>Start Sector</source>
@@ -2018,7 +2018,7 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>If the desired drive does not appear, click on 'Deep Scan'. </source>
-            <translation>目的のドライブが表示されない場合は、[ディープスキャン] をクリックしてください。 </translation>
+            <translation>目的のドライブが表示されない場合は、[詳細スキャン] をクリックしてください。 </translation>
         </message>
         <message>
             <source>After the desired partition is located, select it and click on 'Scan'. </source>
@@ -2054,11 +2054,11 @@ Please halt the current process to Exit.</source>
         </message>
         <message>
             <source>If you can't find the Partition above, please click on 'Deep Scan'</source>
-            <translation>上にパーティションが見つからない場合は、[ディープスキャン] をクリックしてください</translation>
+            <translation>上にパーティションが見つからない場合は、[詳細スキャン] をクリックしてください</translation>
         </message>
         <message>
             <source>Deep Scan</source>
-            <translation>ディープスキャン</translation>
+            <translation>詳細スキャン</translation>
         </message>
         <message>
             <source>Searching Selected Drive</source>
@@ -2623,7 +2623,7 @@ You can delete user defined file types using 'Remove' button.</source>
         </message>
         <message>
             <source>Score</source>
-            <translation>スコア</translation>
+            <translation>評価</translation>
         </message>
         <message>
             <source>Start Sector</source>
@@ -2771,7 +2771,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Select the drive or partition and click on 'Start Imaging' to begin the process. </source>
-            <translation>ドライブまたはパーティションを選択し、[イメージ作成開始] をクリックして処理を開始してください。 </translation>
+            <translation>ドライブまたはパーティションを選択し、[イメージ作成] をクリックして処理を開始してください。 </translation>
         </message>
         <message>
             <source>To create an image of a particular region select the region through 'Advanced Settings' below. </source>
@@ -2799,7 +2799,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Start Imaging</source>
-            <translation>イメージ作成開始</translation>
+            <translation>イメージ作成</translation>
         </message>
         <message>
             <source>Select Drive or Partition to Start Imaging</source>
@@ -2815,7 +2815,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>File System</source>
-            <translation>ファイルシステム</translation>
+            <translation>形式</translation>
         </message>
         <message>
             <source>Untitled Disk</source>
@@ -2866,7 +2866,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Select the drive or partition and click on 'Start Imaging' to begin the process. </source>
-            <translation>ドライブまたはパーティションを選択し、[イメージ作成開始] をクリックして処理を開始してください。 </translation>
+            <translation>ドライブまたはパーティションを選択し、[イメージ作成] をクリックして処理を開始してください。 </translation>
         </message>
         <message>
             <source>To create an image of a particular region select the region through 'Advanced Settings' below. </source>
@@ -3013,11 +3013,11 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Select Parity Repetition/Delay</source>
-            <translation>パリティの繰り返し/遅延を選択</translation>
+            <translation>パリティの繰り返し/遅延</translation>
         </message>
         <message>
             <source>Select Stripe/Block Size</source>
-            <translation>ストライプ/ブロックサイズを選択</translation>
+            <translation>ストライプ/ブロックサイズ</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
@@ -3025,7 +3025,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
-            <translation>パリティの順序/ローテーションを選択</translation>
+            <translation>パリティの順序/ローテーション</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
@@ -3041,7 +3041,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Add Sector</source>
-            <translation>セクターを追加</translation>
+            <translation>追加</translation>
         </message>
         <message>
             <source>RAID 6 Type</source>
@@ -3171,7 +3171,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>File System</source>
-            <translation>ファイルシステム</translation>
+            <translation>形式</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -3187,7 +3187,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>Load Reconstructed RAID</source>
-            <translation>再構築済み RAID を読み込む</translation>
+            <translation>再構築済み RAID を読込</translation>
         </message>
         <message>
             <source>Scan</source>
@@ -3246,7 +3246,7 @@ Try again by providing different set of parameters.</source>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery は、スキャン情報が保存されていれば、以前に完了しなかったスキャンを再開できます。データの復元を再開するには、下の [復元を再開] をクリックしてください。 &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery は、保存されたスキャン情報から未完了のスキャンを再開できます。[復元を再開] をクリックしてください。 &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Resume Recovery</source>

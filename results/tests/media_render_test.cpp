@@ -72,23 +72,31 @@ TEST_F(MediaRenderTest, VideoAudioAndAFileThatCannotBePlayed)
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
 
+        // Playing itself does not depend on the language: the clips play some
+        // way in for English and German; the other languages are rendered
+        // for their texts as soon as playing starts.
+        const bool playsIn = lang == ui::Language::English || lang == ui::Language::German;
         select(w, QStringLiteral("clip.mp4"));
         expectPlays(w);
         // Some frames in (a loaded machine may play slowly).
-        EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
-            << w->playerWindow->player()->position();
+        if (playsIn) {
+            EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
+                << w->playerWindow->player()->position();
+        }
         w->playerWindow->pauseButton()->click();
         render(w, QStringLiteral("video"));
 
         select(w, QStringLiteral("tone.mp3"));
         expectPlays(w);
-        EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
-            << w->playerWindow->player()->position();
+        if (playsIn) {
+            EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
+                << w->playerWindow->player()->position();
+        }
         w->playerWindow->pauseButton()->click();
         render(w, QStringLiteral("audio"));
 
         select(w, QStringLiteral("late.mp4"));
-        w->playerWindow->setLoadTimeout(8000);
+        w->playerWindow->setLoadTimeout(playsIn ? 8000 : 3000);
         ASSERT_TRUE(testutil::spinUntil([&] { return w->playerWindow->unplayable(); }, 20000));
         render(w, QStringLiteral("unplayable"));
         w->hide();
