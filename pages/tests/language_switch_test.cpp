@@ -1,7 +1,10 @@
-// Switching the language from the language menu while a page or dialog is
-// open: afterwards none of its texts is left in the earlier language. The
-// texts of each language come from the program's German catalogue: its
-// source texts are the English ones, its translations the German ones.
+// Switching the language at run time while a page or dialog is open:
+// afterwards none of its texts is left in the earlier language. German,
+// French, Italian and Spanish are chosen from the language menu, Japanese and
+// Chinese (which the menu does not offer) by "LanguageType" and the switch
+// the menu makes. The texts of each language come from the program's
+// catalogues: their source texts are the English ones, their translations
+// those of the language.
 #include "page_fixture.h"
 #include "pages/create_image_page.h"
 #include "pages/drive_list_window.h"
@@ -9,49 +12,38 @@
 #include "pages/raid_build_dialog.h"
 #include "pages/raid_recovery_page.h"
 #include "pages/recovery_from_image_page.h"
+#include "platform/settings_store.h"
 #include "settings/language_menu.h"
+#include "tests/support/catalogue_texts.h"
+#include "tests/support/render_languages.h"
 #include "widgets/about_dialog.h"
 #include "widgets/lab_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QSet>
-#include <QXmlStreamReader>
 #include <functional>
+#include <map>
 
 namespace {
 
-// The source and translation texts of every finished message of the
-// German catalogue whose translation differs from its source.
-struct Catalogue {
-    QSet<QString> english;
-    QSet<QString> german;
-};
-Catalogue readCatalogue()
+// The catalogue file of a language ("quorvex_<code>.ts").
+QString catalogueFile(ui::Language lang)
 {
-    Catalogue c;
-    QFile file(QStringLiteral(QDR_GERMAN_CATALOGUE));
-    if (!file.open(QIODevice::ReadOnly))
-        return c;
-    QXmlStreamReader xml(&file);
-    QString source;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("source")) {
-            source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation")) {
-            const bool unfinished = xml.attributes().hasAttribute(QLatin1String("type"));
-            const QString translation = xml.readElementText();
-            if (!unfinished && !translation.isEmpty() && translation != source) {
-                c.english.insert(source);
-                c.german.insert(translation);
-            }
-        }
-    }
-    return c;
+    const QString code = lang == ui::Language::Chinese ? QStringLiteral("zh_CN") : ui::languageCode(lang);
+    return QStringLiteral(QDR_CATALOGUE_DIR "/quorvex_%1.ts").arg(code);
+}
+
+// The texts of one language: for English the source texts, for another
+// language its translations (also those that are the same as their source,
+// such as product names, which belong to both). English is read from the
+// German catalogue: every catalogue has the same source texts.
+QSet<QString> readTexts(ui::Language lang)
+{
+    const testutil::CatalogueTexts c =
+        testutil::readCatalogueTexts(catalogueFile(lang == ui::Language::English ? ui::Language::German : lang));
+    return lang == ui::Language::English ? c.sources : c.translations;
 }
 
 // Every text a user sees of a window: titles, label and button texts, tool
@@ -94,37 +86,62 @@ protected:
     {
         PageTest::SetUp();
         settings = std::make_unique<ScopedSettings>(QByteArray());
-        catalogue = readCatalogue();
-        ASSERT_GT(catalogue.english.size(), 100) << "the German catalogue is read";
+        for (ui::Language lang : testutil::kRenderLanguages) {
+            texts[lang] = readTexts(lang);
+            ASSERT_GT(texts[lang].size(), 100) << "the catalogue of " << ui::languageCode(lang).toStdString() << " is read";
+        }
         GlobalAppInstance().ui.LanguageMenuOffered = {1, 1, 1, 1, 1, 0, 0};
         menu.CreateLanguageMenu(nullptr);
     }
 
-    // Opens the window in English, switches to German and back with the
-    // menu, and checks its texts after each switch.
+    // Switches as the program does: the menu for the languages it offers;
+    // for Japanese and Chinese the "LanguageType" a start would read and
+    // the same switch of the running program.
+    void choose(ui::Language lang)
+    {
+        switch (lang) {
+        case ui::Language::English: menu.LoadEnglishLanguages(); break;
+        case ui::Language::German: menu.LoadGermanLanguages(); break;
+        case ui::Language::French: menu.LoadFrenchLanguages(); break;
+        case ui::Language::Italian: menu.LoadItalianLanguages(); break;
+        case ui::Language::Spanish: menu.LoadSpanishLanguages(); break;
+        case ui::Language::Japanese:
+        case ui::Language::Chinese:
+            platform::settings().setProductValue(QStringLiteral("LanguageType"), ui::languageType(lang));
+            ASSERT_TRUE(ui::setUiLanguage(lang));
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Opens the window in English, switches through every language and
+    // back to English, and checks its texts after each switch: none of the
+    // earlier language is left, and some of the new one are shown.
     void walk(const char* name, const std::function<std::unique_ptr<QWidget>()>& open)
     {
         SCOPED_TRACE(name);
-        menu.LoadEnglishLanguages();
-        QCoreApplication::processEvents();
+        choose(ui::Language::English);
         std::unique_ptr<QWidget> window = open();
         window->show();
         QCoreApplication::processEvents();
         // The window has texts of the catalogue to change.
-        EXPECT_NE(leftOver(window.get(), catalogue.english, catalogue.german), std::string());
+        EXPECT_NE(leftOver(window.get(), texts[ui::Language::English], texts[ui::Language::German]), std::string());
 
-        menu.LoadGermanLanguages();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(leftOver(window.get(), catalogue.english, catalogue.german), std::string());
-        EXPECT_NE(leftOver(window.get(), catalogue.german, catalogue.english), std::string());
-
-        menu.LoadEnglishLanguages();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(leftOver(window.get(), catalogue.german, catalogue.english), std::string());
-        EXPECT_NE(leftOver(window.get(), catalogue.english, catalogue.german), std::string());
+        ui::Language earlier = ui::Language::English;
+        std::vector<ui::Language> order(std::begin(testutil::kRenderLanguages), std::end(testutil::kRenderLanguages));
+        order.push_back(ui::Language::English);
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const ui::Language now = order[i];
+            SCOPED_TRACE(ui::languageCode(earlier).toStdString() + " to " + ui::languageCode(now).toStdString());
+            choose(now);
+            EXPECT_EQ(ui::tableLanguage(), now);
+            EXPECT_EQ(leftOver(window.get(), texts[earlier], texts[now]), std::string());
+            EXPECT_NE(leftOver(window.get(), texts[now], texts[earlier]), std::string());
+            earlier = now;
+        }
     }
 
-    Catalogue catalogue;
+    std::map<ui::Language, QSet<QString>> texts;
     PreferencesLanguageMenu menu;
 };
 

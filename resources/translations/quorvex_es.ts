@@ -1054,11 +1054,11 @@ Vuelva a intentarlo.</translation>
         </message>
         <message>
             <source>Creation Date</source>
-            <translation>Fecha de creación</translation>
+            <translation>Creado</translation>
         </message>
         <message>
             <source>Modification Date</source>
-            <translation>Fecha de modificación</translation>
+            <translation>Modificado</translation>
         </message>
         <message>
             <source>Reserved3</source>
@@ -1090,11 +1090,11 @@ Vuelva a intentarlo.</translation>
         </message>
         <message>
             <source>File Type</source>
-            <translation>Tipo de archivo</translation>
+            <translation>Por tipo</translation>
         </message>
         <message>
             <source>Deleted List</source>
-            <translation>Lista de archivos eliminados</translation>
+            <translation>Eliminados</translation>
         </message>
         <message>
             <source>Deep Scan</source>

@@ -1054,11 +1054,11 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>Creation Date</source>
-            <translation>Date de création</translation>
+            <translation>Créé le</translation>
         </message>
         <message>
             <source>Modification Date</source>
-            <translation>Date de modification</translation>
+            <translation>Modifié le</translation>
         </message>
         <message>
             <source>Reserved3</source>

@@ -875,7 +875,7 @@ Riprovi.</translation>
         <name>ScanResultWin</name>
         <message>
             <source>Click here</source>
-            <translation>Faccia clic qui</translation>
+            <translation>Fare clic</translation>
         </message>
     </context>
     <context>
@@ -1054,11 +1054,11 @@ Riprovi.</translation>
         </message>
         <message>
             <source>Creation Date</source>
-            <translation>Data di creazione</translation>
+            <translation>Creato il</translation>
         </message>
         <message>
             <source>Modification Date</source>
-            <translation>Data di modifica</translation>
+            <translation>Modificato il</translation>
         </message>
         <message>
             <source>Reserved3</source>
@@ -1094,7 +1094,7 @@ Riprovi.</translation>
         </message>
         <message>
             <source>Deleted List</source>
-            <translation>Elenco eliminati</translation>
+            <translation>Eliminati</translation>
         </message>
         <message>
             <source>Deep Scan</source>

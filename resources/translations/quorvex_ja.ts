@@ -875,7 +875,7 @@ Please retry.</source>
         <name>ScanResultWin</name>
         <message>
             <source>Click here</source>
-            <translation>ここをクリック</translation>
+            <translation>クリック</translation>
         </message>
     </context>
     <context>
@@ -1090,11 +1090,11 @@ Please retry.</source>
         </message>
         <message>
             <source>File Type</source>
-            <translation>ファイルの種類</translation>
+            <translation>ファイル種類</translation>
         </message>
         <message>
             <source>Deleted List</source>
-            <translation>削除済みリスト</translation>
+            <translation>削除済み</translation>
         </message>
         <message>
             <source>Deep Scan</source>

@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "results/search_box.h"
 #include "results/store/tests/store_test_support.h"
+#include "tests/support/render_languages.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -937,7 +938,7 @@ TEST_F(FileListImageTest, AnNtfsScanListsKnownFilesWithTheirSizesAndDates)
 }
 
 // Pictures of the results window after a scan, for looking at: the folder
-// tree with the root's list and an opened folder, in English and German.
+// tree with the root's list and an opened folder, in every language.
 TEST_F(FileListImageTest, RendersOfTheResultViews)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -955,9 +956,11 @@ TEST_F(FileListImageTest, RendersOfTheResultViews)
                                   {{QStringLiteral("readme.txt"), utc(2019, 6, 30, 21, 45, 12)}});
     const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders");
     ASSERT_TRUE(QDir().mkpath(dir));
-    for (const auto language : {ui::Language::English, ui::Language::German}) {
+    for (const auto language : testutil::kRenderLanguages) {
+        SCOPED_TRACE(ui::languageCode(language).toStdString());
         setLanguage(language);
-        const QString suffix = language == ui::Language::German ? QStringLiteral("_de") : QString();
+        const QString suffix =
+            language == ui::Language::English ? QString() : QLatin1Char('_') + ui::languageCode(language);
         ASSERT_NE(chooseImage(image), nullptr);
         ScanResults* w = newWindow();
         w->show();
@@ -971,7 +974,9 @@ TEST_F(FileListImageTest, RendersOfTheResultViews)
         QCoreApplication::processEvents();
         const QString photos = dir + QStringLiteral("/file_list_photos") + suffix + QStringLiteral(".png");
         ASSERT_TRUE(w->grab().save(photos));
-        EXPECT_EQ(row(w, QStringLiteral("beach.jpg"))->text(kKindColumn),
-                  language == ui::Language::German ? QStringLiteral("Datei") : QStringLiteral("File"));
+        const QString file = language == ui::Language::German    ? QStringLiteral("Datei")
+                             : language == ui::Language::English ? QStringLiteral("File")
+                                                                 : ScanResults::tr("File");
+        EXPECT_EQ(row(w, QStringLiteral("beach.jpg"))->text(kKindColumn), file);
     }
 }

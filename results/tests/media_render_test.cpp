@@ -1,10 +1,11 @@
 // Renders the media preview in the results window (a video paused on a
-// frame, an audio file, a file that cannot be played) in English and German
+// frame, an audio file, a file that cannot be played) in every language
 // into renders/<dpi>/ in the build tree, the window and the pane alone.
 // ctest runs it under Xvfb (where the video window draws its frames) with
 // the screen reporting 96, 120 and 144 logical DPI, and offscreen once.
 #include "results/tests/media_fixture.h"
 
+#include "tests/support/render_languages.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
@@ -64,30 +65,38 @@ TEST_F(MediaRenderTest, VideoAudioAndAFileThatCannotBePlayed)
                                    {QStringLiteral("late.mp4"), media("late.mp4")}},
                                   {}, 60000);
     tickNotice = true;
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         SCOPED_TRACE(ui::languageCode(lang).toStdString());
         setLanguage(lang);
         ScanResults* w = scan(image);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
 
+        // Playing itself does not depend on the language: the clips play some
+        // way in for English and German; the other languages are rendered
+        // for their texts as soon as playing starts.
+        const bool playsIn = lang == ui::Language::English || lang == ui::Language::German;
         select(w, QStringLiteral("clip.mp4"));
         expectPlays(w);
         // Some frames in (a loaded machine may play slowly).
-        EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
-            << w->playerWindow->player()->position();
+        if (playsIn) {
+            EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
+                << w->playerWindow->player()->position();
+        }
         w->playerWindow->pauseButton()->click();
         render(w, QStringLiteral("video"));
 
         select(w, QStringLiteral("tone.mp3"));
         expectPlays(w);
-        EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
-            << w->playerWindow->player()->position();
+        if (playsIn) {
+            EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
+                << w->playerWindow->player()->position();
+        }
         w->playerWindow->pauseButton()->click();
         render(w, QStringLiteral("audio"));
 
         select(w, QStringLiteral("late.mp4"));
-        w->playerWindow->setLoadTimeout(8000);
+        w->playerWindow->setLoadTimeout(playsIn ? 8000 : 3000);
         ASSERT_TRUE(testutil::spinUntil([&] { return w->playerWindow->unplayable(); }, 20000));
         render(w, QStringLiteral("unplayable"));
         w->hide();

@@ -1,11 +1,13 @@
 // Renders the results window during and after a scan of a FAT image, in
-// English and German, on the screen the platform reports (ctest runs this
+// every language the program has, on the screen the platform reports (ctest runs this
 // program on screens of 96, 120 and 144 logical DPI), into renders/<dpi>/ in
 // the build tree, and checks each render for text that does not fit and
 // widgets outside the window.
 #include "results_window_fixture.h"
 #include "results/help_pdf_dialog.h"
 #include "platform/settings_store.h"
+#include "tests/support/fit_checks.h"
+#include "tests/support/render_languages.h"
 #include "widgets/custom_header.h"
 #include "widgets/mac_splitter.h"
 #include "widgets/slide_switch.h"
@@ -14,7 +16,6 @@
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
-#include <QAbstractScrollArea>
 #include <QDir>
 #include <QHeaderView>
 #include <QScreen>
@@ -31,12 +32,7 @@ namespace {
 void checkFits(QWidget& window)
 {
     const QRect area = window.rect();
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window) || w->isWindow())
-            continue;
-        // What a scroll area shows is clipped to its viewport by design.
-        if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
-            continue;
+    for (QWidget* w : testutil::shownWidgets(window)) {
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
         EXPECT_TRUE(area.contains(r)) << qPrintable(w->objectName()) << " " << qPrintable(w->metaObject()->className())
                                       << " lies outside the window: " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " " << (qobject_cast<QLabel*>(w) ? qPrintable(qobject_cast<QLabel*>(w)->text()) : "");
@@ -139,7 +135,7 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     const QString image = makeFat(QStringLiteral("render.img"), true);
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         SCOPED_TRACE(ui::languageCode(lang).toStdString());
         setLanguage(lang);
         ASSERT_NE(chooseImage(image), nullptr);
@@ -194,7 +190,7 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
                                   {{QStringLiteral("harbour.png"), testutil::readFile(png)},
                                    {QStringLiteral("data.xyz"), QByteArray(2000, 'd')}});
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         SCOPED_TRACE(ui::languageCode(lang).toStdString());
         setLanguage(lang);
         ASSERT_NE(chooseImage(image), nullptr);
@@ -223,7 +219,7 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
 }
 
 // The PDF page view in the preview pane and the help-PDF dialog, in
-// English and German, written as pictures to be looked at.
+// every language, written as pictures to be looked at.
 TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -244,7 +240,7 @@ TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
         << log.constData();
     const QString image = makeFat(QStringLiteral("pdf.img"), {}, {{QStringLiteral("guide.pdf"), testutil::readFile(pdf)}});
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         SCOPED_TRACE(ui::languageCode(lang).toStdString());
         setLanguage(lang);
         ASSERT_NE(chooseImage(image), nullptr);
@@ -283,7 +279,7 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(200 - y * 150 / picture.height(), 90 + x * 120 / picture.width(), 60));
-    for (ui::Language lang : {ui::Language::English, ui::Language::German}) {
+    for (ui::Language lang : testutil::kRenderLanguages) {
         SCOPED_TRACE(ui::languageCode(lang).toStdString());
         setLanguage(lang);
         ASSERT_NE(chooseImage(image), nullptr);

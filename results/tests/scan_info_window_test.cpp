@@ -449,29 +449,7 @@ TEST_F(ScanInfoWindowTest, DISABLED_ResumeInThisProcess)
     ASSERT_TRUE(current && current->volume);
     ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/disk.txt"), QByteArray::number(current->volume->diskId)));
 
-    QStringList recoveryNotices;
-    w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
-        recoveryNotices << (heading.isEmpty() ? text : heading);
-    };
-    // A name found twice in a folder (a deep scan finds such) is saved
-    // under the proposed new name, as the question's default does.
-    w->recoveryStart->setQuestions(new DefaultSavingAnswers(w));
-    const QString target = out + QStringLiteral("/recovered");
-    ASSERT_TRUE(QDir().mkpath(target));
-    w->runDestinationDialog = [&](QSavingMainWindow* d) {
-        d->chooseDirectory = [&](QWidget*) { return target; };
-        d->BrowseButton->click();
-        d->StartRecoveryButton->click();
-        return true;
-    };
-    int passes = 0;
-    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
-    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
-    ASSERT_NE(volume, nullptr);
-    volume->setCheckState(0, Qt::Checked);
-    Q_EMIT w->leftTree->itemClicked(volume, 0);
-    w->OnRecover();
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    const QStringList recoveryNotices = recoverEverythingWithNotices(w, out + QStringLiteral("/recovered"));
     ASSERT_TRUE(testutil::writeFile(out + QStringLiteral("/notices.txt"), recoveryNotices.join(u'|').toUtf8()));
 }
 

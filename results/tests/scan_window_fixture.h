@@ -16,6 +16,7 @@
 #include "results/store/file_type_groups.h"
 #include "results/store/found_entry_store.h"
 #include "saving/destination_dialogs.h"
+#include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
 #include "tests/support/test_util.h"
 #include "widgets/message_dialogs.h"
@@ -121,14 +122,17 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000)
 
 // Everything the window found, marked by the volume's box and recovered to
 // `destination` through the window's own saving pass, its destination
-// dialog driven by its buttons; no recovery notice may come.
-inline void recoverEverything(ScanResults* w, const QString& destination)
+// dialog driven by its buttons. A name found twice in a folder (a deep scan
+// finds such) is saved under the proposed new name, as the question's
+// default does. Returns the recovery notices that came.
+inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& destination)
 {
-    ASSERT_TRUE(QDir().mkpath(destination));
     QStringList recoveryNotices;
+    EXPECT_TRUE(QDir().mkpath(destination));
     w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
         recoveryNotices << (heading.isEmpty() ? text : heading);
     };
+    w->recoveryStart->setQuestions(new DefaultSavingAnswers(w));
     w->runDestinationDialog = [&](QSavingMainWindow* d) {
         d->chooseDirectory = [&](QWidget*) { return destination; };
         d->BrowseButton->click();
@@ -139,15 +143,24 @@ inline void recoverEverything(ScanResults* w, const QString& destination)
     const QMetaObject::Connection ended =
         QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
     QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
-    ASSERT_NE(volume, nullptr);
-    volume->setCheckState(0, Qt::Checked);
-    Q_EMIT w->leftTree->itemClicked(volume, 0);
-    w->OnRecover();
-    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    EXPECT_NE(volume, nullptr);
+    if (volume) {
+        volume->setCheckState(0, Qt::Checked);
+        Q_EMIT w->leftTree->itemClicked(volume, 0);
+        w->OnRecover();
+        EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    }
     QObject::disconnect(ended);
     w->recoveryNotice = nullptr;
     w->runDestinationDialog = nullptr;
-    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    return recoveryNotices;
+}
+
+// As above; no recovery notice may come.
+inline void recoverEverything(ScanResults* w, const QString& destination)
+{
+    const QStringList notices = recoverEverythingWithNotices(w, destination);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// What a render test checks of a window: texts wider than the part of the
+// label, button, check box, radio button or tab that the window shows, and
+// widgets that the window's top or bottom edge cuts through. Each finding is
+// one line naming the widget and the text.
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QStyle>
+#include <QTabBar>
+
+namespace testutil {
+
+// A button text as it is drawn: "&&" shows "&", a single "&" marks the
+// accelerator and is not drawn.
+inline QString drawnText(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// The widgets of `window` a render shows in full: visible, not windows of
+// their own, and not inside a scroll area's viewport (what a scroll area
+// shows is clipped to its viewport by design).
+inline QList<QWidget*> shownWidgets(QWidget& window)
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->isWindow())
+            continue;
+        if (w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget()))
+            continue;
+        shown << w;
+    }
+    return shown;
+}
+
+inline QStringList misfits(QWidget& window)
+{
+    QStringList found;
+    const QRect area = window.rect();
+    const auto name = [](QWidget* w, const QString& text) {
+        return QStringLiteral("%1 %2 \"%3\"")
+            .arg(QLatin1String(w->metaObject()->className()), w->objectName(), text);
+    };
+    for (QWidget* w : shownWidgets(window)) {
+        // The part of the widget the window shows: a text has that room.
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        const QRect shown = r.intersected(area);
+        const int cut = r.width() - shown.width();
+        if (shown.height() < r.height() && shown.height() < w->fontMetrics().height())
+            found << name(w, QString()) + QStringLiteral(" lies below or above the window");
+        const QFontMetrics fm(w->font());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            // Wrapped and rich texts are laid out by the label; heights come
+            // from the layout tables and are looked at in the renders.
+            if (label->text().isEmpty() || label->wordWrap() || rich)
+                continue;
+            if (fm.horizontalAdvance(label->text()) > label->contentsRect().width() - cut)
+                found << name(w, label->text()) + QStringLiteral(" is wider than its label");
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            const QString text = drawnText(button->text());
+            if (!text.isEmpty() && fm.horizontalAdvance(text) > button->width() - cut)
+                found << name(w, text) + QStringLiteral(" is wider than its button");
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* button = static_cast<QAbstractButton*>(w);
+            const QString text = drawnText(button->text());
+            const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+            const int indicator =
+                w->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+                w->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+                                        nullptr, w);
+            if (!text.isEmpty() && fm.horizontalAdvance(text) + indicator > button->width() - cut)
+                found << name(w, text) + QStringLiteral(" is wider than its box");
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QString text = drawnText(tabs->tabText(i));
+                if (fm.horizontalAdvance(text) > tabs->tabRect(i).width())
+                    found << name(w, text) + QStringLiteral(" is wider than its tab");
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace testutil
