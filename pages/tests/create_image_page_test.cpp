@@ -17,6 +17,7 @@
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
 #include "startup/wait_class.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QElapsedTimer>
@@ -645,6 +646,7 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
             choose(rowOf(kVolume, kFatStart));
             QCoreApplication::processEvents();
             save(&p, "create-image", tag);
+            EXPECT_EQ(testutil::misfits(p).join(QLatin1Char('\n')).toStdString(), "");
             for (QPushButton* b : {p.startImagingButton, p.advancedSettingsButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             QTreeWidgetItem* header = p.diskTree->headerItem();

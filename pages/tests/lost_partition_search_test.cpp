@@ -13,6 +13,7 @@
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/wait_dialogs.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QAction>
@@ -747,6 +748,7 @@ TEST_F(LostPartitionSearchTest, RendersDuringAndAfterASearch)
             p.GetLostVolumeForRecovery(p.foundVolumeTree->topLevelItem(0), 0);
             QCoreApplication::processEvents();
             EXPECT_TRUE(p.grab().save(QDir(out).filePath(QStringLiteral("lost-found-%1.png").arg(tag))));
+            EXPECT_EQ(testutil::misfits(p).join(QLatin1Char('\n')).toStdString(), "");
             // Every heading and button text fits its widget.
             for (QPushButton* b : {p.searchButton, p.deepScanButton, p.scanButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();

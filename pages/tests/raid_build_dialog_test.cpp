@@ -20,6 +20,7 @@
 #include "widgets/language.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QApplication>
@@ -770,6 +771,7 @@ TEST_F(RaidBuildTest, Renders)
             const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));
             SCOPED_TRACE(tag.toStdString());
             EXPECT_TRUE(d->grab().save(QDir(out).filePath(QStringLiteral("raid-build-%1.png").arg(tag))));
+            EXPECT_EQ(testutil::misfits(*d).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(d->size(), QSize(ui::scaled(775), ui::scaled(588)));
             EXPECT_LE(d->BuildRaidButton->fontMetrics().horizontalAdvance(d->BuildRaidButton->text()),
                       d->BuildRaidButton->width());

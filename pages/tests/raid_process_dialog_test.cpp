@@ -15,6 +15,7 @@
 #include "widgets/message_dialogs.h"
 #include "widgets/screen_setup.h"
 #include "widgets/wait_dialogs.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QApplication>
@@ -609,6 +610,7 @@ TEST_F(RaidDialogArrays, RendersDuringAndAfterASearch)
             d->RAIDTreeWidget->topLevelItem(0)->setSelected(true);
             QCoreApplication::processEvents();
             EXPECT_TRUE(d->grab().save(QDir(out).filePath(QStringLiteral("raid-results-%1.png").arg(tag))));
+            EXPECT_EQ(testutil::misfits(*d).join(QLatin1Char('\n')).toStdString(), "");
             for (QPushButton* b : {d->ShowVolumeListButton, d->CreateRAIDButton, d->StopButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             EXPECT_LE(d->SearchingLabel->fontMetrics().horizontalAdvance(RaidSearch::SearchingText()),

@@ -21,6 +21,7 @@
 #include "widgets/wait_dialogs.h"
 #include "widgets/lab_dialogs.h"
 #include "widgets/tests/settings_fixture.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QApplication>
@@ -446,6 +447,7 @@ TEST_F(RaidPageTest, Renders)
             const QString file = QStringLiteral("%1/raid_page_%2_%3.png")
                                      .arg(out, QString::number(int(scale * 96)), ui::languageCode(lang));
             EXPECT_TRUE(p->grab().save(file)) << file.toStdString();
+            EXPECT_EQ(testutil::misfits(*p).join(QLatin1Char('\n')).toStdString(), "") << file.toStdString();
             p->hide();
         }
     }

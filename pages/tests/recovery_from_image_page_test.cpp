@@ -16,6 +16,7 @@
 #include "pages/recovery_from_image_page.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QFile>
@@ -515,6 +516,7 @@ TEST_F(RecoveryFromImageTest, Renders)
             p.OnImageClicked(row, 0);
             QCoreApplication::processEvents();
             EXPECT_TRUE(p.grab().save(QDir(dir).filePath(QStringLiteral("recovery-from-image-%1.png").arg(tag))));
+            EXPECT_EQ(testutil::misfits(p).join(QLatin1Char('\n')).toStdString(), "");
             for (QPushButton* b : {p.scanButton, p.addButton, p.removeButton, p.resetButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             if (lang == ui::Language::German) {

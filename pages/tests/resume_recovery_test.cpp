@@ -17,6 +17,7 @@
 #include "scaninfo/scan_info_file.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QApplication>
@@ -643,6 +644,7 @@ TEST_F(ResumeRecoveryTest, Renders)
             EXPECT_FALSE(p.form.m_pSavedScanTreeWidget->topLevelItem(0)->icon(0).isNull());
             QCoreApplication::processEvents();
             EXPECT_TRUE(p.grab().save(QDir(out).filePath(QStringLiteral("resume-recovery-%1.png").arg(tag))));
+            EXPECT_EQ(testutil::misfits(p).join(QLatin1Char('\n')).toStdString(), "");
             for (QPushButton* b : {p.form.ResumeRecoveryButton, p.form.AddButton, p.form.RemoveButton,
                                    p.form.DefaultButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();

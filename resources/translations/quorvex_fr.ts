@@ -1799,11 +1799,11 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Check for Updates </source>
-            <translation>Rechercher des mises à jour </translation>
+            <translation>Vérifier les mises à jour </translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click on 'Check for Updates' below to check for new updates for Quorvex Data Recovery. An active internet connection is required.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cliquez sur « Rechercher des mises à jour » ci-dessous pour rechercher les nouvelles mises à jour de Quorvex Data Recovery. Une connexion Internet active est nécessaire.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cliquez sur « Vérifier les mises à jour » ci-dessous pour rechercher les nouvelles mises à jour de Quorvex Data Recovery. Une connexion Internet active est nécessaire.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Updates:</source>
