@@ -16,6 +16,7 @@
 #include "widgets/slide_switch.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
 #include <QDir>
@@ -69,6 +70,11 @@ protected:
 
     static void checkPage(pages::PageFrame& home)
     {
+        // The shared fit checks; drive names and size lines end in "..."
+        // where they do not fit.
+        QStringList misfits = testutil::misfits(home);
+        misfits.removeIf([](const QString& m) { return m.startsWith(QLatin1String("ElidedLabel")); });
+        EXPECT_EQ(misfits.join(QLatin1Char('\n')).toStdString(), "");
         const QRect window = home.rect();
         static const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
         for (QWidget* w : home.findChildren<QWidget*>()) {
