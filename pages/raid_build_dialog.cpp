@@ -81,7 +81,7 @@ QString makeText(const DiskRecord& disk)
     const QString model = QString::fromLatin1(disk.identity->model).trimmed();
     QString serial = QString::fromLatin1(disk.identity->serial).trimmed();
     if (serial.isEmpty())
-        serial = QStringLiteral("Untitled Disk");
+        serial = QCoreApplication::translate("RAIDBuildDialog", "Untitled Disk");
     return model.isEmpty() ? QLatin1Char('(') + serial + QLatin1Char(')')
                            : model + QStringLiteral(" (") + serial + QLatin1Char(')');
 }

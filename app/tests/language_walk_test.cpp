@@ -95,43 +95,6 @@ const QRegularExpression& shownSize()
     return re;
 }
 
-// Texts that the walk finds too wide for their room in windows of the pages
-// and the preferences (their geometry tables and translations are fitted
-// there): printed with the findings, not failed. A finding not listed here
-// fails the test.
-struct KnownMisfit {
-    const char* window;
-    const char* text;
-};
-const KnownMisfit kKnownMisfits[] = {
-    {"lost_partition", "Seleccione el disco duro en el que buscar la partición perdida"},
-    {"lost_partition", "Sélectionnez le disque dur où rechercher la partition perdue"},
-    {"preferences_add_file_type", "平均ファイルサイズを入力:"},
-    {"preferences_add_file_type", "Ajouter un type de fichier"},
-    {"preferences_add_file_type", "ファイルの種類を追加"},
-    {"preferences_add_file_type", "ファイルの種類の追加方法がわからない"},
-    {"preferences_add_file_type", "ファイルの種類の追加方法を知っている"},
-    {"preferences_resume_recovery", "Reanudar la recuperación:"},
-    {"preferences_resume_recovery", "Reprendre la récupération :"},
-    {"preferences_resume_recovery", "Restablecer"},
-    {"preferences_resume_recovery", "Réinitialiser"},
-    {"preferences_resume_recovery", "Reanudar la recuperación"},
-    {"preferences_resume_recovery", "Wiederherstellung fortsetzen"},
-    {"preferences_update", "Rechercher des mises à jour "},
-    {"raid_build", "Mueva los discos duros hacia arriba o abajo para establecer el orden de los discos"},
-    {"raid_build", "Seleccionar repetición/retardo de paridad"},
-    {"raid_build", "Construire le RAID"},
-};
-
-bool knownMisfit(const QString& window, const QString& finding)
-{
-    for (const KnownMisfit& k : kKnownMisfits)
-        if (window == QLatin1String(k.window) &&
-            finding.contains(QLatin1Char('"') + QString::fromUtf8(k.text) + QLatin1Char('"')))
-            return true;
-    return false;
-}
-
 class LanguageWalkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -264,13 +227,7 @@ protected:
         }
         EXPECT_TRUE(english.isEmpty()) << "English left in " << name.toStdString() << ":\n"
                                        << english.join(QLatin1Char('\n')).toStdString();
-        QStringList misfits;
-        for (const QString& finding : testutil::misfits(window)) {
-            if (knownMisfit(name, finding))
-                std::printf("known, does not fit in %s: %s\n", qPrintable(name), qPrintable(finding));
-            else
-                misfits << finding;
-        }
+        const QStringList misfits = testutil::misfits(window);
         EXPECT_TRUE(misfits.isEmpty()) << "texts that do not fit in " << name.toStdString() << ":\n"
                                        << misfits.join(QLatin1Char('\n')).toStdString();
     }

@@ -734,11 +734,8 @@ TEST_F(PreferencesWindowTest, RenderEveryPageInEveryLanguage)
             const QString file = screen.folder + QStringLiteral("/preferences_%1_%2.png")
                                                      .arg(QLatin1String(pg.name), ui::languageCode(lang));
             EXPECT_TRUE(d->grab().save(file)) << file.toStdString();
-            // Every shown text fits; the German texts of the pages are kept
-            // as they are (Resume Recovery's button is tight at 120 DPI).
-            if (lang != ui::Language::German) {
-                EXPECT_EQ(testutil::misfits(*d).join(QLatin1Char('\n')).toStdString(), "") << file.toStdString();
-            }
+            // Every shown text fits.
+            EXPECT_EQ(testutil::misfits(*d).join(QLatin1Char('\n')).toStdString(), "") << file.toStdString();
         }
         d->hide();
         d->OpenFrom(results::PreferencesEntry::ResumeRecovery);

@@ -831,6 +831,10 @@ Please retry.</source>
 
 Bitte versuchen Sie es erneut.</translation>
         </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Unbenannter Datenträger</translation>
+        </message>
     </context>
     <context>
         <name>SelectRegionWidget</name>
@@ -3064,7 +3068,7 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         </message>
         <message>
             <source>Recovery from Image</source>
-            <translation>Wiederherstellung aus Abbild</translation>
+            <translation>Aus Abbild retten</translation>
         </message>
         <message>
             <source>Add</source>
@@ -3171,7 +3175,7 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         </message>
         <message>
             <source>File System</source>
-            <translation>Dateisystem</translation>
+            <translation>Dateisyst.</translation>
         </message>
         <message>
             <source>Disk No</source>
@@ -3195,7 +3199,7 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         </message>
         <message>
             <source>RAID Recovery</source>
-            <translation>RAID-Wiederherstellung</translation>
+            <translation>RAID-Daten retten</translation>
         </message>
         <message>
             <source>Select the RAID Volume and click 'Scan' to begin the recovery process. </source>
@@ -3246,11 +3250,11 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery kann einen früheren, unvollständigen Scan fortsetzen, wenn seine Informationen gespeichert wurden. Klicken Sie unten auf „Wiederherstellung fortsetzen“, um die Datenwiederherstellung fortzusetzen. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery kann einen früheren, unvollständigen Scan fortsetzen, wenn seine Informationen gespeichert wurden. Klicken Sie unten auf „Fortsetzen“, um die Datenwiederherstellung fortzusetzen. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Resume Recovery</source>
-            <translation>Wiederherstellung fortsetzen</translation>
+            <translation>Fortsetzen</translation>
         </message>
         <message>
             <source>Add</source>

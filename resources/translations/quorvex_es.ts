@@ -831,6 +831,10 @@ Please retry.</source>
 
 Vuelva a intentarlo.</translation>
         </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco sin título</translation>
+        </message>
     </context>
     <context>
         <name>SelectRegionWidget</name>

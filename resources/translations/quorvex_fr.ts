@@ -831,6 +831,10 @@ Please retry.</source>
 
 Veuillez réessayer.</translation>
         </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disque sans titre</translation>
+        </message>
     </context>
     <context>
         <name>SelectRegionWidget</name>

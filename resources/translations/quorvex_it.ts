@@ -831,6 +831,10 @@ Please retry.</source>
 
 Riprovi.</translation>
         </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco senza nome</translation>
+        </message>
     </context>
     <context>
         <name>SelectRegionWidget</name>

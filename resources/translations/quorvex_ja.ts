@@ -831,6 +831,10 @@ Please retry.</source>
 
 もう一度お試しください。</translation>
         </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>無題のディスク</translation>
+        </message>
     </context>
     <context>
         <name>SelectRegionWidget</name>

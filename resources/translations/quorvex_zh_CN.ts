@@ -831,6 +831,10 @@ Please retry.</source>
 
 请重试。</translation>
         </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>未命名磁盘</translation>
+        </message>
     </context>
     <context>
         <name>SelectRegionWidget</name>
