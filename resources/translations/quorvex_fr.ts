@@ -813,7 +813,7 @@ Nombre maximal d'entrées de secteur de début atteint.</translation>
         </message>
         <message>
             <source>Missing</source>
-            <translation>Manquant</translation>
+            <translation>Absent</translation>
         </message>
         <message>
             <source>Select atleast 3 Hard Drives to Build RAID!!!

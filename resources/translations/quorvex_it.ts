@@ -813,7 +813,7 @@ Raggiunto il numero massimo di settori iniziali.</translation>
         </message>
         <message>
             <source>Missing</source>
-            <translation>Mancante</translation>
+            <translation>Assente</translation>
         </message>
         <message>
             <source>Select atleast 3 Hard Drives to Build RAID!!!

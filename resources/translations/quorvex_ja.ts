@@ -775,7 +775,7 @@ At most %1 can be searched: give more of the RAID parameters or tick fewer choic
         </message>
         <message>
             <source>Disk</source>
-            <translation>ディスク</translation>
+            <translation>HDD</translation>
         </message>
         <message>
             <source>KB</source>
