@@ -489,6 +489,8 @@ TEST_F(ApplicationFixture, DeepScanOfAFatVolumeEndsOnCraftedLoopsAndStops)
     scan.start(QStringLiteral(QDR_SCANPROBE),
                {QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), volume});
     ASSERT_TRUE(scan.waitForStarted());
+    // Once its handler is in place (a scan that ends before is fine too).
+    testutil::waitUntilCaught(scan.processId(), SIGINT);
     QThread::msleep(200);
     if (scan.state() == QProcess::Running)
         ::kill(static_cast<pid_t>(scan.processId()), SIGINT);

@@ -269,7 +269,7 @@ TEST_F(DocumentPreviewTest, OfficeFilesAndPdfsOfAFatScanArePaged)
     }
     // A conversion leaves only its PDF, listed for the next preview.
     select(w, QStringLiteral("three.docx"));
-    EXPECT_EQ(filesLeft().filter(QStringLiteral("Scanned")).size(), 1) << filesLeft().join(u' ').toStdString();
+    ASSERT_EQ(filesLeft().filter(QStringLiteral("Scanned")).size(), 1) << filesLeft().join(u' ').toStdString();
     EXPECT_TRUE(filesLeft().filter(QStringLiteral("Scanned"))[0].endsWith(QLatin1String("Scanned.pdf")));
 
     const struct {

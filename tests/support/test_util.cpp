@@ -116,6 +116,27 @@ bool toolMissingIsFailure() { return qEnvironmentVariable("CI") == QLatin1String
 
 bool fixtureSkipped(int exitCode) { return exitCode == 77 && !toolMissingIsFailure(); }
 
+bool waitUntilCaught(qint64 pid, int sig, int timeoutMs)
+{
+    const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+    const auto caught = [&] {
+        QFile f(status);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1) != 0;
+        return false;
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    while (!caught()) {
+        if (deadline.hasExpired() || !QFile::exists(status))
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode)
 {
     QByteArray out;

@@ -52,6 +52,11 @@ template <typename Pred> bool spinUntil(Pred done, int timeoutMs = 5000)
     return done();
 }
 
+// Waits until process `pid` catches signal `sig` (its handler is installed,
+// as /proc/<pid>/status tells): a signal sent earlier would end a program
+// that is still starting instead of stopping it.
+bool waitUntilCaught(qint64 pid, int sig, int timeoutMs = 60000);
+
 // Runs the event loop for `ms` (to let whatever else is due happen).
 inline void spinFor(int ms)
 {
