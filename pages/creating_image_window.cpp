@@ -228,6 +228,8 @@ void CreatingImageWindow::retranslateTexts()
     default: break;
     }
     setDetailHeadings(m_resultState == Imaging ? 0 : m_selectedCode);
+    if (m_selectedTypeText)
+        valueLabels[2]->setText(QStringLiteral(" : ") + tr(m_selectedTypeText));
 }
 
 void CreatingImageWindow::setDetailHeadings(int code)
@@ -321,6 +323,7 @@ void CreatingImageWindow::CreateImageProgValForDisk(ulong value)
 void CreatingImageWindow::CreateImageDisplayLableForDisk(QString name, ulong start, ulong end, uint)
 {
     setDetailHeadings(0);
+    m_selectedTypeText = nullptr;
     valueLabels[0]->setText(QStringLiteral(" : ") + name);
     valueLabels[1]->setText(QStringLiteral(" : ") + QString::number(static_cast<std::uint32_t>(start)));
     valueLabels[2]->setText(QStringLiteral(" : ") + QString::number(static_cast<std::uint32_t>(end)));
@@ -462,8 +465,8 @@ void CreatingImageWindow::OnImageClicked(QTreeWidgetItem* item, int)
         setDetailHeadings(m_selectedCode);
         valueLabels[0]->setText(QStringLiteral(" : ") + m_selectedPath);
         valueLabels[1]->setText(QStringLiteral(" : ") + outcome.createdText);
-        valueLabels[2]->setText(QStringLiteral(" : ") +
-                                (m_selectedCode == DiskImage ? tr("Disk Image") : tr("Volume Image")));
+        m_selectedTypeText = m_selectedCode == DiskImage ? QT_TR_NOOP("Disk Image") : QT_TR_NOOP("Volume Image");
+        valueLabels[2]->setText(QStringLiteral(" : ") + tr(m_selectedTypeText));
         SetSectorRangeFromImage();
     } else if (m_selectedCode == VolumeInDiskImage) {
         const std::uint64_t start = item->text(5).toULongLong();
@@ -473,7 +476,8 @@ void CreatingImageWindow::OnImageClicked(QTreeWidgetItem* item, int)
             const ImageVolumeDetails d = ImageVolumeDetailsOf(*node);
             valueLabels[0]->setText(QStringLiteral(" : ") + d.sizeText);
             valueLabels[1]->setText(QStringLiteral(" : ") + d.fsName);
-            valueLabels[2]->setText(QStringLiteral(" : ") + QCoreApplication::translate("CreatingImageWindow", d.typeText));
+            m_selectedTypeText = d.typeText;
+            valueLabels[2]->setText(QStringLiteral(" : ") + tr(m_selectedTypeText));
             if (node->volume)
                 SetSectorRangeFromVolume(app.drives.sectorRange, *node->volume);
         }

@@ -127,6 +127,10 @@ private:
     QString m_imagePath;
     QString m_selectedPath;
     int m_selectedCode = 0;
+    // The untranslated type of the image or volume whose details show, so
+    // that a language switch writes it again; null while the details are
+    // those of a run.
+    const char* m_selectedTypeText = nullptr;
     int m_resultState = Imaging;
     QString m_failure;
     bool m_running = false;

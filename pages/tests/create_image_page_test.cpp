@@ -688,6 +688,11 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
             setLanguage(lang);
             SCOPED_TRACE(tagOf(scale, lang).toStdString());
             save(w, "creating-image-after", tagOf(scale, lang));
+            // The new image's details are shown in the language switched to.
+            const QString type = w->valueLabels[2]->text();
+            EXPECT_TRUE(type == QStringLiteral(" : ") + CreatingImageWindow::tr("Volume Image") ||
+                        type == QStringLiteral(" : ") + CreatingImageWindow::tr("Disk Image"))
+                << type.toStdString();
             for (QPushButton* b : {w->stopButton, w->scanButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
         }
