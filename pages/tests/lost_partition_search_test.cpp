@@ -735,7 +735,10 @@ TEST_F(LostPartitionSearchTest, RendersDuringAndAfterASearch)
             Q_EMIT p.searchThread.InitQuickSearchLostVolume();
             Q_EMIT p.searchThread.SetMaxProgressValue(100);
             Q_EMIT p.searchThread.SetProgressValue(42);
-            Q_EMIT p.searchThread.ProcessInfo(QStringLiteral("Reading Sector 1761607 of 4194304"));
+            // The line as the search thread writes it, in the language shown.
+            Q_EMIT p.searchThread.ProcessInfo(ThreadForSearchVolume::tr("Reading Sector") +
+                                              QStringLiteral(" 1761607") + ThreadForSearchVolume::tr(" of ") +
+                                              QStringLiteral("4194304"));
             Q_EMIT p.searchThread.AddSearchDrive(found[0].get(), QStringLiteral("Std Vol 1"), 1, 128);
             QCoreApplication::processEvents();
             const QString tag = QStringLiteral("%1-%2").arg(int(scale * 96)).arg(ui::languageCode(lang));

@@ -667,11 +667,11 @@
         </message>
         <message>
             <source>Click 'Continue' to ignore bad sector and save file.</source>
-            <translation>Klicken Sie auf „Fortsetzen“, um den fehlerhaften Sektor zu übergehen und die Datei zu speichern.</translation>
+            <translation>„Fortsetzen“ übergeht den fehlerhaften Sektor und speichert die Datei.</translation>
         </message>
         <message>
             <source>Click 'Ignore' to skip this file.</source>
-            <translation>Klicken Sie auf „Ignorieren“, um diese Datei zu überspringen.</translation>
+            <translation>„Ignorieren“ überspringt die Datei.</translation>
         </message>
     </context>
     <context>

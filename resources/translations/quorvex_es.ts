@@ -667,11 +667,11 @@
         </message>
         <message>
             <source>Click 'Continue' to ignore bad sector and save file.</source>
-            <translation>Haga clic en 'Continuar' para ignorar el sector defectuoso y guardar el archivo.</translation>
+            <translation>'Continuar' ignora el sector defectuoso y guarda el archivo.</translation>
         </message>
         <message>
             <source>Click 'Ignore' to skip this file.</source>
-            <translation>Haga clic en 'Ignorar' para omitir este archivo.</translation>
+            <translation>'Ignorar' omite este archivo.</translation>
         </message>
     </context>
     <context>

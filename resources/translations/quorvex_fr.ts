@@ -117,7 +117,7 @@
         </message>
         <message>
             <source>Reading disks needs administrator rights, but pkexec is not installed. Start the program as root instead, for example with: sudo %1</source>
-            <translation>La lecture des disques nécessite les droits d'administrateur, mais pkexec n'est pas installé. Démarrez plutôt le programme en tant que root, par exemple avec : sudo %1</translation>
+            <translation>La lecture des disques nécessite les droits d'administrateur, mais pkexec n'est pas installé. Démarrez plutôt le programme en tant que root, par exemple avec : sudo %1</translation>
         </message>
         <message>
             <source>The program could not be started with administrator rights.</source>
@@ -189,7 +189,7 @@
         </message>
         <message>
             <source>Choose the location before clicking the 'Scan' button.</source>
-            <translation>Choisissez l'emplacement avant de cliquer sur le bouton « Analyser ».</translation>
+            <translation>Choisissez l'emplacement avant de cliquer sur le bouton « Analyser ».</translation>
         </message>
         <message>
             <source> free of </source>
@@ -197,7 +197,7 @@
         </message>
         <message>
             <source>Free space : </source>
-            <translation>Espace libre : </translation>
+            <translation>Espace libre : </translation>
         </message>
         <message>
             <source>Drive</source>
@@ -209,7 +209,7 @@
         </message>
         <message>
             <source>The chosen location is not on a drive listed under Connected Drives.</source>
-            <translation>L'emplacement choisi ne se trouve sur aucun des lecteurs listés sous « Lecteurs connectés ».</translation>
+            <translation>L'emplacement choisi ne se trouve sur aucun des lecteurs listés sous « Lecteurs connectés ».</translation>
         </message>
         <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
@@ -305,7 +305,7 @@
         </message>
         <message>
             <source>We also offer in-lab data recovery services where we can recover up to 100% of your data in our clean-room laboratory.</source>
-            <translation>Nous proposons également des services de récupération de données en laboratoire : dans notre laboratoire en salle blanche, nous pouvons récupérer jusqu'à 100 % de vos données.</translation>
+            <translation>Nous proposons également des services de récupération de données en laboratoire : dans notre laboratoire en salle blanche, nous pouvons récupérer jusqu'à 100 % de vos données.</translation>
         </message>
         <message>
             <source>For Free Consultation</source>
@@ -313,11 +313,11 @@
         </message>
         <message>
             <source>Call Us: </source>
-            <translation>Appelez-nous : </translation>
+            <translation>Appelez-nous : </translation>
         </message>
         <message>
             <source>Messenger: </source>
-            <translation>Messagerie : </translation>
+            <translation>Messagerie : </translation>
         </message>
     </context>
     <context>
@@ -332,7 +332,7 @@
         </message>
         <message>
             <source>Not found what you are looking for?</source>
-            <translation>Vous n'avez pas trouvé ce que vous cherchez ?</translation>
+            <translation>Vous n'avez pas trouvé ce que vous cherchez ?</translation>
         </message>
         <message>
             <source>Try our in-lab services. We recover up to 100% of your data in our clean-room laboratories.</source>
@@ -344,11 +344,11 @@
         </message>
         <message>
             <source>Call Us: </source>
-            <translation>Appelez-nous : </translation>
+            <translation>Appelez-nous : </translation>
         </message>
         <message>
             <source>Messenger: </source>
-            <translation>Messagerie : </translation>
+            <translation>Messagerie : </translation>
         </message>
     </context>
     <context>
@@ -491,7 +491,7 @@
         <name>MsgDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" font-size:16pt;"&gt;Scanning Completed Successfully!&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" font-size:16pt;"&gt;Analyse terminée avec succès !&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" font-size:16pt;"&gt;Analyse terminée avec succès !&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -510,7 +510,7 @@
         </message>
         <message>
             <source>In case you do not find what you are looking for, please click on 'Deep Scan' at the bottom of the results window for better results.</source>
-            <translation>Si vous ne trouvez pas ce que vous cherchez, cliquez sur « Analyse approfondie » en bas de la fenêtre des résultats pour obtenir de meilleurs résultats.</translation>
+            <translation>Fichiers introuvables ? Cliquez sur « Analyse approfondie » en bas de la fenêtre des résultats pour de meilleurs résultats.</translation>
         </message>
         <message>
             <source>files found in</source>
@@ -663,15 +663,15 @@
         </message>
         <message>
             <source>Error reading sector: </source>
-            <translation>Erreur de lecture du secteur : </translation>
+            <translation>Erreur de lecture du secteur : </translation>
         </message>
         <message>
             <source>Click 'Continue' to ignore bad sector and save file.</source>
-            <translation>Cliquez sur « Continuer » pour ignorer le secteur défectueux et enregistrer le fichier.</translation>
+            <translation>« Continuer » ignore le secteur défectueux et enregistre le fichier.</translation>
         </message>
         <message>
             <source>Click 'Ignore' to skip this file.</source>
-            <translation>Cliquez sur « Ignorer » pour passer ce fichier.</translation>
+            <translation>« Ignorer » passe ce fichier.</translation>
         </message>
     </context>
     <context>
@@ -723,7 +723,7 @@
 At most %1 can be searched: give more of the RAID parameters or tick fewer choices.</source>
             <translation>Trop de combinaisons à essayer.
 
-Au plus %1 peuvent être recherchées : indiquez davantage de paramètres RAID ou cochez moins de choix.</translation>
+Au plus %1 peuvent être recherchées : indiquez davantage de paramètres RAID ou cochez moins de choix.</translation>
         </message>
         <message>
             <source>M%1-</source>
@@ -819,9 +819,9 @@ Nombre maximal d'entrées de secteur de début atteint.</translation>
             <source>Select atleast 3 Hard Drives to Build RAID!!!
 
 Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
-            <translation>Sélectionnez au moins 3 disques durs pour construire le RAID !
+            <translation>Sélectionnez au moins 3 disques durs pour construire le RAID !
 
-Remplacez le disque en panne par l'entrée « Disque RAID manquant ou endommagé/défectueux » pour compléter l'ordre.</translation>
+Remplacez le disque en panne par l'entrée « Disque RAID manquant ou endommagé/défectueux » pour compléter l'ordre.</translation>
         </message>
         <message>
             <source>Insufficient or wrong RAID parameters.
@@ -970,7 +970,7 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>No Data Found !</source>
-            <translation>Aucune donnée trouvée !</translation>
+            <translation>Aucune donnée trouvée !</translation>
         </message>
         <message>
             <source>Scan aborted.</source>
@@ -1022,7 +1022,7 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>If you can't find the desired files in the search result above, click on 'Deep Scan' to run more thorough scan.</source>
-            <translation>Si vous ne trouvez pas les fichiers souhaités dans les résultats ci-dessus, cliquez sur « Analyse approfondie » pour lancer une analyse plus minutieuse.</translation>
+            <translation>Si vous ne trouvez pas les fichiers souhaités dans les résultats ci-dessus, cliquez sur « Analyse approfondie » pour lancer une analyse plus minutieuse.</translation>
         </message>
         <message>
             <source>&amp;Recover...</source>
@@ -1118,23 +1118,23 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>Looking In:</source>
-            <translation>Source :</translation>
+            <translation>Source :</translation>
         </message>
         <message>
             <source>Scanning Status:</source>
-            <translation>État de l'analyse :</translation>
+            <translation>État de l'analyse :</translation>
         </message>
         <message>
             <source>Files Found:</source>
-            <translation>Trouvés :</translation>
+            <translation>Trouvés :</translation>
         </message>
         <message>
             <source>Time Elapsed:</source>
-            <translation>Temps écoulé :</translation>
+            <translation>Temps écoulé :</translation>
         </message>
         <message>
             <source>Time Left:</source>
-            <translation>Temps restant :</translation>
+            <translation>Temps restant :</translation>
         </message>
         <message>
             <source>Scan cannot be resumed from the current stage.</source>
@@ -1142,7 +1142,7 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>Do you wish to abort the scan?</source>
-            <translation>Voulez-vous interrompre l'analyse ?</translation>
+            <translation>Voulez-vous interrompre l'analyse ?</translation>
         </message>
         <message>
             <source>Application Running.</source>
@@ -1154,7 +1154,7 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>Save Scan Information?</source>
-            <translation>Enregistrer les informations d'analyse ?</translation>
+            <translation>Enregistrer les informations d'analyse ?</translation>
         </message>
         <message>
             <source>Click Yes if you wish to resume recovery at a later stage.</source>
@@ -1166,11 +1166,11 @@ Veuillez réessayer.</translation>
         </message>
         <message>
             <source>Are you sure to close this screen?</source>
-            <translation>Voulez-vous vraiment fermer cet écran ?</translation>
+            <translation>Voulez-vous vraiment fermer cet écran ?</translation>
         </message>
         <message>
             <source>Do you want to close Quorvex Data Recovery ?</source>
-            <translation>Voulez-vous fermer Quorvex Data Recovery ?</translation>
+            <translation>Voulez-vous fermer Quorvex Data Recovery ?</translation>
         </message>
         <message>
             <source>Refreshing drive list, Please wait...</source>
@@ -1315,7 +1315,7 @@ Veuillez réessayer.</translation>
         <message>
             <source>Application Running !!
 Please halt the current process to Exit.</source>
-            <translation>Application en cours d'exécution !
+            <translation>Application en cours d'exécution !
 Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
@@ -1340,7 +1340,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>These files and folders could not be saved completely:</source>
-            <translation>Ces fichiers et dossiers n'ont pas pu être enregistrés entièrement :</translation>
+            <translation>Ces fichiers et dossiers n'ont pas pu être enregistrés entièrement :</translation>
         </message>
         <message>
             <source>and %1 more.</source>
@@ -1372,7 +1372,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Marked </source>
-            <translation>Sélection : </translation>
+            <translation>Sélection : </translation>
         </message>
         <message>
             <source> in</source>
@@ -1414,7 +1414,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         <name>SwitchToDeepScanDlg</name>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;No data found in quick scan!&lt;/p&gt;&lt;p&gt;Switching to deep scan to find data in selected drive.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L'analyse rapide n'a trouvé aucune donnée !&lt;/p&gt;&lt;p&gt;Passage à l'analyse approfondie du lecteur.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L'analyse rapide n'a trouvé aucune donnée !&lt;/p&gt;&lt;p&gt;Passage à l'analyse approfondie du lecteur.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
     </context>
     <context>
@@ -1459,11 +1459,11 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>File Name:</source>
-            <translation>Nom du fichier :</translation>
+            <translation>Nom du fichier :</translation>
         </message>
         <message>
             <source>Rename To:</source>
-            <translation>Renommer en :</translation>
+            <translation>Renommer en :</translation>
         </message>
         <message>
             <source>Skip</source>
@@ -1533,7 +1533,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Do you wish to abort the recovery?</source>
-            <translation>Voulez-vous interrompre la récupération ?</translation>
+            <translation>Voulez-vous interrompre la récupération ?</translation>
         </message>
     </context>
     <context>
@@ -1551,7 +1551,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Advanced Options:</source>
-            <translation>Options avancées :</translation>
+            <translation>Options avancées :</translation>
         </message>
         <message>
             <source>Zip to a single file</source>
@@ -1677,7 +1677,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Select Destination and click 'Start Saving' To Save Data.</source>
-            <translation>Sélectionnez la destination et cliquez sur « Enregistrer » pour enregistrer les données.</translation>
+            <translation>Sélectionnez la destination et cliquez sur « Enregistrer » pour enregistrer les données.</translation>
         </message>
         <message>
             <source>Browse...</source>
@@ -1807,11 +1807,11 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Click on 'Check for Updates' below to check for new updates for Quorvex Data Recovery. An active internet connection is required.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cliquez sur « Vérifier les mises à jour » ci-dessous pour rechercher les nouvelles mises à jour de Quorvex Data Recovery. Une connexion Internet active est nécessaire.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cliquez sur « Vérifier les mises à jour » ci-dessous pour rechercher les nouvelles mises à jour de Quorvex Data Recovery. Une connexion Internet active est nécessaire.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Updates:</source>
-            <translation>Mises à jour :</translation>
+            <translation>Mises à jour :</translation>
         </message>
     </context>
     <context>
@@ -1849,7 +1849,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>A new major release is available, You need to pay to update to new version. To update to major release go to Visit Update Page.</source>
-            <translation>Une nouvelle version majeure est disponible ; la mise à jour vers cette nouvelle version est payante. Pour passer à la version majeure, cliquez sur « Visiter la page de mise à jour ».</translation>
+            <translation>Une nouvelle version majeure est disponible ; la mise à jour vers cette nouvelle version est payante. Pour passer à la version majeure, cliquez sur « Visiter la page de mise à jour ».</translation>
         </message>
         <message>
             <source>Visit Update Page</source>
@@ -1895,7 +1895,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Time Elapsed: </source>
-            <translation>Temps écoulé : </translation>
+            <translation>Temps écoulé : </translation>
         </message>
         <message>
             <source> sec </source>
@@ -1911,7 +1911,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Transfer Rate: </source>
-            <translation>Débit : </translation>
+            <translation>Débit : </translation>
         </message>
         <message>
             <source> KB/sec </source>
@@ -1919,7 +1919,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Failed: </source>
-            <translation>Échec : </translation>
+            <translation>Échec : </translation>
         </message>
         <message>
             <source>the update address is not a secure web address</source>
@@ -1939,15 +1939,15 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>It was saved as:</source>
-            <translation>Elle a été enregistrée sous :</translation>
+            <translation>Elle a été enregistrée sous :</translation>
         </message>
         <message>
             <source>An administrator installs it with the system's package manager, in that folder:</source>
-            <translation>Un administrateur l'installe avec le gestionnaire de paquets du système, dans ce dossier :</translation>
+            <translation>Un administrateur l'installe avec le gestionnaire de paquets du système, dans ce dossier :</translation>
         </message>
         <message>
             <source>Quorvex Data Recovery keeps running; restart it after the update is installed.</source>
-            <translation>Quorvex Data Recovery reste en cours d'exécution ; redémarrez-le une fois la mise à jour installée.</translation>
+            <translation>Quorvex Data Recovery reste en cours d'exécution ; redémarrez-le une fois la mise à jour installée.</translation>
         </message>
     </context>
     <context>
@@ -2014,19 +2014,19 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>If the entire partition is missing, select the drive and click on 'Search'. </source>
-            <translation>Si la partition entière est manquante, sélectionnez le lecteur et cliquez sur « Rechercher ». </translation>
+            <translation>Si la partition entière est manquante, sélectionnez le lecteur et cliquez sur « Rechercher ». </translation>
         </message>
         <message>
             <source>A list of partitions found will be listed under the 'Partitions' section. </source>
-            <translation>La liste des partitions trouvées s'affichera dans la section « Partitions ». </translation>
+            <translation>La liste des partitions trouvées s'affichera dans la section « Partitions ». </translation>
         </message>
         <message>
             <source>If the desired drive does not appear, click on 'Deep Scan'. </source>
-            <translation>Si le lecteur souhaité n'apparaît pas, cliquez sur « Analyse approfondie ». </translation>
+            <translation>Si le lecteur souhaité n'apparaît pas, cliquez sur « Analyse approfondie ». </translation>
         </message>
         <message>
             <source>After the desired partition is located, select it and click on 'Scan'. </source>
-            <translation>Une fois la partition souhaitée localisée, sélectionnez-la et cliquez sur « Analyser ». </translation>
+            <translation>Une fois la partition souhaitée localisée, sélectionnez-la et cliquez sur « Analyser ». </translation>
         </message>
         <message>
             <source>Select Hard Drive to Search Lost Partition</source>
@@ -2058,7 +2058,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>If you can't find the Partition above, please click on 'Deep Scan'</source>
-            <translation>Si vous ne trouvez pas la partition ci-dessus, cliquez sur « Analyse approfondie »</translation>
+            <translation>Si vous ne trouvez pas la partition ci-dessus, cliquez sur « Analyse approfondie »</translation>
         </message>
         <message>
             <source>Deep Scan</source>
@@ -2122,7 +2122,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Do you wish to abort the scanning process?</source>
-            <translation>Voulez-vous interrompre le processus d'analyse ?</translation>
+            <translation>Voulez-vous interrompre le processus d'analyse ?</translation>
         </message>
         <message>
             <source>Lost Volumes Scan Information</source>
@@ -2146,7 +2146,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Do you want to replace it?</source>
-            <translation>Voulez-vous le remplacer ?</translation>
+            <translation>Voulez-vous le remplacer ?</translation>
         </message>
         <message>
             <source>Lost Volumes Scan Information is saved successfully.</source>
@@ -2158,7 +2158,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Save Scan Information for Lost Volumes?</source>
-            <translation>Enregistrer les informations d'analyse des volumes perdus ?</translation>
+            <translation>Enregistrer les informations d'analyse des volumes perdus ?</translation>
         </message>
         <message>
             <source>Click Yes if you wish to resume recovery at a later stage.</source>
@@ -2166,7 +2166,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Do you want to close Quorvex Data Recovery ?</source>
-            <translation>Voulez-vous fermer Quorvex Data Recovery ?</translation>
+            <translation>Voulez-vous fermer Quorvex Data Recovery ?</translation>
         </message>
         <message>
             <source>Refreshing drive list, Please wait...</source>
@@ -2306,7 +2306,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;To add a new file type add 10 or more sample files using 'Add' button. The software will identify the file signature for you.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajoutez au moins 10 fichiers d'exemple du nouveau type avec « Ajouter ». Le logiciel en déduit la signature.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajoutez au moins 10 fichiers d'exemple du nouveau type avec « Ajouter ». Le logiciel en déduit la signature.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add</source>
@@ -2318,11 +2318,11 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
         </message>
         <message>
             <source>Select Group:</source>
-            <translation>Sélectionner le groupe :</translation>
+            <translation>Sélectionner le groupe :</translation>
         </message>
         <message>
             <source>Put  Average File Size:</source>
-            <translation>Taille moyenne du fichier :</translation>
+            <translation>Taille moyenne du fichier :</translation>
         </message>
     </context>
     <context>
@@ -2335,7 +2335,7 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
             <source>Specify signature by entering header (maximum of 8 bytes - Ex: 01 ff 0c d1 f4 00 03 05) in hexadecimal format.
 
 Also specify its corresponding offset (between 0 and 511) in decimal format.</source>
-            <translation>Indiquez la signature en saisissant l'en-tête (8 octets maximum, par ex. : 01 ff 0c d1 f4 00 03 05) au format hexadécimal.
+            <translation>Indiquez la signature en saisissant l'en-tête (8 octets maximum, par ex. : 01 ff 0c d1 f4 00 03 05) au format hexadécimal.
 
 Indiquez également son décalage correspondant (entre 0 et 511) au format décimal.</translation>
         </message>
@@ -2380,7 +2380,7 @@ Indiquez également son décalage correspondant (entre 0 et 511) au format déci
         </message>
         <message>
             <source>If file signature is different from the one that already exists in the list, you can append the extension with new signature by clicking 'Add New File Type Anyway'.</source>
-            <translation>Si la signature de fichier diffère de celle déjà présente dans la liste, vous pouvez ajouter l'extension avec la nouvelle signature en cliquant sur « Ajouter quand même le type de fichier ».</translation>
+            <translation>Si la signature de fichier diffère de celle déjà présente dans la liste, vous pouvez ajouter l'extension avec la nouvelle signature en cliquant sur « Ajouter quand même le type de fichier ».</translation>
         </message>
         <message>
             <source>KB</source>
@@ -2448,11 +2448,11 @@ Suivez les instructions du volet de gauche.</translation>
         </message>
         <message>
             <source>The signature file could not be read, so no file type can be added to it.</source>
-            <translation>Le fichier de signatures n'a pas pu être lu ; aucun type de fichier ne peut donc y être ajouté.</translation>
+            <translation>Le fichier de signatures n'a pas pu être lu ; aucun type de fichier ne peut donc y être ajouté.</translation>
         </message>
         <message>
             <source>No more file types can be added: the signature file already holds the 20 file types of your own that it can tell apart. Remove one to add another.</source>
-            <translation>Impossible d'ajouter d'autres types de fichiers : le fichier de signatures contient déjà les 20 types de fichiers personnalisés qu'il peut distinguer. Supprimez-en un pour en ajouter un autre.</translation>
+            <translation>Impossible d'ajouter d'autres types de fichiers : le fichier de signatures contient déjà les 20 types de fichiers personnalisés qu'il peut distinguer. Supprimez-en un pour en ajouter un autre.</translation>
         </message>
         <message>
             <source>A file header has 1 to 15 bytes.</source>
@@ -2491,7 +2491,7 @@ Suivez les instructions du volet de gauche.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Add or Edit File Type:&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajouter ou modifier un type de fichier :&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajouter ou modifier un type de fichier :&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Add File Type</source>
@@ -2512,8 +2512,8 @@ Suivez les instructions du volet de gauche.</translation>
         <message>
             <source>Using 'Edit Size' button, edit the average size of a file type if listed here. Not applicable to file types that support exact file size recovery.
 You can delete user defined file types using 'Remove' button.</source>
-            <translation>Le bouton « Modifier la taille » permet de modifier la taille moyenne d'un type de fichier listé ici. Ne s'applique pas aux types de fichiers dont la taille exacte peut être récupérée.
-Le bouton « Supprimer » permet de supprimer les types de fichiers définis par l'utilisateur.</translation>
+            <translation>Le bouton « Modifier la taille » permet de modifier la taille moyenne d'un type de fichier listé ici. Ne s'applique pas aux types de fichiers dont la taille exacte peut être récupérée.
+Le bouton « Supprimer » permet de supprimer les types de fichiers définis par l'utilisateur.</translation>
         </message>
         <message>
             <source>Edit Size</source>
@@ -2568,7 +2568,7 @@ Le bouton « Supprimer » permet de supprimer les types de fichiers définis par
         </message>
         <message>
             <source>File List:</source>
-            <translation>Liste des fichiers :</translation>
+            <translation>Liste des fichiers :</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;For faster scanning and better recovery results, select only those file types that are to be recovered.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -2683,11 +2683,11 @@ Le bouton « Supprimer » permet de supprimer les types de fichiers définis par
         </message>
         <message>
             <source>Do you wish to abort the scanning process?</source>
-            <translation>Voulez-vous interrompre le processus d'analyse ?</translation>
+            <translation>Voulez-vous interrompre le processus d'analyse ?</translation>
         </message>
         <message>
             <source>Do you want to go back to reconstruct RAID again with new parameters ?</source>
-            <translation>Voulez-vous revenir en arrière pour reconstruire le RAID avec de nouveaux paramètres ?</translation>
+            <translation>Voulez-vous revenir en arrière pour reconstruire le RAID avec de nouveaux paramètres ?</translation>
         </message>
         <message>
             <source>Refreshing drive list, Please wait...</source>
@@ -2717,7 +2717,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select probable RAID reconstruction from above list and click 'Show Volume List' button. You can select only one list at a time.</source>
-            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
+            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
         </message>
         <message>
             <source>Important Information</source>
@@ -2760,7 +2760,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select probable RAID reconstruction from above list and click 'Show Volume List' button.You can select only one list at a time.</source>
-            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
+            <translation>Sélectionnez une reconstruction RAID probable dans la liste ci-dessus et cliquez sur le bouton « Afficher les volumes ». Vous ne pouvez sélectionner qu'une liste à la fois.</translation>
         </message>
     </context>
     <context>
@@ -2775,11 +2775,11 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select the drive or partition and click on 'Start Imaging' to begin the process. </source>
-            <translation>Sélectionnez le lecteur ou la partition et cliquez sur « Créer l'image » pour lancer le processus. </translation>
+            <translation>Sélectionnez le lecteur ou la partition et cliquez sur « Créer l'image » pour lancer le processus. </translation>
         </message>
         <message>
             <source>To create an image of a particular region select the region through 'Advanced Settings' below. </source>
-            <translation>Pour créer l'image d'une zone particulière, sélectionnez la zone via « Paramètres avancés » ci-dessous. </translation>
+            <translation>Pour créer l'image d'une zone particulière, sélectionnez la zone via « Paramètres avancés » ci-dessous. </translation>
         </message>
         <message>
             <source>Size</source>
@@ -2855,7 +2855,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Do you wish to replace it?</source>
-            <translation>Voulez-vous le remplacer ?</translation>
+            <translation>Voulez-vous le remplacer ?</translation>
         </message>
     </context>
     <context>
@@ -2870,11 +2870,11 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select the drive or partition and click on 'Start Imaging' to begin the process. </source>
-            <translation>Sélectionnez le lecteur ou la partition et cliquez sur « Créer l'image » pour lancer le processus. </translation>
+            <translation>Sélectionnez le lecteur ou la partition et cliquez sur « Créer l'image » pour lancer le processus. </translation>
         </message>
         <message>
             <source>To create an image of a particular region select the region through 'Advanced Settings' below. </source>
-            <translation>Pour créer l'image d'une zone particulière, sélectionnez la zone via « Paramètres avancés » ci-dessous. </translation>
+            <translation>Pour créer l'image d'une zone particulière, sélectionnez la zone via « Paramètres avancés » ci-dessous. </translation>
         </message>
         <message>
             <source>Size</source>
@@ -2898,7 +2898,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Do you wish to abort the scanning process?</source>
-            <translation>Voulez-vous interrompre le processus d'analyse ?</translation>
+            <translation>Voulez-vous interrompre le processus d'analyse ?</translation>
         </message>
         <message>
             <source>Stop</source>
@@ -2918,7 +2918,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Creating and saving image at: </source>
-            <translation>Création et enregistrement de l'image dans : </translation>
+            <translation>Création et enregistrement de l'image dans : </translation>
         </message>
         <message>
             <source>Image Created Successfully</source>
@@ -2930,31 +2930,31 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Image could not be created: %1</source>
-            <translation>L'image n'a pas pu être créée : %1</translation>
+            <translation>L'image n'a pas pu être créée : %1</translation>
         </message>
         <message>
             <source>Image Location:</source>
-            <translation>Emplacement de l'image :</translation>
+            <translation>Emplacement de l'image :</translation>
         </message>
         <message>
             <source>Image Created On:</source>
-            <translation>Image créée le :</translation>
+            <translation>Image créée le :</translation>
         </message>
         <message>
             <source>Image Type:</source>
-            <translation>Type d'image :</translation>
+            <translation>Type d'image :</translation>
         </message>
         <message>
             <source>Local Disk Size:</source>
-            <translation>Taille du disque local :</translation>
+            <translation>Taille du disque local :</translation>
         </message>
         <message>
             <source>File System:</source>
-            <translation>Système de fichiers :</translation>
+            <translation>Système de fichiers :</translation>
         </message>
         <message>
             <source>Local Disk Type:</source>
-            <translation>Type de disque local :</translation>
+            <translation>Type de disque local :</translation>
         </message>
         <message>
             <source>CD</source>
@@ -3025,7 +3025,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select one or more block size:</source>
-            <translation>Une ou plusieurs tailles de bloc :</translation>
+            <translation>Une ou plusieurs tailles de bloc :</translation>
         </message>
         <message>
             <source>Select Parity Order/Rotation</source>
@@ -3033,7 +3033,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select one or more parity order:</source>
-            <translation>Un ou plusieurs ordres de parité :</translation>
+            <translation>Un ou plusieurs ordres de parité :</translation>
         </message>
         <message>
             <source>Select one or more probable start sectors</source>
@@ -3057,7 +3057,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Move hard drives up/down for disk order</source>
-            <translation>Ordre des disques : déplacer haut/bas</translation>
+            <translation>Ordre des disques : déplacer haut/bas</translation>
         </message>
     </context>
     <context>
@@ -3088,7 +3088,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>To begin recovering your data from any of the images, please select the desired image file from the 'Image Name' section and click on 'Scan' to begin the data recovery process.</source>
-            <translation>Pour commencer à récupérer vos données depuis l'une des images, sélectionnez le fichier image souhaité dans la section « Nom de l'image » et cliquez sur « Analyser » pour lancer la récupération des données.</translation>
+            <translation>Pour commencer à récupérer vos données depuis l'une des images, sélectionnez le fichier image souhaité dans la section « Nom de l'image » et cliquez sur « Analyser » pour lancer la récupération des données.</translation>
         </message>
         <message>
             <source>Image Name</source>
@@ -3100,27 +3100,27 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Image Location:</source>
-            <translation>Emplacement de l'image :</translation>
+            <translation>Emplacement de l'image :</translation>
         </message>
         <message>
             <source>Image Created On:</source>
-            <translation>Image créée le :</translation>
+            <translation>Image créée le :</translation>
         </message>
         <message>
             <source>Image Type:</source>
-            <translation>Type d'image :</translation>
+            <translation>Type d'image :</translation>
         </message>
         <message>
             <source>Local Disk Size:</source>
-            <translation>Taille du disque local :</translation>
+            <translation>Taille du disque local :</translation>
         </message>
         <message>
             <source>File System:</source>
-            <translation>Système de fichiers :</translation>
+            <translation>Système de fichiers :</translation>
         </message>
         <message>
             <source>Local Disk Type:</source>
-            <translation>Type de disque local :</translation>
+            <translation>Type de disque local :</translation>
         </message>
         <message>
             <source>Local Disk in Disk Image</source>
@@ -3203,11 +3203,11 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Select the RAID Volume and click 'Scan' to begin the recovery process. </source>
-            <translation>Sélectionnez le volume RAID et cliquez sur « Analyser » pour lancer la récupération. </translation>
+            <translation>Sélectionnez le volume RAID et cliquez sur « Analyser » pour lancer la récupération. </translation>
         </message>
         <message>
             <source>If your volume is not displayed in the list, select Physical Disk and click 'Scan' to search for lost volumes. </source>
-            <translation>Si votre volume n'apparaît pas dans la liste, sélectionnez Disque physique et cliquez sur « Analyser » pour rechercher les volumes perdus. </translation>
+            <translation>Si votre volume n'apparaît pas dans la liste, sélectionnez Disque physique et cliquez sur « Analyser » pour rechercher les volumes perdus. </translation>
         </message>
         <message>
             <source>Physical Disk</source>
@@ -3250,7 +3250,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery can resume a scan from a previously incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data recovery. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery peut reprendre une analyse précédemment incomplète si ses informations ont été enregistrées. Cliquez sur « Reprendre la récupération » ci-dessous pour reprendre la récupération des données. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quorvex Zandrel Windows Data Recovery peut reprendre une analyse précédemment incomplète si ses informations ont été enregistrées. Cliquez sur « Reprendre la récupération » ci-dessous pour reprendre la récupération des données. &lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Resume Recovery</source>
@@ -3270,7 +3270,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Resume Recovery:</source>
-            <translation>Reprendre la récup. :</translation>
+            <translation>Reprendre la récup. :</translation>
         </message>
     </context>
     <context>
@@ -3289,19 +3289,19 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>File Name: </source>
-            <translation>Nom du fichier : </translation>
+            <translation>Nom du fichier : </translation>
         </message>
         <message>
             <source>File Size: </source>
-            <translation>Taille du fichier : </translation>
+            <translation>Taille du fichier : </translation>
         </message>
         <message>
             <source>File Location: </source>
-            <translation>Emplacement du fichier : </translation>
+            <translation>Emplacement du fichier : </translation>
         </message>
         <message>
             <source>Saved Scan Type: </source>
-            <translation>Type d'analyse enregistrée : </translation>
+            <translation>Type d'analyse enregistrée : </translation>
         </message>
         <message>
             <source>Lost Volumes Saved Scan</source>
@@ -3309,11 +3309,11 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Scan Information of: </source>
-            <translation>Informations d'analyse de : </translation>
+            <translation>Informations d'analyse de : </translation>
         </message>
         <message>
             <source>Scan Date: </source>
-            <translation>Date de l'analyse : </translation>
+            <translation>Date de l'analyse : </translation>
         </message>
         <message>
             <source>It is not a valid scan file.</source>
@@ -3349,7 +3349,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Drive/Media or Image Name : </source>
-            <translation>Lecteur/support ou nom de l'image : </translation>
+            <translation>Lecteur/support ou nom de l'image : </translation>
         </message>
         <message>
             <source>The scanned medium was not found.</source>
@@ -3383,7 +3383,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>The path of the scanned image is too long to be saved: %1</source>
-            <translation>Le chemin de l'image analysée est trop long pour être enregistré : %1</translation>
+            <translation>Le chemin de l'image analysée est trop long pour être enregistré : %1</translation>
         </message>
         <message>
             <source>A scan of a volume with clusters of 32 MB cannot be saved.</source>
@@ -3418,7 +3418,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Preview:</source>
-            <translation>Aperçu :</translation>
+            <translation>Aperçu :</translation>
         </message>
     </context>
     <context>
@@ -3526,7 +3526,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>The path is too long for a scan information file: %1</source>
-            <translation>Le chemin est trop long pour un fichier d'informations d'analyse : %1</translation>
+            <translation>Le chemin est trop long pour un fichier d'informations d'analyse : %1</translation>
         </message>
         <message>
             <source>This scan cannot be saved.</source>
@@ -3534,7 +3534,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>A found entry's name does not fit the file: %1</source>
-            <translation>Le nom d'une entrée trouvée ne tient pas dans le fichier : %1</translation>
+            <translation>Le nom d'une entrée trouvée ne tient pas dans le fichier : %1</translation>
         </message>
         <message>
             <source>Error in Scan File</source>
@@ -3565,7 +3565,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Do you want to replace %1?</source>
-            <translation>Voulez-vous remplacer %1 ?</translation>
+            <translation>Voulez-vous remplacer %1 ?</translation>
         </message>
         <message>
             <source>Saved Scan</source>
@@ -3577,7 +3577,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>The path is too long for a scan information file: %1</source>
-            <translation>Le chemin est trop long pour un fichier d'informations d'analyse : %1</translation>
+            <translation>Le chemin est trop long pour un fichier d'informations d'analyse : %1</translation>
         </message>
         <message>
             <source>Scan information is saved successfully.</source>
@@ -3638,30 +3638,30 @@ Réessayez avec un autre jeu de paramètres.</translation>
         <name>GlobalApp</name>
         <message>
             <source>The signature file "%1" is missing. Deep scans cannot recognise files by their contents until it is restored.</source>
-            <translation>Le fichier de signatures « %1 » est manquant. Les analyses approfondies ne peuvent pas reconnaître les fichiers d'après leur contenu tant qu'il n'est pas restauré.</translation>
+            <translation>Le fichier de signatures « %1 » est manquant. Les analyses approfondies ne peuvent pas reconnaître les fichiers d'après leur contenu tant qu'il n'est pas restauré.</translation>
         </message>
         <message>
             <source>The signature file "%1" could not be read. Deep scans cannot recognise files by their contents until it is restored.</source>
-            <translation>Le fichier de signatures « %1 » n'a pas pu être lu. Les analyses approfondies ne peuvent pas reconnaître les fichiers d'après leur contenu tant qu'il n'est pas restauré.</translation>
+            <translation>Le fichier de signatures « %1 » n'a pas pu être lu. Les analyses approfondies ne peuvent pas reconnaître les fichiers d'après leur contenu tant qu'il n'est pas restauré.</translation>
         </message>
         <message>
             <source>The signature file "%1" is empty. Deep scans cannot recognise files by their contents until it is restored.</source>
-            <translation>Le fichier de signatures « %1 » est vide. Les analyses approfondies ne peuvent pas reconnaître les fichiers d'après leur contenu tant qu'il n'est pas restauré.</translation>
+            <translation>Le fichier de signatures « %1 » est vide. Les analyses approfondies ne peuvent pas reconnaître les fichiers d'après leur contenu tant qu'il n'est pas restauré.</translation>
         </message>
         <message>
             <source>The signature file "%1" is damaged. Only its first %2 signatures are used.</source>
-            <translation>Le fichier de signatures « %1 » est endommagé. Seules ses %2 premières signatures sont utilisées.</translation>
+            <translation>Le fichier de signatures « %1 » est endommagé. Seules ses %2 premières signatures sont utilisées.</translation>
         </message>
     </context>
     <context>
         <name>QCreateImageThread</name>
         <message>
             <source>The image file could not be written to the end: %1. Check that the destination has enough free space.</source>
-            <translation>Le fichier image n'a pas pu être écrit jusqu'au bout : %1. Vérifiez que la destination dispose de suffisamment d'espace libre.</translation>
+            <translation>Le fichier image n'a pas pu être écrit jusqu'au bout : %1. Vérifiez que la destination dispose de suffisamment d'espace libre.</translation>
         </message>
         <message>
             <source>The image file could not be created: %1</source>
-            <translation>Le fichier image n'a pas pu être créé : %1</translation>
+            <translation>Le fichier image n'a pas pu être créé : %1</translation>
         </message>
         <message>
             <source>Reading Sector  </source>
@@ -3673,7 +3673,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>Processed </source>
-            <translation>Traité : </translation>
+            <translation>Traité : </translation>
         </message>
         <message>
             <source> MB of </source>
@@ -3689,7 +3689,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>The source could not be opened: %1</source>
-            <translation>La source n'a pas pu être ouverte : %1</translation>
+            <translation>La source n'a pas pu être ouverte : %1</translation>
         </message>
     </context>
     <context>
@@ -3700,27 +3700,27 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>cannot be created: %1</source>
-            <translation>ne peut pas être créé : %1</translation>
+            <translation>ne peut pas être créé : %1</translation>
         </message>
         <message>
             <source>not saved: its data could not be read</source>
-            <translation>non enregistré : ses données n'ont pas pu être lues</translation>
+            <translation>non enregistré : ses données n'ont pas pu être lues</translation>
         </message>
         <message>
             <source>write failed: %1</source>
-            <translation>échec de l'écriture : %1</translation>
+            <translation>échec de l'écriture : %1</translation>
         </message>
         <message>
             <source>incomplete: saving was stopped</source>
-            <translation>incomplet : l'enregistrement a été arrêté</translation>
+            <translation>incomplet : l'enregistrement a été arrêté</translation>
         </message>
         <message>
             <source>incomplete: unreadable sectors were written as zeros</source>
-            <translation>incomplet : les secteurs illisibles ont été écrits sous forme de zéros</translation>
+            <translation>incomplet : les secteurs illisibles ont été écrits sous forme de zéros</translation>
         </message>
         <message>
             <source>incomplete: the data ends before the file's size</source>
-            <translation>incomplet : les données s'arrêtent avant la taille du fichier</translation>
+            <translation>incomplet : les données s'arrêtent avant la taille du fichier</translation>
         </message>
         <message>
             <source>the volume is not open</source>
@@ -3744,31 +3744,31 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>not saved: its first sector cannot be placed</source>
-            <translation>non enregistré : son premier secteur ne peut pas être localisé</translation>
+            <translation>non enregistré : son premier secteur ne peut pas être localisé</translation>
         </message>
         <message>
             <source>not saved: its header could not be read</source>
-            <translation>non enregistré : son en-tête n'a pas pu être lu</translation>
+            <translation>non enregistré : son en-tête n'a pas pu être lu</translation>
         </message>
         <message>
             <source>incomplete: the clip's media could not be searched for</source>
-            <translation>incomplet : le support du clip n'a pas pu être recherché</translation>
+            <translation>incomplet : le support du clip n'a pas pu être recherché</translation>
         </message>
         <message>
             <source>incomplete: the clip's media was not found again</source>
-            <translation>incomplet : le support du clip n'a pas été retrouvé</translation>
+            <translation>incomplet : le support du clip n'a pas été retrouvé</translation>
         </message>
         <message>
             <source>incomplete: a read of the clip failed</source>
-            <translation>incomplet : une lecture du clip a échoué</translation>
+            <translation>incomplet : une lecture du clip a échoué</translation>
         </message>
         <message>
             <source>not saved: the file's first sector cannot be placed</source>
-            <translation>non enregistré : le premier secteur du fichier ne peut pas être localisé</translation>
+            <translation>non enregistré : le premier secteur du fichier ne peut pas être localisé</translation>
         </message>
         <message>
             <source>not saved: the embedded picture claims %1 bytes</source>
-            <translation>non enregistré : l'image incorporée indique %1 octets</translation>
+            <translation>non enregistré : l'image incorporée indique %1 octets</translation>
         </message>
         <message>
             <source>Saving Files...</source>
@@ -3776,7 +3776,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>the destination cannot be opened: %1</source>
-            <translation>la destination ne peut pas être ouverte : %1</translation>
+            <translation>la destination ne peut pas être ouverte : %1</translation>
         </message>
         <message>
             <source>#Root</source>
@@ -3784,19 +3784,19 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>the archive cannot be created: %1</source>
-            <translation>l'archive ne peut pas être créée : %1</translation>
+            <translation>l'archive ne peut pas être créée : %1</translation>
         </message>
         <message>
             <source>the archive could not be finished and was removed: %1</source>
-            <translation>l'archive n'a pas pu être finalisée et a été supprimée : %1</translation>
+            <translation>l'archive n'a pas pu être finalisée et a été supprimée : %1</translation>
         </message>
         <message>
             <source>not saved: the archive %1 could not be finished</source>
-            <translation>non enregistré : l'archive %1 n'a pas pu être finalisée</translation>
+            <translation>non enregistré : l'archive %1 n'a pas pu être finalisée</translation>
         </message>
         <message>
             <source>the folder cannot be created: %1</source>
-            <translation>le dossier ne peut pas être créé : %1</translation>
+            <translation>le dossier ne peut pas être créé : %1</translation>
         </message>
         <message>
             <source>Folder</source>
@@ -3804,7 +3804,7 @@ Réessayez avec un autre jeu de paramètres.</translation>
         </message>
         <message>
             <source>not saved: the folders nest too deep</source>
-            <translation>non enregistré : les dossiers sont imbriqués trop profondément</translation>
+            <translation>non enregistré : les dossiers sont imbriqués trop profondément</translation>
         </message>
         <message>
             <source>no saver for this file system</source>

@@ -667,11 +667,11 @@
         </message>
         <message>
             <source>Click 'Continue' to ignore bad sector and save file.</source>
-            <translation>Faccia clic su 'Continua' per ignorare il settore danneggiato e salvare il file.</translation>
+            <translation>'Continua' ignora il settore danneggiato e salva il file.</translation>
         </message>
         <message>
             <source>Click 'Ignore' to skip this file.</source>
-            <translation>Faccia clic su 'Ignora' per saltare questo file.</translation>
+            <translation>'Ignora' salta questo file.</translation>
         </message>
     </context>
     <context>

@@ -667,11 +667,11 @@
         </message>
         <message>
             <source>Click 'Continue' to ignore bad sector and save file.</source>
-            <translation>[続行] をクリックすると、不良セクターを無視してファイルを保存します。</translation>
+            <translation>[続行] で不良セクターを無視してファイルを保存します。</translation>
         </message>
         <message>
             <source>Click 'Ignore' to skip this file.</source>
-            <translation>[無視] をクリックすると、このファイルをスキップします。</translation>
+            <translation>[無視] でこのファイルをスキップします。</translation>
         </message>
     </context>
     <context>
@@ -844,7 +844,7 @@ Please retry.</source>
         </message>
         <message>
             <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" font-weight:600;"&gt;Select Range to Create Image.&lt;/span&gt;&lt;/p&gt;&lt;p&gt;Select Starting &amp;amp; Ending Sector OR Select Range on Scale below.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" font-weight:600;"&gt;イメージを作成する範囲を選択してください。&lt;/span&gt;&lt;/p&gt;&lt;p&gt;開始セクターと終了セクターを選択するか、下のスケールで範囲を選択してください。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=" font-weight:600;"&gt;イメージを作成する範囲の選択&lt;/span&gt;&lt;/p&gt;&lt;p&gt;開始セクターと終了セクターを選択するか、下のスケールで範囲を選択してください。&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
             <source>Starting Sector</source>

@@ -112,10 +112,13 @@ TEST_F(SavingRenderTest, RecoveryDialogs)
             render(d, QStringLiteral("file_exists"));
         }
         {
+            // The message as the saving pass writes it, in the language shown.
+            const auto q = [](const char* text) { return QCoreApplication::translate("QObject", text); };
             QInfoDlg d(&answer, &forAll,
-                       lang == ui::Language::German
-                           ? QStringLiteral("Einige Sektoren von track01.wav konnten nicht gelesen werden.")
-                           : QStringLiteral("Some sectors of track01.wav could not be read."));
+                       q("This file contains bad sectors.") + QLatin1Char('\n') + q("Error reading sector: ") +
+                           QStringLiteral("1761607\n") + q("Click 'Continue' to ignore bad sector and save file.") +
+                           QLatin1Char(' ') + q("Click 'Ignore' to skip this file.") +
+                           QStringLiteral("\nMusic/track01.wav"));
             render(d, QStringLiteral("read_error"));
         }
         {
