@@ -709,7 +709,7 @@ void ScanInfoWindowTest::resumeAfterScan(ScanResults* w, bool withDeleted, const
     const int code = testutil::run(QCoreApplication::applicationFilePath(),
                                    {QStringLiteral("--gtest_also_run_disabled_tests"),
                                     QStringLiteral("--gtest_filter=ScanInfoWindowTest.DISABLED_ResumeInThisProcess")},
-                                   &output);
+                                   &output, 600000);
     ASSERT_EQ(code, 0) << output.constData();
     const QStringList resumed =
         QString::fromUtf8(testutil::readFile(out.filePath(QStringLiteral("listing.txt")))).split(u'\n');

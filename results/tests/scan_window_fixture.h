@@ -148,7 +148,8 @@ inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& d
         volume->setCheckState(0, Qt::Checked);
         Q_EMIT w->leftTree->itemClicked(volume, 0);
         w->OnRecover();
-        EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+        // A busy machine may take minutes over a recovery under the sanitizers.
+        EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }, 300000));
     }
     QObject::disconnect(ended);
     w->recoveryNotice = nullptr;

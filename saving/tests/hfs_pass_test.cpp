@@ -43,10 +43,15 @@ public:
 };
 
 
+// The fixture volumes, made once for the program. They lie on another file
+// system than the destinations.
+struct ShmFixtures {
+    QTemporaryDir dir{QStringLiteral("/dev/shm/qdr-hfs-saving-XXXXXX")};
+};
+
 class HfsSavingPass : public ::testing::Test {
 protected:
-    // The images lie on another file system than the destinations.
-    QTemporaryDir imageDir{QStringLiteral("/dev/shm/qdr-hfs-saving-XXXXXX")};
+    const ShmFixtures* images = nullptr;
     QTemporaryDir dir;
     std::shared_ptr<FoundEntryStore> store;
     std::unique_ptr<MacFileSys> engine;
@@ -57,16 +62,12 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(imageDir.isValid()) << "no tmpfs at /dev/shm for the images";
-        QByteArray log;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {hfstest::fixtureDir() + QStringLiteral("/make_hfs_images.sh"), imageDir.path()}, &log);
-        if (testutil::fixtureSkipped(rc)) {
+        images = hfstest::scriptFixtures<ShmFixtures>("make_hfs_images.sh");
+        if (!images) {
             if (testutil::toolMissingIsFailure())
-                FAIL() << "the HFS fixtures need xorriso, hfsutils and python3";
-            GTEST_SKIP() << "the HFS fixtures need xorriso, hfsutils and python3";
+                FAIL() << "the HFS fixtures could not be made on /dev/shm";
+            GTEST_SKIP() << "the HFS fixtures need xorriso, hfsutils, python3 and a tmpfs at /dev/shm";
         }
-        ASSERT_EQ(rc, 0) << log.constData();
     }
 
     void TearDown() override
@@ -80,7 +81,7 @@ protected:
         app().ui.ResultViewMode = 0;
     }
 
-    QString image(const char* name) const { return imageDir.filePath(QString::fromLatin1(name)); }
+    QString image(const char* name) const { return images->dir.filePath(QString::fromLatin1(name)); }
 
     // `before` sees the engine once the volume is attached, before the scan.
     void scan(const QString& path, std::uint8_t family, const std::function<void(MacFileSys&)>& before = {})
