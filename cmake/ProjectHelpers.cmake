@@ -16,7 +16,11 @@ function(_qdr_apply_flags target)
   endif()
   if(QDR_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # Over two hundred test programs each carry a whole copy of the libraries'
+    # code and debug information: a position-dependent link without the
+    # relocation table and with compressed debug sections keeps the build tree
+    # near half its size.
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie -Wl,--compress-debug-sections=zlib)
   endif()
   if(QDR_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
