@@ -139,6 +139,16 @@ public:
         pos_ += n;
         return out;
     }
+    // As take(), without a copy: the bytes stay where the file's data is,
+    // nullptr when the file is shorter.
+    const std::uint8_t* view(std::uint64_t count, std::uint64_t size)
+    {
+        if (size != 0 && count > left() / size)
+            return nullptr;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(data_.constData()) + pos_;
+        pos_ += static_cast<std::size_t>(count * size);
+        return p;
+    }
     bool fits(std::uint64_t count, std::uint64_t size) const { return size == 0 || count <= left() / size; }
     std::size_t position() const { return pos_; }
 
@@ -317,38 +327,39 @@ EntryRead readOneEntry(Cursor& in, SavedEntry& e)
     constexpr std::uint8_t kHfsFs = 5;
     if (in.atEnd())
         return EntryRead::End;
-    const auto length = in.take(1, 1);
-    const std::uint8_t n = static_cast<std::uint8_t>(length->at(0));
+    // Entries are read in place: a saved scan holds millions of them.
+    const std::uint8_t n = *in.view(1, 1);
     if (n == 0)
         return EntryRead::Damaged;
-    const auto record = in.take(1, FoundEntryRecord::kSize);
-    const auto name = in.take(n, 2);
+    const std::uint8_t* record = in.view(1, FoundEntryRecord::kSize);
+    const std::uint8_t* name = in.view(n, 2);
     if (!record || !name)
         return EntryRead::Damaged;
-    auto decoded = FoundEntryRecord::decode(*record);
+    auto decoded = FoundEntryRecord::decode(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(record), FoundEntryRecord::kSize));
     if (!decoded)
         return EntryRead::Damaged;
     e.record = std::move(*decoded);
     e.record.hfsForkBlock.reset();
     e.record.previewRegion.reset();
     e.name.resize(n);
+    QChar* units = e.name.data();
     for (int i = 0; i < n; ++i)
-        e.name[i] = QChar(le16(raw(*name) + 2 * i));
+        units[i] = QChar(le16(name + 2 * i));
     if (!e.record.isFolder()) {
         if (e.record.fsCode == kHfsFs) {
-            const auto block = in.take(1, sizeof(HfsForkBlock::bytes));
+            const std::uint8_t* block = in.view(1, sizeof(HfsForkBlock::bytes));
             if (!block)
                 return EntryRead::Damaged;
             auto fork = std::make_shared<HfsForkBlock>();
-            std::memcpy(fork->bytes.data(), block->constData(), fork->bytes.size());
+            std::memcpy(fork->bytes.data(), block, fork->bytes.size());
             if (*fork != HfsForkBlock {})
                 e.record.hfsForkBlock = std::move(fork);
         }
         if (e.record.extraKind == kExtraPreviewRegion) {
-            const auto block = in.take(1, 16);
-            if (!block)
+            const std::uint8_t* p = in.view(1, 16);
+            if (!p)
                 return EntryRead::Damaged;
-            const std::uint8_t* p = raw(*block);
             PreviewRegion r {le32(p), le32(p + 4), le32(p + 8), le32(p + 12)};
             if (r != PreviewRegion {})
                 e.record.previewRegion = std::make_shared<PreviewRegion>(r);
@@ -665,7 +676,8 @@ ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
         return damaged;
     ScanInfoFile file;
     file.header = *ScanInfoHeader::decode(data.left(static_cast<qsizetype>(kHeaderSize)));
-    file.source = *ScanInfoSourceBlock::decode(data.mid(static_cast<qsizetype>(kHeaderBlockSize)));
+    file.source = *ScanInfoSourceBlock::decode(
+        data.mid(static_cast<qsizetype>(kHeaderBlockSize), static_cast<qsizetype>(kSourceBlockSize)));
     Cursor in(data, kBodyOffset);
     if (file.source.Kind == kSavedScan) {
         if (!readTables(in, file.header, file.tables))
