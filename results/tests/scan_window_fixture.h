@@ -147,6 +147,12 @@ inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& d
     if (volume) {
         volume->setCheckState(0, Qt::Checked);
         Q_EMIT w->leftTree->itemClicked(volume, 0);
+        // Recover does nothing while the list is being filled, as a user sees
+        // before the list shows: wait for the list as the user does.
+        const ScanState& scan = GlobalAppInstance().scan;
+        EXPECT_TRUE(waitFor([&] {
+            return !scan.ListFillInProgress && !scan.ListLoadInProgress && !scan.PreviewInProgress;
+        }));
         w->OnRecover();
         // A busy machine may take minutes over a recovery under the sanitizers.
         EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }, 300000));
