@@ -132,12 +132,10 @@ public:
     // `count` items of `size` bytes, or nothing when the file is shorter.
     std::optional<QByteArray> take(std::uint64_t count, std::uint64_t size)
     {
-        if (size != 0 && count > left() / size)
+        const std::uint8_t* p = view(count, size);
+        if (!p)
             return std::nullopt;
-        const auto n = static_cast<std::size_t>(count * size);
-        QByteArray out = data_.mid(static_cast<qsizetype>(pos_), static_cast<qsizetype>(n));
-        pos_ += n;
-        return out;
+        return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(count * size));
     }
     // As take(), without a copy: the bytes stay where the file's data is,
     // nullptr when the file is shorter.
