@@ -185,6 +185,10 @@ protected:
         ScanResults* w = newWindow();
         scanToEnd(w);
         EXPECT_TRUE(waitForListFill(w));
+        // LibreOffice beside a full parallel run under the sanitizers can
+        // take longer than the window's 30 s; the limit itself is tested
+        // with a converter that hangs.
+        w->officeConversionLimitMs = 120000;
         w->resize(900, 700);
         w->show();
         return w;
