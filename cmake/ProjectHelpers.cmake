@@ -16,11 +16,9 @@ function(_qdr_apply_flags target)
   endif()
   if(QDR_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    # Over two hundred test programs each carry a whole copy of the libraries'
-    # code and debug information: a position-dependent link without the
-    # relocation table and with compressed debug sections keeps the build tree
-    # near half its size.
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie -Wl,--compress-debug-sections=zlib)
+    # Compressed debug sections keep the test tree small; GCC 12's sanitizer
+    # symbolizer reads zlib but not zstd.
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
   endif()
   if(QDR_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
@@ -33,11 +31,21 @@ function(_qdr_apply_flags target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
 endfunction()
 
+# With QDR_SHARED_LIBS (the test presets) every library is a shared object,
+# so the two hundred test programs link the libraries' code once instead of
+# each carrying a static copy of it. Private dependencies are then linked
+# publicly, as a static library's are, so a program links exactly what it
+# linked before.
 function(project_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(QDR_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   _qdr_apply_flags(${name})
 endfunction()
 
@@ -83,4 +91,19 @@ function(project_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   _qdr_apply_flags(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# Collects into OUT the targets defined in every fuzz/ folder below DIR.
+function(project_collect_fuzz_targets out dir)
+  set(found "")
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    if(sub MATCHES "/fuzz$")
+      get_property(targets DIRECTORY ${sub} PROPERTY BUILDSYSTEM_TARGETS)
+      list(APPEND found ${targets})
+    endif()
+    project_collect_fuzz_targets(below ${sub})
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
