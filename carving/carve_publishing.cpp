@@ -24,7 +24,6 @@ constexpr std::uint64_t kPollEvery = 0xFFFF;
 
 const std::uint8_t kXpr3Mm[8] = {0x00, 0x00, 0x4D, 0x4D, 'X', 'P', 'R', '3'};
 const std::uint8_t kXpr3Ii[8] = {0x00, 0x00, 0x49, 0x49, 'X', 'P', 'R', '3'};
-const std::uint8_t kFfff[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
 bool isWord(CarveScan& scan, std::uint64_t pos, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
 {

@@ -219,7 +219,10 @@ void SignatureMatcher::grow(const Entry& e, CarveResult* result, DeviceHandle re
             if (!next)
                 break;
             buffer.fill(0);
-            m_growth->readSector(m_drive, m_growth->clusterFirstSector(*next), buffer.data(), readHandle, true);
+            // A failed read leaves zeros, which end no growth: it goes on (the
+            // engine counts the sector).
+            static_cast<void>(
+                m_growth->readSector(m_drive, m_growth->clusterFirstSector(*next), buffer.data(), readHandle, true));
             if (detect(buffer.data(), buffer.size()))
                 break;
             result->size += clusterBytes;
@@ -233,7 +236,7 @@ void SignatureMatcher::grow(const Entry& e, CarveResult* result, DeviceHandle re
         return;
     for (std::uint64_t s = sector + 1; s > sector && !CarveStopRequested(); ++s) {
         buffer.fill(0);
-        m_growth->readSector(m_drive, s, buffer.data(), nullptr, false);
+        static_cast<void>(m_growth->readSector(m_drive, s, buffer.data(), nullptr, false));   // as above
         if (detect(buffer.data(), buffer.size()))
             break;
         result->size += 512;

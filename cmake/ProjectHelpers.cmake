@@ -16,8 +16,8 @@ function(_qdr_apply_flags target)
   endif()
   if(QDR_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    # Compressed debug sections keep the test tree small; GCC 12's sanitizer
-    # symbolizer reads zlib but not zstd.
+    # Compressed debug sections keep the test tree small (the symbolizers of
+    # Debian 12 read zlib, not zstd).
     target_link_options(${target} PRIVATE -fsanitize=address,undefined -Wl,--compress-debug-sections=zlib)
   endif()
   if(QDR_TSAN)
@@ -106,4 +106,46 @@ function(project_collect_fuzz_targets out dir)
     list(APPEND found ${below})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Shared fixtures: a fixture script (tests/fixtures/SCRIPT of a folder, taking
+# only its output folder) that several test programs run is run once per ctest
+# run by a setup test, and each program that names it with
+# project_test_uses_fixture copies its output (testutil::runFixtureScript)
+# instead of making it again. A program run by hand makes its own.
+function(_qdr_fixture_key script out_key)
+  get_filename_component(dir ${script} DIRECTORY)        # <folder>/tests/fixtures
+  get_filename_component(dir ${dir} DIRECTORY)
+  get_filename_component(dir ${dir} DIRECTORY)
+  get_filename_component(folder ${dir} NAME)
+  get_filename_component(stem ${script} NAME_WE)
+  string(TOUPPER "${folder}_${stem}" key)
+  string(REPLACE "-" "_" key ${key})
+  set(${out_key} ${key} PARENT_SCOPE)
+endfunction()
+
+function(project_add_shared_fixture script)
+  if(NOT QDR_BUILD_TESTS)
+    return()
+  endif()
+  _qdr_fixture_key(${script} key)
+  set(dir ${CMAKE_BINARY_DIR}/shared-fixtures/${key})
+  add_test(NAME fixture_${key}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/make_shared_fixture.sh ${dir} ${script})
+  set_tests_properties(fixture_${key} PROPERTIES FIXTURES_SETUP ${key} SKIP_RETURN_CODE 77 TIMEOUT 900
+    LABELS fixture)
+  set_property(GLOBAL PROPERTY QDR_FIXTURE_DIR_${key} ${dir})
+endfunction()
+
+function(project_test_uses_fixture test script)
+  if(NOT QDR_BUILD_TESTS)
+    return()
+  endif()
+  _qdr_fixture_key(${script} key)
+  get_property(dir GLOBAL PROPERTY QDR_FIXTURE_DIR_${key})
+  if(NOT dir)
+    message(FATAL_ERROR "project_test_uses_fixture: no shared fixture for ${script}")
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${key})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QDR_FIXTURE_${key}=${dir}")
 endfunction()

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kIdColumn = 3;
 constexpr int kSizeColumn = 2;
-constexpr int kFrameCount = 6;   // the information frame and the five group frames
 
 QString pageText(const char* text)
 {

@@ -5,16 +5,27 @@
 
 #include "core/mac_volumes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace fuzzing {
+
+void listMacVolumes(const SectorReader& read)
 {
-    const fuzzing::SectorMap sectors = fuzzing::parseRecords(data, size);
     MacDisk disk;
     disk.nodeId = 0x80;
     disk.driveNumber = 0x80;
-    disk.totalSectors = fuzzing::kFailingSector;
-    disk.read = fuzzing::mapReader(sectors);
+    disk.totalSectors = kFailingSector;
+    disk.read = read;
     DriveList list;
     GetVol getVol;
     getVol.ListApplePartitions(disk, list);
+}
+
+} // namespace fuzzing
+
+#ifndef QDR_FUZZ_NO_MAIN
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const fuzzing::SectorMap sectors = fuzzing::parseRecords(data, size);
+    fuzzing::listMacVolumes(fuzzing::mapReader(sectors));
     return 0;
 }
+#endif

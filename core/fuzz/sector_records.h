@@ -1,9 +1,11 @@
-// The input format of the partition-walk fuzzer: a sparse disk as a sequence
-// of records, each a little-endian u64 sector number followed by that
-// sector's 512 bytes. Sectors without a record read as zeros; sectors from
-// kFailingSector on cannot be read. Seeds are recorded from real disk images
-// by make_partition_walk_seed, so that extended tables deep inside a disk
-// and the boot sectors the walks look at are all in a small input.
+// The input format of the partition-walk and Mac-volume fuzzers: a sparse
+// disk as a sequence of records, each a little-endian u64 sector number
+// followed by that sector's 512 bytes. Sectors without a record read as
+// zeros; sectors from kFailingSector on cannot be read. Seeds are recorded
+// from real disk images by make_partition_walk_seed and
+// make_mac_volumes_seed, so that extended tables deep inside a disk, map
+// entries and the boot sectors and volume headers the walks look at are all
+// in a small input.
 #pragma once
 
 #include "core/partition_walk.h"
@@ -67,5 +69,8 @@ inline SectorReader mapReader(const SectorMap& sectors)
 
 // Runs both partition walks (the builder's ext walk and the image-volume list).
 void runPartitionWalks(const SectorReader& read);
+
+// Lists the Mac volumes of the disk (GetVol::ListApplePartitions).
+void listMacVolumes(const SectorReader& read);
 
 } // namespace fuzzing

@@ -454,7 +454,7 @@ TEST_F(RaidTest, WorkedExamplesAndDefinitions)
     EXPECT_EQ(XorParityRebuild({a}, 1, out, 4), 1);
     EXPECT_EQ(std::memcmp(out, a, 4), 0);
     EXPECT_EQ(XorParityRebuild({a, b, c}, 3, out, 4), 1);
-    const std::uint8_t want[4] = {1 ^ 16 ^ 0xFF, 2 ^ 32, 3 ^ 48 ^ 0xFF, 4 ^ 64};
+    const std::uint8_t want[4] = {0x01 ^ 0x10 ^ 0xFF, 0x02 ^ 0x20, 0x03 ^ 0x30 ^ 0xFF, 0x04 ^ 0x40};
     EXPECT_EQ(std::memcmp(out, want, 4), 0);
 
     // RAID 5, n = 3, R = 1, order 0: the cycle in list order.

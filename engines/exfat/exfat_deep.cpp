@@ -428,7 +428,7 @@ foreign_fat::Context CexFAT::fatFolderContext()
         return readVolume(sector, count, buffer);
     };
     context.report = [this](FoundEntryRecord& record, const QString& name) { reportLostEntry(record, name); };
-    context.stop = [this] { return StopRequested(); };
+    context.stop = [] { return StopRequested(); };
     context.rootName = trEngine("FAT Folders");
     context.folderWord = trEngine("Folder");
     context.volumeSectorCount = VolumeSectorCount;

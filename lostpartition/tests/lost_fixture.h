@@ -39,9 +39,8 @@ inline const Fixture& lostImages(const char* folder = "lost-images")
         Fixture out;
         out.dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(QLatin1String(folder));
         QByteArray log;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_lost_images.sh"), out.dir},
-                                     &log);
+        const int rc = testutil::runFixtureScript(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_lost_images.sh"),
+                                                  out.dir, {}, &log);
         if (rc != 0) {
             out.skipped = testutil::fixtureSkipped(rc);
             out.failure = QString::fromUtf8(log);

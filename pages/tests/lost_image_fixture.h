@@ -25,7 +25,7 @@ const QString& lostImage(const QString& folder, QString* failure, bool* skipped)
     static const QString image = [&folder] {
         const QString dir = QDir(QStringLiteral(QDR_TEST_BINARY_DIR)).filePath(folder);
         QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir}, &out);
+        const int rc = testutil::runFixtureScript(QStringLiteral(QDR_LOST_IMAGES_SCRIPT), dir, {}, &out);
         if (rc != 0) {
             skip = testutil::fixtureSkipped(rc);
             log = QString::fromUtf8(out);

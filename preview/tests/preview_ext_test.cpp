@@ -24,8 +24,8 @@ protected:
         if (s_images.isEmpty()) {
             static QTemporaryDir dir;
             QByteArray out;
-            const int rc = testutil::run(QStringLiteral("bash"),
-                                         {QStringLiteral(QDR_EXT_FIXTURES "/make_ext_images.sh"), dir.path()}, &out);
+            const int rc =
+                testutil::runFixtureScript(QStringLiteral(QDR_EXT_FIXTURES "/make_ext_images.sh"), dir.path(), {}, &out);
             if (testutil::fixtureSkipped(rc))
                 GTEST_SKIP() << out.constData();
             ASSERT_EQ(rc, 0) << out.constData();

@@ -172,7 +172,9 @@ TEST_F(SavingDialogsTest, AbortAndReadErrorAnswers)
         {&AbortSaving::saveAbortBtn, kSaveFileThenAbort},
         {&AbortSaving::AbortNowBtn, kAbortImmediately},
     };
-    for (const auto& [button, expected] : abortCases) {
+    for (const auto& abortCase : abortCases) {
+        const auto button = abortCase.first;
+        const int expected = abortCase.second;
         int answer = -1;
         AbortSaving dlg(QStringLiteral("x.doc"), &answer);
         EXPECT_EQ(dlg.labelAbortMsg->text(),

@@ -1,6 +1,8 @@
 #include "tests/support/test_util.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -115,6 +117,44 @@ bool writeFile(const QString& path, const QByteArray& data)
 bool toolMissingIsFailure() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
 
 bool fixtureSkipped(int exitCode) { return exitCode == 77 && !toolMissingIsFailure(); }
+
+// The folder ctest's setup test made SCRIPT's output in, named to this test by
+// QDR_FIXTURE_<FOLDER>_<STEM> (FOLDER: the one whose tests/fixtures holds the
+// script); empty when there is none or it is not complete.
+static QString sharedFixtureDir(const QString& script)
+{
+    const QFileInfo info(script);
+    QDir folder = info.absoluteDir();   // .../<folder>/tests/fixtures
+    folder.cdUp();
+    folder.cdUp();
+    QString key = folder.dirName() + u'_' + info.completeBaseName();
+    key = key.toUpper().replace(u'-', u'_');
+    const QString dir = qEnvironmentVariable(("QDR_FIXTURE_" + key).toLatin1().constData());
+    if (dir.isEmpty() || !QFileInfo::exists(dir + QStringLiteral("/.complete")))
+        return {};
+    return dir;
+}
+
+// Sparse images stay sparse.
+static bool copyTree(const QString& from, const QString& to)
+{
+    if (run(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--sparse=always"),
+                                   QStringLiteral("--reflink=auto"), from + QStringLiteral("/."), to}) != 0)
+        return false;
+    QFile::remove(to + QStringLiteral("/.complete"));
+    return true;
+}
+
+int runFixtureScript(const QString& script, const QString& outDir, const QStringList& args, QByteArray* output,
+                     int timeoutMs)
+{
+    if (args.isEmpty()) {
+        const QString shared = sharedFixtureDir(script);
+        if (!shared.isEmpty() && QDir().mkpath(outDir) && copyTree(shared, outDir))
+            return 0;
+    }
+    return run(QStringLiteral("bash"), QStringList{script, outDir} + args, output, timeoutMs);
+}
 
 bool waitUntilCaught(qint64 pid, int sig, int timeoutMs)
 {

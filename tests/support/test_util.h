@@ -34,6 +34,13 @@ bool toolMissingIsFailure();
 // on true and fail on any other non-zero code fail in CI.
 bool fixtureSkipped(int exitCode);
 
+// Runs a fixture script as `bash SCRIPT OUTDIR ARGS...`. When ctest made the
+// script's output once for the whole run (a shared fixture, see
+// project_add_shared_fixture) and named it to this test, a copy of that is put
+// into OUTDIR instead, so each test program still owns its files.
+int runFixtureScript(const QString& script, const QString& outDir, const QStringList& args = {},
+                     QByteArray* output = nullptr, int timeoutMs = 300000);
+
 // The volume sectors sleuthkit's istat lists for an inode of an image that
 // is the volume (empty, with a test failure, when istat fails).
 std::vector<std::uint64_t> istatSectors(const QString& image, const QString& inode);

@@ -23,8 +23,8 @@ protected:
         QDR_REQUIRE_TOOL("unzip");
         images = dir.filePath(QStringLiteral("images"));
         QByteArray out;
-        const int rc = testutil::run(QStringLiteral("bash"), {QStringLiteral(QDR_EXT_FIXTURES "/make_ext_images.sh"), images},
-                                     &out, 600000);
+        const int rc = testutil::runFixtureScript(QStringLiteral(QDR_EXT_FIXTURES "/make_ext_images.sh"), images, {},
+                                                  &out, 600000);
         if (testutil::fixtureSkipped(rc))
             GTEST_SKIP() << out.constData();
         ASSERT_EQ(rc, 0) << out.constData();

@@ -27,8 +27,8 @@ const Made& made()
         Made out;
         static QTemporaryDir dir;
         QByteArray log;
-        const int rc = testutil::run(QStringLiteral("bash"),
-                                     {QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh"), dir.path()}, &log);
+        const int rc = testutil::runFixtureScript(QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh"),
+                                                  dir.path(), {}, &log);
         if (rc != 0) {
             out.skipped = testutil::fixtureSkipped(rc);
             out.failure = QString::fromUtf8(log);

@@ -51,7 +51,8 @@ private:
 // A volume given by its sectors that are not all zero, so that a volume of
 // a few MiB made by mkntfs or mkfs.exfat is a seed of a few hundred KiB and
 // the fuzzer's mutations land on metadata rather than on empty space:
-//   u32 little-endian: the volume's size in sectors (at most kMaxSectors);
+//   u32 little-endian: the volume's size in sectors (at most kMaxSectors,
+//   or the cap the target gives to view());
 //   then records of a u32 little-endian sector number and that sector's 512
 //   bytes. A sector named twice holds the later record; every sector no
 //   record names reads as zeros; a trailing partial record is ignored.
@@ -60,13 +61,13 @@ public:
     static constexpr std::uint32_t kMaxSectors = 1u << 14;   // 8 MiB: a deep scan reads them all
     static constexpr std::size_t kRecordBytes = 4 + 512;
 
-    void view(const std::uint8_t* data, std::size_t size)
+    void view(const std::uint8_t* data, std::size_t size, std::uint32_t maxSectors = kMaxSectors)
     {
         m_sectors.clear();
         m_sectorCount = 0;
         if (size < 4)
             return;
-        m_sectorCount = std::min<std::uint32_t>(le32(data), kMaxSectors);
+        m_sectorCount = std::min<std::uint32_t>(le32(data), maxSectors);
         for (std::size_t at = 4; at + kRecordBytes <= size; at += kRecordBytes) {
             const std::uint32_t sector = le32(data + at);
             if (sector < m_sectorCount)

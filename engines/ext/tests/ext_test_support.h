@@ -26,8 +26,8 @@ namespace exttest {
 inline bool runFixtureScript(const char* script, const QString& dir)
 {
     QByteArray output;
-    const int rc = testutil::run(QStringLiteral("bash"),
-                                 {QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/") + QLatin1String(script), dir}, &output);
+    const int rc = testutil::runFixtureScript(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/") + QLatin1String(script),
+                                              dir, {}, &output);
     if (rc != 0 && !testutil::fixtureSkipped(rc))
         ADD_FAILURE() << script << " failed: " << output.constData();
     return rc == 0;

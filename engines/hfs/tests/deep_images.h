@@ -1,5 +1,6 @@
 // The volumes fixtures/make_deep_images.sh makes for the HFS deep-scan
-// tests, made once per test program.
+// tests, made once per test program (or copied from
+// the run's shared fixture).
 #pragma once
 
 #include "engines/hfs/tests/hfs_test_support.h"

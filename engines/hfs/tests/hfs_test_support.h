@@ -43,7 +43,8 @@ inline QByteArray resourceForkPattern(int n)
 }
 
 // Volumes a fixture script of fixtureDir() makes into a fresh folder (the
-// `dir` of T), once per test program and T; null (with a failure recorded
+// `dir` of T), once per test program and T (a copy of the
+// run's shared fixture where ctest made one); null (with a failure recorded
 // when the script failed other than for a missing tool) when they cannot be
 // made here.
 template <class T>
@@ -55,8 +56,8 @@ const T* scriptFixtures(const char* script)
         tried = true;
         auto f = std::make_unique<T>();
         QByteArray out;
-        const int rc = testutil::run(
-            QStringLiteral("bash"), {fixtureDir() + u'/' + QString::fromLatin1(script), f->dir.path()}, &out);
+        const int rc =
+            testutil::runFixtureScript(fixtureDir() + u'/' + QString::fromLatin1(script), f->dir.path(), {}, &out);
         if (rc == 0)
             made = std::move(f);
         else if (!testutil::fixtureSkipped(rc))

@@ -39,7 +39,7 @@ std::vector<std::uint8_t> indxRecord(std::uint16_t usaOffset)
     for (int k = 0; k < 8; ++k) {
         std::uint8_t* tail = r.data() + k * 512 + 510;
         if (usaOffset + 2 * (k + 1) + 2 <= 512)
-            std::memcpy(r.data() + usaOffset + 2 * (k + 1), tail, 2);
+            std::memmove(r.data() + usaOffset + 2 * (k + 1), tail, 2);   // may overlap the tail
         tail[0] = 0xAB;
         tail[1] = 0xCD;
     }
