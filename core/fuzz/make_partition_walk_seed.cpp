@@ -1,35 +1,8 @@
 // make_partition_walk_seed IMAGE OUT: runs the partition walks over a disk
 // image and writes every sector they read as a fuzzer seed.
-#include "core/fuzz/sector_records.h"
-
-#include "platform/block_device.h"
-
-#include <QString>
-#include <cstdio>
-#include <fstream>
+#include "core/fuzz/seed_recorder.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_partition_walk_seed IMAGE OUT\n");
-        return 2;
-    }
-    platform::BlockSourcePtr image = platform::openReadOnlyFile(QString::fromLocal8Bit(argv[1]));
-    if (!image) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    fuzzing::SectorMap seen;
-    const SectorReader recording = [&](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
-        if (sector >= fuzzing::kFailingSector || !image->readAt(sector * 512, buffer, bytes))
-            return false;
-        for (std::uint32_t done = 0; done < bytes; done += 512)
-            std::memcpy(seen[sector + done / 512].data(), static_cast<const std::uint8_t*>(buffer) + done, 512);
-        return true;
-    };
-    fuzzing::runPartitionWalks(recording);
-    std::ofstream out(argv[2], std::ios::binary);
-    const std::string bytes = fuzzing::encodeRecords(seen);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return out ? 0 : 1;
+    return fuzzing::recordSeed(argc, argv, "make_partition_walk_seed", fuzzing::runPartitionWalks, false);
 }
