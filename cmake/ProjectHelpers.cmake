@@ -29,6 +29,39 @@ function(_qdr_apply_flags target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY)
+  if(QDR_PCH)
+    # One precompiled header for the whole tree: clang accepts it wherever the
+    # code model, sanitizers and optimisation match, so programs are compiled
+    # position-independent like the libraries.
+    target_compile_options(${target} PRIVATE -fPIC)
+    if(NOT target STREQUAL "qdr_pch")
+      target_precompile_headers(${target} REUSE_FROM qdr_pch)
+    endif()
+  endif()
+endfunction()
+
+# QDR_PCH: the target whose precompiled header (cmake/precompiled.h, and
+# GoogleTest's in the test build) every other target reuses. Most of a test
+# program's compile time is spent parsing Qt, GoogleTest and the standard
+# library; with the header precompiled once (templates instantiated in it) the
+# test tree compiles in about half the processor time.
+function(project_add_pch)
+  add_library(qdr_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  set_target_properties(qdr_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(qdr_pch PRIVATE Qt6::Widgets)
+  # Programs that do not link Qt get its headers too: no reference to Qt's
+  # version tag from them.
+  target_compile_definitions(qdr_pch PRIVATE QT_NO_VERSION_TAGGING)
+  # Without a build time stamp in it, ccache can store the header and match
+  # every file compiled with it.
+  target_compile_options(qdr_pch PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  set(headers ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+  if(QDR_BUILD_TESTS)
+    target_link_libraries(qdr_pch PRIVATE GTest::gtest)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(qdr_pch PRIVATE ${headers})
+  _qdr_apply_flags(qdr_pch)
 endfunction()
 
 # With QDR_SHARED_LIBS (the test presets) every library is a shared object,

@@ -63,7 +63,12 @@ QByteArray counterImage(std::size_t bytes)
 // entry point and compares it with the flat image.
 ::testing::AssertionResult readsAsFlat(const QByteArray& flat, std::uint64_t sector, std::uint32_t bytes)
 {
-    std::vector<std::uint8_t> buf(bytes, 0xCC);
+    // One buffer for every read of the thread: a fresh multi-megabyte vector
+    // per read would spend most of the test in page faults.
+    thread_local std::vector<std::uint8_t> buf;
+    if (buf.size() < bytes)
+        buf.resize(bytes);
+    std::fill_n(buf.data(), bytes, std::uint8_t{0xCC});
     if (!ReadSectors(kAnyDrive, sector, buf.data(), bytes))
         return ::testing::AssertionFailure() << "read failed at sector " << sector << " (" << bytes << " bytes)";
     const std::uint64_t at = sector * 512;

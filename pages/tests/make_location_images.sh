@@ -22,10 +22,10 @@ start=83968, size=81920, type=7
 TABLE
 truncate -s $((81920 * 512)) "$tmp/fat32.img"
 mkfs.fat -F 32 -s 1 -n SYSTEMFAT "$tmp/fat32.img" >/dev/null
-dd if="$tmp/fat32.img" of=fixed.img bs=512 seek=2048 conv=notrunc,sparse status=none
+dd if="$tmp/fat32.img" of=fixed.img bs=4M oflag=seek_bytes seek=$((2048 * 512)) conv=notrunc,sparse status=none
 truncate -s $((81920 * 512)) "$tmp/ntfs.img"
 mkntfs -q -F -Q -s 512 -L DATANTFS -p 83968 -H 255 -S 63 "$tmp/ntfs.img" >/dev/null 2>&1
-dd if="$tmp/ntfs.img" of=fixed.img bs=512 seek=83968 conv=notrunc,sparse status=none
+dd if="$tmp/ntfs.img" of=fixed.img bs=4M oflag=seek_bytes seek=$((83968 * 512)) conv=notrunc,sparse status=none
 
 truncate -s 16M stick.img
 mkfs.fat -F 16 -n USBSTICK stick.img >/dev/null

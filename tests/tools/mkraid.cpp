@@ -210,12 +210,17 @@ int main(int argc, char** argv)
         if (level != 0) {
             std::memset(p.data(), 0, blockBytes);
             std::memset(q.data(), 0, blockBytes);
+            // Plain pointers: the test build compiles this tool unoptimised.
+            std::uint8_t* pOut = p.data();
+            std::uint8_t* qOut = q.data();
             for (long long j = 0; j < k; ++j) {
                 const std::uint8_t* d = data.data() + static_cast<std::size_t>(j) * blockBytes;
                 const std::uint8_t* row = qRows[static_cast<std::size_t>(j)].data();
-                for (std::size_t b = 0; b < blockBytes; ++b) {
-                    p[b] ^= d[b];
-                    q[b] ^= row[d[b]];
+                for (std::size_t b = 0; b < blockBytes; ++b)
+                    pOut[b] ^= d[b];
+                if (level == 6) {
+                    for (std::size_t b = 0; b < blockBytes; ++b)
+                        qOut[b] ^= row[d[b]];
                 }
             }
             onMember[static_cast<std::size_t>(pMember)] = p.data();
