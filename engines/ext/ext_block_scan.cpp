@@ -127,8 +127,9 @@ void LinuxFileSys::BlockScan()
     const std::uint32_t blocksPerStep = std::max<std::uint32_t>(1, kStepSectors / spb);
     const std::uint64_t volumeStart = m_volume.source().startSector;
 
-    ClearFoundCounters();
+    // The counters go on from what the walk before this scan reported.
     LostDirList.clear();
+    m_foundNames.clear();
     m_ntfsFolders.clear();
     m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
@@ -260,6 +261,7 @@ void LinuxFileSys::BlockScan()
     m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
     LostDirList.clear();
+    m_foundNames.clear();
     if (sink())
         sink()->FlushPending();
 }
@@ -268,21 +270,49 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
 {
     const std::uint32_t d = bytes::le32(data);
     const std::uint32_t p = bytes::le32(data + 12);
-    const std::uint16_t secondLength = bytes::le16(data + 16);
-    if (d == 0 || d > m_volume.inodeCount() || isWalked(d))
+    if (d == 0 || d > m_volume.inodeCount())
+        return;
+    // A folder the walk listed names nothing that is not listed already;
+    // the root's first block does when the root could not be walked.
+    if (!isWalked(d) || (d == 2 && !m_rootWalked))
+        KeepFolderNames(data, d);
+    if (isWalked(d))
         return;
     std::uint64_t firstBlock = 0;
-    if (!WalkFoundDirectory(d, block, &firstBlock, FoundDirMode::Check) || bytes::le32(data + 24) == 0 ||
-        !DirectoryBlockHasNewEntries(block))
+    if (!WalkFoundDirectory(d, block, &firstBlock, FoundDirMode::Check))
         return;
-    if (p != 2) {
-        if (LostDirList.size() < limits::kMaxFatLostFolders)
-            LostDirList.push_back({d, p, block});
+    // An empty third entry ends a linear folder's first block; in a hashed
+    // folder's it is the index root, and the entries lie in the leaves.
+    const bool hashed = bytes::le32(data + 24) == 0 && ext::IsDxRootBlock(data, m_volume.blockBytes());
+    if ((bytes::le32(data + 24) == 0 && !hashed) || !DirectoryHasNewEntries(d, block, hashed))
         return;
+    // Reported after the scan, when every found folder is known and its
+    // name may have turned up in its parent's first block.
+    if (LostDirList.size() < limits::kMaxFatLostFolders)
+        LostDirList.push_back({d, p, block});
+}
+
+void LinuxFileSys::KeepFolderNames(const std::uint8_t* data, std::uint32_t inode)
+{
+    std::vector<ext::DirEntry> entries;
+    ext::ParseDirectoryEntries(data, m_volume.blockBytes(), 24, m_volume.inodeCount(), entries);
+    for (ext::DirEntry& entry : entries) {
+        if (m_foundNames.size() >= limits::kMaxFatLostFolders)
+            return;
+        if (entry.fileType != ext::kDirEntryDirectory && entry.fileType != 0)
+            continue;
+        m_foundNames.emplace((std::uint64_t{inode} << 32) | entry.inode, std::move(entry.name));
     }
-    ReportFoundFolder(d, 2, block, QString::number(d));
-    if (!WalkFoundDirectory(d, block, &firstBlock, FoundDirMode::Walk) && firstBlock == 0 && secondLength == 12)
-        WalkSingleBlock(d, block);
+}
+
+QString LinuxFileSys::FoundFolderName(const LostDir& dir, bool underRoot) const
+{
+    const auto named = m_foundNames.find((std::uint64_t{dir.parent} << 32) | dir.inode);
+    if (named != m_foundNames.end())
+        return ext::DecodeEntryName(named->second);
+    if (underRoot)
+        return QString::number(dir.inode);
+    return trEngine("Folder") + QLatin1Char(' ') + QString::number(dir.block);
 }
 
 void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block,
@@ -299,12 +329,19 @@ void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, 
     ReportEntry(record, name, kProgressEstimate);
 }
 
-bool LinuxFileSys::DirectoryBlockHasNewEntries(std::uint64_t block)
+bool LinuxFileSys::DirectoryHasNewEntries(std::uint32_t inode, std::uint64_t block, bool hashed)
 {
-    if (!ReadDirBlock(block))
-        return false;
     std::vector<ext::DirEntry> entries;
-    ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 24, m_volume.inodeCount(), entries);
+    if (hashed) {
+        const std::optional<ext::Inode> image = m_volume.LoadInode(inode, &m_inodeCache);
+        if (!image)
+            return false;
+        entries = ReadDirectoryEntries(*image);
+    } else {
+        if (!ReadDirBlock(block))
+            return false;
+        ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 24, m_volume.inodeCount(), entries);
+    }
     const std::uint64_t volumeBytes = m_volume.source().sectorCount * 512;
     for (const ext::DirEntry& entry : entries) {
         const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache);
@@ -364,6 +401,8 @@ void LinuxFileSys::AddLostFolders()
     for (const LostDir& dir : LostDirList) {
         if (StopRequested())
             break;
+        // A folder inside another found one is reached from it, and named
+        // there by its entry.
         if ((dir.parent != dir.inode && listed.count(dir.parent)) || isWalked(dir.inode))
             continue;
         std::uint32_t parent = dir.parent;
@@ -380,7 +419,7 @@ void LinuxFileSys::AddLostFolders()
             }
             parent = lostId;
         }
-        ReportFoundFolder(dir.inode, parent, dir.block, trEngine("Folder") + QLatin1Char(' ') + QString::number(dir.block));
+        ReportFoundFolder(dir.inode, parent, dir.block, FoundFolderName(dir, parent == 2));
         std::uint64_t firstBlock = 0;
         if (!WalkFoundDirectory(dir.inode, dir.block, &firstBlock, FoundDirMode::Walk) && firstBlock == 0)
             WalkSingleBlock(dir.inode, dir.block);

@@ -68,6 +68,19 @@ std::optional<DxRoot> ParseDxRoot(const std::uint8_t* block, std::size_t size)
     return root;
 }
 
+bool IsDxRootBlock(const std::uint8_t* block, std::size_t size)
+{
+    if (size < 40 || !LinearEntriesStart(block, size) || bytes::le16(block + 4) != 12)
+        return false;
+    // dx_root_info: reserved_zero u32 at 24, hash_version at 28, info_length
+    // at 29, indirect_levels at 30; then limit and count.
+    const std::uint16_t dotDotLength = bytes::le16(block + 16);
+    const std::uint16_t limit = bytes::le16(block + 32);
+    const std::uint16_t count = bytes::le16(block + 34);
+    return dotDotLength == size - 12 && bytes::le32(block + 24) == 0 && block[29] == 8 && block[30] < 3 &&
+           count != 0 && count <= limit && limit <= (size - 32) / 8;
+}
+
 std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCount, std::vector<DirEntry>& out)
 {
     return ParseDirectoryEntries(reinterpret_cast<const std::uint8_t*>(data.constData()),

@@ -51,6 +51,12 @@ struct DxRoot {
 // Nothing when the block is too small to hold a root.
 std::optional<DxRoot> ParseDxRoot(const std::uint8_t* block, std::size_t size);
 
+// Whether the first block of a directory is the root of a hashed one: its
+// ".." entry reaches the end of the block and the index header behind it
+// (an empty entry, then hash version, info length 8, levels) is in place.
+// Its third entry is empty; the names lie in the leaf blocks.
+bool IsDxRootBlock(const std::uint8_t* block, std::size_t size);
+
 // The entries of an inline directory: `data` is the inode's inline bytes
 // (i_block, then the rest from its system.data attribute); the first four
 // bytes hold the parent's inode number, the entries follow.

@@ -84,6 +84,8 @@ void LinuxFileSys::ClearScanState()
     WalkedDirList.clear();
     m_walkedInodes.clear();
     LostDirList.clear();
+    m_foundNames.clear();
+    m_rootWalked = false;
     m_ntfsFolders.clear();
     m_fatFolders.clear();
     m_ntfsFolderRecords.clear();
@@ -127,7 +129,8 @@ void LinuxFileSys::QuickScan()
     ClearScanState();
     if (!OpenVolume() || StopRequested())
         return;
-    if (!WalkDirectory(2) && !StopRequested())
+    m_rootWalked = WalkDirectory(2);
+    if (!m_rootWalked && !StopRequested())
         BlockScan();
 }
 
@@ -136,7 +139,11 @@ void LinuxFileSys::DeepScan()
     ClearScanState();
     if (!OpenVolume() || StopRequested())
         return;
-    BlockScan();
+    // The named tree first, as the quick scan lists it; the block scan then
+    // adds only what that walk did not reach.
+    m_rootWalked = WalkDirectory(2);
+    if (!StopRequested())
+        BlockScan();
 }
 
 // ---- the walk -----------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,7 +40,9 @@ public:
     // Superblock, geometry and group descriptors, then the walk from the
     // root inode; when that finds nothing, the block scan.
     void QuickScan() override;
-    // Superblock, geometry and group descriptors, then the block scan.
+    // Superblock, geometry and group descriptors, the walk from the root
+    // inode, then the block scan: what it finds beside the named tree comes
+    // under the root, "Lost Folders" and "Raw Data".
     void DeepScan() override;
     int scannerCode() const override { return kScannerExt; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
@@ -86,11 +89,13 @@ public:
     std::uint64_t StartLocation(const ext::Inode& inode);
 
     // Visits every block of the volume once, group by group in 8 MiB steps:
-    // directory blocks whose inode still maps them are walked (under the
-    // root when their parent is the root, else after the scan through the
-    // lost-folder pass), NTFS records and FAT directory clusters of an
-    // earlier file system are collected and listed at the end, and free
-    // blocks that hold none of these are carved. Steps that cannot be read
+    // the first blocks of folders no walk listed, whose inode still maps
+    // them, are kept and, after the scan, reported and walked (under their
+    // parent when it was listed, else under "Lost Folders"), named by their
+    // entries in their parents' first blocks where those are found; NTFS
+    // records and FAT directory clusters of an earlier file system are
+    // collected and listed at the end, and free blocks that hold none of
+    // these are carved. Steps that cannot be read
     // are read again block by block; a block that still fails is counted
     // and passed over.
     void BlockScan();
@@ -141,7 +146,16 @@ private:
     // A directory block that may be reported: its first entries' inode,
     // parent and the block; looked at when the block begins with "." and "..".
     void ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t block);
-    bool DirectoryBlockHasNewEntries(std::uint64_t block);
+    // Whether the folder `inode`, whose first block is `block`, holds an
+    // entry the scan has not listed; a hashed folder is read through its
+    // index, a linear one from that block.
+    bool DirectoryHasNewEntries(std::uint32_t inode, std::uint64_t block, bool hashed);
+    // Keeps the names of the folders listed in a folder's first block
+    // (`data`, of the folder `inode`) for the folders found later.
+    void KeepFolderNames(const std::uint8_t* data, std::uint32_t inode);
+    // The name of a found folder: its entry in its parent's first block,
+    // else its inode number under the root, else "Folder <block>".
+    QString FoundFolderName(const LostDir& dir, bool underRoot) const;
     // Mode check: whether inode's first run starts at `expected`. Walk:
     // also walks the folder when it does; `firstBlock` gets the inode's
     // first block (0 when it has none).
@@ -158,6 +172,12 @@ private:
     bool isWalked(std::uint32_t inode) const { return m_walkedInodes.count(inode) != 0; }
 
     std::vector<LostDir> LostDirList;
+    // Names of folders met in the first blocks of folders no walk listed:
+    // (parent << 32 | folder) -> name.
+    std::unordered_map<std::uint64_t, QByteArray> m_foundNames;
+    // Whether the walk from the root listed anything: the root's first
+    // block then names nothing the block scan needs.
+    bool m_rootWalked = false;
     std::vector<foreign_ntfs::Folder> m_ntfsFolders;
     std::vector<foreign_fat::Folder> m_fatFolders;
     std::unordered_set<std::uint32_t> m_ntfsFolderRecords;

@@ -1,6 +1,7 @@
-// The ext deep scan's block scan on images made by mke2fs -d and changed by
-// debugfs: folders found as blocks, lost folders, pictures carved from free
-// blocks, NTFS records left by an earlier volume, and an unreadable block.
+// The ext deep scan on images made by mke2fs -d and changed by debugfs: the
+// named tree kept, folders found as blocks and named by their parents, lost
+// folders, pictures carved from free blocks, NTFS records left by an earlier
+// volume, and an unreadable block.
 #include "engines/ext/linux_file_sys.h"
 
 #include "core/signature_file.h"
@@ -120,7 +121,9 @@ protected:
     std::shared_ptr<const std::vector<SignatureRecord>> saved;
 };
 
-TEST_F(ExtBlockScan, FoldersBelowTheRootAreNamedByInodeWithTheirContents)
+// A deep scan lists the tree under the names the root's walk gives; the
+// block scan that follows lists none of those folders again.
+TEST_F(ExtBlockScan, ADeepScanKeepsTheNamedTreeAndListsNoFolderTwice)
 {
     const QString image = path("intact.img");
     const auto files = exttest::debugfsStat(image, {QStringLiteral("/d1"), QStringLiteral("/d1/d2"), QStringLiteral("/d3")});
@@ -128,13 +131,16 @@ TEST_F(ExtBlockScan, FoldersBelowTheRootAreNamedByInodeWithTheirContents)
     const std::uint32_t d1 = files.at(QStringLiteral("/d1")).inode;
     const std::uint32_t d2 = files.at(QStringLiteral("/d1/d2")).inode;
     const std::uint32_t d3 = files.at(QStringLiteral("/d3")).inode;
-    for (const std::uint32_t ino : {d1, d3}) {
-        const FoundEntryRecord* folder = sink.named(QString::number(ino));
-        ASSERT_NE(folder, nullptr) << ino;
+    for (const auto& [name, ino] : {std::pair{"d1", d1}, std::pair{"d3", d3}}) {
+        const FoundEntryRecord* folder = sink.named(QLatin1String(name));
+        ASSERT_NE(folder, nullptr) << name;
         EXPECT_EQ(folder->id, ino);
         EXPECT_EQ(folder->parentId, 2u);
         EXPECT_TRUE(folder->isFolder());
     }
+    for (const std::uint32_t ino : {d1, d2, d3})
+        EXPECT_EQ(sink.named(QString::number(ino)), nullptr) << "listed again under its inode number: " << ino;
+    EXPECT_EQ(sink.childrenOf(2), (std::set<QString>{QStringLiteral("d1"), QStringLiteral("d3"), QStringLiteral("lost+found")}));
     EXPECT_EQ(sink.childrenOf(d1), (std::set<QString>{QStringLiteral("one.txt"), QStringLiteral("d2")}));
     EXPECT_EQ(sink.childrenOf(d2), std::set<QString>{QStringLiteral("two.bin")});
     EXPECT_EQ(sink.childrenOf(d3), std::set<QString>{QStringLiteral("three.txt")});
@@ -143,42 +149,74 @@ TEST_F(ExtBlockScan, FoldersBelowTheRootAreNamedByInodeWithTheirContents)
     expectUniqueIds();
 }
 
-TEST_F(ExtBlockScan, AQuickScanThatFindsNothingGoesOnWithTheBlockScan)
+// With the root's inode cleared nothing can be walked from it: the folders
+// are found as blocks, and the root's first block still names them. A quick
+// scan that finds nothing goes on with the same block scan.
+TEST_F(ExtBlockScan, FoldersFoundAsBlocksTakeTheNamesTheirParentGaveThem)
 {
-    // The root's inode cleared: the walk from it finds nothing.
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("no-root.img"));
     ASSERT_TRUE(QFile::copy(path("intact.img"), image));
     ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("clri <2>"), image}),
               0);
-    const auto files = exttest::debugfsStat(path("intact.img"), {QStringLiteral("/d3")});
-    ASSERT_TRUE(source.open(engine.volume(), image));
-    engine.setSink(&sink);
-    engine.Init();
-    engine.QuickScan();
-    engine.setSink(nullptr);
-    const FoundEntryRecord* d3 = sink.named(QString::number(files.at(QStringLiteral("/d3")).inode));
-    ASSERT_NE(d3, nullptr);
-    EXPECT_EQ(sink.childrenOf(d3->id), std::set<QString>{QStringLiteral("three.txt")});
+    const auto files = exttest::debugfsStat(path("intact.img"), {QStringLiteral("/d1"), QStringLiteral("/d3")});
+    const struct {
+        const char* scan;
+        bool deep;
+    } cases[] = {{"deep scan", true}, {"quick scan that finds nothing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scan);
+        sink.entries.clear();
+        ASSERT_TRUE(source.open(engine.volume(), image));
+        engine.setSink(&sink);
+        engine.Init();
+        if (c.deep)
+            engine.DeepScan();
+        else
+            engine.QuickScan();
+        engine.setSink(nullptr);
+        for (const char* name : {"d1", "d3"}) {
+            const FoundEntryRecord* folder = sink.named(QLatin1String(name));
+            ASSERT_NE(folder, nullptr) << name;
+            EXPECT_EQ(folder->id, files.at(QLatin1Char('/') + QLatin1String(name)).inode);
+            EXPECT_EQ(folder->parentId, 2u);
+        }
+        EXPECT_EQ(sink.childrenOf(sink.named(QStringLiteral("d1"))->id),
+                  (std::set<QString>{QStringLiteral("one.txt"), QStringLiteral("d2")}));
+        EXPECT_EQ(sink.childrenOf(sink.named(QStringLiteral("d3"))->id), std::set<QString>{QStringLiteral("three.txt")});
+        EXPECT_EQ(sink.named(QStringLiteral("Lost Folders")), nullptr);
+        expectUniqueIds();
+    }
 }
 
+// b's parent a is gone (its entry and inode): b is listed under "Lost
+// Folders", by the name a's first block gave it while that block is there,
+// else by its block.
 TEST_F(ExtBlockScan, AFolderWhoseParentIsGoneIsListedUnderLostFolders)
 {
-    const QString image = path("lost.img");
-    deepScan(image);
-    const FoundEntryRecord* lost = sink.named(QStringLiteral("Lost Folders"));
-    ASSERT_NE(lost, nullptr);
-    EXPECT_NE(lost->id, ReservedFolderId::kRootFat);
-    const std::set<QString> below = sink.childrenOf(lost->id);
-    ASSERT_EQ(below.size(), 1u);
-    EXPECT_TRUE(below.begin()->startsWith(QLatin1String("Folder ")));
-    const FoundEntryRecord* b = sink.named(*below.begin());
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(QStringLiteral("Folder ") + QString::number(b->startLocation), *below.begin());
-    EXPECT_EQ(sink.childrenOf(b->id), (std::set<QString>{QStringLiteral("file-in-b.txt"), QStringLiteral("c")}));
-    EXPECT_EQ(sink.childrenOf(sink.named(QStringLiteral("c"))->id), std::set<QString>{QStringLiteral("file-in-c.txt")});
-    EXPECT_EQ(readBack(*sink.named(QStringLiteral("file-in-c.txt"))), QByteArray("in c\n"));
-    expectUniqueIds();
+    const struct {
+        const char* image;
+        bool named;
+    } cases[] = {{"lost.img", true}, {"lost-nameless.img", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        sink.entries.clear();
+        deepScan(path(c.image));
+        const FoundEntryRecord* lost = sink.named(QStringLiteral("Lost Folders"));
+        ASSERT_NE(lost, nullptr);
+        EXPECT_NE(lost->id, ReservedFolderId::kRootFat);
+        EXPECT_EQ(lost->parentId, ReservedFolderId::kRootFat);
+        const std::set<QString> below = sink.childrenOf(lost->id);
+        ASSERT_EQ(below.size(), 1u);
+        const FoundEntryRecord* b = sink.named(*below.begin());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(*below.begin(), c.named ? QStringLiteral("b") : QStringLiteral("Folder ") + QString::number(b->startLocation));
+        EXPECT_EQ(sink.childrenOf(b->id), (std::set<QString>{QStringLiteral("file-in-b.txt"), QStringLiteral("c")}));
+        EXPECT_EQ(sink.childrenOf(sink.named(QStringLiteral("c"))->id), std::set<QString>{QStringLiteral("file-in-c.txt")});
+        EXPECT_EQ(readBack(*sink.named(QStringLiteral("file-in-c.txt"))), QByteArray("in c\n"));
+        EXPECT_EQ(sink.childrenOf(2), std::set<QString>{QStringLiteral("lost+found")});
+        expectUniqueIds();
+    }
 }
 
 TEST_F(ExtBlockScan, DeletedPicturesAreCarvedWholeFromFreeBlocks)
@@ -352,10 +390,15 @@ TEST_F(ExtBlockScan, FilesOfEarlierVolumesAreSavedWhole)
     }
 }
 
+// The root's inode is cleared, so that the folders come from the block scan.
 TEST_F(ExtBlockScan, AnUnreadableBlockIsPassedOverAndTheScanGoesOn)
 {
-    const QString image = path("intact.img");
-    const auto files = exttest::debugfsStat(image, {QStringLiteral("/d1"), QStringLiteral("/d3")});
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("no-root.img"));
+    ASSERT_TRUE(QFile::copy(path("intact.img"), image));
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("clri <2>"), image}),
+              0);
+    const auto files = exttest::debugfsStat(path("intact.img"), {QStringLiteral("/d1"), QStringLiteral("/d3")});
     const exttest::DebugfsFile& d1 = files.at(QStringLiteral("/d1"));
     ASSERT_FALSE(d1.data.empty());
     test_support::installFailingSource();
@@ -364,9 +407,12 @@ TEST_F(ExtBlockScan, AnUnreadableBlockIsPassedOverAndTheScanGoesOn)
     EXPECT_EQ(engine.unreadableBlocks(), 1u);
     // d1's block was not examined (neither it nor an older buffer's
     // contents in its place); d3 in the same step and the later steps were.
+    EXPECT_EQ(sink.named(QStringLiteral("d1")), nullptr);
     EXPECT_EQ(sink.named(QString::number(d1.inode)), nullptr);
-    ASSERT_NE(sink.named(QString::number(files.at(QStringLiteral("/d3")).inode)), nullptr);
-    EXPECT_NE(sink.named(QStringLiteral("three.txt")), nullptr);
+    const FoundEntryRecord* d3 = sink.named(QStringLiteral("d3"));
+    ASSERT_NE(d3, nullptr);
+    EXPECT_EQ(d3->id, files.at(QStringLiteral("/d3")).inode);
+    EXPECT_EQ(sink.childrenOf(d3->id), std::set<QString>{QStringLiteral("three.txt")});
     expectUniqueIds();
 }
 

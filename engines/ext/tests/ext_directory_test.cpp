@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -101,6 +102,55 @@ TEST(ExtDirectory, HashedRootsListTheirLeavesAndAreCappedByTheBlock)
     ASSERT_TRUE(root);
     EXPECT_EQ(root->blocks.size(), (1024u - 32) / 8);
     EXPECT_FALSE(ext::ParseDxRoot(block.data(), 39));
+}
+
+// The first block of a hashed folder as the kernel writes it: ".", ".."
+// over the rest of the block, and the index header where a linear folder's
+// third entry would be.
+TEST(ExtDirectory, TheFirstBlockOfAHashedFolderIsKnownByItsIndexHeader)
+{
+    const auto dxRoot = [] {
+        std::vector<std::uint8_t> b;
+        entry(b, 12, 12, ".", 2);
+        entry(b, 2, 1012, "..", 2);
+        b.resize(1024, 0);
+        b[28] = 1;   // hash version
+        b[29] = 8;   // info length
+        bytes::putLe16(b.data() + 32, (1024 - 32) / 8);
+        bytes::putLe16(b.data() + 34, 2);
+        bytes::putLe32(b.data() + 36, 1);
+        bytes::putLe32(b.data() + 44, 2);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        bool hashed;
+    } cases[] = {
+        {"as written", [](std::vector<std::uint8_t>&) {}, true},
+        {"a linear folder with a third entry", [](std::vector<std::uint8_t>& b) {
+             bytes::putLe16(b.data() + 16, 12);
+             bytes::putLe32(b.data() + 24, 13);
+             bytes::putLe16(b.data() + 28, 1000);
+         }, false},
+        {"an empty linear folder", [](std::vector<std::uint8_t>& b) {
+             std::fill(b.begin() + 24, b.end(), 0);
+         }, false},
+        {"info length not 8", [](std::vector<std::uint8_t>& b) { b[29] = 12; }, false},
+        {"no index entries", [](std::vector<std::uint8_t>& b) { bytes::putLe16(b.data() + 34, 0); }, false},
+        {"more entries than the limit", [](std::vector<std::uint8_t>& b) { bytes::putLe16(b.data() + 34, 200); }, false},
+        {"a limit larger than the block holds", [](std::vector<std::uint8_t>& b) {
+             bytes::putLe16(b.data() + 32, 200);
+         }, false},
+        {"no \".\" entry", [](std::vector<std::uint8_t>& b) { b[8] = 'x'; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> block = dxRoot();
+        c.change(block);
+        EXPECT_EQ(ext::IsDxRootBlock(block.data(), block.size()), c.hashed);
+    }
+    EXPECT_FALSE(ext::IsDxRootBlock(dxRoot().data(), 39));
 }
 
 TEST(ExtDirectory, InlineFoldersBeginAfterTheParentsInodeNumber)

@@ -85,6 +85,45 @@ std::set<QString> flsListing(const QString& image, const std::set<QString>& empt
     return listed;
 }
 
+// Our listing and fls's hold the same paths, each once.
+void expectSameListing(const Listed& ours, const std::set<QString>& theirs)
+{
+    QStringList onlyOurs, onlyTheirs;
+    for (const QString& p : ours.paths)
+        if (!theirs.count(p))
+            onlyOurs << p;
+    for (const QString& p : theirs)
+        if (!ours.paths.count(p))
+            onlyTheirs << p;
+    EXPECT_TRUE(onlyOurs.isEmpty() && onlyTheirs.isEmpty())
+        << "only listed by the scan: " << qPrintable(onlyOurs.join(QStringLiteral(", ")))
+        << "\nonly listed by fls: " << qPrintable(onlyTheirs.join(QStringLiteral(", ")));
+    EXPECT_EQ(static_cast<std::size_t>(ours.lines), theirs.size());
+}
+
+// The images of fixtures/make_kernel_ext_images.sh (filled through a loop
+// mount), made once per test program; empty when they could not be made
+// (a failure in CI, a skip elsewhere).
+QString kernelImages()
+{
+    static QString made;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString dir = QStringLiteral(QDR_TEST_BINARY_DIR "/ext-kernel-images");
+        if (exttest::runFixtureScript("make_kernel_ext_images.sh", dir))
+            made = dir;
+    }
+    return made;
+}
+
+#define EXT_REQUIRE_KERNEL_IMAGES()                                                          \
+    do {                                                                                     \
+        QDR_REQUIRE_TOOL("mke2fs");                                                          \
+        if (kernelImages().isEmpty())                                                        \
+            GTEST_SKIP() << "no volume could be filled through the kernel here";             \
+    } while (0)
+
 struct Scan {
     RecordingSink sink;
     LinuxFileSys engine;
@@ -125,21 +164,74 @@ TEST(LinuxFileSys, QuickScansListWhatFlsListsOnEveryKindOfFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
         const QString image = exttest::image(c.image);
-        const Listed ours = scanprobe(image);
-        const std::set<QString> theirs =
-            flsListing(image, c.empty, c.tree ? exttest::images() + u'/' + QLatin1String(c.tree) : QString());
-        QStringList onlyOurs, onlyTheirs;
-        for (const QString& p : ours.paths)
-            if (!theirs.count(p))
-                onlyOurs << p;
-        for (const QString& p : theirs)
-            if (!ours.paths.count(p))
-                onlyTheirs << p;
-        EXPECT_TRUE(onlyOurs.isEmpty() && onlyTheirs.isEmpty())
-            << "only listed by the scan: " << qPrintable(onlyOurs.join(QStringLiteral(", ")))
-            << "\nonly listed by fls: " << qPrintable(onlyTheirs.join(QStringLiteral(", ")));
-        EXPECT_EQ(static_cast<std::size_t>(ours.lines), theirs.size());
+        expectSameListing(scanprobe(image),
+                          flsListing(image, c.empty, c.tree ? exttest::images() + u'/' + QLatin1String(c.tree) : QString()));
     }
+}
+
+// A deep scan lists the named tree as the quick scan does, every live file
+// under its path; on an intact volume its block scan adds nothing beside.
+TEST(LinuxFileSys, DeepScansListWhatFlsListsUnderTheSamePaths)
+{
+    EXT_REQUIRE_IMAGES();
+    QDR_REQUIRE_TOOL("fls");
+    for (const char* name : {"walk-linear.img", "walk-hashed.img"}) {
+        SCOPED_TRACE(name);
+        const QString image = exttest::image(name);
+        expectSameListing(scanprobe(image, {QStringLiteral("--deep")}), flsListing(image, {QStringLiteral("empty.txt")}));
+    }
+    EXT_REQUIRE_KERNEL_IMAGES();
+    // Filled by the kernel: "many" (and in the flat one the root) hashed.
+    for (const char* name : {"kernel.img", "kernel-flat.img"}) {
+        SCOPED_TRACE(name);
+        const QString image = kernelImages() + u'/' + QLatin1String(name);
+        const Listed deep = scanprobe(image, {QStringLiteral("--deep")});
+        expectSameListing(deep, flsListing(image, {}));
+        EXPECT_GT(deep.lines, 400);
+        const Listed quick = scanprobe(image);
+        EXPECT_EQ(deep.paths, quick.paths);
+    }
+}
+
+// A hashed folder found as a block: its first block's empty third entry is
+// the index root, and its entries are read through the index. With the
+// root's inode cleared, "many" is found only that way, and named by the
+// root's first block.
+TEST(LinuxFileSys, HashedFoldersFoundAsBlocksAreReadThroughTheirIndex)
+{
+    EXT_REQUIRE_KERNEL_IMAGES();
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("no-root.img"));
+    ASSERT_TRUE(QFile::copy(kernelImages() + QStringLiteral("/kernel.img"), image));
+    const auto stats = exttest::debugfsStat(image, {QStringLiteral("/many")});
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-R"), QStringLiteral("stat /many"), image}, &out), 0);
+    ASSERT_TRUE(out.contains("Flags: 0x81000")) << "the kernel did not index /many: " << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("clri <2>"), image}),
+              0);
+    exttest::ImageSource source;
+    Scan scan;
+    ASSERT_TRUE(source.open(scan.engine.volume(), image));
+    GlobalAppInstance().scan.StopRequested = 0;
+    scan.engine.setSink(&scan.sink);
+    scan.engine.Init();
+    scan.engine.DeepScan();
+    const FoundEntryRecord* many = nullptr;
+    for (const auto& [r, name] : scan.sink.entries)
+        if (name == QLatin1String("many"))
+            many = &r;
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->id, stats.at(QStringLiteral("/many")).inode);
+    EXPECT_EQ(many->parentId, 2u);
+    std::set<QString> listed;
+    for (const auto& [r, name] : scan.sink.entries)
+        if (r.parentId == many->id)
+            EXPECT_TRUE(listed.insert(name).second) << qPrintable(name);
+    std::set<QString> made;
+    for (const QString& name : QDir(kernelImages() + QStringLiteral("/kernel.img.tree/many")).entryList(QDir::Files))
+        made.insert(name);
+    EXPECT_EQ(made.size(), 400u);
+    EXPECT_EQ(listed, made);
 }
 
 TEST(LinuxFileSys, EntriesCarryInodeNumbersTimesAndCounts)
