@@ -9,7 +9,9 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,62 @@ bool readNarrowOle(CarveWindow& win, std::uint32_t unit, bool shortRootAllowed, 
     if (win.matches(dir, kRootEntry, 19))
         return true;
     return shortRootAllowed && win.has(dir, 2) && win.at(dir) == 0 && win.at(dir + 1) == 'R';
+}
+
+
+// FAT sectors read at most to size a compound file (with 512-byte sectors
+// they map 2 GiB).
+constexpr std::uint32_t kMaxFatSectors = 32768;
+constexpr std::uint32_t kMaxDifatSectors = kMaxFatSectors / 127 + 1;
+
+// The length the compound file's allocation table gives: the header sector
+// and every sector up to the last one the table does not mark free. The
+// table's sectors are found through the header's list and the DIFAT chain.
+// 0 when the header's sector size is not one the format allows or a table
+// sector cannot be read.
+std::uint64_t lengthFromFat(DriveId drive, std::uint64_t startSector, const std::uint8_t* header)
+{
+    const std::uint16_t shift = bytes::le16(header + 30);
+    if (shift != 9 && shift != 12)
+        return 0;
+    const std::uint32_t sectorBytes = 1u << shift;
+    const std::uint32_t perSector = sectorBytes / 4;
+    const std::uint64_t fatCount = bytes::le32(header + 44);
+    if (fatCount == 0 || fatCount > kMaxFatSectors)
+        return 0;
+    std::vector<std::uint32_t> fat;
+    for (std::uint32_t i = 0; i < 109 && fat.size() < fatCount; ++i)
+        fat.push_back(bytes::le32(header + 76 + 4 * i));
+    CarveWindow win(drive, startSector);
+    std::uint32_t difat = bytes::le32(header + 68);
+    for (std::uint32_t n = 0; n < kMaxDifatSectors && fat.size() < fatCount && !isMarker(difat); ++n) {
+        const std::uint64_t at = (static_cast<std::uint64_t>(difat) + 1) * sectorBytes;
+        if (!win.load(at, sectorBytes) || !win.has(at - win.base(), sectorBytes))
+            return 0;
+        const std::uint8_t* d = win.data() + (at - win.base());
+        for (std::uint32_t i = 0; i + 1 < perSector && fat.size() < fatCount; ++i)
+            fat.push_back(bytes::le32(d + 4 * i));
+        difat = bytes::le32(d + 4 * (perSector - 1));
+    }
+    if (fat.size() < fatCount)
+        return 0;
+    std::uint64_t used = 0;   // sectors up to the last one in use
+    for (std::uint64_t k = 0; k < fat.size(); ++k) {
+        if (CarveStopRequested() || isMarker(fat[k]))
+            return 0;
+        const std::uint64_t at = (static_cast<std::uint64_t>(fat[k]) + 1) * sectorBytes;
+        if (!win.load(at, sectorBytes) || !win.has(at - win.base(), sectorBytes))
+            return 0;
+        const std::uint8_t* t = win.data() + (at - win.base());
+        for (std::uint32_t i = perSector; i > 0; --i)
+            if (bytes::le32(t + 4 * (i - 1)) != kFreeMarker) {
+                used = std::max<std::uint64_t>(used, k * perSector + i);
+                break;
+            }
+    }
+    if (used == 0)
+        return 0;
+    return (used + 1) * sectorBytes;
 }
 
 } // namespace
@@ -206,7 +264,13 @@ bool RawFileSys::CarveOle2(CarveResult* result, DriveId drive, std::uint32_t sec
     } else {
         return false;
     }
-    if (difatCount == 0 ? size < dirOffset : size <= dirOffset)
+    // The allocation table records which sectors the file holds: its length
+    // is taken from there. The estimates above stand only when the table
+    // cannot be read whole.
+    const std::uint64_t recorded = lengthFromFat(drive, start, h);
+    if (recorded > dirOffset)
+        size = recorded;
+    else if (difatCount == 0 ? size < dirOffset : size <= dirOffset)
         size = dirOffset + kDirectoryAllowance;
     result->size = size;
     return true;

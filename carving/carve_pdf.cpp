@@ -17,11 +17,14 @@ constexpr std::uint32_t kPdfChunk = 64 * 1024;
 constexpr std::uint32_t kTitleRoom = 128;
 constexpr std::uint32_t kDateRoom = 49;
 constexpr int kMaxTitleChars = 63;
-// Positions the appended-revision walk goes on after the last object or
-// "%%EOF" before it stops.
-constexpr int kTrailingPositions = 50;
-// Added to the end position found to give the size.
+// Added to where the walk stopped when it met no "%%EOF" to end on.
 constexpr std::uint64_t kEndAllowance = 50;
+// How far a stream's dictionary may run on behind its "/Length" before the
+// "stream" keyword.
+constexpr std::uint32_t kStreamKeywordReach = 1024;
+// How much of a document's start is searched for the name of the
+// illustration program.
+constexpr std::uint32_t kIllustratorReach = 64 * 1024;
 // How far behind a "%%EOF" the next revision's first object or cross-reference
 // table may begin (line breaks and blanks).
 constexpr int kRevisionGap = 64;
@@ -151,6 +154,156 @@ bool revisionFollows(PdfBytes& f, std::uint64_t p)
     return f.matches(k, "obj", 3);
 }
 
+
+bool isBlank(std::uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
+}
+
+// The position behind the line break (CR, LF or CR LF) that ends the line
+// of an "%%EOF" at p; p + 5 when the file has none there.
+std::uint64_t endOfEofLine(PdfBytes& f, std::uint64_t p)
+{
+    std::uint64_t q = p + 5;
+    if (f.at(q) == '\r')
+        ++q;
+    if (f.at(q) == '\n')
+        ++q;
+    return q;
+}
+
+// Whether the line that ends at `length` (the file length a linearization
+// dictionary records) is an "%%EOF" line.
+bool endsAtEof(PdfBytes& f, std::uint64_t length)
+{
+    for (std::uint64_t back = 5; back <= 7 && back <= length; ++back)
+        if (f.matches(length - back, "%%EOF", 5) && endOfEofLine(f, length - back) == length)
+            return true;
+    return false;
+}
+
+// Where the data of the stream whose dictionary holds the "/Length" at p
+// begins: behind "stream" and its line break. 0 when no "stream" keyword
+// closes the dictionary (the key belongs to something else).
+std::uint64_t streamDataStart(PdfBytes& f, std::uint64_t p)
+{
+    for (std::uint64_t q = p + 7; q < p + kStreamKeywordReach; ++q) {
+        if (f.ensure(q, 1) == 0)
+            return 0;
+        if (f.matches(q, "endobj", 6))
+            return 0;
+        if (f.matches(q, "stream", 6)) {
+            std::uint64_t k = q;   // "stream" must follow the dictionary's ">>"
+            while (k > p && isBlank(f.at(k - 1)))
+                --k;
+            if (k < p + 2 || f.at(k - 1) != '>' || f.at(k - 2) != '>')
+                return 0;
+            q += 6;
+            if (f.at(q) == '\r')
+                ++q;
+            if (f.at(q) == '\n')
+                ++q;
+            return q;
+        }
+    }
+    return 0;
+}
+
+struct PdfEnd {
+    std::uint64_t end = 0;   // behind the last "%%EOF" line, or where the walk stopped
+    bool eofFound = false;
+};
+
+// Walks from `from` over every stream up to the "%%EOF" line of the last
+// revision: a stream of a direct "/Length" is skipped by its length, one of
+// an indirect length up to its "endstream"; an "%%EOF" followed by another
+// revision (incremental update) does not end the walk. With `takeNames`
+// the title and creation date are taken on the way.
+PdfEnd walkToLastEof(PdfBytes& f, std::uint64_t from, std::uint64_t searchSteps, PdfNames& names, bool takeNames)
+{
+    PdfEnd r;
+    std::uint64_t q = from;
+    std::uint64_t steps = 0;
+    r.end = q;
+    while (!CarveStopRequested() && q <= limits::kMaxCarveWalkBytes) {
+        if (steps >= searchSteps || f.ensure(q, 1) == 0) {
+            if (!r.eofFound)
+                r.end = q;
+            break;
+        }
+        const std::uint8_t c = *f.ptr(q);
+        if (c == '/' && f.matches(q, "/Length", 7) && isBlank(f.at(q + 7))) {
+            std::uint64_t k = q + 7;
+            while (k < q + 16 && isBlank(f.at(k)))
+                ++k;
+            const std::uint64_t n = std::min<std::uint64_t>(f.number(k), limits::kMaxCarveWalkBytes);
+            // "N G R": the length stands in another object.
+            std::uint64_t d = k;
+            while (d < k + 15 && f.at(d) >= '0' && f.at(d) <= '9')
+                ++d;
+            std::uint64_t g = d;
+            while (g < d + 4 && f.at(g) == ' ')
+                ++g;
+            std::uint64_t e = g;
+            while (e < g + 6 && f.at(e) >= '0' && f.at(e) <= '9')
+                ++e;
+            const bool indirect = d > k && e > g && f.at(e) == ' ' && f.at(e + 1) == 'R';
+            const std::uint64_t data = d > k ? streamDataStart(f, q) : 0;
+            if (data != 0 && !indirect) {
+                q = data + n;
+                steps = 0;
+                continue;
+            }
+            if (data != 0) {
+                std::uint64_t s = data;
+                while (!CarveStopRequested() && s <= limits::kMaxCarveWalkBytes && f.ensure(s, 1) != 0 &&
+                       !f.matches(s, "endstream", 9))
+                    ++s;
+                q = s;
+                steps = 0;
+                continue;
+            }
+            q += 7;
+            ++steps;
+            continue;
+        }
+        if (takeNames && (c == '/' || c == 'T') && names.title.isEmpty() && takeTitle(f, q, UINT64_MAX, false, names)) {
+        } else if (takeNames && c == '/' && names.title.isEmpty() && names.date.isEmpty() &&
+                   takeDate(f, q, UINT64_MAX, names)) {
+        } else if (c == '%' && f.matches(q, "%%EOF", 5)) {
+            r.end = endOfEofLine(f, q);
+            r.eofFound = true;
+            if (!revisionFollows(f, q + 5))
+                break;
+        }
+        ++q;
+        ++steps;
+    }
+    return r;
+}
+
+
+// Whether the PDF at `start` is a drawing saved by Adobe Illustrator: its
+// catalogue names "/Metadata" within the first 1024 bytes, and the metadata
+// (or the private data) near the start names the program. Other writers,
+// Ghostscript among them, put "/Metadata" there as well: those documents
+// are PDFs.
+bool isIllustratorDrawing(DriveId drive, std::uint64_t start, std::uint32_t unit)
+{
+    CarveWindow win(drive, start);
+    if (!win.load(0, kIllustratorReach))
+        return false;
+    bool metadata = false;
+    for (std::uint64_t p = 0; p < 1024 && p + 9 <= std::min<std::uint64_t>(win.size(), unit) && !metadata; ++p)
+        metadata = win.matches(p, "/Metadata", 9);
+    if (!metadata)
+        return false;
+    for (std::uint64_t p = 0; p + 11 <= win.size(); ++p)
+        if (win.matches(p, "Illustrator", 11))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool RawFileSys::CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh)
@@ -163,13 +316,10 @@ bool RawFileSys::CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sect
         CarveWindow first(drive, start);
         if (!first.load(0, sectorUnit) || !first.matches(0, "%PDF", 4))
             return false;
-        // A document with metadata near its start belongs to the
-        // illustration routine.
-        if (!illustrator)
-            for (std::uint64_t p = 0; p < 1024; ++p)
-                if (first.matches(p, "/Metadata", 9))
-                    return false;
     }
+    // A drawing of the illustration program belongs to its own routine.
+    if (!illustrator && isIllustratorDrawing(drive, start, sectorUnit))
+        return false;
     PdfBytes f(drive, start);
     PdfNames names;
     const std::uint64_t searchSteps = unit * 2048;
@@ -179,6 +329,7 @@ bool RawFileSys::CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sect
     std::uint64_t windowStart = 0;   // the two-unit window the search is in
     std::uint64_t end = 0;
     enum { None, Linearized, Length } found = None;
+    bool eofFound = false;
     for (std::uint64_t steps = 0; steps < searchSteps && !CarveStopRequested(); ++steps, ++p) {
         if (p + 11 >= windowStart + 2 * unit)
             windowStart = p / unit * unit;
@@ -236,87 +387,35 @@ bool RawFileSys::CarvePdf(CarveResult* result, DriveId drive, std::uint32_t sect
                     takeDate(f, q, windowEnd, names);
             }
 
-            // Revisions appended behind the linearized part: each object
-            // with a dictionary is passed over up to its "%%EOF"; the walk
-            // stops 50 positions after the last one.
-            std::uint64_t q = L;
-            int count = 0;
-            while (!CarveStopRequested() && q <= limits::kMaxCarveWalkBytes) {
-                if (!f.matches(q, "obj", 3)) {
-                    if (count >= kTrailingPositions)
-                        break;
-                    ++count;
-                    ++q;
-                    continue;
+            // The linearization dictionary records the file's length; a
+            // revision appended later begins right behind it.
+            if (L > 5 && L <= limits::kMaxCarveWalkBytes && endsAtEof(f, L)) {
+                end = L;
+                eofFound = true;
+                if (revisionFollows(f, L)) {
+                    const PdfEnd more = walkToLastEof(f, L, searchSteps, names, false);
+                    if (more.eofFound)
+                        end = more.end;
                 }
-                count = 0;
-                q += 3;
-                int k = 0;
-                while (k < 6 && !f.matches(q + static_cast<std::uint64_t>(k), "<<", 2))
-                    ++k;
-                if (k == 6) {
-                    q += 1;
-                    break;
-                }
-                q += static_cast<std::uint64_t>(k);
-                bool readable = true;
-                for (std::uint64_t steps = 0; steps < searchSteps && !CarveStopRequested(); ++steps) {
-                    if (f.ensure(q, 1) == 0) {
-                        readable = false;
-                        break;
-                    }
-                    if (f.matches(q, "/Length", 7)) {
-                        q += 14 + std::min<std::uint64_t>(f.number(q + 8), limits::kMaxCarveWalkBytes);
-                        steps = 0;
-                        continue;
-                    }
-                    if (f.matches(q, "%%EOF", 5)) {
-                        q += 8;
-                        ++count;
-                        break;
-                    }
-                    ++q;
-                }
-                if (!readable)
-                    break;
+            } else {
+                // A length that does not end at an "%%EOF": walked like any other.
+                linearized = false;
+                found = Length;
             }
-            end = q >= 49 ? q - 49 : 0;
         } else {
             // No complete linearization dictionary: walked like any other.
             found = Length;
         }
     }
     if (found == Length && !linearized) {
-        // Over every stream by its /Length up to the "%%EOF" of the last
-        // revision; the names are taken on the way.
-        std::uint64_t q = p;
-        std::uint64_t steps = 0;
-        end = q;
-        while (!CarveStopRequested() && q <= limits::kMaxCarveWalkBytes) {
-            if (steps >= searchSteps || f.ensure(q, 1) == 0) {
-                end = q;
-                break;
-            }
-            const std::uint8_t c = *f.ptr(q);
-            if (c == '/' && f.matches(q, "/Length", 7)) {
-                q += 14 + std::min<std::uint64_t>(f.number(q + 8), limits::kMaxCarveWalkBytes);
-                steps = 0;
-                continue;
-            }
-            if ((c == '/' || c == 'T') && names.title.isEmpty() && takeTitle(f, q, UINT64_MAX, false, names)) {
-            } else if (c == '/' && names.title.isEmpty() && names.date.isEmpty() &&
-                       takeDate(f, q, UINT64_MAX, names)) {
-            } else if (c == '%' && f.matches(q, "%%EOF", 5)) {
-                end = q + 7;
-                if (!revisionFollows(f, q + 5))
-                    break;
-            }
-            ++q;
-            ++steps;
-        }
+        const PdfEnd walked = walkToLastEof(f, p, searchSteps, names, true);
+        end = walked.end;
+        eofFound = walked.eofFound;
     }
 
-    const std::uint64_t size = end + kEndAllowance;
+    // A document whose end the walk did not reach keeps a little of what
+    // follows the place where the walk stopped.
+    const std::uint64_t size = eofFound ? end : end + kEndAllowance;
     QString& hint = scan.NameHint;
     hint = QString::fromLatin1(names.title.isEmpty() ? names.date : names.title);
     if (illustrator) {
@@ -339,14 +438,9 @@ bool RawFileSys::CarveIllustratorPdf(CarveResult* result, DriveId drive, std::ui
         if (!first.load(0, sectorUnit))
             return false;
         if (first.matches(0, "%PDF", 4)) {
-            std::uint64_t p = 0;
-            for (; p + 10 <= sectorUnit && p < 1024; ++p)
-                if (first.matches(p, "/Metadata", 9)) {
-                    kind[kIllustratorPdfMode] = 1;
-                    break;
-                }
-            if (!kind[kIllustratorPdfMode] && p >= 1024)
+            if (!isIllustratorDrawing(drive, CarveStartSector(sectorLow, sectorHigh), sectorUnit))
                 return false;
+            kind[kIllustratorPdfMode] = 1;
         }
     }
     illustratorPdfSize = 0;

@@ -10,6 +10,9 @@
 //               kCameraCodeSet of kindBits
 //   region      where the preview of the file lies (offsets count from the
 //               carved file's first byte); all zero: no region
+// The matcher sets `cutAtVolumeEnd` itself: a file whose computed end lies
+// past the end of its volume is cut there, and only its first part is
+// recovered.
 #pragma once
 
 #include "engines/common/found_entry.h"
@@ -24,11 +27,13 @@ struct CarveResult {
     std::uint8_t cameraCode = 0;
     std::uint8_t kindBits = 0;
     PreviewRegion region;
+    bool cutAtVolumeEnd = false;
 
     // What the matcher clears before each routine runs.
     void resetForRoutine()
     {
         size = 0;
+        cutAtVolumeEnd = false;
         date = 0;
         cameraCode = 0;
         kindBits = static_cast<std::uint8_t>(kindBits & ~kCameraCodeSet);

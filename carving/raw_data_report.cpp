@@ -22,6 +22,7 @@ CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension
     node.region = result.region;
     node.cameraCodeSet = (result.kindBits & CarveResult::kCameraCodeSet) != 0;
     node.cameraCode = result.cameraCode;
+    node.partlyRecovered = result.cutAtVolumeEnd;
     if (!nameHint.isEmpty()) {
         QString hint = nameHint;
         hint.replace(QLatin1Char('\\'), QLatin1Char('-'));
@@ -160,6 +161,9 @@ void RawDataReporter::reportFile(const CarvedFileNode& node, std::uint32_t folde
 {
     FoundEntryRecord record;
     record.flags = kEntryCarved;
+    // A file cut at the end of its volume holds only its first part.
+    if (node.partlyRecovered)
+        record.flags |= kEntryPartlyUnreadable;
     record.attributes = kAttrFile;
     record.parentId = folderId;
     record.id = id;

@@ -32,6 +32,7 @@ struct CarvedFileNode {
     PreviewRegion region;
     bool cameraCodeSet = false;
     std::uint8_t cameraCode = 0;
+    bool partlyRecovered = false;    // cut at the end of its volume
 };
 
 // Builds the node of a file the matcher just accepted: the hint (with "\",

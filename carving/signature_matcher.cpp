@@ -163,9 +163,26 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
     }
     if (result->size == 0)
         return 0;
+    cutAtVolumeEnd(*result, sector);
     if (extensionOut)
         *extensionOut = ExtensionText(accepted->extension);
     return 1;
+}
+
+void SignatureMatcher::cutAtVolumeEnd(CarveResult& result, std::uint64_t sector)
+{
+    if (m_volumeEnd == 0) {
+        std::uint64_t sectors = 0;
+        GetDriveSectorCount(m_drive, sectors);
+        m_volumeEnd = sectors != 0 ? sectors : UINT64_MAX;
+    }
+    if (sector >= m_volumeEnd)
+        return;
+    const std::uint64_t room = (m_volumeEnd - sector) > UINT64_MAX / 512 ? UINT64_MAX : (m_volumeEnd - sector) * 512;
+    if (result.size > room) {
+        result.size = room;
+        result.cutAtVolumeEnd = true;
+    }
 }
 
 QString SignatureMatcher::ExtensionText(const QByteArray& ext)

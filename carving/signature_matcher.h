@@ -105,6 +105,12 @@ public:
     // The engine's own sizing, asked before routines and growth; null for none.
     void setCarveSizer(CarveSizer* sizer) { m_sizer = sizer; }
 
+    // The first absolute sector behind the scanned volume. No accepted file
+    // reaches past it: one whose computed end does is cut there and marked
+    // CarveResult::cutAtVolumeEnd. Until an engine sets it, the end of the
+    // drive is used.
+    void setVolumeEnd(std::uint64_t endSector) { m_volumeEnd = endSector; }
+
     // The text written for an accepted record's extension ("JPEG, JPG"
     // gives "JPEG"; "Office" gives the container's kind).
     static QString ExtensionText(const QByteArray& recordExtension);
@@ -138,6 +144,8 @@ private:
     template <typename Visit> bool forEachCandidate(const std::uint8_t* unit, std::size_t unitBytes, Visit visit) const;
     void grow(const Entry& e, CarveResult* result, DeviceHandle readHandle, std::uint64_t sector,
               std::uint64_t cluster, SkipCoveredClusters* skip);
+    // Cuts an accepted file that runs past the end of the volume.
+    void cutAtVolumeEnd(CarveResult& result, std::uint64_t sector);
 
     RawFileSys& m_carver;
     DriveId m_drive;
@@ -145,6 +153,7 @@ private:
     GrowthSource m_defaultGrowth;
     GrowthSource* m_growth;
     CarveSizer* m_sizer = nullptr;
+    std::uint64_t m_volumeEnd = 0;   // 0: not known yet (the drive's end is asked for)
     std::vector<Entry> m_entries;
     std::vector<OffsetIndex> m_index;   // by ascending offset
     std::size_t m_maskWords = 0;

@@ -425,7 +425,12 @@ TEST_F(ApplicationFixture, FormatsSizedByTheirMaximumAreCarvedAtThatSize)
         const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue());
         const auto it = std::find_if(found.begin(), found.end(), [](const Carved& f) { return f.sector == 8; });
         ASSERT_NE(it, found.end());
-        EXPECT_EQ(it->size, static_cast<std::uint64_t>(lists.all[row.typeId].maxSizeKb) * 1024);
+        // The maximum, cut at the end of the small image.
+        const VolumeCut expected = cutAtImageEnd(static_cast<std::uint64_t>(lists.all[row.typeId].maxSizeKb) * 1024, 8,
+                                                 static_cast<std::uint64_t>(QFileInfo(imagePath).size()));
+        EXPECT_EQ(it->size, expected.size);
+        EXPECT_TRUE(expected.cut);
+        EXPECT_TRUE(it->cutAtVolumeEnd);
         EXPECT_EQ(it->extension, QString::fromLatin1(row.extension));
     }
 }

@@ -118,9 +118,9 @@ protected:
             ASSERT_NE(it, found.end());
             EXPECT_EQ(it->extension, e.extension);
             EXPECT_EQ(it->size, expectedSize(e));
+            EXPECT_FALSE(it->cutAtVolumeEnd);
             const QByteArray carved = image.mid(static_cast<qsizetype>(e.sector * 512), static_cast<qsizetype>(it->size));
-            // The carved bytes begin with the whole file (PDF ends keep a
-            // fixed allowance of the bytes behind them).
+            // The carved bytes begin with the whole file.
             EXPECT_EQ(carved.left(e.bytes.size()), e.bytes);
             const QString hint = e.hintStart.isEmpty() ? QString() : e.hintStart + QLatin1Char('-') + QString::number(e.sector);
             EXPECT_EQ(it->hint, hint);
@@ -157,28 +157,15 @@ Expected file(const QString& name, const QByteArray& bytes, const QString& ext, 
     return e;
 }
 
-// The offset of the last "%%EOF" + 57: where a PDF walk ends its carve.
-std::uint64_t pdfWalkSize(const QByteArray& pdf)
+// Where a PDF ends: behind the line break of its last "%%EOF".
+std::uint64_t pdfEnd(const QByteArray& pdf)
 {
-    return static_cast<std::uint64_t>(pdf.lastIndexOf("%%EOF")) + 57;
-}
-
-// A compound file's carve ends with the last sector that its last FAT
-// sector (as the header lists it) maps; a FAT sector with fewer than five
-// marker entries (it maps no end) gives 20 MiB.
-std::uint64_t compoundSize(const QByteArray& file)
-{
-    const auto* b = reinterpret_cast<const std::uint8_t*>(file.constData());
-    std::uint32_t lastFat = 0;
-    for (int i = 0; i < 109; ++i) {
-        const std::uint32_t v = bytes::le32(b + 76 + 4 * i);
-        if (v < kOleDifatSector)
-            lastFat = v;
-    }
-    int markers = 0;
-    for (int e = 0; e < 128; ++e)
-        markers += bytes::le32(b + 512 + 512 * static_cast<qsizetype>(lastFat) + 4 * e) >= kOleDifatSector ? 1 : 0;
-    return markers < 5 ? 20'971'520 : static_cast<std::uint64_t>(file.size());
+    qsizetype end = pdf.lastIndexOf("%%EOF") + 5;
+    if (end < pdf.size() && pdf[end] == '\r')
+        ++end;
+    if (end < pdf.size() && pdf[end] == '\n')
+        ++end;
+    return static_cast<std::uint64_t>(end);
 }
 
 } // namespace
@@ -208,17 +195,17 @@ TEST_F(Documents, OfficeDocumentsFromOneRecordGetTheirOwnExtensions)
     files.push_back(file(QStringLiteral("doc"), office(letter, QStringLiteral("doc")), QStringLiteral("DOC")));
     files.push_back(file(QStringLiteral("xls"), office(table, QStringLiteral("xls")), QStringLiteral("XLS")));
     files.push_back(file(QStringLiteral("ppt"), office(slides, QStringLiteral("ppt")), QStringLiteral("PPT")));
-    files.push_back(file(QStringLiteral("docx"), withoutDescriptors(QStringLiteral("l.docx"), office(letter, QStringLiteral("docx"))),
+    const QByteArray letterDocx = office(letter, QStringLiteral("docx"));
+    files.push_back(file(QStringLiteral("docx"), withoutDescriptors(QStringLiteral("l.docx"), letterDocx),
                          QStringLiteral("DOCX"), Expected::Unzip));
+    // As LibreOffice writes it, with the sizes behind each member's data.
+    files.push_back(file(QStringLiteral("docx with data descriptors"), letterDocx, QStringLiteral("DOCX"), Expected::Unzip));
     files.push_back(file(QStringLiteral("xlsx"), withoutDescriptors(QStringLiteral("t.xlsx"), office(table, QStringLiteral("xlsx"))),
                          QStringLiteral("XLSX"), Expected::Unzip));
     files.push_back(file(QStringLiteral("pptx"), withoutDescriptors(QStringLiteral("s.pptx"), office(slides, QStringLiteral("pptx"))),
                          QStringLiteral("PPTX"), Expected::Unzip));
-    for (Expected& e : files) {
+    for (const Expected& e : files)
         ASSERT_GT(e.bytes.size(), 1000) << qPrintable(e.name);
-        if (!e.bytes.startsWith("PK"))
-            e.size = compoundSize(e.bytes);
-    }
     carveAndCheck(files, 71);
 }
 
@@ -254,7 +241,7 @@ TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
     writeText(QStringLiteral("paper.txt"), QByteArray("A paper to print.\n").repeated(300));
     const QByteArray libre = office(path(QStringLiteral("paper.txt")), QStringLiteral("pdf"));
     Expected lo = file(QStringLiteral("libreoffice pdf"), libre, QStringLiteral("PDF"), Expected::Qpdf);
-    lo.size = pdfWalkSize(libre);
+    lo.size = pdfEnd(libre);
     files.push_back(lo);
 
     QByteArray log;
@@ -269,8 +256,23 @@ TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
         << log.constData();
     const QByteArray gs = testutil::readFile(path(QStringLiteral("gs.pdf")));
     Expected g = file(QStringLiteral("ghostscript pdf"), gs, QStringLiteral("PDF"), Expected::Qpdf);
-    g.size = pdfWalkSize(gs);
+    g.size = pdfEnd(gs);
     files.push_back(g);
+
+    // Without a document information entry Ghostscript writes its catalogue,
+    // with its XMP "/Metadata", within the first kilobyte.
+    ASSERT_EQ(testutil::run(QStringLiteral("gs"),
+                            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
+                             QStringLiteral("-sOutputFile=") + path(QStringLiteral("gs-plain.pdf")), QStringLiteral("-c"),
+                             QStringLiteral("/Helvetica findfont 24 scalefont setfont 72 700 moveto (Plain page) show showpage")},
+                            &log),
+              0)
+        << log.constData();
+    const QByteArray gsPlain = testutil::readFile(path(QStringLiteral("gs-plain.pdf")));
+    ASSERT_GE(gsPlain.left(1024).indexOf("/Metadata"), 0);
+    files.push_back(file(QStringLiteral("ghostscript pdf with metadata near its start"), gsPlain, QStringLiteral("PDF"),
+                         Expected::Qpdf));
 
     ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
                             {QStringLiteral("--linearize"), path(QStringLiteral("gs.pdf")), path(QStringLiteral("lin.pdf"))},
@@ -280,7 +282,7 @@ TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
     const QByteArray lin = testutil::readFile(path(QStringLiteral("lin.pdf")));
     ASSERT_TRUE(lin.left(200).contains("/Linearized"));
     Expected l = file(QStringLiteral("linearized pdf"), lin, QStringLiteral("PDF"), Expected::Qpdf);
-    l.size = static_cast<std::uint64_t>(lin.size()) + 51;
+    l.size = static_cast<std::uint64_t>(lin.size());
     files.push_back(l);
 
     const QByteArray revised = appendPdfRevision(libre, "Revised Paper");
@@ -289,7 +291,7 @@ TEST_F(Documents, ArchivesWithCommentsAndPdfsAreCarvedWhole)
     ASSERT_EQ(testutil::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path(QStringLiteral("revised.pdf"))}, &log), 0)
         << log.constData();
     Expected r = file(QStringLiteral("pdf with an appended revision"), revised, QStringLiteral("PDF"), Expected::Qpdf);
-    r.size = pdfWalkSize(revised);
+    r.size = pdfEnd(revised);
     r.hintStart = QStringLiteral("Revised Paper");
     files.push_back(r);
 
@@ -347,7 +349,9 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
         chain.push_back(i + 1);
     chain.push_back(kOleEnd);
     few.tables[7] = chain;
-    rows.push_back({"allocation sector with fewer than 5 markers", buildCompoundFile(few), true, 20'971'520,
+    // The table maps 128 sectors in use: the file is that long, whatever
+    // the bytes behind the built sectors hold.
+    rows.push_back({"allocation sector with fewer than 5 markers", buildCompoundFile(few), true, 512 + 128 * 512,
                     QStringLiteral("DOC"), QString()});
 
     CompoundFile onFat = word;   // the directory sector is the last FAT sector
@@ -403,18 +407,17 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
     rows.push_back({"archive comment kept", commented, true, static_cast<std::uint64_t>(commented.size()), QStringLiteral("ZIP"), {}});
     QByteArray log;
     QByteArray streamed;
-    ASSERT_EQ(sh(QStringLiteral("cd '%1' && zip -q - wordlist-a.txt wordlist-b.txt | cat > streamed.zip").arg(dir.path()), &log), 0)
+    ASSERT_EQ(sh(QStringLiteral("cd '%1' && zip -q - notes.txt | cat > streamed.zip").arg(dir.path()), &log), 0)
         << log.constData();
     streamed = testutil::readFile(path(QStringLiteral("streamed.zip")));
     ASSERT_EQ(streamed[6], 8);
-    rows.push_back({"first member with a data descriptor", streamed, true, 102'400ull * 1024, QStringLiteral("ZIP"), {}});
+    rows.push_back({"first member with a data descriptor ends at its end record", streamed, true,
+                    static_cast<std::uint64_t>(streamed.size()), QStringLiteral("ZIP"), {}});
     ASSERT_EQ(sh(QStringLiteral("cd '%1' && zip -q - '[Content_Types].xml' word/document.xml | cat > streamed.docx").arg(dir.path()), &log), 0)
         << log.constData();
     const QByteArray streamedPackage = testutil::readFile(path(QStringLiteral("streamed.docx")));
-    // The package routine does not take it; the archive routine sizes it by
-    // its maximum.
-    rows.push_back({"package written with data descriptors", streamedPackage, true, 102'400ull * 1024,
-                    QStringLiteral("ZIP"), {}});
+    rows.push_back({"package written with data descriptors", streamedPackage, true,
+                    static_cast<std::uint64_t>(streamedPackage.size()), QStringLiteral("DOCX"), {}});
 
     // PDF.
     rows.push_back({"pdf with a title and a creation date",
@@ -424,9 +427,12 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
                     0, QStringLiteral("PDF"), QStringLiteral("05-14-2012 10-22-33")});
     rows.push_back({"three-character title ignored", buildSmallPdf("/Title(abc) /CreationDate (D:20120514102233Z)", false),
                     true, 0, QStringLiteral("PDF"), QStringLiteral("05-14-2012 10-22-33")});
-    rows.push_back({"metadata near the start chooses the illustration type",
-                    buildSmallPdf("/Title (Vector Artwork)", true), true, 0, QStringLiteral("AI"),
-                    QStringLiteral("Vector Artwork"), false});
+    rows.push_back({"metadata naming the illustration program chooses its type",
+                    buildSmallPdf("/Title (Vector Artwork)", true, 1, "Adobe Illustrator 27.0"), true, 0,
+                    QStringLiteral("AI"), QStringLiteral("Vector Artwork"), false});
+    rows.push_back({"metadata of another writer near the start stays a pdf",
+                    buildSmallPdf("/Title (Printed Memo)", true, 1, "GPL Ghostscript 10.0"), true, 0,
+                    QStringLiteral("PDF"), QStringLiteral("Printed Memo")});
     const QByteArray plain = buildSmallPdf("/Title (First Edition)", false);
     rows.push_back({"pdf with an appended revision carved to its last end", appendPdfRevision(plain, "Second Edition"), true,
                     0, QStringLiteral("PDF"), QStringLiteral("First Edition")});
@@ -441,8 +447,13 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
     ASSERT_TRUE(lin.left(100).contains("/Linearized"));
     // The hint array "/H [ ... ]" reads as 0, so the title search starts at
     // the main cross-reference table, behind this small file's title.
-    rows.push_back({"linearized pdf of L bytes carved as L + 51", lin, true, static_cast<std::uint64_t>(lin.size()) + 51,
+    rows.push_back({"linearized pdf carved to the length L it records", lin, true, static_cast<std::uint64_t>(lin.size()),
                     QStringLiteral("PDF"), QString()});
+    const QByteArray linRevised = appendPdfRevision(lin, "Linear Notes Revised");
+    ASSERT_FALSE(linRevised.isEmpty());
+    // The title search of this small file reaches the appended revision.
+    rows.push_back({"linearized pdf with a revision appended behind L", linRevised, true, 0, QStringLiteral("PDF"),
+                    QStringLiteral("Linear Notes Revised")});
     // A larger one: the search starts 20 units before that table.
     testutil::writeFile(path(QStringLiteral("long.pdf")), buildSmallPdf("/Title (Long Linear Notes)", false, 2000));
     ASSERT_EQ(testutil::run(QStringLiteral("qpdf"),
@@ -454,12 +465,12 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
     const QByteArray longLin = testutil::readFile(path(QStringLiteral("long-lin.pdf")));
     ASSERT_GT(longLin.size(), 80 * 512);
     rows.push_back({"linearized pdf with its title in front of the main table", longLin, true,
-                    static_cast<std::uint64_t>(longLin.size()) + 51, QStringLiteral("PDF"), QStringLiteral("Long Linear Notes")});
+                    static_cast<std::uint64_t>(longLin.size()), QStringLiteral("PDF"), QStringLiteral("Long Linear Notes")});
 
     // RAR, StuffIt, BinHex.
     std::mt19937 rng(97);
     const QByteArray rar = buildRar4({{"one.txt", noise(rng, 3000)}, {"two.bin", noise(rng, 700)}});
-    rows.push_back({"rar with file blocks and an end block", rar, true, static_cast<std::uint64_t>(rar.size()) - 7,
+    rows.push_back({"rar with file blocks and an end block", rar, true, static_cast<std::uint64_t>(rar.size()),
                     QStringLiteral("RAR"), {}});
     QByteArray stalled = buildRar4({{"one.txt", noise(rng, 600)}}, false);
     const std::uint64_t stalledAt = static_cast<std::uint64_t>(stalled.size());
@@ -493,8 +504,10 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
         ASSERT_EQ(it != found.end(), row.found);
         if (it == found.end())
             continue;
-        const std::uint64_t size = row.size ? row.size : pdfWalkSize(row.bytes);
-        EXPECT_EQ(it->size, size);
+        const VolumeCut expected =
+            cutAtImageEnd(row.size ? row.size : pdfEnd(row.bytes), 8, static_cast<std::uint64_t>(image.size()));
+        EXPECT_EQ(it->size, expected.size);
+        EXPECT_EQ(it->cutAtVolumeEnd, expected.cut);
         EXPECT_EQ(it->extension, row.extension);
         QString hint = row.hintStart;
         if (!hint.isEmpty() && row.sectorSuffix)
@@ -519,7 +532,56 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
         ImageDisk disk2(streamedPath);
         CarveResult dd;
         EXPECT_TRUE(CallCarveRoutine(carver, 92, &dd, kDrive, 8, nullptr, 100));
-        EXPECT_EQ(dd.size, 102'400u);
+        EXPECT_EQ(dd.size, static_cast<std::uint64_t>(streamed.size()));
+        // Without the end record nothing records where it ends: the
+        // signature's maximum.
+        const QString cutPath = path(QStringLiteral("cut.img"));
+        ASSERT_TRUE(testutil::writeFile(cutPath, QByteArray(4096, '\0') + streamed.left(streamed.size() - 22) +
+                                                     QByteArray(8192, '\0')));
+        platform::blockDevices().invalidate();
+        ImageDisk disk3(cutPath);
+        CarveResult cut;
+        EXPECT_TRUE(CallCarveRoutine(carver, 92, &cut, kDrive, 8, nullptr, 100));
+        EXPECT_EQ(cut.size, 102'400u);
+    }
+}
+
+// A file whose recorded end lies past the end of its volume is cut at the
+// volume's end and flagged; one that ends inside the volume is whole.
+TEST_F(Documents, FilesRunningPastTheVolumeEndAreCutThereAndFlagged)
+{
+    const QByteArray small = buildSmallPdf("/Title (Short Note)", false);
+    const QByteArray large = buildSmallPdf("/Title (Long Report)", false, 3000);
+    ASSERT_GT(large.size(), 40 * 512);
+    QByteArray image = QByteArray(4096, '\0') + small;
+    image += QByteArray((4096 - image.size() % 4096) % 4096, '\0');
+    const std::uint64_t largeSector = static_cast<std::uint64_t>(image.size()) / 512;
+    image += large + QByteArray(8192, '\0');
+    const QString imagePath = path(QStringLiteral("volume.img"));
+    ASSERT_TRUE(testutil::writeFile(imagePath, image));
+    platform::blockDevices().invalidate();
+    struct Case {
+        const char* name;
+        std::uint64_t volumeEnd;   // sectors; 0: the image's end
+        std::uint64_t largeSize;
+        bool largeCut;
+    };
+    const std::uint64_t imageSectors = static_cast<std::uint64_t>(image.size()) / 512;
+    for (const Case& c : {Case{"volume to the image's end", 0, static_cast<std::uint64_t>(large.size()), false},
+                          Case{"volume ending inside the second file", largeSector + 20, 20 * 512, true},
+                          Case{"volume ending at the second file's last sector", imageSectors - 16,
+                               (imageSectors - 16 - largeSector) * 512, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Carved> found = scanImage(imagePath, shippedCatalogue(), 512, c.volumeEnd);
+        const auto at = [&](std::uint64_t sector) {
+            return std::find_if(found.begin(), found.end(), [&](const Carved& f) { return f.sector == sector; });
+        };
+        ASSERT_NE(at(8), found.end());
+        EXPECT_EQ(at(8)->size, static_cast<std::uint64_t>(small.size()));
+        EXPECT_FALSE(at(8)->cutAtVolumeEnd);
+        ASSERT_NE(at(largeSector), found.end());
+        EXPECT_EQ(at(largeSector)->size, c.largeSize);
+        EXPECT_EQ(at(largeSector)->cutAtVolumeEnd, c.largeCut);
     }
 }
 
@@ -574,9 +636,9 @@ TEST_F(Documents, NtfsDeepScanListsDocumentsUnderRawData)
         files.push_back({ext, bytes, size ? size : static_cast<std::uint64_t>(bytes.size())});
     };
     const QByteArray doc = office(memo, QStringLiteral("doc"));
-    add(QStringLiteral("DOC"), doc, compoundSize(doc));
+    add(QStringLiteral("DOC"), doc);
     const QByteArray xls = office(sheet, QStringLiteral("xls"));
-    add(QStringLiteral("XLS"), xls, compoundSize(xls));
+    add(QStringLiteral("XLS"), xls);
     add(QStringLiteral("DOCX"), withoutDescriptors(QStringLiteral("m.docx"), office(memo, QStringLiteral("docx"))));
     add(QStringLiteral("XLSX"), withoutDescriptors(QStringLiteral("s.xlsx"), office(sheet, QStringLiteral("xlsx"))));
     writeText(QStringLiteral("deck.fodp"),
@@ -591,15 +653,15 @@ TEST_F(Documents, NtfsDeepScanListsDocumentsUnderRawData)
               "</office:presentation></office:body></office:document>\n");
     const QString deck = path(QStringLiteral("deck.fodp"));
     const QByteArray ppt = office(deck, QStringLiteral("ppt"));
-    add(QStringLiteral("PPT"), ppt, compoundSize(ppt));
+    add(QStringLiteral("PPT"), ppt);
     add(QStringLiteral("PPTX"), withoutDescriptors(QStringLiteral("d.pptx"), office(deck, QStringLiteral("pptx"))));
     add(QStringLiteral("ZIP"), zipOf(QStringLiteral("p.zip"), {QStringLiteral("payload.bin"), QStringLiteral("memo.txt")}));
     const QByteArray pdf = buildSmallPdf("/Title (Volume Memo)", false);
-    add(QStringLiteral("PDF"), pdf, pdfWalkSize(pdf));
-    const QByteArray ai = buildSmallPdf("/Title (Volume Art)", true);
-    add(QStringLiteral("AI"), ai, pdfWalkSize(ai));
+    add(QStringLiteral("PDF"), pdf, pdfEnd(pdf));
+    const QByteArray ai = buildSmallPdf("/Title (Volume Art)", true, 1, "Adobe Illustrator 27.0");
+    add(QStringLiteral("AI"), ai, pdfEnd(ai));
     const QByteArray rar = buildRar4({{"payload.bin", noise(rng, 9000)}});
-    add(QStringLiteral("RAR"), rar, static_cast<std::uint64_t>(rar.size()) - 7);
+    add(QStringLiteral("RAR"), rar);
     add(QStringLiteral("SIT"), buildStuffIt5(6000, noise(rng, 6000 - 100)));
     QByteArray encoded;
     for (int i = 0; i < 64 * 30 + 5; ++i)

@@ -175,7 +175,9 @@ void carveRow(const Row& row, const QString& imagePath)
     ASSERT_EQ(it != found.end(), row.found);
     if (it == found.end())
         return;
-    EXPECT_EQ(it->size, row.size);
+    const VolumeCut expected = cutAtImageEnd(row.size, 8, static_cast<std::uint64_t>(image.size()));
+    EXPECT_EQ(it->size, expected.size);
+    EXPECT_EQ(it->cutAtVolumeEnd, expected.cut);
     EXPECT_EQ(it->extension, row.extension);
     EXPECT_EQ(it->hint, row.hint.isEmpty() ? QString() : row.hint + QStringLiteral("-8"));
     EXPECT_EQ(it->region, row.region);

@@ -165,13 +165,27 @@ struct Carved {
     QString hint;
     std::uint64_t date = 0;
     PreviewRegion region;
+    bool cutAtVolumeEnd = false;
 };
+
+// What a scan reports of a file of `size` bytes at `sector` of an image of
+// `imageBytes`: a file that would run past the image's end is cut there.
+struct VolumeCut {
+    std::uint64_t size = 0;
+    bool cut = false;
+};
+inline VolumeCut cutAtImageEnd(std::uint64_t size, std::uint64_t sector, std::uint64_t imageBytes)
+{
+    const std::uint64_t room = imageBytes > sector * 512 ? imageBytes - sector * 512 : 0;
+    return size > room ? VolumeCut{room, true} : VolumeCut{size, false};
+}
 
 // Walks the image unit by unit (unitBytes a multiple of 512) and carves
 // every unit whose first bytes match; an accepted file with the skip flag
 // set makes the walk resume after the units it covers.
+// `volumeEndSector`, when set, is the end of the volume the matcher is told.
 inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const std::vector<SignatureRecord>> sigs,
-                                     std::uint32_t unitBytes = 512)
+                                     std::uint32_t unitBytes = 512, std::uint64_t volumeEndSector = 0)
 {
     std::vector<Carved> found;
     QFile file(path);
@@ -181,6 +195,8 @@ inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const 
     ImageDisk disk(path);
     RawFileSys carver;
     SignatureMatcher matcher(carver, kDrive, std::move(sigs));
+    if (volumeEndSector != 0)
+        matcher.setVolumeEnd(volumeEndSector);
     std::vector<std::uint8_t> unit(std::max<std::size_t>(unitBytes, SignatureMatcher::kUnitBytes));
     const std::uint64_t units = static_cast<std::uint64_t>(image.size()) / unitBytes;
     for (std::uint64_t n = 0; n < units;) {
@@ -191,7 +207,8 @@ inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const 
         SkipCoveredClusters skip = 0;
         const std::uint64_t sector = n * unitBytes / 512;
         if (matcher.MatchSignature(unit.data(), unit.size(), &ext, nullptr, true, &result, sector, n, &skip)) {
-            found.push_back({sector, result.size, ext, GlobalAppInstance().scan.NameHint, result.date, result.region});
+            found.push_back({sector, result.size, ext, GlobalAppInstance().scan.NameHint, result.date, result.region,
+                             result.cutAtVolumeEnd});
             if (skip) {
                 n += (result.size + unitBytes - 1) / unitBytes;
                 continue;

@@ -320,7 +320,7 @@ TEST_F(TextCarving, RealFilesAreCarvedWithTheirSizesAndHints)
     add(files, "eps", titled, titled.size(), "EPS", QStringLiteral("Drawing)\n"), true);
     add(files, "epsi", epsi, epsi.size(), "EPS", QString(), true);
     add(files, "dos eps", dos, dos.size(), "EPS", QStringLiteral("Drawing"), true);
-    // EPSF-2.0 files are taken as 20 MiB.
+    // EPSF-2.0 files are taken as 20 MiB (cut at the end of this small image).
     add(files, "eps 2.0", eps20, 20 * kMiB, "EPS", QStringLiteral("Poster"), true);
 
     std::mt19937 rng(12);
@@ -333,7 +333,9 @@ TEST_F(TextCarving, RealFilesAreCarvedWithTheirSizesAndHints)
         SCOPED_TRACE(p.what.toStdString());
         const auto it = std::find_if(carved.begin(), carved.end(), [&](const Carved& c) { return c.sector == p.sector; });
         ASSERT_NE(it, carved.end());
-        EXPECT_EQ(it->size, p.size);
+        const VolumeCut expected = cutAtImageEnd(p.size, p.sector, static_cast<std::uint64_t>(image.size()));
+        EXPECT_EQ(it->size, expected.size);
+        EXPECT_EQ(it->cutAtVolumeEnd, expected.cut);
         EXPECT_EQ(it->extension, p.extension);
         const QString hint = p.hintStart.isEmpty() ? QString() : p.hintStart + QStringLiteral("-%1").arg(p.sector);
         if (p.what != QLatin1String("epsi")) {   // ps2epsi's creation date varies

@@ -145,8 +145,16 @@ QByteArray appendPdfRevision(const QByteArray& pdf, const QByteArray& title)
     if (startxref < 0 || trailer < 0)
         return {};
     const QString tail = QString::fromLatin1(pdf.mid(trailer));
-    const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(tail);
-    const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(tail);
+    // A linearized file names its catalogue in its first trailer only.
+    const QString whole = QString::fromLatin1(pdf);
+    const auto last = [&](const QString& pattern) {
+        QRegularExpressionMatch found;
+        for (auto it = QRegularExpression(pattern).globalMatch(whole); it.hasNext();)
+            found = it.next();
+        return found;
+    };
+    const auto size = last(QStringLiteral("/Size\\s+(\\d+)"));
+    const auto root = last(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
     const auto prev = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)")).match(tail);
     if (!size.hasMatch() || !root.hasMatch() || !prev.hasMatch())
         return {};
@@ -164,7 +172,7 @@ QByteArray appendPdfRevision(const QByteArray& pdf, const QByteArray& title)
     return out;
 }
 
-QByteArray buildSmallPdf(const QByteArray& info, bool metadata, int contentLines)
+QByteArray buildSmallPdf(const QByteArray& info, bool metadata, int contentLines, const QByteArray& creatorTool)
 {
     QByteArray out("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     std::vector<qsizetype> offsets;
@@ -172,8 +180,12 @@ QByteArray buildSmallPdf(const QByteArray& info, bool metadata, int contentLines
         offsets.push_back(out.size());
         out += QByteArray::number(static_cast<qsizetype>(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
     };
-    const QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-                           "</x:xmpmeta><?xpacket end=\"w\"?>";
+    QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">";
+    if (!creatorTool.isEmpty())
+        xmp += "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+               "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:CreatorTool>" +
+               creatorTool + "</xmp:CreatorTool></rdf:Description></rdf:RDF>";
+    xmp += "</x:xmpmeta><?xpacket end=\"w\"?>";
     QByteArray content = "BT /F1 12 Tf 20 100 Td (Carved) Tj ET";
     for (int i = 1; i < contentLines; ++i)
         content += "\nBT /F1 12 Tf 20 " + QByteArray::number(100 + i % 80) + " Td (Line " + QByteArray::number(i) + ") Tj ET";

@@ -62,8 +62,10 @@ QByteArray appendPdfRevision(const QByteArray& pdf, const QByteArray& title);
 // A small PDF written object by object with a correct cross-reference table:
 // one empty page, the information dictionary `info` (its inner text, such
 // as "/Title (Report)"), and, when `metadata` is set, a catalog with an XMP
-// /Metadata stream as the first object. The page's content stream holds
-// `contentLines` text lines.
-QByteArray buildSmallPdf(const QByteArray& info, bool metadata, int contentLines = 1);
+// /Metadata stream as the first object, whose packet names `creatorTool`
+// when it is not empty. The page's content stream holds `contentLines` text
+// lines.
+QByteArray buildSmallPdf(const QByteArray& info, bool metadata, int contentLines = 1,
+                         const QByteArray& creatorTool = QByteArray());
 
 } // namespace doctest

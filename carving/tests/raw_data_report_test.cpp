@@ -178,3 +178,21 @@ TEST(RawDataReport, StopDropsTheRestAndLongHintsAreShortened)
     EXPECT_EQ(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("ABCDEFGHIJKLMNOP"), CarveResult{}, {}, 1).extension,
               QStringLiteral("ABCDEFGHIJKLMN"));
 }
+
+// A file the matcher cut at the end of its volume is reported as partly
+// recovered; a whole one is not.
+TEST(RawDataReport, FileCutAtTheVolumeEndIsMarkedPartlyRecovered)
+{
+    resetCounters(-16);
+    RecordingSink sink;
+    RawDataReporter reporter(CarvingEngine::ExFat, sink, "CexFAT");
+    CarveResult cut = sized(4096);
+    cut.cutAtVolumeEnd = true;
+    reporter.reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("SWF"), cut, QString(), 5));
+    reporter.reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("SWF"), sized(4096), QString(), 9));
+    std::vector<std::uint8_t> fileFlags;
+    for (const RecordedEntry& e : sink.entries)
+        if (e.record.attributes == kAttrFile)
+            fileFlags.push_back(e.record.flags);
+    EXPECT_EQ(fileFlags, (std::vector<std::uint8_t>{kEntryCarved | kEntryPartlyUnreadable, kEntryCarved}));
+}
