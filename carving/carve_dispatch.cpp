@@ -274,7 +274,8 @@ bool CallCarveRoutine(RawFileSys& carver, std::uint8_t typeId, CarveResult* resu
     }
     if (routine)
         return (carver.*routine)(result, drive, lo, hi);
+    // Fixed-size rows take the length their header records, where it does.
     if (CarveRoutineFor(typeId).arg == CarveArg::MaxKb)
-        return carver.CarveFixedSize(result, maxSizeKb);
+        return carver.CarveRecordedSize(result, drive, lo, hi, typeId, maxSizeKb);
     return false;
 }

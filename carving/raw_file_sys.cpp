@@ -42,6 +42,81 @@ bool RawFileSys::CarveFixedSize(CarveResult* result, std::uint32_t maxKb)
     return true;
 }
 
+namespace {
+
+// The type ids of the fixed-size rows whose header records the length.
+enum RecordedSizeType : std::uint8_t {
+    kWebP = 21,
+    kSevenZip = 95,
+    kCabinet = 175,
+    kSqlite = 177,
+    kEventLog = 178,
+    kOutlookStore = 179,
+};
+
+// The length the header `h` (the first 512 bytes of the file) records for
+// its type; 0 when it records none that can be trusted.
+std::uint64_t recordedLength(std::uint8_t typeId, const std::uint8_t* h)
+{
+    switch (typeId) {
+    case kWebP:   // RIFF: the chunk's length behind its 8-byte head
+        if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WEBP", 4) != 0)
+            return 0;
+        return 8ull + bytes::le32(h + 4);
+    case kSevenZip: {   // the start header names where the next header lies and how long it is
+        const std::uint64_t offset = bytes::le64(h + 12);
+        const std::uint64_t length = bytes::le64(h + 20);
+        if (offset > limits::kMaxCarveWalkBytes || length == 0 || length > limits::kMaxCarveWalkBytes)
+            return 0;
+        return 32 + offset + length;
+    }
+    case kCabinet:   // cbCabinet
+        return bytes::le32(h + 8);
+    case kSqlite: {   // page size x page count, valid while the two change counters agree
+        const std::uint32_t pageSize = bytes::be16(h + 16) == 1 ? 65536u : bytes::be16(h + 16);
+        const std::uint32_t pages = bytes::be32(h + 28);
+        if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || pages == 0 ||
+            bytes::be32(h + 24) != bytes::be32(h + 92))
+            return 0;
+        return static_cast<std::uint64_t>(pageSize) * pages;
+    }
+    case kEventLog: {   // the file header block, then the chunks it counts
+        const std::uint16_t headerBlock = bytes::le16(h + 40);
+        const std::uint16_t chunks = bytes::le16(h + 42);
+        if (headerBlock != 4096 || chunks == 0)
+            return 0;
+        return 4096ull + 65536ull * chunks;
+    }
+    case kOutlookStore: {   // ibFileEof of the header's root structure
+        const std::uint16_t version = bytes::le16(h + 10);
+        if (version == 14 || version == 15)
+            return bytes::le32(h + 168 + 4);
+        if (version >= 23)
+            return bytes::le64(h + 180 + 4);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool RawFileSys::CarveRecordedSize(CarveResult* result, DriveId drive, std::uint32_t sectorLow,
+                                   std::uint32_t sectorHigh, std::uint8_t typeId, std::uint32_t maxKb)
+{
+    CarveWindow win(drive, CarveStartSector(sectorLow, sectorHigh));
+    std::uint64_t length = 0;
+    if (win.load(0, limits::kSectorSize) && win.has(0, limits::kSectorSize))
+        length = recordedLength(typeId, win.data());
+    if (length == 0 || length > limits::kMaxCarveWalkBytes)
+        return CarveFixedSize(result, maxKb);
+    result->size = length;
+    result->region.offset = 0;
+    result->region.length = static_cast<std::uint32_t>(length);
+    return true;
+}
+
 CarveWindow::CarveWindow(DriveId drive, std::uint64_t startSector) : m_drive(drive), m_startSector(startSector) {}
 
 bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)

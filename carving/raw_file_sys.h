@@ -50,6 +50,12 @@ public:
     // Formats without a structure to walk: size = maxKb KB, preview = whole
     // file (its length field holds the low 32 bits). Reads nothing.
     bool CarveFixedSize(CarveResult* result, std::uint32_t maxKb);
+    // The fixed-size rows whose format records the file's length in its
+    // header (WebP, 7-Zip, CAB, SQLite, EVTX, PST): that length, the preview
+    // the whole file. Any other row, or a header whose length is not
+    // plausible, is sized as CarveFixedSize sizes it.
+    bool CarveRecordedSize(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
+                           std::uint8_t typeId, std::uint32_t maxKb);
 
     bool CarveJpeg(CarveResult* result, DriveId drive, std::uint32_t sectorLow, std::uint32_t sectorHigh,
                    SkipCoveredClusters* skip);

@@ -399,25 +399,19 @@ TEST_F(ApplicationFixture, FormatsSizedByTheirMaximumAreCarvedAtThatSize)
 {
     QDR_REQUIRE_TOOL("bzip2");
     QDR_REQUIRE_TOOL("xz");
-    QDR_REQUIRE_TOOL("sqlite3");
     std::mt19937 rng(31);
     const QString text = path(QStringLiteral("plain.txt"));
     ASSERT_TRUE(testutil::writeFile(text, noise(rng, 20000).toHex()));
     const QString sh = QStringLiteral("sh");
-    const QString db = path(QStringLiteral("seed.sqlite"));
     ASSERT_EQ(testutil::run(sh, {QStringLiteral("-c"), QStringLiteral("bzip2 -9 -k -c '%1' >'%1.bz2'").arg(text)}), 0);
     ASSERT_EQ(testutil::run(sh, {QStringLiteral("-c"), QStringLiteral("xz -k -c '%1' >'%1.xz'").arg(text)}), 0);
-    ASSERT_EQ(testutil::run(QStringLiteral("sqlite3"),
-                            {db, QStringLiteral("create table t(a); insert into t values('seed');")}),
-              0);
     const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
     struct Row {
         QString file;
         std::uint8_t typeId;
         const char* extension;
     };
-    for (const Row& row : {Row{text + QStringLiteral(".bz2"), 96, "BZ2"}, Row{text + QStringLiteral(".xz"), 176, "XZ"},
-                           Row{db, 177, "SQLITE"}}) {
+    for (const Row& row : {Row{text + QStringLiteral(".bz2"), 96, "BZ2"}, Row{text + QStringLiteral(".xz"), 176, "XZ"}}) {
         SCOPED_TRACE(row.extension);
         ASSERT_EQ(CarveRoutineFor(row.typeId).arg, CarveArg::MaxKb);
         const Case c{"fixed", row.typeId, testutil::readFile(row.file), true, 0};
@@ -578,4 +572,51 @@ TEST(ApplicationDispatch, EveryTypeIdNamesItsRoutineAndArgument)
     for (int id : {31, 73, 81, 99, 107, 110, 112, 117, 123, 124, 125, 127, 128, 129, 151, 152, 153, 154, 155, 156, 160,
                    162, 163, 164, 165, 167})
         EXPECT_TRUE(HasCarveRoutine(static_cast<std::uint8_t>(id))) << id;
+}
+
+// Fixed-size formats whose header records the file's length are carved at
+// that length; a header whose length cannot be trusted gives the maximum.
+TEST_F(ApplicationFixture, FormatsRecordingTheirLengthAreCarvedAtIt)
+{
+    QDR_REQUIRE_TOOL("sqlite3");
+    QDR_REQUIRE_TOOL("convert");
+    const QString db = path(QStringLiteral("pages.sqlite"));
+    ASSERT_EQ(testutil::run(QStringLiteral("sqlite3"),
+                            {db, QStringLiteral("create table t(a); insert into t values(randomblob(30000)); "
+                                                "insert into t values(randomblob(9000));")}),
+              0);
+    const QByteArray sqlite = testutil::readFile(db);
+    ASSERT_GT(sqlite.size(), 8 * 4096);
+    const QString webpPath = path(QStringLiteral("picture.webp"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("plasma:fractal"), webpPath}),
+              0);
+    const QByteArray webp = testutil::readFile(webpPath);
+    ASSERT_TRUE(webp.startsWith("RIFF"));
+
+    const auto le = [](std::uint64_t v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const QByteArray sevenZip =
+        withBytes(QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8), 12, le(70000, 8) + le(120, 8));
+    const QByteArray cabinet = withBytes(QByteArray("MSCF\0\0\0\0", 8), 8, le(54321, 4));
+    const QByteArray eventLog = withBytes(withBytes(QByteArray("ElfFile\0", 8), 40, le(4096, 2)), 42, le(3, 2));
+    const QByteArray unicodeStore = withBytes(withBytes(QByteArray("!BDN"), 10, le(23, 2)), 184, le(271360, 8));
+    const QByteArray ansiStore = withBytes(withBytes(QByteArray("!BDN"), 10, le(14, 2)), 172, le(82944, 4));
+    QByteArray staleSqlite = sqlite;
+    staleSqlite[95] = static_cast<char>(staleSqlite[95] ^ 1);   // the page count is out of date
+
+    runCases({
+        {"sqlite database made by sqlite3", 177, sqlite, true, static_cast<std::uint64_t>(sqlite.size())},
+        {"sqlite page count not valid for the last change", 177, staleSqlite, true, 1024 * 1024},
+        {"webp picture made by convert", 21, webp, true, static_cast<std::uint64_t>(webp.size())},
+        {"7-zip archive up to its next header", 95, padToCluster(sevenZip), true, 32 + 70000 + 120},
+        {"cabinet of its recorded length", 175, padToCluster(cabinet), true, 54321},
+        {"event log of three chunks", 178, padToCluster(eventLog), true, 4096 + 3 * 65536},
+        {"unicode personal folders file", 179, padToCluster(unicodeStore), true, 271360},
+        {"ansi personal folders file", 179, padToCluster(ansiStore), true, 82944},
+    });
 }
