@@ -433,6 +433,18 @@ TEST_F(Documents, EdgeCasesOfTheDocumentAndArchiveRoutines)
     rows.push_back({"metadata of another writer near the start stays a pdf",
                     buildSmallPdf("/Title (Printed Memo)", true, 1, "GPL Ghostscript 10.0"), true, 0,
                     QStringLiteral("PDF"), QStringLiteral("Printed Memo")});
+    // A content stream whose length stands in another object, with an
+    // "%%EOF" line inside its data: the walk passes over the stream to its
+    // "endstream".
+    QByteArray indirect = buildSmallPdf("/Title (Indirect Lengths)", false);
+    const qsizetype lengthKey = indirect.indexOf("<< /Length ");
+    ASSERT_GT(lengthKey, 0);
+    const qsizetype dictEnd = indirect.indexOf(">>", lengthKey);
+    indirect.replace(lengthKey, dictEnd + 2 - lengthKey, "<< /Length 9 0 R >>");
+    const qsizetype data = indirect.indexOf("stream\n", lengthKey) + 7;
+    indirect.insert(data, "% not the end:\n%%EOF\n");
+    rows.push_back({"stream of an indirect length holding an end marker", indirect, true, 0, QStringLiteral("PDF"),
+                    QStringLiteral("Indirect Lengths")});
     const QByteArray plain = buildSmallPdf("/Title (First Edition)", false);
     rows.push_back({"pdf with an appended revision carved to its last end", appendPdfRevision(plain, "Second Edition"), true,
                     0, QStringLiteral("PDF"), QStringLiteral("First Edition")});
