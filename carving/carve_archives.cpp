@@ -140,6 +140,15 @@ ZipWalk walkZip(CarveWindow& win, std::uint64_t pos, std::uint32_t unit, ZipWalk
             kind[kContainerOoxml] = 1;
         }
     };
+    // A member name that starts an Office package's own folder.
+    const auto officeMember = [&](const std::uint8_t* name) {
+        if (std::memcmp(name, "word", 4) == 0)
+            office(kContainerWord);
+        else if (std::memcmp(name, "xl", 2) == 0)
+            office(kContainerExcel);
+        else if (std::memcmp(name, "ppt", 3) == 0)
+            office(kContainerPowerPoint);
+    };
     ZipWalk w;
     w.pos = pos;
     bool afterCentral = false;
@@ -171,24 +180,14 @@ ZipWalk walkZip(CarveWindow& win, std::uint64_t pos, std::uint32_t unit, ZipWalk
                     const std::uint8_t* h = win.data() + (c - win.base());
                     if (bytes::le32(h) != kZipCentralHeader)
                         break;
-                    if (std::memcmp(h + 46, "word", 4) == 0)
-                        office(kContainerWord);
-                    else if (std::memcmp(h + 46, "xl", 2) == 0)
-                        office(kContainerExcel);
-                    else if (std::memcmp(h + 46, "ppt", 3) == 0)
-                        office(kContainerPowerPoint);
+                    officeMember(h + 46);
                     c += 46ull + bytes::le16(h + 28) + bytes::le16(h + 30) + bytes::le16(h + 32);
                 }
                 w.found = true;
                 w.pos = e->end;
                 return w;
             }
-            if (std::memcmp(b + 30, "word", 4) == 0)
-                office(kContainerWord);
-            else if (std::memcmp(b + 30, "xl", 2) == 0)
-                office(kContainerExcel);
-            else if (std::memcmp(b + 30, "ppt", 3) == 0)
-                office(kContainerPowerPoint);
+            officeMember(b + 30);
             step = 30ull + bytes::le16(b + 26) + bytes::le32(b + 18) + bytes::le16(b + 28);
             afterCentral = false;
         } else if (signature == kZipCentralHeader) {
