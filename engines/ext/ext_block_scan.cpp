@@ -283,8 +283,9 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
         return;
     // An empty third entry ends a linear folder's first block; in a hashed
     // folder's it is the index root, and the entries lie in the leaves.
-    const bool hashed = bytes::le32(data + 24) == 0 && ext::IsDxRootBlock(data, m_volume.blockBytes());
-    if ((bytes::le32(data + 24) == 0 && !hashed) || !DirectoryHasNewEntries(d, block, hashed))
+    const bool thirdEmpty = bytes::le32(data + 24) == 0;
+    const bool hashed = thirdEmpty && ext::IsDxRootBlock(data, m_volume.blockBytes());
+    if ((thirdEmpty && !hashed) || !DirectoryHasNewEntries(d, block, hashed))
         return;
     // Reported after the scan, when every found folder is known and its
     // name may have turned up in its parent's first block.
