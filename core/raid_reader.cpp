@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -185,7 +186,134 @@ public:
         }
     }
 
+    // Serves a request of at least one row's data by reading each member's
+    // share of the rows it spans in one request (the members at once when
+    // the shares are large): data blocks are copied out of the shares and
+    // lost blocks rebuilt from them. False when a share or a rebuild fails
+    // (or the request is too small to gain): the caller then reads block by
+    // block, which decides the outcome.
+    bool readRows(std::uint64_t v0, std::uint8_t* out, std::uint64_t bytes)
+    {
+        const std::uint64_t blockBytes = m_B * 512;
+        if (m_k == 0 || bytes < blockBytes * m_k)
+            return false;
+        std::uint64_t vEnd = 0;
+        if (addOverflows(v0, (bytes + 511) / 512, vEnd))
+            return false;
+        const std::uint64_t qFirst = v0 / m_B;
+        const std::uint64_t qLast = (vEnd - 1) / m_B;
+        const std::uint64_t rowsPerPass = std::max<std::uint64_t>(1, kPassBytes / blockBytes);
+
+        std::vector<std::int32_t> disks;
+        for (std::int32_t i = 0; i < m_n; ++i) {
+            const std::int32_t disk = m_raid.members[static_cast<std::size_t>(i)].disk;
+            if (disk >= 0 && disk < platform::kMaxPhysicalDisks &&
+                std::find(disks.begin(), disks.end(), disk) == disks.end())
+                disks.push_back(disk);
+        }
+        thread_local std::vector<std::vector<std::uint8_t>> buffers;
+        if (buffers.size() < disks.size())
+            buffers.resize(disks.size());
+
+        std::vector<Piece> pieces;
+        for (std::uint64_t row = qFirst / m_k; row <= qLast / m_k; row += rowsPerPass) {
+            const std::uint64_t rowEnd = std::min(row + rowsPerPass, qLast / m_k + 1);
+            pieces.clear();
+            bool anyLost = false;
+            for (std::uint64_t q = std::max(qFirst, row * m_k); q <= std::min(qLast, rowEnd * m_k - 1); ++q) {
+                const std::uint64_t c = q % m_D + 1;
+                if (c > m_index->dataCell.size() || m_index->dataCell[c - 1] < 0)
+                    return false;
+                const std::uint64_t blockStart = q * m_B;
+                const std::uint64_t from = std::max(v0, blockStart);
+                Piece piece;
+                piece.q = q;
+                piece.from = from;
+                piece.pieceOffset = (from - blockStart) * 512;
+                piece.outOffset = (from - v0) * 512;
+                piece.bytes = std::min(blockBytes - piece.pieceOffset, bytes - piece.outOffset);
+                piece.disk = m_raid.layout[static_cast<std::size_t>(m_index->dataCell[c - 1])].disk;
+                anyLost = anyLost || piece.disk < 0;
+                pieces.push_back(piece);
+            }
+
+            const std::uint64_t shareBytes = (rowEnd - row) * blockBytes;
+            m_shares.clear();
+            for (std::size_t i = 0; i < disks.size(); ++i) {
+                const std::int32_t disk = disks[i];
+                if (!anyLost && std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.disk == disk; }))
+                    continue;
+                std::uint64_t sector = 0;
+                platform::BlockSource* source = sourceOf(disk);
+                if (!source || !memberSector(disk, row * m_B, sector) ||
+                    sector > std::numeric_limits<std::uint64_t>::max() / 512) {
+                    m_shares.clear();
+                    return false;
+                }
+                if (buffers[i].size() < shareBytes)
+                    buffers[i].resize(shareBytes);
+                m_shares.push_back({disk, buffers[i].data(), shareBytes, sector * 512, source, false});
+            }
+            const auto serve = [&](Share& share) {
+                share.ok = share.source->readAt(share.offset, share.data, share.bytes);
+                if (!share.ok)
+                    return;
+                for (const Piece& p : pieces)
+                    if (p.disk == share.disk)
+                        std::memcpy(out + p.outOffset, share.data + (p.q / m_k - row) * blockBytes + p.pieceOffset,
+                                    p.bytes);
+            };
+            if (m_shares.size() > 1 && shareBytes >= kParallelShareBytes) {
+                std::vector<std::thread> helpers;
+                helpers.reserve(m_shares.size() - 1);
+                for (std::size_t i = 1; i < m_shares.size(); ++i)
+                    helpers.emplace_back(serve, std::ref(m_shares[i]));
+                serve(m_shares[0]);
+                for (std::thread& t : helpers)
+                    t.join();
+            } else {
+                for (Share& share : m_shares)
+                    serve(share);
+            }
+            bool ok = std::all_of(m_shares.begin(), m_shares.end(), [](const Share& share) { return share.ok; });
+            m_sharesFrom = row * m_B;
+            m_sharesTo = rowEnd * m_B;
+            for (const Piece& p : pieces) {
+                if (ok && p.disk < 0)
+                    ok = readPiece(p.from, p.pieceOffset, static_cast<std::size_t>(p.bytes), out + p.outOffset);
+            }
+            m_shares.clear();
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
 private:
+    // Rows of one pass of readRows are read up to this many bytes per member.
+    static constexpr std::uint64_t kPassBytes = 16u << 20;
+    // Shares at least this large are read on one thread per member.
+    static constexpr std::uint64_t kParallelShareBytes = 1u << 20;
+
+    // A data block's part in a request served by readRows.
+    struct Piece {
+        std::uint64_t q = 0;            // data block number
+        std::uint64_t from = 0;         // first sector of the piece (layout sectors)
+        std::uint64_t pieceOffset = 0;  // bytes into the block
+        std::uint64_t outOffset = 0;    // bytes into the request's buffer
+        std::uint64_t bytes = 0;
+        std::int32_t disk = 0;          // negative: the block is rebuilt
+    };
+    // One member's share of the rows of a pass.
+    struct Share {
+        std::int32_t disk = 0;
+        std::uint8_t* data = nullptr;
+        std::uint64_t bytes = 0;
+        std::uint64_t offset = 0;       // on the member
+        platform::BlockSource* source = nullptr;
+        bool ok = false;
+    };
+
     // Member sector of the row: the member's start (of the first member with
     // the disk number), its dynamic-disk extent start and the row offset.
     bool memberSector(std::int32_t disk, std::uint64_t rowOffset, std::uint64_t& sector) const
@@ -210,9 +338,36 @@ private:
         return !addOverflows(start, extent, s) && !addOverflows(s, rowOffset, sector);
     }
 
+    // The bytes of a member's block piece: in place when the gathered
+    // shares of the current request hold them, else read into `work`. Null
+    // when they cannot be read.
+    const std::uint8_t* memberData(std::int32_t disk, std::uint64_t rowOffset, std::uint64_t pieceOffset,
+                                   std::size_t bytes, std::uint8_t* work)
+    {
+        if (const std::uint8_t* held = gathered(disk, rowOffset, pieceOffset, bytes))
+            return held;
+        return readMember(disk, rowOffset, pieceOffset, bytes, work) ? work : nullptr;
+    }
+
+    const std::uint8_t* gathered(std::int32_t disk, std::uint64_t rowOffset, std::uint64_t pieceOffset,
+                                 std::size_t bytes) const
+    {
+        if (m_shares.empty() || rowOffset < m_sharesFrom || rowOffset >= m_sharesTo)
+            return nullptr;
+        const std::uint64_t at = (rowOffset - m_sharesFrom) * 512 + pieceOffset;
+        for (const Share& share : m_shares)
+            if (share.disk == disk && share.ok && at + bytes <= share.bytes)
+                return share.data + at;
+        return nullptr;
+    }
+
     bool readMember(std::int32_t disk, std::uint64_t rowOffset, std::uint64_t pieceOffset, std::size_t bytes,
                     std::uint8_t* out)
     {
+        if (const std::uint8_t* held = gathered(disk, rowOffset, pieceOffset, bytes)) {
+            std::memcpy(out, held, bytes);
+            return true;
+        }
         if (disk < 0 || disk >= platform::kMaxPhysicalDisks)
             return false;
         std::uint64_t sector = 0;
@@ -249,11 +404,16 @@ private:
                 continue;
             if (disk < 0)
                 return false;   // a second member is gone
-            if (!readMember(disk, rowOffset, pieceOffset, bytes, first ? out : work))
+            if (first) {
+                if (!readMember(disk, rowOffset, pieceOffset, bytes, out))
+                    return false;
+                first = false;
+                continue;
+            }
+            const std::uint8_t* data = memberData(disk, rowOffset, pieceOffset, bytes, work);
+            if (!data)
                 return false;
-            if (!first)
-                xorInto(out, work, bytes);
-            first = false;
+            xorInto(out, data, bytes);
         }
         return !first;
     }
@@ -281,9 +441,10 @@ private:
             const std::int32_t cell = row.data[i].second;
             if (cell == skipA || cell == skipB)
                 continue;
-            if (!readMember(cellDisk(cell), rowOffset, pieceOffset, bytes, work))
+            const std::uint8_t* data = memberData(cellDisk(cell), rowOffset, pieceOffset, bytes, work);
+            if (!data)
                 return false;
-            use(i, work);
+            use(i, data);
         }
         return true;
     }
@@ -368,6 +529,11 @@ private:
     std::uint64_t m_k = 0;
     std::int32_t m_n = 0;
     std::vector<std::pair<std::int32_t, platform::BlockSourcePtr>> m_sources;
+    // The shares readRows holds while it rebuilds lost blocks, covering the
+    // row offsets [m_sharesFrom, m_sharesTo) (sectors).
+    std::vector<Share> m_shares;
+    std::uint64_t m_sharesFrom = 0;
+    std::uint64_t m_sharesTo = 0;
 };
 
 } // namespace
@@ -527,10 +693,16 @@ bool RaidReader::ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (bytes == 0)
         return true;
-    std::memset(out, 0, bytes);
     ReadContext context(model(), m_openMember);
-    if (!context.prepare())
+    if (!context.prepare()) {
+        std::memset(out, 0, bytes);
         return false;
+    }
+    // Large requests: one read per member. Block by block otherwise, and
+    // whenever that fails, so that the outcome is always the blocks' own.
+    std::uint64_t v0 = 0;
+    if (context.volumeSector(sector, v0) && context.readRows(v0, out, bytes))
+        return true;
     const std::uint64_t B = context.blockSectors();
     std::uint64_t s = sector;
     std::uint64_t done = 0;

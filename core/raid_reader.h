@@ -77,7 +77,10 @@ public:
 
     // Reads `bytes` bytes from sector `sector` of the virtual volume; a
     // partial last sector is read up to the bytes asked for. On failure the
-    // buffer is zero-filled.
+    // buffer is zero-filled. A request of at least one row's data reads each
+    // member's share of its rows in one request, the members on threads of
+    // their own when the shares are large, and rebuilds lost blocks from
+    // those shares; smaller requests read block by block.
     [[nodiscard]] bool ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_t bytes) override;
     // Fills `block` (blockBytes bytes) with the whole data block holding
     // `sector`; zero-filled on failure.

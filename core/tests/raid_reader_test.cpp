@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -561,6 +562,80 @@ TEST_F(RaidTest, WorkedExamplesAndDefinitions)
         EXPECT_EQ(tagAt(row.sector), row.tag);
     }
     GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+}
+
+// ---- large requests -----------------------------------------------------------------
+
+// Requests of several megabytes, at odd sectors and with partial last
+// sectors, read as the flat image through RAID 0, 5 and 6, healthy and with
+// members missing; blocks of 4 KiB and 1 MiB (where members are read at once).
+TEST_F(RaidTest, LargeReadsMatchTheFlatImageHealthyAndDegraded)
+{
+    const QByteArray flat = counterImage(24u * 1024 * 1024);
+    const QString flatPath = writeFlat("large.img", flat);
+    struct Case {
+        RaidShape shape;
+        std::vector<std::set<int>> missing;
+    };
+    const Case cases[] = {
+        {{0, 4, 0, 1, 2048, 0}, {{}}},
+        {{0, 3, 0, 1, 8, 2048}, {{}}},
+        {{5, 4, 0, 1, 2048, 0}, {{}, {0}, {3}}},
+        {{5, 3, 3, 2, 8, 2048}, {{}, {1}}},
+        {{6, 5, 0, 1, 2048, 0}, {{}, {2}, {1, 3}, {0, 4}}},
+        {{6, 4, 2, 2, 8, 0}, {{1}, {0, 1}, {2, 3}}},
+    };
+    const std::uint64_t sectors = static_cast<std::uint64_t>(flat.size()) / 512;
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString members = prefix("big" + std::to_string(index++));
+        ASSERT_TRUE(stripe(flatPath, members, c.shape));
+        for (const std::set<int>& missing : c.missing) {
+            SCOPED_TRACE(describe(c.shape) + " with " + std::to_string(missing.size()) + " missing, first " +
+                         std::to_string(missing.empty() ? -1 : *missing.begin()));
+            InstalledRaid raid(members, c.shape, missing);
+            // The whole volume in 8 MiB requests, then requests that start
+            // and end inside blocks.
+            for (std::uint64_t s = 0; s < sectors; s += 16384)
+                ASSERT_TRUE(readsAsFlat(flat, s, static_cast<std::uint32_t>(std::min<std::uint64_t>(16384, sectors - s) * 512)));
+            std::mt19937_64 rng(0xB16B10C5u);
+            for (int i = 0; i < 12; ++i) {
+                const std::uint64_t s = rng() % (sectors / 2);
+                const auto bytes = static_cast<std::uint32_t>(4u * 1024 * 1024 + rng() % (6u * 1024 * 1024));
+                ASSERT_TRUE(readsAsFlat(flat, s, bytes));
+            }
+        }
+        for (int i = 0; i < c.shape.members; ++i)
+            QFile::remove(members + QString::number(i));
+    }
+}
+
+// An 8 MiB request asks each member once; a spot that cannot be read but
+// holds nothing the request needs (a parity block of a healthy array) does
+// not fail it, while an unreadable data block does, with a zero-filled buffer.
+TEST_F(RaidTest, LargeReadsAskEachMemberOnceAndFailOnlyOnBlocksTheyNeed)
+{
+    const QByteArray flat = counterImage(16u * 1024 * 1024);
+    const QString flatPath = writeFlat("once.img", flat);
+    const RaidShape shape{5, 4, 0, 1, 128, 0};
+    ASSERT_TRUE(stripe(flatPath, prefix("once"), shape));
+    InstalledRaid raid(prefix("once"), shape);
+    test_support::installFailingSource();
+    auto guard = qScopeGuard([] { test_support::failingReads() = {}; });
+
+    std::atomic<int> reads{0};
+    test_support::failingReads().onRead = [&](std::uint64_t) { ++reads; };
+    EXPECT_TRUE(readsAsFlat(flat, 0, 8u * 1024 * 1024));
+    EXPECT_LE(reads.load(), shape.members);
+
+    // Left-symmetric: the P block of row 0 is on the last member.
+    test_support::failingReads().path = prefix("once") + QString::number(shape.members - 1);
+    test_support::failingReads().ranges = {{0, 64 * 1024}};
+    EXPECT_TRUE(readsAsFlat(flat, 0, 8u * 1024 * 1024));
+    test_support::failingReads().ranges = {{64 * 1024, 128 * 1024}};
+    std::vector<std::uint8_t> buf(8u * 1024 * 1024, 0xCC);
+    EXPECT_FALSE(ReadSectors(kAnyDrive, 0, buf.data(), static_cast<std::uint32_t>(buf.size())));
+    EXPECT_TRUE(allZero(buf));
 }
 
 // ---- concurrency -------------------------------------------------------------------
