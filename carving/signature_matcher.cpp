@@ -42,8 +42,15 @@ SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
             it = m_index.insert(it, OffsetIndex{});
             it->offset = e.offset;
             it->masks.assign(256 * m_maskWords, 0);
+            it->pairs.assign(65536 / 64, 0);
         }
         it->any[e.bytes[0]] = true;
+        for (unsigned second = 0; second < 256; ++second) {
+            if (e.length >= 2 && second != e.bytes[1])
+                continue;
+            const unsigned pair = static_cast<unsigned>(e.bytes[0]) << 8 | second;
+            it->pairs[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+        }
         it->masks[e.bytes[0] * m_maskWords + i / 64] |= std::uint64_t{1} << (i % 64);
     }
 }
@@ -65,7 +72,7 @@ bool SignatureMatcher::forEachCandidate(const std::uint8_t* unit, std::size_t un
     std::fill_n(words, m_maskWords, 0);
     bool anyCandidate = false;
     for (const OffsetIndex& index : m_index) {
-        if (index.offset >= unitBytes || !index.any[unit[index.offset]])
+        if (!index.mayStart(unit, unitBytes))
             continue;
         const std::uint64_t* mask = index.masks.data() + unit[index.offset] * m_maskWords;
         for (std::size_t w = 0; w < m_maskWords; ++w)

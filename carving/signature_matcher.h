@@ -90,7 +90,7 @@ public:
     bool MayMatch(const std::uint8_t* unit, std::size_t unitBytes) const
     {
         for (const OffsetIndex& index : m_index)
-            if (index.offset < unitBytes && index.any[unit[index.offset]])
+            if (index.mayStart(unit, unitBytes))
                 return true;
         return false;
     }
@@ -130,11 +130,26 @@ private:
     // a unit is compared only with the entries whose first byte it holds at
     // their offset, in list order, so the result is that of a walk of the
     // whole list.
+    //
+    // The first test is one bit of a table of the first two bytes (both
+    // bytes of every entry at that offset; every second byte for a one-byte
+    // header), so that a unit is rarely compared at all.
     struct OffsetIndex {
         std::uint32_t offset = 0;
         std::array<bool, 256> any{};
+        // 65,536 bits: the pairs (first byte, second byte) some entry starts with.
+        std::vector<std::uint64_t> pairs;
         // 256 bit sets of entry positions, `m_maskWords` words each.
         std::vector<std::uint64_t> masks;
+
+        bool mayStart(const std::uint8_t* unit, std::size_t unitBytes) const
+        {
+            if (offset + 1 < unitBytes) {
+                const unsigned pair = static_cast<unsigned>(unit[offset]) << 8 | unit[offset + 1];
+                return (pairs[pair >> 6] >> (pair & 63)) & 1;
+            }
+            return offset < unitBytes && any[unit[offset]];
+        }
     };
 
     bool headerMatches(const Entry& e, const std::uint8_t* unit, std::size_t unitBytes) const;

@@ -377,3 +377,42 @@ TEST(MatcherIndex, DetectionAgreesWithAWalkOfEveryRecord)
         }
     }
 }
+
+// Units that end at or just after a record's header offset: a header that
+// does not fit never matches, a one-byte header on a unit's last byte does.
+TEST(MatcherIndex, HeadersAtTheEndOfShortUnits)
+{
+    const std::vector<SignatureRecord> records = {
+        rec(236, QByteArray("\x7E", 1), "one", 1, 0, 100),
+        rec(237, QByteArray("\x5A\xA5", 2), "two", 1, 0, 200),
+    };
+    RawFileSys carver;
+    SignatureMatcher m(carver, kDrive, list(records));
+    struct Case {
+        std::size_t unitBytes;
+        std::size_t at;
+        QByteArray bytes;
+        bool matches;
+    };
+    const Case cases[] = {
+        {100, 100, QByteArray("\x7E", 1), false},
+        {101, 100, QByteArray("\x7E", 1), true},
+        {102, 100, QByteArray("\x7E\x00", 2), true},
+        {102, 100, QByteArray("\x7D\x7E", 2), false},
+        {201, 200, QByteArray("\x5A", 1), false},
+        {202, 200, QByteArray("\x5A\xA5", 2), true},
+        {202, 200, QByteArray("\x5A\xA4", 2), false},
+        {300, 200, QByteArray("\x5A\xA5", 2), true},
+    };
+    for (const Case& c : cases) {
+        std::array<std::uint8_t, SignatureMatcher::kUnitBytes> unit{};
+        std::memcpy(unit.data() + c.at, c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()));
+        SCOPED_TRACE(testing::Message() << c.unitBytes << " bytes, header at " << c.at);
+        EXPECT_EQ(m.DetectsSignature(unit.data(), c.unitBytes), c.matches);
+        EXPECT_EQ(m.MatchSignature(unit.data(), c.unitBytes, nullptr, nullptr, false, nullptr, 0, 0, nullptr),
+                  c.matches ? 1 : 0);
+        if (c.matches) {
+            EXPECT_TRUE(m.MayMatch(unit.data(), c.unitBytes));
+        }
+    }
+}
