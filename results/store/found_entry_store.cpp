@@ -263,7 +263,7 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
 {
     if (m_count >= limits::kMaxFoundEntries)
         return nullptr;
-    if ((m_count & (kChunkSize - 1)) == 0)
+    if (m_count % kChunkSize == 0)
         m_chunks.push_back(largeblock::allocate<FoundEntryHandle>(kChunkSize, false));
     ++m_count;
     FoundEntryHandle& h = *new (&at(m_count)) FoundEntryHandle;
@@ -290,23 +290,35 @@ void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
         handle.m_nameLength = 0;
         return;
     }
-    if (m_nameUsed + length > kNameChunkUnits) {
-        m_nameChunks.push_back(largeblock::allocate<char16_t>(kNameChunkUnits, false));
-        m_nameUsed = 0;
+    const auto* units = reinterpret_cast<const char16_t*>(name.utf16());
+    const bool latin1 = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
+    const std::size_t bytes = latin1 ? length : length * sizeof(char16_t);
+    std::size_t at = latin1 ? m_nameUsed : (m_nameUsed + 1) & ~std::size_t{1};
+    if (at + bytes > kNameChunkBytes) {
+        m_nameChunks.push_back(largeblock::allocate<char>(kNameChunkBytes, false));
+        at = 0;
     }
-    char16_t* dest = m_nameChunks.back().get() + m_nameUsed;
-    std::memcpy(dest, name.utf16(), length * sizeof(char16_t));
-    m_nameUsed += length;
+    char* dest = m_nameChunks.back().get() + at;
+    if (latin1) {
+        for (std::size_t i = 0; i < length; ++i)
+            dest[i] = static_cast<char>(units[i]);
+    } else {
+        std::memcpy(dest, units, bytes);
+    }
+    m_nameUsed = at + bytes;
     handle.m_name = dest;
-    handle.m_nameLength = static_cast<std::uint16_t>(length);
+    handle.m_nameLength = static_cast<std::uint16_t>(length | (latin1 ? FoundEntryHandle::kLatin1Name : 0));
 }
 
 void FoundEntryStore::index(FoundEntryHandle& h, std::uint8_t bits)
 {
     h.m_bits |= bits;
     const std::uint32_t n = h.m_number;
-    if (bits & FoundEntryHandle::kInIds)
+    if (bits & FoundEntryHandle::kInIds) {
         h.m_nextSameId = m_idHead.exchange(h.record.id, n);
+        if (!(bits & FoundEntryHandle::kInChildren) && h.record.isFolder())
+            m_foldersOutsideChildren = true;
+    }
     if (bits & FoundEntryHandle::kInChildren)
         h.m_nextSibling = m_childHead.exchange(h.record.parentId, n);
     if (bits & FoundEntryHandle::kFiled)
@@ -337,7 +349,8 @@ void FoundEntryStore::releaseLocked()
     m_count = 0;
     m_listCount = 0;
     m_nameChunks.clear();
-    m_nameUsed = kNameChunkUnits;
+    m_nameUsed = kNameChunkBytes;
+    m_foldersOutsideChildren = false;
     m_extras.clear();
     m_idHead.clear();
     m_childHead.clear();
@@ -738,6 +751,11 @@ bool FoundEntryStore::closesCycle(const FoundEntryRecord& record) const
 {
     if (record.parentId == record.id)
         return true;
+    // A chain of parents closes on the new folder only through a folder
+    // that names it as its parent. In the usual order (a folder before its
+    // contents) nothing does yet, and no chain needs walking.
+    if (m_childHead.get(record.id) == 0 && !m_foldersOutsideChildren)
+        return false;
     std::uint32_t id = record.parentId;
     for (std::size_t step = 0; step < limits::kMaxParentLinksChecked; ++step) {
         // The newest folder of that id is the one the walk enters.

@@ -124,7 +124,13 @@ struct FoundEntryHandle {
     std::uint32_t number() const { return m_number; }
     bool hasTreeItem() const { return m_bits & kHasItem; }
     // The name; while a scan runs, use FoundEntryStore::nameOf().
-    QString name() const { return QString(reinterpret_cast<const QChar*>(m_name), m_nameLength); }
+    QString name() const
+    {
+        const qsizetype length = m_nameLength & kNameLengthMask;
+        if (m_nameLength & kLatin1Name)
+            return QString::fromLatin1(static_cast<const char*>(m_name), length);
+        return QString(static_cast<const QChar*>(m_name), length);
+    }
 
 private:
     friend class FoundEntryStore;
@@ -138,8 +144,11 @@ private:
         kInIds = 0x40,
         kInViewChildren = 0x80,   // a group or type-folder record of the file-type view
     };
-    const char16_t* m_name = nullptr;
-    std::uint16_t m_nameLength = 0;
+    // Names whose units are all below 256 are kept one byte a unit.
+    static constexpr std::uint16_t kLatin1Name = 0x8000;
+    static constexpr std::uint16_t kNameLengthMask = 0x7FFF;
+    const void* m_name = nullptr;
+    std::uint16_t m_nameLength = 0;   // units, with kLatin1Name
     std::uint8_t m_bits = 0;
     // The list copy's marks (the views change only the handle's).
     std::uint8_t m_listTreeMark = 0;
@@ -367,9 +376,9 @@ Q_SIGNALS:
 
 private:
     static constexpr std::uint32_t kNullNode = 0xFFFFFFFFu;
-    static constexpr std::size_t kChunkShift = 14;
-    static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
-    static constexpr std::size_t kNameChunkUnits = 1024 * 1024;
+    // As many handles as fill one huge page, and names in blocks of one.
+    static constexpr std::size_t kChunkSize = largeblock::kHugePage / sizeof(FoundEntryHandle);
+    static constexpr std::size_t kNameChunkBytes = largeblock::kHugePage;
 
     struct Extras {
         std::shared_ptr<const HfsForkBlock> hfsForkBlock;
@@ -382,7 +391,7 @@ private:
 
     FoundEntryHandle& at(std::uint32_t number) const
     {
-        return m_chunks[(number - 1) >> kChunkShift][(number - 1) & (kChunkSize - 1)];
+        return m_chunks[(number - 1) / kChunkSize][(number - 1) % kChunkSize];
     }
     FoundEntryHandle* newEntry(const FoundEntryRecord& record, const QString& name);
     void storeName(FoundEntryHandle& handle, const QString& name);
@@ -421,12 +430,16 @@ private:
     std::vector<largeblock::Ptr<FoundEntryHandle>> m_chunks;
     std::uint32_t m_count = 0;
     std::uint32_t m_listCount = 0;
-    std::vector<largeblock::Ptr<char16_t>> m_nameChunks;
-    std::size_t m_nameUsed = kNameChunkUnits;
+    std::vector<largeblock::Ptr<char>> m_nameChunks;
+    std::size_t m_nameUsed = kNameChunkBytes;   // bytes of the last block
     std::vector<Extras> m_extras;
 
     FlatIndex<std::uint32_t> m_idHead;
     FlatIndex<std::uint32_t> m_childHead;
+    // A folder is in EntriesById but not in ChildrenByParentId (a record of
+    // the file-type view): the cycle check cannot rule chains out by the
+    // children index alone.
+    bool m_foldersOutsideChildren = false;
     FlatIndex<std::uint32_t> m_typeFolderHead;
     FlatIndex<std::uint32_t> m_viewChildHead;   // records of the file-type view, by their parent there
     // ParentIdByStartLocation is read only by the FAT scanner's renames:

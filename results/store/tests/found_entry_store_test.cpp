@@ -276,6 +276,86 @@ TEST_F(StoreTest, NamesAreKeptWholeUpTo255Units)
     EXPECT_EQ(nameOf(4096), QStringLiteral("4096"));
 }
 
+// Names of one byte a unit and of two, in any order and over many name
+// blocks, read back as they were added.
+TEST_F(StoreTest, NamesOfEveryScriptReadBackOverManyBlocks)
+{
+    store.CreateResultRoot(kScannerNtfs);
+    const QString samples[] = {
+        QStringLiteral("a"),
+        QStringLiteral("report.txt"),
+        QString::fromUtf8("caf\u00e9 \u00ff\u00a0\u0080.doc"),
+        QString::fromUtf8("\u65e5\u672c\u8a9e.jpg"),
+        QString::fromUtf8("x\u0100y"),
+        QString::fromUtf8("\U0001F600 smile.png"),
+        QString(255, u'z'),
+        QString(255, QChar(0x4E00)),
+        QString(1, QChar(0xFF)) + QString(254, QChar(0x100)),
+    };
+    // About 12 MB of names: several blocks, both kinds at every alignment.
+    constexpr std::uint32_t kCount = 40'000;
+    const auto nameFor = [&](std::uint32_t i) {
+        const QString& base = samples[i % std::size(samples)];
+        return (base + QString::number(i)).left(255);
+    };
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        FoundEntryRecord r = fileRecord(1000 + i, 5);
+        store.AddFoundEntry(r, nameFor(i), kScannerNtfs);
+    }
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const FoundEntryHandle* h = store.entriesById(1000 + i).at(0);
+        ASSERT_EQ(store.nameOf(h), nameFor(i)) << i;
+        ASSERT_EQ(h->name(), nameFor(i)) << i;
+    }
+}
+
+// A folder whose parents lead back to it goes under the lost folders, in
+// whatever order the folders of the chain arrive; chains that do not close
+// keep their parents.
+TEST_F(StoreTest, FoldersThatCloseACycleGoUnderTheLostFolders)
+{
+    struct Folder {
+        std::uint32_t id;
+        std::uint32_t parent;
+        bool typeView = false;   // a record of the file-type view
+    };
+    struct Case {
+        const char* what;
+        std::vector<Folder> folders;
+        std::uint32_t checked;      // the folder whose parent is asked
+        std::uint32_t parent;       // what it must be
+    };
+    const std::uint32_t lost = ReservedFolderId::kNtfsLostFolders;
+    const Case cases[] = {
+        {"its own parent", {{10, 10}}, 10, lost},
+        {"parents first", {{10, 5}, {11, 10}, {12, 11}}, 12, 11},
+        {"children first, open chain", {{12, 11}, {11, 10}, {10, 5}}, 10, 5},
+        {"children first, closed chain", {{12, 11}, {11, 10}, {10, 12}}, 10, lost},
+        {"closed at the second folder", {{11, 10}, {10, 11}}, 10, lost},
+        {"a long chain closed at its far end",
+         {{20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 25}, {25, 26}, {26, 20}}, 26, lost},
+        {"a second folder of an id in the chain", {{10, 5}, {11, 10}, {10, 11}}, 10, lost},
+        {"through a record of the file-type view", {{300, 20, true}, {20, 300}}, 20, lost},
+        {"beside a record of the file-type view", {{300, 21, true}, {20, 300}}, 20, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.release();
+        store.CreateResultRoot(kScannerNtfs);
+        for (const Folder& f : c.folders) {
+            FoundEntryRecord r = folderRecord(f.id, f.parent, kEntryNtfs);
+            if (f.typeView) {
+                r.typeFolderId = f.parent;
+                ASSERT_NE(store.AddTypeViewRecord(r, QStringLiteral("view")), nullptr);
+            } else {
+                store.AddFoundEntry(r, QStringLiteral("f%1").arg(f.id), kScannerNtfs);
+            }
+        }
+        const FoundEntryHandle* h = store.entriesById(c.checked).at(0);
+        EXPECT_EQ(h->record.parentId, c.parent);
+    }
+}
+
 TEST_F(StoreTest, AJpgIsFiledUnderItsFolderAndItsType)
 {
     store.CreateResultRoot(kScannerFat);
