@@ -8,15 +8,42 @@
 #include "core/sector_access.h"
 #include "core/size_text.h"
 #include "platform/block_device.h"
+#include "platform/volume_enumeration.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
 namespace {
+
+// The volume name an ext superblock records (16 bytes at 120), unless it is
+// the mount path some tools keep there.
+QString ExtVolumeLabel(const std::uint8_t* sb)
+{
+    int n = 0;
+    while (n < 16 && sb[120 + n] != 0)
+        ++n;
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sb + 120), n).trimmed();
+    return name.startsWith(QLatin1Char('/')) ? QString() : name;
+}
+
+// "ext2", "ext3" or "ext4" by the features the superblock records.
+QString ExtVersionName(const std::uint8_t* sb)
+{
+    const std::uint32_t compat = bytes::le32(sb + 92);
+    const std::uint32_t incompat = bytes::le32(sb + 96);
+    // extents, 64-bit, flex_bg, inline data: ext4; a journal alone: ext3.
+    if (incompat & (0x40u | 0x80u | 0x200u | 0x8000u))
+        return QStringLiteral("ext4");
+    if (compat & 0x4u)
+        return QStringLiteral("ext3");
+    return QStringLiteral("ext2");
+}
 
 std::uint64_t bytesOf(std::uint64_t sectors)
 {
@@ -71,23 +98,142 @@ public:
         }
         m_removableCount = build.removableDiskCount;
 
-        collectSlots();
+        for (const platform::PhysicalDiskInfo& d : disks)
+            m_diskInfo.insert(d.number, d);
+        collectSlots(disks);
         addDisks(disks, platform::MediaType::Fixed, kFixedDisk);
         addDisks(disks, platform::MediaType::Removable, kRemovableDisk);
         for (int slot = 0; slot < static_cast<int>(m_slots.size()); ++slot)
             addVolume(slot);
         addExtPartitions();
+        // The list holds what it read; no device stays open for it.
+        m_reader = DeviceReader();
+        m_devices.invalidate();
         return build;
     }
 
 private:
-    void collectSlots()
+    // The volumes the provider lists, with those of every disk that has no
+    // partition nodes (a loop device attached without partition scanning,
+    // a kernel that made none) taken from the disk's own partition tables,
+    // each recognised by its content. Per disk in number order, then the
+    // volumes that lie on no single disk.
+    std::vector<platform::VolumeInfo> withWalkedVolumes(std::vector<platform::VolumeInfo> volumes,
+                                                        const std::vector<platform::PhysicalDiskInfo>& disks)
     {
-        for (platform::VolumeInfo& v : m_devices.volumes()) {
+        for (const platform::PhysicalDiskInfo& d : disks) {
+            const bool listed = std::any_of(volumes.begin(), volumes.end(),
+                                            [&](const platform::VolumeInfo& v) { return v.diskNumber == d.number; });
+            if (listed || d.accessDenied)
+                continue;
+            std::vector<platform::VolumeInfo> walked = walkDisk(d);
+            // Before the volumes of later disks and those of no single disk.
+            const auto at = std::find_if(volumes.begin(), volumes.end(), [&](const platform::VolumeInfo& v) {
+                return v.diskNumber < 0 || v.diskNumber > d.number;
+            });
+            volumes.insert(at, std::make_move_iterator(walked.begin()), std::make_move_iterator(walked.end()));
+        }
+        return volumes;
+    }
+
+    // The partitions of one disk's MBR, extended tables and GPT.
+    class PartitionCollector final : public PartitionTableVisitor {
+    public:
+        struct Range {
+            std::uint64_t start = 0;
+            std::uint64_t count = 0;
+            int number = 0;   // as the kernel numbers partitions: 1-4 primary, 5 on logical, GPT by order
+        };
+        std::vector<Range> ranges;
+
+        void onMbrEntry(const MbrEntry& e, PartitionWalkContext&) override
+        {
+            if (e.tableSector != 0)
+                ++m_logical;
+            if (e.type == 0 || e.count == 0)
+                return;
+            ranges.push_back({e.start, e.count, e.tableSector == 0 ? e.slot + 1 : 4 + m_logical});
+        }
+        void onGptEntry(const GptEntry& e, PartitionWalkContext&) override
+        {
+            ranges.push_back({e.firstSector, e.lastSector - e.firstSector + 1, static_cast<int>(ranges.size()) + 1});
+        }
+
+    private:
+        int m_logical = 0;
+    };
+
+    std::vector<platform::VolumeInfo> walkDisk(const platform::PhysicalDiskInfo& d)
+    {
+        std::vector<platform::VolumeInfo> found;
+        if (d.number < 0 || d.number >= platform::kMaxPhysicalDisks)
+            return found;
+        const auto driveNumber = static_cast<DriveId>(0x80 + d.number);
+        PartitionWalkContext ctx;
+        ctx.diskSectors = d.sizeBytes / 512;
+        PartitionCollector collector;
+        WalkPartitionTables(m_reader.readerFor(driveNumber), ctx, 0, collector);
+        const QString prefix = d.name.isEmpty() || !d.name.back().isDigit() ? d.name : d.name + QLatin1Char('p');
+        for (const PartitionCollector::Range& r : collector.ranges) {
+            if (ctx.diskSectors != 0 && (r.start >= ctx.diskSectors || r.count > ctx.diskSectors - r.start))
+                continue;
+            platform::VolumeInfo v;
+            v.name = prefix + QString::number(r.number);
+            v.diskNumber = d.number;
+            v.startSector = r.start;
+            v.sectorCount = r.count;
+            v.removable = d.media == platform::MediaType::Removable;
+            v.backingFile = d.backingFile;
+            const platform::FileSystemProbe p =
+                platform::probeFileSystem(d.devicePath, bytesOf(r.start), bytesOf(r.count));
+            v.probed = p.probed;
+            v.fsType = p.type;
+            v.fsVersion = p.version;
+            v.label = p.label;
+            found.push_back(std::move(v));
+        }
+        return found;
+    }
+
+    // A disk by its model, else by its device (and a loop device's image file).
+    QString diskName(int diskNumber) const
+    {
+        const DriveId id = static_cast<DriveId>(0x80 + diskNumber);
+        for (const auto& [number, title] : m_diskTitles)
+            if (number == id)
+                return title;
+        const auto it = m_diskInfo.constFind(diskNumber);
+        return it == m_diskInfo.constEnd() ? QString() : deviceName(*it);
+    }
+
+    static QString deviceName(const platform::PhysicalDiskInfo& d)
+    {
+        if (d.backingFile.isEmpty())
+            return d.name;
+        QString file = d.backingFile;
+        // The kernel marks an image file removed since as " (deleted)".
+        file.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        return d.name + QStringLiteral(" (") + QFileInfo(file).fileName() + QLatin1Char(')');
+    }
+
+    // A volume by its label, else by its file system and its disk.
+    QString volumeName(const QString& label, const QString& fsName, int diskNumber) const
+    {
+        if (!label.trimmed().isEmpty())
+            return label;
+        const QString disk = diskNumber >= 0 ? diskName(diskNumber) : QString();
+        if (disk.isEmpty())
+            return fsName.isEmpty() || fsName == QLatin1String("RAW") ? QStringLiteral("Local Disk") : fsName;
+        return fsName.isEmpty() ? disk : fsName + QLatin1Char(' ') + disk;
+    }
+    void collectSlots(const std::vector<platform::PhysicalDiskInfo>& disks)
+    {
+        m_volumes = withWalkedVolumes(m_devices.volumes(), disks);
+        for (const platform::VolumeInfo& v : m_volumes) {
             if (m_slots.size() >= static_cast<std::size_t>(platform::kVolumeSlots))
                 break;
             if (std::optional<QString> name = slotFsName(v))
-                m_slots.push_back({std::move(v), *name});
+                m_slots.push_back({v, *name});
         }
         for (int slot = 0; slot < platform::kVolumeSlots; ++slot) {
             const auto i = static_cast<std::size_t>(slot);
@@ -115,6 +261,9 @@ private:
                 GetDiskIdentity(driveNumber, *r.identity);
             }
             r.volumeLetters = volumesOnDisk(d.number);
+            r.deviceName = deviceName(d);
+            const QString model = r.identity ? QString::fromLocal8Bit(r.identity->model).trimmed() : QString();
+            m_diskTitles.push_back({driveNumber, model.isEmpty() ? r.deviceName : model});
             node.disk = std::move(r);
             if (kind == kRemovableDisk && !m_firstRemovable)
                 m_firstRemovable = &node;
@@ -145,15 +294,6 @@ private:
         // The whole mount path is kept in memory (folders are matched against it);
         // the record codec cuts it to its 32-unit field when the list is written.
         r.rootPath = v.mountPoint.isEmpty() ? v.name : v.mountPoint;
-        // An unlabelled volume of an attached disk image is named after the
-        // image file (the kernel marks a removed one " (deleted)").
-        QString label = v.label;
-        if (label.isEmpty() && !v.backingFile.isEmpty()) {
-            label = v.backingFile;
-            label.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
-            label = QFileInfo(label).fileName();
-        }
-        r.label = label.isEmpty() ? QStringLiteral("Local Disk") : label.left(32);
         r.driveTypeText = v.removable ? QStringLiteral("REMOVABLE") : QStringLiteral("FIXED");
 
         // Where the volume's sectors are read: through its disk when it lies
@@ -213,6 +353,8 @@ private:
                 r.fsFamily = kFamilyNtfs;
             }
         }
+
+        r.label = volumeName(v.label, r.fsName, v.diskNumber).left(32);
 
         DriveListNode& node = m_list->append(kind, m_list->takeNextDriveNumber());
         node.volume = std::move(r);
@@ -291,9 +433,18 @@ private:
                                                  bytes::le32(sb.data() + 12);
                 const std::uint32_t sectorsPerBlock = ExtSectorsPerBlock(sb.data());
                 r.freeSpace = freeBlocks > UINT64_MAX / 8 ? 0 : freeBlocks * sectorsPerBlock;
-                const QString mountPath = ExtMountPathFromSuperblock(sb.data());
-                r.rootPath = mountPath.isEmpty() ? QStringLiteral("Volume %1").arg(counter) : mountPath;
-                r.label = QStringLiteral("Linux Disk");
+                const platform::VolumeInfo* listed = listedVolume(driveNumber, e.startSector);
+                // A mounted volume: its mount point, and the free space the
+                // mounted file system counts (the superblock's lags behind).
+                const QString mountPath = listed && !listed->mountPoint.isEmpty() ? listed->mountPoint
+                                                                                  : ExtMountPathFromSuperblock(sb.data());
+                if (listed && !listed->mountPoint.isEmpty() && listed->totalBytes != 0)
+                    r.freeSpace = listed->freeBytes / 512;
+                r.rootPath = !mountPath.isEmpty() ? mountPath
+                             : listed              ? listed->name
+                                                   : QStringLiteral("Volume %1").arg(counter);
+                r.label = volumeName(ExtVolumeLabel(sb.data()), ExtVersionName(sb.data()), driveNumber - 0x80)
+                              .left(32);
                 r.sizeText = FormatSizeTextOfBytes(r.totalBytes);
 
                 DriveListNode& node = m_list->append(kExtPartition, m_list->takeNextDriveNumber());
@@ -302,8 +453,20 @@ private:
         }
     }
 
+    // The listed volume (a kernel node or a walked partition) at `start` of a disk.
+    const platform::VolumeInfo* listedVolume(DriveId driveNumber, std::uint64_t start) const
+    {
+        for (const platform::VolumeInfo& v : m_volumes)
+            if (v.diskNumber == driveNumber - 0x80 && v.startSector == start)
+                return &v;
+        return nullptr;
+    }
+
     platform::BlockDeviceProvider& m_devices;
     DeviceReader m_reader;
+    std::vector<platform::VolumeInfo> m_volumes;
+    QHash<int, platform::PhysicalDiskInfo> m_diskInfo;
+    std::vector<std::pair<DriveId, QString>> m_diskTitles;
     DriveList* m_list = nullptr;
     std::vector<SlotVolume> m_slots;
     std::vector<DriveId> m_diskNodes;

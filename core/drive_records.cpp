@@ -80,6 +80,21 @@ std::optional<DiskIdentityRecord> DiskIdentityRecord::decode(const QByteArray& d
 
 // ---- DiskRecord ------------------------------------------------------------
 
+QString DiskTitle(const DiskRecord& disk, const QString& untitled)
+{
+    const auto text = [](const QByteArray& bytes, qsizetype units) {
+        const qsizetype nul = bytes.indexOf('\0');
+        return QString::fromLocal8Bit(nul >= 0 ? bytes.left(nul) : bytes).left(units).trimmed();
+    };
+    const QString model = disk.identity ? text(disk.identity->model, 40) : QString();
+    const QString serial = disk.identity ? text(disk.identity->serial, 20) : QString();
+    if (model.isEmpty() && !disk.deviceName.isEmpty())
+        return serial.isEmpty() ? disk.deviceName : disk.deviceName + QStringLiteral(" (") + serial + QLatin1Char(')');
+    QString title = model.isEmpty() ? QStringLiteral("(") : model + QStringLiteral(" (");
+    title += serial.isEmpty() ? untitled : serial;
+    return title + QLatin1Char(')');
+}
+
 QByteArray DiskRecord::encode() const
 {
     QByteArray out(static_cast<qsizetype>(kSize), '\0');

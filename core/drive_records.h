@@ -109,11 +109,20 @@ struct DiskRecord {
     QString sizeText;               // 32 units
     QString volumeLetters;          // 105 units
     std::optional<DiskIdentityRecord> identity;   // owned; the layout keeps a 0 pointer
+    // Not part of the layout: the device the disk is ("sdb"), for a loop
+    // device followed by its image file's name ("loop3 (stick.img)").
+    QString deviceName;
 
     bool operator==(const DiskRecord&) const = default;
     QByteArray encode() const;
     static std::optional<DiskRecord> decode(const QByteArray& data);
 };
+
+// How a disk is named on the pages: "Model (Serial)", or "Model (<untitled>)"
+// without a serial; a disk that tells no model is named by its device
+// ("sdb", "loop3 (stick.img)"), followed by " (Serial)" when it has one;
+// "(<untitled>)" when nothing at all is known of it.
+QString DiskTitle(const DiskRecord& disk, const QString& untitled);
 
 struct VolumeRecord {
     static constexpr std::size_t kSize = 442;

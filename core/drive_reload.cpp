@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "core/mac_volumes.h"
 #include "core/optical_drives.h"
+#include "platform/block_device.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -38,6 +39,9 @@ DriveListBuild BuildReloadedDriveList()
         build.list = std::make_shared<DriveList>();
     if (hooks.appendMacVolumes)
         hooks.appendMacVolumes(*build.list);
+    // A listing holds no device open: what it read is in the list, and a
+    // device detached now (losetup -d) is freed at once.
+    platform::blockDevices().invalidate();
     if (hooks.renewOpticalDrives) {
         build.optical = hooks.renewOpticalDrives();
         // Built here, read and released on the GUI thread.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -25,9 +26,6 @@ constexpr int kPmNameTypeLength = 32;
 
 constexpr int kGptNameUnits = 36;
 
-// Type GUIDs as stored on disk (mixed-endian).
-constexpr std::uint8_t kEfiSystemGuid[16] = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11,
-                                             0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
 // The first eight bytes of the Apple HFS+ type 48465300-0000-11AA-AA11-00306543ECAC.
 constexpr std::uint8_t kHfsPlusGuidPrefix[8] = {0x00, 0x53, 0x46, 0x48, 0x00, 0x00, 0xAA, 0x11};
 
@@ -210,29 +208,27 @@ std::vector<MacPartitionEntry> GetVol::ListGptHfsPartitions(const MacDisk& disk,
     if (!disk.read(0, mbr.data(), 512) || mbr[510] != 0x55 || mbr[511] != 0xAA)
         return entries;
 
-    // The first used entry decides whether the disk is a Mac disk: the EFI
-    // system partition (taken from the next entry on) or an HFS+ partition.
-    bool decided = false;
+    // Every HFS+ partition of a GPT is listed, whatever the entries before
+    // it: by its type, or by its volume header where another type was given
+    // to it. A disk with a GPT has no MBR partitions to look at.
     std::array<std::uint8_t, 512> header{};
     ReadGptEntries(disk.read, disk.totalSectors, [&](const GptArrayEntry& e) {
-        const bool hfsPlus = std::memcmp(e.typeGuid.data(), kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) == 0;
-        if (!decided) {
-            decided = true;
-            used = hfsPlus || std::memcmp(e.typeGuid.data(), kEfiSystemGuid, sizeof kEfiSystemGuid) == 0;
-            if (!hfsPlus)
-                return;
-        }
+        used = true;
         // An entry starting at sector 0 would overlap the protective MBR.
-        if (!used || !hfsPlus || e.firstSector == 0 || StartsLetteredVolume(list, e.firstSector, disk.driveNumber))
+        if (e.firstSector == 0 || StartsLetteredVolume(list, e.firstSector, disk.driveNumber))
+            return;
+        const bool hfsPlusType = std::memcmp(e.typeGuid.data(), kHfsPlusGuidPrefix, sizeof kHfsPlusGuidPrefix) == 0;
+        const bool headerRead = disk.read(e.firstSector + hfs::kHeaderSectorOffset, header.data(), 512);
+        const std::uint16_t signature = headerRead ? headerSignature(header.data()) : 0;
+        const bool hfsPlusHeader = signature == hfs::kHfsPlusSignature || signature == hfs::kHfsxSignature;
+        if (!hfsPlusType && !hfsPlusHeader)
             return;
         MacPartitionEntry m;
         m.startSector = e.firstSector;
         m.endSector = e.lastSector;
         m.partitionScheme = 2;
         m.name = bytes::utf16Field(e.raw + 56, kGptNameUnits);
-        if (disk.read(e.firstSector + hfs::kHeaderSectorOffset, header.data(), 512) &&
-            headerSignature(header.data()) == hfs::kHfsxSignature)
-            m.hfsx = 1;
+        m.hfsx = signature == hfs::kHfsxSignature ? 1 : 0;
         entries.push_back(std::move(m));
     });
     return entries;
@@ -312,8 +308,33 @@ int GetVol::ListApplePartitions(const MacDisk& disk, DriveList& list)
     std::vector<MacPartitionEntry> entries = ListGptHfsPartitions(disk, list, gptUsed);
     if (!gptUsed)
         entries = ListMbrHfsPartitions(disk, list);
+    if (entries.empty() && !gptUsed) {
+        if (std::optional<MacPartitionEntry> whole = WholeDiskHfsVolume(disk, list))
+            entries.push_back(std::move(*whole));
+    }
     convertEntries(disk, entries, list);
     return static_cast<int>(entries.size());
+}
+
+std::optional<MacPartitionEntry> GetVol::WholeDiskHfsVolume(const MacDisk& disk, const DriveList& list)
+{
+    // A disk (an attached volume image, a stick formatted without a table)
+    // that is itself one HFS+ or HFSX volume.
+    std::array<std::uint8_t, 512> sector{};
+    if (StartsLetteredVolume(list, 0, disk.driveNumber) || !disk.read(hfs::kHeaderSectorOffset, sector.data(), 512))
+        return std::nullopt;
+    const hfs::VolumeHeader header(sector.data());
+    if (!header.isHfsPlusOrHfsx() || header.blockSize() < 512 || header.totalBlocks() == 0)
+        return std::nullopt;
+    std::uint64_t sectors = static_cast<std::uint64_t>(header.blockSize() / 512) * header.totalBlocks();
+    if (disk.totalSectors != 0)
+        sectors = std::min(sectors, disk.totalSectors);
+    MacPartitionEntry m;
+    m.startSector = 0;
+    m.endSector = sectors;
+    m.partitionScheme = 0;
+    m.hfsx = headerSignature(sector.data()) == hfs::kHfsxSignature ? 1 : 0;
+    return m;
 }
 
 void GetVol::AppendMacVolumes(DriveList& list)

@@ -4,9 +4,10 @@
 // as a node of kind 25:
 //  1. from an Apple partition map (512- or 1024-byte blocks), including the
 //     FAT32, exFAT and NTFS partitions the map describes;
-//  2. else from a GPT whose first entry is the EFI system partition or an
-//     Apple HFS+ partition: every HFS+ entry;
-//  3. else from the MBR and its extended tables: every partition of type 0xAF.
+//  2. else from a GPT: every entry of the HFS+ type or whose volume header
+//     reads "H+" or "HX";
+//  3. else from the MBR and its extended tables: every partition of type 0xAF;
+//  4. else, when the disk is itself one HFS+ or HFSX volume, that volume.
 // Partitions that already have a volume slot are not listed twice.
 //
 // Everything read is untrusted: the map walk examines at most
@@ -22,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One HFS+ partition found through a GPT or an MBR, before it becomes a node.
@@ -31,7 +33,7 @@ struct MacPartitionEntry {
     std::uint64_t endSector = 0;
     std::uint8_t hfsx = 0;              // the volume header reads "HX"
     std::uint8_t freeSpace = 0;
-    std::uint8_t partitionScheme = 0;   // 2 GPT, 3 MBR
+    std::uint8_t partitionScheme = 0;   // 2 GPT, 3 MBR, 0 none (the whole disk)
     QString name;
 };
 
@@ -65,6 +67,9 @@ public:
     // partitions (when not, the MBR step follows).
     std::vector<MacPartitionEntry> ListGptHfsPartitions(const MacDisk& disk, const DriveList& list, bool& used);
     std::vector<MacPartitionEntry> ListMbrHfsPartitions(const MacDisk& disk, const DriveList& list);
+    // A disk with no partition structure that is itself one HFS+ or HFSX
+    // volume (scheme 0, from sector 0 to the volume's end).
+    std::optional<MacPartitionEntry> WholeDiskHfsVolume(const MacDisk& disk, const DriveList& list);
 
     // True when a volume-slot node (kind 1) of drive `driveId` starts at `sector`.
     static bool StartsLetteredVolume(const DriveList& list, std::uint64_t sector, std::uint8_t driveId);

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -95,6 +96,17 @@ struct VolumeInfo {
     QString backingFile;             // the image file of the loop device it lies on
 };
 
+// The mounted file system a folder lies on, as the mount table shows it at
+// the moment it is asked.
+struct PathVolume {
+    QString mountPoint;
+    QString fsType;                  // the mount table's type: ext4, vfat, btrfs, tmpfs, fuseblk, ...
+    QString devicePath;              // the mounted device; empty for file systems of no device
+    int diskNumber = -1;             // the physical disk the device lies on; -1 for none
+    bool wholeDisk = false;          // the device is that disk itself
+    std::uint64_t startSector = 0;   // on that disk, 512-byte sectors
+};
+
 class BlockDeviceProvider {
 public:
     virtual ~BlockDeviceProvider() = default;
@@ -122,6 +134,11 @@ public:
 
     // Drops cached descriptors (after a device change or a list rebuild).
     virtual void invalidate() = 0;
+
+    // The mounted file system that holds `path`, read from the mount table
+    // now (a volume mounted after the drive list was built is found too);
+    // nothing when the path does not exist. By default nothing.
+    virtual std::optional<PathVolume> volumeOfPath(const QString& path);
 };
 
 // The provider of this process. Never null: the Linux provider is installed

@@ -29,6 +29,11 @@ std::unique_ptr<BlockDeviceProvider> installBlockDeviceProvider(std::unique_ptr<
     return provider;
 }
 
+std::optional<PathVolume> BlockDeviceProvider::volumeOfPath(const QString&)
+{
+    return std::nullopt;
+}
+
 // ---- shared descriptor cache -----------------------------------------------
 
 BlockSourcePtr CachingProviderBase::openPath(const QString& path, ReadError* error)

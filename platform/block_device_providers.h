@@ -41,6 +41,9 @@ public:
     // (or the udev database when the device cannot be opened), mount points
     // from mountinfo, sizes of mounted file systems from statvfs.
     std::vector<VolumeInfo> volumes() override;
+    // stat() of the path gives its device; the mount table the mount point
+    // and type; sysfs the disk and start of the device.
+    std::optional<PathVolume> volumeOfPath(const QString& path) override;
 
     QString sysfsRoot() const { return m_sysfs; }
     QString devRoot() const { return m_dev; }
@@ -68,12 +71,26 @@ public:
     // them for a disk), or the image itself when it is one volume.
     std::vector<VolumeInfo> volumes() override;
 
+    // Whether the partitions of an image are listed as volumes, as a kernel
+    // lists the partition nodes of a disk. Without them only images that are
+    // one volume are listed, as for a loop device attached without
+    // partition scanning.
+    void setPartitionNodes(bool listed);
+
+    // Stands in for the mount table: `folder` and everything below it lies
+    // on the file system of type `fsType` at `startSector` of disk `disk`
+    // (-1: on no disk, as tmpfs or btrfs over several devices).
+    void setMountedFolder(const QString& folder, int disk, std::uint64_t startSector, const QString& fsType);
+    std::optional<PathVolume> volumeOfPath(const QString& path) override;
+
 private:
     struct Disk {
         QString path;
         MediaType media = MediaType::None;
     };
     std::array<Disk, kMaxPhysicalDisks> m_disks;
+    bool m_partitionNodes = true;
+    std::vector<PathVolume> m_mounts;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/device_watcher.h"
 
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <libudev.h>
 
@@ -20,6 +21,13 @@ bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange*
     return false;
 }
 
+bool udevRunning(const QString& runRoot)
+{
+    // What libudev itself asks (udev_queue_get_udev_is_active): the control
+    // socket the daemon makes while it runs.
+    return QFileInfo::exists(runRoot + QStringLiteral("/udev/control"));
+}
+
 UdevDeviceEventSource::UdevDeviceEventSource(QObject* parent)
     : DeviceEventSource(parent)
 {
@@ -27,8 +35,11 @@ UdevDeviceEventSource::UdevDeviceEventSource(QObject* parent)
     if (!m_udev)
         return;
     // "udev": events after udev has processed them, so that the device
-    // nodes and their properties exist when the list is rebuilt.
-    udev_monitor* monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    // nodes and their properties exist when the list is rebuilt. Where no
+    // udev daemon runs (containers, minimal systems) nothing would ever come
+    // from it: the kernel's own events are read instead, whose device nodes
+    // devtmpfs has made by the time they are sent.
+    udev_monitor* monitor = udev_monitor_new_from_netlink(m_udev, udevRunning() ? "udev" : "kernel");
     if (!monitor)
         return;
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "block", nullptr) < 0

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <memory>
 
@@ -38,7 +39,11 @@ Q_SIGNALS:
 bool classifyUdevEvent(const QByteArray& action, bool mediaChange, DeviceChange* change,
                        const QByteArray& sysName = {});
 
-// The libudev monitor on subsystem "block", read through a QSocketNotifier on
+// Whether a udev daemon runs (its control socket under `runRoot`).
+bool udevRunning(const QString& runRoot = QStringLiteral("/run"));
+
+// The libudev monitor on subsystem "block" (the kernel's events where no
+// udev daemon runs), read through a QSocketNotifier on
 // the thread the source lives in. When the monitor cannot be set up (no
 // netlink socket in a container, for example) the source reports nothing.
 class UdevDeviceEventSource final : public DeviceEventSource {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <blkid/blkid.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -167,6 +169,54 @@ QHash<QString, QString> readMountPoints(const QString& mountInfoPath)
     return mounts;
 }
 
+std::vector<MountEntry> readMountTable(const QString& mountInfoPath)
+{
+    std::vector<MountEntry> table;
+    QFile f(mountInfoPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return table;
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
+    // optional fields end at "-", followed by the type and the source.
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        MountEntry e;
+        e.devNumber = QString::fromLatin1(fields[2]);
+        e.mountPoint = unescapeMountPath(fields[4]);
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (dash > 0 && dash + 2 < fields.size()) {
+            e.fsType = QString::fromUtf8(fields[dash + 1]);
+            e.source = unescapeMountPath(fields[dash + 2]);
+        }
+        table.push_back(std::move(e));
+    }
+    return table;
+}
+
+std::optional<MountEntry> mountHolding(const std::vector<MountEntry>& table, const QString& canonicalPath,
+                                       const QString& devNumber)
+{
+    const auto holds = [&](const MountEntry& e) {
+        const QString root = QDir::cleanPath(e.mountPoint);
+        return canonicalPath == root || root == QLatin1String("/") || canonicalPath.startsWith(root + QLatin1Char('/'));
+    };
+    for (bool sameDevice : {true, false}) {
+        const MountEntry* best = nullptr;
+        for (const MountEntry& e : table) {
+            if ((sameDevice && e.devNumber != devNumber) || !holds(e))
+                continue;
+            // The later of two mounts on one folder hides the earlier.
+            if (!best || QDir::cleanPath(e.mountPoint).size() >= QDir::cleanPath(best->mountPoint).size())
+                best = &e;
+        }
+        if (best)
+            return *best;
+    }
+    return std::nullopt;
+}
+
 std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots,
                                               const std::vector<PhysicalDiskInfo>& disks)
 {
@@ -262,13 +312,13 @@ std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots
     return volumes;
 }
 
-std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo>& disks)
+std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo>& disks, bool partitionNodes)
 {
     std::vector<VolumeInfo> volumes;
     for (const PhysicalDiskInfo& disk : disks) {
         const bool removable = disk.media == MediaType::Removable;
         std::vector<VolumeInfo> parts;
-        const int fd = ::open(QFile::encodeName(disk.devicePath).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = partitionNodes ? ::open(QFile::encodeName(disk.devicePath).constData(), O_RDONLY | O_CLOEXEC) : -1;
         if (fd >= 0) {
             blkid_probe pr = blkid_new_probe();
             if (pr && blkid_probe_set_device(pr, fd, 0, 0) == 0) {
@@ -321,7 +371,88 @@ std::vector<VolumeInfo> LinuxBlockDeviceProvider::volumes()
 
 std::vector<VolumeInfo> ImageBlockDeviceProvider::volumes()
 {
-    return enumerateImageVolumes(physicalDisks());
+    bool partitionNodes = true;
+    {
+        std::lock_guard lock(m_mutex);
+        partitionNodes = m_partitionNodes;
+    }
+    return enumerateImageVolumes(physicalDisks(), partitionNodes);
+}
+
+void ImageBlockDeviceProvider::setPartitionNodes(bool listed)
+{
+    std::lock_guard lock(m_mutex);
+    m_partitionNodes = listed;
+}
+
+void ImageBlockDeviceProvider::setMountedFolder(const QString& folder, int disk, std::uint64_t startSector,
+                                                const QString& fsType)
+{
+    PathVolume v;
+    v.mountPoint = QDir::cleanPath(folder);
+    v.fsType = fsType;
+    v.diskNumber = disk;
+    v.startSector = startSector;
+    std::lock_guard lock(m_mutex);
+    if (disk >= 0 && disk < kMaxPhysicalDisks) {
+        v.devicePath = m_disks[static_cast<std::size_t>(disk)].path;
+        v.wholeDisk = startSector == 0;
+    }
+    m_mounts.push_back(std::move(v));
+}
+
+std::optional<PathVolume> ImageBlockDeviceProvider::volumeOfPath(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    const PathVolume* best = nullptr;
+    for (const PathVolume& m : m_mounts) {
+        const QString root = QFileInfo(m.mountPoint).canonicalFilePath();
+        if (root.isEmpty() || !(wanted == root || wanted.startsWith(root + QLatin1Char('/'))))
+            continue;
+        if (!best || m.mountPoint.size() >= best->mountPoint.size())
+            best = &m;
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}
+
+std::optional<PathVolume> LinuxBlockDeviceProvider::volumeOfPath(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString devNumber = QStringLiteral("%1:%2").arg(major(st.st_dev)).arg(minor(st.st_dev));
+    const std::optional<MountEntry> mount = mountHolding(readMountTable(m_mountInfo), canonical, devNumber);
+    if (!mount)
+        return std::nullopt;
+    PathVolume v;
+    v.mountPoint = mount->mountPoint;
+    v.fsType = mount->fsType;
+    // The device behind the mount, and where it lies: a partition's folder
+    // sits in its disk's folder.
+    const QString dir = QFileInfo(m_sysfs + QStringLiteral("/dev/block/") + mount->devNumber).canonicalFilePath();
+    if (dir.isEmpty())
+        return v;
+    const QString name = QFileInfo(dir).fileName();
+    v.devicePath = m_dev + QLatin1Char('/') + name;
+    QString diskName = name;
+    if (!readSmall(dir + QStringLiteral("/partition")).isEmpty()) {
+        v.startSector = readSmall(dir + QStringLiteral("/start")).toULongLong();
+        diskName = QFileInfo(QFileInfo(dir).path()).fileName();
+    } else {
+        v.wholeDisk = true;
+    }
+    for (const PhysicalDiskInfo& disk : physicalDisks())
+        if (disk.name == diskName)
+            v.diskNumber = disk.number;
+    if (v.diskNumber < 0)
+        v.wholeDisk = false;
+    return v;
 }
 
 } // namespace platform

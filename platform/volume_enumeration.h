@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -26,6 +27,21 @@ FileSystemProbe probeFileSystem(const QString& path, std::uint64_t offsetBytes =
 // Mount points by device number ("8:1"), the first mount of each device.
 QHash<QString, QString> readMountPoints(const QString& mountInfoPath);
 
+// One line of a mountinfo file.
+struct MountEntry {
+    QString devNumber;    // "8:1"
+    QString mountPoint;
+    QString fsType;       // "ext4", "vfat", "btrfs", "fuseblk", ...
+    QString source;       // "/dev/sda1", "tmpfs", ...
+};
+std::vector<MountEntry> readMountTable(const QString& mountInfoPath);
+
+// The mount of `canonicalPath` (an absolute path with no links): of the
+// mounts of device `devNumber`, the one whose mount point is the longest
+// that holds the path; of all mounts when none of that device holds it.
+std::optional<MountEntry> mountHolding(const std::vector<MountEntry>& table, const QString& canonicalPath,
+                                       const QString& devNumber);
+
 struct LinuxEnumerationRoots {
     QString sysfs = QStringLiteral("/sys");
     QString dev = QStringLiteral("/dev");
@@ -38,7 +54,9 @@ struct LinuxEnumerationRoots {
 std::vector<VolumeInfo> enumerateLinuxVolumes(const LinuxEnumerationRoots& roots,
                                               const std::vector<PhysicalDiskInfo>& disks);
 
-// Volumes inside image files standing in for physical disks.
-std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo>& disks);
+// Volumes inside image files standing in for physical disks: the partitions
+// libblkid finds (with `partitionNodes`), or the image itself when it is one
+// volume.
+std::vector<VolumeInfo> enumerateImageVolumes(const std::vector<PhysicalDiskInfo>& disks, bool partitionNodes = true);
 
 } // namespace platform

@@ -2,11 +2,13 @@
 // image-backed provider, checked against mmls and dumpe2fs on the same images.
 #include "core/drive_list_builder.h"
 #include "core/global_app.h"
+#include "core/mac_volumes.h"
 #include "core/tests/disk_fixtures.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace platform;
@@ -82,15 +84,17 @@ TEST_F(DriveListBuilder, DisksSlotsAndExtPartitionsInOrder)
         // Volume slots in enumeration order: FAT, NTFS and exFAT volumes.
         {257, kVolume, 0x80, mbr[0].start, mbr[0].length, mbr[0].end + 1, "FAT32", 2, 2, "mbr.imgp1", "MBRFAT", "FIXED"},
         {258, kVolume, 0x80, mbr[3].start, mbr[3].length, ntfsEnd, "NTFS", 7, 4, "mbr.imgp6", "MBRNTFS", "FIXED"},
-        {259, kVolume, 0x81, 0, 32768, 32768, "exFAT", 3, 3, "exfat-whole.img", "Local Disk", "REMOVABLE"},
+        {259, kVolume, 0x81, 0, 32768, 32768, "exFAT", 3, 3, "exfat-whole.img", "exFAT exfat-whole.img", "REMOVABLE"},
         {260, kVolume, 0x82, gpt[1].start, gpt[1].length, gpt[1].end + 1, "NTFS", 7, 4, "gpt.imgp2", "GPTNTFS", "FIXED"},
         {261, kVolume, 0x82, gpt[2].start, gpt[2].length, gpt[2].end + 1, "exFAT", 3, 3, "gpt.imgp3", "GPTEXFAT", "FIXED"},
-        // Ext partitions per disk, numbered across disks.
-        {262, kExtPartition, 0x80, mbr[1].start, mbr[1].length, mbr[1].end + 1, "EXTx", 0x83, 6, "/mnt/data", "Linux Disk", "FIXED"},
-        {263, kExtPartition, 0x80, mbr[2].start, mbr[2].length, mbr[2].end + 1, "EXTx", 0x83, 6, "/home2", "Linux Disk", "FIXED"},
-        {264, kExtPartition, 0x82, gpt[0].start, gpt[0].length, gpt[0].end, "EXTx", 0x83, 6, "Volume 3", "Linux Disk", "FIXED"},
-        {265, kExtPartition, 0x82, gpt[3].start, gpt[3].length, gpt[3].end, "EXTx", 0x83, 6, "/srv", "Linux Disk", "FIXED"},
-        {266, kExtPartition, 0x83, 0, 131072, 131072, "EXTx", 0x83, 6, "Volume 5", "Linux Disk", "FIXED"},
+        // Ext partitions per disk, numbered across disks: shown at the path
+        // the superblock remembers, else at their device; named by their
+        // label, else by their file system and their disk.
+        {262, kExtPartition, 0x80, mbr[1].start, mbr[1].length, mbr[1].end + 1, "EXTx", 0x83, 6, "/mnt/data", "ext4 mbr.img", "FIXED"},
+        {263, kExtPartition, 0x80, mbr[2].start, mbr[2].length, mbr[2].end + 1, "EXTx", 0x83, 6, "/home2", "ext4 mbr.img", "FIXED"},
+        {264, kExtPartition, 0x82, gpt[0].start, gpt[0].length, gpt[0].end, "EXTx", 0x83, 6, "gpt.imgp1", "ext4 gpt.img", "FIXED"},
+        {265, kExtPartition, 0x82, gpt[3].start, gpt[3].length, gpt[3].end, "EXTx", 0x83, 6, "/srv", "ext4 gpt.img", "FIXED"},
+        {266, kExtPartition, 0x83, 0, 131072, 131072, "EXTx", 0x83, 6, "ext-whole.img", "ext4 ext-whole.img", "FIXED"},
     };
     ASSERT_EQ(got.size(), std::size(expected));
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -187,11 +191,94 @@ TEST_F(DriveListBuilder, InstallSwapsTheWholeListAndKeepsTheOldOneForItsHolder)
     EXPECT_EQ(drives.currentDriveList->size(), 5u);
 }
 
+// Disks whose partitions have no nodes of their own (a loop device attached
+// without partition scanning): their volumes come from the builder's own
+// walk of the MBR, extended tables and GPT and the Mac step's, each
+// recognised by its content, and are the volumes the partition nodes give.
+TEST_F(DriveListBuilder, VolumesOfDisksWithoutPartitionNodesComeFromTheirTables)
+{
+    for (const char* tool : {"sgdisk", "xorriso", "python3"}) {
+        if (!testutil::haveTool(QLatin1String(tool))) {
+            if (testutil::toolMissingIsFailure())
+                FAIL() << "required tool not installed: " << tool;
+            GTEST_SKIP() << "tool not installed: " << tool;
+        }
+    }
+    const QString walkDir = fixtures::diskImages(QStringLiteral(QDR_WALK_FIXTURE_SCRIPT));
+    ASSERT_FALSE(walkDir.isEmpty());
+    const QString mbrImage = walkDir + QStringLiteral("/mbr-walk.img");
+    const QString gptImage = walkDir + QStringLiteral("/gpt-walk.img");
+    const auto mbr = fixtures::mmlsPartitions(mbrImage);
+    const auto gpt = fixtures::mmlsPartitions(gptImage, QStringLiteral("gpt"));
+    ASSERT_EQ(mbr.size(), 4u);
+    ASSERT_EQ(gpt.size(), 3u);
+
+    struct Row {
+        std::uint8_t kind;
+        std::uint8_t diskId;
+        std::uint64_t start;
+        std::uint64_t count;
+        QString fsName;
+        std::uint8_t fsFamily;
+        QString label;
+    };
+    const std::vector<Row> expected = {
+        {kVolume, 0x80, mbr[0].start, mbr[0].length, QStringLiteral("FAT32"), kFamilyFat, QStringLiteral("WALKFAT")},
+        {kVolume, 0x80, mbr[1].start, mbr[1].length, QStringLiteral("NTFS"), kFamilyNtfs, QStringLiteral("NTFS mbr-walk.img")},
+        {kVolume, 0x80, mbr[3].start, mbr[3].length, QStringLiteral("exFAT"), kFamilyExFat, QStringLiteral("WALKEXFAT")},
+        // mkfs.fat's OEM name is no Microsoft one: FAT32 by its content all the same.
+        {kVolume, 0x81, gpt[0].start, gpt[0].length, QStringLiteral("FAT32"), kFamilyFat, QStringLiteral("FAT32 gpt-walk.img")},
+        {kExtPartition, 0x80, mbr[2].start, mbr[2].length, QStringLiteral("EXTx"), kFamilyExt, QStringLiteral("WALKEXT")},
+        {kExtPartition, 0x81, gpt[1].start, gpt[1].length, QStringLiteral("EXTx"), kFamilyExt, QStringLiteral("GPTEXT")},
+        {kMacVolume, 0x81, gpt[2].start, gpt[2].length, QStringLiteral("HFS+"), kFamilyHfsPlus, QStringLiteral("MAC Disk")},
+        // A disk that is one HFS+ volume, without any table.
+        {kMacVolume, 0x82, 0, 0, QStringLiteral("HFS+"), kFamilyHfsPlus, QStringLiteral("MAC Disk")},
+    };
+
+    for (bool partitionNodes : {false, true}) {
+        SCOPED_TRACE(partitionNodes ? "partition nodes" : "no partition nodes");
+        provider->setPartitionNodes(partitionNodes);
+        provider->setPhysicalDisk(0, mbrImage);
+        provider->setPhysicalDisk(1, gptImage);
+        provider->setPhysicalDisk(2, walkDir + QStringLiteral("/hfs-whole.img"));
+        DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+        GetVol().AppendMacVolumes(*build.list);
+        std::vector<const VolumeRecord*> got;
+        std::vector<std::uint8_t> kinds;
+        build.list->forEach([&](const DriveListNode& n) {
+            if (n.volume) {
+                got.push_back(&*n.volume);
+                kinds.push_back(n.kind);
+            }
+        });
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Row& e = expected[i];
+            EXPECT_EQ(kinds[i], e.kind);
+            EXPECT_EQ(got[i]->diskId, e.diskId);
+            EXPECT_EQ(got[i]->startSector, e.start);
+            if (e.count != 0)
+                EXPECT_EQ(got[i]->sectorCount, e.count);
+            EXPECT_EQ(got[i]->fsName, e.fsName);
+            EXPECT_EQ(got[i]->fsFamily, e.fsFamily);
+            EXPECT_EQ(got[i]->label, e.label);
+        }
+        // The whole-disk HFS+ volume is as long as its header says.
+        const QFileInfo hfs(walkDir + QStringLiteral("/hfs-whole.img"));
+        EXPECT_GT(got.back()->sectorCount, 0u);
+        EXPECT_LE(got.back()->sectorCount * 512, static_cast<std::uint64_t>(hfs.size()));
+    }
+    provider->setPartitionNodes(true);
+}
+
 // A provider that reports chosen volumes, as the Linux one would for mounted,
 // unreadable, unformatted and device-mapper volumes.
 class ScriptedProvider final : public CachingProviderBase {
 public:
     QString diskPath;
+    QString diskName = QStringLiteral("sda");
+    QString backing;
     std::vector<VolumeInfo> scripted;
     bool denied = false;
 
@@ -204,7 +291,8 @@ public:
         PhysicalDiskInfo d;
         d.number = 0;
         d.devicePath = diskPath;
-        d.name = QStringLiteral("sda");
+        d.name = diskName;
+        d.backingFile = backing;
         d.media = MediaType::Fixed;
         d.sizeBytes = 2048 * 512;
         d.accessDenied = denied;
@@ -257,7 +345,7 @@ TEST(DriveListBuilderMapping, LinuxVolumesBecomeSlots)
     const VolumeRecord& v0 = *got[1]->volume;   // mounted: named and sized by its mount
     EXPECT_EQ(got[1]->kind, kVolume);
     EXPECT_EQ(v0.rootPath, QStringLiteral("/media/user/STICK"));
-    EXPECT_EQ(v0.label, QStringLiteral("Local Disk"));
+    EXPECT_EQ(v0.label, QStringLiteral("FAT32 sda"));   // no label: its file system and its disk
     EXPECT_EQ(v0.totalBytes, 4096000u);
     EXPECT_EQ(v0.freeSpace, 1024u);
     EXPECT_EQ(v0.sectorCount, 8000u);
@@ -291,49 +379,104 @@ TEST(DriveListBuilderMapping, LinuxVolumesBecomeSlots)
     installBlockDeviceProvider(std::move(previous));
 }
 
-// Volumes of an attached disk image are named by their label or, without
-// one, by the image file; a disk the process may not read is counted.
-TEST(DriveListBuilderMapping, ImageVolumesNamedByBackingFileAndUnreadableDisksCounted)
+// A volume is named by its label, else by its file system and its disk; a
+// disk that tells no model by its device and, for a loop device, its image
+// file (the kernel marks a removed one " (deleted)"). A disk the process may
+// not read is counted.
+TEST(DriveListBuilderMapping, VolumesNamedByLabelElseFileSystemAndDiskAndUnreadableDisksCounted)
 {
     QTemporaryDir tmp;
     auto p = std::make_unique<ScriptedProvider>();
     ScriptedProvider* provider = p.get();
     provider->diskPath = tmp.filePath(QStringLiteral("loop0"));
     testutil::writeFile(provider->diskPath, QByteArray(2048 * 512, '\0'));
-    auto volume = [](const char* name, std::uint64_t start, const char* label, const char* backing) {
+    auto volume = [](const char* name, std::uint64_t start, const char* type, const char* label) {
         VolumeInfo v;
         v.name = QLatin1String(name);
         v.diskNumber = 0;
         v.startSector = start;
         v.sectorCount = 100;
         v.probed = true;
-        v.fsType = QStringLiteral("exfat");
+        v.fsType = QLatin1String(type);
         v.label = QLatin1String(label);
-        v.backingFile = QLatin1String(backing);
         return v;
     };
-    provider->scripted = {volume("loop0p1", 10, "", "/home/u/My Stick.img"),
-                          volume("loop0p2", 200, "HOLIDAY", "/home/u/My Stick.img"),
-                          volume("loop0p3", 400, "", "/home/u/gone.img (deleted)"),
-                          volume("sdb1", 600, "", "")};
+    provider->scripted = {volume("loop0p1", 10, "exfat", ""), volume("loop0p2", 200, "exfat", "HOLIDAY"),
+                          volume("loop0p3", 400, "ntfs", ""), volume("loop0p4", 600, "", "")};
     auto previous = installBlockDeviceProvider(std::move(p));
 
-    for (bool denied : {false, true}) {
-        provider->denied = denied;
+    struct Case {
+        const char* name;
+        const char* backing;
+        bool denied;
+        std::vector<QString> labels;
+        const char* deviceName;
+    };
+    const Case cases[] = {
+        {"sda", "", false,
+         {QStringLiteral("exFAT sda"), QStringLiteral("HOLIDAY"), QStringLiteral("NTFS sda"), QStringLiteral("RAW sda")},
+         "sda"},
+        {"loop0", "/home/u/My Stick.img", true,
+         {QStringLiteral("exFAT loop0 (My Stick.img)"), QStringLiteral("HOLIDAY"),
+          QStringLiteral("NTFS loop0 (My Stick.img)"), QStringLiteral("RAW loop0 (My Stick.img)")},
+         "loop0 (My Stick.img)"},
+        {"loop0", "/home/u/gone.img (deleted)", false,
+         {QStringLiteral("exFAT loop0 (gone.img)"), QStringLiteral("HOLIDAY"), QStringLiteral("NTFS loop0 (gone.img)"),
+          QStringLiteral("RAW loop0 (gone.img)")},
+         "loop0 (gone.img)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backing);
+        provider->diskName = QLatin1String(c.name);
+        provider->backing = QLatin1String(c.backing);
+        provider->denied = c.denied;
         const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
         std::vector<QString> labels;
         build.list->forEach([&](const DriveListNode& n) {
             if (n.volume)
                 labels.push_back(n.volume->label);
         });
-        EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("My Stick.img"), QStringLiteral("HOLIDAY"),
-                                                QStringLiteral("gone.img"), QStringLiteral("Local Disk")}));
-        EXPECT_EQ(build.unreadableDiskCount, denied ? 1 : 0);
+        EXPECT_EQ(labels, c.labels);
+        ASSERT_TRUE(build.list->head() && build.list->head()->disk);
+        const DiskRecord& disk = *build.list->head()->disk;
+        EXPECT_EQ(disk.deviceName, QLatin1String(c.deviceName));
+        // Without a model the pages name the disk by its device.
+        EXPECT_EQ(DiskTitle(disk, QStringLiteral("Untitled Disk")), QLatin1String(c.deviceName));
+        EXPECT_EQ(build.unreadableDiskCount, c.denied ? 1 : 0);
         DriveListState drives;
         InstallDriveList(drives, build);
-        EXPECT_EQ(drives.UnreadableDiskCount, denied ? 1 : 0);
+        EXPECT_EQ(drives.UnreadableDiskCount, c.denied ? 1 : 0);
     }
     installBlockDeviceProvider(std::move(previous));
+}
+
+// The titles a disk gets from its model, serial and device.
+TEST(DriveListBuilderMapping, DiskTitles)
+{
+    struct Case {
+        const char* model;
+        const char* serial;
+        const char* device;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"WDC WD10EZEX  ", "WD-123", "sda", "WDC WD10EZEX (WD-123)"},
+        {"WDC WD10EZEX", "", "sda", "WDC WD10EZEX (Untitled Disk)"},
+        {"", "", "loop3 (two volumes.img)", "loop3 (two volumes.img)"},
+        {"", "S123", "sdb", "sdb (S123)"},
+        {"", "", "", "(Untitled Disk)"},
+    };
+    for (const Case& c : cases) {
+        DiskRecord d;
+        d.identity = DiskIdentityRecord{};
+        d.identity->model = QByteArray(c.model);
+        d.identity->serial = QByteArray(c.serial);
+        d.deviceName = QLatin1String(c.device);
+        EXPECT_EQ(DiskTitle(d, QStringLiteral("Untitled Disk")), QLatin1String(c.title)) << c.model << c.device;
+    }
+    DiskRecord none;
+    none.deviceName = QStringLiteral("sdc");
+    EXPECT_EQ(DiskTitle(none, QStringLiteral("Untitled Disk")), QStringLiteral("sdc"));
 }
 
 } // namespace

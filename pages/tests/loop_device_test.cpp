@@ -246,7 +246,7 @@ TEST_F(LoopDeviceTest, AttachedImageIsListedScannedAndGoneAfterDetach)
     QHash<QString, QStringList> byName;
     for (const QByteArray& line : out.split('\n')) {
         const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
-        if (f.size() == 6 && f[1] == QLatin1String("1"))
+        if (f.size() >= 6 && f[1] == QLatin1String("1"))
             byName.insert(f[5], f);
     }
     const std::vector<Partition> volumes = mmlsVolumes();
@@ -294,9 +294,12 @@ TEST_F(LoopDeviceTest, AttachedImageIsListedScannedAndGoneAfterDetach)
         CustomDriveButton* ntfsButton = buttonOf(volumeNames[1]);
         ASSERT_NE(fatButton, nullptr);
         ASSERT_NE(ntfsButton, nullptr);
-        // Named by the label, or without one by the image file.
+        // Named by the label, or without one by the file system and the
+        // disk: the loop device and its image file.
+        const QString ntfsDisk = partitioned ? QFileInfo(loops[0]).fileName() : volumeNames[1];
         EXPECT_EQ(fatButton->NameLabel->text(), QStringLiteral("LOOPFAT (%1)").arg(volumeNames[0]));
-        EXPECT_EQ(ntfsButton->NameLabel->text(), QStringLiteral("two volumes.img (%1)").arg(volumeNames[1]));
+        EXPECT_EQ(ntfsButton->NameLabel->text(),
+                  QStringLiteral("NTFS %1 (two volumes.img) (%2)").arg(ntfsDisk, volumeNames[1]));
         EXPECT_TRUE(fatButton->SizeLabel->text().endsWith(QStringLiteral(" \u00B7 FAT32")));
         fatButton->click();
         page.ScanButton->click();

@@ -4,9 +4,12 @@
 
 #include "tests/support/test_util.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 using platform::DeviceChange;
@@ -106,6 +109,41 @@ TEST(UdevSource, ConstructsWithOrWithoutAMonitor)
     platform::UdevDeviceEventSource source;
     testutil::spinFor(10);
     SUCCEED() << (source.isActive() ? "monitor active" : "no monitor");
+}
+
+// As root: attaching and detaching a disk image reaches the source, from
+// the udev daemon where one runs and from the kernel where none does.
+TEST(UdevSource, LoopAttachAndDetachAreReported)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "attaching a loop device needs root";
+    QDR_REQUIRE_TOOL("losetup");
+    platform::UdevDeviceEventSource source;
+    if (!source.isActive())
+        GTEST_SKIP() << "no netlink socket here";
+    std::vector<DeviceChange> seen;
+    QObject::connect(&source, &platform::DeviceEventSource::deviceEvent, [&](DeviceChange c) { seen.push_back(c); });
+    QTemporaryDir tmp;
+    const QString image = tmp.filePath(QStringLiteral("disk.img"));
+    ASSERT_TRUE(testutil::writeFile(image, QByteArray(4 << 20, '\0')));
+    QByteArray out;
+    if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &out) != 0)
+        GTEST_SKIP() << "no loop device can be attached here: " << out.trimmed().constData();
+    const QString loop = QString::fromUtf8(out.trimmed());
+    EXPECT_TRUE(testutil::spinUntil([&] { return !seen.empty(); }, 5000))
+        << (platform::udevRunning() ? "udev" : "kernel") << " events";
+    const std::size_t afterAttach = seen.size();
+    EXPECT_EQ(testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}), 0);
+    EXPECT_TRUE(testutil::spinUntil([&] { return seen.size() > afterAttach; }, 5000));
+}
+
+TEST(UdevSource, DaemonIsKnownByItsControlSocket)
+{
+    QTemporaryDir run;
+    EXPECT_FALSE(platform::udevRunning(run.path()));
+    QDir().mkpath(run.filePath(QStringLiteral("udev")));
+    ASSERT_TRUE(testutil::writeFile(run.filePath(QStringLiteral("udev/control")), {}));
+    EXPECT_TRUE(platform::udevRunning(run.path()));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -192,6 +194,59 @@ TEST_F(FakeSysfs, LoopDevicesWithBackingFileAreDisks)
     EXPECT_EQ(loop[1].startSector, 43008u);
     EXPECT_EQ(loop[1].sectorCount, 81920u);
     EXPECT_FALSE(loop[1].wholeDisk);
+}
+
+// A folder's volume is found from the mount table as it is when asked: the
+// device of the folder, its mount point and type, and where the device lies
+// (a partition of a listed disk, a whole disk, or no disk for tmpfs).
+TEST_F(FakeSysfs, VolumeOfPathReadsTheMountTableWhenAsked)
+{
+    const QString folder = tmp.filePath(QStringLiteral("media/usb stick/photos/2024"));
+    QDir().mkpath(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    const QByteArray own = QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev));
+    QDir().mkpath(sys + QStringLiteral("/dev/block"));
+    QByteArray escaped = QFileInfo(mnt).canonicalFilePath().toUtf8();
+    escaped.replace(" ", "\\040");
+    const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+
+    struct Case {
+        const char* what;
+        QString target;            // where /sys/dev/block/<dev> leads; empty: nowhere
+        QByteArray mountPoint;
+        QByteArray type;
+        QString wantMount;
+        int disk;
+        bool whole;
+        std::uint64_t start;
+    };
+    const Case cases[] = {
+        {"partition", sys + QStringLiteral("/devices/virtual/block/sda/sda2"), escaped, "ext4",
+         QFileInfo(mnt).canonicalFilePath(), 0, false, 34816},
+        {"whole disk", sys + QStringLiteral("/devices/virtual/block/sdb"), escaped, "exfat",
+         QFileInfo(mnt).canonicalFilePath(), 1, true, 0},
+        {"no device", QString(), root.toUtf8(), "tmpfs", root, -1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(sys + QStringLiteral("/dev/block/") + QString::fromLatin1(own));
+        if (!c.target.isEmpty())
+            QFile::link(c.target, sys + QStringLiteral("/dev/block/") + QString::fromLatin1(own));
+        // A mount of another device on a folder above, and the folder's own.
+        mkfile(tmp.filePath(QStringLiteral("mountinfo")),
+               "22 1 8:99 / / rw - ext4 /dev/sdz1 rw\n40 22 " + own + " / " + c.mountPoint + " rw,relatime - " +
+                   c.type + " /dev/x rw");
+        auto p = provider();
+        const std::optional<PathVolume> v = p->volumeOfPath(folder);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->mountPoint, c.wantMount);
+        EXPECT_EQ(v->fsType, QLatin1String(c.type));
+        EXPECT_EQ(v->diskNumber, c.disk);
+        EXPECT_EQ(v->wholeDisk, c.whole);
+        EXPECT_EQ(v->startSector, c.start);
+    }
+    EXPECT_FALSE(provider()->volumeOfPath(tmp.filePath(QStringLiteral("missing"))).has_value());
 }
 
 TEST(MountInfo, EscapedPathsAndFirstMountWins)
