@@ -9,6 +9,15 @@ namespace {
 // Longest name the store keeps whole.
 constexpr qsizetype kMaxNameUnits = 255;
 
+// The texts written here stand in the catalogues under the class name of
+// each engine that hands its name over as the translation context.
+[[maybe_unused]] const char* const kEngineTexts[] = {
+    QT_TRANSLATE_NOOP("CDosPartition", "Raw Data"), QT_TRANSLATE_NOOP("CDosPartition", "Entries Found"),
+    QT_TRANSLATE_NOOP("NTFileSys", "Raw Data"),     QT_TRANSLATE_NOOP("NTFileSys", "Entries Found"),
+    QT_TRANSLATE_NOOP("CexFAT", "Raw Data"),        QT_TRANSLATE_NOOP("CexFAT", "Entries Found"),
+    QT_TRANSLATE_NOOP("LinuxFileSys", "Raw Data"),  QT_TRANSLATE_NOOP("LinuxFileSys", "Entries Found"),
+};
+
 } // namespace
 
 CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension, const CarveResult& result,

@@ -81,7 +81,16 @@ bool ScanEngine::StopRequested()
 
 QString ScanEngine::trEngine(const char* text) const
 {
-    return QCoreApplication::translate(metaObject()->className(), text);
+    // Under the engine class's own name first, then under each base class's
+    // (the texts written in ScanEngine's own functions stand under
+    // "ScanEngine" in the catalogues).
+    const QString source = QString::fromUtf8(text);
+    for (const QMetaObject* meta = metaObject(); meta; meta = meta->superClass()) {
+        const QString translated = QCoreApplication::translate(meta->className(), text);
+        if (translated != source || meta == &ScanEngine::staticMetaObject)
+            return translated;
+    }
+    return source;
 }
 
 void ScanEngine::ClearFoundCounters()

@@ -201,7 +201,10 @@ protected:
     // state. A stop during the wait ends here without a deep scan.
     void SwitchToDeepScan();
 
-    // The engine class's translation of an engine text.
+    // The engine class's translation of an engine text. lupdate reads the
+    // calls as tr() (scripts/update-translations), so a text stands in the
+    // catalogues under the class whose function writes it: the engine's, or
+    // ScanEngine's, which this falls back to.
     QString trEngine(const char* text) const;
 
 private:

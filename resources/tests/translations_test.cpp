@@ -66,9 +66,14 @@ QList<Message> readTs(const QString& path)
     return out;
 }
 
-QString tsPath(const char* code)
+// A language's sources: the windows' texts and the workers' (engines, search,
+// imaging, RAID), compiled together into one catalogue.
+QList<Message> readLanguage(const char* code)
 {
-    return QStringLiteral(QDR_TRANSLATION_DIR "/quorvex_%1.ts").arg(QLatin1String(code));
+    QList<Message> out;
+    for (const char* file : {"quorvex", "workers"})
+        out += readTs(QStringLiteral(QDR_TRANSLATION_DIR "/%1_%2.ts").arg(QLatin1String(file), QLatin1String(code)));
+    return out;
 }
 
 // What must survive translation: the placeholders (in any order), the
@@ -117,7 +122,7 @@ TEST(Translations, EveryLanguageIsCompleteAndKeepsItsSourceShape)
 {
     for (const Lang& lang : kLanguages) {
         SCOPED_TRACE(lang.ts);
-        const auto messages = readTs(tsPath(lang.ts));
+        const auto messages = readLanguage(lang.ts);
         ASSERT_FALSE(messages.isEmpty());
         for (const Message& m : messages) {
             const std::string where = (m.context + QStringLiteral(": ") + m.source).toStdString();
@@ -166,6 +171,7 @@ TEST(Translations, EveryTextInTheCodeHasAnEntryInEveryLanguage)
     QByteArray output;
     ASSERT_EQ(testutil::run(QStringLiteral(QDR_LUPDATE),
                             {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-silent"),
+                             QStringLiteral("-tr-function-alias"), QStringLiteral("tr+=trEngine"),
                              QLatin1Char('@') + list, QStringLiteral("-ts"), scanned},
                             &output),
               0)
@@ -176,7 +182,7 @@ TEST(Translations, EveryTextInTheCodeHasAnEntryInEveryLanguage)
     for (const Lang& lang : kLanguages) {
         SCOPED_TRACE(lang.ts);
         QSet<QPair<QString, QString>> have;
-        for (const Message& m : readTs(tsPath(lang.ts)))
+        for (const Message& m : readLanguage(lang.ts))
             have.insert({m.context, m.source});
         for (const Message& m : inCode)
             EXPECT_TRUE(have.contains({m.context, m.source}))
@@ -195,6 +201,9 @@ TEST(Translations, CompiledCataloguesLoad)
     ASSERT_TRUE(german.load(resources::translationFile(QStringLiteral("de"))));
     EXPECT_EQ(german.translate("ExtendedMsg", "Yes"), QStringLiteral("Ja"));
     EXPECT_EQ(german.translate("FileMask", "Deleted List"), QStringLiteral("Liste gelöschter Dateien"));
+    // The workers' texts are compiled into the same catalogue.
+    EXPECT_EQ(german.translate("NTFileSys", "Lost Folders"), QStringLiteral("Verlorene Ordner"));
+    EXPECT_EQ(german.translate("ScanEngine", "Phase %1 of %2"), QStringLiteral("Phase %1 von %2"));
 }
 
 } // namespace

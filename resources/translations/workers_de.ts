@@ -1,0 +1,294 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+    <context>
+        <name>CDosPartition</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Rohdaten</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>Einträge gefunden</translation>
+        </message>
+        <message>
+            <source>Comparing FAT copies</source>
+            <translation>FAT-Kopien werden verglichen</translation>
+        </message>
+        <message>
+            <source>Verifying FAT </source>
+            <translation>Prüfe FAT </translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>FAT wird geladen</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Kritische Informationen werden gesucht...</translation>
+        </message>
+        <message>
+            <source>Updating Large File</source>
+            <translation>Große Datei wird aktualisiert</translation>
+        </message>
+        <message>
+            <source>for cluster</source>
+            <translation>für Cluster</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Verlorene Ordner</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Ordner</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>NTFS-Ordner</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Unbenannter Datenträger</translation>
+        </message>
+    </context>
+    <context>
+        <name>CexFAT</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Rohdaten</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>Einträge gefunden</translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lese Cluster </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Verlorene Ordner</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Ordner</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>FAT-Ordner</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>NTFS-Ordner</translation>
+        </message>
+        <message>
+            <source>The work folder lies on the scanned volume</source>
+            <translation>Der Arbeitsordner liegt auf dem gescannten Volume</translation>
+        </message>
+        <message>
+            <source>Verify FAT</source>
+            <translation>FAT wird geprüft</translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>FAT wird geladen</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Kritische Informationen werden gesucht</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Unbenannter Datenträger</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinuxFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Rohdaten</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>Einträge gefunden</translation>
+        </message>
+        <message>
+            <source>Reading Block </source>
+            <translation>Lese Block </translation>
+        </message>
+        <message>
+            <source>of</source>
+            <translation>von</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Ordner</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Verlorene Ordner</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>FAT-Ordner</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>NTFS-Ordner</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Unbenannter Datenträger</translation>
+        </message>
+    </context>
+    <context>
+        <name>MacFileSys</name>
+        <message>
+            <source>Gathering files and folders information...</source>
+            <translation>Datei- und Ordnerinformationen werden gesammelt...</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Verlorene Ordner</translation>
+        </message>
+        <message>
+            <source>Creating Directory Tree...</source>
+            <translation>Verzeichnisbaum wird erstellt...</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Lese Sektor </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
+        <message>
+            <source>Getting catalog file node size...</source>
+            <translation>Knotengröße der Katalogdatei wird ermittelt...</translation>
+        </message>
+        <message>
+            <source>Raw Data</source>
+            <translation>Rohdaten</translation>
+        </message>
+        <message>
+            <source>Updating &amp; filtering directory entries</source>
+            <translation>Verzeichniseinträge werden aktualisiert und gefiltert</translation>
+        </message>
+        <message>
+            <source>Updating directory entries</source>
+            <translation>Verzeichniseinträge werden aktualisiert</translation>
+        </message>
+        <message>
+            <source>Please wait...</source>
+            <translation>Bitte warten...</translation>
+        </message>
+        <message>
+            <source>Updating file entries information...</source>
+            <translation>Informationen der Dateieinträge werden aktualisiert...</translation>
+        </message>
+        <message>
+            <source>Updating file entries size...</source>
+            <translation>Größen der Dateieinträge werden aktualisiert...</translation>
+        </message>
+        <message>
+            <source>Updating &amp; creating file entries information...</source>
+            <translation>Informationen der Dateieinträge werden aktualisiert und erstellt...</translation>
+        </message>
+        <message>
+            <source>Updating directory information...</source>
+            <translation>Verzeichnisinformationen werden aktualisiert...</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Unbenannter Datenträger</translation>
+        </message>
+        <message>
+            <source>Searching Unused Blocks...</source>
+            <translation>Nicht belegte Blöcke werden durchsucht...</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Rohdaten</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>Einträge gefunden</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Kritische Informationen werden gesucht</translation>
+        </message>
+        <message>
+            <source>Reading Sector</source>
+            <translation>Lese Sektor</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
+        <message>
+            <source>Searching critical information</source>
+            <translation>Kritische Informationen werden gesucht</translation>
+        </message>
+        <message>
+            <source>Searching MetaData</source>
+            <translation>Metadaten werden gesucht</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Lese Sektor </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lese Cluster </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Verlorene Ordner</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Ordner</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>FAT-Ordner</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Phase %1 von %2</translation>
+        </message>
+        <message>
+            <source>Searching deleted entries</source>
+            <translation>Gelöschte Einträge werden gesucht</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Unbenannter Datenträger</translation>
+        </message>
+    </context>
+    <context>
+        <name>ScanEngine</name>
+        <message>
+            <source>Entries Found</source>
+            <translation>Einträge gefunden</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Phase %1 von %2</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Kritische Informationen werden gesucht</translation>
+        </message>
+    </context>
+</TS>

@@ -1,0 +1,294 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+    <context>
+        <name>CDosPartition</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Datos sin procesar</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entradas encontradas</translation>
+        </message>
+        <message>
+            <source>Comparing FAT copies</source>
+            <translation>Comparando las copias de la FAT</translation>
+        </message>
+        <message>
+            <source>Verifying FAT </source>
+            <translation>Verificando la FAT </translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>Cargando la FAT</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Buscando información crítica...</translation>
+        </message>
+        <message>
+            <source>Updating Large File</source>
+            <translation>Actualizando un archivo grande</translation>
+        </message>
+        <message>
+            <source>for cluster</source>
+            <translation>para el clúster</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Carpetas perdidas</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Carpeta</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Carpetas NTFS</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco sin título</translation>
+        </message>
+    </context>
+    <context>
+        <name>CexFAT</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Datos sin procesar</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entradas encontradas</translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Leyendo clúster </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Carpetas perdidas</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Carpeta</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Carpetas FAT</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Carpetas NTFS</translation>
+        </message>
+        <message>
+            <source>The work folder lies on the scanned volume</source>
+            <translation>La carpeta de trabajo está en el volumen analizado</translation>
+        </message>
+        <message>
+            <source>Verify FAT</source>
+            <translation>Verificando la FAT</translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>Cargando la FAT</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Buscando información crítica</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco sin título</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinuxFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Datos sin procesar</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entradas encontradas</translation>
+        </message>
+        <message>
+            <source>Reading Block </source>
+            <translation>Leyendo bloque </translation>
+        </message>
+        <message>
+            <source>of</source>
+            <translation>de</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Carpeta</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Carpetas perdidas</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Carpetas FAT</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Carpetas NTFS</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco sin título</translation>
+        </message>
+    </context>
+    <context>
+        <name>MacFileSys</name>
+        <message>
+            <source>Gathering files and folders information...</source>
+            <translation>Recopilando información de archivos y carpetas...</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Carpetas perdidas</translation>
+        </message>
+        <message>
+            <source>Creating Directory Tree...</source>
+            <translation>Creando el árbol de carpetas...</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Leyendo sector </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
+        <message>
+            <source>Getting catalog file node size...</source>
+            <translation>Obteniendo el tamaño de nodo del archivo de catálogo...</translation>
+        </message>
+        <message>
+            <source>Raw Data</source>
+            <translation>Datos sin procesar</translation>
+        </message>
+        <message>
+            <source>Updating &amp; filtering directory entries</source>
+            <translation>Actualizando y filtrando las entradas de carpeta</translation>
+        </message>
+        <message>
+            <source>Updating directory entries</source>
+            <translation>Actualizando las entradas de carpeta</translation>
+        </message>
+        <message>
+            <source>Please wait...</source>
+            <translation>Espere, por favor...</translation>
+        </message>
+        <message>
+            <source>Updating file entries information...</source>
+            <translation>Actualizando la información de las entradas de archivo...</translation>
+        </message>
+        <message>
+            <source>Updating file entries size...</source>
+            <translation>Actualizando el tamaño de las entradas de archivo...</translation>
+        </message>
+        <message>
+            <source>Updating &amp; creating file entries information...</source>
+            <translation>Actualizando y creando la información de las entradas de archivo...</translation>
+        </message>
+        <message>
+            <source>Updating directory information...</source>
+            <translation>Actualizando la información de carpetas...</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco sin título</translation>
+        </message>
+        <message>
+            <source>Searching Unused Blocks...</source>
+            <translation>Buscando en los bloques no utilizados...</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Datos sin procesar</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entradas encontradas</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Buscando información crítica</translation>
+        </message>
+        <message>
+            <source>Reading Sector</source>
+            <translation>Leyendo sector</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
+        <message>
+            <source>Searching critical information</source>
+            <translation>Buscando información crítica</translation>
+        </message>
+        <message>
+            <source>Searching MetaData</source>
+            <translation>Buscando metadatos</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Leyendo sector </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Leyendo clúster </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Carpetas perdidas</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Carpeta</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Carpetas FAT</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Fase %1 de %2</translation>
+        </message>
+        <message>
+            <source>Searching deleted entries</source>
+            <translation>Buscando entradas eliminadas</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco sin título</translation>
+        </message>
+    </context>
+    <context>
+        <name>ScanEngine</name>
+        <message>
+            <source>Entries Found</source>
+            <translation>entradas encontradas</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Fase %1 de %2</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Buscando información crítica</translation>
+        </message>
+    </context>
+</TS>

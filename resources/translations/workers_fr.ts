@@ -1,0 +1,294 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+    <context>
+        <name>CDosPartition</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Données brutes</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entrées trouvées</translation>
+        </message>
+        <message>
+            <source>Comparing FAT copies</source>
+            <translation>Comparaison des copies de la FAT</translation>
+        </message>
+        <message>
+            <source>Verifying FAT </source>
+            <translation>Vérification de la FAT </translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>Chargement de la FAT</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Recherche des informations critiques...</translation>
+        </message>
+        <message>
+            <source>Updating Large File</source>
+            <translation>Mise à jour d'un gros fichier</translation>
+        </message>
+        <message>
+            <source>for cluster</source>
+            <translation>pour le cluster</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Dossiers perdus</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Dossier</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Dossiers NTFS</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disque sans titre</translation>
+        </message>
+    </context>
+    <context>
+        <name>CexFAT</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Données brutes</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entrées trouvées</translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lecture du cluster </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> sur </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Dossiers perdus</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Dossier</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Dossiers FAT</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Dossiers NTFS</translation>
+        </message>
+        <message>
+            <source>The work folder lies on the scanned volume</source>
+            <translation>Le dossier de travail se trouve sur le volume analysé</translation>
+        </message>
+        <message>
+            <source>Verify FAT</source>
+            <translation>Vérification de la FAT</translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>Chargement de la FAT</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Recherche des informations critiques</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disque sans titre</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinuxFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Données brutes</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entrées trouvées</translation>
+        </message>
+        <message>
+            <source>Reading Block </source>
+            <translation>Lecture du bloc </translation>
+        </message>
+        <message>
+            <source>of</source>
+            <translation>sur</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Dossier</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Dossiers perdus</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Dossiers FAT</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Dossiers NTFS</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disque sans titre</translation>
+        </message>
+    </context>
+    <context>
+        <name>MacFileSys</name>
+        <message>
+            <source>Gathering files and folders information...</source>
+            <translation>Collecte des informations sur les fichiers et dossiers...</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Dossiers perdus</translation>
+        </message>
+        <message>
+            <source>Creating Directory Tree...</source>
+            <translation>Création de l'arborescence des dossiers...</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Lecture du secteur </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> sur </translation>
+        </message>
+        <message>
+            <source>Getting catalog file node size...</source>
+            <translation>Lecture de la taille des nœuds du fichier catalogue...</translation>
+        </message>
+        <message>
+            <source>Raw Data</source>
+            <translation>Données brutes</translation>
+        </message>
+        <message>
+            <source>Updating &amp; filtering directory entries</source>
+            <translation>Mise à jour et filtrage des entrées de dossier</translation>
+        </message>
+        <message>
+            <source>Updating directory entries</source>
+            <translation>Mise à jour des entrées de dossier</translation>
+        </message>
+        <message>
+            <source>Please wait...</source>
+            <translation>Veuillez patienter...</translation>
+        </message>
+        <message>
+            <source>Updating file entries information...</source>
+            <translation>Mise à jour des informations des entrées de fichier...</translation>
+        </message>
+        <message>
+            <source>Updating file entries size...</source>
+            <translation>Mise à jour de la taille des entrées de fichier...</translation>
+        </message>
+        <message>
+            <source>Updating &amp; creating file entries information...</source>
+            <translation>Mise à jour et création des informations des entrées de fichier...</translation>
+        </message>
+        <message>
+            <source>Updating directory information...</source>
+            <translation>Mise à jour des informations de dossier...</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disque sans titre</translation>
+        </message>
+        <message>
+            <source>Searching Unused Blocks...</source>
+            <translation>Recherche dans les blocs inutilisés...</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Données brutes</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>entrées trouvées</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Recherche des informations critiques</translation>
+        </message>
+        <message>
+            <source>Reading Sector</source>
+            <translation>Lecture du secteur</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> sur </translation>
+        </message>
+        <message>
+            <source>Searching critical information</source>
+            <translation>Recherche des informations critiques</translation>
+        </message>
+        <message>
+            <source>Searching MetaData</source>
+            <translation>Recherche des métadonnées</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Lecture du secteur </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lecture du cluster </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Dossiers perdus</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Dossier</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Dossiers FAT</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Phase %1 sur %2</translation>
+        </message>
+        <message>
+            <source>Searching deleted entries</source>
+            <translation>Recherche des entrées supprimées</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disque sans titre</translation>
+        </message>
+    </context>
+    <context>
+        <name>ScanEngine</name>
+        <message>
+            <source>Entries Found</source>
+            <translation>entrées trouvées</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Phase %1 sur %2</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Recherche des informations critiques</translation>
+        </message>
+    </context>
+</TS>

@@ -1,0 +1,294 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it_IT">
+    <context>
+        <name>CDosPartition</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Dati grezzi</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>voci trovate</translation>
+        </message>
+        <message>
+            <source>Comparing FAT copies</source>
+            <translation>Confronto delle copie della FAT</translation>
+        </message>
+        <message>
+            <source>Verifying FAT </source>
+            <translation>Verifica della FAT </translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>Caricamento della FAT</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Ricerca delle informazioni critiche...</translation>
+        </message>
+        <message>
+            <source>Updating Large File</source>
+            <translation>Aggiornamento di un file di grandi dimensioni</translation>
+        </message>
+        <message>
+            <source>for cluster</source>
+            <translation>per il cluster</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Cartelle perse</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Cartella</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Cartelle NTFS</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco senza nome</translation>
+        </message>
+    </context>
+    <context>
+        <name>CexFAT</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Dati grezzi</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>voci trovate</translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lettura cluster </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> di </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Cartelle perse</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Cartella</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Cartelle FAT</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Cartelle NTFS</translation>
+        </message>
+        <message>
+            <source>The work folder lies on the scanned volume</source>
+            <translation>La cartella di lavoro si trova sul volume scansionato</translation>
+        </message>
+        <message>
+            <source>Verify FAT</source>
+            <translation>Verifica della FAT</translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>Caricamento della FAT</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Ricerca delle informazioni critiche</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco senza nome</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinuxFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Dati grezzi</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>voci trovate</translation>
+        </message>
+        <message>
+            <source>Reading Block </source>
+            <translation>Lettura blocco </translation>
+        </message>
+        <message>
+            <source>of</source>
+            <translation>di</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Cartella</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Cartelle perse</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Cartelle FAT</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>Cartelle NTFS</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco senza nome</translation>
+        </message>
+    </context>
+    <context>
+        <name>MacFileSys</name>
+        <message>
+            <source>Gathering files and folders information...</source>
+            <translation>Raccolta delle informazioni su file e cartelle...</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Cartelle perse</translation>
+        </message>
+        <message>
+            <source>Creating Directory Tree...</source>
+            <translation>Creazione dell'albero delle cartelle...</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Lettura settore </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> di </translation>
+        </message>
+        <message>
+            <source>Getting catalog file node size...</source>
+            <translation>Lettura della dimensione dei nodi del file catalogo...</translation>
+        </message>
+        <message>
+            <source>Raw Data</source>
+            <translation>Dati grezzi</translation>
+        </message>
+        <message>
+            <source>Updating &amp; filtering directory entries</source>
+            <translation>Aggiornamento e filtro delle voci di cartella</translation>
+        </message>
+        <message>
+            <source>Updating directory entries</source>
+            <translation>Aggiornamento delle voci di cartella</translation>
+        </message>
+        <message>
+            <source>Please wait...</source>
+            <translation>Attendere prego...</translation>
+        </message>
+        <message>
+            <source>Updating file entries information...</source>
+            <translation>Aggiornamento delle informazioni delle voci di file...</translation>
+        </message>
+        <message>
+            <source>Updating file entries size...</source>
+            <translation>Aggiornamento della dimensione delle voci di file...</translation>
+        </message>
+        <message>
+            <source>Updating &amp; creating file entries information...</source>
+            <translation>Aggiornamento e creazione delle informazioni delle voci di file...</translation>
+        </message>
+        <message>
+            <source>Updating directory information...</source>
+            <translation>Aggiornamento delle informazioni delle cartelle...</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco senza nome</translation>
+        </message>
+        <message>
+            <source>Searching Unused Blocks...</source>
+            <translation>Ricerca nei blocchi non utilizzati...</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>Dati grezzi</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>voci trovate</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Ricerca delle informazioni critiche</translation>
+        </message>
+        <message>
+            <source>Reading Sector</source>
+            <translation>Lettura settore</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> di </translation>
+        </message>
+        <message>
+            <source>Searching critical information</source>
+            <translation>Ricerca delle informazioni critiche</translation>
+        </message>
+        <message>
+            <source>Searching MetaData</source>
+            <translation>Ricerca dei metadati</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>Lettura settore </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lettura cluster </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>Cartelle perse</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Cartella</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>Cartelle FAT</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Fase %1 di %2</translation>
+        </message>
+        <message>
+            <source>Searching deleted entries</source>
+            <translation>Ricerca delle voci eliminate</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>Disco senza nome</translation>
+        </message>
+    </context>
+    <context>
+        <name>ScanEngine</name>
+        <message>
+            <source>Entries Found</source>
+            <translation>voci trovate</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>Fase %1 di %2</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>Ricerca delle informazioni critiche</translation>
+        </message>
+    </context>
+</TS>

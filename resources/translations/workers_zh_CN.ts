@@ -1,0 +1,294 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+    <context>
+        <name>CDosPartition</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>原始数据</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>个条目已找到</translation>
+        </message>
+        <message>
+            <source>Comparing FAT copies</source>
+            <translation>正在比较 FAT 副本</translation>
+        </message>
+        <message>
+            <source>Verifying FAT </source>
+            <translation>正在校验 FAT </translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>正在加载 FAT</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>正在搜索关键信息...</translation>
+        </message>
+        <message>
+            <source>Updating Large File</source>
+            <translation>正在更新大文件</translation>
+        </message>
+        <message>
+            <source>for cluster</source>
+            <translation>簇</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>文件夹</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>NTFS 文件夹</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>未命名磁盘</translation>
+        </message>
+    </context>
+    <context>
+        <name>CexFAT</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>原始数据</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>个条目已找到</translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>正在读取簇 </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>文件夹</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>FAT 文件夹</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>NTFS 文件夹</translation>
+        </message>
+        <message>
+            <source>The work folder lies on the scanned volume</source>
+            <translation>工作文件夹位于正在扫描的卷上</translation>
+        </message>
+        <message>
+            <source>Verify FAT</source>
+            <translation>正在校验 FAT</translation>
+        </message>
+        <message>
+            <source>Loading FAT</source>
+            <translation>正在加载 FAT</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>正在搜索关键信息</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>未命名磁盘</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinuxFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>原始数据</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>个条目已找到</translation>
+        </message>
+        <message>
+            <source>Reading Block </source>
+            <translation>正在读取块 </translation>
+        </message>
+        <message>
+            <source>of</source>
+            <translation>/</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>文件夹</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>FAT 文件夹</translation>
+        </message>
+        <message>
+            <source>NTFS Folders</source>
+            <translation>NTFS 文件夹</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>未命名磁盘</translation>
+        </message>
+    </context>
+    <context>
+        <name>MacFileSys</name>
+        <message>
+            <source>Gathering files and folders information...</source>
+            <translation>正在收集文件和文件夹信息...</translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>Creating Directory Tree...</source>
+            <translation>正在创建目录树...</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>正在读取扇区 </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Getting catalog file node size...</source>
+            <translation>正在获取目录文件节点大小...</translation>
+        </message>
+        <message>
+            <source>Raw Data</source>
+            <translation>原始数据</translation>
+        </message>
+        <message>
+            <source>Updating &amp; filtering directory entries</source>
+            <translation>正在更新并筛选目录条目</translation>
+        </message>
+        <message>
+            <source>Updating directory entries</source>
+            <translation>正在更新目录条目</translation>
+        </message>
+        <message>
+            <source>Please wait...</source>
+            <translation>请稍候...</translation>
+        </message>
+        <message>
+            <source>Updating file entries information...</source>
+            <translation>正在更新文件条目信息...</translation>
+        </message>
+        <message>
+            <source>Updating file entries size...</source>
+            <translation>正在更新文件条目大小...</translation>
+        </message>
+        <message>
+            <source>Updating &amp; creating file entries information...</source>
+            <translation>正在更新并创建文件条目信息...</translation>
+        </message>
+        <message>
+            <source>Updating directory information...</source>
+            <translation>正在更新目录信息...</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>未命名磁盘</translation>
+        </message>
+        <message>
+            <source>Searching Unused Blocks...</source>
+            <translation>正在搜索未使用的块...</translation>
+        </message>
+    </context>
+    <context>
+        <name>NTFileSys</name>
+        <message>
+            <source>Raw Data</source>
+            <translation>原始数据</translation>
+        </message>
+        <message>
+            <source>Entries Found</source>
+            <translation>个条目已找到</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>正在搜索关键信息</translation>
+        </message>
+        <message>
+            <source>Reading Sector</source>
+            <translation>正在读取扇区</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Searching critical information</source>
+            <translation>正在搜索关键信息</translation>
+        </message>
+        <message>
+            <source>Searching MetaData</source>
+            <translation>正在搜索元数据</translation>
+        </message>
+        <message>
+            <source>Reading Sector </source>
+            <translation>正在读取扇区 </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>正在读取簇 </translation>
+        </message>
+        <message>
+            <source>Lost Folders</source>
+            <translation>丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>文件夹</translation>
+        </message>
+        <message>
+            <source>FAT Folders</source>
+            <translation>FAT 文件夹</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>第 %1 阶段（共 %2 阶段）</translation>
+        </message>
+        <message>
+            <source>Searching deleted entries</source>
+            <translation>正在搜索已删除的条目</translation>
+        </message>
+        <message>
+            <source>Untitled Disk</source>
+            <translation>未命名磁盘</translation>
+        </message>
+    </context>
+    <context>
+        <name>ScanEngine</name>
+        <message>
+            <source>Entries Found</source>
+            <translation>个条目已找到</translation>
+        </message>
+        <message>
+            <source>Phase %1 of %2</source>
+            <translation>第 %1 阶段（共 %2 阶段）</translation>
+        </message>
+        <message>
+            <source>Searching Critical Information</source>
+            <translation>正在搜索关键信息</translation>
+        </message>
+    </context>
+</TS>
