@@ -150,6 +150,9 @@ constexpr std::uint32_t kMaxIsoPathTableBytes = 1u << 24;
 constexpr std::size_t kMaxIsoPathTableRecords = 1u << 16;
 constexpr std::uint32_t kMaxIsoDirectorySectors = 1u << 15;
 constexpr std::size_t kMaxIsoWalkDepth = 1u << 12;
+// Extents of one ISO 9660 file recorded in several (each up to 4 GiB; a
+// file of 64 Ki extents is past any disc).
+constexpr std::size_t kMaxIsoFileExtents = 1u << 16;
 // Session tables of rewritable discs: tables followed from one another, and
 // sectors of one table read.
 constexpr int kMaxSessionTableDepth = 16;
@@ -208,6 +211,10 @@ constexpr std::uint64_t kMaxHfsCatalogNodes = 1ull << 24;
 constexpr std::size_t kMaxOpticalHfsFoundLeaves = 1u << 20;
 constexpr int kOpticalHfsReadAttempts = 6;
 constexpr std::uint32_t kMaxOpticalHfsNodeSizeProbes = 4096;
+// Optical HFS reader: leaf nodes of the extents-overflow file read, and
+// extents one file is read through (a fork of more is past any disc).
+constexpr std::uint32_t kMaxOpticalHfsOverflowLeaves = 1u << 16;
+constexpr std::size_t kMaxOpticalHfsFileExtents = 1u << 16;
 constexpr std::size_t kMaxPathTableFinds = 4;
 // HFS+ hard links: the most folder copies made for further links of a
 // directory, per gathered folder and in all, and the most file copies made

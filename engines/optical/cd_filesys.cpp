@@ -139,6 +139,7 @@ void CDFilesys::Reset()
     SessionTableCopies.clear();
     m_visited.clear();
     UdfExtents.clear();
+    FileRuns.clear();
     m_sparedPackets.clear();
     m_reader.reset();
     m_device.reset();
@@ -265,6 +266,7 @@ void CDFilesys::SearchCriticalInformation()
     m_visited.clear();
     SessionTableCopies.clear();
     UdfExtents.clear();
+    FileRuns.clear();
     m_sparedPackets.clear();
     DescriptorSearchDone = 0;
     ImageCopied = 0;
@@ -751,6 +753,17 @@ struct CDFilesys::Walk {
     std::uint32_t id = 0;
     std::size_t pos = 0;
     bool atStart = true;
+    // A file recorded in several extents: its records follow one another,
+    // each with the same name, all but the last with the multi-extent flag.
+    // The file is listed once, when its last record has been read (or the
+    // directory ends first).
+    struct Parts {
+        FoundEntryRecord entry;
+        QString name;
+        QByteArray storedName;
+        std::vector<DiscRun> runs;
+    };
+    std::optional<Parts> parts;
 };
 
 void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
@@ -781,16 +794,35 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         return dotdot ? std::size_t{dot->length} + dotdot->length : data.size();
     };
 
+    // The file of several extents gathered so far is listed with all its
+    // runs; one run needs no run record.
+    const auto listParts = [this](Walk& w) {
+        if (!w.parts)
+            return;
+        Walk::Parts p = std::move(*w.parts);
+        w.parts.reset();
+        p.entry.size = 0;
+        for (const DiscRun& run : p.runs)
+            p.entry.size += run.length;
+        if (p.runs.size() > 1)
+            FileRuns[p.entry.id] = std::move(p.runs);
+        reportEntry(p.entry, p.name);
+    };
+
     markVisited(rootExtent, rootData.size());
     std::vector<Walk> stack;
-    stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true});
+    const auto popWalk = [&stack, &listParts] {
+        listParts(stack.back());
+        stack.pop_back();
+    };
+    stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true, std::nullopt});
     stack.back().pos = startOf(stack.back().data);
 
     while (!stack.empty() && !StopRequested()) {
         Walk& w = stack.back();
         const std::size_t sectorStart = w.pos / kS * kS;
         if (w.pos >= w.data.size()) {
-            stack.pop_back();
+            popWalk();
             continue;
         }
         // Records never cross a sector; a zero length byte ends the sector.
@@ -802,7 +834,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             continue;
         }
         if (rec->extentLe == 0 && rec->dataLe == 0 && rec->nameLength == 0) {
-            stack.pop_back();
+            popWalk();
             continue;
         }
         const bool wasStart = w.atStart;
@@ -811,7 +843,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         if (rec->nameLength == 0) {
             if (wasStart && rec->extent != 0 && rec->extent <= w.extent)
                 continue;
-            stack.pop_back();
+            popWalk();
             continue;
         }
         QString name;
@@ -883,14 +915,28 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             (kind == kJoliet ? JolietDirectoryCount : IsoDirectoryCount)++;
             walked.insert(rec->extent);
             markVisited(rec->extent, data.size());
-            Walk child{std::move(data), rec->extent, id, 0, true};
+            Walk child{std::move(data), rec->extent, id, 0, true, std::nullopt};
             child.pos = startOf(child.data);
             stack.push_back(std::move(child));
         } else {
             entry.attributes = kAttrFile;
             // A size past the end of the session is cut there.
             entry.size = std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cutSectors(rec->extent, rec->dataLength)} * kS);
-            reportEntry(entry, name);
+            Walk& at = stack.back();
+            const QByteArray stored(reinterpret_cast<const char*>(rec->name.data()), qsizetype(rec->name.size()));
+            const bool continues = at.parts && at.parts->storedName == stored;
+            if (at.parts && !continues)
+                listParts(at);   // its last part is missing
+            if (!continues && !(rec->flags & kMultiExtent)) {
+                reportEntry(entry, name);
+                continue;
+            }
+            if (!continues)
+                at.parts = Walk::Parts{entry, name, stored, {}};
+            if (entry.size != 0 && at.parts->runs.size() < limits::kMaxIsoFileExtents)
+                at.parts->runs.push_back({std::uint64_t{rec->extent} * kS, entry.size});
+            if (!(rec->flags & kMultiExtent))
+                listParts(at);
         }
     }
 }
@@ -934,6 +980,9 @@ FileDataStatus CDFilesys::streamFile(FoundEntryRecord& entry, const DataWriter& 
     if (entry.attributes & 0x40)
         return streamAudioTrack(entry, write, unreadable);
     const std::uint8_t format = entry.cameraCode == 60 ? 60 : 1;
+    if (format == 1)
+        if (const auto runs = FileRuns.find(entry.id); runs != FileRuns.end())
+            return streamRuns(runs->second, entry.size, write, unreadable);
     const std::uint32_t unit = optical::bufferUnit(format);
     // An HFS file may start inside its first sector.
     std::size_t skip = format == 1 && (entry.kindBits & 0x0F) == 5 ? std::min<std::size_t>(entry.firstSectorOffset, kS - 1) : 0;
@@ -961,6 +1010,43 @@ FileDataStatus CDFilesys::streamFile(FoundEntryRecord& entry, const DataWriter& 
         skip = 0;
         lba += count;
     }
+    return st;
+}
+
+FileDataStatus CDFilesys::streamRuns(const std::vector<DiscRun>& runs, std::uint64_t size, const DataWriter& write,
+                                     const UnreadableSector& unreadable)
+{
+    FileDataStatus st;
+    st.found = true;
+    std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * kS);
+    const SectorRead read = [this](std::uint32_t at, std::uint32_t n, std::uint8_t* b) {
+        return ReadThroughFile ? m_reader->ReadOpticalSectorsFile(at, n, b, 1, ReadMethod)
+                               : m_reader->ReadOpticalSectors(at, n, b, 1, 1);
+    };
+    std::uint64_t left = size;
+    for (const DiscRun& run : runs) {
+        std::uint64_t byte = run.byte;
+        std::uint64_t runLeft = std::min(run.length, left);
+        while (runLeft > 0) {
+            const std::uint64_t lba = byte / kS;
+            const std::size_t skip = static_cast<std::size_t>(byte % kS);
+            if (lba >= 0xFFFFFFFFu)
+                break;
+            const std::uint32_t count = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(optical::kMaxSectorsPerCommand, (skip + runLeft + kS - 1) / kS));
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(runLeft, std::uint64_t{count} * kS - skip));
+            if (!readFileSectors(read, static_cast<std::uint32_t>(lba), count, buf.data(), kS, skip + n, st, unreadable) ||
+                !write(buf.data() + skip, n)) {
+                st.aborted = true;
+                return st;
+            }
+            st.bytes += n;
+            byte += n;
+            runLeft -= n;
+            left -= n;
+        }
+    }
+    st.missingRuns = left > 0;
     return st;
 }
 

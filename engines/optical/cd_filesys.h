@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -205,6 +206,19 @@ public:
     // Files of several extents found by the UDF reader (also copied into
     // the collector's list when there is one).
     std::vector<UdfFileExtents> UdfExtents;
+    // A file whose data lies in more than one place (an ISO 9660 file
+    // recorded in several extents, an HFS file of several extents): where
+    // each run's first byte lies on the disc (2,048-byte sectors counted
+    // from sector 0) and its length, in the file's order. Every run lies
+    // inside the disc and the lengths add up to the entry's size.
+    struct DiscRun {
+        std::uint64_t byte = 0;
+        std::uint64_t length = 0;
+        bool operator==(const DiscRun&) const = default;
+    };
+    // Keyed by the file's entry id; a file without a record here is read as
+    // one run from its start location.
+    std::unordered_map<std::uint32_t, std::vector<DiscRun>> FileRuns;
 
     // Sectors read as directory data in this scan.
     bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
@@ -225,6 +239,9 @@ private:
     // at a time, and a sector that still fails is zeros, counted in the
     // status and told to `unreadable`.
     FileDataStatus streamFile(FoundEntryRecord& entry, const DataWriter& write, const UnreadableSector& unreadable);
+    // A file of several runs (FileRuns), read run by run.
+    FileDataStatus streamRuns(const std::vector<DiscRun>& runs, std::uint64_t size, const DataWriter& write,
+                              const UnreadableSector& unreadable);
     // A UDF file: its data embedded in its entry, or in its extents.
     FileDataStatus streamUdfFile(FoundEntryRecord& entry, const DataWriter& write, const UnreadableSector& unreadable);
     // An audio track: its CD-DA frames, 2,352 bytes each.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -131,6 +132,8 @@ bool HFSFileSys::checkSignature(const std::uint8_t* buffer, std::uint32_t sector
         HfsKind = 7;
         VolumeHeaderSector = sector + static_cast<std::uint32_t>(offset / kS);
         parseHfsPlusHeader(h);
+    } else if (h[0] == 'B' && h[1] == 'D' && hfs::MasterDirectoryBlock(h).wrapsHfsPlus()) {
+        return openEmbeddedVolume(h);
     } else if (h[0] == 'B' && h[1] == 'D') {
         HfsKind = 2;
         VolumeHeaderSector = sector + static_cast<std::uint32_t>(offset / kS);
@@ -143,6 +146,28 @@ bool HFSFileSys::checkSignature(const std::uint8_t* buffer, std::uint32_t sector
         s->Hfs.TotalBlocks = TotalBlocks;
     }
     return HfsKind != 5 && BlockSize != 0;
+}
+
+bool HFSFileSys::openEmbeddedVolume(const std::uint8_t* mdb)
+{
+    const hfs::MasterDirectoryBlock m(mdb);
+    const std::uint64_t start = VolumeStart + m.embeddedVolumeStartSector();
+    const std::uint64_t length = m.embeddedVolumeSectorCount();
+    // The embedded volume lies inside the wrapper.
+    if (m.allocationBlockSize() < kUnit || length == 0 || (VolumeLength != 0 && (start - VolumeStart >= VolumeLength ||
+                                                                               length > VolumeLength - (start - VolumeStart))))
+        return false;
+    const std::uint64_t header = start + hfs::kHeaderSectorOffset;
+    std::vector<std::uint8_t> b(kS);
+    const std::uint32_t sector = static_cast<std::uint32_t>(std::min<std::uint64_t>(header / 4, 0xFFFFFFFFu));
+    if (!readBytes(sector, 0, kS, b.data(), 1))
+        return false;
+    const std::uint8_t* h = b.data() + (header % 4) * kUnit;
+    if (!hfs::VolumeHeader(h).isHfsPlusOrHfsx())
+        return false;
+    VolumeStart = start;
+    VolumeLength = length;
+    return checkSignature(b.data(), sector, (header % 4) * kUnit);
 }
 
 std::uint64_t HFSFileSys::blockUnit(std::uint32_t start) const
@@ -163,7 +188,11 @@ void HFSFileSys::parseHfsPlusHeader(const std::uint8_t* header)
     }
     SwapHfsPlusVolumeHeader(VolumeHeaderCopy.data());
     FirstAllocationUnit = 0;
-    ExtentsHeaderUnit = blockUnit(vh.extentsFile().startBlock[0]);
+    const hfs::ForkData extents = vh.extentsFile();
+    ExtentsHeaderUnit = blockUnit(extents.startBlock[0]);
+    ExtentsFileExtents.clear();
+    for (int i = 0; i < 8 && extents.blockCount[i] != 0; ++i)
+        ExtentsFileExtents.emplace_back(extents.startBlock[i], extents.blockCount[i]);
     const hfs::ForkData catalog = vh.catalogFile();
     CatalogHeaderUnit = blockUnit(catalog.startBlock[0]);
     CatalogExtents.clear();
@@ -185,6 +214,9 @@ void HFSFileSys::parseHfsMdb(const std::uint8_t* mdb)
     SwapHfsMasterDirectoryBlock(MdbCopy.data());
     FirstAllocationUnit = m.firstAllocationBlock();
     ExtentsHeaderUnit = blockUnit(m.extentsFileStart(0));
+    ExtentsFileExtents.clear();
+    for (int i = 0; i < 3 && m.extentsFileCount(i) != 0; ++i)
+        ExtentsFileExtents.emplace_back(m.extentsFileStart(i), m.extentsFileCount(i));
     CatalogHeaderUnit = blockUnit(m.catalogFileStart(0));
     CatalogExtents.clear();
     for (int i = 0; i < 3 && m.catalogFileCount(i) != 0; ++i)
@@ -200,6 +232,8 @@ void HFSFileSys::readCatalogHeaderNode()
     CatalogHeaderOffset = static_cast<std::uint32_t>(CatalogHeaderUnit % 4) * kUnit;
     RootNode = FirstLeaf = LastLeaf = TotalNodes = NodeSize = MaxKeyLength = 0;
     HeaderRecordCount = 0;
+    OverflowRead = false;
+    OverflowExtents.clear();
     std::vector<std::uint8_t> b(kUnit);
     if (readBytes(CatalogHeaderSector, CatalogHeaderOffset, b.size(), b.data(), 1)) {
         const hfs::BTreeHeader h = hfs::BTreeHeader::read(b.data());
@@ -266,6 +300,95 @@ bool HFSFileSys::readNode(std::uint32_t sector, std::uint32_t offset, std::vecto
     return readBytes(sector, offset, NodeSize, node.data(), limits::kOpticalHfsReadAttempts);
 }
 
+void HFSFileSys::readOverflowExtents()
+{
+    if (OverflowRead)
+        return;
+    OverflowRead = true;
+    // Disc byte of byte `at` of the overflow file, through its extents.
+    const auto position = [this](std::uint64_t at) -> std::optional<std::uint64_t> {
+        for (const auto& [start, count] : ExtentsFileExtents) {
+            const std::uint64_t bytes = std::uint64_t{count} * BlockSize;
+            if (at < bytes)
+                return blockUnit(start) * kUnit + at;
+            at -= bytes;
+        }
+        return std::nullopt;
+    };
+    const auto read = [&](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+        const auto disc = position(at);
+        return disc && *disc / kS <= 0xFFFFFFFFu &&
+               readBytes(static_cast<std::uint32_t>(*disc / kS), static_cast<std::uint32_t>(*disc % kS), n, out,
+                         limits::kOpticalHfsReadAttempts);
+    };
+    std::vector<std::uint8_t> header(kUnit);
+    if (ExtentsFileExtents.empty() || !read(0, header.size(), header.data()))
+        return;
+    const hfs::BTreeHeader h = hfs::BTreeHeader::read(header.data());
+    if (!hfs::NodeSizeValid(h.nodeSize))
+        return;
+    std::vector<std::uint8_t> node(h.nodeSize);
+    std::unordered_set<std::uint32_t> met;
+    for (std::uint32_t n = h.firstLeafNode; n != 0 && !stopRequested();) {
+        if ((h.totalNodes != 0 && n >= h.totalNodes) || met.size() >= limits::kMaxOpticalHfsOverflowLeaves ||
+            !met.insert(n).second)
+            break;
+        if (!read(std::uint64_t{n} * h.nodeSize, node.size(), node.data()))
+            break;
+        const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node.data());
+        if (!d.isLeaf())
+            break;
+        const std::uint32_t records = std::min<std::uint32_t>(d.numRecords, (h.nodeSize - hfs::kNodeDescriptorSize) / 2);
+        for (std::uint32_t i = 0; i < records; ++i) {
+            auto r = hfsdisc::ReadExtentRecord(node.data(), node.size(), i, HfsKind == 7);
+            if (r && r->forkType == 0 && !r->extents.empty())
+                OverflowExtents.emplace(std::make_pair(r->fileId, r->startBlock), std::move(r->extents));
+        }
+        n = d.fLink;
+    }
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> HFSFileSys::fileRuns(
+    std::uint32_t fileId, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extents, std::uint64_t size)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    if (BlockSize == 0)
+        return runs;
+    // The volume's end and the disc's, in bytes.
+    std::uint64_t end = std::uint64_t{Scanner ? Scanner->discEnd() : 0} * kS;
+    if (VolumeLength != 0)
+        end = std::min(end, (VolumeStart + VolumeLength) * kUnit);
+    std::uint64_t covered = 0, blocks = 0;
+    auto list = extents;
+    for (std::size_t k = 0; covered < size && k < limits::kMaxOpticalHfsFileExtents; ++k) {
+        if (k == list.size()) {
+            // The record's extents end before the data: the overflow file's
+            // record that continues from here.
+            readOverflowExtents();
+            const auto more = blocks <= 0xFFFFFFFFu ? OverflowExtents.find({fileId, static_cast<std::uint32_t>(blocks)})
+                                                    : OverflowExtents.end();
+            if (more == OverflowExtents.end())
+                break;
+            list.insert(list.end(), more->second.begin(), more->second.end());
+        }
+        const auto [start, count] = list[k];
+        if (TotalBlocks != 0 && (start >= TotalBlocks || count > TotalBlocks - start))
+            break;
+        const std::uint64_t byte = blockUnit(start) * kUnit;
+        if (byte >= end)
+            break;
+        const std::uint64_t length =
+            std::min({std::uint64_t{count} * BlockSize, end - byte, size - covered});
+        runs.emplace_back(byte, length);
+        covered += length;
+        blocks += count;
+        // An extent cut by the volume's end is the last one read.
+        if (length < std::uint64_t{count} * BlockSize && covered < size)
+            break;
+    }
+    return runs;
+}
+
 void HFSFileSys::WalkCatalogLeaves(std::uint32_t firstLeaf)
 {
     std::vector<std::uint8_t> node;
@@ -308,6 +431,7 @@ void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint3
         if (!rr.record)
             continue;
         const hfsdisc::CatalogRecord& r = *rr.record;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
         FoundEntryRecord e;
         e.kindBits = kHfsKindBits;
         e.cameraCode = s ? s->SectorMode : 1;
@@ -317,10 +441,19 @@ void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint3
             e.startLocation = nodeSector;
         } else {
             e.attributes = kAttrFile;
-            e.size = r.dataSize;
             // Each file starts at its own first allocation block, which need
-            // not begin a sector.
-            if (r.firstCount != 0) {
+            // not begin a sector; its size is what its extents hold on the
+            // disc (a damaged record may claim any size).
+            runs = fileRuns(r.id, r.extents, r.dataSize);
+            e.size = 0;
+            for (const auto& [byte, length] : runs)
+                e.size += length;
+            if (e.size < r.dataSize)
+                e.flags |= kEntryPartlyUnreadable;
+            if (!runs.empty()) {
+                e.startLocation = runs.front().first / kS;
+                e.firstSectorOffset = static_cast<std::uint16_t>(runs.front().first % kS);
+            } else if (r.firstCount != 0) {
                 const std::uint64_t unit = blockUnit(r.firstStart);
                 e.startLocation = unit / 4;
                 e.firstSectorOffset = static_cast<std::uint16_t>((unit % 4) * kUnit);
@@ -341,6 +474,15 @@ void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint3
                                      : static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{r.parentId} + base, 0xFFFFFFFFu));
         e.id = static_cast<std::uint32_t>(id);
         HighestId = std::max(HighestId, id);
+        if (runs.size() > 1) {
+            std::vector<CDFilesys::DiscRun> fileRuns;
+            fileRuns.reserve(runs.size());
+            for (const auto& [byte, length] : runs)
+                fileRuns.push_back({byte, length});
+            Scanner->FileRuns[e.id] = std::move(fileRuns);
+        } else {
+            Scanner->FileRuns.erase(e.id);
+        }
         Scanner->reportEntry(e, r.name);
         (void)a;
     }

@@ -6,10 +6,16 @@
 // searches the catalog area for leaf nodes and lists those it has not listed
 // yet, under a folder named "Lost HFS Disc".
 //
+// An HFS wrapper around an embedded HFS+ volume is read as that HFS+ volume.
+//
 // Units are 512 bytes, sectors 2,048 bytes. Every file gets the sector and
-// byte offset of its own first allocation block. Every count read from the
-// disc is bounded: the leaf walk stops at a node met before, node reads are
-// tried six times, the searches stay inside the catalog and the disc.
+// byte offset of its own first allocation block; a file of more than one
+// extent (its catalog record's, then the extents-overflow file's) also gets
+// its runs (CDFilesys::FileRuns). A file's size is bounded by its extents,
+// the volume and the disc; a file cut so is flagged partly unreadable.
+// Every count read from the disc is bounded: the leaf walk stops at a node
+// met before, node reads are tried six times, the searches stay inside the
+// catalog and the disc.
 #pragma once
 
 #include "core/optical_drives.h"
@@ -19,6 +25,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +80,13 @@ public:
     // The catalog file's extents from the header: start and count in
     // allocation blocks.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> CatalogExtents;
+    // The extents-overflow file's extents, and the data-fork records read
+    // from its leaves (once, when a file first needs them), keyed by file
+    // and the fork block they continue from.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ExtentsFileExtents;
+    bool OverflowRead = false;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>>
+        OverflowExtents;
     std::uint64_t HighestId = 0;
     int ReadFailed = 0, LostVolume = 0, EmptyNode = 0, VolumeItemAdded = 0;
     // Leaves found by the search, and the catalog nodes already listed.
@@ -105,5 +119,15 @@ private:
     void makeLostFolder();
     // The unit of allocation block `start` of the volume.
     std::uint64_t blockUnit(std::uint32_t start) const;
+    // An HFS wrapper's embedded HFS+ volume, opened in its place.
+    bool openEmbeddedVolume(const std::uint8_t* mdb);
+    // Reads the extents-overflow file's leaves into OverflowExtents.
+    void readOverflowExtents();
+    // The runs of a file's data fork (disc bytes and lengths) from its
+    // record's extents and the overflow file's, bounded by the volume and
+    // the disc, and cut at `size`; their total is at most `size`.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> fileRuns(
+        std::uint32_t fileId, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extents,
+        std::uint64_t size);
     std::uint32_t m_volumeId = 0;
 };

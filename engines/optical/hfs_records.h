@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace hfsdisc {
 
@@ -30,7 +32,28 @@ struct CatalogRecord {
     // blocks (count 0 when the fork has none).
     std::uint32_t firstStart = 0;
     std::uint32_t firstCount = 0;
+    // The data fork's extents the record holds (three on HFS, eight on
+    // HFS+) that have blocks, in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> extents;
 };
+
+// One leaf record of an extents-overflow B-tree: the fork (0 data, 0xFF
+// resource), the file, the fork's allocation block the record's extents
+// continue from, and those extents (empty ones left out).
+struct ExtentRecord {
+    std::uint8_t forkType = 0;
+    std::uint32_t fileId = 0;
+    std::uint32_t startBlock = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> extents;
+};
+// Record `index` of an extents-overflow leaf node; nothing when it does not
+// fit in the node or its key has the wrong length.
+std::optional<ExtentRecord> ReadExtentRecord(const std::uint8_t* node, std::size_t nodeSize, std::uint32_t index,
+                                             bool plus);
+
+// A classic HFS name: Mac Roman text (the script HFS volumes are written
+// in unless they say otherwise).
+QString MacRomanName(const std::uint8_t* bytes, std::size_t length);
 
 // What reading record `index` of a leaf node gave.
 enum class RecordState : std::uint8_t {

@@ -18,6 +18,9 @@
 namespace iso {
 
 inline constexpr std::uint32_t kSectorBytes = 2048;
+// The file flag of a record that is not the last of its file (the file is
+// recorded in several extents, one record each).
+inline constexpr std::uint8_t kMultiExtent = 0x80;
 // Bytes of a directory record before its name.
 inline constexpr std::size_t kDirRecordHead = 33;
 

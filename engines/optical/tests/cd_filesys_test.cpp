@@ -508,3 +508,165 @@ TEST_F(OpticalScan, DeepDirectoriesShowWhereTheyWerePutIn)
 }
 
 } // namespace
+
+// A file of 4.3 GB (sparse, with random blocks at its start, middle and end)
+// next to the small files, on an ISO level 3 disc by xorriso: recorded in two
+// extents, listed once with its whole size and read back byte for byte; when
+// its second extent is moved away from its first, that extent's run names
+// where it now lies. The disc image is
+// made sparse as soon as it is written; what is read back is compared with
+// the file where the file holds data and with zeros elsewhere, so that no
+// second copy of 4 GB is written or read.
+TEST_F(OpticalScan, FileOfSeveralExtentsIsOneFileReadInOrder)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QDR_REQUIRE_TOOL("fallocate");
+    constexpr qint64 kSize = 4'300'000'000;
+    constexpr qint64 kBlock = 65536;
+    const std::vector<qint64> dataAt = {0, 2'000'000'000, kSize - kBlock};
+    std::vector<QByteArray> blocks;
+    {
+        QFile big(src + QStringLiteral("/big.bin"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(kSize));
+        for (std::size_t i = 0; i < dataAt.size(); ++i) {
+            blocks.push_back(randomBytes(int(kBlock)));
+            std::reverse(blocks.back().begin() + qsizetype(i), blocks.back().end());
+            ASSERT_TRUE(big.seek(dataAt[i]));
+            ASSERT_EQ(big.write(blocks.back()), kBlock);
+        }
+    }
+    const QString image = dir.filePath(QStringLiteral("big.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-iso-level"), QStringLiteral("3"), QStringLiteral("-R"),
+                             QStringLiteral("-J"), QStringLiteral("-V"), QStringLiteral("BIG"), QStringLiteral("-o"),
+                             image, src},
+                            &log),
+              0)
+        << log.constData();
+    QFile::remove(src + QStringLiteral("/big.bin"));
+    ASSERT_EQ(testutil::run(QStringLiteral("fallocate"), {QStringLiteral("--dig-holes"), image}), 0);
+
+    // What a read of the big file hands over, checked as it comes: against
+    // the blocks written where they lie, against zeros elsewhere; `at` is
+    // where in the file the read starts.
+    struct Check {
+        qint64 at = 0;
+        bool same = true;
+    };
+    const QByteArray zeros(1 << 20, 0);
+    const auto readBack = [&](CDFilesys& scanner, FoundEntryRecord entry, Check& check) {
+        return scanner.StreamRecoveredFile(entry, entry.size, [&](const std::uint8_t* p, std::size_t n) {
+            for (std::size_t done = 0; done < n && check.same;) {
+                const qint64 at = check.at + qint64(done);
+                // The next block boundary bounds this step.
+                qint64 step = qint64(n - done);
+                bool inData = false;
+                for (std::size_t i = 0; i < dataAt.size(); ++i) {
+                    if (at >= dataAt[i] && at < dataAt[i] + kBlock) {
+                        step = std::min(step, dataAt[i] + kBlock - at);
+                        check.same = std::memcmp(p + done, blocks[i].constData() + (at - dataAt[i]), step) == 0;
+                        inData = true;
+                    } else if (at < dataAt[i]) {
+                        step = std::min(step, dataAt[i] - at);
+                    }
+                }
+                if (!inData) {
+                    step = std::min<qint64>(step, zeros.size());
+                    check.same = std::memcmp(p + done, zeros.constData(), std::size_t(step)) == 0;
+                }
+                done += std::size_t(step);
+            }
+            check.at += qint64(n);
+            return check.same;
+        }, {});
+    };
+
+    struct Case {
+        const char* what;
+        bool moveSecondExtent;
+    } cases[] = {{"extents one after the other", false}, {"second extent moved past the end", true}};
+    // Where the first scan found the second extent, and the first's length.
+    std::uint32_t second = 0, movedTo = 0;
+    std::uint64_t firstLength = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.moveSecondExtent) {
+            // Every record of the second part (ISO and Joliet) names a copy
+            // of its data appended to the image; its old place is zeroed.
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(64 * 2048);
+            ASSERT_NE(second, 0u);
+            const qint64 length = kSize - qint64(firstLength);
+            const std::uint32_t moved = std::uint32_t(f.size() / 2048);
+            int patched = 0;
+            for (qint64 at = head.indexOf(both32(second)); at >= 2; at = head.indexOf(both32(second), at + 1)) {
+                ASSERT_TRUE(f.seek(at));
+                ASSERT_EQ(f.write(both32(moved)), 8);
+                ++patched;
+            }
+            ASSERT_GE(patched, 2);
+            ASSERT_TRUE(f.seek(qint64(second) * 2048));
+            const QByteArray data = f.read(length);
+            ASSERT_EQ(data.size(), length);
+            ASSERT_TRUE(f.seek(qint64(second) * 2048));
+            ASSERT_EQ(f.write(QByteArray(length, 0)), length);
+            ASSERT_TRUE(f.seek(qint64(moved) * 2048));
+            ASSERT_EQ(f.write(data + QByteArray(int(-length & 2047), 0)), (length + 2047) / 2048 * 2048);
+            movedTo = moved;
+        }
+        const auto scan = scanImage(image);
+        for (const char* volume : {"BIG [RockRidge]", "BIG [Joliet]", "BIG [ISO]"}) {
+            SCOPED_TRACE(volume);
+            const QString folder = QStringLiteral("Session 1/Track 1/") + QLatin1String(volume);
+            ASSERT_TRUE(scan->has(folder));
+            const QString name = QLatin1String(volume).contains(QLatin1String("ISO")) ? QStringLiteral("BIG.BIN")
+                                                                                      : QStringLiteral("big.bin");
+            const QStringList listed = scan->under(folder, true, false);
+            EXPECT_EQ(listed.count(name), 1) << listed.join(u' ').toStdString();
+            EXPECT_EQ(listed.size(), qsizetype(files.size() + 1));
+            const FoundEntryRecord entry = scan->byPath.at(folder + u'/' + name);
+            EXPECT_EQ(entry.size, std::uint64_t(kSize));
+            ASSERT_TRUE(scan->scanner->FileRuns.count(entry.id));
+            const auto& runs = scan->scanner->FileRuns.at(entry.id);
+            ASSERT_EQ(runs.size(), 2u);
+            EXPECT_EQ(runs[0].byte, entry.startLocation * 2048);
+            if (!c.moveSecondExtent) {
+                second = std::uint32_t(runs[1].byte / 2048);
+                firstLength = runs[0].length;
+            }
+        }
+        // The small files beside it read back whole.
+        const QString rr = QStringLiteral("Session 1/Track 1/BIG [RockRidge]");
+        for (const auto& [name, data] : files) {
+            FoundEntryRecord entry = scan->byPath.at(rr + u'/' + name);
+            QByteArray got;
+            scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+                got.append(reinterpret_cast<const char*>(p), qsizetype(n));
+                return true;
+            });
+            EXPECT_EQ(got, data) << name.toStdString();
+        }
+        FoundEntryRecord big = scan->byPath.at(rr + QStringLiteral("/big.bin"));
+        Check check;
+        if (c.moveSecondExtent) {
+            // The second run names the data where it now lies: read alone,
+            // it is the file's tail.
+            auto& runs = scan->scanner->FileRuns.at(big.id);
+            ASSERT_EQ(runs.size(), 2u);
+            runs.erase(runs.begin());
+            EXPECT_EQ(runs.front().byte, std::uint64_t(movedTo) * 2048);
+            check.at = kSize - qint64(runs.front().length);
+            big.size = runs.front().length;
+        }
+        const FileDataStatus st = readBack(*scan->scanner, big, check);
+        EXPECT_TRUE(check.same) << "first difference near byte " << check.at;
+        EXPECT_TRUE(st.complete());
+        EXPECT_EQ(check.at, kSize);
+        EXPECT_EQ(st.bytes, big.size);
+    }
+    QFile::remove(image);
+}

@@ -307,3 +307,228 @@ TEST_F(OpticalHfsDamaged, LeafChainThatLoopsEndsAtTheNodeMetBefore)
 }
 
 } // namespace
+
+namespace {
+
+// Runs an hfsutils command on the volume mounted in `home` (hfsutils keep
+// the mounted volume in $HOME/.hcwd).
+bool hfsTool(const QString& home, const QString& tool, const QStringList& args)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    QByteArray log;
+    const int rc = testutil::run(tool, args, &log);
+    qputenv("HOME", oldHome);
+    return rc == 0;
+}
+
+} // namespace
+
+// A file written into the holes that deleting every other file left: its
+// data lies in more extents than its catalog record holds, the rest in the
+// extents-overflow file. A name with a Mac Roman letter (byte 0x8E).
+TEST_F(OpticalHfs, FragmentedFileReadsThroughOverflowExtentsAndMacRomanNames)
+{
+    QDR_REQUIRE_TOOL("hdel");
+    QDR_REQUIRE_TOOL("sh");
+    const QString home = dir.path();
+    const QString image = dir.filePath(QStringLiteral("frag.hfs"));
+    const QString local = dir.filePath(QStringLiteral("put.bin"));
+    ASSERT_TRUE(testutil::writeFile(image, QByteArray(800 * 1024, 0)));
+    ASSERT_TRUE(hfsTool(home, QStringLiteral("hformat"), {QStringLiteral("-l"), QStringLiteral("Frag"), image}));
+    ASSERT_TRUE(hfsTool(home, QStringLiteral("hmount"), {image}));
+    // Files of 20,000 bytes until the volume is full, then every other one deleted.
+    int written = 0;
+    for (; written < 100; ++written) {
+        ASSERT_TRUE(testutil::writeFile(local, pattern(20000, 100 + written)));
+        if (!hfsTool(home, QStringLiteral("hcopy"), {QStringLiteral("-r"), local, QStringLiteral(":f%1").arg(written)}))
+            break;
+    }
+    ASSERT_GT(written, 20);
+    hfsTool(home, QStringLiteral("hdel"), {QStringLiteral(":f%1").arg(written)});
+    for (int i = 1; i < written; i += 2)
+        ASSERT_TRUE(hfsTool(home, QStringLiteral("hdel"), {QStringLiteral(":f%1").arg(i)}));
+    const QByteArray big = pattern(120000, 7);
+    ASSERT_TRUE(testutil::writeFile(local, big));
+    ASSERT_TRUE(hfsTool(home, QStringLiteral("hcopy"), {QStringLiteral("-r"), local, QStringLiteral(":Big File")}));
+    const QByteArray cafe("caf\xc3\xa9 au lait\n");
+    ASSERT_TRUE(testutil::writeFile(local, cafe));
+    ASSERT_TRUE(hfsTool(home, QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("hcopy -r \"$0\" \":$(printf 'Caf\\216')\""), local}));
+    ASSERT_TRUE(hfsTool(home, QStringLiteral("humount"), {}));
+    const QByteArray volume = testutil::readFile(image);
+
+    for (const std::uint32_t start : {64u, 65u}) {
+        SCOPED_TRACE(start);
+        const auto scan = scanDisc(withPartitionMap(volume, start));
+        ASSERT_TRUE(scan->scanner);
+        const auto got = listed(*scan, QStringLiteral("Session 1/Track 1/Frag [HFS]"));
+        ASSERT_TRUE(got.count(QStringLiteral("Big File")));
+        ASSERT_TRUE(got.count(QStringLiteral("Café")));
+        const auto read = [&](FoundEntryRecord entry) {
+            QByteArray out;
+            const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+                out.append(reinterpret_cast<const char*>(p), qsizetype(n));
+                return true;
+            });
+            EXPECT_TRUE(st.complete());
+            return out;
+        };
+        const FoundEntryRecord entry = scan->sink.items[got.at(QStringLiteral("Big File"))].record;
+        EXPECT_EQ(entry.size, std::uint64_t(big.size()));
+        EXPECT_FALSE(entry.flags & kEntryPartlyUnreadable);
+        ASSERT_TRUE(scan->scanner->FileRuns.count(entry.id));
+        // More runs than a catalog record holds.
+        EXPECT_GT(scan->scanner->FileRuns.at(entry.id).size(), 3u);
+        EXPECT_EQ(read(entry), big);
+        EXPECT_EQ(read(scan->sink.items[got.at(QStringLiteral("Café"))].record), cafe);
+        // The files around the holes are still whole.
+        EXPECT_EQ(read(scan->sink.items[got.at(QStringLiteral("f2"))].record), pattern(20000, 102));
+    }
+}
+
+// An ISO 9660 + HFS+ hybrid by xorriso whose HFS+ catalog record of one file
+// claims 2^63 - 1 bytes: the file is listed with what its extents hold on
+// the disc, flagged partly unreadable, and reading it hands over no more.
+TEST_F(OpticalHfs, HybridRecordClaimingHugeSizeIsBoundedByItsExtents)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(tree));
+    const QByteArray notes = pattern(5000, 21), other = pattern(70000, 22);
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/notes.txt"), notes));
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/other.bin"), other));
+    const QString image = dir.filePath(QStringLiteral("hybrid.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                             QStringLiteral("-V"), QStringLiteral("HYBRID"), QStringLiteral("-o"), image, tree},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray disc = testutil::readFile(image);
+    // The file record keyed by "notes.txt" (UTF-16BE after the key's parent
+    // id and name length).
+    QByteArray name;
+    for (const char c : QByteArray("notes.txt"))
+        name.append('\0').append(c);
+    qsizetype data = -1;
+    for (qsizetype at = disc.indexOf(name); at >= 8 && data < 0; at = disc.indexOf(name, at + 1)) {
+        const qsizetype key = at - 8;
+        const qsizetype record = key + 2 + be16(disc, key);
+        if (be16(disc, key + 6) == 9 && be16(disc, record) == 2)
+            data = record;
+    }
+    ASSERT_GT(data, 0);
+    for (int i = 0; i < 8; ++i)
+        disc[data + 88 + i] = char(i == 0 ? 0x7F : 0xFF);
+
+    const auto scan = scanDisc(disc);
+    ASSERT_TRUE(scan->scanner);
+    const auto& hfs = scan->info->drives.front()->SessionList.front().Hfs;
+    ASSERT_EQ(hfs.Kind, 7);
+    QString volume;
+    for (const QString& p : scan->paths)
+        if (p.endsWith(QStringLiteral("[HFS]")))
+            volume = p;
+    ASSERT_FALSE(volume.isEmpty());
+    const auto got = listed(*scan, volume);
+    ASSERT_TRUE(got.count(QStringLiteral("notes.txt")));
+    FoundEntryRecord entry = scan->sink.items[got.at(QStringLiteral("notes.txt"))].record;
+    // The allocation blocks that hold it.
+    const std::uint64_t allocated = (std::uint64_t(notes.size()) + hfs.BlockSize - 1) / hfs.BlockSize * hfs.BlockSize;
+    EXPECT_EQ(entry.size, allocated);
+    EXPECT_TRUE(entry.flags & kEntryPartlyUnreadable);
+    QByteArray read;
+    const FileDataStatus st = scan->scanner->StreamRecoveredFile(
+        entry, entry.size,
+        [&](const std::uint8_t* p, std::size_t n) {
+            read.append(reinterpret_cast<const char*>(p), qsizetype(n));
+            return true;
+        },
+        {});
+    EXPECT_EQ(std::uint64_t(read.size()), allocated);
+    EXPECT_EQ(st.bytes, allocated);
+    EXPECT_EQ(read.left(notes.size()), notes);
+    // Its neighbour is untouched.
+    FoundEntryRecord neighbour = scan->sink.items[got.at(QStringLiteral("other.bin"))].record;
+    EXPECT_EQ(neighbour.size, std::uint64_t(other.size()));
+    EXPECT_FALSE(neighbour.flags & kEntryPartlyUnreadable);
+}
+
+// An HFS wrapper (a master directory block whose embedded extent holds an
+// HFS+ volume, as Mac OS formatted HFS+ volumes for a while) around the
+// HFS+ volume of an xorriso hybrid: the embedded volume is read as HFS+.
+TEST_F(OpticalHfs, WrapperIsReadAsItsEmbeddedHfsPlusVolume)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/Folder")));
+    const std::map<QString, QByteArray> files = {{QStringLiteral("first.txt"), pattern(3000, 31)},
+                                                 {QStringLiteral("Folder/second.bin"), pattern(70000, 32)}};
+    for (const auto& [name, data] : files)
+        ASSERT_TRUE(testutil::writeFile(tree + u'/' + name, data));
+    const QString image = dir.filePath(QStringLiteral("plus.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                             QStringLiteral("-V"), QStringLiteral("INNER"), QStringLiteral("-o"), image, tree},
+                            &log),
+              0)
+        << log.constData();
+    const QByteArray hybrid = testutil::readFile(image);
+    // The Apple_HFS partition of the hybrid's map is the HFS+ volume.
+    QByteArray plus;
+    for (qsizetype at = 512; at + 512 <= hybrid.size() && at < 64 * 512 && plus.isEmpty(); at += 512)
+        if (hybrid.mid(at, 2) == "PM" && hybrid.mid(at + 48, 9) == "Apple_HFS")
+            plus = hybrid.mid(qsizetype(be32(hybrid, at + 8)) * 512, qsizetype(be32(hybrid, at + 12)) * 512);
+    ASSERT_FALSE(plus.isEmpty());
+    ASSERT_EQ(plus.mid(1024, 2), QByteArray("H+"));
+    const std::uint32_t blockSize = be32(plus, 1024 + 40);
+    plus.resize((plus.size() + blockSize - 1) / blockSize * blockSize, 0);
+
+    // The wrapper: allocation blocks of the embedded volume's size from its
+    // sector 4 on; the HFS+ volume in its blocks from block 1.
+    QByteArray wrapper(4 * 512 + blockSize, 0);
+    wrapper += plus;
+    const auto put16 = [&](qsizetype at, std::uint32_t v) {
+        wrapper[at] = char(v >> 8);
+        wrapper[at + 1] = char(v);
+    };
+    const qsizetype mdb = 1024;
+    wrapper[mdb] = 'B';
+    wrapper[mdb + 1] = 'D';
+    put16(mdb + 18, std::uint32_t((wrapper.size() - 4 * 512) / blockSize));
+    hfsfixture::putBe32(wrapper, mdb + 20, blockSize);
+    put16(mdb + 28, 4);
+    wrapper[mdb + 36] = 7;
+    wrapper.replace(mdb + 37, 7, "Wrapper");
+    wrapper[mdb + 124] = 'H';
+    wrapper[mdb + 125] = '+';
+    put16(mdb + 126, 1);
+    put16(mdb + 128, std::uint32_t(plus.size() / blockSize));
+
+    const auto scan = scanDisc(withPartitionMap(wrapper, 64));
+    ASSERT_TRUE(scan->scanner);
+    const auto& hfs = scan->info->drives.front()->SessionList.front().Hfs;
+    EXPECT_EQ(hfs.Kind, 7);
+    QString volume;
+    for (const QString& p : scan->paths)
+        if (p.endsWith(QStringLiteral("[HFS]")))
+            volume = p;
+    ASSERT_FALSE(volume.isEmpty());
+    const auto got = listed(*scan, volume);
+    for (const auto& [name, data] : files) {
+        ASSERT_TRUE(got.count(name)) << name.toStdString();
+        FoundEntryRecord entry = scan->sink.items[got.at(name)].record;
+        QByteArray read;
+        const FileDataStatus st = scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+            read.append(reinterpret_cast<const char*>(p), qsizetype(n));
+            return true;
+        });
+        EXPECT_TRUE(st.complete()) << name.toStdString();
+        EXPECT_EQ(read, data) << name.toStdString();
+    }
+}
