@@ -254,6 +254,23 @@ private:
 
 } // namespace
 
+void SetRowKind(QTreeWidgetItem* row, RowKind kind)
+{
+    if (row)
+        row->setData(kKindColumn, Qt::UserRole, static_cast<int>(kind));
+}
+
+RowKind RowKindOf(const QTreeWidgetItem* row)
+{
+    if (!row)
+        return RowKind::Other;
+    switch (row->data(kKindColumn, Qt::UserRole).toInt()) {
+    case static_cast<int>(RowKind::File): return RowKind::File;
+    case static_cast<int>(RowKind::Folder): return RowKind::Folder;
+    default: return RowKind::Other;
+    }
+}
+
 void DiscardRows(QTreeWidget* list)
 {
     if (!list)

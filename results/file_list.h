@@ -12,6 +12,7 @@
 
 class GlobalApp;
 class QTreeWidget;
+class QTreeWidgetItem;
 struct EntryFields;
 
 namespace filelist {
@@ -33,6 +34,14 @@ enum Column : int {
     kFsCodeColumn = 15,       // EntryFsCode
     kColumnCount = 16,
 };
+
+// What a row stands for. It is kept with the row when the row is made, from
+// the entry's folder and file flags; marking, preview and opening folders
+// decide on it, never on the kind text, which is translated and may carry
+// ", Partly unreadable".
+enum class RowKind : int { Other = 0, File = 1, Folder = 2 };
+void SetRowKind(QTreeWidgetItem* row, RowKind kind);
+RowKind RowKindOf(const QTreeWidgetItem* row);
 
 // The text shown for a date that an entry does not have.
 inline const QString& noDateText()

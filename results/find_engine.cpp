@@ -89,6 +89,7 @@ QTreeWidgetItem* typeFolderRow(const QString& name, std::uint32_t id, std::uint3
     row->setText(kNameColumn, name);
     row->setTextAlignment(kNameColumn, Qt::AlignVCenter);
     row->setText(kKindColumn, QStringLiteral("  ") + kind);
+    SetRowKind(row, RowKind::Folder);
     row->setTextAlignment(kKindColumn, Qt::AlignVCenter);
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     const QString set = ui::imageSetFolder();

@@ -161,6 +161,7 @@ MyRightTreeWidgetItem* ListFill::makeRow(const EntryFields& e, const QString& na
     row->setText(kNameColumn, shown);
     row->setToolTip(kNameColumn, shown);
     row->setText(kKindColumn, kindText(e));
+    SetRowKind(row, e.isFolder() ? RowKind::Folder : RowKind::File);
     if (e.isFolder()) {
         row->setText(kSizeTextColumn, QStringLiteral("--"));
         row->setText(kSizeBytesColumn, QStringLiteral("0"));

@@ -12,6 +12,7 @@
 #include "widgets/scaling.h"
 #include "widgets/wait_dialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,7 +31,13 @@ public:
     explicit MarkingActions(ScanResults* w) : QObject(w), m_window(w) {}
     void ShowSelectedFolderContents() override { m_window->ShowSelectedFolderContents(); }
     void ToggleSelectedFileMark() override { m_window->ToggleSelectedFileMark(); }
-    QList<QAction*> fileActions() const override { return {}; }
+    // The file list's context menu: recovery of the selected row.
+    QList<QAction*> fileActions() const override
+    {
+        if (m_window->recoverAction)
+            return {m_window->recoverAction};
+        return {};
+    }
     QTreeWidget* fileList() const override { return m_window->fileList; }
 
 private:

@@ -71,12 +71,6 @@ quint64 folderKey(std::uint8_t fs, std::uint32_t id)
     return (quint64{fs} << 32) | id;
 }
 
-// The row kinds are the window's texts.
-QString windowText(const char* text)
-{
-    return QCoreApplication::translate("ScanResults", text);
-}
-
 } // namespace
 
 // A running mark walk: the folders still to visit (breadth first, each once)
@@ -237,9 +231,9 @@ void Marking::rowClicked(QTreeWidgetItem* row, int column)
     if (changed)
         m_actions.enableRecover(false);
     if (changed && column == 0) {
-        const QString kind = row->text(kKindColumn).trimmed();
-        const bool isFile = kind == windowText("File") || kind == windowText("Deleted File");
-        const bool isFolder = kind == windowText("Folder") || kind == windowText("Deleted Folder");
+        const RowKind kind = RowKindOf(row);
+        const bool isFile = kind == RowKind::File;
+        const bool isFolder = kind == RowKind::Folder;
         if (isFile) {
             setFileMark(idOf(row, kIdColumn), box == Qt::Checked ? kMarked : kNotMarked, fsOf(row, kFsCodeColumn));
             row->setText(kMarkColumn, box == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));

@@ -368,9 +368,7 @@ void ResultViews::openFolderContents(QTreeWidgetItem* row)
     // mix the two listings.
     if (!row || !tree || app.scan.ScanInProgress || viewWorkBusy(app))
         return;
-    const QString kind = row->text(filelist::kKindColumn).trimmed();
-    if (kind == windowText(QT_TRANSLATE_NOOP("ScanResults", "File")) ||
-        kind == windowText(QT_TRANSLATE_NOOP("ScanResults", "Deleted File")))
+    if (filelist::RowKindOf(row) != filelist::RowKind::Folder)
         return;
     const std::uint32_t id = row->text(filelist::kIdColumn).toUInt();
     QTreeWidgetItem* item = nullptr;

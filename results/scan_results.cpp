@@ -2,6 +2,7 @@
 #include "results/scan_info_window.h"
 #include "results/player_window.h"
 #include "results/scan_progress_view.h"
+#include "results/search_box.h"
 #include "results/type_view.h"
 
 #include "core/drive_records.h"
@@ -114,7 +115,12 @@ public:
     {
         w.DeletePreviewTempFiles();
         w.hide();
-        Q_EMIT w.OnGoBack();
+        // A window showing a saved scan goes back to the resume page, the
+        // only page connected to it.
+        if (w.resultSessionFlag)
+            Q_EMIT w.OnGoResultBack();
+        else
+            Q_EMIT w.OnGoBack();
     }
     void showDeepScanSwitch(bool open) override
     {
@@ -396,6 +402,10 @@ void ScanResults::PrepareDeepScanView()
     rightPaneLayout->setRowStretch(7, 1);
     ApplyScanLayout(PreviewDuringScanning());
     app.scan.ScanTimer = QTime::currentTime();
+    // The text searched in the quick scan's result means nothing in the
+    // deep scan's: the box starts empty, ready for typing.
+    if (CustomSearchWidget* box = searchWidget())
+        box->OnClearSearchBox();
 }
 
 void ScanResults::DeleteChildWidgets()
@@ -897,4 +907,5 @@ void RecreateScanResultsPage(QObject* page)
         if (slot >= 0 && signal >= 0)
             QObject::connect(window, window->metaObject()->method(signal), page, page->metaObject()->method(slot));
     }
+    window->OnThisPage();
 }

@@ -104,6 +104,8 @@ public:
     void PrepareDeepScanView();
     // Schedules every child widget for deletion and forgets it.
     void DeleteChildWidgets();
+    // The window is handed a scan or a saved scan: its tool bar slides open.
+    void OnThisPage();
 
     // --- starting a scan ---------------------------------------------------
     // Quick scan of GlobalApp's current drive with the family's worker.

@@ -355,6 +355,14 @@ void ScanResults::OnFlatMenuClicked()
     toolBarTimer->start(GlobalAppInstance().ui.ToolBarAnimIntervalMs);
 }
 
+void ScanResults::OnThisPage()
+{
+    if (!toolBarToggleButton)
+        return;
+    toolBarToggleButton->setChecked(true);
+    OnFlatMenuClicked();
+}
+
 void ScanResults::OnToolBarTimerSlot()
 {
     // The strip's items go with DeleteChildWidgets; so does the animation.

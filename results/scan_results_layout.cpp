@@ -586,11 +586,14 @@ void ScanResults::SetStartTexts()
     timeLeftValue->setText(tr("Calculating..."));
 }
 
-// No control takes the keyboard focus.
+// No control takes the keyboard focus, but the search box's text field: a
+// click into it must let the user type.
 void ScanResults::TakeNoFocus()
 {
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
+    if (CustomSearchWidget* box = searchWidget())
+        box->lineEdit->setFocusPolicy(Qt::ClickFocus);
 }
 
 // Centred on the desktop, 25 pixels higher.

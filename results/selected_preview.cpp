@@ -9,6 +9,7 @@
 #include "platform/settings_store.h"
 #include "preview/preview_files.h"
 #include "preview/preview_images.h"
+#include "results/file_list.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
@@ -72,10 +73,9 @@ void ScanResults::PreviewSelectedFile()
     }
     const QTreeWidgetItem* row = selected.first();
     const QString name = row->text(0);
-    const QString type = row->text(1).trimmed();
     const std::uint32_t id = columnNumber(row, 2);
     const std::uint8_t fsCode = static_cast<std::uint8_t>(columnNumber(row, 15));
-    if (type == tr("Folder") || type == tr("Deleted Folder")) {
+    if (filelist::RowKindOf(row) == filelist::RowKind::Folder) {
         ShowClickToPreview();
         return;
     }

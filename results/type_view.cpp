@@ -78,6 +78,7 @@ MyRightTreeWidgetItem* folderRow(MyRightTreeWidget* list, const Look& look, cons
     row->setText(filelist::kNameColumn, caption);
     row->setTextAlignment(filelist::kNameColumn, vCentre);
     row->setText(filelist::kKindColumn, ScanResults::tr("Folder"));
+    filelist::SetRowKind(row, filelist::RowKind::Folder);
     row->setTextAlignment(filelist::kKindColumn, vCentre);
     row->setText(kRowKindColumn, QStringLiteral("1"));
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);

@@ -5,11 +5,16 @@
 #include "results/file_list.h"
 #include "results/find_engine.h"
 #include "results/search_box.h"
+#include "tests/support/failing_source.h"
+#include "widgets/scaling.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 using namespace filelist;
 
@@ -546,6 +551,118 @@ TEST_F(MarkingTest, AWindowEmptiedMidWalkOrMidBuildEndsThem)
     }
 }
 
+// A folder whose directory data holds a sector that cannot be read (the
+// failing source fails it for the scan and the save alike): its row says
+// "Partly unreadable", and marking it by its row's box marks what could be
+// read of it, which the save writes byte for byte; it is no file to
+// preview.
+TEST_F(MarkingTest, APartlyUnreadableFolderIsMarkedSavedAndNotPreviewedAsAFolder)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("istat");
+    std::map<QString, QByteArray> files;
+    for (int i = 1; i <= 40; ++i)
+        files[QStringLiteral("sub/A long file name number %1.txt").arg(i)] =
+            QByteArray(300 + i * 37, static_cast<char>('a' + i % 26));
+    files[QStringLiteral("other/kept.txt")] = QByteArray(900, 'k');
+    const QString image = makeFat(QStringLiteral("unreadable.img"), {QStringLiteral("sub"), QStringLiteral("other")}, files);
+    // The inode of "sub" from fls, its sectors from istat; a sector in the
+    // middle of its entries fails.
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {image}, &out), 0) << out.constData();
+    QString inode;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.endsWith("\tsub") && line.startsWith("d/d "))
+            inode = QString::fromLatin1(line.mid(4, line.indexOf(':') - 4));
+    ASSERT_FALSE(inode.isEmpty()) << out.constData();
+    const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, inode);
+    ASSERT_GE(sectors.size(), 6u);
+    const std::uint64_t bad = sectors[sectors.size() / 2];
+    // What the engines list with that sector failing.
+    // A name whose long-name part lay in the bad sector is listed by its
+    // short name; the sizes tell the files apart.
+    QSet<QString> readable;
+    std::uint64_t readableBytes = 0;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--fail-sectors"), QString::number(bad), image}, &out),
+              0)
+        << out.constData();
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 5 && f[0] == "F" && f[3].startsWith("sub/")) {
+            readable.insert(QString::fromUtf8(f[3]));
+            readableBytes += f[2].toULongLong();
+        }
+    }
+    std::map<qsizetype, QByteArray> bySize;
+    for (const auto& [name, content] : files)
+        bySize[content.size()] = content;
+    ASSERT_GE(readable.size(), 30);
+    ASSERT_LT(readable.size(), 40);
+
+    ASSERT_NE(chooseImage(image), nullptr);
+    test_support::installFailingSource();
+    test_support::failingReads() = {};
+    test_support::failingReads().failSectors(bad);
+    struct Clear {
+        ~Clear() { test_support::failingReads() = {}; }
+    } clear;
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    ASSERT_TRUE(waitForListFill(w));
+
+    // Nothing marked; the root lists the two folders.
+    clickFolder(w, topItem(w), Qt::Unchecked);
+    ASSERT_TRUE(waitForListFill(w));
+    EXPECT_EQ(published(w), (Counts{0, 0}));
+    QTreeWidgetItem* subRow = row(w, QStringLiteral("sub"));
+    ASSERT_NE(subRow, nullptr);
+    EXPECT_EQ(subRow->text(kKindColumn), QStringLiteral("Folder, Partly unreadable"));
+    EXPECT_EQ(RowKindOf(subRow), RowKind::Folder);
+    EXPECT_EQ(RowKindOf(row(w, QStringLiteral("other"))), RowKind::Folder);
+
+    // Its box marks what could be read of it, and the folder in the tree.
+    clickRow(w, subRow, Qt::Checked);
+    ASSERT_TRUE(waitFor([&] { return !GlobalAppInstance().scan.ListLoadInProgress; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published(w), (Counts{static_cast<std::uint32_t>(readable.size()), readableBytes}));
+    EXPECT_EQ(subRow->text(kMarkColumn), QStringLiteral("1"));
+    ASSERT_NE(item(w, QStringLiteral("sub")), nullptr);
+    EXPECT_EQ(item(w, QStringLiteral("sub"))->checkState(0), Qt::Checked);
+    EXPECT_EQ(item(w, QStringLiteral("other"))->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(topItem(w)->checkState(0), Qt::PartiallyChecked);
+
+    // Selected, it is a folder: the click-to-preview picture, not "no preview".
+    w->fileList->clearSelection();
+    subRow->setSelected(true);
+    w->PreviewSelectedFile();
+    const QString set = ui::imageSetFolder();
+    ASSERT_FALSE(set.isEmpty());
+    const QImage clickToPreview =
+        QPixmap(QStringLiteral(":/images/WithText/%1/%2/img_ClickToPreview.png").arg(set, w->PictureLanguageFolder()))
+            .toImage();
+    ASSERT_FALSE(clickToPreview.isNull());
+    EXPECT_EQ(w->previewLabel->pixmap().toImage(), clickToPreview);
+
+    // The save writes them, and nothing of "other".
+    const QString destination = path(QStringLiteral("saved"));
+    const QStringList notices = recoverMarkedWithNotices(w, destination);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    QSet<QString> saved;
+    for (QDirIterator it(destination, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString rel = QDir(destination + QStringLiteral("/#Root")).relativeFilePath(file);
+        saved.insert(rel);
+        const QByteArray content = testutil::readFile(file);
+        ASSERT_TRUE(bySize.count(content.size())) << rel.toStdString();
+        EXPECT_EQ(content, bySize.at(content.size())) << rel.toStdString();
+    }
+    EXPECT_EQ(saved, readable);
+}
+
 class FindTest : public MarkingTest {
 protected:
     CustomSearchWidget* box(ScanResults* w)
@@ -680,4 +797,57 @@ TEST_F(FindTest, TheDeletedListFindsOnlyItsOwnEntries)
     EXPECT_EQ(selectedFolder(w), QStringLiteral("A"));
     EXPECT_TRUE(selectedRow(w).endsWith(QStringLiteral("one.txt")));
     EXPECT_EQ(w->fileList->topLevelItemCount(), 1);
+}
+
+// As a user types: a click on the box's hint puts the cursor into it, the
+// letters typed appear, and Enter finds the file. A deep scan started from
+// the window begins with an empty box that takes typing the same way.
+TEST_F(FindTest, AClickIntoTheBoxTakesTypingAndADeepScanEmptiesIt)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("typing.img"), {QStringLiteral("Docs")},
+                                  {{QStringLiteral("Docs/Report.txt"), QByteArray(10, 'a')},
+                                   {QStringLiteral("beach.jpg"), QByteArray(10, 'd')}});
+    ScanResults* w = scan(image);
+    ASSERT_TRUE(waitForListFill(w));
+    CustomSearchWidget* b = box(w);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWindow* window = w->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto clickHintAndType = [&](const QString& text) {
+        ASSERT_FALSE(b->isHidden());
+        const QPoint at = b->hintLabel->mapTo(w, b->hintLabel->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(b->hintLabel->isHidden());
+        EXPECT_EQ(QApplication::focusWidget(), b->lineEdit);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    };
+
+    clickHintAndType(QStringLiteral("beach"));
+    EXPECT_EQ(b->lineEdit->text(), QStringLiteral("beach"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(selectedRow(w), QStringLiteral("beach.jpg"));
+    EXPECT_FALSE(b->findNextButton->isHidden());
+    EXPECT_TRUE(infos.isEmpty()) << infos.join(u'|').toStdString();
+
+    // Deep Scan: the box is empty from the start and after the scan.
+    ends = 0;
+    w->DeepScanButton->click();
+    EXPECT_TRUE(b->lineEdit->text().isEmpty());
+    finish(w);
+    closeCompletionDialog(w);
+    ASSERT_TRUE(waitForListFill(w));
+    EXPECT_TRUE(b->lineEdit->text().isEmpty());
+    EXPECT_FALSE(b->hintLabel->isHidden());
+    EXPECT_TRUE(b->findNextButton->isHidden());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    clickHintAndType(QStringLiteral("report"));
+    EXPECT_EQ(b->lineEdit->text(), QStringLiteral("report"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(selectedRow(w), QStringLiteral("Report.txt"));
 }

@@ -20,14 +20,19 @@
 #include "widgets/wait_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <thread>
 
@@ -486,6 +491,74 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     EXPECT_TRUE(GlobalAppInstance().store.SaveSelectionById.contains(readme->text(2).toUInt()));
+    EXPECT_EQ(testutil::readFile(one + QStringLiteral("/#Root/readme.txt")), sampleFiles().at(QStringLiteral("readme.txt")));
+    EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Photos/beach.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Docs/plan.doc")));
+}
+
+// A right click on a row selects it and opens the file list's menu, which
+// holds "&Recover..."; choosing it saves that row alone. A right click on
+// no row opens no menu.
+TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
+{
+    ScanResults* w = scannedWindow();
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    markEverything(w, Qt::Unchecked);
+    ASSERT_TRUE(waitForListFill(w));
+    w->show();
+    QTreeWidgetItem* readme = rowNamed(w, QStringLiteral("readme.txt"));
+    ASSERT_NE(readme, nullptr);
+    w->fileList->clearSelection();
+    w->fileList->scrollToItem(readme);
+    const QPoint at = w->fileList->visualItemRect(readme).center();
+    QWidget* viewport = w->fileList->viewport();
+
+    // What the menu offers when it opens; the recovery is chosen with a
+    // click on its item.
+    QStringList offered;
+    auto chooseFromMenu = [&](bool choose) {
+        QTimer::singleShot(0, [&, choose] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* recover = nullptr;
+            for (QAction* a : menu->actions()) {
+                offered << a->text();
+                if (a->text() == QStringLiteral("&Recover..."))
+                    recover = a;
+            }
+            if (choose && recover)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(recover).center());
+            else
+                menu->close();
+        });
+    };
+    auto rightClick = [&](const QPoint& pos) {
+        QTest::mousePress(viewport, Qt::RightButton, {}, pos);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+
+    // Below the last row: nothing is selected, no menu opens.
+    chooseFromMenu(false);
+    rightClick(QPoint(at.x(), viewport->height() - 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offered.isEmpty());
+
+    const QString one = target + QStringLiteral("/menu");
+    ASSERT_TRUE(QDir().mkpath(one));
+    chosen = one;
+    chooseFromMenu(true);
+    rightClick(at);
+    EXPECT_TRUE(readme->isSelected());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("&Recover...")});
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(testutil::readFile(one + QStringLiteral("/#Root/readme.txt")), sampleFiles().at(QStringLiteral("readme.txt")));
     EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Photos/beach.jpg")));
     EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Docs/plan.doc")));

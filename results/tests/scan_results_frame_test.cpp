@@ -176,6 +176,42 @@ TEST_F(ResultsFrameTest, ASecondClickRestartsTheScheduleInTheNewDirection)
     EXPECT_TRUE(shownItems(w).isEmpty());
 }
 
+// Every hand-over of a scan to a fresh window (a scan start from a page, a
+// resume) slides its tool bar open: Back, Home, Settings, Resume, About and
+// Help are there without the user opening them.
+TEST_F(ResultsFrameTest, TheToolBarOpensOnEveryHandOver)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("bar.img"), true)), nullptr);
+    auto runStrip = [](ScanResults* w) {
+        // The strip slides on its timer; its steps are run here at once.
+        for (int step = 0; step < 30 && w->toolBarTimer && w->toolBarTimer->isActive(); ++step)
+            w->OnToolBarTimerSlot();
+    };
+    // The page's scan start.
+    ScanResults* w = newWindow();
+    EXPECT_TRUE(w->toolBarToggleButton->isChecked());
+    ASSERT_TRUE(w->toolBarTimer && w->toolBarTimer->isActive());
+    w->show();
+    scanToEnd(w);
+    runStrip(w);
+    EXPECT_EQ(shownItems(*w).size(), static_cast<qsizetype>(w->toolStripSchedule().size()));
+    for (QWidget* item : {static_cast<QWidget*>(w->backButton), static_cast<QWidget*>(w->homeButton),
+                          static_cast<QWidget*>(w->preferencesButton), static_cast<QWidget*>(w->resumeRecoveryButton),
+                          static_cast<QWidget*>(w->aboutButton), static_cast<QWidget*>(w->helpButton)})
+        EXPECT_FALSE(item->isHidden()) << qPrintable(item->objectName());
+
+    // The resume page's window for a saved scan, made without a page to go
+    // back to.
+    RecreateScanResultsPage(nullptr);
+    ScanResults* resumed = GlobalAppInstance().pages.ResultWindow.get();
+    ASSERT_NE(resumed, w);
+    EXPECT_TRUE(resumed->toolBarToggleButton->isChecked());
+    runStrip(resumed);
+    EXPECT_EQ(shownItems(*resumed).size(), static_cast<qsizetype>(resumed->toolStripSchedule().size()));
+}
+
 TEST_F(ResultsFrameTest, ToolBarParts)
 {
     useProductSettings("[General]\nEN/LabTitle=Clean Room Lab\n");

@@ -120,12 +120,12 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000)
     return true;
 }
 
-// Everything the window found, marked by the volume's box and recovered to
-// `destination` through the window's own saving pass, its destination
-// dialog driven by its buttons. A name found twice in a folder (a deep scan
-// finds such) is saved under the proposed new name, as the question's
-// default does. Returns the recovery notices that came.
-inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& destination)
+// What is marked in the window recovered to `destination` through the
+// window's own saving pass, its destination dialog driven by its buttons. A
+// name found twice in a folder (a deep scan finds such) is saved under the
+// proposed new name, as the question's default does. Returns the recovery
+// notices that came.
+inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& destination)
 {
     QStringList recoveryNotices;
     EXPECT_TRUE(QDir().mkpath(destination));
@@ -142,25 +142,32 @@ inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& d
     int passes = 0;
     const QMetaObject::Connection ended =
         QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
-    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
-    EXPECT_NE(volume, nullptr);
-    if (volume) {
-        volume->setCheckState(0, Qt::Checked);
-        Q_EMIT w->leftTree->itemClicked(volume, 0);
-        // Recover does nothing while the list is being filled, as a user sees
-        // before the list shows: wait for the list as the user does.
-        const ScanState& scan = GlobalAppInstance().scan;
-        EXPECT_TRUE(waitFor([&] {
-            return !scan.ListFillInProgress && !scan.ListLoadInProgress && !scan.PreviewInProgress;
-        }));
-        w->OnRecover();
-        // A busy machine may take minutes over a recovery under the sanitizers.
-        EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }, 300000));
-    }
+    // Recover does nothing while the list is being filled, as a user sees
+    // before the list shows: wait for the list as the user does.
+    const ScanState& scan = GlobalAppInstance().scan;
+    EXPECT_TRUE(waitFor([&] {
+        return !scan.ListFillInProgress && !scan.ListLoadInProgress && !scan.PreviewInProgress;
+    }));
+    w->OnRecover();
+    // A busy machine may take minutes over a recovery under the sanitizers.
+    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }, 300000));
     QObject::disconnect(ended);
     w->recoveryNotice = nullptr;
     w->runDestinationDialog = nullptr;
     return recoveryNotices;
+}
+
+// Everything the window found, marked by the volume's box and recovered as
+// above.
+inline QStringList recoverEverythingWithNotices(ScanResults* w, const QString& destination)
+{
+    QTreeWidgetItem* volume = w->leftTree->topLevelItem(0);
+    EXPECT_NE(volume, nullptr);
+    if (!volume)
+        return {};
+    volume->setCheckState(0, Qt::Checked);
+    Q_EMIT w->leftTree->itemClicked(volume, 0);
+    return recoverMarkedWithNotices(w, destination);
 }
 
 // As above; no recovery notice may come.
