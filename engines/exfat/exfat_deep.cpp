@@ -189,6 +189,7 @@ void CexFAT::ScanClusters()
 
     RawFileSys carver;
     SignatureMatcher matcher(carver, DriveNumber, app.store.ActiveSignatureList);
+    matcher.setVolumeEnd(VolumeStartSector + VolumeSectorCount);
     std::unique_ptr<RawDataReporter> reporter;
     if (sink()) {
         reporter = std::make_unique<RawDataReporter>(CarvingEngine::ExFat, *sink(), "CexFAT", &NextEntryId);

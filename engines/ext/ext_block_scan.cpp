@@ -148,6 +148,7 @@ void LinuxFileSys::BlockScan()
     const platform::BlockSourcePtr handle = m_volume.source().imageSource ? nullptr : OpenDriveHandle(DriveNumber);
     RawFileSys carver;
     SignatureMatcher matcher(carver, m_volume.source().driveNumber, app.store.ActiveSignatureList);
+    matcher.setVolumeEnd(volumeStart + blockCount * spb);
     ExtCarveSizer sizer(m_volume, matcher, handle.get());
     matcher.setCarveSizer(&sizer);
     std::unique_ptr<RawDataReporter> reporter;
@@ -179,11 +180,13 @@ void LinuxFileSys::BlockScan()
         if (groupFirst >= blockCount)
             break;
         const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
-        std::fill(freeMap.begin(), freeMap.end(), 1);
+        // A group whose bitmap cannot be read is carved whole: its blocks
+        // may hold files no surviving inode leads to.
+        std::fill(freeMap.begin(), freeMap.end(), 0);
         if (m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
             for (std::uint64_t j = 0; j < groupBlocks; ++j)
-                if (!(bitmap[j / 8] & (1u << (j % 8))))
-                    freeMap[j] = 0;
+                if (bitmap[j / 8] & (1u << (j % 8)))
+                    freeMap[j] = 1;
         }
         for (std::uint64_t offset = 0; offset < groupBlocks && !StopRequested(); offset += blocksPerStep) {
             const std::uint64_t first = groupFirst + offset;

@@ -37,11 +37,15 @@ FatClusterCarver::FatClusterCarver(CDosPartition& engine)
 {
     GlobalApp& app = GlobalAppInstance();
     m_clusterBytes = static_cast<std::uint32_t>(std::max<std::uint8_t>(1, engine.sectorsPerCluster())) * fat::kSector;
-    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && !engine.DummyGeometry && engine.sectorsPerCluster() != 0;
+    // The stand-in geometry of a volume without boot sector or FAT (a RAW
+    // card) carves too: each of its clusters is one sector.
+    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && engine.sectorsPerCluster() != 0;
     if (!m_enabled)
         return;
     m_matcher = std::make_unique<SignatureMatcher>(m_carver, engine.DriveNumber, app.store.ActiveSignatureList,
                                                    m_growth.get());
+    if (engine.volumeSectorCount() != 0)
+        m_matcher->setVolumeEnd(engine.volumeStartSector() + engine.volumeSectorCount());
     m_unit.assign(std::max<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes), 0);
 }
 

@@ -21,7 +21,7 @@ public:
     FatClusterCarver& operator=(const FatClusterCarver&) = delete;
 
     // Whether carving is on for this scan (the scan enabled signatures and a
-    // geometry with real clusters is in force).
+    // geometry, real or stand-in, is in force).
     bool enabled() const { return m_enabled; }
     // Runs the test on cluster `cluster`, whose data (one whole cluster) is
     // at `data`. Returns the number of clusters the carved file covers when

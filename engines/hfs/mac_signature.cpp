@@ -47,6 +47,8 @@ void MacFileSys::SignatureMatchDeleter::operator()(SignatureMatch* match) const
 void MacFileSys::PrepareSignatureMatch()
 {
     m_signatureMatch.reset(new SignatureMatch(DriveNumber, GlobalAppInstance().store.ActiveSignatureList.load()));
+    if (VolumeSectorCount != 0)
+        m_signatureMatch->matcher.setVolumeEnd(VolumeStartSector + VolumeSectorCount);
 }
 
 bool MacFileSys::MatchSignature(const std::uint8_t* data, QString* extension, bool carve, CarveResult* result,

@@ -546,8 +546,10 @@ void NTFileSys::scanClusters()
 
     NtfsGrowth growth(*this);
     std::unique_ptr<SignatureMatcher> matcher;
-    if (app.scan.SignatureSearchEnabled.load() != 0 && !ClusterRanges.empty() && m_carver)
+    if (app.scan.SignatureSearchEnabled.load() != 0 && !ClusterRanges.empty() && m_carver) {
         matcher = std::make_unique<SignatureMatcher>(*m_carver, DriveNumber, app.store.ActiveSignatureList, &growth);
+        matcher->setVolumeEnd(VolumeStartSector + VolumeSectorCount);
+    }
 
     const bool known = !extents.empty() && !extents.front().sparse;
     const std::uint64_t mftFirst = known ? extents.front().lcn * spc : 0;
