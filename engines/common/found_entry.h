@@ -66,7 +66,9 @@ constexpr std::uint8_t kEntryDeleted = 0x01;
 constexpr std::uint8_t kEntryFragmented = 0x02;
 constexpr std::uint8_t kEntryCarved = 0x04;
 // The entry's own structures (a folder's entries, its index, its record)
-// could not all be read: what it lists is what could be read.
+// could not all be read: what it lists is what could be read. A carved file
+// whose format puts its end behind the end of its volume carries it too: it
+// is cut at the volume's end and holds only the part inside the volume.
 constexpr std::uint8_t kEntryPartlyUnreadable = 0x10;
 // originRef of an NTFS record found by a FAT or exFAT deep scan.
 constexpr std::uint64_t kOriginNtfsRecordOnFat = 0xFFFFFE;

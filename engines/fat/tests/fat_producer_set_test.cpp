@@ -174,3 +174,86 @@ TEST_F(FatProducerSet, QuickFormattedCardGivesBackEveryFile)
     EXPECT_EQ(ours, m_setSize) << "missing: " << missing.join(u' ').toStdString();
     EXPECT_GE(ours, photorecIdentical(m_dir.filePath(QStringLiteral("reformatted.img"))));
 }
+
+// A card's disk with two partitions and a gap between them; a ZIP archive
+// starts 256 KiB before the end of the first volume and goes on into the
+// gap. The deep scan of the first volume lists it cut at the volume's end
+// and flagged partly unreadable, never at the archive's whole size.
+TEST(FatVolumeEnd, CarvedFileIsCutAtTheEndOfItsVolume)
+{
+    for (const char* tool : {"mkfs.fat", "sfdisk", "zip"})
+        if (!testutil::haveTool(QString::fromLatin1(tool))) {
+            if (testutil::toolMissingIsFailure())
+                FAIL() << "required tool not installed: " << tool;
+            GTEST_SKIP() << "tool not installed: " << tool;
+        }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qint64 kFirstStart = 2048, kFirstSectors = 16384, kSecondStart = 34816, kSecondSectors = 16384;
+    const QString volume = dir.filePath(QStringLiteral("volume.img"));
+    const QString disk = dir.filePath(QStringLiteral("disk.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                         QStringLiteral("1"), QStringLiteral("-C"), volume,
+                                                         QString::number(kFirstSectors / 2)}),
+              0);
+    // Random data the archive stores as it is: about 1 MiB.
+    QByteArray data(1 << 20, Qt::Uninitialized);
+    std::uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("random.bin")), data));
+    QProcess zip;
+    zip.setWorkingDirectory(dir.path());
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-0"), QStringLiteral("archive.zip"),
+                                      QStringLiteral("random.bin")});
+    ASSERT_TRUE(zip.waitForFinished(60000));
+    ASSERT_EQ(zip.exitCode(), 0);
+    const QByteArray archive = testutil::readFile(dir.filePath(QStringLiteral("archive.zip")));
+    ASSERT_GT(archive.size(), 1 << 20);
+
+    QByteArray image((kSecondStart + kSecondSectors) * 512, '\0');
+    const QByteArray fat = testutil::readFile(volume);
+    ASSERT_EQ(fat.size(), kFirstSectors * 512);
+    image.replace(kFirstStart * 512, fat.size(), fat);
+    image.replace(kSecondStart * 512, fat.size(), fat);
+    constexpr qint64 kInside = 256 * 1024;
+    const qint64 archiveAt = (kFirstStart + kFirstSectors) * 512 - kInside;
+    image.replace(archiveAt, archive.size(), archive);
+    ASSERT_TRUE(testutil::writeFile(disk, image));
+    QProcess sfdisk;
+    sfdisk.start(QStringLiteral("sfdisk"), {QStringLiteral("-q"), disk});
+    ASSERT_TRUE(sfdisk.waitForStarted());
+    sfdisk.write(QStringLiteral("start=%1, size=%2, type=6\nstart=%3, size=%4, type=6\n")
+                     .arg(kFirstStart)
+                     .arg(kFirstSectors)
+                     .arg(kSecondStart)
+                     .arg(kSecondSectors)
+                     .toLatin1());
+    sfdisk.closeWriteChannel();
+    ASSERT_TRUE(sfdisk.waitForFinished(60000));
+    ASSERT_EQ(sfdisk.exitCode(), 0);
+
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--image-volumes"), disk, QStringLiteral("--scan"), QStringLiteral("1"),
+                             QStringLiteral("--deep"), QStringLiteral("--signatures"),
+                             QStringLiteral(QDR_SIGNATURE_FILE)},
+                            &listing),
+              0)
+        << listing.constData();
+    bool cut = false;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 5 || f[0] != "F" || !f[3].startsWith("Raw Data/ZIP/"))
+            continue;
+        EXPECT_EQ(f[2].toLongLong(), kInside) << line.constData();
+        EXPECT_EQ(f[4], "1") << line.constData();
+        cut = true;
+    }
+    EXPECT_TRUE(cut) << listing.constData();
+    const ScanTotals t = totalsOf(listing);
+    EXPECT_LE(t.largest, static_cast<std::uint64_t>(kFirstSectors) * 512);
+    EXPECT_LE(t.bytes, static_cast<std::uint64_t>(kFirstSectors) * 512);
+}
