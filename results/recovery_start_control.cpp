@@ -32,8 +32,6 @@ constexpr const char* kApplicationRunning = QT_TRANSLATE_NOOP("ScanResults",
 constexpr const char* kNothingSelected = QT_TRANSLATE_NOOP("ScanResults", "No files selected.");
 constexpr const char* kSelectToRecover = QT_TRANSLATE_NOOP("ScanResults",
     "Select files/folders in the scan result, that you wish to recover.");
-constexpr const char* kSameVolume = QT_TRANSLATE_NOOP("ScanResults",
-    "Source and destination volume are same. Please select another location as destination.");
 constexpr const char* kNotEnoughSpace = QT_TRANSLATE_NOOP("ScanResults", "Not Enough Space Available");
 constexpr const char* kSameOptical = QT_TRANSLATE_NOOP("ScanResults",
     "Source and destination CD/DVD are same. Please select another location as destination.");
@@ -96,6 +94,13 @@ QString RecoveryStart::requestDestination()
     QSavingMainWindow dialog(actions_.dialogParent());
     dialog.AdvancedSettingsButton->setEnabled(true);
     dialog.AdvancedSettingsButton->setVisible(true);
+    // A destination on the source is refused while the dialog stays open
+    // with its settings, for a chosen and a typed folder alike.
+    dialog.checkDestination = [this](const QString& destination) {
+        if (app_.drives.OpticalSource)
+            return opticalDestinationFree(destination);
+        return checkDestinationVolume(destination, app_.drives.CurrentDrive);
+    };
     if (!actions_.runDestinationDialog(&dialog) || !dialog.StartRecoveryButton->isChecked())
         return {};
     const QString destination = dialog.DestinationLineEdit->text();
@@ -164,7 +169,16 @@ bool RecoveryStart::checkDestinationVolume(const QString& destination, DriveList
     if (!source)
         return true;
     if (saving::DestinationOnSource(destination, source, app_)) {
-        actions_.notice({}, resultsText(kSameVolume), 2);
+        actions_.notice({}, saving::SameVolumeMessage(saving::SourceBackingPaths(source, app_)), 3);
+        return false;
+    }
+    return true;
+}
+
+bool RecoveryStart::opticalDestinationFree(const QString& destination)
+{
+    if (app_.drives.CurrentDrive && saving::DestinationOnSource(destination, app_.drives.CurrentDrive, app_)) {
+        actions_.notice({}, resultsText(kSameOptical), 2);
         return false;
     }
     return true;
@@ -186,11 +200,7 @@ bool RecoveryStart::destinationUsable(const QString& destination, DriveListNode*
 
 bool RecoveryStart::opticalDestinationUsable(const QString& destination, qint64 required)
 {
-    if (app_.drives.CurrentDrive && saving::DestinationOnSource(destination, app_.drives.CurrentDrive, app_)) {
-        actions_.notice({}, resultsText(kSameOptical), 2);
-        return false;
-    }
-    return enoughSpace(destination, required);
+    return opticalDestinationFree(destination) && enoughSpace(destination, required);
 }
 
 } // namespace results

@@ -91,6 +91,8 @@ public:
     bool destinationUsable(const QString& destination, DriveListNode* source, qint64 required);
     // The same for a CD or DVD source (the current drive).
     bool opticalDestinationUsable(const QString& destination, qint64 required);
+    // The source guard for a CD or DVD source (its own message).
+    bool opticalDestinationFree(const QString& destination);
     // The same-storage test alone.
     bool checkDestinationVolume(const QString& destination, DriveListNode* source);
 

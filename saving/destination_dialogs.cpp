@@ -495,7 +495,6 @@ QSavingMainWindow::QSavingMainWindow(QWidget* parent) : FramelessDialog(parent)
     DestinationLabel = named<QLabel>(CenterFrame, "DestinationLabel", 10);
     DestinationLabel->setWordWrap(true);
     DestinationLineEdit = named<QLineEdit>(CenterFrame, "DestinationLineEdit", 10);
-    DestinationLineEdit->setReadOnly(true);
     BrowseButton = named<QPushButton>(CenterFrame, "BrowseButton", 9);
     ImageLabel = named<QLabel>(CenterFrame, "ImageLabel", 10);
     BottomFrame = panel(this, "BottomFrame");
@@ -512,7 +511,7 @@ QSavingMainWindow::QSavingMainWindow(QWidget* parent) : FramelessDialog(parent)
     CloseButton->setCheckable(true);
     for (QPushButton* b : {BrowseButton, AdvancedSettingsButton, StartRecoveryButton, CloseButton})
         b->setAutoDefault(false);
-    connect(StartRecoveryButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(StartRecoveryButton, &QPushButton::clicked, this, &QSavingMainWindow::OnStartSaving);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     retranslateForm();
     applyLanguageTable();
@@ -533,6 +532,11 @@ QSavingMainWindow::QSavingMainWindow(QWidget* parent) : FramelessDialog(parent)
     m_caption = buildDialogFrame(this, frame, CenterFrame, BottomFrame);
     retranslateTitle();
     StartRecoveryButton->setEnabled(false);
+    // A typed folder counts as a chosen one: an absolute path starts.
+    connect(DestinationLineEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        DestinationLineEdit->setToolTip(text);
+        StartRecoveryButton->setEnabled(QDir::isAbsolutePath(text.trimmed()));
+    });
 
     chooseDirectory = [](QWidget* owner) {
         QFileDialog::Options options = QFileDialog::ShowDirsOnly;
@@ -601,6 +605,23 @@ void QSavingMainWindow::OnBrowsePath()
     } else {
         DestinationLineEdit->clear();
     }
+}
+
+void QSavingMainWindow::OnStartSaving()
+{
+    const QString typed = DestinationLineEdit->text().trimmed();
+    if (!QDir::isAbsolutePath(typed)) {
+        StartRecoveryButton->setChecked(false);
+        StartRecoveryButton->setEnabled(false);
+        return;
+    }
+    const QString destination = QDir::cleanPath(typed);
+    DestinationLineEdit->setText(destination);
+    if (checkDestination && !checkDestination(destination)) {
+        StartRecoveryButton->setChecked(false);
+        return;
+    }
+    accept();
 }
 
 void QSavingMainWindow::OnAdvanceSettings()

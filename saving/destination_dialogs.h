@@ -130,9 +130,14 @@ public:
     std::function<QString(QWidget* parent)> chooseDirectory;
     // Runs the options dialog after it was loaded (test seam; default exec()).
     std::function<void(SavingSettingsWindow*)> runSettings;
+    // Asked with the destination when Start Saving is pressed: false keeps
+    // the dialog open with what it holds (the check has told the user why).
+    // Unset: every destination is taken.
+    std::function<bool(const QString& destination)> checkDestination;
 
 private Q_SLOTS:
     void OnBrowsePath();
+    void OnStartSaving();
     void OnAdvanceSettings();
 
 protected:

@@ -90,11 +90,13 @@ public:
         if (depth >= kMaxDeviceStackDepth)
             return;
         const QString dir = sysfsDeviceDir(m_roots.sysfs, dev);
+        // A loop device reads its backing file: where the device is itself
+        // a source, so is that file.
         QFile backing(dir + QStringLiteral("/loop/backing_file"));
         if (backing.open(QIODevice::ReadOnly)) {
             const QByteArray path = backing.read(8192).trimmed();
             if (path.startsWith('/'))
-                file(QFile::decodeName(path), false, depth + 1);
+                file(QFile::decodeName(path), own, depth + 1);
         }
         const QFileInfoList slaves =
             QDir(dir + QStringLiteral("/slaves")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -180,8 +182,13 @@ QStringList SourceBackingPaths(const DriveListNode* node, const GlobalApp& app)
         return QString();
     };
 
-    if (app.drives.ImageSourceActive)
+    // In the image read mode every sector comes from the image file: a disk
+    // that a program-made image's trailer names is not read, nor is any
+    // device a node names.
+    if (app.drives.ImageSourceActive && !app.raid.RaidSourceActive) {
         add(app.drives.ImageFilePath);
+        return paths;
+    }
     if (node) {
         add(node->imagePath);
         if (node->disk && node->disk->driveNumber >= 0x80 && node->disk->driveNumber != 0xFF)
@@ -246,9 +253,10 @@ bool DestinationOnSources(const QString& destination, const BackingSet& sources,
     BackingSet backers;
     if (!DestinationBackers(destination, &backers, roots))
         return true;
-    // The destination lies on (or is) a source, or a source lies on (or is)
-    // what holds the destination.
-    return liesOn(backers.all, sources.own) || liesOn(sources.all, backers.own);
+    // Only the destination's chain reaching what is read refuses it: the
+    // file system that holds a source image file, or the disk around a
+    // source partition, is no source.
+    return liesOn(backers.all, sources.own);
 }
 
 bool DestinationOnSource(const QString& destination, const DriveListNode* source, const GlobalApp& app)
@@ -269,10 +277,17 @@ bool DestinationOnDevices(const QString& destination, const std::vector<dev_t>& 
     return DestinationOnSources(destination, sources, roots);
 }
 
-QString SameVolumeMessage()
+QString SameVolumeMessage(const QStringList& sources)
 {
-    return QCoreApplication::translate(
+    QString text = QCoreApplication::translate(
         "ScanResults", "Source and destination volume are same. Please select another location as destination.");
+    if (!sources.isEmpty()) {
+        QStringList shown;
+        for (const QString& s : sources)
+            shown << QDir::toNativeSeparators(s);
+        text += QLatin1Char('\n') + QCoreApplication::translate("ScanResults", "Source: %1").arg(shown.join(QStringLiteral(", ")));
+    }
+    return text;
 }
 
 } // namespace saving

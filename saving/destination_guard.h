@@ -9,9 +9,11 @@
 //
 // The source side: the device nodes and image files the sector entry point
 // reads (volume, disk, lost volume read through its disk, optical drive,
-// RAID members, image file). A block device protects itself, the disk it
-// lies on, every partition of a whole disk and every device it is built on;
-// an image file protects itself and the file system that holds it.
+// RAID members, image file; in the image read mode the image file alone).
+// What a source protects is its own range: a partition, not the disk
+// around it; a whole disk, every partition inside it; an image file, the
+// file itself (a loop device over it is the same source), not the file
+// system that holds it: new files there cannot change the image.
 //
 // The destination side: its file system is looked up in the mount table and
 // resolved to everything that backs it: its device, the device or file it
@@ -19,7 +21,8 @@
 // devices of a btrfs file system, and below each block device the devices
 // it is built on (device mapper, md), the disk a partition lies on and the
 // backing file of a loop device, and the file system that holds that file.
-// A destination whose file system cannot be determined is refused.
+// The destination is refused when that chain reaches a source's own range
+// or file. A destination whose file system cannot be determined is refused.
 //
 // The results window checks a destination before a recovery starts, and the
 // saving thread checks again before it writes its first byte, so that every
@@ -71,8 +74,7 @@ BackingSet ProtectedSources(const QStringList& backingPaths, const SystemRoots& 
 bool DestinationBackers(const QString& destination, BackingSet* out, const SystemRoots& roots = {});
 
 // Whether `destination` must be refused for `sources`: something that backs
-// the destination is a source or lies on one, or a source lies on something
-// that backs the destination.
+// the destination is a source's own device range or file, or lies on one.
 bool DestinationOnSources(const QString& destination, const BackingSet& sources, const SystemRoots& roots = {});
 
 // Both steps for the current source: true when `destination` must be refused.
@@ -82,7 +84,7 @@ bool DestinationOnSource(const QString& destination, const DriveListNode* source
 bool DestinationOnDevices(const QString& destination, const std::vector<dev_t>& sourceDevices,
                           const SystemRoots& roots = {});
 
-// The refusal, translated.
-QString SameVolumeMessage();
+// The refusal, translated; with `sources`, a second line names them.
+QString SameVolumeMessage(const QStringList& sources = {});
 
 } // namespace saving

@@ -1,10 +1,13 @@
 #include "saving/output_folder.h"
 
+#include "saving/safe_names.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +89,58 @@ int OutputFolder::createFile(const QString& name, bool replace, QString* error) 
     if (fd < 0 && error)
         *error = errnoText(errno);
     return fd;
+}
+
+int OutputFolder::createTemporary(const QString& name, QString* temporary, QString* error) const
+{
+    // ".", the name cut to leave room, ".part" and up to four digits.
+    constexpr int kDecoration = 1 + 5 + 4;
+    const QString base = QLatin1Char('.') + FitNameBytes(name, kMaxNameBytes - kDecoration) + QStringLiteral(".part");
+    for (int n = 0; n < 10000; ++n) {
+        const QString candidate = n == 0 ? base : base + QString::number(n);
+        const int fd = ::openat(m_fd, QFile::encodeName(candidate).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            *temporary = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (error)
+        *error = errnoText(errno);
+    return -1;
+}
+
+bool OutputFolder::commitFile(const QString& temporary, const QString& name, bool replace, QString* error) const
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(name);
+    if (to.isEmpty() || to.contains('/') || to == "." || to == "..") {
+        if (error)
+            *error = errnoText(EINVAL);
+        return false;
+    }
+    int result = -1;
+    if (replace) {
+        result = ::renameat(m_fd, from.constData(), m_fd, to.constData());
+    } else {
+        result = ::renameat2(m_fd, from.constData(), m_fd, to.constData(), RENAME_NOREPLACE);
+        // File systems without the flag (some FUSE ones): the name is
+        // checked first; nothing else writes below a destination in a pass.
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            struct stat st {};
+            if (::fstatat(m_fd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                errno = EEXIST;
+                result = -1;
+            } else {
+                result = ::renameat(m_fd, from.constData(), m_fd, to.constData());
+            }
+        }
+    }
+    if (result != 0 && error)
+        *error = errnoText(errno);
+    return result == 0;
 }
 
 bool OutputFolder::removeFile(const QString& name) const

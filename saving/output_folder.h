@@ -35,6 +35,18 @@ public:
     // what has the name (a file or a link, never a folder).
     int createFile(const QString& name, bool replace, QString* error = nullptr) const;
     bool removeFile(const QString& name) const;
+
+    // A file written under a temporary name and put under its own name only
+    // when it is complete, so that a write that fails (no room) or a process
+    // that is killed never leaves a cut file under the name. The temporary
+    // name is hidden (".<name>.part", then ".part1" ...) and stays in this
+    // folder, on the same file system. Returns the descriptor, -1 with
+    // *error when nothing could be created.
+    int createTemporary(const QString& name, QString* temporary, QString* error = nullptr) const;
+    // Renames `temporary` to `name`. With `replace` a file or link of that
+    // name is replaced in one step; without it an existing name is kept and
+    // the commit fails (EEXIST). The temporary file stays on failure.
+    bool commitFile(const QString& temporary, const QString& name, bool replace, QString* error = nullptr) const;
     // Sets the modification time (the last access time stays); nothing
     // follows a link.
     bool setModifyTime(const QString& name, const timespec& mtime) const;

@@ -21,8 +21,15 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace saving {
+
+namespace {
+// Bytes a saver reads in one request where the file's units allow, and
+// bytes the writer gathers before it hands them to the file system.
+constexpr std::size_t kSaveRunBytes = 1u << 20;
+} // namespace
 
 // One file being saved: where its bytes go, the stop and read-error
 // questions on the way, and what the outcome counts as.
@@ -35,6 +42,14 @@ struct FileJob {
     QString outName;       // file name in the folder, or entry path in the single archive
     QString shownName;     // for the questions and the summary
     int fd = -1;
+    // A plain file is written under this name and renamed to outName when
+    // it is kept (OutputFolder::createTemporary).
+    QString temporary;
+    bool replaceExisting = false;
+    // Small pieces for the plain file, gathered up to kSaveRunBytes.
+    std::vector<std::uint8_t> pending;
+    // Bytes of one unit of the per-file bar (0: each piece is one step).
+    std::size_t progressUnitBytes = 0;
     std::unique_ptr<ZipArchive> ownZip;
     ZipArchive* zip = nullptr;
     bool writeFailed = false;
@@ -59,8 +74,10 @@ struct FileJob {
     }
     ~FileJob()
     {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+            t.m_folder->removeFile(temporary);
+        }
     }
 
     // Protocol steps 2 to 6: progress, name conflict, output opened.
@@ -104,21 +121,19 @@ struct FileJob {
             ++t.m_summary.skipped;
             return Start::Skipped;
         }
-        const bool replace = existed && outName == candidate;
+        replaceExisting = existed && outName == candidate;
         if (t.m_zipOutput) {
-            ownZip = ZipArchive::create(*t.m_folder, outName, replace, &error);
+            ownZip = ZipArchive::create(*t.m_folder, outName, replaceExisting, &error);
             if (!ownZip || !ownZip->openEntry(safe, modified)) {
                 t.recordFailure(shownName, ownZip ? ownZip->errorText()
                                                   : QSavingFilesThread::tr("cannot be created: %1").arg(error));
-                if (ownZip)
-                    t.m_folder->removeFile(outName);
                 ownZip.reset();
                 return Start::Failed;
             }
             zip = ownZip.get();
             return Start::Ok;
         }
-        fd = t.m_folder->createFile(outName, replace, &error);
+        fd = t.m_folder->createTemporary(outName, &temporary, &error);
         if (fd < 0) {
             t.recordFailure(shownName, QSavingFilesThread::tr("cannot be created: %1").arg(error));
             return Start::Failed;
@@ -160,7 +175,33 @@ struct FileJob {
         return false;
     }
 
-    // One unit of data: stop check, then written; false ends the copy.
+    // Writes to the plain file; false (and the failure noted) when the
+    // file system takes less.
+    bool writeOut(const std::uint8_t* data, std::size_t bytes)
+    {
+        while (bytes > 0) {
+            const ssize_t n = ::write(fd, data, bytes);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                writeFailed = true;
+                writeError = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                return false;
+            }
+            data += n;
+            bytes -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool flushPending()
+    {
+        const bool ok = pending.empty() || writeOut(pending.data(), pending.size());
+        pending.clear();
+        return ok;
+    }
+
+    // A piece of data (one unit or a run of them): stop check, then
+    // written; false ends the copy.
     bool put(const std::uint8_t* data, std::size_t bytes)
     {
         if (!stopCheck())
@@ -171,22 +212,23 @@ struct FileJob {
                 writeError = zip->errorText();
                 return false;
             }
+        } else if (bytes >= kSaveRunBytes) {
+            if (!flushPending() || !writeOut(data, bytes))
+                return false;
         } else {
-            while (bytes > 0) {
-                const ssize_t n = ::write(fd, data, bytes);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    writeFailed = true;
-                    writeError = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
-                    return false;
-                }
-                data += n;
-                bytes -= static_cast<std::size_t>(n);
-            }
+            if (pending.size() + bytes > kSaveRunBytes && !flushPending())
+                return false;
+            if (pending.capacity() < kSaveRunBytes)
+                pending.reserve(kSaveRunBytes);
+            pending.insert(pending.end(), data, data + bytes);
         }
-        if (e.size > t.m_bigFileThreshold)
-            Q_EMIT t.StepPrgTemp();
+        if (e.size > t.m_bigFileThreshold) {
+            const std::size_t steps = progressUnitBytes ? (bytes + progressUnitBytes - 1) / progressUnitBytes : 1;
+            if (steps <= 1)
+                Q_EMIT t.StepPrgTemp();
+            else
+                Q_EMIT t.StepPrgTempVal(static_cast<ulong>(steps));
+        }
         return true;
     }
 
@@ -220,21 +262,34 @@ struct FileJob {
                 writeFailed = true;
                 writeError = zip->errorText();
             }
-            if (ownZip && !ownZip->close() && !writeFailed) {
+            // A per-file archive that could not be written whole is
+            // dropped, which removes it.
+            if (ownZip && !writeFailed && !abandoned && !ownZip->close()) {
                 writeFailed = true;
                 writeError = ownZip->errorText();
             }
+            ownZip.reset();
         } else if (fd >= 0) {
+            if (!writeFailed && !abandoned)
+                flushPending();
             if (::close(fd) != 0 && !writeFailed) {
                 writeFailed = true;
                 writeError = QString::fromLocal8Bit(std::strerror(errno));
             }
             fd = -1;
-            if (!abandoned) {
+            QString error;
+            if (abandoned || writeFailed) {
+                t.m_folder->removeFile(temporary);
+            } else {
                 if (const std::optional<QDateTime> m = RecoveredModifyTime(e, t.m_family)) {
                     timespec ts{};
                     ts.tv_sec = static_cast<time_t>(m->toSecsSinceEpoch());
-                    t.m_folder->setModifyTime(outName, ts);
+                    t.m_folder->setModifyTime(temporary, ts);
+                }
+                if (!t.m_folder->commitFile(temporary, outName, replaceExisting, &error)) {
+                    t.m_folder->removeFile(temporary);
+                    writeFailed = true;
+                    writeError = error;
                 }
             }
         }
@@ -242,12 +297,7 @@ struct FileJob {
             t.m_app.scan.StopRequested = 1;
             t.m_app.scan.ScanInProgress = 0;
         }
-        // A per-file archive that could not be written whole is not kept.
-        if (ownZip && writeFailed && !abandoned)
-            t.m_folder->removeFile(outName);
         if (abandoned) {
-            if (!t.m_archive)
-                t.m_folder->removeFile(outName);
             t.recordFailure(shownName, QSavingFilesThread::tr("not saved: its data could not be read"));
             return false;
         }
@@ -294,6 +344,8 @@ void CopyUnits(FileJob& job, const std::vector<UnitRun>& runs, std::uint32_t sec
     hooks.read = read;
     hooks.write = [&job](const std::uint8_t* data, std::size_t bytes) { return job.put(data, bytes); };
     hooks.unreadable = [&job, absoluteBase](std::uint64_t sector) { return job.readError(absoluteBase + sector); };
+    hooks.runBytes = kSaveRunBytes;
+    job.progressUnitBytes = static_cast<std::size_t>(sectorsPerUnit) * 512;
     const unit_walk::Result walked = unit_walk::Walk(runs, sectorsPerUnit, job.e.size, hooks);
     job.incomplete = walked.shortOfCount;
 }

@@ -155,7 +155,7 @@ void QSavingFilesThread::run()
                       m_opticalSourceSave
                           ? QCoreApplication::translate("ScanResults", "Source and destination CD/DVD are same. Please "
                                                                        "select another location as destination.")
-                          : saving::SameVolumeMessage());
+                          : saving::SameVolumeMessage(m_sourcePaths));
     } else {
         destination = saving::OutputFolder::openDestination(m_destination, &error);
         if (!destination)
@@ -211,7 +211,6 @@ void QSavingFilesThread::SaveToSingleArchive()
         // read: it goes, and none of its files counts as saved.
         const QString why = m_archive->errorText();
         m_archive.reset();
-        m_folder->removeFile(out);
         recordFailure(out, tr("the archive could not be finished and was removed: %1").arg(why));
         for (const auto& [handle, shown] : m_archivePending)
             recordFailure(shown, tr("not saved: the archive %1 could not be finished").arg(out));

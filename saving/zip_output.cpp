@@ -18,15 +18,24 @@ ZipArchive::~ZipArchive()
         m_entry->close();
     if (m_zip && m_zip->isOpen())
         m_zip->close();
+    if (m_file)
+        m_file->close();
+    if (m_folder && !m_committed)
+        m_folder->removeFile(m_temporary);
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::create(const OutputFolder& folder, const QString& name, bool replace,
                                                QString* error)
 {
-    const int fd = folder.createFile(name, replace, error);
+    QString temporary;
+    const int fd = folder.createTemporary(name, &temporary, error);
     if (fd < 0)
         return nullptr;
     std::unique_ptr<ZipArchive> archive(new ZipArchive);
+    archive->m_folder = &folder;
+    archive->m_name = name;
+    archive->m_temporary = temporary;
+    archive->m_replace = replace;
     archive->m_file = std::make_unique<QFile>();
     if (!archive->m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -36,6 +45,11 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const OutputFolder& folder, const
     }
     archive->m_zip = std::make_unique<QuaZip>(archive->m_file.get());
     archive->m_zip->setZip64Enabled(true);
+    // Every entry carries the UTF-8 name flag (general purpose bit 11). The
+    // flag is taken from the archive when it is opened: set later, minizip
+    // writes the names' UTF-8 bytes unflagged and readers take them as code
+    // page 437.
+    archive->m_zip->setUtf8Enabled(true);
     if (!archive->m_zip->open(QuaZip::mdCreate)) {
         if (error)
             *error = QStringLiteral("cannot start the archive (%1)").arg(archive->m_zip->getZipError());
@@ -44,27 +58,11 @@ std::unique_ptr<ZipArchive> ZipArchive::create(const OutputFolder& folder, const
     return archive;
 }
 
-namespace {
-
-// The UTF-8 name flag only where a name needs it: with it minizip marks an
-// entry as needing version 6.3, which Info-ZIP's unzip refuses for zip64
-// entries.
-void flagNameEncoding(QuaZip& zip, const QString& name)
-{
-    bool ascii = true;
-    for (QChar c : name)
-        ascii = ascii && c.unicode() < 0x80;
-    zip.setUtf8Enabled(!ascii);
-}
-
-} // namespace
-
 bool ZipArchive::addFolder(const QString& path)
 {
     if (path.isEmpty() || m_folders.contains(path))
         return true;
     m_folders.insert(path);
-    flagNameEncoding(*m_zip, path);
     QuaZipFile entry(m_zip.get());
     QuaZipNewInfo info(path);
     if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0)) {
@@ -89,7 +87,6 @@ QString ZipArchive::uniqueEntryPath(const QString& path)
 
 bool ZipArchive::openEntry(const QString& path, const std::optional<QDateTime>& modified)
 {
-    flagNameEncoding(*m_zip, path);
     m_entry = std::make_unique<QuaZipFile>(m_zip.get());
     QuaZipNewInfo info(path);
     if (modified)
@@ -137,9 +134,17 @@ bool ZipArchive::close()
     const bool zipOk = m_zip->getZipError() == 0;
     const bool fileOk = m_file->error() == QFileDevice::NoError && m_file->flush();
     m_file->close();
-    if (!zipOk || !fileOk)
+    if (!zipOk || !fileOk) {
         m_error = QStringLiteral("cannot finish the archive");
-    return zipOk && fileOk;
+        return false;
+    }
+    QString error;
+    if (!m_folder->commitFile(m_temporary, m_name, m_replace, &error)) {
+        m_error = QStringLiteral("cannot give the archive its name: %1").arg(error);
+        return false;
+    }
+    m_committed = true;
+    return true;
 }
 
 } // namespace saving

@@ -4,7 +4,9 @@
 // Entries are deflated at the default level, named with "/" between folders
 // and UTF-8 names, stamped with the recovered modification time, and carry
 // zip64 fields so that archives and entries beyond 4 GiB stay readable.
-// Every open, write and close is checked.
+// Every open, write and close is checked. An archive is written under a
+// temporary name and takes its own name when close() has finished it; one
+// that is dropped unfinished is removed.
 #pragma once
 
 #include <QDateTime>
@@ -27,8 +29,8 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // Creates `name` in `folder` (O_EXCL | O_NOFOLLOW; `replace` removes an
-    // existing file of that name first).
+    // Starts `name` in `folder` (which must outlive the archive); `replace`
+    // lets the finished archive replace an existing file of that name.
     static std::unique_ptr<ZipArchive> create(const OutputFolder& folder, const QString& name, bool replace,
                                               QString* error = nullptr);
 
@@ -41,12 +43,19 @@ public:
     bool openEntry(const QString& path, const std::optional<QDateTime>& modified);
     bool write(const void* data, std::size_t bytes);
     bool closeEntry();
-    // Closes the archive; false when its central directory could not be written.
+    // Finishes the archive and gives it its name; false when its central
+    // directory could not be written or the name not taken (the temporary
+    // file is removed then).
     bool close();
     QString errorText() const { return m_error; }
 
 private:
     ZipArchive() = default;
+    const OutputFolder* m_folder = nullptr;
+    QString m_name;
+    QString m_temporary;
+    bool m_replace = false;
+    bool m_committed = false;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<QuaZip> m_zip;
     std::unique_ptr<QuaZipFile> m_entry;

@@ -2,8 +2,9 @@
 // savers and the preview readers (on the GUI thread and on the preview
 // worker) copy a file's units through it, each with its own sink.
 //
-// A unit (a cluster, or a unit of a file's own size) is read in one call.
-// When that call fails the unit is read again one 512-byte sector at a
+// A unit (a cluster, or a unit of a file's own size) is read in one call;
+// with Hooks::runBytes set, consecutive units of a run are read together in
+// one call of up to that many bytes and written as one piece. When a call fails the unit is read again one 512-byte sector at a
 // time; a sector that still fails is zeros in the output, never bytes of an
 // earlier unit, and is counted. The last unit is cut to the byte count.
 #pragma once
@@ -31,6 +32,10 @@ struct Hooks {
     std::function<void()> pace;
     // True when the walk is to end before the next unit.
     std::function<bool()> stop;
+    // Bytes of consecutive units read in one call and written in one piece
+    // (0: one unit at a time). A group whose read fails is read again unit
+    // by unit, each as above; stop and pace then count groups as units.
+    std::size_t runBytes = 0;
 };
 
 struct Result {

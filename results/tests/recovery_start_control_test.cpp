@@ -26,7 +26,9 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTreeWidgetItem>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -202,23 +204,73 @@ TEST_F(RecoveryStartControlTest, TheDialogLeftOrWithoutAFolderStartsNothing)
 
 TEST_F(RecoveryStartControlTest, RefusesADestinationOnTheScannedStorage)
 {
+    // Beside the scanned image: new files there cannot change it.
     node->imagePath = image;
     QDir().mkpath(destination);
-    EXPECT_FALSE(start.start(nullptr));
-    EXPECT_EQ(window.notices,
-              QStringList{QStringLiteral(
-                  "Source and destination volume are same. Please select another location as destination.")});
-    EXPECT_TRUE(window.requests.empty());
+    EXPECT_TRUE(start.start(nullptr));
+    EXPECT_TRUE(window.notices.isEmpty()) << window.notices.join(u'\n').toStdString();
+    EXPECT_EQ(window.requests.size(), 1u);
+    window.requests.clear();
     // No source: nothing to compare with.
     EXPECT_TRUE(start.checkDestinationVolume(destination, nullptr));
 
-    // The same folder from a CD or DVD image says so.
+    // A source that is the device holding the destination.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(destination).constData(), &st), 0);
+    const QString device = dir.filePath(QStringLiteral("device"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFBLK | 0600, st.st_dev) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    node->imagePath = device;
+    EXPECT_FALSE(start.start(nullptr));
+    EXPECT_EQ(window.notices,
+              QStringList{QStringLiteral("Source and destination volume are same. Please select another location as "
+                                         "destination.\nSource: ") + device});
+    EXPECT_TRUE(window.requests.empty());
+
+    // The same from a CD or DVD drive says so.
     window.notices.clear();
     app.drives.OpticalSource = 1;
     EXPECT_FALSE(start.start(nullptr));
     EXPECT_EQ(window.notices,
               QStringList{QStringLiteral(
                   "Source and destination CD/DVD are same. Please select another location as destination.")});
+}
+
+TEST_F(RecoveryStartControlTest, ARefusedDestinationKeepsTheDialogOpen)
+{
+    struct stat st {};
+    QDir().mkpath(destination);
+    ASSERT_EQ(::stat(QFile::encodeName(destination).constData(), &st), 0);
+    const QString device = dir.filePath(QStringLiteral("device"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFBLK | 0600, st.st_dev) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    node->imagePath = device;
+    QSavingMainWindow dialog(nullptr);
+    dialog.checkDestination = [this](const QString& d) { return start.checkDestinationVolume(d, node); };
+    // A typed folder: Start Saving is enabled for an absolute path only.
+    dialog.DestinationLineEdit->setText(QString());
+    QTest::keyClicks(dialog.DestinationLineEdit, QStringLiteral("relative/folder"));
+    EXPECT_FALSE(dialog.StartRecoveryButton->isEnabled());
+    dialog.DestinationLineEdit->clear();
+    QTest::keyClicks(dialog.DestinationLineEdit, destination + QStringLiteral("/typed/"));
+    ASSERT_TRUE(dialog.StartRecoveryButton->isEnabled());
+    dialog.show();
+    dialog.StartRecoveryButton->click();
+    // Refused: still open, the folder still there, the button ready again.
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_FALSE(dialog.StartRecoveryButton->isChecked());
+    EXPECT_EQ(dialog.DestinationLineEdit->text(), destination + QStringLiteral("/typed"));
+    EXPECT_EQ(window.notices.size(), 1);
+
+    // Another folder typed in its place is taken.
+    node->imagePath = image;
+    dialog.DestinationLineEdit->clear();
+    QTest::keyClicks(dialog.DestinationLineEdit, destination);
+    dialog.StartRecoveryButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(dialog.StartRecoveryButton->isChecked());
 }
 
 TEST_F(RecoveryStartControlTest, NeedsFreeSpaceForTheMarkedBytes)

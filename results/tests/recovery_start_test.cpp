@@ -180,13 +180,13 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     EXPECT_FALSE(w->savingThread->isRunning());
     pressStart = true;
 
-    // A destination on the file system that holds the scanned image.
-    chosen = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(chosen);
-    w->OnRecover();
-    EXPECT_EQ(recoveryNotices,
-              QStringList{QStringLiteral(
-                  "Source and destination volume are same. Please select another location as destination.")});
+    // A destination on the file system that holds the scanned image is no
+    // destination on the source: a pass runs.
+    const QString beside = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(beside);
+    EXPECT_TRUE(recoverTo(w, beside));
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'\n').toStdString();
+    markEverything(w);
 
     // Free space: equal passes, one byte less is refused.
     recoveryNotices.clear();
@@ -224,8 +224,12 @@ TEST_F(RecoveryStartTest, ADestinationInsideAFuseMountOfTheScannedImageIsRefused
     recoveryNotices.clear();
     EXPECT_FALSE(w->CheckDestinationVolume(mount.path() + QStringLiteral("/recovered"), &source));
     EXPECT_EQ(recoveryNotices,
-              QStringList{QStringLiteral(
-                  "Source and destination volume are same. Please select another location as destination.")});
+              QStringList{QStringLiteral("Source and destination volume are same. Please select another location as "
+                                         "destination.\nSource: ") + image});
+    // The folder that holds the image is free.
+    recoveryNotices.clear();
+    EXPECT_TRUE(w->CheckDestinationVolume(images.path(), &source));
+    EXPECT_TRUE(recoveryNotices.isEmpty());
     const QString target = otherFileSystemFolder();
     if (!target.isEmpty()) {
         EXPECT_TRUE(w->CheckDestinationVolume(target, &source));

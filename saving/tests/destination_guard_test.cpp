@@ -51,6 +51,12 @@ public:
         QDir().mkpath(dir + QStringLiteral("/slaves"));
         QFile::link(belowDir, dir + QStringLiteral("/slaves/") + name);
     }
+    // Makes the device of `dir` a loop device over `file`.
+    void setLoopBacking(const QString& dir, const QString& file)
+    {
+        QDir().mkpath(dir + QStringLiteral("/loop"));
+        testutil::writeFile(dir + QStringLiteral("/loop/backing_file"), QFile::encodeName(file) + '\n');
+    }
     const QString& root() const { return m_root; }
 
 private:
@@ -66,7 +72,7 @@ saving::SystemRoots roots(const FakeSysfs& fs)
 
 } // namespace
 
-TEST(DestinationGuard, AnImageProtectsTheFileSystemThatHoldsIt)
+TEST(DestinationGuard, AFolderBesideASourceImageIsFree)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -77,28 +83,13 @@ TEST(DestinationGuard, AnImageProtectsTheFileSystemThatHoldsIt)
     node.kind = kImageVolume;
     node.imagePath = image;
     GlobalApp& app = GlobalAppInstance();
-    EXPECT_TRUE(saving::DestinationOnSource(tmp.filePath(QStringLiteral("out")), &node, app));
-    EXPECT_TRUE(saving::DestinationOnSource(tmp.filePath(QStringLiteral("new/folder/below")), &node, app))
-        << "a folder still to be made counts by its nearest existing folder";
-
-    // A destination on another file system is accepted.
-    const dev_t imageDevice = deviceOf(image);
-    QString other;
-    for (const QString& candidate : {QStringLiteral("/dev/shm"), QStringLiteral("/run"), QStringLiteral(QDR_TEST_BINARY_DIR),
-                                     QDir::homePath(), QStringLiteral("/tmp")}) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(candidate).constData(), &st) == 0 && st.st_dev != imageDevice &&
-            QFileInfo(candidate).isWritable()) {
-            other = candidate;
-            break;
-        }
-    }
-    if (other.isEmpty())
-        GTEST_SKIP() << "no second file system to write to";
-    EXPECT_FALSE(saving::DestinationOnSource(other + QStringLiteral("/recovered"), &node, app)) << qPrintable(other);
+    // New files on the file system that holds the image cannot change it.
+    EXPECT_FALSE(saving::DestinationOnSource(tmp.filePath(QStringLiteral("out")), &node, app));
+    EXPECT_FALSE(saving::DestinationOnSource(tmp.filePath(QStringLiteral("new/folder/below")), &node, app));
+    EXPECT_FALSE(saving::DestinationOnSource(tmp.path(), &node, app));
 }
 
-TEST(DestinationGuard, AnImageUsedAsTheSectorSourceIsProtectedWhateverTheNode)
+TEST(DestinationGuard, InTheImageReadModeOnlyTheImageFileIsASource)
 {
     QTemporaryDir tmp;
     const QString image = tmp.filePath(QStringLiteral("raw.img"));
@@ -106,12 +97,64 @@ TEST(DestinationGuard, AnImageUsedAsTheSectorSourceIsProtectedWhateverTheNode)
     GlobalApp& app = GlobalAppInstance();
     app.drives.ImageFilePath = image;
     app.drives.ImageSourceActive = 1;
+    // A node of the image whose records name disk 0 (as a program-made
+    // image's trailer does): that disk is not read in this mode.
     DriveListNode node;
-    node.kind = kImageInnerVolume;   // read through the image, no path of its own
-    EXPECT_TRUE(saving::SourceBackingPaths(&node, app).contains(image));
-    EXPECT_TRUE(saving::DestinationOnSource(tmp.path(), &node, app));
+    node.kind = kImageInnerVolume;
+    DiskRecord disk;
+    disk.driveNumber = 0x80;
+    node.disk = disk;
+    EXPECT_EQ(saving::SourceBackingPaths(&node, app), QStringList{image});
+    EXPECT_FALSE(saving::DestinationOnSource(tmp.path(), &node, app));
     app.drives.ImageSourceActive = 0;
     app.drives.ImageFilePath.clear();
+}
+
+TEST(DestinationGuard, AMountOfTheSourceImageIsRefused)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString image = tmp.filePath(QStringLiteral("disk.img"));
+    testutil::writeFile(image, QByteArray(4096, '\0'));
+    const QString other = tmp.filePath(QStringLiteral("other.img"));
+    testutil::writeFile(other, QByteArray(4096, '\0'));
+    const QString mnt = tmp.filePath(QStringLiteral("mnt"));
+    QDir().mkpath(mnt);
+    const dev_t dev = deviceOf(mnt);
+    const saving::BackingSet sources = saving::ProtectedSources({image});
+
+    struct Case {
+        const char* name;
+        QString mountSource;    // what the mount table names for the folder
+        QString loopBacking;    // the file behind the folder's device when a loop device
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a FUSE mount of the image", image, {}, true},
+        {"a FUSE mount of another image", other, {}, false},
+        {"a loop device over the image", QStringLiteral("/dev/loop9"), image, true},
+        {"a loop device over another image", QStringLiteral("/dev/loop9"), other, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = tmp.filePath(QStringLiteral("roots%1").arg(n++));
+        FakeSysfs fs(root + QStringLiteral("/sys"));
+        const QString dir = fs.addDevice(QStringLiteral("virtual/block/dev"), dev, false);
+        if (!c.loopBacking.isEmpty())
+            fs.setLoopBacking(dir, c.loopBacking);
+        QDir().mkpath(root + QStringLiteral("/proc/self"));
+        testutil::writeFile(root + QStringLiteral("/proc/self/mountinfo"),
+                            QStringLiteral("40 1 %1:%2 / %3 rw,relatime - fuseblk %4 rw\n")
+                                .arg(major(dev))
+                                .arg(minor(dev))
+                                .arg(mnt, c.mountSource)
+                                .toUtf8());
+        saving::SystemRoots r;
+        r.sysfs = fs.root();
+        r.proc = root + QStringLiteral("/proc");
+        EXPECT_EQ(saving::DestinationOnSources(mnt + QStringLiteral("/out"), sources, r), c.refused);
+    }
 }
 
 TEST(DestinationGuard, OpticalSourceProtectsTheChosenDrivesDevice)

@@ -135,6 +135,42 @@ TEST_F(DestinationMounts, AFuseMountOfTheSourceImageIsRefusedByTheCheckTheWindow
         << "nothing appeared in the mount";
 }
 
+TEST_F(DestinationMounts, AnExt4ImageAndItsLoopDeviceLeaveTheirHoldingFileSystemFree)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    QDir().mkpath(tree);
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/a.txt"), "ext4 file"));
+    const QString image = dir.filePath(QStringLiteral("ext4.img"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                       QStringLiteral("ext4"), QStringLiteral("-d"), tree, image,
+                                                       QStringLiteral("16M")}, &out), 0)
+        << out.constData();
+    testutil::LoopDevice loop(image);
+    if (loop.path().isEmpty())
+        GTEST_SKIP() << "skipped: no loop device can be attached here";
+    testutil::Mount mount(QStringLiteral("mount"), {loop.path()}, dir.filePath(QStringLiteral("ext4")));
+    if (!mount.ok())
+        GTEST_SKIP() << "skipped: ext4 cannot be mounted here: " << mount.output().constData();
+    const struct {
+        const char* name;
+        QString destination;
+        bool refused;
+    } cases[] = {
+        {"beside the image", dir.filePath(QStringLiteral("beside")), false},
+        {"the folder that holds the image", dir.path(), false},
+        {"inside the image's mount", mount.path() + QStringLiteral("/recovered"), true},
+        {"the image's mount itself", mount.path(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refused(c.destination, {image}), c.refused);
+        EXPECT_EQ(refused(c.destination, {loop.path()}), c.refused);
+    }
+    EXPECT_FALSE(QFileInfo::exists(mount.path() + QStringLiteral("/recovered"))) << "the check writes nothing";
+}
+
 TEST(MountTable, EscapedNamesAndOptionalFieldsAreRead)
 {
     const QByteArray text =

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +43,8 @@ public:
     QStringList abortAsked;
     QStringList readMessages;
     bool onGuiThread = true;
+    // Runs while the stop question is open (the pass waits inside a file).
+    std::function<void()> whileAskedToStop;
 
     void reset()
     {
@@ -52,6 +56,7 @@ public:
         abortAsked.clear();
         readMessages.clear();
         onGuiThread = true;
+        whileAskedToStop = nullptr;
     }
 
     void askFileExists(const QString& existing, QString&, std::array<std::uint8_t, 6>& choice) override
@@ -65,6 +70,8 @@ public:
     {
         onGuiThread = onGuiThread && QThread::currentThread() == thread();
         abortAsked << name;
+        if (whileAskedToStop)
+            whileAskedToStop();
         return abortAnswer;
     }
     void askReadError(const QString& message, int& answer, int& forAll) override
@@ -143,11 +150,14 @@ protected:
         app().scan.StopRequested = 0;
     }
 
-    void scan()
+    // Scans the image, or what `source` names (a loop device over it).
+    void scan(const QString& source = {})
     {
         app().store.FoundEntries.reset();
         store = FoundEntryStore::of(app());
         fattest::SelectImageVolume(image);
+        if (!source.isEmpty())
+            app().drives.CurrentDrive->imagePath = source;
         fat = std::make_unique<CDosPartition>();
         fat->setSink(store.get());
         fat->setSwitchNoticeDelay(0);
@@ -499,6 +509,76 @@ TEST_F(FatSavingPass, TwoFilesOfOneNameInOneArchiveAreBothKept)
     EXPECT_EQ(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts).count(QStringLiteral("dup.txt")), 1);
 }
 
+// Names inside an archive as Python's zipfile reads them, with the UTF-8
+// name flag of each entry.
+QStringList zipNames(const QString& archive, bool* allFlagged)
+{
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+        "    sys.stdout.buffer.write(('%d %s\\n' % (i.flag_bits >> 11 & 1, i.filename)).encode('utf-8'))\n");
+    QByteArray out;
+    if (testutil::run(QStringLiteral("python3"), {QStringLiteral("-c"), script, archive}, &out) != 0)
+        return {QString::fromUtf8(out)};
+    QStringList names;
+    *allFlagged = true;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
+        *allFlagged = *allFlagged && line.startsWith(u'1');
+        names << line.mid(2);
+    }
+    return names;
+}
+
+TEST_F(FatSavingPass, ZipEntryNamesAreUtf8AndFlaggedSo)
+{
+    QDR_REQUIRE_TOOL("unzip");
+    QDR_REQUIRE_TOOL("python3");
+    // unzip writes names outside ASCII as "#Uxxxx" in a locale without UTF-8.
+    qputenv("LC_ALL", "C.UTF-8");
+    const QString cjk = QStringLiteral("äöü_日本.jpg");
+    const QByteArray cjkData = fattest::Bytes(2500, 41);
+    const QString src = dir.filePath(QStringLiteral("cjk"));
+    QDir().mkpath(src);
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/cjkname1.name"), cjkData));
+    ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image, {src + QStringLiteral("/cjkname1.name"), QStringLiteral("::/")}));
+    ASSERT_TRUE(renameLongEntry(image, QStringLiteral("cjkname1.name"), cjk));
+    scan();
+
+    const QString all = dir.filePath(QStringLiteral("utf-all"));
+    EXPECT_TRUE(save(all, true, true).failed.isEmpty());
+    const QString archive = all + QStringLiteral("/Recovered Data.zip");
+    bool flagged = false;
+    const QStringList names = zipNames(archive, &flagged);
+    EXPECT_TRUE(flagged) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains(cjk)) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("a/b/Grüße.txt"))) << names.join(u' ').toStdString();
+    const QString x = dir.filePath(QStringLiteral("utf-all-x"));
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), x}, &out), 0)
+        << out.constData();
+    EXPECT_EQ(testutil::readFile(x + QLatin1Char('/') + cjk), cjkData);
+    EXPECT_EQ(testutil::readFile(x + QStringLiteral("/a/b/Grüße.txt")), files[3].data);
+
+    const QString each = dir.filePath(QStringLiteral("utf-each"));
+    EXPECT_TRUE(save(each, true, false).failed.isEmpty());
+    const struct {
+        QString zip;
+        QString entry;
+        QByteArray data;
+    } archives[] = {{QStringLiteral("/#Root/") + cjk + QStringLiteral(".zip"), cjk, cjkData},
+                    {QStringLiteral("/#Root/a/b/Grüße.txt.zip"), QStringLiteral("Grüße.txt"), files[3].data}};
+    for (const auto& a : archives) {
+        SCOPED_TRACE(a.entry.toStdString());
+        flagged = false;
+        EXPECT_EQ(zipNames(each + a.zip, &flagged), QStringList{a.entry});
+        EXPECT_TRUE(flagged);
+        const QString ex = dir.filePath(QStringLiteral("utf-each-x"));
+        EXPECT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-qo"), each + a.zip, QStringLiteral("-d"), ex}, &out), 0)
+            << out.constData();
+        EXPECT_EQ(testutil::readFile(ex + QLatin1Char('/') + a.entry), a.data);
+    }
+}
+
 TEST_F(FatSavingPass, FoldersThatNameThemselvesOrEachOtherAsParentAreSavedOnce)
 {
     scan();
@@ -616,7 +696,8 @@ TEST_F(FatSavingPass, StopInsideAFileAsksAndActsOnTheAnswer)
     scan();
     FoundEntryHandle* big = entryNamed(QStringLiteral("big.dat"));
     ASSERT_NE(big, nullptr);
-    const std::uint64_t trigger = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation) + 10) * 512;
+    // The stop comes with the file's first read (a run of its clusters).
+    const std::uint64_t trigger = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation)) * 512;
     const struct {
         int answer;
         bool bigComplete;
@@ -660,6 +741,157 @@ namespace {
 
 // A carved file of an HFS+ volume: one run of absolute sectors, copied in
 // one-megabyte reads; an unreadable sector brings the read-error question.
+TEST_F(FatSavingPass, AFileTakesItsNameOnlyWhenComplete)
+{
+    scan();
+    FoundEntryHandle* big = entryNamed(QStringLiteral("big.dat"));
+    ASSERT_NE(big, nullptr);
+    // The stop comes with the file's first read (a run of its clusters).
+    const std::uint64_t trigger = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation)) * 512;
+    answers.abortAnswer = kContinueSaving;
+    std::atomic<bool> fired{false};
+    failingReads().onRead = [&](std::uint64_t offset) {
+        if (offset == trigger && !fired.exchange(true))
+            app().scan.StopRequested = 1;
+    };
+    const QString dest = dir.filePath(QStringLiteral("midway"));
+    const QString folder = dest + QStringLiteral("/#Root/a");
+    // Halfway through the file (a kill now would end the process here) the
+    // folder holds only the hidden temporary file.
+    QStringList midway;
+    answers.whileAskedToStop = [&] { midway = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    const SavingSummary summary = save(dest);
+    failingReads() = {};
+    EXPECT_EQ(midway, QStringList{QStringLiteral(".big.dat.part")});
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    EXPECT_EQ(testutil::readFile(folder + QStringLiteral("/big.dat")), files[1].data);
+    for (const QString& p : filesBelow(dest))
+        EXPECT_FALSE(p.endsWith(QLatin1String(".part"))) << p.toStdString();
+}
+
+// Files above `bytes` cannot be written by this process while it lives
+// (RLIMIT_FSIZE; the write fails with EFBIG as on a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(FatSavingPass, AWriteThatFailsLeavesNoFileUnderItsName)
+{
+    scan();
+    const struct {
+        const char* label;
+        bool zip;
+        bool single;
+        QString bigOutput;   // below the destination
+        QStringList kept;    // outputs that fit below the limit
+    } forms[] = {
+        {"plain", false, false, QStringLiteral("#Root/a/big.dat"),
+         {QStringLiteral("#Root/top.txt"), QStringLiteral("#Root/a/b/x.bin")}},
+        {"zip per file", true, false, QStringLiteral("#Root/a/big.dat.zip"),
+         {QStringLiteral("#Root/top.txt.zip"), QStringLiteral("#Root/a/b/x.bin.zip")}},
+        {"single archive", true, true, QStringLiteral("Recovered Data.zip"), {}},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.label);
+        // A first pass leaves complete outputs; a second one told to
+        // overwrite them fails on the big file.
+        const QString dest = dir.filePath(QStringLiteral("full-") + QString::fromLatin1(form.label));
+        answers.reset();
+        EXPECT_TRUE(save(dest, form.zip, form.single).failed.isEmpty());
+        const QByteArray before = testutil::readFile(dest + QLatin1Char('/') + form.bigOutput);
+        ASSERT_FALSE(before.isEmpty());
+        const QStringList firstPass = filesBelow(dest);
+
+        answers.existsChoice = FileExistsChoice::OverwriteAll;
+        SavingSummary failed;
+        {
+            const FileSizeLimit limit(30000);
+            failed = save(dest, form.zip, form.single);
+        }
+        EXPECT_TRUE(failed.failed.join(u'\n').contains(form.single ? QStringLiteral("Recovered Data.zip")
+                                                                   : QStringLiteral("big.dat")))
+            << failed.failed.join(u'\n').toStdString();
+        // The earlier output is untouched, nothing cut stands under a name,
+        // no temporary file stays.
+        EXPECT_EQ(testutil::readFile(dest + QLatin1Char('/') + form.bigOutput), before);
+        EXPECT_EQ(filesBelow(dest), firstPass);
+        for (const QString& k : form.kept)
+            EXPECT_TRUE(firstPass.contains(k)) << k.toStdString();
+
+        // Into an empty folder: the files that fit are there, the big one
+        // is not, under any name.
+        const QString fresh = dest + QStringLiteral("-fresh");
+        answers.reset();
+        {
+            const FileSizeLimit limit(30000);
+            save(fresh, form.zip, form.single);
+        }
+        const QStringList written = filesBelow(fresh);
+        EXPECT_FALSE(written.contains(form.bigOutput)) << written.join(u' ').toStdString();
+        for (const QString& k : form.kept)
+            EXPECT_TRUE(written.contains(k)) << k.toStdString();
+        for (const QString& p : written)
+            EXPECT_FALSE(p.contains(QLatin1String(".part"))) << p.toStdString();
+    }
+}
+
+TEST_F(FatSavingPass, AFolderBesideTheSourceImageTakesTheFilesButItsMountDoesNot)
+{
+    // The image file as the source, then a loop device over it.
+    std::unique_ptr<testutil::LoopDevice> loop;
+    const bool mounts = testutil::whyNoMounts().isEmpty();
+    if (mounts)
+        loop = std::make_unique<testutil::LoopDevice>(image);
+    QStringList sources{image};
+    if (loop && !loop->path().isEmpty())
+        sources << loop->path();
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        scan(source == image ? QString() : source);
+        const QString dest = imageDir.filePath(QStringLiteral("beside-") + QFileInfo(source).fileName());
+        const SavingSummary summary = save(dest);
+        EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+        for (const SourceFile& f : files)
+            EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/") + f.path), f.data) << f.path.toStdString();
+    }
+    if (sources.size() < 2)
+        GTEST_SKIP() << "skipped: the loop-device half needs loop devices and mounts";
+
+    // A folder inside a mount of the image is on the source, whichever
+    // of the two is read.
+    testutil::Mount mount(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat"), loop->path()},
+                          dir.filePath(QStringLiteral("mnt")));
+    if (!mount.ok())
+        GTEST_SKIP() << "skipped: vfat cannot be mounted here: " << mount.output().constData();
+    const QStringList before = QDir(mount.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        scan(source == image ? QString() : source);
+        const SavingSummary summary = save(mount.path() + QStringLiteral("/out"));
+        EXPECT_EQ(summary.saved, 0u);
+        ASSERT_EQ(summary.failed.size(), 1);
+        EXPECT_TRUE(summary.failed[0].contains(QStringLiteral("Source: ") + source)) << summary.failed[0].toStdString();
+        EXPECT_EQ(QDir(mount.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+}
+
 TEST(SectorRunSaving, CopiesTheRunAndReportsAnUnreadableSector)
 {
     installFailingSource();

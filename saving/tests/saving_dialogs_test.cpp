@@ -368,7 +368,7 @@ TEST_F(SavingDialogsTest, DestinationDialogChoosesAndEnds)
 {
     QWidget owner;
     QSavingMainWindow dlg(&owner);
-    EXPECT_TRUE(dlg.DestinationLineEdit->isReadOnly());
+    EXPECT_FALSE(dlg.DestinationLineEdit->isReadOnly()) << "a folder may be typed";
     EXPECT_TRUE(dlg.DestinationLineEdit->text().isEmpty());
     EXPECT_FALSE(dlg.StartRecoveryButton->isEnabled());
 

@@ -140,3 +140,47 @@ TEST_F(UnitWalk, UnitsTooLargeOrEmptyReadNothing)
 }
 
 } // namespace
+
+TEST_F(UnitWalk, RunsOfUnitsAreReadAndWrittenTogether)
+{
+    hooks.runBytes = 4 * 2048;   // four units of 2,048 bytes
+    int writes = 0;
+    hooks.write = [&](const std::uint8_t* p, std::size_t n) {
+        ++writes;
+        out.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+        return true;
+    };
+    const std::vector<UnitRun> runs{{4, 3}, {0, 2, true}, {20, 6}};
+    const QByteArray all = sectors(4, 12, volume.bytes) + QByteArray(2 * 2048, '\0') + sectors(20, 24, volume.bytes);
+    const struct {
+        std::set<std::uint64_t> bad;
+        std::uint64_t count;
+        int reads;
+        int writes;
+        std::uint64_t unreadable;
+    } cases[] = {
+        // Three runs: one read for the first, none for the sparse one, 4 + 2
+        // units for the third; the cut falls inside the last group.
+        {{}, 11 * 2048, 3, 4, 0},
+        {{}, 10 * 2048 + 100, 3, 4, 0},
+        // A bad sector in the third run's first group: that group again unit
+        // by unit (four reads), its bad unit sector by sector (four more).
+        {{25}, 11 * 2048, 3 + 4 + 4, 2 + 4 + 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        out.clear();
+        writes = 0;
+        volume.reads = 0;
+        volume.bad = c.bad;
+        const unit_walk::Result r = unit_walk::Walk(runs, 4, c.count, hooks);
+        QByteArray expected = all.left(static_cast<qsizetype>(c.count));
+        for (std::uint64_t b : c.bad)
+            expected.replace(static_cast<qsizetype>((5 * 4 + (b - 20)) * 512), 512, QByteArray(512, '\0'));
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(r.written, c.count);
+        EXPECT_EQ(r.unreadableSectors, c.unreadable);
+        EXPECT_EQ(volume.reads, c.reads);
+        EXPECT_EQ(writes, c.writes);
+    }
+}
