@@ -110,8 +110,8 @@ bool addOverflows(std::uint64_t a, std::uint64_t b, std::uint64_t& sum)
 // Everything one ReadRaidVolume or ReadRaidBlock call needs, checked once.
 class ReadContext {
 public:
-    ReadContext(const VirtualRaidVolume& raid, const RaidMemberOpener& openMember)
-        : m_raid(raid), m_openMember(openMember) {}
+    ReadContext(const VirtualRaidVolume& raid, const RaidMemberOpener& openMember, bool membersAtOnce = true)
+        : m_raid(raid), m_openMember(openMember), m_membersAtOnce(membersAtOnce) {}
 
     bool prepare()
     {
@@ -263,7 +263,7 @@ public:
                         std::memcpy(out + p.outOffset, share.data + (p.q / m_k - row) * blockBytes + p.pieceOffset,
                                     p.bytes);
             };
-            if (m_shares.size() > 1 && shareBytes >= kParallelShareBytes) {
+            if (m_membersAtOnce && m_shares.size() > 1 && shareBytes >= kParallelShareBytes) {
                 std::vector<std::thread> helpers;
                 helpers.reserve(m_shares.size() - 1);
                 for (std::size_t i = 1; i < m_shares.size(); ++i)
@@ -290,8 +290,10 @@ public:
     }
 
 private:
-    // Rows of one pass of readRows are read up to this many bytes per member.
-    static constexpr std::uint64_t kPassBytes = 16u << 20;
+    // Rows of one pass of readRows are read up to this many bytes per member
+    // (an 8 MiB request over three or more members is one pass), so that
+    // the shares stay near the processor's caches while they are copied out.
+    static constexpr std::uint64_t kPassBytes = 4u << 20;
     // Shares at least this large are read on one thread per member.
     static constexpr std::uint64_t kParallelShareBytes = 1u << 20;
 
@@ -520,6 +522,7 @@ private:
 
     const VirtualRaidVolume& m_raid;
     const RaidMemberOpener& m_openMember;
+    bool m_membersAtOnce = true;
     const RaidLayoutIndex* m_index = nullptr;
     RaidLayoutIndex m_localIndex;
     const LdmRaidVolume* m_ldmVolume = nullptr;
@@ -693,7 +696,7 @@ bool RaidReader::ReadRaidVolume(std::uint64_t sector, void* buffer, std::uint64_
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (bytes == 0)
         return true;
-    ReadContext context(model(), m_openMember);
+    ReadContext context(model(), m_openMember, m_membersAtOnce.load(std::memory_order_relaxed));
     if (!context.prepare()) {
         std::memset(out, 0, bytes);
         return false;

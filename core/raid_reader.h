@@ -20,6 +20,7 @@
 #include "platform/block_device.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <cstdint>
@@ -86,10 +87,15 @@ public:
     // `sector`; zero-filled on failure.
     [[nodiscard]] bool ReadRaidBlock(std::uint64_t sector, void* block);
 
+    // Whether large requests read their members' shares on threads of their
+    // own (the default) or one after another on the caller's thread.
+    void setMembersAtOnce(bool atOnce) { m_membersAtOnce.store(atOnce, std::memory_order_relaxed); }
+
 private:
     const VirtualRaidVolume& model() const;
     const VirtualRaidVolume* m_model;
     RaidMemberOpener m_openMember;
+    std::atomic<bool> m_membersAtOnce{true};
 };
 
 // The process's reader, which GlobalApp installs as its raidReader.

@@ -571,7 +571,7 @@ TEST_F(RaidTest, WorkedExamplesAndDefinitions)
 // members missing; blocks of 4 KiB and 1 MiB (where members are read at once).
 TEST_F(RaidTest, LargeReadsMatchTheFlatImageHealthyAndDegraded)
 {
-    const QByteArray flat = counterImage(24u * 1024 * 1024);
+    const QByteArray flat = counterImage(16u * 1024 * 1024);
     const QString flatPath = writeFlat("large.img", flat);
     struct Case {
         RaidShape shape;
@@ -598,11 +598,16 @@ TEST_F(RaidTest, LargeReadsMatchTheFlatImageHealthyAndDegraded)
             // and end inside blocks.
             for (std::uint64_t s = 0; s < sectors; s += 16384)
                 ASSERT_TRUE(readsAsFlat(flat, s, static_cast<std::uint32_t>(std::min<std::uint64_t>(16384, sectors - s) * 512)));
-            std::mt19937_64 rng(0xB16B10C5u);
-            for (int i = 0; i < 12; ++i) {
-                const std::uint64_t s = rng() % (sectors / 2);
-                const auto bytes = static_cast<std::uint32_t>(4u * 1024 * 1024 + rng() % (6u * 1024 * 1024));
-                ASSERT_TRUE(readsAsFlat(flat, s, bytes));
+            // The members' shares read at once and one after another.
+            for (const bool atOnce : {true, false}) {
+                DefaultRaidReader().setMembersAtOnce(atOnce);
+                auto restore = qScopeGuard([] { DefaultRaidReader().setMembersAtOnce(true); });
+                std::mt19937_64 rng(0xB16B10C5u);
+                for (int i = 0; i < 6; ++i) {
+                    const std::uint64_t s = rng() % (sectors / 2);
+                    const auto bytes = static_cast<std::uint32_t>(3u * 1024 * 1024 + rng() % (5u * 1024 * 1024));
+                    ASSERT_TRUE(readsAsFlat(flat, s, bytes)) << (atOnce ? "at once" : "one after another");
+                }
             }
         }
         for (int i = 0; i < c.shape.members; ++i)
