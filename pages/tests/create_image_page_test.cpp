@@ -478,12 +478,13 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
 {
     CreateImage& p = makePage();
     choose(rowOf(kFixedDisk));
-    // The file system that holds the source image is the source's storage.
-    EXPECT_EQ(startAndWait(src + QStringLiteral("/beside")), nullptr);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-              QStringLiteral("Source and destination volume are same. Please select another location as destination."));
-    EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("/beside.img")));
+    // The file system that holds the source image is no source: a new file
+    // there cannot change the image.
+    CreatingImageWindow* beside = startAndWait(src + QStringLiteral("/beside"));
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->resultState(), CreatingImageWindow::Created);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/beside.img")));
 
     if (::geteuid() != 0) {
         if (testutil::toolMissingIsFailure())
@@ -507,8 +508,9 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
     const int rc = testutil::run(QStringLiteral("ntfs-3g"), {QStringLiteral("-o"), QStringLiteral("ro"), loop, mountPoint}, &log);
     if (rc == 0) {
         EXPECT_EQ(startAndWait(mountPoint + QStringLiteral("/onsource")), nullptr);
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[1].text, messages[0].text);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("Source and destination volume are same. Please select another location as destination."));
         testutil::run(QStringLiteral("umount"), {mountPoint}, &log);
     }
     testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &log);
@@ -520,8 +522,8 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=16m"), 0) << errno;
     EXPECT_EQ(startAndWait(small + QStringLiteral("/disk")), nullptr);
     ::umount(QFile::encodeName(small).constData());
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[2].text, QStringLiteral("Not Enough Space Available"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, QStringLiteral("Not Enough Space Available"));
     EXPECT_TRUE(p.isVisible());
 }
 
