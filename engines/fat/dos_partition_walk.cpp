@@ -706,10 +706,28 @@ void CDosPartition::QuickScan()
         ClusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
 
     if (app.scan.LocationMode != 0) {
-        LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath);
+        // A folder location whose clusters cannot be found is searched for
+        // by the deep pass.
+        if (!LocateFolderClusters(app.scan.LocationMode, app.scan.ChosenFolderPath) && !StopRequested())
+            RunDeepPass();
+    } else if (foundVolume) {
+        // A found volume: the named tree from its root, then what the search
+        // recorded beside it: the folder clusters no walk reached, lost
+        // folders, orphan chains and broken entries. The root chain is
+        // claimed first so that the orphan-chain pass does not list it
+        // again; a fixed FAT12/16 root would be listed again by that pass,
+        // so those volumes get it only when the root walk finds nothing.
+        BuildClusterMap();
+        WalkRootQuick();
+        const DriveListNode* current = app.drives.CurrentDrive;
+        const bool stillFound =
+            current && (current->kind == kLostVolumeDeep || current->kind == kReaderVolume19);
+        if (stillFound && FatType == fat::kFat32 && ChainMode != 2 && app.scan.FoundEntryCount.load() != 0 &&
+            !StopRequested()) {
+            ClaimChain(RootCluster, nullptr, false);
+            DeepScanFoundVolume();
+        }
     } else {
-        if (foundVolume)
-            BuildClusterMap();
         WalkRootQuick();
     }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
@@ -66,15 +67,20 @@ public:
     }
     ~DeepScanImage() { platform::installBlockDeviceProvider(std::move(m_previous)); }
 
-    std::vector<Listed> run(CDosPartition& engine, RecordingSink& sink)
+    // `quick`: the "Scan" of the volume (the quick scan) instead of the
+    // deep scan.
+    std::vector<Listed> run(CDosPartition& engine, RecordingSink& sink, bool quick = false)
     {
         engine.setSink(&sink);
         engine.setSwitchNoticeDelay(0);
         engine.Reset();
         engine.AttachSource(m_imageFile);
         // The scan thread enables carving before a deep scan.
-        GlobalAppInstance().scan.SignatureSearchEnabled = m_carve ? 1 : 0;
-        engine.DeepScan();
+        GlobalAppInstance().scan.SignatureSearchEnabled = m_carve && !quick ? 1 : 0;
+        if (quick)
+            engine.QuickScan();
+        else
+            engine.DeepScan();
         return ListingOf(sink);
     }
 
@@ -524,6 +530,70 @@ TEST(FatDeepScan, FoundVolumeListsItsFolderClustersRootAndCarvesFreeClusters)
         if (e.path.contains("Raw Data") && !e.folder)
             carved |= ReadBack(engine, e.record) == jpegBytes;
     EXPECT_TRUE(carved) << Describe(listing);
+}
+
+// "Scan" of a FAT32 volume the deep lost-volume search found: the named
+// tree from the root, and beside it the folder clusters the search recorded
+// that no walk reaches (here a folder whose root entry is gone), listed by
+// their cluster numbers with their files. Nothing is listed twice.
+TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    const std::uint64_t sectors = 73728;
+    ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "-C", image, QString::number(sectors / 2)}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/KEPT"}));
+    ASSERT_TRUE(Mtools("mmd", image, {"::/CUTOFF"}));
+    const QByteArray kept = Bytes(3000, 51), cut = Bytes(5000, 52), top = Bytes(1200, 53);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("k.bin"), kept));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("c.bin"), cut));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("t.bin"), top));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("k.bin"), "::/KEPT/kept.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("c.bin"), "::/CUTOFF/inside.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", image, {dir.filePath("t.bin"), "::/top.bin"}));
+    const Fat32Layout l = LayoutOf(image);
+    const auto [cutOffset, cutCluster] = RootEntry(image, l, "CUTOFF     ");
+    ASSERT_GT(cutOffset, 0);
+    // The folder's root entry is overwritten by an empty-looking one: no
+    // walk from the root reaches it, and it is not a deleted entry either.
+    WriteAt(image, l.clusterOffset(2) + static_cast<std::uint64_t>(cutOffset),
+            QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
+
+    DeepScanImage source(image, false);
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0x80;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = kFsFat32;
+    v.sectorsPerCluster = static_cast<std::uint8_t>(l.spc);
+    v.fatSize = l.perFat;
+    v.reservedSectors = l.reserved;
+    v.extraList = {cutCluster};
+    v.extraCount = 1;
+    node.volume = v;
+    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink, true);
+    const Listed* inKept = FindPath(listing, "KEPT/kept.bin");
+    ASSERT_NE(inKept, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, inKept->record), kept);
+    const Listed* inRoot = FindPath(listing, "top.bin");
+    ASSERT_NE(inRoot, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, inRoot->record), top);
+    const Listed* inCut = FindPath(listing, QString::number(cutCluster) + "/inside.bin");
+    ASSERT_NE(inCut, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, inCut->record), cut);
+    QSet<QString> paths;
+    for (const Listed& e : listing) {
+        EXPECT_FALSE(paths.contains(e.path)) << e.path.toStdString() << " is listed twice\n" << Describe(listing);
+        paths.insert(e.path);
+    }
 }
 
 TEST(FatDeepScan, NtfsRecordsUnderANewFatVolumeReadBackWithTheVotedClusterSize)
