@@ -435,6 +435,37 @@ TEST_F(FatEngine, FolderLocationListsThePathThenTheFolder)
     EXPECT_EQ(maximum, 3u);
 }
 
+// A chosen folder the volume's own directories do not lead to (here one
+// outside its mount point): the quick scan searches the volume's clusters
+// for folder starts itself, without switching to the deep scan; the root's
+// entries then name the folders it found.
+TEST_F(FatEngine, FolderLocationThatCannotBeFoundFallsBackToTheDeepPass)
+{
+    const QString image = mkfs(QStringLiteral("fallback.img"), {QStringLiteral("-F"), QStringLiteral("16")}, 20480);
+    const QString mount = path(QStringLiteral("mount"));
+    QDir().mkpath(mount);
+    mmd(image, {QStringLiteral("/Docs")});
+    put(image, QStringLiteral("/Docs/letter.txt"), Bytes(700, 9));
+
+    CDosPartition engine;
+    RecordingSink sink;
+    SelectImageVolume(image);
+    GlobalApp& app = GlobalAppInstance();
+    app.drives.CurrentDrive->volume->rootPath = mount;
+    app.scan.LocationMode = 3;
+    app.scan.ChosenFolderPath = path(QStringLiteral("elsewhere/Documents"));
+    int switches = 0;
+    QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [&] { ++switches; });
+    const auto listing = QuickScanImage(engine, sink, image);
+    EXPECT_EQ(switches, 0);
+    const Listed* letter = nullptr;
+    for (const Listed& l : listing)
+        if (!l.folder && l.path == QLatin1String("Docs/letter.txt"))
+            letter = &l;
+    ASSERT_NE(letter, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, letter->record), Bytes(700, 9));
+}
+
 namespace {
 
 FatSavedState savedState(std::uint8_t kind, const QByteArray& model, const QByteArray& serial, std::uint8_t drive = 0x81)
