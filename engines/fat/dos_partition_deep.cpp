@@ -170,7 +170,7 @@ void CDosPartition::ScanClusters()
     for (std::uint64_t first = 2; first < total && !StopRequested(); first += perBlock, ++blockIndex) {
         app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1;
         if (blockIndex % 49 == 0) {
-            Q_EMIT ProcessInfo(QStringLiteral("Reading Cluster  ") + QString::number(first) + QStringLiteral(" of  ") +
+            Q_EMIT ProcessInfo(trEngine("Reading Cluster  ") + QString::number(first) + trEngine(" of  ") +
                                QString::number(total));
             Q_EMIT SetProgressValue(static_cast<ulong>(app.scan.ProgressPosition.load()));
         }

@@ -36,8 +36,8 @@ bool CDosPartition::SearchDirectoryClusters()
     bool done = false;
     for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += blockSectors) {
         const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
-        Q_EMIT ProcessInfo(QStringLiteral("Reading sector ") + QString::number(VolumeStartSector + first) +
-                           QStringLiteral(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
+        Q_EMIT ProcessInfo(trEngine("Reading sector ") + QString::number(VolumeStartSector + first) +
+                           trEngine(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
         // An unreadable block is zeros, which match no directory start.
         if (!ReadSectors(first, static_cast<int>(count), block.data()))
             std::fill(block.begin(), block.end(), 0);

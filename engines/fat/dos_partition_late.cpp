@@ -58,7 +58,7 @@ void CDosPartition::ListOrphanChains()
          ++c) {
         if (c % 32 == 0 && marks++ % 100 == 0) {
             Q_EMIT SetProgressValue(c);
-            Q_EMIT ProcessInfo(QStringLiteral("Reading Cluster ") + QString::number(c) + QStringLiteral(" of ") +
+            Q_EMIT ProcessInfo(trEngine("Reading Cluster ") + QString::number(c) + trEngine(" of ") +
                                QString::number(ClusterCount));
         }
         if (ClusterMap[c] != 1)
@@ -113,8 +113,8 @@ void CDosPartition::ScanBrokenEntries()
     for (std::uint32_t c = 2; c < ClusterCount && c < ClusterMapLength && c < ClusterMap.size() && !StopRequested();
          ++c) {
         if (c % 32 == 0 && marks++ % 1023 == 0) {
-            Q_EMIT ProcessInfo(QStringLiteral("Reading Cluster  ") + QString::number(c) + QStringLiteral(" of  ") +
-                               QString::number(ClusterCount) + QStringLiteral(" for Broken Entries "));
+            Q_EMIT ProcessInfo(trEngine("Reading Cluster  ") + QString::number(c) + trEngine(" of  ") +
+                               QString::number(ClusterCount) + trEngine(" for Broken Entries "));
             Q_EMIT SetProgressValue(c);
         }
         if (ClusterMap[c] != 0)

@@ -77,12 +77,12 @@ void CDFilesys::searchProgress(std::uint32_t s, std::uint32_t end, std::uint32_t
 {
     GlobalApp& a = app();
     if ((end - s) % 10 == 0) {
-        Q_EMIT ProcessInfo(QStringLiteral("Reading sector") + QString::number(s) + QStringLiteral(" of ") + u' ' +
+        Q_EMIT ProcessInfo(trEngine("Reading sector") + QString::number(s) + trEngine(" of ") + u' ' +
                            QString::number(end));
         Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
     }
     if (bad % 10 != 0)
-        Q_EMIT ProcessInfo(QStringLiteral("Too many bad sectors found! Process may take time..."));
+        Q_EMIT ProcessInfo(trEngine("Too many bad sectors found! Process may take time..."));
 }
 
 int CDFilesys::SearchLostDirectories(std::uint8_t kind)
@@ -98,7 +98,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
     Q_EMIT SetMaxProgressValue(r.SectorCount);
     a.scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
-    Q_EMIT ProcessInfo(QStringLiteral("Searching broken directories..."));
+    Q_EMIT ProcessInfo(trEngine("Searching broken directories..."));
     const std::uint32_t end = std::min(r.EndSector ? r.EndSector : sessionEnd(), sessionEnd());
     std::vector<std::uint8_t> batch, b(kS);
     std::vector<bool> batchOk;
@@ -128,7 +128,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
         if (FailedDirectoryCount != 0) {
             FailedDirectoryCount = 0;
             reportVolumeItem(descriptor, r.SectorMode, static_cast<std::uint8_t>(l + 3),
-                             joliet ? QStringLiteral("JOLIET Lost Folder") : QStringLiteral("ISO 9660 Lost Folder"));
+                             joliet ? trEngine("JOLIET Lost Folder") : trEngine("ISO 9660 Lost Folder"));
         }
         IsoVolumeBlock& block = resetBlock(ss, l, descriptor);
         std::memcpy(block.RootRecord.data(), b.data(), block.RootRecord.size());
@@ -225,7 +225,7 @@ std::uint8_t CDFilesys::SearchRootDirectory(std::uint8_t kind)
     Q_EMIT SetMaxProgressValue(r.SectorCount);
     a.scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
-    Q_EMIT ProcessInfo(QStringLiteral("Searching directories..."));
+    Q_EMIT ProcessInfo(trEngine("Searching directories..."));
     const std::uint32_t end = std::min(r.EndSector ? r.EndSector : sessionEnd(), sessionEnd());
     std::uint8_t result = 0;
     int roots = 0;
@@ -333,7 +333,7 @@ void CDFilesys::CopyDiscToImage()
     const std::uint64_t sectors = std::min<std::uint64_t>(m_node->DiscSectors, 0xFFFFFFFFu);
     const QString folder = platform::runTempDir();
     if (folder.isEmpty()) {
-        Q_EMIT ProcessInfo(QStringLiteral("No private folder for a copy of the disc"));
+        Q_EMIT ProcessInfo(trEngine("No private folder for a copy of the disc"));
         return;
     }
     // The copy must fit the folder's free space.
@@ -341,7 +341,7 @@ void CDFilesys::CopyDiscToImage()
     const std::uint64_t need = sectors * kS;
     if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0 ||
         std::uint64_t{fs.f_bavail} * fs.f_frsize < need) {
-        Q_EMIT ProcessInfo(QStringLiteral("Not enough free space for a copy of the disc in ") + folder);
+        Q_EMIT ProcessInfo(trEngine("Not enough free space for a copy of the disc in ") + folder);
         return;
     }
     // A name of its own, never an existing file or link.
@@ -354,7 +354,7 @@ void CDFilesys::CopyDiscToImage()
             break;
     }
     if (fd < 0) {
-        Q_EMIT ProcessInfo(QStringLiteral("The copy of the disc could not be created in ") + folder);
+        Q_EMIT ProcessInfo(trEngine("The copy of the disc could not be created in ") + folder);
         return;
     }
     struct stat st {};
@@ -366,7 +366,7 @@ void CDFilesys::CopyDiscToImage()
     Q_EMIT SetMaxProgressValue(static_cast<ulong>(sectors));
     a.scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
-    Q_EMIT ProcessInfo(QStringLiteral("Processing image file..."));
+    Q_EMIT ProcessInfo(trEngine("Processing image file..."));
     Q_EMIT StopProcess(0);
     CopiedSectors = 0;
     UnreadableCopySectors = 0;
@@ -408,14 +408,14 @@ void CDFilesys::CopyDiscToImage()
     Q_EMIT SetProgressValue(static_cast<ulong>(sectors));
     if (writeFailed || CopiedSectors < sectors) {
         // A copy that stopped short is not used in place of the disc.
-        Q_EMIT ProcessInfo(writeFailed ? QStringLiteral("The copy of the disc could not be written")
-                                       : QStringLiteral("The copy of the disc was stopped"));
+        Q_EMIT ProcessInfo(writeFailed ? trEngine("The copy of the disc could not be written")
+                                       : trEngine("The copy of the disc was stopped"));
         removeDiscCopy();
         return;
     }
     if (UnreadableCopySectors != 0)
         Q_EMIT ProcessInfo(QString::number(UnreadableCopySectors) +
-                           QStringLiteral(" unreadable sectors of the disc were copied as zeros"));
+                           trEngine(" unreadable sectors of the disc were copied as zeros"));
     ScanImagePath = path;
     m_node->ImagePath = path;
     ImageCopied = 1;
@@ -561,7 +561,7 @@ void CDFilesys::ReadAudioTracks(std::uint8_t range, std::uint32_t first, std::ui
         first = entries ? toc[2] : 1;
         last = entries ? toc[3] : 0;
     }
-    Q_EMIT ProcessInfo(QStringLiteral("Reading Audio Tracks..."));
+    Q_EMIT ProcessInfo(trEngine("Reading Audio Tracks..."));
     AudioTrackTable = AudioTrack{};
     const auto startOf = [&](std::size_t i) -> std::int64_t {
         const std::uint8_t* e = toc.data() + 4 + 8 * i;
@@ -578,7 +578,7 @@ void CDFilesys::ReadAudioTracks(std::uint8_t range, std::uint32_t first, std::ui
         if (start < 0 || next <= start || next > 0xFFFFFFFFll)
             continue;
         addAudioTrack(b, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(next - start),
-                      QStringLiteral("Track ") + QString::number(b));
+                      trEngine("Track ") + QString::number(b));
     }
     if (FoundEntrySink* out = sink())
         out->FlushPending();
@@ -593,14 +593,14 @@ void CDFilesys::ListAudioTracksFromSession(std::uint8_t range, std::uint32_t fir
         first = 1;
         last = s.TrackCount;
     }
-    Q_EMIT ProcessInfo(QStringLiteral("Reading Audio Tracks..."));
+    Q_EMIT ProcessInfo(trEngine("Reading Audio Tracks..."));
     AudioTrackTable = AudioTrack{};
     for (std::uint32_t b = first; b <= last && b <= 99 && !StopRequested(); ++b) {
         const auto it = std::find_if(s.TrackEntries.begin(), s.TrackEntries.end(),
                                      [b](const OpticalTrackEntry& t) { return t.TrackNumber >= b; });
         if (it == s.TrackEntries.end())
             break;
-        addAudioTrack(b, it->StartSector, it->SectorCount, QStringLiteral("Track ") + QString::number(it->TrackNumber));
+        addAudioTrack(b, it->StartSector, it->SectorCount, trEngine("Track ") + QString::number(it->TrackNumber));
     }
 }
 

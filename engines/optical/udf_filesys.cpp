@@ -92,7 +92,7 @@ void UDFileSys::ScanUdf(CDFilesys* scanner)
     ExtraVolumeIndex = -1;
     if (!LocateAnchor(false))
         return;
-    reportVolume(s->Udf.PVD, VolIdentifier.isEmpty() ? QStringLiteral("UDF Volume") : VolIdentifier);
+    reportVolume(s->Udf.PVD, VolIdentifier.isEmpty() ? tr("UDF Volume") : VolIdentifier);
     ReadRootDirectory();
     writeLayout();
 
@@ -515,7 +515,7 @@ void UDFileSys::report(FoundEntryRecord& record, const QString& name)
     ++ReportedEntries;
     Q_EMIT SetStatusMsg(false);
     Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
-    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + QStringLiteral(" Entries Found"));
+    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + tr(" Entries Found"));
 }
 
 // --- the directory walk ------------------------------------------------------

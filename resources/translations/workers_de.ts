@@ -51,6 +51,30 @@
             <source>Untitled Disk</source>
             <translation>Unbenannter Datenträger</translation>
         </message>
+        <message>
+            <source>Reading Cluster  </source>
+            <translation>Lese Cluster  </translation>
+        </message>
+        <message>
+            <source> of  </source>
+            <translation> von  </translation>
+        </message>
+        <message>
+            <source>Reading sector </source>
+            <translation>Lese Sektor </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lese Cluster </translation>
+        </message>
+        <message>
+            <source> for Broken Entries </source>
+            <translation> für beschädigte Einträge </translation>
+        </message>
     </context>
     <context>
         <name>CexFAT</name>
@@ -144,6 +168,14 @@
         <message>
             <source>Untitled Disk</source>
             <translation>Unbenannter Datenträger</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Kritische Informationen werden gesucht...</translation>
+        </message>
+        <message>
+            <source>Reading sector</source>
+            <translation>Lese Sektor</translation>
         </message>
     </context>
     <context>
@@ -289,6 +321,84 @@
         <message>
             <source>Searching Critical Information</source>
             <translation>Kritische Informationen werden gesucht</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDFilesys</name>
+        <message>
+            <source>Reading sector</source>
+            <translation>Lese Sektor</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> von </translation>
+        </message>
+        <message>
+            <source>Too many bad sectors found! Process may take time...</source>
+            <translation>Zu viele fehlerhafte Sektoren gefunden! Der Vorgang kann länger dauern...</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Beschädigte Verzeichnisse werden gesucht...</translation>
+        </message>
+        <message>
+            <source>JOLIET Lost Folder</source>
+            <translation>JOLIET – verlorener Ordner</translation>
+        </message>
+        <message>
+            <source>ISO 9660 Lost Folder</source>
+            <translation>ISO 9660 – verlorener Ordner</translation>
+        </message>
+        <message>
+            <source>Searching directories...</source>
+            <translation>Verzeichnisse werden gesucht...</translation>
+        </message>
+        <message>
+            <source>No private folder for a copy of the disc</source>
+            <translation>Kein privater Ordner für eine Kopie der Disc</translation>
+        </message>
+        <message>
+            <source>Not enough free space for a copy of the disc in </source>
+            <translation>Nicht genug freier Speicher für eine Kopie der Disc in </translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be created in </source>
+            <translation>Die Kopie der Disc konnte nicht erstellt werden in </translation>
+        </message>
+        <message>
+            <source>Processing image file...</source>
+            <translation>Abbilddatei wird verarbeitet...</translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be written</source>
+            <translation>Die Kopie der Disc konnte nicht geschrieben werden</translation>
+        </message>
+        <message>
+            <source>The copy of the disc was stopped</source>
+            <translation>Die Kopie der Disc wurde angehalten</translation>
+        </message>
+        <message>
+            <source> unreadable sectors of the disc were copied as zeros</source>
+            <translation> unlesbare Sektoren der Disc wurden als Nullen kopiert</translation>
+        </message>
+        <message>
+            <source>Reading Audio Tracks...</source>
+            <translation>Audiospuren werden gelesen...</translation>
+        </message>
+        <message>
+            <source>Track </source>
+            <translation>Titel </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDFileSys</name>
+        <message>
+            <source>UDF Volume</source>
+            <translation>UDF-Volume</translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> Einträge gefunden</translation>
         </message>
     </context>
 </TS>

@@ -51,6 +51,30 @@
             <source>Untitled Disk</source>
             <translation>Disco sin título</translation>
         </message>
+        <message>
+            <source>Reading Cluster  </source>
+            <translation>Leyendo clúster  </translation>
+        </message>
+        <message>
+            <source> of  </source>
+            <translation> de  </translation>
+        </message>
+        <message>
+            <source>Reading sector </source>
+            <translation>Leyendo sector </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Leyendo clúster </translation>
+        </message>
+        <message>
+            <source> for Broken Entries </source>
+            <translation> para las entradas dañadas </translation>
+        </message>
     </context>
     <context>
         <name>CexFAT</name>
@@ -144,6 +168,14 @@
         <message>
             <source>Untitled Disk</source>
             <translation>Disco sin título</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Buscando información crítica...</translation>
+        </message>
+        <message>
+            <source>Reading sector</source>
+            <translation>Leyendo sector</translation>
         </message>
     </context>
     <context>
@@ -289,6 +321,84 @@
         <message>
             <source>Searching Critical Information</source>
             <translation>Buscando información crítica</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDFilesys</name>
+        <message>
+            <source>Reading sector</source>
+            <translation>Leyendo sector</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> de </translation>
+        </message>
+        <message>
+            <source>Too many bad sectors found! Process may take time...</source>
+            <translation>Se encontraron demasiados sectores defectuosos. El proceso puede tardar...</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Buscando carpetas dañadas...</translation>
+        </message>
+        <message>
+            <source>JOLIET Lost Folder</source>
+            <translation>Carpeta perdida JOLIET</translation>
+        </message>
+        <message>
+            <source>ISO 9660 Lost Folder</source>
+            <translation>Carpeta perdida ISO 9660</translation>
+        </message>
+        <message>
+            <source>Searching directories...</source>
+            <translation>Buscando carpetas...</translation>
+        </message>
+        <message>
+            <source>No private folder for a copy of the disc</source>
+            <translation>No hay carpeta privada para una copia del disco</translation>
+        </message>
+        <message>
+            <source>Not enough free space for a copy of the disc in </source>
+            <translation>No hay espacio libre suficiente para una copia del disco en </translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be created in </source>
+            <translation>No se pudo crear la copia del disco en </translation>
+        </message>
+        <message>
+            <source>Processing image file...</source>
+            <translation>Procesando el archivo de imagen...</translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be written</source>
+            <translation>No se pudo escribir la copia del disco</translation>
+        </message>
+        <message>
+            <source>The copy of the disc was stopped</source>
+            <translation>La copia del disco se detuvo</translation>
+        </message>
+        <message>
+            <source> unreadable sectors of the disc were copied as zeros</source>
+            <translation> sectores ilegibles del disco se copiaron como ceros</translation>
+        </message>
+        <message>
+            <source>Reading Audio Tracks...</source>
+            <translation>Leyendo pistas de audio...</translation>
+        </message>
+        <message>
+            <source>Track </source>
+            <translation>Pista </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDFileSys</name>
+        <message>
+            <source>UDF Volume</source>
+            <translation>Volumen UDF</translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> entradas encontradas</translation>
         </message>
     </context>
 </TS>

@@ -51,6 +51,30 @@
             <source>Untitled Disk</source>
             <translation>Disque sans titre</translation>
         </message>
+        <message>
+            <source>Reading Cluster  </source>
+            <translation>Lecture du cluster  </translation>
+        </message>
+        <message>
+            <source> of  </source>
+            <translation> sur  </translation>
+        </message>
+        <message>
+            <source>Reading sector </source>
+            <translation>Lecture du secteur </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> sur </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lecture du cluster </translation>
+        </message>
+        <message>
+            <source> for Broken Entries </source>
+            <translation> pour les entrées endommagées </translation>
+        </message>
     </context>
     <context>
         <name>CexFAT</name>
@@ -144,6 +168,14 @@
         <message>
             <source>Untitled Disk</source>
             <translation>Disque sans titre</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Recherche des informations critiques...</translation>
+        </message>
+        <message>
+            <source>Reading sector</source>
+            <translation>Lecture du secteur</translation>
         </message>
     </context>
     <context>
@@ -289,6 +321,84 @@
         <message>
             <source>Searching Critical Information</source>
             <translation>Recherche des informations critiques</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDFilesys</name>
+        <message>
+            <source>Reading sector</source>
+            <translation>Lecture du secteur</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> sur </translation>
+        </message>
+        <message>
+            <source>Too many bad sectors found! Process may take time...</source>
+            <translation>Trop de secteurs défectueux trouvés ! L'opération peut prendre du temps...</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Recherche des dossiers endommagés...</translation>
+        </message>
+        <message>
+            <source>JOLIET Lost Folder</source>
+            <translation>Dossier perdu JOLIET</translation>
+        </message>
+        <message>
+            <source>ISO 9660 Lost Folder</source>
+            <translation>Dossier perdu ISO 9660</translation>
+        </message>
+        <message>
+            <source>Searching directories...</source>
+            <translation>Recherche des dossiers...</translation>
+        </message>
+        <message>
+            <source>No private folder for a copy of the disc</source>
+            <translation>Aucun dossier privé pour une copie du disque</translation>
+        </message>
+        <message>
+            <source>Not enough free space for a copy of the disc in </source>
+            <translation>Espace libre insuffisant pour une copie du disque dans </translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be created in </source>
+            <translation>La copie du disque n'a pas pu être créée dans </translation>
+        </message>
+        <message>
+            <source>Processing image file...</source>
+            <translation>Traitement du fichier image...</translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be written</source>
+            <translation>La copie du disque n'a pas pu être écrite</translation>
+        </message>
+        <message>
+            <source>The copy of the disc was stopped</source>
+            <translation>La copie du disque a été arrêtée</translation>
+        </message>
+        <message>
+            <source> unreadable sectors of the disc were copied as zeros</source>
+            <translation> secteurs illisibles du disque ont été copiés sous forme de zéros</translation>
+        </message>
+        <message>
+            <source>Reading Audio Tracks...</source>
+            <translation>Lecture des pistes audio...</translation>
+        </message>
+        <message>
+            <source>Track </source>
+            <translation>Piste </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDFileSys</name>
+        <message>
+            <source>UDF Volume</source>
+            <translation>Volume UDF</translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> entrées trouvées</translation>
         </message>
     </context>
 </TS>

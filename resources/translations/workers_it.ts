@@ -51,6 +51,30 @@
             <source>Untitled Disk</source>
             <translation>Disco senza nome</translation>
         </message>
+        <message>
+            <source>Reading Cluster  </source>
+            <translation>Lettura cluster  </translation>
+        </message>
+        <message>
+            <source> of  </source>
+            <translation> di  </translation>
+        </message>
+        <message>
+            <source>Reading sector </source>
+            <translation>Lettura settore </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> di </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>Lettura cluster </translation>
+        </message>
+        <message>
+            <source> for Broken Entries </source>
+            <translation> per le voci danneggiate </translation>
+        </message>
     </context>
     <context>
         <name>CexFAT</name>
@@ -144,6 +168,14 @@
         <message>
             <source>Untitled Disk</source>
             <translation>Disco senza nome</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Ricerca delle informazioni critiche...</translation>
+        </message>
+        <message>
+            <source>Reading sector</source>
+            <translation>Lettura del settore</translation>
         </message>
     </context>
     <context>
@@ -289,6 +321,84 @@
         <message>
             <source>Searching Critical Information</source>
             <translation>Ricerca delle informazioni critiche</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDFilesys</name>
+        <message>
+            <source>Reading sector</source>
+            <translation>Lettura settore</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> di </translation>
+        </message>
+        <message>
+            <source>Too many bad sectors found! Process may take time...</source>
+            <translation>Trovati troppi settori danneggiati! Il processo potrebbe richiedere tempo...</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Ricerca delle cartelle danneggiate...</translation>
+        </message>
+        <message>
+            <source>JOLIET Lost Folder</source>
+            <translation>Cartella persa JOLIET</translation>
+        </message>
+        <message>
+            <source>ISO 9660 Lost Folder</source>
+            <translation>Cartella persa ISO 9660</translation>
+        </message>
+        <message>
+            <source>Searching directories...</source>
+            <translation>Ricerca delle cartelle...</translation>
+        </message>
+        <message>
+            <source>No private folder for a copy of the disc</source>
+            <translation>Nessuna cartella privata per una copia del disco</translation>
+        </message>
+        <message>
+            <source>Not enough free space for a copy of the disc in </source>
+            <translation>Spazio libero insufficiente per una copia del disco in </translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be created in </source>
+            <translation>Impossibile creare la copia del disco in </translation>
+        </message>
+        <message>
+            <source>Processing image file...</source>
+            <translation>Elaborazione del file immagine...</translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be written</source>
+            <translation>Impossibile scrivere la copia del disco</translation>
+        </message>
+        <message>
+            <source>The copy of the disc was stopped</source>
+            <translation>La copia del disco è stata interrotta</translation>
+        </message>
+        <message>
+            <source> unreadable sectors of the disc were copied as zeros</source>
+            <translation> settori illeggibili del disco sono stati copiati come zeri</translation>
+        </message>
+        <message>
+            <source>Reading Audio Tracks...</source>
+            <translation>Lettura delle tracce audio...</translation>
+        </message>
+        <message>
+            <source>Track </source>
+            <translation>Traccia </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDFileSys</name>
+        <message>
+            <source>UDF Volume</source>
+            <translation>Volume UDF</translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> voci trovate</translation>
         </message>
     </context>
 </TS>

@@ -51,6 +51,30 @@
             <source>Untitled Disk</source>
             <translation>無題のディスク</translation>
         </message>
+        <message>
+            <source>Reading Cluster  </source>
+            <translation>クラスターを読み取り中  </translation>
+        </message>
+        <message>
+            <source> of  </source>
+            <translation> /  </translation>
+        </message>
+        <message>
+            <source>Reading sector </source>
+            <translation>セクターを読み取り中 </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>クラスターを読み取り中 </translation>
+        </message>
+        <message>
+            <source> for Broken Entries </source>
+            <translation> (破損したエントリ) </translation>
+        </message>
     </context>
     <context>
         <name>CexFAT</name>
@@ -144,6 +168,14 @@
         <message>
             <source>Untitled Disk</source>
             <translation>無題のディスク</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>重要な情報を検索中...</translation>
+        </message>
+        <message>
+            <source>Reading sector</source>
+            <translation>セクターを読み取り中</translation>
         </message>
     </context>
     <context>
@@ -289,6 +321,84 @@
         <message>
             <source>Searching Critical Information</source>
             <translation>重要な情報を検索中</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDFilesys</name>
+        <message>
+            <source>Reading sector</source>
+            <translation>セクターを読み取り中</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Too many bad sectors found! Process may take time...</source>
+            <translation>不良セクターが多すぎます。処理に時間がかかる場合があります...</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>破損したフォルダーを検索中...</translation>
+        </message>
+        <message>
+            <source>JOLIET Lost Folder</source>
+            <translation>JOLIET の失われたフォルダー</translation>
+        </message>
+        <message>
+            <source>ISO 9660 Lost Folder</source>
+            <translation>ISO 9660 の失われたフォルダー</translation>
+        </message>
+        <message>
+            <source>Searching directories...</source>
+            <translation>フォルダーを検索中...</translation>
+        </message>
+        <message>
+            <source>No private folder for a copy of the disc</source>
+            <translation>ディスクのコピー用のプライベート フォルダーがありません</translation>
+        </message>
+        <message>
+            <source>Not enough free space for a copy of the disc in </source>
+            <translation>ディスクのコピーに必要な空き容量が不足しています: </translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be created in </source>
+            <translation>ディスクのコピーを作成できませんでした: </translation>
+        </message>
+        <message>
+            <source>Processing image file...</source>
+            <translation>イメージ ファイルを処理中...</translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be written</source>
+            <translation>ディスクのコピーを書き込めませんでした</translation>
+        </message>
+        <message>
+            <source>The copy of the disc was stopped</source>
+            <translation>ディスクのコピーは中止されました</translation>
+        </message>
+        <message>
+            <source> unreadable sectors of the disc were copied as zeros</source>
+            <translation> 個の読み取れないセクターをゼロとしてコピーしました</translation>
+        </message>
+        <message>
+            <source>Reading Audio Tracks...</source>
+            <translation>オーディオ トラックを読み取り中...</translation>
+        </message>
+        <message>
+            <source>Track </source>
+            <translation>トラック </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDFileSys</name>
+        <message>
+            <source>UDF Volume</source>
+            <translation>UDF ボリューム</translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> 件の項目を検出</translation>
         </message>
     </context>
 </TS>

@@ -51,6 +51,30 @@
             <source>Untitled Disk</source>
             <translation>未命名磁盘</translation>
         </message>
+        <message>
+            <source>Reading Cluster  </source>
+            <translation>正在读取簇  </translation>
+        </message>
+        <message>
+            <source> of  </source>
+            <translation> /  </translation>
+        </message>
+        <message>
+            <source>Reading sector </source>
+            <translation>正在读取扇区 </translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Reading Cluster </source>
+            <translation>正在读取簇 </translation>
+        </message>
+        <message>
+            <source> for Broken Entries </source>
+            <translation> （损坏的条目） </translation>
+        </message>
     </context>
     <context>
         <name>CexFAT</name>
@@ -144,6 +168,14 @@
         <message>
             <source>Untitled Disk</source>
             <translation>未命名磁盘</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>正在搜索关键信息...</translation>
+        </message>
+        <message>
+            <source>Reading sector</source>
+            <translation>正在读取扇区</translation>
         </message>
     </context>
     <context>
@@ -289,6 +321,84 @@
         <message>
             <source>Searching Critical Information</source>
             <translation>正在搜索关键信息</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDFilesys</name>
+        <message>
+            <source>Reading sector</source>
+            <translation>正在读取扇区</translation>
+        </message>
+        <message>
+            <source> of </source>
+            <translation> / </translation>
+        </message>
+        <message>
+            <source>Too many bad sectors found! Process may take time...</source>
+            <translation>发现的坏扇区过多！此过程可能需要一些时间...</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>正在搜索损坏的目录...</translation>
+        </message>
+        <message>
+            <source>JOLIET Lost Folder</source>
+            <translation>JOLIET 丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>ISO 9660 Lost Folder</source>
+            <translation>ISO 9660 丢失的文件夹</translation>
+        </message>
+        <message>
+            <source>Searching directories...</source>
+            <translation>正在搜索目录...</translation>
+        </message>
+        <message>
+            <source>No private folder for a copy of the disc</source>
+            <translation>没有用于光盘副本的专用文件夹</translation>
+        </message>
+        <message>
+            <source>Not enough free space for a copy of the disc in </source>
+            <translation>空间不足，无法在此保存光盘副本: </translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be created in </source>
+            <translation>无法在此创建光盘副本: </translation>
+        </message>
+        <message>
+            <source>Processing image file...</source>
+            <translation>正在处理映像文件...</translation>
+        </message>
+        <message>
+            <source>The copy of the disc could not be written</source>
+            <translation>无法写入光盘副本</translation>
+        </message>
+        <message>
+            <source>The copy of the disc was stopped</source>
+            <translation>光盘副本已停止</translation>
+        </message>
+        <message>
+            <source> unreadable sectors of the disc were copied as zeros</source>
+            <translation> 个无法读取的扇区已按零复制</translation>
+        </message>
+        <message>
+            <source>Reading Audio Tracks...</source>
+            <translation>正在读取音轨...</translation>
+        </message>
+        <message>
+            <source>Track </source>
+            <translation>音轨 </translation>
+        </message>
+    </context>
+    <context>
+        <name>UDFileSys</name>
+        <message>
+            <source>UDF Volume</source>
+            <translation>UDF 卷</translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> 个条目已找到</translation>
         </message>
     </context>
 </TS>

@@ -81,7 +81,7 @@ QString component(const Found& f)
 
 int usage()
 {
-    std::fputs("usage: scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--user-signatures FILE] [--category NAME]...\n"
+    std::fputs("usage: scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--user-signatures FILE] [--category NAME]...\n"
                "                 [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
@@ -115,6 +115,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     bool deep = false;
     bool cameraCodes = false;
     bool removable = false;
+    bool status = false;
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
@@ -129,6 +130,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             cameraCodes = true;
         } else if (a == QLatin1String("--deep")) {
             deep = true;
+        } else if (a == QLatin1String("--status")) {
+            // The status lines and phase texts go to stderr as they come.
+            status = true;
         } else if (a == QLatin1String("--removable")) {
             // The volume is presented as a removable card.
             removable = true;
@@ -285,6 +289,15 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         sink.next = FoundEntryStore::of(GlobalAppInstance()).get();
     engine->setSink(&sink);
     engine->setSwitchNoticeDelay(0);
+    if (status) {
+        const auto print = [](const QString& text) {
+            if (!text.isEmpty())
+                std::fprintf(stderr, "status\t%s\n", text.toUtf8().constData());
+        };
+        QObject::connect(engine.get(), &ScanEngine::ProcessInfo, print);
+        QObject::connect(engine.get(), &ScanEngine::ResetProgress,
+                         [print] { print(GlobalAppInstance().scan.PhaseText); });
+    }
     // The scan runs on a worker thread, as in the program, while this
     // thread's event loop takes the termination signals.
     app.scan.StopRequested = 0;

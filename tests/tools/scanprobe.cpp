@@ -52,6 +52,10 @@
 //       the recording time's two numbers (hhmmss ddmmyyyy). --extract reads
 //       every file back through the scanner under DIR; --recover saves
 //       every file through the saving thread as --recover does for volumes.
+//   scanprobe --language CODE MODE...
+//       Any of the above with the program's catalogue of that language
+//       installed; with --status a scan also prints its status lines and
+//       phase texts to stderr ("status", tab, text).
 //   scanprobe --system-drives
 //       Builds the drive list from this machine's block devices (a manual
 //       check against lsblk; devices the user may not open are still listed).
@@ -72,10 +76,12 @@
 #include "tests/tools/optical_mode.h"
 #include "platform/block_device_providers.h"
 #include "platform/process_launcher.h"
+#include "resources/resources.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -112,7 +118,7 @@ int usage()
                "       scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe --optical [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE\n"
-               "       scanprobe [--deep] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "       scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
@@ -343,7 +349,18 @@ int searchMode(QStringList args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    // --language CODE before the mode: the program's compiled-in catalogue of
+    // that language (de, fr, it, es, ja, zh) is installed, as start-up does.
+    QTranslator translator;
+    if (args.size() >= 2 && args.first() == QLatin1String("--language")) {
+        if (!translator.load(resources::translationFile(args[1]))) {
+            std::fprintf(stderr, "scanprobe: no catalogue for %s\n", qPrintable(args[1]));
+            return 2;
+        }
+        QCoreApplication::installTranslator(&translator);
+        args = args.mid(2);
+    }
     if (args.isEmpty())
         return usage();
     // Modes named by their first argument; anything else is a scan.
