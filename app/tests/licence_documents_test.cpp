@@ -19,10 +19,12 @@ QString documentText(const QString& path)
     for (int i = 0; i < doc->numPages(); ++i)
         if (std::unique_ptr<Poppler::Page> page = doc->page(i))
             text += page->text(QRectF()) + QLatin1Char('\n');
-    return text.simplified();
+    // NFKC: a CJK font may map an ideograph's glyph back to its look-alike
+    // Kangxi radical (U+2F64 for U+7528).
+    return text.simplified().normalized(QString::NormalizationForm_KC);
 }
 
-TEST(LicenceDocuments, EveryLanguageHasOneAndGermanIsTranslated)
+TEST(LicenceDocuments, EveryLanguageHasItsOwnTranslatedText)
 {
     struct Row {
         const char* tag;
@@ -31,8 +33,11 @@ TEST(LicenceDocuments, EveryLanguageHasOneAndGermanIsTranslated)
     } const rows[] = {
         {"EN", "Quorvex Data Recovery - Licence", "No warranty."},
         {"DE", "Quorvex Data Recovery - Lizenz", "Keine Gewährleistung."},
-        {"FR", "Quorvex Data Recovery - Licence", "No warranty."},
-        {"CN", "Quorvex Data Recovery - Licence", "No warranty."},
+        {"FR", "Quorvex Data Recovery - Licence", "Absence de garantie."},
+        {"IT", "Quorvex Data Recovery - Licenza", "Nessuna garanzia."},
+        {"ES", "Quorvex Data Recovery - Licencia", "Sin garantía."},
+        {"JA", "Quorvex Data Recovery - 使用許諾", "無保証。"},
+        {"CN", "Quorvex Data Recovery - 许可协议", "不提供担保。"},
     };
     for (const Row& r : rows) {
         const QString path = QStringLiteral(QDR_APP_DIR "/Eula_%1.pdf").arg(QLatin1String(r.tag));
