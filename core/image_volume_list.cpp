@@ -4,6 +4,7 @@
 #include "core/size_text.h"
 #include "platform/block_device.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -109,8 +110,12 @@ public:
         }
     }
 
-    void onGptEntry(const GptEntry& e, PartitionWalkContext& ctx) override
+    void onGptEntry(const GptEntry& entry, PartitionWalkContext& ctx) override
     {
+        // The last sector is inclusive: at most the image's last.
+        GptEntry e = entry;
+        if (ctx.diskSectors != 0 && e.lastSector >= ctx.diskSectors)
+            e.lastSector = std::max(e.firstSector, ctx.diskSectors - 1);
         const std::uint64_t count = e.lastSector - e.firstSector + 1;
         if (e.type == GptPartitionType::LinuxFileSystem) {
             ++outerRows;
@@ -182,6 +187,14 @@ private:
     void add(const PartitionWalkContext& ctx, std::uint64_t start, std::uint64_t count, std::uint64_t end,
              std::uint8_t code, std::uint8_t family, const QString& fsName, const QString& mountPath)
     {
+        // A volume ends where the image ends, whatever its entry or boot
+        // sector claims; one that starts past it is not there at all.
+        if (ctx.diskSectors != 0) {
+            if (start >= ctx.diskSectors)
+                return;
+            count = std::min(count, ctx.diskSectors - start);
+            end = std::min(end, ctx.diskSectors);
+        }
         ImageVolume v;
         v.ordinal = ctx.MbrWalkPartitionCount;
         v.startSector = start;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -44,6 +45,83 @@ void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTable
 
 } // namespace
 
+std::uint32_t GptCrc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+namespace {
+
+// Where a GPT header puts its entry array, and what the header promises
+// about it.
+struct GptArrayPlace {
+    std::uint64_t start = 2;
+    std::uint32_t count = 128;
+    std::uint32_t entryBytes = 128;
+    std::uint32_t crc = 0;
+    std::uint64_t firstUsable = 0, lastUsable = 0;
+    bool headerCrcOk = false;
+    bool fieldsPlausible = false;
+};
+
+GptArrayPlace gptArrayPlace(const std::uint8_t* header, std::uint64_t diskSectors)
+{
+    GptArrayPlace p;
+    p.start = bytes::le64(header + 72);
+    p.count = bytes::le32(header + 80);
+    p.entryBytes = bytes::le32(header + 84);
+    p.crc = bytes::le32(header + 88);
+    p.firstUsable = bytes::le64(header + 40);
+    p.lastUsable = bytes::le64(header + 48);
+    const std::uint32_t headerBytes = bytes::le32(header + 12);
+    if (headerBytes >= 92 && headerBytes <= 512) {
+        std::array<std::uint8_t, 512> copy{};
+        std::memcpy(copy.data(), header, headerBytes);
+        std::memset(copy.data() + 16, 0, 4);
+        p.headerCrcOk = GptCrc32(copy.data(), headerBytes) == bytes::le32(header + 16);
+    }
+    p.fieldsPlausible = p.start >= 2 && p.count != 0 && p.entryBytes >= 128 &&
+                        p.entryBytes <= limits::kMaxGptEntryBytes && p.entryBytes % 8 == 0 &&
+                        (diskSectors == 0 || p.start < diskSectors);
+    if (!p.fieldsPlausible) {
+        p.start = 2;
+        p.count = 128;
+        p.entryBytes = 128;
+    }
+    return p;
+}
+
+// The array a header places, whole (nothing when any of it cannot be read
+// or it is larger than the cap).
+std::optional<std::vector<std::uint8_t>> readGptArray(const SectorReader& read, const GptArrayPlace& p,
+                                                      std::uint64_t diskSectors)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(p.count) * p.entryBytes;
+    const std::uint64_t sectors = (bytes + 511) / 512;
+    if (p.count > limits::kMaxGptEntries || (diskSectors != 0 && (p.start >= diskSectors || sectors > diskSectors - p.start)))
+        return std::nullopt;
+    std::vector<std::uint8_t> array(static_cast<std::size_t>(sectors * 512));
+    if (!read(p.start, array.data(), static_cast<std::uint32_t>(array.size())))
+        return std::nullopt;
+    array.resize(static_cast<std::size_t>(bytes));
+    return array;
+}
+
+} // namespace
+
 bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
                     const std::function<void(const GptArrayEntry&)>& visit)
 {
@@ -51,23 +129,72 @@ bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
     if (!read(1, header.data(), 512) || !SectorTextAt(header.data(), 0, "EFI PART"))
         return false;
 
-    std::uint64_t arrayStart = bytes::le64(header.data() + 72);
-    std::uint32_t count = bytes::le32(header.data() + 80);
-    std::uint32_t entryBytes = bytes::le32(header.data() + 84);
-    const bool plausible = arrayStart >= 2 && count != 0 && entryBytes >= 128 &&
-                           entryBytes <= limits::kMaxGptEntryBytes && entryBytes % 8 == 0 &&
-                           (diskSectors == 0 || arrayStart < diskSectors);
-    if (!plausible) {
-        arrayStart = 2;
-        count = 128;
-        entryBytes = 128;
+    GptArrayPlace place = gptArrayPlace(header.data(), diskSectors);
+    // An array whose checksum fails is replaced by the backup header's when
+    // that one's checksums hold; otherwise its entries are taken one by one,
+    // each only inside the usable sectors and the disk.
+    bool checkEach = false;
+    std::optional<std::vector<std::uint8_t>> whole;
+    if (place.fieldsPlausible && place.headerCrcOk) {
+        whole = readGptArray(read, place, diskSectors);
+        if (whole && GptCrc32(whole->data(), whole->size()) != place.crc)
+            whole.reset();
     }
+    if (!whole) {
+        const std::uint64_t alternate = bytes::le64(header.data() + 32);
+        std::array<std::uint8_t, 512> backup{};
+        for (const std::uint64_t at : {alternate, diskSectors != 0 ? diskSectors - 1 : 0}) {
+            if (at < 2 || (diskSectors != 0 && at >= diskSectors) || !read(at, backup.data(), 512) ||
+                !SectorTextAt(backup.data(), 0, "EFI PART"))
+                continue;
+            const GptArrayPlace other = gptArrayPlace(backup.data(), diskSectors);
+            if (!other.fieldsPlausible || !other.headerCrcOk)
+                continue;
+            auto array = readGptArray(read, other, diskSectors);
+            if (array && GptCrc32(array->data(), array->size()) == other.crc) {
+                place = other;
+                whole = std::move(array);
+                break;
+            }
+        }
+        checkEach = !whole;
+    }
+    if (checkEach) {
+        // The header's usable range when it is sane, else the disk.
+        const std::uint64_t lastSector = diskSectors != 0 ? diskSectors - 1 : UINT64_MAX;
+        if (!place.headerCrcOk || place.firstUsable < 2 || place.lastUsable < place.firstUsable ||
+            place.lastUsable > lastSector) {
+            place.firstUsable = 2;
+            place.lastUsable = lastSector;
+        }
+    }
+    std::uint32_t count = place.count;
+    const std::uint32_t entryBytes = place.entryBytes;
+    const std::uint64_t arrayStart = place.start;
     count = std::min(count, limits::kMaxGptEntries);
     // The array ends at the disk's end, whatever the count claims.
     const std::uint64_t arrayBytes = static_cast<std::uint64_t>(count) * entryBytes;
     std::uint64_t arraySectors = (arrayBytes + 511) / 512;
     if (diskSectors != 0)
         arraySectors = std::min(arraySectors, diskSectors > arrayStart ? diskSectors - arrayStart : 0);
+    if (whole) {
+        // Checked whole: its entries as they stand.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* e = whole->data() + static_cast<std::size_t>(i) * entryBytes;
+            if (allZero(e, 16))
+                continue;
+            GptArrayEntry entry;
+            entry.index = i;
+            std::memcpy(entry.typeGuid.data(), e, 16);
+            entry.firstSector = bytes::le64(e + 32);
+            entry.lastSector = bytes::le64(e + 40);
+            if (entry.lastSector < entry.firstSector)
+                continue;
+            entry.raw = e;
+            visit(entry);
+        }
+        return true;
+    }
 
     // Read in pieces of whole sectors; an entry may straddle two sectors,
     // so a piece carries the bytes of the entries it completes.
@@ -100,6 +227,8 @@ bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
         entry.lastSector = bytes::le64(e + 40);
         // A last sector before the first would make the count wrap.
         if (entry.lastSector < entry.firstSector)
+            continue;
+        if (checkEach && (entry.firstSector < place.firstUsable || entry.lastSector > place.lastUsable))
             continue;
         entry.raw = e;
         visit(entry);

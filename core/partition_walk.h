@@ -81,16 +81,25 @@ struct GptArrayEntry {
 // Reads the GPT whose header is sector 1 and calls `visit` for every used
 // entry in array order. The array is where the header says: its first
 // sector (u64 at byte 72), entry count (u32 at 80) and entry size (u32 at
-// 84). A header whose array fields are not plausible (array before sector
-// 2, size not a multiple of 8 from 128 to limits::kMaxGptEntryBytes, no
-// entries) is read with the layout every tool writes: 128 entries of 128
-// bytes from sector 2. The count is capped at limits::kMaxGptEntries and the
-// array at the disk's end (`diskSectors`, 0 when unknown). Entries with an
-// all-zero type are empty and skipped, as are entries whose last sector lies
-// before their first; an unreadable part of the array skips its entries
-// only. Returns false when sector 1 is not a GPT header.
+// 84). When the header's checksum (byte 16) or the array's (byte 88) does
+// not hold, the backup header (the sector the header names at byte 32, else
+// the disk's last sector) and its array are used if their checksums hold;
+// failing that, the array is read as described below and each entry must
+// lie inside the header's usable sectors (bytes 40 and 48, when those are
+// sane) and the disk. A header whose array fields are not plausible (array
+// before sector 2, size not a multiple of 8 from 128 to
+// limits::kMaxGptEntryBytes, no entries) is read with the layout every tool
+// writes: 128 entries of 128 bytes from sector 2. The count is capped at
+// limits::kMaxGptEntries and the array at the disk's end (`diskSectors`, 0
+// when unknown). Entries with an all-zero type are empty and skipped, as
+// are entries whose last sector lies before their first; an unreadable part
+// of the array skips its entries only. Returns false when sector 1 is not a
+// GPT header.
 bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
                     const std::function<void(const GptArrayEntry&)>& visit);
+
+// The CRC-32 that GPT headers and arrays carry, continued from `crc`.
+std::uint32_t GptCrc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
 // A volume boot sector found where a partition table was expected.
 struct WholeVolume {

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -162,6 +164,112 @@ TEST_F(ImageVolumes, PathLongerThanTheStoredFieldIsKeptWhole)
     DriveList list;
     ASSERT_TRUE(CreateImageDriveList(list, longPath));
     EXPECT_EQ(list.head()->imagePath, longPath);
+}
+
+// A copy of a fixture image in a temporary folder, patched at byte offsets.
+class PatchedImage {
+public:
+    explicit PatchedImage(const QString& from)
+    {
+        path = tmp.filePath(QStringLiteral("patched.img"));
+        EXPECT_TRUE(QFile::copy(from, path));
+    }
+    void write(qint64 at, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QByteArray le64(std::uint64_t v)
+    {
+        QByteArray b(8, 0);
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(v >> (8 * i));
+        return b;
+    }
+    QTemporaryDir tmp;
+    QString path;
+};
+
+// sgdisk's four partitions with a damaged entry array: the second entry's
+// last sector becomes 2^63. With the backup array whole, the backup's
+// entries are listed as sgdisk wrote them; with it damaged the same way,
+// each entry is checked on its own and the damaged one is left out.
+TEST_F(ImageVolumes, GptArrayWithWrongChecksumIsReplacedByTheBackupOrCheckedEntryByEntry)
+{
+    const auto mmls = fixtures::mmlsPartitions(image("gpt.img"));
+    ASSERT_EQ(mmls.size(), 4u);
+    const qint64 sectors = QFileInfo(image("gpt.img")).size() / 512;
+    // sgdisk puts the backup array in the 32 sectors before the backup header.
+    const qint64 primaryEntry = 2 * 512 + 128 + 40;
+    const qint64 backupEntry = (sectors - 33) * 512 + 128 + 40;
+    struct Case {
+        const char* what;
+        bool backupDamaged;
+    } cases[] = {{"backup whole", false}, {"backup damaged too", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatchedImage img(image("gpt.img"));
+        img.write(primaryEntry, PatchedImage::le64(1ull << 63));
+        if (c.backupDamaged)
+            img.write(backupEntry, PatchedImage::le64(1ull << 63));
+        const std::vector<ImageVolume> got = ListImageVolumes(img.path);
+        std::vector<std::uint64_t> starts;
+        for (const ImageVolume& v : got) {
+            starts.push_back(v.startSector);
+            EXPECT_LE(v.startSector + v.sectorCount, std::uint64_t(sectors));
+            EXPECT_LT(v.endSector, std::uint64_t(sectors));
+        }
+        if (c.backupDamaged) {
+            EXPECT_EQ(starts, (std::vector<std::uint64_t>{mmls[0].start, mmls[2].start, mmls[3].start}));
+        } else {
+            ASSERT_EQ(got.size(), 4u);
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].startSector, mmls[i].start);
+                EXPECT_EQ(got[i].sectorCount, mmls[i].length);
+            }
+        }
+    }
+}
+
+// Partition sizes that run past the image end there: an MBR entry of
+// 2^32 - 1 sectors, a GPT entry (checksums made to hold) past the disk.
+TEST_F(ImageVolumes, PartitionSizesAreClippedToTheImage)
+{
+    {
+        PatchedImage img(image("mbr.img"));
+        const qint64 sectors = QFileInfo(img.path).size() / 512;
+        img.write(446 + 12, QByteArray(4, char(0xFF)));
+        const std::vector<ImageVolume> got = ListImageVolumes(img.path);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0].startSector, 2048u);
+        EXPECT_EQ(got[0].sectorCount, std::uint64_t(sectors - 2048));
+        EXPECT_EQ(got[0].endSector, std::uint64_t(sectors));
+    }
+    {
+        PatchedImage img(image("gpt.img"));
+        const qint64 sectors = QFileInfo(img.path).size() / 512;
+        QFile f(img.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray head = f.read(34 * 512);
+        f.close();
+        // The fourth entry's last sector far past the end, with both
+        // checksums made again so that the table reads as whole.
+        head.replace(2 * 512 + 3 * 128 + 40, 8, PatchedImage::le64(std::uint64_t(sectors) * 1000));
+        const auto crc = [](const QByteArray& b) {
+            return GptCrc32(reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size()));
+        };
+        const auto le32 = [](std::uint32_t v) { return PatchedImage::le64(v).left(4); };
+        head.replace(512 + 88, 4, le32(crc(head.mid(2 * 512, 128 * 128))));
+        head.replace(512 + 16, 4, QByteArray(4, 0));
+        head.replace(512 + 16, 4, le32(crc(head.mid(512, 92))));
+        img.write(0, head);
+        const std::vector<ImageVolume> got = ListImageVolumes(img.path);
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[3].endSector, std::uint64_t(sectors - 1));
+        EXPECT_EQ(got[3].startSector + got[3].sectorCount, std::uint64_t(sectors));
+    }
 }
 
 } // namespace
