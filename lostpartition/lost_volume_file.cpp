@@ -3,6 +3,7 @@
 #include "platform/regular_file.h"
 
 #include "core/limits.h"
+#include "engines/fat/fat_format.h"
 #include "scaninfo/scan_info_fill.h"
 
 #include <QFile>
@@ -40,6 +41,42 @@ scaninfo::ScanInfoWriteResult encodeLostVolumeFile(const DriveList& list, const 
     return scaninfo::encodeScanInfo(file);
 }
 
+namespace {
+
+// A stored FAT volume's geometry, held to the rules a saved scan's FAT
+// geometry is restored under: every later read of the volume trusts it (a
+// FAT size of 2^32 - 1 would ask for a buffer of 2 TiB). The deep search's
+// own readings of a small FAT (one sector, or a FAT32 of at most 266
+// sectors) do not meet those rules and are taken as well. In every case
+// the FATs must lie inside the volume.
+bool fatGeometryAcceptable(std::uint8_t kind, const VolumeRecord& v)
+{
+    // A quick search's volume is opened from its own boot sector; only a
+    // deep search's FAT volume is scanned with the geometry stored here.
+    if (v.fsFamily != kFamilyFat || (kind != kLostVolumeDeep && kind != kImageLostVolumeDeep))
+        return true;
+    fat::Geometry g;
+    g.fatType = v.fsCode;
+    g.sectorsPerCluster = v.sectorsPerCluster;
+    g.sectorsPerFat = v.fatSize;
+    g.rootCluster = v.rootCluster;
+    g.reservedSectors = v.reservedSectors;
+    g.rootDirSectors = v.rootDirSectors;
+    g.volumeSectorCount = v.sectorCount;
+    // The FATs and the root folder lie inside the volume.
+    if (g.dataStart() >= v.sectorCount)
+        return false;
+    if (fat::GeometryPlausible(g))
+        return true;
+    const bool smallFat = v.fsCode <= fat::kFat32 && v.fatSize >= 1 &&
+                          (v.fatSize == 1 || (v.fsCode == fat::kFat32 && v.fatSize <= 266));
+    const bool clusterSize = v.sectorsPerCluster != 0 && v.sectorsPerCluster <= 128 &&
+                             (v.sectorsPerCluster & (v.sectorsPerCluster - 1)) == 0;
+    return smallFat && clusterSize;
+}
+
+} // namespace
+
 LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
 {
     const auto kind = scaninfo::recogniseScanInfo(bytes);
@@ -57,6 +94,8 @@ LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
         // drive list without a record a scan can use.
         if (!isLostVolumeKind(from.kind) || !from.volume)
             return {std::nullopt, QStringLiteral("a stored node is not a found volume")};
+        if (!fatGeometryAcceptable(from.kind, *from.volume))
+            return {std::nullopt, QStringLiteral("a stored FAT volume has an impossible geometry")};
         DriveListNode node;
         node.kind = from.kind;
         node.id = from.id;

@@ -11,8 +11,9 @@
 // and without taking anything, a file that is not a regular file, is larger
 // than any file this program writes, is damaged or truncated anywhere,
 // announces more volumes or extra values than its bytes hold, stores a node
-// that is not a found volume, or names as image of an image volume anything
-// but a regular file.
+// that is not a found volume or a deep search's FAT volume whose geometry a
+// scan could not trust, or names as image of an image volume anything but a regular
+// file.
 #pragma once
 
 #include "core/drive_records.h"

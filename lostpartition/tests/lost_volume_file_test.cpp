@@ -242,6 +242,13 @@ TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)
     with("damaged banner", [&](QByteArray& b) { b[110] = 'x'; });
     with("damaged fixed text", [&](QByteArray& b) { b[235] = '#'; });
     with("bytes after the last volume", [&](QByteArray& b) { b += QByteArray(4, '\0'); });
+    // FAT geometries a scan of the volume could not trust.
+    with("FAT size of 2^32 - 1", [&](QByteArray& b) { put32(b, volume + 307, 0xFFFFFFFFu); });
+    with("FAT size past the volume", [&](QByteArray& b) { put32(b, volume + 307, 2000000); });
+    with("FAT size 0", [&](QByteArray& b) { put32(b, volume + 307, 0); });
+    with("3 sectors per cluster", [&](QByteArray& b) { b[volume + 317] = 3; });
+    with("no FAT type", [&](QByteArray& b) { b[volume + 301] = 9; });
+    with("reserved sectors past the volume", [&](QByteArray& b) { put32(b, volume + 311, 0xFFFFFF00u); });
     cases.push_back({"image volume naming a FIFO", imageVolume(fifo)});
     cases.push_back({"image volume naming a device", imageVolume(QStringLiteral("/dev/zero"))});
     cases.push_back({"image volume naming a folder", imageVolume(folder)});
@@ -264,8 +271,14 @@ TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)
         EXPECT_FALSE(readLostVolumeFile(file).file);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     }
-    // The unchanged file is taken.
+    // The unchanged file is taken, and so are the deep search's one-sector
+    // and small FAT32 readings.
     EXPECT_TRUE(decodeLostVolumeFile(fat).file);
+    for (const std::uint32_t fatSize : {1u, 200u}) {
+        QByteArray b = fat;
+        put32(b, volume + 307, fatSize);
+        EXPECT_TRUE(decodeLostVolumeFile(b).file) << fatSize;
+    }
 }
 
 TEST_F(LostVolumeFileTest, OnlyARegularFileOfABoundedSizeIsRead)
