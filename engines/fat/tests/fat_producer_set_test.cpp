@@ -2,82 +2,28 @@
 // Ghostscript, zip, sox, lame, ImageMagick, ffmpeg) on a FAT32 card, made by
 // fixtures/make_producer_set.sh. The deep scan of the card's partition
 // through scanprobe, as the program runs it, gives them back byte-identical:
-// from the card with its
-// boot sectors, FATs and root zeroed (a RAW volume) at least as many as
+// from the card with its boot sectors, FATs and root zeroed (a RAW volume)
+// at least as many as
 // photorec carves from the same image and all but one; from the card
 // quick-formatted again every one. No listed file is larger than the volume
 // and the listed bytes together are not either.
+#include "engines/fat/tests/producer_set.h"
 #include "tests/support/test_util.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace producerset;
+
 namespace {
 
 QString fixtureScript()
 {
     return QStringLiteral(QDR_PRODUCER_SET_SCRIPT);
-}
-
-QByteArray digestOf(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result();
-}
-
-QSet<QByteArray> digestsUnder(const QString& dir)
-{
-    QSet<QByteArray> digests;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        digests.insert(digestOf(it.next()));
-    return digests;
-}
-
-// The files of the set that have a byte-identical copy among `digests`;
-// the others are named in `missing`.
-int identicalFiles(const QString& setDir, const QSet<QByteArray>& digests, QStringList* missing = nullptr)
-{
-    int count = 0;
-    for (const QFileInfo& f : QDir(setDir).entryInfoList(QDir::Files, QDir::Name)) {
-        if (digests.contains(digestOf(f.absoluteFilePath())))
-            ++count;
-        else if (missing)
-            missing->append(f.fileName());
-    }
-    return count;
-}
-
-struct ScanTotals {
-    std::uint64_t files = 0;
-    std::uint64_t bytes = 0;
-    std::uint64_t largest = 0;
-};
-
-// scanprobe's listing: F or D, deleted, size, path, partly unreadable.
-ScanTotals totalsOf(const QByteArray& listing)
-{
-    ScanTotals t;
-    for (const QByteArray& line : listing.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.size() < 4 || f[0] != "F")
-            continue;
-        const std::uint64_t size = f[2].toULongLong();
-        ++t.files;
-        t.bytes += size;
-        t.largest = std::max(t.largest, size);
-    }
-    return t;
 }
 
 class FatProducerSet : public ::testing::Test {
@@ -126,20 +72,10 @@ protected:
         return digestsUnder(out);
     }
 
-    // photorec run on the volume image, in a folder of its own (it leaves
-    // its session file in the working folder).
     int photorecIdentical(const QString& image)
     {
-        const QString work = m_dir.filePath(QFileInfo(image).baseName() + QStringLiteral("-photorec"));
-        EXPECT_TRUE(QDir().mkpath(work));
-        QProcess p;
-        p.setWorkingDirectory(work);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("photorec"), {QStringLiteral("/d"), work + QStringLiteral("/f"), QStringLiteral("/cmd"),
-                                              image, QStringLiteral("wholespace,search")});
-        EXPECT_TRUE(p.waitForFinished(600000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
-        return identicalFiles(m_set, digestsUnder(work));
+        return identicalFiles(m_set, digestsUnder(producerset::runPhotorec(
+                                          image, m_dir.filePath(QFileInfo(image).baseName() + QStringLiteral("-photorec")))));
     }
 
     static constexpr std::uint64_t kVolumeSectors = 131072;
