@@ -17,13 +17,8 @@ using namespace producerset;
 
 TEST(ExtDeletedSet, DeepScanGivesBackAtLeastWhatPhotorecCarves)
 {
-    for (const char* tool : {"soffice", "gs", "qpdf", "zip", "sox", "lame", "convert", "ffmpeg", "mkfs.fat", "mcopy",
-                             "mke2fs", "photorec"})
-        if (!testutil::haveTool(QString::fromLatin1(tool))) {
-            if (testutil::toolMissingIsFailure())
-                FAIL() << "required tool not installed: " << tool;
-            GTEST_SKIP() << "tool not installed: " << tool;
-        }
+    PRODUCER_SET_REQUIRE_TOOLS("soffice", "gs", "qpdf", "zip", "sox", "lame", "convert", "ffmpeg", "mkfs.fat", "mcopy",
+                               "mke2fs", "photorec");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray output;

@@ -365,6 +365,27 @@ std::pair<int, std::uint32_t> RootEntry(const QString& image, const Fat32Layout&
     return {-1, 0};
 }
 
+// Makes the FAT32 volume of disk 0 the current drive as the deep
+// lost-volume search records it: its geometry and the folder clusters the
+// search met.
+void SelectFoundVolume(std::uint64_t sectors, const Fat32Layout& l, std::vector<std::uint32_t> folderClusters)
+{
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
+    VolumeRecord v;
+    v.diskId = 0x80;
+    v.sectorCount = sectors;
+    v.endSector = sectors - 1;
+    v.fsCode = kFsFat32;
+    v.sectorsPerCluster = static_cast<std::uint8_t>(l.spc);
+    v.fatSize = l.perFat;
+    v.reservedSectors = l.reserved;
+    v.extraCount = static_cast<std::uint32_t>(folderClusters.size());
+    v.extraList = std::move(folderClusters);
+    node.volume = v;
+    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+}
+
 } // namespace
 
 TEST(FatDeepScan, OverwrittenRootComesBackAsRootChainFolder)
@@ -494,22 +515,9 @@ TEST(FatDeepScan, FoundVolumeListsItsFolderClustersRootAndCarvesFreeClusters)
     ZeroSectors(image, 6, 1);
 
     DeepScanImage source(image, true);
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.diskId = 0x80;
-    v.sectorCount = sectors;
-    v.endSector = sectors - 1;
-    v.fsCode = kFsFat32;
-    v.sectorsPerCluster = static_cast<std::uint8_t>(l.spc);
-    v.fatSize = l.perFat;
-    v.reservedSectors = l.reserved;
     // The folder clusters the lost-volume search met, one of them twice and
     // one that holds no folder start.
-    v.extraList = {photos, photos + 1, photos, 40000};
-    v.extraCount = static_cast<std::uint32_t>(v.extraList.size());
-    node.volume = v;
-    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    SelectFoundVolume(sectors, l, {photos, photos + 1, photos, 40000});
 
     CDosPartition engine;
     RecordingSink sink;
@@ -562,20 +570,7 @@ TEST(FatDeepScan, ScanOfAFoundVolumeAddsTheRecordedFoldersNoWalkReaches)
             QByteArray(1, '\xE5') + QByteArray(10, ' ') + QByteArray(21, '\0'));
 
     DeepScanImage source(image, false);
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kLostVolumeDeep, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.diskId = 0x80;
-    v.sectorCount = sectors;
-    v.endSector = sectors - 1;
-    v.fsCode = kFsFat32;
-    v.sectorsPerCluster = static_cast<std::uint8_t>(l.spc);
-    v.fatSize = l.perFat;
-    v.reservedSectors = l.reserved;
-    v.extraList = {cutCluster};
-    v.extraCount = 1;
-    node.volume = v;
-    GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    SelectFoundVolume(sectors, l, {cutCluster});
 
     CDosPartition engine;
     RecordingSink sink;

@@ -30,13 +30,8 @@ class FatProducerSet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"soffice", "gs", "qpdf", "zip", "sox", "lame", "convert", "ffmpeg", "mkfs.fat",
-                                 "mcopy", "photorec"})
-            if (!testutil::haveTool(QString::fromLatin1(tool))) {
-                if (testutil::toolMissingIsFailure())
-                    FAIL() << "required tool not installed: " << tool;
-                GTEST_SKIP() << "tool not installed: " << tool;
-            }
+        PRODUCER_SET_REQUIRE_TOOLS("soffice", "gs", "qpdf", "zip", "sox", "lame", "convert", "ffmpeg", "mkfs.fat",
+                                   "mcopy", "sfdisk", "photorec");
         ASSERT_TRUE(m_dir.isValid());
         QByteArray output;
         const int rc = testutil::runFixtureScript(fixtureScript(), m_dir.path(), {}, &output, 900000);
@@ -117,12 +112,7 @@ TEST_F(FatProducerSet, QuickFormattedCardGivesBackEveryFile)
 // and flagged partly unreadable, never at the archive's whole size.
 TEST(FatVolumeEnd, CarvedFileIsCutAtTheEndOfItsVolume)
 {
-    for (const char* tool : {"mkfs.fat", "sfdisk", "zip"})
-        if (!testutil::haveTool(QString::fromLatin1(tool))) {
-            if (testutil::toolMissingIsFailure())
-                FAIL() << "required tool not installed: " << tool;
-            GTEST_SKIP() << "tool not installed: " << tool;
-        }
+    PRODUCER_SET_REQUIRE_TOOLS("mkfs.fat", "sfdisk", "zip");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     constexpr qint64 kFirstStart = 2048, kFirstSectors = 16384, kSecondStart = 34816, kSecondSectors = 16384;

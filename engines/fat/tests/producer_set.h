@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <initializer_list>
+
+#include "tests/support/test_util.h"
 
 namespace producerset {
 
@@ -73,6 +76,26 @@ inline ScanTotals totalsOf(const QByteArray& listing)
     }
     return t;
 }
+
+// The first of `tools` that is not installed; empty when all are.
+inline QString missingTool(std::initializer_list<const char*> tools)
+{
+    for (const char* tool : tools)
+        if (!testutil::haveTool(QString::fromLatin1(tool)))
+            return QString::fromLatin1(tool);
+    return {};
+}
+
+// Fails (in CI) or skips the current test when one of `tools` is missing.
+#define PRODUCER_SET_REQUIRE_TOOLS(...)                                                                          \
+    do {                                                                                                         \
+        const QString missing_ = producerset::missingTool({__VA_ARGS__});                                         \
+        if (!missing_.isEmpty()) {                                                                               \
+            if (testutil::toolMissingIsFailure())                                                                \
+                FAIL() << "required tool not installed: " << missing_.toStdString();                            \
+            GTEST_SKIP() << "tool not installed: " << missing_.toStdString();                                   \
+        }                                                                                                        \
+    } while (0)
 
 // Runs photorec over `image` (every file type, the whole space) with its
 // output and session file in `work`; returns the folder the files went to.
