@@ -177,22 +177,28 @@ bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
     std::uint64_t arraySectors = (arrayBytes + 511) / 512;
     if (diskSectors != 0)
         arraySectors = std::min(arraySectors, diskSectors > arrayStart ? diskSectors - arrayStart : 0);
+    // Entry `i` at `e` to the visitor, unless it is empty or cannot be a
+    // partition.
+    const auto visitEntry = [&](std::uint32_t i, const std::uint8_t* e) {
+        if (allZero(e, 16))
+            return;
+        GptArrayEntry entry;
+        entry.index = i;
+        std::memcpy(entry.typeGuid.data(), e, 16);
+        entry.firstSector = bytes::le64(e + 32);
+        entry.lastSector = bytes::le64(e + 40);
+        // A last sector before the first would make the count wrap.
+        if (entry.lastSector < entry.firstSector)
+            return;
+        if (checkEach && (entry.firstSector < place.firstUsable || entry.lastSector > place.lastUsable))
+            return;
+        entry.raw = e;
+        visit(entry);
+    };
     if (whole) {
         // Checked whole: its entries as they stand.
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint8_t* e = whole->data() + static_cast<std::size_t>(i) * entryBytes;
-            if (allZero(e, 16))
-                continue;
-            GptArrayEntry entry;
-            entry.index = i;
-            std::memcpy(entry.typeGuid.data(), e, 16);
-            entry.firstSector = bytes::le64(e + 32);
-            entry.lastSector = bytes::le64(e + 40);
-            if (entry.lastSector < entry.firstSector)
-                continue;
-            entry.raw = e;
-            visit(entry);
-        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            visitEntry(i, whole->data() + static_cast<std::size_t>(i) * entryBytes);
         return true;
     }
 
@@ -215,23 +221,9 @@ bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
             if (at + 128 > pieceFirstByte + piece.size())
                 break;
         }
-        if (!pieceRead)
-            continue;   // the entries of an unreadable piece are unknown, not the end
-        const std::uint8_t* e = piece.data() + (at - pieceFirstByte);
-        if (allZero(e, 16))
-            continue;
-        GptArrayEntry entry;
-        entry.index = i;
-        std::memcpy(entry.typeGuid.data(), e, 16);
-        entry.firstSector = bytes::le64(e + 32);
-        entry.lastSector = bytes::le64(e + 40);
-        // A last sector before the first would make the count wrap.
-        if (entry.lastSector < entry.firstSector)
-            continue;
-        if (checkEach && (entry.firstSector < place.firstUsable || entry.lastSector > place.lastUsable))
-            continue;
-        entry.raw = e;
-        visit(entry);
+        // The entries of an unreadable piece are unknown, not the end.
+        if (pieceRead)
+            visitEntry(i, piece.data() + (at - pieceFirstByte));
     }
     return true;
 }

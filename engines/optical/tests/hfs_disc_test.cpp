@@ -14,6 +14,7 @@
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,6 +137,27 @@ protected:
     static QByteArray withPartitionMap(const QByteArray& volume, std::uint32_t start)
     {
         return hfsfixture::withPartitionMap(volume, start);
+    }
+
+    // An ISO 9660 + HFS+ hybrid disc by xorriso (Apple partition map of
+    // 512-byte blocks) holding `files` (paths with '/' between folders).
+    QByteArray makeHybrid(const QString& label, const std::map<QString, QByteArray>& files)
+    {
+        const QString tree = dir.filePath(label + QStringLiteral("-tree"));
+        for (const auto& [name, data] : files) {
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(tree + u'/' + name).path()));
+            EXPECT_TRUE(testutil::writeFile(tree + u'/' + name, data));
+        }
+        const QString image = dir.filePath(label + QStringLiteral(".iso"));
+        QByteArray log;
+        EXPECT_EQ(testutil::run(QStringLiteral("xorriso"),
+                                {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                 QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                                 QStringLiteral("-V"), label, QStringLiteral("-o"), image, tree},
+                                &log),
+                  0)
+            << log.constData();
+        return testutil::readFile(image);
     }
 
     // hls -R -1 output as paths ("Folder/file").
@@ -393,21 +415,10 @@ TEST_F(OpticalHfs, FragmentedFileReadsThroughOverflowExtentsAndMacRomanNames)
 TEST_F(OpticalHfs, HybridRecordClaimingHugeSizeIsBoundedByItsExtents)
 {
     QDR_REQUIRE_TOOL("xorriso");
-    const QString tree = dir.filePath(QStringLiteral("tree"));
-    ASSERT_TRUE(QDir().mkpath(tree));
     const QByteArray notes = pattern(5000, 21), other = pattern(70000, 22);
-    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/notes.txt"), notes));
-    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/other.bin"), other));
-    const QString image = dir.filePath(QStringLiteral("hybrid.iso"));
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
-                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                             QStringLiteral("-V"), QStringLiteral("HYBRID"), QStringLiteral("-o"), image, tree},
-                            &log),
-              0)
-        << log.constData();
-    QByteArray disc = testutil::readFile(image);
+    QByteArray disc =
+        makeHybrid(QStringLiteral("HYBRID"), {{QStringLiteral("notes.txt"), notes}, {QStringLiteral("other.bin"), other}});
+    ASSERT_FALSE(disc.isEmpty());
     // The file record keyed by "notes.txt" (UTF-16BE after the key's parent
     // id and name length).
     QByteArray name;
@@ -463,22 +474,9 @@ TEST_F(OpticalHfs, HybridRecordClaimingHugeSizeIsBoundedByItsExtents)
 TEST_F(OpticalHfs, WrapperIsReadAsItsEmbeddedHfsPlusVolume)
 {
     QDR_REQUIRE_TOOL("xorriso");
-    const QString tree = dir.filePath(QStringLiteral("tree"));
-    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/Folder")));
     const std::map<QString, QByteArray> files = {{QStringLiteral("first.txt"), pattern(3000, 31)},
                                                  {QStringLiteral("Folder/second.bin"), pattern(70000, 32)}};
-    for (const auto& [name, data] : files)
-        ASSERT_TRUE(testutil::writeFile(tree + u'/' + name, data));
-    const QString image = dir.filePath(QStringLiteral("plus.iso"));
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
-                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                             QStringLiteral("-V"), QStringLiteral("INNER"), QStringLiteral("-o"), image, tree},
-                            &log),
-              0)
-        << log.constData();
-    const QByteArray hybrid = testutil::readFile(image);
+    const QByteArray hybrid = makeHybrid(QStringLiteral("INNER"), files);
     // The Apple_HFS partition of the hybrid's map is the HFS+ volume.
     QByteArray plus;
     for (qsizetype at = 512; at + 512 <= hybrid.size() && at < 64 * 512 && plus.isEmpty(); at += 512)
