@@ -8,6 +8,7 @@
 #include "engines/registry/engine_table.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTime>
 #include <algorithm>
 
@@ -302,18 +303,39 @@ void ScanControl::updateTimes(Progress& progress, std::uint64_t value, std::int6
         durationText(secondsLeft(progress.maximum, value, elapsedSeconds), QT_TRANSLATE_NOOP("ScanResults", "left"));
 }
 
+namespace {
+
+// `translated` is the catalogue's numerus form of `source` for `n`; without a
+// catalogue of the language (English) it is the source with %n filled in,
+// and its "(s)" becomes the English ending.
+QString countText(const QString& translated, const char* source, std::int64_t n)
+{
+    QString english = QString::fromLatin1(source);
+    english.replace(QStringLiteral("%n"), QString::number(n));
+    if (translated != english)
+        return translated;
+    return english.replace(QStringLiteral("(s)"), n == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
 QString ScanControl::durationText(std::int64_t seconds, const char* tail)
 {
     if (seconds <= 0)
         return QString();
-    const std::int64_t parts[3] = {seconds / 3600, (seconds % 3600) / 60, seconds % 60};
-    const char* words[3] = {QT_TRANSLATE_NOOP("ScanResults", "hours"), QT_TRANSLATE_NOOP("ScanResults", "minutes"),
-                            QT_TRANSLATE_NOOP("ScanResults", "seconds")};
-    QString text;
-    for (int i = 0; i < 3; ++i)
-        if (parts[i] != 0)
-            text += QString::number(parts[i]) + u' ' + QCoreApplication::translate("ScanResults", words[i]) + u' ';
-    return text + QCoreApplication::translate("ScanResults", tail);
+    const std::int64_t hours = seconds / 3600, minutes = (seconds % 3600) / 60, rest = seconds % 60;
+    QStringList parts;
+    if (hours != 0)
+        parts << countText(QCoreApplication::translate("Duration", "%n hour(s)", nullptr, int(hours)), "%n hour(s)",
+                           hours);
+    if (minutes != 0)
+        parts << countText(QCoreApplication::translate("Duration", "%n minute(s)", nullptr, int(minutes)),
+                           "%n minute(s)", minutes);
+    if (rest != 0)
+        parts << countText(QCoreApplication::translate("Duration", "%n second(s)", nullptr, int(rest)),
+                           "%n second(s)", rest);
+    parts << QCoreApplication::translate("ScanResults", tail);
+    return parts.join(QLatin1Char(' '));
 }
 
 std::int64_t ScanControl::secondsLeft(std::uint64_t maximum, std::uint64_t value, std::int64_t elapsedSeconds)

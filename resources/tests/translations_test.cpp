@@ -206,4 +206,25 @@ TEST(Translations, CompiledCataloguesLoad)
     EXPECT_EQ(german.translate("ScanEngine", "Phase %1 of %2"), QStringLiteral("Phase %1 von %2"));
 }
 
+// Counts take the language's plural form: one, and more than one (French
+// counts 0 and 1 as one; Japanese and Chinese have one form).
+TEST(Translations, CountsTakeTheLanguagesPluralForm)
+{
+    struct Case {
+        const char* language;
+        int n;
+        const char* want;
+    } const cases[] = {
+        {"de", 1, "%n Minute"}, {"de", 2, "%n Minuten"}, {"fr", 1, "%n minute"}, {"fr", 0, "%n minute"},
+        {"fr", 5, "%n minutes"}, {"it", 1, "%n minuto"}, {"it", 3, "%n minuti"}, {"es", 1, "%n minuto"},
+        {"es", 2, "%n minutos"}, {"ja", 1, "%n 分"},      {"ja", 7, "%n 分"},       {"zh", 2, "%n 分钟"},
+    };
+    for (const Case& c : cases) {
+        QTranslator t;
+        ASSERT_TRUE(t.load(resources::translationFile(QLatin1String(c.language))));
+        EXPECT_EQ(t.translate("Duration", "%n minute(s)", nullptr, c.n), QString::fromUtf8(c.want))
+            << c.language << " " << c.n;
+    }
+}
+
 } // namespace

@@ -327,10 +327,10 @@ TEST_F(ScanControlTest, ElapsedAndRemainingTimes)
         const char* remaining;
     } cases[] = {
         {0, 100, "", ""},
-        {500, 3725, "1 hours 2 minutes 5 seconds elapsed", "1 hours 2 minutes 5 seconds left"},
-        {250, 60, "1 minutes elapsed", "3 minutes left"},
-        {1000, 60, "1 minutes elapsed", ""},
-        {2000, 60, "1 minutes elapsed", ""},
+        {500, 3725, "1 hour 2 minutes 5 seconds elapsed", "1 hour 2 minutes 5 seconds left"},
+        {250, 60, "1 minute elapsed", "3 minutes left"},
+        {1000, 60, "1 minute elapsed", ""},
+        {2000, 60, "1 minute elapsed", ""},
         {10, 0, "", ""},
     };
     for (const Case& c : cases) {

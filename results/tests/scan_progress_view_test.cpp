@@ -152,11 +152,11 @@ TEST_F(ScanProgressViewTest, APhaseRestylesTheGraphsAndTheValuesShowTheTimes)
         const char* elapsed;
         const char* remaining;
     } cases[] = {
-        {150, 30000, "30 seconds elapsed", "1 minutes 30 seconds left"},
+        {150, 30000, "30 seconds elapsed", "1 minute 30 seconds left"},
         // At the end nothing is left to estimate: the last estimate stays.
-        {600, 125000, "2 minutes 5 seconds elapsed", "1 minutes 30 seconds left"},
+        {600, 125000, "2 minutes 5 seconds elapsed", "1 minute 30 seconds left"},
         // Value 0 (a phase restarting) changes no text.
-        {0, 200000, "2 minutes 5 seconds elapsed", "1 minutes 30 seconds left"},
+        {0, 200000, "2 minutes 5 seconds elapsed", "1 minute 30 seconds left"},
     };
     for (const Case& c : cases) {
         now = c.ms;
