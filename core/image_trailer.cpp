@@ -313,8 +313,10 @@ ImageTrailerOutcome CheckImageTrailer(DriveListState& drives, const QString& pat
     if (!drives.list)
         drives.list = std::make_shared<DriveList>();
     AppendImageEntry(*drives.list, path, r.trailer);
+    // The walk starts at the image's first sector (the range's first) and
+    // ends at its last: the trailer after it is no sector of the source.
     if (isDiskImageKind(r.trailer.kind))
-        CreateImageDriveList(*drives.list, path);
+        CreateImageDriveList(*drives.list, path, r.trailer.sectorCount);
     return o;
 }
 

@@ -222,21 +222,25 @@ std::vector<ImageVolume> WalkImageVolumes(const SectorReader& read, PartitionWal
 
 namespace {
 
-// Runs `walk` over the image file's sectors; false when it cannot be opened.
-template <typename Walk> bool walkImageFile(const QString& imagePath, Walk&& walk)
+// Runs `walk` over the image file's sectors (its first `dataSectors` when
+// not 0); false when it cannot be opened.
+template <typename Walk> bool walkImageFile(const QString& imagePath, std::uint64_t dataSectors, Walk&& walk)
 {
     platform::BlockSourcePtr image = platform::openReadOnlyFile(imagePath);
     if (!image)
         return false;
-    const SectorReader read = [&image](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
-        if (sector > UINT64_MAX / 512) {
+    std::uint64_t sectors = image->sizeBytes() / 512;
+    if (dataSectors != 0)
+        sectors = std::min(sectors, dataSectors);
+    const SectorReader read = [&image, sectors](std::uint64_t sector, void* buffer, std::uint32_t bytes) {
+        if (sector >= sectors || (bytes + 511) / 512 > sectors - sector) {
             std::memset(buffer, 0, bytes);
             return false;
         }
         return image->readAt(sector * 512, buffer, bytes);
     };
     PartitionWalkContext ctx;
-    ctx.diskSectors = image->sizeBytes() / 512;
+    ctx.diskSectors = sectors;
     walk(read, ctx);
     return true;
 }
@@ -246,7 +250,7 @@ template <typename Walk> bool walkImageFile(const QString& imagePath, Walk&& wal
 std::vector<ImageVolume> ListImageVolumes(const QString& imagePath)
 {
     std::vector<ImageVolume> volumes;
-    walkImageFile(imagePath, [&](const SectorReader& read, PartitionWalkContext& ctx) {
+    walkImageFile(imagePath, 0, [&](const SectorReader& read, PartitionWalkContext& ctx) {
         volumes = WalkImageVolumes(read, ctx);
     });
     return volumes;
@@ -280,10 +284,10 @@ bool AppendImageVolumes(DriveList& list, const QString& imagePath, const SectorR
     return !volumes.empty();
 }
 
-bool CreateImageDriveList(DriveList& list, const QString& imagePath)
+bool CreateImageDriveList(DriveList& list, const QString& imagePath, std::uint64_t dataSectors)
 {
     bool appended = false;
-    walkImageFile(imagePath, [&](const SectorReader& read, PartitionWalkContext& ctx) {
+    walkImageFile(imagePath, dataSectors, [&](const SectorReader& read, PartitionWalkContext& ctx) {
         appended = AppendImageVolumes(list, imagePath, read, ctx);
     });
     return appended;

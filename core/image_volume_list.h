@@ -45,8 +45,11 @@ std::vector<ImageVolume> ListImageVolumes(const QString& imagePath);
 
 // Walks the image's tables from sector 0 with a fresh walk state and appends
 // a node per volume to `list`. Returns true when a volume was appended; an
-// image that cannot be opened appends nothing and returns false.
-bool CreateImageDriveList(DriveList& list, const QString& imagePath);
+// image that cannot be opened appends nothing and returns false. With
+// `dataSectors` the image holds that many sectors of its source followed by
+// something else (our trailer): the walk reads and bounds volumes by those
+// sectors only; 0 takes the whole file.
+bool CreateImageDriveList(DriveList& list, const QString& imagePath, std::uint64_t dataSectors = 0);
 
 // The same over any reader (tests and the fuzzer read from memory).
 bool AppendImageVolumes(DriveList& list, const QString& imagePath, const SectorReader& read,

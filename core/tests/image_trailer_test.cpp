@@ -380,6 +380,25 @@ TEST_F(ImageTrailerTest, RealFatDiskImageListsItsVolume)
         return f.value(2) == QLatin1String("2048") && f.value(4).startsWith(QLatin1String("FAT"));
     });
     EXPECT_NE(fat, lines.end()) << out.constData();
+
+    // An entry of 2^32 - 1 sectors ends where the image's sectors end, not
+    // after the trailer.
+    {
+        QFile d(disk);
+        ASSERT_TRUE(d.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(d.seek(446 + 12));
+        ASSERT_EQ(d.write(QByteArray(4, char(0xFF))), 4);
+    }
+    DriveListState again;
+    ASSERT_EQ(CheckImageTrailer(again, disk).status, ImageTrailerStatus::Accepted);
+    const DriveListNode* volume = nullptr;
+    again.list->forEach([&](const DriveListNode& n) {
+        if (n.kind == kImageInnerVolume)
+            volume = &n;
+    });
+    ASSERT_TRUE(volume && volume->volume);
+    EXPECT_EQ(volume->volume->sectorCount, 131072u - 2048u);
+    EXPECT_EQ(volume->volume->endSector, 131072u);
 }
 
 TEST(ImageCreationText, FormatsDateWeekdayAndTime)
