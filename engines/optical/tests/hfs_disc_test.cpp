@@ -180,6 +180,15 @@ protected:
         return out;
     }
 
+    // The path of the scan's HFS volume item (empty when there is none).
+    static QString hfsVolumeOf(const DiscScan& scan)
+    {
+        for (const QString& p : scan.paths)
+            if (p.endsWith(QStringLiteral("[HFS]")))
+                return p;
+        return {};
+    }
+
     // The paths under the volume item `volume`, relative to it.
     static std::map<QString, std::size_t> listed(const DiscScan& scan, const QString& volume)
     {
@@ -439,10 +448,7 @@ TEST_F(OpticalHfs, HybridRecordClaimingHugeSizeIsBoundedByItsExtents)
     ASSERT_TRUE(scan->scanner);
     const auto& hfs = scan->info->drives.front()->SessionList.front().Hfs;
     ASSERT_EQ(hfs.Kind, 7);
-    QString volume;
-    for (const QString& p : scan->paths)
-        if (p.endsWith(QStringLiteral("[HFS]")))
-            volume = p;
+    const QString volume = hfsVolumeOf(*scan);
     ASSERT_FALSE(volume.isEmpty());
     const auto got = listed(*scan, volume);
     ASSERT_TRUE(got.count(QStringLiteral("notes.txt")));
@@ -512,10 +518,7 @@ TEST_F(OpticalHfs, WrapperIsReadAsItsEmbeddedHfsPlusVolume)
     ASSERT_TRUE(scan->scanner);
     const auto& hfs = scan->info->drives.front()->SessionList.front().Hfs;
     EXPECT_EQ(hfs.Kind, 7);
-    QString volume;
-    for (const QString& p : scan->paths)
-        if (p.endsWith(QStringLiteral("[HFS]")))
-            volume = p;
+    const QString volume = hfsVolumeOf(*scan);
     ASSERT_FALSE(volume.isEmpty());
     const auto got = listed(*scan, volume);
     for (const auto& [name, data] : files) {
