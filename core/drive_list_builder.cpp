@@ -18,6 +18,7 @@
 #include <iterator>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -355,9 +356,84 @@ private:
         }
 
         r.label = volumeName(v.label, r.fsName, v.diskNumber).left(32);
+        // An unmounted volume: the free space its file system records.
+        if (v.mountPoint.isEmpty() && r.freeSpace == 0)
+            r.freeSpace = recordedFreeBytes(r);
 
         DriveListNode& node = m_list->append(kind, m_list->takeNextDriveNumber());
         node.volume = std::move(r);
+    }
+
+    // Free bytes as an unmounted FAT or exFAT volume records them: FAT32's
+    // FSInfo count, FAT12/16's free entries, exFAT's percentage in use. 0
+    // where nothing trustworthy is recorded.
+    std::uint64_t recordedFreeBytes(const VolumeRecord& r)
+    {
+        std::array<std::uint8_t, 512> boot{};
+        if (!readVolume(r, 0, boot.data(), 512) || boot[510] != 0x55 || boot[511] != 0xAA)
+            return 0;
+        if (r.fsFamily == kFamilyExFat) {
+            // Of the cluster heap: cluster count (u32 at 92) x 2^(sector
+            // shift at 108 + cluster shift at 109) bytes.
+            const std::uint8_t percentInUse = boot[112];
+            const unsigned shift = boot[108] + boot[109];
+            if (percentInUse > 100 || boot[108] < 9 || shift > 25 + 9)
+                return 0;
+            const std::uint64_t heapBytes = static_cast<std::uint64_t>(bytes::le32(boot.data() + 92)) << shift;
+            return heapBytes / 100 * (100 - percentInUse);
+        }
+        if (r.fsFamily != kFamilyFat)
+            return 0;
+        const std::uint32_t bytesPerSector = bytes::le16(boot.data() + 11);
+        const std::uint32_t clusterBytes = bytesPerSector * boot[13];
+        const std::uint32_t reserved = bytes::le16(boot.data() + 14);
+        if (bytesPerSector != 512 || clusterBytes == 0 || reserved == 0 || boot[16] == 0)
+            return 0;
+        std::uint64_t totalSectors = bytes::le16(boot.data() + 19);
+        if (totalSectors == 0)
+            totalSectors = bytes::le32(boot.data() + 32);
+        if (r.fsCode == kFsFat32) {
+            std::array<std::uint8_t, 512> info{};
+            const std::uint32_t infoSector = bytes::le16(boot.data() + 48);
+            if (infoSector == 0 || infoSector >= reserved || !readVolume(r, infoSector, info.data(), 512) ||
+                bytes::le32(info.data()) != 0x41615252u || bytes::le32(info.data() + 484) != 0x61417272u)
+                return 0;
+            const std::uint32_t freeClusters = bytes::le32(info.data() + 488);
+            const std::uint64_t clusters = totalSectors / boot[13];
+            return freeClusters == 0xFFFFFFFFu || freeClusters > clusters
+                       ? 0
+                       : static_cast<std::uint64_t>(freeClusters) * clusterBytes;
+        }
+        // FAT12/16: the first FAT's entries that are 0.
+        const std::uint32_t fatSectors = bytes::le16(boot.data() + 22);
+        const std::uint32_t rootSectors = (bytes::le16(boot.data() + 17) * 32u + 511u) / 512u;
+        const std::uint64_t dataStart = reserved + static_cast<std::uint64_t>(boot[16]) * fatSectors + rootSectors;
+        if (fatSectors == 0 || fatSectors > 256 || totalSectors <= dataStart)
+            return 0;
+        const std::uint64_t clusters = (totalSectors - dataStart) / boot[13];
+        std::vector<std::uint8_t> fat(static_cast<std::size_t>(fatSectors) * 512);
+        if (!readVolume(r, reserved, fat.data(), static_cast<std::uint32_t>(fat.size())))
+            return 0;
+        const bool fat12 = r.fsCode == kFsFat12;
+        std::uint64_t free = 0;
+        for (std::uint64_t c = 2; c < clusters + 2; ++c) {
+            std::uint32_t entry = 0;
+            if (fat12) {
+                const std::size_t at = static_cast<std::size_t>(c + c / 2);
+                if (at + 1 >= fat.size())
+                    break;
+                const std::uint32_t pair = bytes::le16(fat.data() + at);
+                entry = (c & 1) ? pair >> 4 : pair & 0xFFF;
+            } else {
+                const std::size_t at = static_cast<std::size_t>(c * 2);
+                if (at + 1 >= fat.size())
+                    break;
+                entry = bytes::le16(fat.data() + at);
+            }
+            if (entry == 0)
+                ++free;
+        }
+        return free * clusterBytes;
     }
 
     // The file system could not be probed: decide from the boot sectors.

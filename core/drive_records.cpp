@@ -87,7 +87,9 @@ QString DiskTitle(const DiskRecord& disk, const QString& untitled)
         return QString::fromLocal8Bit(nul >= 0 ? bytes.left(nul) : bytes).left(units).trimmed();
     };
     const QString model = disk.identity ? text(disk.identity->model, 40) : QString();
-    const QString serial = disk.identity ? text(disk.identity->serial, 20) : QString();
+    // The serial as the disk gives it: a title longer than a node's name is
+    // cut where it is stored.
+    const QString serial = disk.identity ? text(disk.identity->serial, disk.identity->serial.size()) : QString();
     if (model.isEmpty() && !disk.deviceName.isEmpty())
         return serial.isEmpty() ? disk.deviceName : disk.deviceName + QStringLiteral(" (") + serial + QLatin1Char(')');
     QString title = model.isEmpty() ? QStringLiteral("(") : model + QStringLiteral(" (");

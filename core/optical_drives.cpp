@@ -4,17 +4,30 @@
 #include "platform/mmc_commands.h"
 #include "platform/mmc_device.h"
 #include "platform/emulated_mmc_device.h"
+#include "platform/block_device.h"
 #include "platform/optical_enumeration.h"
 #include "platform/volume_enumeration.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace mmc = platform::mmc;
 
 namespace {
+
+// "major:minor" of a device node, as the mount table names devices.
+QByteArray deviceNumberOf(const QString& devicePath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(devicePath).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return {};
+    return QByteArray::number(major(st.st_rdev)) + ':' + QByteArray::number(minor(st.st_rdev));
+}
 
 // Descriptors that name further sectors (anchors, the session table, the
 // main volume descriptor sequence) are followed at most this deep, so that a
@@ -98,10 +111,54 @@ OpticalDriveSource linuxOpticalDriveSource()
             drive.fileSystemName = d.fileSystemType;
             drives.push_back(std::move(drive));
         }
+        for (OpticalDriveSource::Drive& disc : attachedDiscImages())
+            drives.push_back(std::move(disc));
         return drives;
     };
-    s.open = [](const QString& path) { return platform::openLinuxMmcDevice(path); };
+    // Optical drives answer MMC commands; a disc image attached as a loop
+    // device (or given as a file) is read through the emulated drive.
+    s.open = [](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("sr")))
+            return platform::openLinuxMmcDevice(path);
+        return emulatedDiscDrive(path);
+    };
     return s;
+}
+
+std::vector<OpticalDriveSource::Drive> attachedDiscImages()
+{
+    std::vector<OpticalDriveSource::Drive> discs;
+    for (const platform::PhysicalDiskInfo& disk : platform::blockDevices().physicalDisks()) {
+        if (disk.accessDenied)
+            continue;
+        const platform::FileSystemProbe fs = platform::probeFileSystem(disk.devicePath);
+        if (fs.type != QLatin1String("iso9660") && fs.type != QLatin1String("udf"))
+            continue;
+        OpticalDriveSource::Drive drive;
+        drive.devicePath = disk.devicePath;
+        drive.volumeLabel = fs.label;
+        drive.fileSystemName = fs.type;
+        drive.mountPoint = platform::readMountPoints(QStringLiteral("/proc/self/mountinfo"))
+                               .value(QString::fromLatin1(deviceNumberOf(disk.devicePath)));
+        discs.push_back(std::move(drive));
+    }
+    return discs;
+}
+
+std::unique_ptr<platform::MmcDevice> emulatedDiscDrive(const QString& path)
+{
+    // DVD-ROM media holding the image's 2,048-byte sectors.
+    platform::ReadError error = platform::ReadError::None;
+    const platform::BlockSourcePtr source = platform::openReadOnlyFile(path, &error);
+    const std::uint64_t bytes = source ? source->sizeBytes() : 0;
+    if (bytes == 0)
+        return nullptr;
+    platform::EmulatedDisc disc;
+    disc.imagePath = path;
+    disc.profile = 0x10;
+    disc.tracks = {platform::emulatedTrack(1, 0, std::uint32_t(std::min<std::uint64_t>((bytes + 2047) / 2048, 0xFFFFFFFFull)),
+                                           platform::EmulatedFrame::Cooked, 1)};
+    return std::make_unique<platform::EmulatedMmcDevice>(std::move(disc), path);
 }
 
 OpticalDriveSource emulatedOpticalDriveSource(const QStringList& images)
@@ -119,17 +176,7 @@ OpticalDriveSource emulatedOpticalDriveSource(const QStringList& images)
         }
         return drives;
     };
-    s.open = [](const QString& image) -> std::unique_ptr<platform::MmcDevice> {
-        const qint64 bytes = QFileInfo(image).size();
-        if (bytes <= 0)
-            return nullptr;
-        platform::EmulatedDisc disc;
-        disc.imagePath = image;
-        disc.profile = 0x10;
-        disc.tracks = {platform::emulatedTrack(1, 0, std::uint32_t(std::min<qint64>((bytes + 2047) / 2048, 0xFFFFFFFFll)),
-                                               platform::EmulatedFrame::Cooked, 1)};
-        return std::make_unique<platform::EmulatedMmcDevice>(std::move(disc), image);
-    };
+    s.open = [](const QString& image) { return emulatedDiscDrive(image); };
     return s;
 }
 

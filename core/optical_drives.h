@@ -193,6 +193,14 @@ struct OpticalDriveSource {
 // The Linux source: block devices udev marks ID_CDROM, their label and type
 // from libblkid, their mount point from /proc/self/mountinfo.
 OpticalDriveSource linuxOpticalDriveSource();
+// Disc images attached as disks (loop devices whose content is an ISO 9660
+// or UDF file system; image files where the image-backed block devices
+// stand in): offered as discs in drives of their own, each read through an
+// emulated drive. The Linux source lists them after the real drives.
+std::vector<OpticalDriveSource::Drive> attachedDiscImages();
+// An emulated drive holding the disc image (file or block device) at `path`
+// as DVD-ROM media of its 2,048-byte sectors; null when it cannot be read.
+std::unique_ptr<platform::MmcDevice> emulatedDiscDrive(const QString& path);
 // The source EnumerateOpticalDrives uses; replaced by tests.
 OpticalDriveSource& opticalDriveSource();
 // Emulated drives, one per disc image (DVD-ROM media holding the image's

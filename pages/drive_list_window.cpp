@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -30,6 +31,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+#include <sys/statvfs.h>
+#include <optional>
 
 namespace {
 
@@ -131,6 +134,19 @@ bool liesUnder(const QString& path, const QString& root)
     if (root == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
     return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+// File systems a scan reads (the mount table's type names); a folder on any
+// other (btrfs, XFS, tmpfs, network file systems, ...) cannot be scanned.
+bool hasScanEngine(const QString& fsType)
+{
+    static const QStringList scanned = {
+        QStringLiteral("vfat"),  QStringLiteral("msdos"),   QStringLiteral("exfat"),   QStringLiteral("ntfs"),
+        QStringLiteral("ntfs3"), QStringLiteral("fuseblk"), QStringLiteral("ext2"),    QStringLiteral("ext3"),
+        QStringLiteral("ext4"),  QStringLiteral("hfsplus"), QStringLiteral("hfs"),     QStringLiteral("iso9660"),
+        QStringLiteral("udf"),
+    };
+    return fsType.isEmpty() || scanned.contains(fsType);
 }
 
 QString normalisedPath(const QString& path)
@@ -876,15 +892,47 @@ void DriveListWindow::OnButtonItemClicked(QString id)
     }
 }
 
-DriveListNode* DriveListWindow::volumeOfPath(const QString& path)
+DriveListNode* DriveListWindow::volumeOfPath(const QString& path, QString* unscannableFs)
 {
+    if (unscannableFs)
+        unscannableFs->clear();
     if (path.isEmpty())
         return nullptr;
+    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
+    if (!list)
+        return nullptr;
+
+    // The mount table as it is now: a volume mounted after the list was
+    // built is found, and the node learns where it is mounted (its scan
+    // walks to the folder from that mount point).
+    platform::BlockDeviceProvider& devices = platform::blockDevices();
+    if (const std::optional<platform::PathVolume> mounted = devices.volumeOfPath(path)) {
+        DriveListNode* match = nullptr;
+        for (DriveListNode* node = list->head(); node && !match; node = node->next) {
+            if (!isDriveButtonKind(node->kind) || !node->volume)
+                continue;
+            const VolumeRecord& v = *node->volume;
+            if (mounted->diskNumber >= 0) {
+                if (v.diskId == 0x80 + mounted->diskNumber && v.startSector == mounted->startSector)
+                    match = node;
+            } else if (!mounted->devicePath.isEmpty() && v.diskId < platform::kVolumeSlots &&
+                       devices.volumeSlotPath(v.diskId) == mounted->devicePath) {
+                match = node;   // a volume of no single disk, read through its own device
+            }
+        }
+        if (match) {
+            match->volume->rootPath = mounted->mountPoint;
+            return match;
+        }
+        if (unscannableFs && !hasScanEngine(mounted->fsType))
+            *unscannableFs = mounted->fsType;
+    }
+
+    // Mount points the list was built with.
     const QString wanted = normalisedPath(path);
     DriveListNode* best = nullptr;
     qsizetype bestLength = -1;
-    const std::shared_ptr<DriveList> list = GlobalAppInstance().drives.list;
-    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+    for (DriveListNode* node = list->head(); node; node = node->next) {
         if (node->kind != kVolume || !node->volume)
             continue;
         // Unmounted volumes show their device name, not a folder.
@@ -897,6 +945,8 @@ DriveListNode* DriveListWindow::volumeOfPath(const QString& path)
             bestLength = mount.size();
         }
     }
+    if (best && unscannableFs)
+        unscannableFs->clear();
     return best;
 }
 
@@ -947,18 +997,25 @@ void DriveListWindow::OnScan()
         dropOpticalSource();
         app.drives.setCurrentDrive(nullptr, nullptr);
     }
+    // Where a folder lies on a file system no scan reads, the message says so.
+    const auto notScannable = [&](const QString& fsType) {
+        services().notice(fsType.isEmpty()
+                              ? notOnDrive
+                              : tr("The chosen location lies on a %1 file system, which cannot be scanned.").arg(fsType));
+    };
+    QString unscannable;
     if (mode == 1 || mode == 2) {
         const QString folder = services().specialFolder ? services().specialFolder(mode) : QString();
-        DriveListNode* node = volumeOfPath(folder);
+        DriveListNode* node = volumeOfPath(folder, &unscannable);
         if (!node) {
-            services().notice(notOnDrive);
+            notScannable(unscannable);
             return;
         }
         app.drives.setCurrentDrive(app.drives.list, node);
     } else if (mode == 3) {
         if (LocationPath.isEmpty())
             return;
-        if (DriveListNode* node = volumeOfPath(LocationPath)) {
+        if (DriveListNode* node = volumeOfPath(LocationPath, &unscannable)) {
             app.drives.setCurrentDrive(app.drives.list, node);
             app.scan.ChosenFolderPath = LocationPath;
         } else {
@@ -968,7 +1025,7 @@ void DriveListWindow::OnScan()
                 return d.mediumPresent && !d.mountPoint.isEmpty() && liesUnder(wanted, QDir::cleanPath(d.mountPoint));
             });
             if (disc == drives.end()) {
-                services().notice(notOnDrive);
+                notScannable(unscannable);
                 return;
             }
             app.scan.ChosenFolderPath = LocationPath;
@@ -997,11 +1054,38 @@ void DriveListWindow::OnScan()
 void DriveListWindow::OnThisPage()
 {
     GlobalApp& app = GlobalAppInstance();
-    if (app.drives.DriveListChanged) {
+    // Files saved since (onto a listed volume) took its free space: the
+    // mounted volumes are measured again.
+    const bool freeSpaceChanged = refreshFreeSpace(app.drives.list.get());
+    if (app.drives.DriveListChanged || freeSpaceChanged) {
         BuildDriveButtons();
         app.drives.DriveListChanged = 0;
     }
     PageFrame::OnThisPage();
+}
+
+bool DriveListWindow::refreshFreeSpace(DriveList* list)
+{
+    bool changed = false;
+    for (DriveListNode* node = list ? list->head() : nullptr; node; node = node->next) {
+        if (!isDriveButtonKind(node->kind) || !node->volume || !node->volume->rootPath.startsWith(QLatin1Char('/')))
+            continue;
+        struct statvfs st {};
+        if (::statvfs(QFile::encodeName(node->volume->rootPath).constData(), &st) != 0)
+            continue;
+        // Only where the folder is the volume's own mount point.
+        const std::optional<platform::PathVolume> mounted = platform::blockDevices().volumeOfPath(node->volume->rootPath);
+        if (!mounted || QDir::cleanPath(mounted->mountPoint) != QDir::cleanPath(node->volume->rootPath))
+            continue;
+        const std::uint64_t freeBytes = static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize;
+        // Volumes keep bytes; ext and Mac volumes 512-byte sectors.
+        const std::uint64_t value = node->kind == kVolume ? freeBytes : freeBytes / 512;
+        if (node->volume->freeSpace != value) {
+            node->volume->freeSpace = value;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void DriveListWindow::setDriveChoiceEnabled(bool enabled)

@@ -110,9 +110,16 @@ public:
     };
     static Services& services();
 
-    // The volume node (kind 1) whose mount point holds `path`, the deepest
-    // mount point winning; null when none does.
-    static DriveListNode* volumeOfPath(const QString& path);
+    // The volume node that holds `path`: the listed volume (FAT, exFAT, NTFS,
+    // ext or Mac) of the file system the mount table shows for it now, whose
+    // root path becomes that mount point; else the volume whose listed mount
+    // point holds it, the deepest winning; null when none does. Where the
+    // path lies on a file system no scan reads, `unscannableFs` gets its
+    // type.
+    static DriveListNode* volumeOfPath(const QString& path, QString* unscannableFs = nullptr);
+    // Measures the free space of the list's mounted volumes again; true when
+    // a value changed.
+    static bool refreshFreeSpace(DriveList* list);
 
 public Q_SLOTS:
     void OnThisPage() override;

@@ -7,6 +7,7 @@
 #include "core/recovery_extensions.h"
 #include "pages/scan_start.h"
 #include "results/store/file_type_groups.h"
+#include "startup/wait_class.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 
@@ -132,6 +133,14 @@ void SearchLostPartition::connectPageSignals()
 
     connect(&driveListLoader, &QThreadLoad::OnRefreshing, this, &SearchLostPartition::OnDriveRefreshingStart);
     connect(&driveListLoader, &QThreadLoad::OnLoading, this, &SearchLostPartition::OnDriveRefreshingEnd);
+    // Device changes, while this page is visible and holds no unsaved
+    // search results (the splash decides which pages it tells).
+    if (WaitClassInstance) {
+        connect(WaitClassInstance, &QWaitClass::DriveArrived_SearchPartition_page, this,
+                &SearchLostPartition::OnDriveRefresh);
+        connect(WaitClassInstance, &QWaitClass::DriveRemoved_SearchPartition_page, this,
+                &SearchLostPartition::OnDriveRefresh);
+    }
 }
 
 void SearchLostPartition::setSearchEnabled(bool enabled)

@@ -129,14 +129,12 @@ void SearchLostPartition::FillPhysicalDiskList()
         if (n.kind == kFixedDisk) {
             const QString model =
                 n.disk && n.disk->identity ? QString::fromLocal8Bit(n.disk->identity->model.left(40)) : QString();
-            const QString serial =
-                n.disk && n.disk->identity ? QString::fromLocal8Bit(n.disk->identity->serial) : QString();
-            title = model.isEmpty() ? QStringLiteral("(") : model + QStringLiteral(" (");
-            title += serial.isEmpty() ? tr("Untitled Disk") : serial;
-            title += QLatin1Char(')');
+            // By its model, else by its device and a loop device's image file.
+            title = n.disk ? DiskTitle(*n.disk, tr("Untitled Disk")) : QStringLiteral("(") + tr("Untitled Disk") + u')';
             make = DiskMakeFromModel(model);
         } else {
-            title = QStringLiteral("Drive %1").arg(removable++);
+            const int number = removable++;
+            title = n.disk && !n.disk->deviceName.isEmpty() ? n.disk->deviceName : QStringLiteral("Drive %1").arg(number);
         }
         to.sizeText = eightBitSizeText(n);
         to.name = title.left(kNodeNameUnits);

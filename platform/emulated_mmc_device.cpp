@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -65,8 +68,20 @@ EmulatedMmcDevice::EmulatedMmcDevice(EmulatedDisc disc, QString devicePath)
     if (!m_disc.imagePath.isEmpty()) {
         m_image.setFileName(m_disc.imagePath);
         if (m_image.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            m_imageSize = std::uint64_t(m_image.size());
+            m_imageSize = imageBytes();
     }
+}
+
+std::uint64_t EmulatedMmcDevice::imageBytes()
+{
+    // A disc image attached to a loop device is a block device, whose size
+    // the file's own size does not give.
+    struct stat st {};
+    if (::fstat(m_image.handle(), &st) == 0 && S_ISBLK(st.st_mode)) {
+        std::uint64_t bytes = 0;
+        return ::ioctl(m_image.handle(), BLKGETSIZE64, &bytes) == 0 ? bytes : 0;
+    }
+    return std::uint64_t(m_image.size());
 }
 
 std::size_t EmulatedMmcDevice::countOf(std::uint8_t opcode) const
@@ -113,7 +128,7 @@ bool EmulatedMmcDevice::readImage(std::uint64_t at, std::uint8_t* out, std::size
     // The size is asked again only for a read past the known end (a test
     // may have let the image grow).
     if (at + n > m_imageSize)
-        m_imageSize = std::uint64_t(m_image.size());
+        m_imageSize = imageBytes();
     std::size_t done = 0;
     while (done < n && at + done < m_imageSize) {
         const ssize_t got = ::pread(m_image.handle(), out + done, n - done, off_t(at + done));

@@ -93,6 +93,8 @@ public:
     void clearLog();
 
 private:
+    // Bytes of the image file or of the block device it is attached to.
+    std::uint64_t imageBytes();
     const EmulatedTrack* trackOf(std::uint32_t lba) const;
     bool userData(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out2048);
     bool rawFrame(const EmulatedTrack& t, std::uint32_t lba, std::uint8_t* out2352);

@@ -171,6 +171,56 @@ TEST_F(DriveListBuilder, FatVolumeClassifiedBySectorsPerFat)
     EXPECT_EQ(got[1]->volume->sizeText, QStringLiteral("16.00 MB"));
 }
 
+// Unmounted FAT and exFAT volumes show the free space their file systems
+// record: FAT32's FSInfo count and FAT16's free entries as mdir counts
+// them, exFAT's percentage in use within a percent of what dump.exfat counts.
+TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
+{
+    QDR_REQUIRE_TOOL("mdir");
+    QDR_REQUIRE_TOOL("dump.exfat");
+    provider->setPhysicalDisk(0, image("mbr.img"));
+    provider->setPhysicalDisk(1, image("fat16-whole.img"), MediaType::Removable);
+    provider->setPhysicalDisk(2, image("exfat-whole.img"), MediaType::Removable);
+    const DriveListBuild build = CCreateDiskDriveList().CreateDriveList();
+    const auto mbr = fixtures::mmlsPartitions(image("mbr.img"));
+    ASSERT_FALSE(mbr.empty());
+    const auto mdirFree = [](const QString& target) {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mdir"), {QStringLiteral("-i"), target, QStringLiteral("::")}, &out), 0);
+        for (QByteArray line : out.split('\n'))
+            if (line.contains("bytes free"))
+                return line.left(line.indexOf("bytes")).replace(' ', "").toULongLong();
+        return 0ull;
+    };
+    QByteArray dump;
+    ASSERT_EQ(testutil::run(QStringLiteral("dump.exfat"), {image("exfat-whole.img")}, &dump), 0);
+    std::uint64_t exfatFree = 0, clusterBytes = 0;
+    for (const QByteArray& line : dump.split('\n')) {
+        if (line.startsWith("Free Clusters:"))
+            exfatFree = line.mid(14).trimmed().toULongLong();
+        else if (line.startsWith("Cluster size:"))
+            clusterBytes = line.mid(13).trimmed().toULongLong();
+    }
+    exfatFree *= clusterBytes;
+    ASSERT_GT(exfatFree, 0u);
+
+    std::vector<const VolumeRecord*> volumes;
+    build.list->forEach([&](const DriveListNode& n) {
+        if (n.kind == kVolume)
+            volumes.push_back(&*n.volume);
+    });
+    ASSERT_EQ(volumes.size(), 4u);   // FAT32, NTFS, FAT16, exFAT
+    EXPECT_EQ(volumes[0]->fsCode, kFsFat32);
+    EXPECT_EQ(volumes[0]->freeSpace, mdirFree(image("mbr.img") + QStringLiteral("@@") + QString::number(mbr[0].start * 512)));
+    EXPECT_EQ(volumes[1]->freeSpace, 0u);   // NTFS: nothing read here
+    EXPECT_EQ(volumes[2]->fsCode, kFsFat16);
+    EXPECT_EQ(volumes[2]->freeSpace, mdirFree(image("fat16-whole.img")));
+    EXPECT_EQ(volumes[3]->fsFamily, kFamilyExFat);
+    const std::uint64_t total = volumes[3]->totalBytes;
+    EXPECT_LE(volumes[3]->freeSpace > exfatFree ? volumes[3]->freeSpace - exfatFree : exfatFree - volumes[3]->freeSpace,
+              total / 100 + 1);
+}
+
 TEST_F(DriveListBuilder, InstallSwapsTheWholeListAndKeepsTheOldOneForItsHolder)
 {
     provider->setPhysicalDisk(0, image("gpt.img"));

@@ -2,6 +2,7 @@
 // discs are made at test time by genisoimage, xorriso, mkudffs and mkfs.fat.
 #include "core/optical_drives.h"
 #include "core/optical_sectors.h"
+#include "platform/block_device_providers.h"
 #include "platform/emulated_mmc_device.h"
 #include "platform/mmc_commands.h"
 #include "tests/support/test_util.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -509,4 +511,96 @@ TEST_F(OpticalDiscs, SessionsAudioAndMixedDiscs)
         EXPECT_EQ(s.FileSystemText, QLatin1String("ISO 9660+Joliet"));
         EXPECT_EQ(s.VolumeName, QLatin1String("FIRST"));
     }
+}
+
+// A disc image attached as a disk (a loop device; here an image file the
+// image-backed block devices present as a disk) is offered as a disc in a
+// drive of its own, read through the emulated drive; other disks are not.
+TEST_F(OpticalDiscs, DiscImagesAttachedAsDisksAreDrives)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("mkudffs");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    const QString iso = genisoimage(QStringLiteral("attached.iso"), QStringLiteral("ATTACHED"));
+    const QString udf = dir.filePath(QStringLiteral("attached.udf"));
+    ASSERT_TRUE(testutil::writeFile(udf, QByteArray()));
+    ASSERT_TRUE(QFile::resize(udf, 8ll << 20));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkudffs"),
+                            {QStringLiteral("--media-type=dvd"), QStringLiteral("--label=UDFDISC"), udf}),
+              0);
+    const QString fat = dir.filePath(QStringLiteral("stick.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), fat, QStringLiteral("4096")}), 0);
+
+    auto images = std::make_unique<ImageBlockDeviceProvider>();
+    images->setPhysicalDisk(0, fat);
+    images->setPhysicalDisk(1, iso);
+    images->setPhysicalDisk(2, udf, MediaType::Removable);
+    auto previous = installBlockDeviceProvider(std::move(images));
+    const OpticalDriveSource saved = opticalDriveSource();
+    opticalDriveSource().list = [] { return attachedDiscImages(); };
+    opticalDriveSource().open = linuxOpticalDriveSource().open;
+
+    CCDInfo info;
+    info.EnumerateOpticalDrives();
+    ASSERT_EQ(info.drives.size(), 2u);
+    struct Want {
+        QString path;
+        const char* label;
+        std::uint64_t bytes;
+    };
+    const Want want[] = {{iso, "ATTACHED", std::uint64_t(QFileInfo(iso).size())},
+                         {udf, "UDFDISC", std::uint64_t(QFileInfo(udf).size())}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const OpticalDriveNode& d = *info.drives[i];
+        EXPECT_EQ(d.DevicePath, want[i].path);
+        EXPECT_EQ(d.VolumeLabel, QLatin1String(want[i].label));
+        EXPECT_NE(d.MediumPresent, 0u);
+        EXPECT_EQ(d.DiscBytes, want[i].bytes);
+        EXPECT_FALSE(d.SessionList.empty());
+    }
+    // The disc is read through the emulated drive: its sectors are the image's.
+    info.CurrentNode = info.drives[0].get();
+    std::unique_ptr<MmcDevice> drive = info.OpenCurrentDrive();
+    ASSERT_NE(drive, nullptr);
+    std::vector<std::uint8_t> pvd(2048);
+    ASSERT_TRUE(drive->execute(mmc::read10(16, 1), MmcDirection::FromDevice, pvd.data(), pvd.size(), 1000).ok);
+    QFile f(iso);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(16 * 2048);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pvd.data()), 2048), f.read(2048));
+
+    info.CurrentNode = nullptr;
+    opticalDriveSource() = saved;
+    installBlockDeviceProvider(std::move(previous));
+}
+
+// As root: a disc image attached with losetup is listed as a drive, whose
+// size and sectors come from the loop device.
+TEST_F(OpticalDiscs, LoopDeviceOfADiscImageReadsThroughTheEmulatedDrive)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "attaching a loop device needs root";
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("losetup");
+    const QString iso = genisoimage(QStringLiteral("loop.iso"), QStringLiteral("LOOPDISC"));
+    QByteArray out;
+    if (testutil::run(QStringLiteral("losetup"),
+                      {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"), iso}, &out) != 0)
+        GTEST_SKIP() << "no loop device can be attached here: " << out.trimmed().constData();
+    const QString loop = QString::fromUtf8(out.trimmed());
+    bool listed = false;
+    for (const OpticalDriveSource::Drive& d : attachedDiscImages())
+        listed = listed || (d.devicePath == loop && d.volumeLabel == QLatin1String("LOOPDISC"));
+    EXPECT_TRUE(listed) << qPrintable(loop);
+    std::unique_ptr<MmcDevice> drive = linuxOpticalDriveSource().open(loop);
+    EXPECT_NE(drive, nullptr);
+    if (drive) {
+        std::vector<std::uint8_t> last(2048);
+        EXPECT_TRUE(drive->execute(mmc::read10(sectorsOf(iso) - 1, 1), MmcDirection::FromDevice, last.data(),
+                                   last.size(), 1000)
+                        .ok);
+        drive.reset();
+    }
+    testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
 }

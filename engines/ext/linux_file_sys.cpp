@@ -112,7 +112,12 @@ bool LinuxFileSys::OpenVolume()
     ExtSearchHooks hooks;
     hooks.begin = [this](std::uint64_t steps) {
         Q_EMIT SetMaxProgressValue(static_cast<ulong>(steps));
+        Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
         GlobalAppInstance().scan.ProgressPosition = 0;
+    };
+    hooks.reading = [this](std::uint64_t sectorOffset, std::uint64_t volumeSectors) {
+        Q_EMIT ProcessInfo(trEngine("Reading sector") + u' ' + QString::number(sectorOffset) + u' ' + trEngine("of") +
+                           u' ' + QString::number(volumeSectors));
     };
     hooks.advance = [this] {
         ScanState& scan = GlobalAppInstance().scan;

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <atomic>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -226,6 +227,12 @@ TEST_F(LocationPageTest, OneButtonPerVolumeWithNameSizeAndUsage)
             EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(fatFree) + QStringLiteral(" free of ") +
                                                 FormatByteSize(total) + QStringLiteral(" \u00B7 FAT32"));
             EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - fatFree) * 100 / total));
+        } else if (r.label == QLatin1String("USBSTICK")) {
+            // Not mounted: the free space its FAT records.
+            ASSERT_GT(r.freeSpace, 0u);
+            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(r.freeSpace) + QStringLiteral(" free of ") +
+                                                FormatByteSize(total) + QStringLiteral(" \u00B7 FAT"));
+            EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - r.freeSpace) * 100 / total));
         } else {
             // No free space known: the size alone and an empty bar.
             EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(total) + QStringLiteral(" \u00B7 ") + r.fsName);
@@ -233,7 +240,7 @@ TEST_F(LocationPageTest, OneButtonPerVolumeWithNameSizeAndUsage)
         }
     }
     // The stick is one 16 MiB volume; the type is the one the list keeps.
-    EXPECT_EQ(buttons[2]->SizeLabel->text(), FormatByteSize(16u << 20) + QStringLiteral(" \u00B7 FAT"));
+    EXPECT_TRUE(buttons[2]->SizeLabel->text().endsWith(FormatByteSize(16u << 20) + QStringLiteral(" \u00B7 FAT")));
     EXPECT_EQ(buttons[1]->SizeLabel->text().section(QStringLiteral(" \u00B7 "), 1), QStringLiteral("NTFS"));
 }
 
@@ -290,6 +297,123 @@ TEST_F(LocationPageTest, ChoosingADriveOrAFolderSetsTheNodeScanHandsOver)
     EXPECT_EQ(app.scan.LocationMode, 3);
     EXPECT_EQ(app.scan.ChosenFolderPath, chosenFolder);
     EXPECT_TRUE(notices.isEmpty());
+}
+
+// Folder locations go by the mount table as it is when the location is
+// chosen: a folder of an ext4 volume scans that volume (its node learns its
+// mount point), a volume mounted after the list was built is found, and a
+// folder on a file system no scan reads is refused with its type named.
+TEST_F(LocationPageTest, FoldersAreFoundThroughTheMountTableWhenChosen)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    QTemporaryDir extDir;
+    const QString tree = extDir.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/docs/letters")));
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/docs/letters/a.txt"), "a letter\n"));
+    const QString extImage = extDir.filePath(QStringLiteral("home.img"));
+    ASSERT_TRUE(testutil::writeFile(extImage, {}));
+    ASSERT_TRUE(QFile::resize(extImage, 16ll << 20));
+    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                      QStringLiteral("ext4"), QStringLiteral("-L"), QStringLiteral("HOME"),
+                                                      QStringLiteral("-d"), tree, extImage}),
+              0);
+    images->setPhysicalDisk(2, extImage, platform::MediaType::Fixed);
+    mountFixedVolumes = false;   // nothing mounted when the list is built
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    GlobalApp& app = GlobalAppInstance();
+
+    DriveListNode* ext = nullptr;
+    for (DriveListNode* n = app.drives.head(); n; n = n->next)
+        if (n->kind == kExtPartition && n->volume && n->volume->diskId == 0x82)
+            ext = n;
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(ext->volume->label, QStringLiteral("HOME"));
+    EXPECT_EQ(ext->volume->rootPath, QStringLiteral("home.img"));   // not mounted: its device
+
+    const QString extMount = QDir(extDir.path()).canonicalPath() + QStringLiteral("/mnt");
+    const QString homeFolder = extMount + QStringLiteral("/docs/letters");
+    ASSERT_TRUE(QDir().mkpath(homeFolder));
+    const QString lateMount = QDir(extDir.path()).canonicalPath() + QStringLiteral("/late");
+    ASSERT_TRUE(QDir().mkpath(lateMount + QStringLiteral("/photos")));
+    const QString btrfsFolder = QDir(extDir.path()).canonicalPath() + QStringLiteral("/btrfs/home");
+    ASSERT_TRUE(QDir().mkpath(btrfsFolder));
+    images->setMountedFolder(extMount, 2, 0, QStringLiteral("ext4"));
+    images->setMountedFolder(lateMount, 0, 2048, QStringLiteral("vfat"));
+    images->setMountedFolder(QDir(extDir.path()).canonicalPath() + QStringLiteral("/btrfs"), -1, 0, QStringLiteral("btrfs"));
+
+    struct Case {
+        const char* what;
+        QString folder;
+        const char* label;   // of the volume chosen; null: refused
+        QString mount;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"a folder of an ext4 volume", homeFolder, "HOME", extMount, {}},
+        {"a volume mounted after the list was built", lateMount + QStringLiteral("/photos"), "SYSTEMFAT", lateMount, {}},
+        {"btrfs", btrfsFolder, nullptr, {},
+         QStringLiteral("The chosen location lies on a btrfs file system, which cannot be scanned.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        const std::size_t before = starts.size();
+        page.OnThisPage();
+        if (page.ChooseLocationButton->isChecked())
+            page.ChooseLocationButton->click();   // a second click unchecks it
+        chosenFolder = c.folder;
+        page.ChooseLocationButton->click();
+        page.ScanButton->click();
+        if (!c.label) {
+            EXPECT_EQ(starts.size(), before);
+            EXPECT_EQ(app.drives.CurrentDrive, nullptr);
+            EXPECT_EQ(notices, QStringList{c.notice});
+            continue;
+        }
+        EXPECT_TRUE(notices.isEmpty()) << qPrintable(notices.join(u'|'));
+        ASSERT_EQ(starts.size(), before + 1);
+        ASSERT_NE(app.drives.CurrentDrive, nullptr);
+        EXPECT_EQ(app.drives.CurrentDrive->volume->label, QLatin1String(c.label));
+        EXPECT_EQ(app.drives.CurrentDrive->volume->rootPath, c.mount);
+        EXPECT_EQ(app.scan.LocationMode, 3);
+        EXPECT_EQ(app.scan.ChosenFolderPath, c.folder);
+    }
+
+    // Desktop on the ext4 volume, as on a Linux machine's home.
+    page.OnThisPage();
+    DriveListWindow::services().specialFolder = [&](int) { return homeFolder; };
+    page.DesktopButton->click();
+    page.ScanButton->click();
+    ASSERT_NE(app.drives.CurrentDrive, nullptr);
+    EXPECT_EQ(app.drives.CurrentDrive, ext);
+    EXPECT_EQ(app.scan.LocationMode, 2);
+}
+
+// The free space of a mounted volume is measured again when the page is
+// shown again (files were saved onto it meanwhile).
+TEST_F(LocationPageTest, FreeSpaceIsMeasuredAgainWhenThePageReturns)
+{
+    mountFixedVolumes = false;
+    reloadDriveList();
+    DriveListWindow page;
+    page.show();
+    DriveListNode* fat = nodeLabelled(QStringLiteral("SYSTEMFAT"));
+    ASSERT_NE(fat, nullptr);
+    EXPECT_EQ(fat->volume->freeSpace, fatFree);   // unmounted: its FSInfo count
+    fat->volume->rootPath = fatMount;
+    images->setMountedFolder(fatMount, 0, 2048, QStringLiteral("vfat"));
+    page.OnThisPage();
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(fatMount).constData(), &st), 0);
+    const std::uint64_t measured = std::uint64_t(st.f_bfree) * st.f_frsize;
+    // Other programs write too: the value is the one measured on showing.
+    EXPECT_GT(fat->volume->freeSpace, 0u);
+    EXPECT_LE(fat->volume->freeSpace > measured ? fat->volume->freeSpace - measured
+                                                : measured - fat->volume->freeSpace,
+              std::uint64_t(64) << 20);
+    EXPECT_TRUE(buttonOf(page, fat)->SizeLabel->text().contains(QStringLiteral(" free of ")));
 }
 
 TEST_F(LocationPageTest, NoSourceNoHandOver)

@@ -9,6 +9,9 @@
 #include "core/drive_reload.h"
 #include "lostpartition/lost_volume_file.h"
 #include "startup/device_routing.h"
+#include "startup/wait_class.h"
+#include "platform/block_device_providers.h"
+#include "platform/device_watcher.h"
 #include "tests/support/test_util.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
@@ -708,6 +711,70 @@ TEST_F(DeviceRefreshTest, ARefreshThatRemovesTheChosenDiskClearsTheChoice)
     clickSource(1);
     EXPECT_EQ(app.drives.CurrentDrive->id, 5);
     EXPECT_TRUE(page->searchButton->isEnabled());
+}
+
+class InjectedSource : public platform::DeviceEventSource {
+public:
+    void fire(platform::DeviceChange c) { Q_EMIT deviceEvent(c); }
+};
+
+// The splash hears of device changes from an injected source and tells the
+// open page, which rebuilds its list from the devices: a disk attached
+// while the page is open is listed, and goes again when it is removed.
+// Disks without a model are named by their device.
+TEST_F(DeviceRefreshTest, AnArrivalWhileThePageIsOpenAddsTheDisk)
+{
+    GlobalApp& app = GlobalAppInstance();
+    QTemporaryDir tmp;
+    const QString first = tmp.filePath(QStringLiteral("first.img"));
+    const QString stick = tmp.filePath(QStringLiteral("stick.img"));
+    ASSERT_TRUE(testutil::writeFile(first, QByteArray(2 << 20, '\0')));
+    ASSERT_TRUE(testutil::writeFile(stick, QByteArray(1 << 20, '\0')));
+    auto images = std::make_unique<platform::ImageBlockDeviceProvider>();
+    platform::ImageBlockDeviceProvider* disks = images.get();
+    disks->setPhysicalDisk(0, first);
+    auto previous = platform::installBlockDeviceProvider(std::move(images));
+    driveReloadHooks().build = [this] {
+        ++builds;
+        return CCreateDiskDriveList().CreateDriveList();
+    };
+    InstallReloadedDriveList(app, BuildReloadedDriveList());
+
+    const QWaitClass::Options savedOptions = QWaitClass::options();
+    QWaitClass::options().screenScale = [] { return 1.0f; };
+    QWaitClass::options().driveListPage = [] { return nullptr; };
+    QWaitClass::options().createImagePage = [] { return nullptr; };
+    QWaitClass::options().lostPartitionPage = [this] { return page.get(); };
+    auto splash = std::make_unique<QWaitClass>();
+    splash->FadeInTimer->stop();
+    auto* source = new InjectedSource;
+    platform::DeviceWatcher watcher(std::unique_ptr<platform::DeviceEventSource>(source), 30);
+    QObject::connect(&watcher, &platform::DeviceWatcher::devicesChanged, splash.get(), &QWaitClass::OnDeviceChange);
+    makePage();   // connects itself to the splash
+    page->FillPhysicalDiskList();
+    page->show();
+    ASSERT_EQ(page->diskTree->topLevelItemCount(), 1);
+    EXPECT_EQ(diskRow(0)->text(0), QStringLiteral("first.img"));
+
+    disks->setPhysicalDisk(1, stick, platform::MediaType::Removable);
+    source->fire(platform::DeviceChange::Arrival);
+    EXPECT_TRUE(testutil::spinUntil(
+        [&] { return page->diskTree->topLevelItemCount() == 2 && !page->refreshing(); }, 20000));
+    ASSERT_EQ(page->diskTree->topLevelItemCount(), 2);
+    EXPECT_EQ(diskRow(1)->text(0), QStringLiteral("stick.img"));
+
+    disks->removePhysicalDisk(1);
+    source->fire(platform::DeviceChange::Removal);
+    EXPECT_TRUE(testutil::spinUntil(
+        [&] { return page->diskTree->topLevelItemCount() == 1 && !page->refreshing(); }, 20000));
+    EXPECT_EQ(builds, 3);
+
+    page->driveListLoader.wait();
+    page.reset();
+    splash.reset();
+    QWaitClass::options() = savedOptions;
+    platform::installBlockDeviceProvider(std::move(previous));
+    makePage();
 }
 
 // Renders of the page during and after a search at the three scales, in

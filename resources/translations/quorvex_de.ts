@@ -212,6 +212,10 @@
             <translation>Der gewählte Speicherort liegt auf keinem der unter „Angeschlossene Laufwerke“ aufgeführten Laufwerke.</translation>
         </message>
         <message>
+            <source>The chosen location lies on a %1 file system, which cannot be scanned.</source>
+            <translation>Der gewählte Speicherort liegt auf einem %1-Dateisystem, das nicht durchsucht werden kann.</translation>
+        </message>
+        <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
             <translation>Die Disc im Laufwerk wurde gewechselt. Wählen Sie das Laufwerk erneut.</translation>
         </message>

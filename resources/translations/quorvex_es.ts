@@ -212,6 +212,10 @@
             <translation>La ubicación elegida no está en ninguna unidad de la lista Unidades conectadas.</translation>
         </message>
         <message>
+            <source>The chosen location lies on a %1 file system, which cannot be scanned.</source>
+            <translation>La ubicación elegida está en un sistema de archivos %1, que no se puede analizar.</translation>
+        </message>
+        <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
             <translation>El disco de la unidad ha cambiado. Vuelva a elegir la unidad.</translation>
         </message>

@@ -212,6 +212,10 @@
             <translation>L'emplacement choisi ne se trouve sur aucun des lecteurs listés sous « Lecteurs connectés ».</translation>
         </message>
         <message>
+            <source>The chosen location lies on a %1 file system, which cannot be scanned.</source>
+            <translation>L'emplacement choisi se trouve sur un système de fichiers %1, qui ne peut pas être analysé.</translation>
+        </message>
+        <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
             <translation>Le disque dans le lecteur a changé. Choisissez à nouveau le lecteur.</translation>
         </message>

@@ -212,6 +212,10 @@
             <translation>La posizione scelta non si trova su un'unità elencata in Unità collegate.</translation>
         </message>
         <message>
+            <source>The chosen location lies on a %1 file system, which cannot be scanned.</source>
+            <translation>La posizione scelta si trova su un file system %1, che non può essere analizzato.</translation>
+        </message>
+        <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
             <translation>Il disco nell'unità è cambiato. Scelga di nuovo l'unità.</translation>
         </message>

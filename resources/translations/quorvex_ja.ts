@@ -212,6 +212,10 @@
             <translation>選択した場所は、[接続されたドライブ] に表示されているドライブ上にありません。</translation>
         </message>
         <message>
+            <source>The chosen location lies on a %1 file system, which cannot be scanned.</source>
+            <translation>選択した場所は %1 ファイルシステム上にあり、スキャンできません。</translation>
+        </message>
+        <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
             <translation>ドライブ内のディスクが変更されました。ドライブをもう一度選択してください。</translation>
         </message>

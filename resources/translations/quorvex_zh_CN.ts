@@ -212,6 +212,10 @@
             <translation>所选位置不在“已连接的驱动器”下列出的驱动器上。</translation>
         </message>
         <message>
+            <source>The chosen location lies on a %1 file system, which cannot be scanned.</source>
+            <translation>所选位置位于 %1 文件系统上，无法扫描。</translation>
+        </message>
+        <message>
             <source>The disc in the drive has changed. Choose the drive again.</source>
             <translation>驱动器中的光盘已更换。请重新选择该驱动器。</translation>
         </message>

@@ -388,10 +388,14 @@ TEST(LinuxFileSys, AVolumeWithoutSuperblockEndsTheScanWithoutEntries)
     Scan scan;
     EXPECT_FALSE(source.open(scan.engine.volume(), path));
     scan.engine.setSink(&scan.sink);
+    QObject::connect(&scan.engine, &ScanEngine::ProcessInfo, [&scan](const QString& t) { scan.infos << t; });
     scan.engine.Init();
     scan.engine.QuickScan();
     EXPECT_TRUE(scan.sink.entries.empty());
     EXPECT_EQ(scan.sink.roots, 0);
+    // The search for a backup superblock says what it does, step by step.
+    EXPECT_EQ(scan.infos, (QStringList{QStringLiteral("Searching critical information..."),
+                                       QStringLiteral("Reading sector 0 of 2048")}));
 }
 
 TEST(LinuxFileSys, AFolderLinkedBelowItselfIsReportedAndWalkedOnce)
