@@ -27,6 +27,7 @@
 #include "tests/support/test_util.h"
 
 #include <QFile>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -476,13 +477,15 @@ public:
     }
 
     // Stripes the flat disk into RAID 5 of three members (64 KiB blocks,
-    // right asynchronous) from `start` and shows the members as disks.
-    bool stripe(std::uint64_t start)
+    // right asynchronous unless `order` says otherwise: 0..3 for left-sync,
+    // left-async, right-sync, right-async) from `start` and shows the
+    // members as disks.
+    bool stripe(std::uint64_t start, int order = 3)
     {
         raidfixtures::RaidShape shape;
         shape.level = 5;
         shape.members = 3;
-        shape.order = 3;
+        shape.order = order;
         shape.blockSectors = 128;
         shape.start = start;
         const QString prefix = path(QStringLiteral("m"));
@@ -622,6 +625,43 @@ TEST_F(RaidSearchArrays, GivenLayoutListsThenTheSearchRanksTheTrueLayoutFirstAnd
     EXPECT_EQ(raid().ConstructedRaidAvailable, 1);
     ASSERT_EQ(raid().results.size(), stored.size());
     EXPECT_TRUE(isTrueLayout(raid().results[0]));
+}
+
+// The same disk striped in each of the four parity orders: the search
+// lists the true layout with the highest percent of all results, first or
+// among the layouts that tie with it, never left out.
+TEST_F(RaidSearchArrays, EachParityOrderIsRankedFirstOrListedAmongTheTies)
+{
+    REQUIRE_SEARCH_TOOLS();
+    ASSERT_TRUE(makeDisk());
+    const std::uint32_t parity[] = {kLeftSynchronous, kLeftAsynchronous, kRightSynchronous, kRightAsynchronous};
+    for (int order = 0; order < 4; ++order) {
+        SCOPED_TRACE(order);
+        ASSERT_TRUE(stripe(0, order));
+        input(QStringLiteral("0"), false);
+        ASSERT_TRUE(builder.SetSearchMode(false));
+        ASSERT_EQ(builder.processMode, 2);
+        RaidSearch search(GlobalAppInstance(), [this](const QString& text, int) { messages.push_back(text); });
+        search.mode = 2;
+        ASSERT_TRUE(search.StartRaidProcess());
+        ASSERT_TRUE(search.waitForFinished());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(raid().results.empty());
+        const auto isTrue = [&](const RaidResult& r) {
+            return r.memberOrder[0] == 4 && r.memberOrder[1] == 9 && r.memberOrder[2] == 6 && r.blockSizeKb == 64 &&
+                   r.parityOrder == parity[order];
+        };
+        const auto truth = std::find_if(raid().results.begin(), raid().results.end(), isTrue);
+        ASSERT_NE(truth, raid().results.end());
+        EXPECT_EQ(truth->percent, raid().results.front().percent);
+        EXPECT_EQ(truth->percent, 100u);
+        int tied = 0;
+        for (const RaidResult& r : raid().results)
+            tied += r.percent == truth->percent ? 1 : 0;
+        std::printf("parity order %d: true layout at rank %d of %d tied at %u%%\n", order,
+                    int(truth - raid().results.begin()) + 1, tied, truth->percent);
+        raid().results.clear();
+    }
 }
 
 TEST_F(RaidSearchArrays, AStopEndsTheSearchWithTheResultsFoundSoFar)
