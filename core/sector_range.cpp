@@ -96,17 +96,17 @@ void LoadSectorRange(SectorRange& range)
     range.reloadPending = 0;
 }
 
-bool ValidateSectorRange(SectorRange& range, const QString& startText, const QString& endText)
+bool ValidateSectorRange(SectorRange& range, const QString& startText, const QString& lastText)
 {
     range.reloadPending = 0;
-    bool valid = allDigits(startText) && allDigits(endText) && !startText.isEmpty() && !endText.isEmpty()
-        && startText.size() <= 18 && endText.size() <= 18;
+    bool valid = allDigits(startText) && allDigits(lastText) && !startText.isEmpty() && !lastText.isEmpty()
+        && startText.size() <= 18 && lastText.size() <= 18;
     std::int64_t s = 0;
     std::int64_t e = 0;
     if (valid) {
         s = startText.toLongLong();
-        e = endText.toLongLong();
-        valid = s < e && s >= 0 && e > 0 && s >= range.shownStart && e <= range.shownEnd;
+        e = lastText.toLongLong() + 1;
+        valid = s < e && s >= 0 && s >= range.shownStart && e <= range.shownEnd;
     }
     if (!valid) {
         s = range.shownStart;
@@ -115,6 +115,11 @@ bool ValidateSectorRange(SectorRange& range, const QString& startText, const QSt
     range.selectedStart = unscaled(range, s, range.startRemainder);
     range.selectedEnd = unscaled(range, e, range.endRemainder);
     return valid;
+}
+
+std::int64_t SectorRangeShownLast(const SectorRange& range)
+{
+    return range.shownEnd > range.shownStart ? range.shownEnd - 1 : range.shownStart;
 }
 
 bool SectorRangeIsValid(const SectorRange& range)

@@ -3,7 +3,10 @@
 //
 // All ranges are half-open (start included, end one past the last sector),
 // in sectors as the sector entry point counts them, and all arithmetic is
-// signed 64-bit. After a validation:
+// signed 64-bit. The dialog shows the user the last sector instead of the
+// end, the way partition tools print a partition's ending sector: the user
+// types the last sector to copy, and the run stored ends one past it. After
+// a validation:
 //     availableStart <= selectedStart < selectedEnd <= availableEnd.
 // Between a load and the validation that ends it, the selected values hold
 // the shown values (divided by shownDivisor when scaledBy8 is set). The
@@ -61,9 +64,14 @@ void ResetSectorRangeSource(SectorRange& range, bool clearSameSource);
 // threshold (by 8, or by more where the end would not fit 32 bits; the
 // remainders are kept), and makes the selected values the shown ones.
 void LoadSectorRange(SectorRange& range);
-// Takes the run the user entered as the two spin boxes' texts (shown units).
-// Returns false (and selects the whole source) when the run is not valid.
-bool ValidateSectorRange(SectorRange& range, const QString& startText, const QString& endText);
+// Takes the run the user entered as the two spin boxes' texts (shown units):
+// the first sector and the last sector, both included, so equal values are a
+// one-sector run. Returns false (and selects the whole source) when the run
+// is not valid.
+bool ValidateSectorRange(SectorRange& range, const QString& startText, const QString& lastText);
+// The highest value the ending-sector box offers: the source's last sector
+// in shown units (never below shownStart).
+std::int64_t SectorRangeShownLast(const SectorRange& range);
 
 // The invariant that holds after a validation.
 bool SectorRangeIsValid(const SectorRange& range);

@@ -229,7 +229,9 @@ void CreatingImageWindow::retranslateTexts()
     }
     setDetailHeadings(m_resultState == Imaging ? 0 : m_selectedCode);
     if (m_selectedTypeText)
-        valueLabels[2]->setText(QStringLiteral(" : ") + tr(m_selectedTypeText));
+        pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + tr(m_selectedTypeText));
+    else if (m_selectedImageKind && m_resultState != Imaging)
+        pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(m_selectedImageKind));
 }
 
 void CreatingImageWindow::setDetailHeadings(int code)
@@ -293,6 +295,8 @@ void CreatingImageWindow::StartImaging(const QString& path, const QString& start
     setNavigationEnabled(false);
     stopButton->setEnabled(true);
     m_running = true;
+    m_requestedStart = ParseSectorRangeText(startText);
+    m_requestedEnd = ParseSectorRangeText(endText);
     if (!worker.SetRange(startText, endText) || !worker.StartImaging(path, replaceExisting)) {
         m_running = false;
         OnCreateImageFailedResult(tr("Another image is being written."));
@@ -324,9 +328,15 @@ void CreatingImageWindow::CreateImageDisplayLableForDisk(QString name, ulong sta
 {
     setDetailHeadings(0);
     m_selectedTypeText = nullptr;
-    valueLabels[0]->setText(QStringLiteral(" : ") + name);
+    m_selectedImageKind = 0;
+    pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + name);
     valueLabels[1]->setText(QStringLiteral(" : ") + QString::number(static_cast<std::uint32_t>(start)));
-    valueLabels[2]->setText(QStringLiteral(" : ") + QString::number(static_cast<std::uint32_t>(end)));
+    // The last sector copied, as the range dialog shows it.
+    const auto first = static_cast<std::uint32_t>(start);
+    auto last = static_cast<std::uint32_t>(end);
+    if (last > first)
+        --last;
+    valueLabels[2]->setText(QStringLiteral(" : ") + QString::number(last));
 }
 
 void CreatingImageWindow::CreateImageSectorReadForDisk(QString text1, QString)
@@ -336,6 +346,25 @@ void CreatingImageWindow::CreateImageSectorReadForDisk(QString text1, QString)
 
 void CreatingImageWindow::OnCreateImageSuccessResult()
 {
+    // A success claims the whole run: the image's trailer must record
+    // exactly the run asked for, and the data before the trailer must be
+    // that many sectors long, byte for byte.
+    const ImageTrailerRead read = ReadImageTrailerFile(m_imagePath);
+    const std::uint64_t asked = m_requestedEnd > m_requestedStart ? m_requestedEnd - m_requestedStart : 0;
+    const std::uint64_t sectorBytes = read.trailer.kind == kImageKindOptical ? 2048 : 512;
+    const qint64 fileSize = QFileInfo(m_imagePath).size();
+    const std::uint64_t tail = imageDescriptorWritten(read.trailer.kind) + kImageBlockSize;
+    const std::uint64_t dataBytes =
+        fileSize > 0 && static_cast<std::uint64_t>(fileSize) >= tail ? static_cast<std::uint64_t>(fileSize) - tail : 0;
+    const std::uint64_t held = dataBytes / sectorBytes;
+    bool whole = read.status == ImageTrailerStatus::Accepted && dataBytes == asked * sectorBytes;
+    if (whole && read.trailer.kind != kImageKindNone)
+        whole = read.trailer.hasExtent && read.trailer.rangeStart == m_requestedStart &&
+            read.trailer.rangeEnd == m_requestedEnd;
+    if (!whole) {
+        OnCreateImageFailedResult(tr("the image holds %1 sectors where %2 were to be copied.").arg(held).arg(asked));
+        return;
+    }
     showResult(Created);
 }
 
@@ -463,10 +492,11 @@ void CreatingImageWindow::OnImageClicked(QTreeWidgetItem* item, int)
     if (m_selectedCode == VolumeImage || m_selectedCode == DiskImage) {
         const ImageTrailerOutcome outcome = ReadImageTrailer(app.drives, m_selectedPath);
         setDetailHeadings(m_selectedCode);
-        valueLabels[0]->setText(QStringLiteral(" : ") + m_selectedPath);
-        valueLabels[1]->setText(QStringLiteral(" : ") + outcome.createdText);
-        m_selectedTypeText = m_selectedCode == DiskImage ? QT_TR_NOOP("Disk Image") : QT_TR_NOOP("Volume Image");
-        valueLabels[2]->setText(QStringLiteral(" : ") + tr(m_selectedTypeText));
+        pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedPath);
+        pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + outcome.createdText);
+        m_selectedTypeText = nullptr;
+        m_selectedImageKind = outcome.kind;
+        pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(outcome.kind));
         SetSectorRangeFromImage();
     } else if (m_selectedCode == VolumeInDiskImage) {
         const std::uint64_t start = item->text(5).toULongLong();
@@ -474,10 +504,12 @@ void CreatingImageWindow::OnImageClicked(QTreeWidgetItem* item, int)
         setDetailHeadings(m_selectedCode);
         if (node) {
             const ImageVolumeDetails d = ImageVolumeDetailsOf(*node);
-            valueLabels[0]->setText(QStringLiteral(" : ") + d.sizeText);
+            pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + d.sizeText);
             valueLabels[1]->setText(QStringLiteral(" : ") + d.fsName);
+            valueLabels[1]->setToolTip(QString());
             m_selectedTypeText = d.typeText;
-            valueLabels[2]->setText(QStringLiteral(" : ") + tr(m_selectedTypeText));
+            m_selectedImageKind = 0;
+            pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + tr(m_selectedTypeText));
             if (node->volume)
                 SetSectorRangeFromVolume(app.drives.sectorRange, *node->volume);
         }

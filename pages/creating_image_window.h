@@ -14,6 +14,8 @@
 // the image file's path and, for volume rows, the volume's first sector.
 #pragma once
 
+#include <cstdint>
+
 #include "imaging/create_image_thread.h"
 #include "pages/imaging_frame.h"
 #include "widgets/thread_load.h"
@@ -131,7 +133,14 @@ private:
     // that a language switch writes it again; null while the details are
     // those of a run.
     const char* m_selectedTypeText = nullptr;
+    // The image kind whose type text shows (0: none), written again in a
+    // new language.
+    std::uint8_t m_selectedImageKind = 0;
     int m_resultState = Imaging;
     QString m_failure;
+    // The run asked of the worker, [start, end) in source sectors: a run
+    // that ended as a success must have an image whose trailer records it.
+    std::uint64_t m_requestedStart = 0;
+    std::uint64_t m_requestedEnd = 0;
     bool m_running = false;
 };

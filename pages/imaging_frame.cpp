@@ -1,5 +1,7 @@
 #include "pages/imaging_frame.h"
 
+#include "core/image_trailer.h"
+
 #include "core/global_app.h"
 
 #include "pages/lost_partition_page.h"
@@ -7,8 +9,9 @@
 #include "widgets/screen_setup.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -222,6 +225,35 @@ ImagingDetailsBox makeImagingDetailsBox()
     box->setColumnStretch(2, 1);
     d.frame->setLayout(box);
     return d;
+}
+
+void setImagingValueText(QLabel* label, const QString& text)
+{
+    const QFontMetrics metrics(label->font());
+    const int width = label->width();
+    if (metrics.horizontalAdvance(text) <= width) {
+        label->setText(text);
+        label->setToolTip(QString());
+        return;
+    }
+    label->setToolTip(text);
+    label->setText(metrics.elidedText(text, Qt::ElideRight, width));
+}
+
+QString imageTypeTextOf(std::uint8_t kind)
+{
+    // The texts of the trailer's kinds and of the readers' notices
+    // (core/image_trailer.cpp), for the translation catalogue.
+    [[maybe_unused]] static constexpr const char* kTrailerTexts[] = {
+        QT_TRANSLATE_NOOP("ImageTrailer", "Physical Disk Image "),
+        QT_TRANSLATE_NOOP("ImageTrailer", "Local Disk Image "),
+        QT_TRANSLATE_NOOP("ImageTrailer", "CD Image "),
+        QT_TRANSLATE_NOOP("ImageTrailer", "Removable Disk Image "),
+        QT_TRANSLATE_NOOP("ImageTrailer", "Undefined Image Format"),
+        QT_TRANSLATE_NOOP("ImageTrailer", "Image is not created by Quorvex Data Recovery"),
+    };
+    const char* text = imageTypeText(kind);
+    return *text ? QCoreApplication::translate("ImageTrailer", text) : QString();
 }
 
 QLabel* makeImagingLine()

@@ -15,6 +15,8 @@
 // finishFrame(), as every PageFrame page does.
 #pragma once
 
+#include <cstdint>
+
 #include "pages/page_frame.h"
 
 #include <QColor>
@@ -92,6 +94,13 @@ struct ImagingDetailsBox {
     QLabel* values[3] = {};
 };
 ImagingDetailsBox makeImagingDetailsBox();
+// Sets a value label of the details box: the text whole when it fits the
+// label's width in the label's font, else elided at its right end with the
+// whole text as the hover hint (cleared when the text fits).
+void setImagingValueText(QLabel* label, const QString& text);
+// The translated type text of an image kind ("Physical Disk Image " ...;
+// empty for other kinds).
+QString imageTypeTextOf(std::uint8_t kind);
 // The one-pixel horizontal line of the image set.
 QLabel* makeImagingLine();
 // An image list: six columns of which 1, 3, 4 and 5 are hidden, the name

@@ -13,6 +13,7 @@
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
 #include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
@@ -41,23 +42,71 @@ const QString kHistory = QStringLiteral("Imaging");
 
 namespace pages {
 
-int imageListCodeOfFile(const QString& path)
+ImageFileCheck checkImageFile(const QString& path)
 {
-    if (!path.endsWith(QLatin1String(".img")))
-        return 0;
+    const QString name = QFileInfo(path).fileName();
+    ImageFileCheck check;
+    const auto refuse = [&](const char* notice, const QString& reason) {
+        check.notice = notice;
+        check.reason = reason;
+        return check;
+    };
+    constexpr const char* kUndefined = "Undefined Image Format";
+    if (!hasImageSuffix(path))
+        return refuse(kUndefined, QCoreApplication::translate(
+                                      "RecoveryFromImage",
+                                      "\"%1\" is not a disk image made by this program: its name does not end in "
+                                      "\".img\". Raw copies and CD/DVD images (.iso) cannot be added here.")
+                                      .arg(name));
     const platform::RegularFileBytes read =
         platform::readRegularFile(path, platform::FilePart::Tail, static_cast<qint64>(kImageBlockSize));
-    if (!read.ok())
-        return 0;
+    switch (read.failure) {
+    case platform::RegularFileBytes::Failure::None:
+        break;
+    case platform::RegularFileBytes::Failure::NotRegular:
+        return refuse(kUndefined,
+                      QCoreApplication::translate("RecoveryFromImage", "\"%1\" is not a regular file.").arg(name));
+    case platform::RegularFileBytes::Failure::Size:
+        return refuse(kUndefined, QCoreApplication::translate(
+                                      "RecoveryFromImage",
+                                      "\"%1\" is too short to be a disk image made by this program.")
+                                      .arg(name));
+    case platform::RegularFileBytes::Failure::Open:
+    case platform::RegularFileBytes::Failure::Read:
+        return refuse(kUndefined, QCoreApplication::translate("RecoveryFromImage", "\"%1\" cannot be read: %2")
+                                      .arg(name, read.error));
+    }
     const auto* block = reinterpret_cast<const unsigned char*>(read.bytes.constData());
     if (std::memcmp(block + kImageMarkerOffset, ImageMarker, kImageMarkerLength) != 0)
-        return 0;
+        return refuse("Image is not created by Quorvex Data Recovery",
+                      QCoreApplication::translate("RecoveryFromImage",
+                                                  "\"%1\" does not end with the trailer of this program's disk "
+                                                  "images: it is a raw copy or an image made by another program.")
+                          .arg(name));
     switch (block[4]) {
-    case kImageKindVolume: return VolumeImage;
+    case kImageKindVolume:
+        check.code = VolumeImage;
+        return check;
     case kImageKindFixedDisk:
-    case kImageKindRemovableDisk: return DiskImage;
-    default: return 0;
+    case kImageKindRemovableDisk:
+        check.code = DiskImage;
+        return check;
+    case kImageKindOptical:
+        return refuse(nullptr, QCoreApplication::translate("RecoveryFromImage",
+                                                           "\"%1\" is an image of a CD or DVD; this page scans "
+                                                           "images of disks and volumes.")
+                                   .arg(name));
+    default:
+        return refuse(nullptr, QCoreApplication::translate(
+                                   "RecoveryFromImage",
+                                   "\"%1\" records a kind of source that this page cannot scan.")
+                                   .arg(name));
     }
+}
+
+int imageListCodeOfFile(const QString& path)
+{
+    return checkImageFile(path).code;
 }
 
 QStringList imagingHistoryPaths()
@@ -243,8 +292,10 @@ void RecoveryFromImage::setCaptions(int code)
 
 void RecoveryFromImage::clearValues()
 {
-    for (QLabel* l : valueLabels)
+    for (QLabel* l : valueLabels) {
         l->clear();
+        l->setToolTip(QString());
+    }
 }
 
 QTreeWidgetItem* RecoveryFromImage::firstSelectedRow() const
@@ -340,9 +391,18 @@ void RecoveryFromImage::OnAdd()
         if ((*it)->text(4) == path)
             return;
     imageTree->clearSelection();
-    const int code = pages::imageListCodeOfFile(path);
-    if (code == 0)
+    const pages::ImageFileCheck check = pages::checkImageFile(path);
+    const int code = check.code;
+    if (code == 0) {
+        // Never silent: the reader's notice where it gives one, and why.
+        const QString heading = check.notice ? QCoreApplication::translate("ImageTrailer", check.notice)
+                                             : tr("The file cannot be added.");
+        if (showMessage)
+            showMessage(heading, check.reason);
+        else
+            ShowMediumMessage(heading, check.reason);
         return;
+    }
     QTreeWidgetItem* row = addImageRow(path, code);
     m_selectedRowKind = code;
     imageTree->setCurrentItem(row);
@@ -380,10 +440,9 @@ void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
         const ImageTrailerOutcome outcome = ReadImageTrailer(app.drives, m_selectedImagePath);
         if (outcome.status == ImageTrailerStatus::Accepted) {
             setCaptions(m_selectedRowKind);
-            valueLabels[0]->setText(QStringLiteral(" : ") + m_selectedImagePath);
-            valueLabels[1]->setText(QStringLiteral(" : ") + outcome.createdText);
-            valueLabels[2]->setText(QStringLiteral(" : ") + QCoreApplication::translate(
-                                        "CreatingImageWindow", m_selectedRowKind == DiskImage ? "Disk Image" : "Volume Image"));
+            pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedImagePath);
+            pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + outcome.createdText);
+            pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(outcome.kind));
             const ImageTrailerRead read = ReadImageTrailerFile(m_selectedImagePath);
             ::SetSectorRangeFromImage(app.drives.sectorRange, read.storedCount);
             scanButton->setEnabled(true);
@@ -396,9 +455,10 @@ void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
         setCaptions(m_selectedRowKind);
         if (node) {
             const ImageVolumeDetails d = ImageVolumeDetailsOf(*node);
-            valueLabels[0]->setText(QStringLiteral(" : ") + d.sizeText);
+            pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + d.sizeText);
             valueLabels[1]->setText(QStringLiteral(" : ") + d.fsName);
-            valueLabels[2]->setText(QStringLiteral(" : ") + tr(d.typeText));
+            valueLabels[1]->setToolTip(QString());
+            pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + tr(d.typeText));
             if (node->volume)
                 SetSectorRangeFromVolume(app.drives.sectorRange, *node->volume);
             scanButton->setEnabled(true);

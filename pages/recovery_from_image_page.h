@@ -27,12 +27,20 @@ class QTreeWidgetItem;
 
 namespace pages {
 
-// The list code of a file offered as an image: 5 for an image of a volume,
-// 6 for an image of a fixed or removable disk, 0 for anything else (a name
-// not ending in ".img", a file that is not a regular file once opened, one
-// shorter than the trailer's fixed block, without the marker, an optical
-// image). Opens read-only without waiting on a FIFO; reads only the last
-// 512 bytes.
+// What the image-file check found of a file offered as an image: its list
+// code, 5 for an image of a volume, 6 for an image of a fixed or removable
+// disk, 0 for anything else (a name not ending in ".img", a file that is not
+// a regular file once opened, one shorter than the trailer's fixed block,
+// without the marker, an optical image). For a refused file, the notice the
+// trailer readers give for it (untranslated, context "ImageTrailer"; null
+// where they give none) and, translated, why the file is refused, naming it.
+// Opens read-only without waiting on a FIFO; reads only the last 512 bytes.
+struct ImageFileCheck {
+    int code = 0;
+    const char* notice = nullptr;
+    QString reason;
+};
+ImageFileCheck checkImageFile(const QString& path);
 int imageListCodeOfFile(const QString& path);
 
 // The paths of the "Imaging" history, in slot order.
@@ -66,6 +74,9 @@ public:
 
     // The "Open File" dialog: the chosen path, empty when cancelled.
     std::function<QString(QWidget*)> askImagePath;
+    // Shows why an added file was refused (heading, text); unset: a modal
+    // message box.
+    std::function<void(const QString&, const QString&)> showMessage;
 
     const QString& selectedImagePath() const { return m_selectedImagePath; }
     int selectedRowKind() const { return m_selectedRowKind; }

@@ -100,10 +100,15 @@ void SelectRegionWidget::setupUi(QDialog* dialog)
     StartingSectorSpinBox =
         ui::placeFormWidget(new QSpinBox(CenterFrame), "StartingSectorSpinBox", {50, 102, 90, 25});
     StartingSectorSpinBox->setFont(ui::uiFont(segoe, 9));
+    // A typed number is taken when editing ends (Enter, or the focus
+    // leaving the box), not at every keystroke: a partly typed number must
+    // not move a handle, and through it the other box.
+    StartingSectorSpinBox->setKeyboardTracking(false);
     Label3 = ui::placeFormWidget(new QLabel(CenterFrame), "Label3", {50, 131, 101, 18});
     Label3->setFont(ui::uiFont(segoe, 10));
     EndingSectorSpinBox = ui::placeFormWidget(new QSpinBox(CenterFrame), "EndingSectorSpinBox", {310, 102, 90, 25});
     EndingSectorSpinBox->setFont(ui::uiFont(segoe, 9));
+    EndingSectorSpinBox->setKeyboardTracking(false);
     Label4 = ui::placeFormWidget(new QLabel(CenterFrame), "Label4", {310, 130, 91, 18});
     Label4->setFont(ui::uiFont(segoe, 10));
 
@@ -143,6 +148,10 @@ void SelectRegionWidget::retranslateUi(QDialog* dialog)
         "<p>Select Starting &amp; Ending Sector OR Select Range on Scale below.</p></body></html>"));
     Label3->setText(QCoreApplication::translate("SelectRegionWidget", "Starting Sector"));
     Label4->setText(QCoreApplication::translate("SelectRegionWidget", "Ending Sector"));
+    const QString lastSectorHint = QCoreApplication::translate(
+        "SelectRegionWidget", "The ending sector is the last sector copied into the image; it is included.");
+    Label4->setToolTip(lastSectorHint);
+    EndingSectorSpinBox->setToolTip(lastSectorHint);
     label->setText(QCoreApplication::translate("SelectRegionWidget", "Range Selection Scale"));
     CloseButton->setText(QCoreApplication::translate("SelectRegionWidget", "Close"));
 }
@@ -321,8 +330,19 @@ void SelectRegionWidget::CreateSpanSlider()
     m_slider->setTickPosition(QSlider::NoTicks);
     m_slider->setTickInterval(1);
 
-    connect(StartingSectorSpinBox, &QSpinBox::valueChanged, m_slider, &SpanSlider::setLowerValue);
-    connect(EndingSectorSpinBox, &QSpinBox::valueChanged, m_slider, &SpanSlider::setUpperValue);
+    // A value taken by a spin box places the handles as the two boxes read,
+    // without signals: the slider's own rule (the lower handle stays below
+    // the upper) must not rewrite the other box while the user is still
+    // typing a run. Whether the run is sound is checked when the dialog
+    // closes.
+    const auto placeHandles = [this] {
+        const int a = StartingSectorSpinBox->value();
+        const int b = EndingSectorSpinBox->value();
+        m_slider->SetSpanDirect(std::min(a, b), std::max(a, b));
+        m_slider->update();
+    };
+    connect(StartingSectorSpinBox, &QSpinBox::valueChanged, m_slider, placeHandles);
+    connect(EndingSectorSpinBox, &QSpinBox::valueChanged, m_slider, placeHandles);
     connect(m_slider, &SpanSlider::lowerValueChanged, StartingSectorSpinBox, &QSpinBox::setValue);
     connect(m_slider, &SpanSlider::upperValueChanged, EndingSectorSpinBox, &QSpinBox::setValue);
     for (QWidget* w2 : {static_cast<QWidget*>(CreateImageLabel), static_cast<QWidget*>(Label3),
@@ -336,17 +356,18 @@ void SelectRegionWidget::LoadSectorRange()
 {
     SectorRange& range = imagingRange();
     ::LoadSectorRange(range);
-    // The load keeps the shown values within 32 bits.
+    // The load keeps the shown values within 32 bits. The ending box holds
+    // the last sector of the run, one below the half-open end.
     const int shownStart = static_cast<int>(range.shownStart);
-    const int shownEnd = static_cast<int>(range.shownEnd);
+    const int shownLast = static_cast<int>(SectorRangeShownLast(range));
     if (m_slider) {
-        m_slider->SetSpanDirect(shownStart, shownEnd);
-        m_slider->setRange(shownStart, shownEnd);
+        m_slider->SetSpanDirect(shownStart, shownLast);
+        m_slider->setRange(shownStart, shownLast);
     }
-    StartingSectorSpinBox->setRange(shownStart, shownEnd);
+    StartingSectorSpinBox->setRange(shownStart, shownLast);
     StartingSectorSpinBox->setValue(shownStart);
-    EndingSectorSpinBox->setRange(shownStart, shownEnd);
-    EndingSectorSpinBox->setValue(shownEnd);
+    EndingSectorSpinBox->setRange(shownStart, shownLast);
+    EndingSectorSpinBox->setValue(shownLast);
 }
 
 bool SelectRegionWidget::ValidateSectorRange()
@@ -359,7 +380,7 @@ bool SelectRegionWidget::ValidateSectorRange()
                           tr("In case of invalid range, complete sectors will be selected by default."));
         // ValidateSectorRange has stored the whole source; show it.
         StartingSectorSpinBox->setValue(static_cast<int>(range.shownStart));
-        EndingSectorSpinBox->setValue(static_cast<int>(range.shownEnd));
+        EndingSectorSpinBox->setValue(static_cast<int>(SectorRangeShownLast(range)));
     }
     return true;
 }

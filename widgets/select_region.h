@@ -7,6 +7,11 @@
 // to sectors when the dialog closes. Every way out of the dialog (its button
 // or a close request) validates and stores a run; an invalid entry shows a
 // message and stores the whole source. Escape does not close it.
+//
+// The starting box holds the first sector of the run and the ending box its
+// last sector, both included, as partition tools print a partition. A typed
+// number is taken when its box's editing ends; the two boxes never correct
+// each other, and the run they give is checked when the dialog closes.
 #pragma once
 
 #include "widgets/frameless.h"

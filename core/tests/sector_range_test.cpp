@@ -70,8 +70,10 @@ TEST(SectorRange, LoadScalesLargeSourcesBy8)
             EXPECT_EQ(r.startRemainder, c.startRem);
             EXPECT_EQ(r.endRemainder, c.endRem);
         }
-        // Leaving the dialog at the ends maps back to the whole source.
-        EXPECT_TRUE(ValidateSectorRange(r, QString::number(r.shownStart), QString::number(r.shownEnd)));
+        // Leaving the dialog at the ends maps back to the whole source; the
+        // ending box offers the last sector, one below the end.
+        EXPECT_EQ(SectorRangeShownLast(r), r.shownEnd - 1);
+        EXPECT_TRUE(ValidateSectorRange(r, QString::number(r.shownStart), QString::number(SectorRangeShownLast(r))));
         EXPECT_EQ(r.selectedStart, c.start);
         EXPECT_EQ(r.selectedEnd, c.end);
         EXPECT_TRUE(SectorRangeIsValid(r));
@@ -83,17 +85,19 @@ TEST(SectorRange, ValidationTable)
 {
     struct Case {
         const char* start;
-        const char* end;
+        const char* last;   // the last sector, included
         bool valid;
-        std::int64_t selStart, selEnd;   // in sectors
+        std::int64_t selStart, selEnd;   // in sectors, half-open
     };
-    // Source 2048 .. 6144, not scaled.
+    // Source 2048 .. 6144, not scaled: sectors 2048 to 6143.
     const Case plain[] = {
-        {"2048", "6144", true, 2048, 6144},
-        {"3000", "4000", true, 3000, 4000},
-        {"4000", "4000", false, 2048, 6144},
+        {"2048", "6143", true, 2048, 6144},
+        {"3000", "3999", true, 3000, 4000},
+        {"4000", "4000", true, 4000, 4001},   // one sector
+        {"4000", "3999", false, 2048, 6144},
         {"4000", "3000", false, 2048, 6144},
         {"1000", "4000", false, 2048, 6144},
+        {"3000", "6144", false, 2048, 6144},   // one past the last sector
         {"3000", "7000", false, 2048, 6144},
         {"", "4000", false, 2048, 6144},
         {"30a0", "4000", false, 2048, 6144},
@@ -101,11 +105,11 @@ TEST(SectorRange, ValidationTable)
         {"3000", "99999999999999999999999", false, 2048, 6144},
     };
     for (const Case& c : plain) {
-        SCOPED_TRACE(std::string(c.start) + ".." + c.end);
+        SCOPED_TRACE(std::string(c.start) + ".." + c.last);
         SectorRange r;
         SetSectorRangeSource(r, 2048, 6144);
         LoadSectorRange(r);
-        EXPECT_EQ(ValidateSectorRange(r, QLatin1String(c.start), QLatin1String(c.end)), c.valid);
+        EXPECT_EQ(ValidateSectorRange(r, QLatin1String(c.start), QLatin1String(c.last)), c.valid);
         EXPECT_EQ(r.selectedStart, c.selStart);
         EXPECT_EQ(r.selectedEnd, c.selEnd);
         EXPECT_TRUE(SectorRangeIsValid(r));
@@ -116,7 +120,7 @@ TEST(SectorRange, ValidationTable)
     SetSectorRangeSource(r, 1953525171, 3907029170);
     LoadSectorRange(r);
     ASSERT_EQ(r.scaledBy8, 1);
-    EXPECT_TRUE(ValidateSectorRange(r, QStringLiteral("300000000"), QStringLiteral("400000000")));
+    EXPECT_TRUE(ValidateSectorRange(r, QStringLiteral("300000000"), QStringLiteral("399999999")));
     EXPECT_EQ(r.selectedStart, 300000000LL * 8 + 3);
     EXPECT_EQ(r.selectedEnd, 400000000LL * 8 + 2);
     EXPECT_TRUE(SectorRangeIsValid(r));
@@ -148,13 +152,13 @@ TEST(SectorRange, SourcesBeyondThirtyTwoBitsShownWithALargerDivisor)
         EXPECT_EQ(r.shownEnd, c.end / c.divisor);
         EXPECT_EQ(r.endRemainder, c.end % c.divisor);
         // Both ends map back to the exact sectors.
-        EXPECT_TRUE(ValidateSectorRange(r, QString::number(r.shownStart), QString::number(r.shownEnd)));
+        EXPECT_TRUE(ValidateSectorRange(r, QString::number(r.shownStart), QString::number(r.shownEnd - 1)));
         EXPECT_EQ(r.selectedStart, c.start);
         EXPECT_EQ(r.selectedEnd, c.end);
         // An inner run stays inside the source.
         const std::int64_t a = r.shownStart + 1;
         const std::int64_t b = r.shownEnd - 1;
-        EXPECT_TRUE(ValidateSectorRange(r, QString::number(a), QString::number(b)));
+        EXPECT_TRUE(ValidateSectorRange(r, QString::number(a), QString::number(b - 1)));
         EXPECT_EQ(r.selectedStart, a * c.divisor + c.start % c.divisor);
         EXPECT_EQ(r.selectedEnd, b * c.divisor + c.end % c.divisor);
         EXPECT_TRUE(SectorRangeIsValid(r));

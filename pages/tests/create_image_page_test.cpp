@@ -10,9 +10,12 @@
 
 #include "core/drive_list_builder.h"
 #include "core/sector_range.h"
+#include "widgets/select_region.h"
+#include "core/image_trailer.h"
 #include "imaging/image_output.h"
 #include "pages/create_image_page.h"
 #include "pages/creating_image_window.h"
+#include "pages/imaging_frame.h"
 #include "pages/lost_partition_page.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
@@ -24,6 +27,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <atomic>
 #include <cerrno>
@@ -430,6 +435,95 @@ TEST_F(CreateImagePageTest, AWholeDiskListsItsVolumesAndScanOpensTheLostPartitio
     EXPECT_NE(rowOf(kFixedDisk), nullptr);
 }
 
+TEST_F(CreateImagePageTest, AnImageHoldsWhatDdCopiesOfTheTypedRun)
+{
+    // The runs as a user types them into Advanced Settings (fdisk's numbers
+    // of the NTFS partition: its first and its last sector), and whole
+    // sources; each image's data equals `dd skip=FIRST count=LAST-FIRST+1`
+    // of the disk and its trailer records the run.
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        std::uint64_t volumeStart;
+        std::vector<std::pair<bool, QString>> typed;   // (ending box, text) in typing order
+        std::uint64_t first, last;                     // sectors of the disk
+    };
+    const QString ntfsLast = QString::number(kFatStart - 1);
+    const Case cases[] = {
+        {"start then end", kFixedDisk, 0, {{false, QStringLiteral("2048")}, {true, ntfsLast}}, kNtfsStart,
+         kFatStart - 1},
+        {"end then start", kFixedDisk, 0, {{true, ntfsLast}, {false, QStringLiteral("2048")}}, kNtfsStart,
+         kFatStart - 1},
+        {"one sector", kFixedDisk, 0, {{false, QStringLiteral("5")}, {true, QStringLiteral("5")}}, 5, 5},
+        {"the whole disk", kFixedDisk, 0, {}, 0, kDiskSectors - 1},
+        {"a whole volume", kVolume, kFatStart, {}, kFatStart, kFatStart + kFatSectors - 1},
+    };
+    GlobalApp& app = GlobalAppInstance();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateImage& p = makePage();
+        choose(rowOf(c.kind, c.volumeStart));
+        p.advancedSettingsButton->click();
+        SelectRegionWidget* d = p.regionDialog;
+        ASSERT_TRUE(d->isVisible());
+        for (const auto& [endBox, text] : c.typed) {
+            QSpinBox* box = endBox ? d->EndingSectorSpinBox : d->StartingSectorSpinBox;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        d->CloseButton->click();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(app.drives.sectorRange.selectedStart, static_cast<std::int64_t>(c.first));
+        EXPECT_EQ(app.drives.sectorRange.selectedEnd, static_cast<std::int64_t>(c.last + 1));
+
+        const QString name = QStringLiteral("run%1").arg(++n);
+        CreatingImageWindow* w = startAndWait(target(name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->resultState(), CreatingImageWindow::Created) << w->resultLabel->text().toStdString();
+        const QString image = target(name + QStringLiteral(".img"));
+        const QString copy = target(name + QStringLiteral(".dd"));
+        const std::uint64_t count = c.last - c.first + 1;
+        QByteArray log;
+        ASSERT_EQ(testutil::run(QStringLiteral("dd"),
+                                {QStringLiteral("if=") + disk(), QStringLiteral("of=") + copy,
+                                 QStringLiteral("bs=512"), QStringLiteral("skip=%1").arg(c.first),
+                                 QStringLiteral("count=%1").arg(count), QStringLiteral("status=none")},
+                                &log),
+                  0)
+            << log.constData();
+        ASSERT_EQ(QFileInfo(copy).size(), static_cast<qint64>(count * 512));
+        EXPECT_EQ(testutil::run(QStringLiteral("cmp"),
+                                {QStringLiteral("-n"), QString::number(count * 512), image, copy}, &log),
+                  0)
+            << log.constData();
+        const ImageTrailerRead read = ReadImageTrailerFile(image);
+        ASSERT_EQ(read.status, ImageTrailerStatus::Accepted);
+        EXPECT_EQ(read.trailer.sectorCount, count);
+        EXPECT_EQ(read.trailer.rangeStart, c.first);
+        EXPECT_EQ(read.trailer.rangeEnd, c.last + 1);
+        if (c.kind == kVolume) {
+            // A copy one sector short of its trailer is no success.
+            QByteArray bytes = testutil::readFile(image);
+            bytes.remove(0, 512);
+            ASSERT_TRUE(testutil::writeFile(image, bytes));
+            w->OnCreateImageSuccessResult();
+            EXPECT_EQ(w->resultState(), CreatingImageWindow::Failed);
+            EXPECT_EQ(w->resultLabel->text(),
+                      QStringLiteral("Image could not be created: the image holds %1 sectors where %2 were to be "
+                                     "copied.")
+                          .arg(count - 1)
+                          .arg(count));
+        }
+        QFile::remove(copy);
+        QFile::remove(image);
+        w->BackButton->click();
+        ASSERT_TRUE(waitFor([&] { return !p.refreshing(); }));
+    }
+}
+
 TEST_F(CreateImagePageTest, ElevenJobsKeepTenPathsInTheRing)
 {
     for (int i = 0; i < 11; ++i)
@@ -692,8 +786,8 @@ TEST_F(CreateImagePageTest, RendersBeforeDuringAndAfterARun)
             save(w, "creating-image-after", tagOf(scale, lang));
             // The new image's details are shown in the language switched to.
             const QString type = w->valueLabels[2]->text();
-            EXPECT_TRUE(type == QStringLiteral(" : ") + CreatingImageWindow::tr("Volume Image") ||
-                        type == QStringLiteral(" : ") + CreatingImageWindow::tr("Disk Image"))
+            EXPECT_TRUE(type == QStringLiteral(" : ") + pages::imageTypeTextOf(kImageKindVolume) ||
+                        type == QStringLiteral(" : ") + pages::imageTypeTextOf(kImageKindFixedDisk))
                 << type.toStdString();
             for (QPushButton* b : {w->stopButton, w->scanButton})
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();

@@ -19,6 +19,7 @@
 #include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -180,6 +181,9 @@ protected:
     {
         page = std::make_unique<RecoveryFromImage>();
         page->askImagePath = [this](QWidget*) { return nextAdd; };
+        page->showMessage = [this](const QString& heading, const QString& text) {
+            messages << heading + QStringLiteral(" | ") + text;
+        };
         page->show();
         page->ResetImageList();
         return *page;
@@ -197,6 +201,7 @@ protected:
     std::unique_ptr<RecoveryFromImage> page;
     std::unique_ptr<SearchLostPartition> lost;
     QString nextAdd;
+    QStringList messages;   // "heading | text" of each refusal shown
     pages::ScanStarter previousStarter;
     int scanStarts = 0;
 };
@@ -258,8 +263,13 @@ TEST_F(RecoveryFromImageTest, TheHistoryGivesOneRowPerOwnImageInSlotOrder)
     EXPECT_EQ(p.selectedImagePath(), diskImage());
     EXPECT_EQ(p.selectedRowKind(), DiskImage);
     EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Image Location:"));
-    EXPECT_EQ(p.valueLabels[0]->text(), QStringLiteral(" : ") + diskImage());
-    EXPECT_EQ(p.valueLabels[2]->text(), QStringLiteral(" : Disk Image"));
+    // The whole location, as the label shows it or, when it is too long for
+    // the label, as its hover text.
+    const QString location = QStringLiteral(" : ") + diskImage();
+    EXPECT_EQ(p.valueLabels[0]->toolTip().isEmpty() ? p.valueLabels[0]->text() : p.valueLabels[0]->toolTip(),
+              location);
+    // The type text of the image's kind.
+    EXPECT_EQ(p.valueLabels[2]->text(), QStringLiteral(" : Physical Disk Image "));
     EXPECT_TRUE(p.scanButton->isEnabled());
     GlobalApp& app = GlobalAppInstance();
     ASSERT_NE(app.drives.CurrentDrive, nullptr);
@@ -299,9 +309,10 @@ TEST_F(RecoveryFromImageTest, AddRemoveAndResetNeverTouchTheHistory)
     p.addButton->click();
     EXPECT_EQ(p.imageTree->topLevelItemCount(), 1);
     EXPECT_TRUE(p.imageTree->topLevelItem(0)->child(0)->isSelected());
-    // A file that fails the check leaves no row selected.
+    // A file that fails the check leaves no row selected, and says why.
     nextAdd = foreign(QStringLiteral("foreign.img"), 4096);
     p.addButton->click();
+    EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(p.imageTree->topLevelItemCount(), 1);
     EXPECT_EQ(p.imageTree->selectedItems().size(), 0);
     // A cancelled dialog changes nothing.
@@ -336,6 +347,140 @@ TEST_F(RecoveryFromImageTest, AddRemoveAndResetNeverTouchTheHistory)
     for (QLabel* l : p.valueLabels)
         EXPECT_TRUE(l->text().isEmpty());
     EXPECT_EQ(p.captionLabels[0]->text(), QStringLiteral("Image Location:"));
+}
+
+// The details of an image: the type text of its kind, and a location too
+// long for its label elided at the right with the whole text as hover hint.
+TEST_F(RecoveryFromImageTest, ValuesNameTheKindAndALongPathIsElidedWithItsHoverText)
+{
+    const QString deep = file(QStringLiteral("a-folder-with-a-rather-long-name/and-another-folder-with-a-long-name/"
+                                             "and-a-third-one-to-pass-the-label"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString longPath = deep + QStringLiteral("/volume-image-with-a-long-name.img");
+    QFile::remove(longPath);
+    ASSERT_TRUE(QFile::copy(volumeImage(), longPath));
+    RecoveryFromImage& p = makePage();
+    nextAdd = longPath;
+    p.addButton->click();
+    ASSERT_EQ(p.imageTree->topLevelItemCount(), 1);
+    QLabel* location = p.valueLabels[0];
+    const QString whole = QStringLiteral(" : ") + longPath;
+    ASSERT_GT(location->fontMetrics().horizontalAdvance(whole), location->width());
+    EXPECT_EQ(location->toolTip(), whole);
+    EXPECT_NE(location->text(), whole);
+    EXPECT_TRUE(location->text().endsWith(QChar(0x2026))) << location->text().toStdString();
+    EXPECT_TRUE(whole.startsWith(location->text().chopped(1)));
+    EXPECT_LE(location->fontMetrics().horizontalAdvance(location->text()), location->width());
+    EXPECT_EQ(p.valueLabels[2]->text(), QStringLiteral(" : Local Disk Image "));
+    EXPECT_TRUE(p.valueLabels[2]->toolTip().isEmpty());
+
+    // A path that fits is shown whole, and the earlier hover text goes.
+    const QString shortPath = QDir::temp().filePath(QStringLiteral("qdr-v.img"));
+    QFile::remove(shortPath);
+    ASSERT_TRUE(QFile::copy(volumeImage(), shortPath));
+    nextAdd = shortPath;
+    p.addButton->click();
+    EXPECT_EQ(location->text(), QStringLiteral(" : ") + shortPath);
+    EXPECT_TRUE(location->toolTip().isEmpty());
+    QFile::remove(shortPath);
+
+    // Each kind's own text.
+    const struct {
+        std::uint8_t kind;
+        const char* text;
+    } kinds[] = {{6, "Physical Disk Image "}, {7, "Local Disk Image "}, {8, "CD Image "}, {9, "Removable Disk Image "},
+                 {0, ""}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(pages::imageTypeTextOf(k.kind), QLatin1String(k.text)) << int(k.kind);
+}
+
+// Add of a file this program did not make: no row, and a message that names
+// the file and says why, for a CD image made by xorriso, a raw dd copy of
+// the disk under an ".img" name, an image of a CD, an upper-case suffix, a
+// file shorter than the trailer and a file that cannot be read.
+TEST_F(RecoveryFromImageTest, AddOfAFileNotMadeHereSaysWhy)
+{
+    for (const char* tool : {"xorriso", "dd"}) {
+        if (!testutil::haveTool(QString::fromLatin1(tool))) {
+            if (testutil::toolMissingIsFailure())
+                FAIL() << "required tool not installed: " << tool;
+            GTEST_SKIP() << "tool not installed: " << tool;
+        }
+    }
+    QByteArray log;
+    const QString isoDir = file(QStringLiteral("iso-tree"));
+    ASSERT_TRUE(QDir().mkpath(isoDir));
+    QFile readme(isoDir + QStringLiteral("/README.TXT"));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.write("a file on a disc\n");
+    readme.close();
+    const QString iso = file(QStringLiteral("disc.iso"));
+    QFile::remove(iso);
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-o"), iso, isoDir},
+                            &log),
+              0)
+        << log.constData();
+    const QString raw = file(QStringLiteral("raw-copy.img"));
+    ASSERT_EQ(testutil::run(QStringLiteral("dd"),
+                            {QStringLiteral("if=") + src + QStringLiteral("/disk.img"), QStringLiteral("of=") + raw,
+                             QStringLiteral("bs=512"), QStringLiteral("count=4096"), QStringLiteral("status=none")},
+                            &log),
+              0)
+        << log.constData();
+    const QString upper = file(QStringLiteral("upper.IMG"));
+    QFile::remove(upper);
+    ASSERT_TRUE(QFile::copy(volumeImage(), upper));
+    const QString unreadable = file(QStringLiteral("locked.img"));
+    QFile::remove(unreadable);
+    ASSERT_TRUE(QFile::copy(volumeImage(), unreadable));
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0), 0);
+
+    struct Case {
+        QString path;
+        const char* heading;
+        const char* why;
+    };
+    const QString fifo = file(QStringLiteral("pipe.img"));
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::vector<Case> cases = {
+        {iso, "Undefined Image Format", "its name does not end in \".img\""},
+        {raw, "Image is not created by Quorvex Data Recovery", "raw copy"},
+        {withKind(QStringLiteral("disc-kind.img"), 8), "The file cannot be added.", "image of a CD or DVD"},
+        {upper, "Undefined Image Format", "its name does not end in \".img\""},
+        {foreign(QStringLiteral("tiny.img"), 100), "Undefined Image Format", "too short"},
+        {fifo, "Undefined Image Format", "not a regular file"},
+    };
+    // Root reads every file whatever its mode.
+    if (::geteuid() != 0)
+        cases.push_back({unreadable, "Undefined Image Format", "cannot be read"});
+    RecoveryFromImage& p = makePage();
+    const int listed = p.imageTree->topLevelItemCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        messages.clear();
+        nextAdd = c.path;
+        p.addButton->click();
+        EXPECT_EQ(p.imageTree->topLevelItemCount(), listed);
+        ASSERT_EQ(messages.size(), 1);
+        const QString shown = messages.at(0);
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.heading) + QStringLiteral(" | "))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1Char('"') + QFileInfo(c.path).fileName() + QLatin1Char('"')))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String(c.why))) << shown.toStdString();
+    }
+    ::chmod(QFile::encodeName(unreadable).constData(), 0644);
+    // An image of this program's is added without a message.
+    const QString own = file(QStringLiteral("own-copy.img"));
+    QFile::remove(own);
+    ASSERT_TRUE(QFile::copy(volumeImage(), own));
+    messages.clear();
+    nextAdd = own;
+    p.addButton->click();
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), listed + 1);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // Scan on a volume image and on the FAT volume inside the disk image: a

@@ -3838,4 +3838,114 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
             <translation>Erw-Vol </translation>
         </message>
     </context>
+    <context>
+        <name>SelectRegionWidget</name>
+        <message>
+            <source>The ending sector is the last sector copied into the image; it is included.</source>
+            <translation>Der Endsektor ist der letzte Sektor, der in das Abbild kopiert wird; er ist eingeschlossen.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CreatingImageWindow</name>
+        <message>
+            <source>the image holds %1 sectors where %2 were to be copied.</source>
+            <translation>das Abbild enthält %1 Sektoren, kopiert werden sollten %2.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecoveryFromImage</name>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies and CD/DVD images (.iso) cannot be added here.</source>
+            <translation>„%1“ ist kein Abbild dieses Programms: Sein Name endet nicht auf „.img“. Rohkopien und CD/DVD-Abbilder (.iso) können hier nicht hinzugefügt werden.</translation>
+        </message>
+        <message>
+            <source>"%1" is not a regular file.</source>
+            <translation>„%1“ ist keine normale Datei.</translation>
+        </message>
+        <message>
+            <source>"%1" is too short to be a disk image made by this program.</source>
+            <translation>„%1“ ist zu kurz für ein Abbild dieses Programms.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read: %2</source>
+            <translation>„%1“ kann nicht gelesen werden: %2</translation>
+        </message>
+        <message>
+            <source>"%1" does not end with the trailer of this program's disk images: it is a raw copy or an image made by another program.</source>
+            <translation>„%1“ endet nicht mit dem Abschlussblock der Abbilder dieses Programms: Es ist eine Rohkopie oder ein Abbild eines anderen Programms.</translation>
+        </message>
+        <message>
+            <source>"%1" is an image of a CD or DVD; this page scans images of disks and volumes.</source>
+            <translation>„%1“ ist ein Abbild einer CD oder DVD; diese Seite durchsucht Abbilder von Datenträgern und Volumes.</translation>
+        </message>
+        <message>
+            <source>"%1" records a kind of source that this page cannot scan.</source>
+            <translation>„%1“ beschreibt eine Art von Quelle, die diese Seite nicht durchsuchen kann.</translation>
+        </message>
+        <message>
+            <source>The file cannot be added.</source>
+            <translation>Die Datei kann nicht hinzugefügt werden.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageTrailer</name>
+        <message>
+            <source>Physical Disk Image </source>
+            <translation>Abbild eines physischen Datenträgers </translation>
+        </message>
+        <message>
+            <source>Local Disk Image </source>
+            <translation>Abbild eines lokalen Datenträgers </translation>
+        </message>
+        <message>
+            <source>CD Image </source>
+            <translation>CD-Abbild </translation>
+        </message>
+        <message>
+            <source>Removable Disk Image </source>
+            <translation>Abbild eines Wechseldatenträgers </translation>
+        </message>
+        <message>
+            <source>Undefined Image Format</source>
+            <translation>Unbekanntes Abbildformat</translation>
+        </message>
+        <message>
+            <source>Image is not created by Quorvex Data Recovery</source>
+            <translation>Das Abbild wurde nicht mit Quorvex Data Recovery erstellt</translation>
+        </message>
+    </context>
+    <context>
+        <name>RAIDBuildDialog</name>
+        <message>
+            <source>Select at least 2 Hard Drives to Build RAID 0.</source>
+            <translation>Wählen Sie mindestens 2 Festplatten aus, um RAID 0 zu erstellen.</translation>
+        </message>
+        <message>
+            <source>Select at least 4 Hard Drives to Build RAID 6.
+
+Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
+            <translation>Wählen Sie mindestens 4 Festplatten aus, um RAID 6 zu erstellen.
+
+Ersetzen Sie eine ausgefallene Festplatte durch den Eintrag „Fehlender oder defekter RAID-Datenträger“, um die Reihenfolge zu vervollständigen.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Help</name>
+        <message>
+            <source>No program on this system opens it. The file is here:
+%1</source>
+            <translation>Kein Programm auf diesem System kann es öffnen. Die Datei liegt hier:
+%1</translation>
+        </message>
+        <message>
+            <source>No program on this system opens it. The page is at:
+%1</source>
+            <translation>Kein Programm auf diesem System kann es öffnen. Die Seite ist hier:
+%1</translation>
+        </message>
+        <message>
+            <source>The document could not be opened.</source>
+            <translation>Das Dokument konnte nicht geöffnet werden.</translation>
+        </message>
+    </context>
 </TS>

@@ -3838,4 +3838,114 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
             <translation>Vol. av. </translation>
         </message>
     </context>
+    <context>
+        <name>SelectRegionWidget</name>
+        <message>
+            <source>The ending sector is the last sector copied into the image; it is included.</source>
+            <translation>El sector final es el último sector copiado en la imagen; está incluido.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CreatingImageWindow</name>
+        <message>
+            <source>the image holds %1 sectors where %2 were to be copied.</source>
+            <translation>la imagen contiene %1 sectores cuando debían copiarse %2.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecoveryFromImage</name>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies and CD/DVD images (.iso) cannot be added here.</source>
+            <translation>"%1" no es una imagen de disco creada por este programa: su nombre no termina en ".img". Las copias en bruto y las imágenes de CD/DVD (.iso) no se pueden añadir aquí.</translation>
+        </message>
+        <message>
+            <source>"%1" is not a regular file.</source>
+            <translation>"%1" no es un archivo normal.</translation>
+        </message>
+        <message>
+            <source>"%1" is too short to be a disk image made by this program.</source>
+            <translation>"%1" es demasiado corto para ser una imagen de disco creada por este programa.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read: %2</source>
+            <translation>No se puede leer "%1": %2</translation>
+        </message>
+        <message>
+            <source>"%1" does not end with the trailer of this program's disk images: it is a raw copy or an image made by another program.</source>
+            <translation>"%1" no termina con el bloque final de las imágenes de disco de este programa: es una copia en bruto o una imagen creada por otro programa.</translation>
+        </message>
+        <message>
+            <source>"%1" is an image of a CD or DVD; this page scans images of disks and volumes.</source>
+            <translation>"%1" es una imagen de un CD o DVD; esta página analiza imágenes de discos y volúmenes.</translation>
+        </message>
+        <message>
+            <source>"%1" records a kind of source that this page cannot scan.</source>
+            <translation>"%1" indica un tipo de origen que esta página no puede analizar.</translation>
+        </message>
+        <message>
+            <source>The file cannot be added.</source>
+            <translation>No se puede añadir el archivo.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageTrailer</name>
+        <message>
+            <source>Physical Disk Image </source>
+            <translation>Imagen de disco físico </translation>
+        </message>
+        <message>
+            <source>Local Disk Image </source>
+            <translation>Imagen de disco local </translation>
+        </message>
+        <message>
+            <source>CD Image </source>
+            <translation>Imagen de CD </translation>
+        </message>
+        <message>
+            <source>Removable Disk Image </source>
+            <translation>Imagen de disco extraíble </translation>
+        </message>
+        <message>
+            <source>Undefined Image Format</source>
+            <translation>Formato de imagen no definido</translation>
+        </message>
+        <message>
+            <source>Image is not created by Quorvex Data Recovery</source>
+            <translation>La imagen no ha sido creada por Quorvex Data Recovery</translation>
+        </message>
+    </context>
+    <context>
+        <name>RAIDBuildDialog</name>
+        <message>
+            <source>Select at least 2 Hard Drives to Build RAID 0.</source>
+            <translation>Seleccione al menos 2 discos duros para crear el RAID 0.</translation>
+        </message>
+        <message>
+            <source>Select at least 4 Hard Drives to Build RAID 6.
+
+Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
+            <translation>Seleccione al menos 4 discos duros para crear el RAID 6.
+
+Sustituya la unidad averiada por la entrada 'Disco RAID ausente o dañado/defectuoso' para completar el orden.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Help</name>
+        <message>
+            <source>No program on this system opens it. The file is here:
+%1</source>
+            <translation>Ningún programa de este sistema puede abrirlo. El archivo está aquí:
+%1</translation>
+        </message>
+        <message>
+            <source>No program on this system opens it. The page is at:
+%1</source>
+            <translation>Ningún programa de este sistema puede abrirlo. La página está en:
+%1</translation>
+        </message>
+        <message>
+            <source>The document could not be opened.</source>
+            <translation>No se pudo abrir el documento.</translation>
+        </message>
+    </context>
 </TS>

@@ -3838,4 +3838,114 @@ Réessayez avec un autre jeu de paramètres.</translation>
             <translation>Vol av </translation>
         </message>
     </context>
+    <context>
+        <name>SelectRegionWidget</name>
+        <message>
+            <source>The ending sector is the last sector copied into the image; it is included.</source>
+            <translation>Le secteur de fin est le dernier secteur copié dans l'image ; il est inclus.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CreatingImageWindow</name>
+        <message>
+            <source>the image holds %1 sectors where %2 were to be copied.</source>
+            <translation>l'image contient %1 secteurs alors que %2 devaient être copiés.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecoveryFromImage</name>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies and CD/DVD images (.iso) cannot be added here.</source>
+            <translation>« %1 » n'est pas une image disque créée par ce programme : son nom ne se termine pas par « .img ». Les copies brutes et les images CD/DVD (.iso) ne peuvent pas être ajoutées ici.</translation>
+        </message>
+        <message>
+            <source>"%1" is not a regular file.</source>
+            <translation>« %1 » n'est pas un fichier ordinaire.</translation>
+        </message>
+        <message>
+            <source>"%1" is too short to be a disk image made by this program.</source>
+            <translation>« %1 » est trop court pour être une image disque créée par ce programme.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read: %2</source>
+            <translation>« %1 » ne peut pas être lu : %2</translation>
+        </message>
+        <message>
+            <source>"%1" does not end with the trailer of this program's disk images: it is a raw copy or an image made by another program.</source>
+            <translation>« %1 » ne se termine pas par le bloc final des images disque de ce programme : c'est une copie brute ou une image créée par un autre programme.</translation>
+        </message>
+        <message>
+            <source>"%1" is an image of a CD or DVD; this page scans images of disks and volumes.</source>
+            <translation>« %1 » est une image de CD ou de DVD ; cette page analyse les images de disques et de volumes.</translation>
+        </message>
+        <message>
+            <source>"%1" records a kind of source that this page cannot scan.</source>
+            <translation>« %1 » décrit un type de source que cette page ne peut pas analyser.</translation>
+        </message>
+        <message>
+            <source>The file cannot be added.</source>
+            <translation>Le fichier ne peut pas être ajouté.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageTrailer</name>
+        <message>
+            <source>Physical Disk Image </source>
+            <translation>Image de disque physique </translation>
+        </message>
+        <message>
+            <source>Local Disk Image </source>
+            <translation>Image de disque local </translation>
+        </message>
+        <message>
+            <source>CD Image </source>
+            <translation>Image CD </translation>
+        </message>
+        <message>
+            <source>Removable Disk Image </source>
+            <translation>Image de disque amovible </translation>
+        </message>
+        <message>
+            <source>Undefined Image Format</source>
+            <translation>Format d'image non défini</translation>
+        </message>
+        <message>
+            <source>Image is not created by Quorvex Data Recovery</source>
+            <translation>L'image n'a pas été créée par Quorvex Data Recovery</translation>
+        </message>
+    </context>
+    <context>
+        <name>RAIDBuildDialog</name>
+        <message>
+            <source>Select at least 2 Hard Drives to Build RAID 0.</source>
+            <translation>Sélectionnez au moins 2 disques durs pour construire le RAID 0.</translation>
+        </message>
+        <message>
+            <source>Select at least 4 Hard Drives to Build RAID 6.
+
+Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
+            <translation>Sélectionnez au moins 4 disques durs pour construire le RAID 6.
+
+Remplacez le disque en panne par l'entrée « Disque RAID manquant ou endommagé/défectueux » pour compléter l'ordre.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Help</name>
+        <message>
+            <source>No program on this system opens it. The file is here:
+%1</source>
+            <translation>Aucun programme de ce système ne peut l'ouvrir. Le fichier se trouve ici :
+%1</translation>
+        </message>
+        <message>
+            <source>No program on this system opens it. The page is at:
+%1</source>
+            <translation>Aucun programme de ce système ne peut l'ouvrir. La page se trouve à l'adresse :
+%1</translation>
+        </message>
+        <message>
+            <source>The document could not be opened.</source>
+            <translation>Le document n'a pas pu être ouvert.</translation>
+        </message>
+    </context>
 </TS>

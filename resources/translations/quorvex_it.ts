@@ -3838,4 +3838,114 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
             <translation>Vol. avanz. </translation>
         </message>
     </context>
+    <context>
+        <name>SelectRegionWidget</name>
+        <message>
+            <source>The ending sector is the last sector copied into the image; it is included.</source>
+            <translation>Il settore finale è l'ultimo settore copiato nell'immagine; è incluso.</translation>
+        </message>
+    </context>
+    <context>
+        <name>CreatingImageWindow</name>
+        <message>
+            <source>the image holds %1 sectors where %2 were to be copied.</source>
+            <translation>l'immagine contiene %1 settori, mentre ne andavano copiati %2.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecoveryFromImage</name>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies and CD/DVD images (.iso) cannot be added here.</source>
+            <translation>"%1" non è un'immagine disco creata da questo programma: il nome non termina con ".img". Copie grezze e immagini CD/DVD (.iso) non possono essere aggiunte qui.</translation>
+        </message>
+        <message>
+            <source>"%1" is not a regular file.</source>
+            <translation>"%1" non è un file normale.</translation>
+        </message>
+        <message>
+            <source>"%1" is too short to be a disk image made by this program.</source>
+            <translation>"%1" è troppo corto per essere un'immagine disco creata da questo programma.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read: %2</source>
+            <translation>Impossibile leggere "%1": %2</translation>
+        </message>
+        <message>
+            <source>"%1" does not end with the trailer of this program's disk images: it is a raw copy or an image made by another program.</source>
+            <translation>"%1" non termina con il blocco finale delle immagini disco di questo programma: è una copia grezza o un'immagine creata da un altro programma.</translation>
+        </message>
+        <message>
+            <source>"%1" is an image of a CD or DVD; this page scans images of disks and volumes.</source>
+            <translation>"%1" è un'immagine di un CD o DVD; questa pagina analizza immagini di dischi e volumi.</translation>
+        </message>
+        <message>
+            <source>"%1" records a kind of source that this page cannot scan.</source>
+            <translation>"%1" indica un tipo di origine che questa pagina non può analizzare.</translation>
+        </message>
+        <message>
+            <source>The file cannot be added.</source>
+            <translation>Impossibile aggiungere il file.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageTrailer</name>
+        <message>
+            <source>Physical Disk Image </source>
+            <translation>Immagine disco fisico </translation>
+        </message>
+        <message>
+            <source>Local Disk Image </source>
+            <translation>Immagine disco locale </translation>
+        </message>
+        <message>
+            <source>CD Image </source>
+            <translation>Immagine CD </translation>
+        </message>
+        <message>
+            <source>Removable Disk Image </source>
+            <translation>Immagine disco rimovibile </translation>
+        </message>
+        <message>
+            <source>Undefined Image Format</source>
+            <translation>Formato immagine non definito</translation>
+        </message>
+        <message>
+            <source>Image is not created by Quorvex Data Recovery</source>
+            <translation>L'immagine non è stata creata da Quorvex Data Recovery</translation>
+        </message>
+    </context>
+    <context>
+        <name>RAIDBuildDialog</name>
+        <message>
+            <source>Select at least 2 Hard Drives to Build RAID 0.</source>
+            <translation>Selezioni almeno 2 dischi rigidi per creare il RAID 0.</translation>
+        </message>
+        <message>
+            <source>Select at least 4 Hard Drives to Build RAID 6.
+
+Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
+            <translation>Selezioni almeno 4 dischi rigidi per creare il RAID 6.
+
+Sostituisca l'unità guasta con la voce 'Mancante o disco RAID danneggiato/guasto' per completare l'ordine.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Help</name>
+        <message>
+            <source>No program on this system opens it. The file is here:
+%1</source>
+            <translation>Nessun programma di questo sistema può aprirlo. Il file si trova qui:
+%1</translation>
+        </message>
+        <message>
+            <source>No program on this system opens it. The page is at:
+%1</source>
+            <translation>Nessun programma di questo sistema può aprirlo. La pagina si trova a:
+%1</translation>
+        </message>
+        <message>
+            <source>The document could not be opened.</source>
+            <translation>Impossibile aprire il documento.</translation>
+        </message>
+    </context>
 </TS>

@@ -3838,4 +3838,114 @@ Try again by providing different set of parameters.</source>
             <translation>詳細ボリューム </translation>
         </message>
     </context>
+    <context>
+        <name>SelectRegionWidget</name>
+        <message>
+            <source>The ending sector is the last sector copied into the image; it is included.</source>
+            <translation>終了セクターはイメージにコピーされる最後のセクターで、範囲に含まれます。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CreatingImageWindow</name>
+        <message>
+            <source>the image holds %1 sectors where %2 were to be copied.</source>
+            <translation>イメージには %1 セクターしかありません (コピー予定は %2 セクター)。</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecoveryFromImage</name>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies and CD/DVD images (.iso) cannot be added here.</source>
+            <translation>「%1」はこのプログラムで作成したディスクイメージではありません。名前が「.img」で終わっていません。RAW コピーや CD/DVD イメージ (.iso) はここに追加できません。</translation>
+        </message>
+        <message>
+            <source>"%1" is not a regular file.</source>
+            <translation>「%1」は通常のファイルではありません。</translation>
+        </message>
+        <message>
+            <source>"%1" is too short to be a disk image made by this program.</source>
+            <translation>「%1」はこのプログラムで作成したディスクイメージとしては短すぎます。</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read: %2</source>
+            <translation>「%1」を読み取れません: %2</translation>
+        </message>
+        <message>
+            <source>"%1" does not end with the trailer of this program's disk images: it is a raw copy or an image made by another program.</source>
+            <translation>「%1」の末尾にはこのプログラムのディスクイメージの終端ブロックがありません。RAW コピーか、別のプログラムで作成したイメージです。</translation>
+        </message>
+        <message>
+            <source>"%1" is an image of a CD or DVD; this page scans images of disks and volumes.</source>
+            <translation>「%1」は CD または DVD のイメージです。このページではディスクとボリュームのイメージをスキャンします。</translation>
+        </message>
+        <message>
+            <source>"%1" records a kind of source that this page cannot scan.</source>
+            <translation>「%1」には、このページでスキャンできない種類のソースが記録されています。</translation>
+        </message>
+        <message>
+            <source>The file cannot be added.</source>
+            <translation>このファイルは追加できません。</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageTrailer</name>
+        <message>
+            <source>Physical Disk Image </source>
+            <translation>物理ディスクイメージ </translation>
+        </message>
+        <message>
+            <source>Local Disk Image </source>
+            <translation>ローカルディスクイメージ </translation>
+        </message>
+        <message>
+            <source>CD Image </source>
+            <translation>CD イメージ </translation>
+        </message>
+        <message>
+            <source>Removable Disk Image </source>
+            <translation>リムーバブルディスクイメージ </translation>
+        </message>
+        <message>
+            <source>Undefined Image Format</source>
+            <translation>未定義のイメージ形式</translation>
+        </message>
+        <message>
+            <source>Image is not created by Quorvex Data Recovery</source>
+            <translation>このイメージは Quorvex Data Recovery で作成されたものではありません</translation>
+        </message>
+    </context>
+    <context>
+        <name>RAIDBuildDialog</name>
+        <message>
+            <source>Select at least 2 Hard Drives to Build RAID 0.</source>
+            <translation>RAID 0 を構築するには、ハードドライブを 2 台以上選択してください。</translation>
+        </message>
+        <message>
+            <source>Select at least 4 Hard Drives to Build RAID 6.
+
+Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
+            <translation>RAID 6 を構築するには、ハードドライブを 4 台以上選択してください。
+
+障害が発生したドライブは「欠落または破損/不良 RAID ディスク」エントリで置き換えて、順序を完成させてください。</translation>
+        </message>
+    </context>
+    <context>
+        <name>Help</name>
+        <message>
+            <source>No program on this system opens it. The file is here:
+%1</source>
+            <translation>このシステムには開けるプログラムがありません。ファイルの場所:
+%1</translation>
+        </message>
+        <message>
+            <source>No program on this system opens it. The page is at:
+%1</source>
+            <translation>このシステムには開けるプログラムがありません。ページのアドレス:
+%1</translation>
+        </message>
+        <message>
+            <source>The document could not be opened.</source>
+            <translation>ドキュメントを開けませんでした。</translation>
+        </message>
+    </context>
 </TS>

@@ -3838,4 +3838,114 @@ Try again by providing different set of parameters.</source>
             <translation>高级卷 </translation>
         </message>
     </context>
+    <context>
+        <name>SelectRegionWidget</name>
+        <message>
+            <source>The ending sector is the last sector copied into the image; it is included.</source>
+            <translation>结束扇区是复制到映像中的最后一个扇区，包含在范围内。</translation>
+        </message>
+    </context>
+    <context>
+        <name>CreatingImageWindow</name>
+        <message>
+            <source>the image holds %1 sectors where %2 were to be copied.</source>
+            <translation>映像包含 %1 个扇区，而应复制 %2 个扇区。</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecoveryFromImage</name>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies and CD/DVD images (.iso) cannot be added here.</source>
+            <translation>“%1”不是本程序创建的磁盘映像：其名称不以“.img”结尾。原始副本和 CD/DVD 映像 (.iso) 无法在此添加。</translation>
+        </message>
+        <message>
+            <source>"%1" is not a regular file.</source>
+            <translation>“%1”不是普通文件。</translation>
+        </message>
+        <message>
+            <source>"%1" is too short to be a disk image made by this program.</source>
+            <translation>“%1”太短，不可能是本程序创建的磁盘映像。</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read: %2</source>
+            <translation>无法读取“%1”：%2</translation>
+        </message>
+        <message>
+            <source>"%1" does not end with the trailer of this program's disk images: it is a raw copy or an image made by another program.</source>
+            <translation>“%1”的末尾没有本程序磁盘映像的尾部块：它是原始副本或其他程序创建的映像。</translation>
+        </message>
+        <message>
+            <source>"%1" is an image of a CD or DVD; this page scans images of disks and volumes.</source>
+            <translation>“%1”是 CD 或 DVD 的映像；此页面扫描磁盘和卷的映像。</translation>
+        </message>
+        <message>
+            <source>"%1" records a kind of source that this page cannot scan.</source>
+            <translation>“%1”记录的源类型无法在此页面扫描。</translation>
+        </message>
+        <message>
+            <source>The file cannot be added.</source>
+            <translation>无法添加该文件。</translation>
+        </message>
+    </context>
+    <context>
+        <name>ImageTrailer</name>
+        <message>
+            <source>Physical Disk Image </source>
+            <translation>物理磁盘映像 </translation>
+        </message>
+        <message>
+            <source>Local Disk Image </source>
+            <translation>本地磁盘映像 </translation>
+        </message>
+        <message>
+            <source>CD Image </source>
+            <translation>CD 映像 </translation>
+        </message>
+        <message>
+            <source>Removable Disk Image </source>
+            <translation>可移动磁盘映像 </translation>
+        </message>
+        <message>
+            <source>Undefined Image Format</source>
+            <translation>未定义的映像格式</translation>
+        </message>
+        <message>
+            <source>Image is not created by Quorvex Data Recovery</source>
+            <translation>该映像不是由 Quorvex Data Recovery 创建的</translation>
+        </message>
+    </context>
+    <context>
+        <name>RAIDBuildDialog</name>
+        <message>
+            <source>Select at least 2 Hard Drives to Build RAID 0.</source>
+            <translation>请至少选择 2 个硬盘来构建 RAID 0。</translation>
+        </message>
+        <message>
+            <source>Select at least 4 Hard Drives to Build RAID 6.
+
+Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete order.</source>
+            <translation>请至少选择 4 个硬盘来构建 RAID 6。
+
+请用“缺失或已损坏/故障的 RAID 磁盘”条目替换故障驱动器，以补全顺序。</translation>
+        </message>
+    </context>
+    <context>
+        <name>Help</name>
+        <message>
+            <source>No program on this system opens it. The file is here:
+%1</source>
+            <translation>此系统上没有程序可以打开它。文件位于：
+%1</translation>
+        </message>
+        <message>
+            <source>No program on this system opens it. The page is at:
+%1</source>
+            <translation>此系统上没有程序可以打开它。页面地址：
+%1</translation>
+        </message>
+        <message>
+            <source>The document could not be opened.</source>
+            <translation>无法打开该文档。</translation>
+        </message>
+    </context>
 </TS>

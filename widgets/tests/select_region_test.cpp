@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,14 +96,15 @@ TEST_F(SelectRegionTest, LoadShowsTheSourceDividedWhenLarge)
         auto d = makeDialog(c.start, c.end);
         EXPECT_EQ(range().scaledBy8 != 0, c.divided);
         EXPECT_EQ(range().reloadPending, 0);
+        // The ending box and the upper handle hold the last sector.
         EXPECT_EQ(d->StartingSectorSpinBox->minimum(), c.shownStart);
-        EXPECT_EQ(d->StartingSectorSpinBox->maximum(), c.shownEnd);
+        EXPECT_EQ(d->StartingSectorSpinBox->maximum(), c.shownEnd - 1);
         EXPECT_EQ(d->StartingSectorSpinBox->value(), c.shownStart);
-        EXPECT_EQ(d->EndingSectorSpinBox->value(), c.shownEnd);
+        EXPECT_EQ(d->EndingSectorSpinBox->value(), c.shownEnd - 1);
         EXPECT_EQ(d->spanSlider()->lowerValue(), c.shownStart);
-        EXPECT_EQ(d->spanSlider()->upperValue(), c.shownEnd);
+        EXPECT_EQ(d->spanSlider()->upperValue(), c.shownEnd - 1);
         EXPECT_EQ(d->spanSlider()->minimum(), c.shownStart);
-        EXPECT_EQ(d->spanSlider()->maximum(), c.shownEnd);
+        EXPECT_EQ(d->spanSlider()->maximum(), c.shownEnd - 1);
         // Closing with the handles at the ends stores the exact source.
         d->OnSetRange();
         EXPECT_TRUE(messages.texts.isEmpty());
@@ -120,8 +122,9 @@ TEST_F(SelectRegionTest, InvalidTypedValuesGiveTheMessageAndTheWholeSource)
         const char* end;
     };
     const Case cases[] = {
-        {"500", "500"},      // start equal to end
-        {"900", "500"},      // start after end
+        {"500", "499"},      // last sector before the start
+        {"900", "500"},      // start after the last sector
+        {"300", "488378646"},   // one past the last shown value
         {"", "500"},         // empty start
         {"300", ""},         // empty end
         {"100", "500"},      // below the shown start
@@ -144,11 +147,11 @@ TEST_F(SelectRegionTest, InvalidTypedValuesGiveTheMessageAndTheWholeSource)
         EXPECT_EQ(range().selectedStart, 2048);
         EXPECT_EQ(range().selectedEnd, 3907029168);
         EXPECT_EQ(d->StartingSectorSpinBox->value(), 256);
-        EXPECT_EQ(d->EndingSectorSpinBox->value(), 488378646);
+        EXPECT_EQ(d->EndingSectorSpinBox->value(), 488378645);
         EXPECT_EQ(d->StartingSectorSpinBox->cleanText(), QStringLiteral("256"));
-        EXPECT_EQ(d->EndingSectorSpinBox->cleanText(), QStringLiteral("488378646"));
+        EXPECT_EQ(d->EndingSectorSpinBox->cleanText(), QStringLiteral("488378645"));
         EXPECT_EQ(d->spanSlider()->lowerValue(), 256);
-        EXPECT_EQ(d->spanSlider()->upperValue(), 488378646);
+        EXPECT_EQ(d->spanSlider()->upperValue(), 488378645);
         EXPECT_TRUE(SectorRangeIsValid(range()));
     }
 }
@@ -157,7 +160,7 @@ TEST_F(SelectRegionTest, AnInnerRunMapsBackWithTheRemainders)
 {
     struct Case {
         std::int64_t start, end;
-        int a, b;
+        int a, b;   // shown values, b one past the last
         std::int64_t selStart, selEnd;
     };
     const Case cases[] = {
@@ -171,16 +174,95 @@ TEST_F(SelectRegionTest, AnInnerRunMapsBackWithTheRemainders)
         MessageCatcher messages;
         auto d = makeDialog(c.start, c.end);
         d->StartingSectorSpinBox->setValue(c.a);
-        d->EndingSectorSpinBox->setValue(c.b);
+        d->EndingSectorSpinBox->setValue(c.b - 1);
         // The slider follows the spin boxes.
         EXPECT_EQ(d->spanSlider()->lowerValue(), c.a);
-        EXPECT_EQ(d->spanSlider()->upperValue(), c.b);
+        EXPECT_EQ(d->spanSlider()->upperValue(), c.b - 1);
         d->close();
         EXPECT_TRUE(messages.texts.isEmpty());
         EXPECT_EQ(range().selectedStart, c.selStart);
         EXPECT_EQ(range().selectedEnd, c.selEnd);
         EXPECT_TRUE(SectorRangeIsValid(range()));
     }
+}
+
+TEST_F(SelectRegionTest, TypedNumbersAreTakenWhenEditingEndsInEitherOrder)
+{
+    // Each step types a number into one box as a user does (select, keys,
+    // Enter); the run stored is the one typed, the last sector included.
+    struct Step {
+        bool endBox;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int first, last;
+    };
+    const Case cases[] = {
+        {"start then end", {{false, "2048"}, {true, "133119"}}, 2048, 133119},
+        {"end then start", {{true, "133119"}, {false, "2048"}}, 2048, 133119},
+        {"a start above the earlier end", {{true, "1000"}, {false, "5000"}, {true, "9000"}}, 5000, 9000},
+        {"one sector", {{false, "77"}, {true, "77"}}, 77, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = makeDialog(0, 262144);
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        for (const Step& step : c.steps) {
+            QSpinBox* box = step.endBox ? d->EndingSectorSpinBox : d->StartingSectorSpinBox;
+            QSpinBox* other = step.endBox ? d->StartingSectorSpinBox : d->EndingSectorSpinBox;
+            const int otherBefore = other->value();
+            const int valueBefore = box->value();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(step.text));
+            // Nothing is taken while the number is being typed.
+            EXPECT_EQ(box->value(), valueBefore);
+            EXPECT_EQ(other->value(), otherBefore);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->value(), QByteArray(step.text).toInt());
+            // The other box keeps what it held.
+            EXPECT_EQ(other->value(), otherBefore);
+        }
+        EXPECT_EQ(d->StartingSectorSpinBox->value(), c.first);
+        EXPECT_EQ(d->EndingSectorSpinBox->value(), c.last);
+        EXPECT_EQ(d->spanSlider()->lowerValue(), c.first);
+        EXPECT_EQ(d->spanSlider()->upperValue(), c.last);
+        MessageCatcher messages;
+        d->CloseButton->click();
+        EXPECT_TRUE(messages.texts.isEmpty());
+        EXPECT_EQ(range().selectedStart, c.first);
+        EXPECT_EQ(range().selectedEnd, c.last + 1);
+        EXPECT_EQ(SectorRangeSelectedCount(range()), c.last - c.first + 1);
+    }
+}
+
+TEST_F(SelectRegionTest, AStartTypedAboveTheEndIsRefusedWhenTheDialogCloses)
+{
+    auto d = makeDialog(0, 262144);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    d->EndingSectorSpinBox->setValue(1000);
+    d->StartingSectorSpinBox->setValue(5000);
+    // The boxes keep what was typed; the handles show the span they cover.
+    EXPECT_EQ(d->EndingSectorSpinBox->value(), 1000);
+    EXPECT_EQ(d->spanSlider()->lowerValue(), 1000);
+    EXPECT_EQ(d->spanSlider()->upperValue(), 5000);
+    MessageCatcher messages;
+    d->CloseButton->click();
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(range().selectedStart, 0);
+    EXPECT_EQ(range().selectedEnd, 262144);
+    EXPECT_EQ(d->EndingSectorSpinBox->value(), 262143);
+}
+
+TEST_F(SelectRegionTest, TheEndingSectorSaysItIsIncluded)
+{
+    auto d = makeDialog(0, 1000);
+    EXPECT_TRUE(d->Label4->toolTip().contains(QStringLiteral("last sector")));
+    EXPECT_EQ(d->EndingSectorSpinBox->toolTip(), d->Label4->toolTip());
 }
 
 TEST_F(SelectRegionTest, HandlesRewriteTheSpinBoxes)
@@ -196,7 +278,7 @@ TEST_F(SelectRegionTest, HandlesRewriteTheSpinBoxes)
     QTest::keyClick(d->spanSlider(), Qt::Key_Home);
     EXPECT_EQ(d->StartingSectorSpinBox->value(), 0);
     QTest::keyClick(d->spanSlider(), Qt::Key_End);
-    EXPECT_EQ(d->EndingSectorSpinBox->value(), 1000);
+    EXPECT_EQ(d->EndingSectorSpinBox->value(), 999);
     d->hide();
 }
 
@@ -328,7 +410,7 @@ TEST_F(SelectRegionTest, NoRulerAtAScaleOfNoImageSet)
     EXPECT_TRUE(d->CloseButton->styleSheet().isEmpty());
     EXPECT_TRUE(d->spanSlider()->styleSheet().isEmpty());
     // The dialog works otherwise.
-    d->EndingSectorSpinBox->setValue(4000);
+    d->EndingSectorSpinBox->setValue(3999);
     d->OnSetRange();
     EXPECT_EQ(range().selectedEnd, 4000);
     EXPECT_TRUE(messages.texts.isEmpty());
