@@ -755,9 +755,14 @@ bool RAIDBuildDialog::SetSearchMode(bool preview)
     return m_builder->SetSearchMode(preview);
 }
 
+int RAIDBuildDialog::minimumMembers(int level)
+{
+    return level == kRaidLevel0 ? 2 : level == kRaidLevel5 ? 3 : 4;
+}
+
 void RAIDBuildDialog::RefreshParityMap()
 {
-    const int minimum = raidLevel == kRaidLevel0 ? 2 : raidLevel == kRaidLevel5 ? 3 : 4;
+    const int minimum = minimumMembers(raidLevel);
     QTableWidget* map = MapTableWidget;
     map->horizontalHeader()->hide();
     map->verticalHeader()->hide();
@@ -834,10 +839,19 @@ void RAIDBuildDialog::FillParityMap(bool generic)
 // ---------------------------------------------------------------------------
 // Build RAID
 
-QString RAIDBuildDialog::tooFewDrivesMessage()
+QString RAIDBuildDialog::tooFewDrivesMessage(int level)
 {
-    return tr("Select atleast 3 Hard Drives to Build RAID!!!\n\nReplace failed drive with 'Missing or Corrupt/Bad "
-              "RAID Disk' entry to complete order.");
+    switch (level) {
+    case kRaidLevel0:
+        // A RAID 0 has no redundancy: no member of it can be missing.
+        return tr("Select at least 2 Hard Drives to Build RAID 0.");
+    case kRaidLevel6:
+        return tr("Select at least 4 Hard Drives to Build RAID 6.\n\nReplace failed drive with 'Missing or "
+                  "Corrupt/Bad RAID Disk' entry to complete order.");
+    default:
+        return tr("Select atleast 3 Hard Drives to Build RAID!!!\n\nReplace failed drive with 'Missing or "
+                  "Corrupt/Bad RAID Disk' entry to complete order.");
+    }
 }
 
 QString RAIDBuildDialog::wrongParametersMessage()
@@ -847,10 +861,12 @@ QString RAIDBuildDialog::wrongParametersMessage()
 
 void RAIDBuildDialog::OnBuildRaid()
 {
+    // A level with fewer members than it stripes over (RAID 0: two, RAID 5:
+    // three, RAID 6: four, missing entries counted) is refused before any
+    // search: no layout of it could be searched for.
     const int count = DiskOrderDiskTreeWidget->topLevelItemCount();
-    const int needed = raidLevel == kRaidLevel0 ? 1 : raidLevel == kRaidLevel5 ? 3 : 4;
-    if (count < needed) {
-        notify(tooFewDrivesMessage(), 2);
+    if (count < minimumMembers(raidLevel)) {
+        notify(tooFewDrivesMessage(raidLevel), 2);
         return;
     }
     GlobalAppInstance().raid.foundVolumes.clear();

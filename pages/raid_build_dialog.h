@@ -130,7 +130,10 @@ public:
 
     // The texts the dialog's code sets.
     static QString missingText();
-    static QString tooFewDrivesMessage();
+    // The fewest member entries a level is built from (2, 3, 4), and the
+    // message when fewer were given.
+    static int minimumMembers(int level);
+    static QString tooFewDrivesMessage(int level);
     static QString wrongParametersMessage();
     static QString sectorLimitMessage();
 

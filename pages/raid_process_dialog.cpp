@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "pages/drive_list_window.h"
 #include "pages/lost_partition_page.h"
+#include "pages/raid_recovery_page.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
 #include "widgets/message_dialogs.h"
@@ -526,7 +527,25 @@ void RAIDProcessDialog::OnCreateRaidDisk()
 {
     if (m_search.running() || m_refreshing)
         return;
-    (void)m_search.OnCreateRaidDisk();
+    if (!m_search.OnCreateRaidDisk())
+        return;
+    // The button is offered when the array shows no partition table: the
+    // virtual disk is there to be searched for lost volumes. The user is
+    // taken to that search the way Show Volume List leads to the RAID page:
+    // the dialog hides (its Close would rebuild the drive list and drop the
+    // new disk), the RAID page opens on the virtual disk and hands it to the
+    // lost-partition page, its Search ready. Without pages (no opener) the
+    // disk node is added and the dialog stays.
+    const pages::RaidPageOpener& open = pages::raidPageOpener();
+    if (!open)
+        return;
+    GlobalApp& app = GlobalAppInstance();
+    if (app.pages.DriveListInstance && app.pages.DriveListInstance->isVisible())
+        app.pages.DriveListInstance->hide();
+    hide();
+    open(this);
+    if (RAIDRecovery* page = app.pages.RaidRecoveryInstance)
+        (void)page->SearchVirtualDisk();
 }
 
 void RAIDProcessDialog::OnClose()

@@ -2,6 +2,7 @@
 
 #include "core/drive_reload.h"
 #include "core/global_app.h"
+#include "core/ldm_discovery.h"
 #include "core/recovery_extensions.h"
 #include "pages/drive_list_window.h"
 #include "pages/imaging_frame.h"
@@ -357,6 +358,21 @@ void RAIDRecovery::FillRaidDiskTree()
     list->DriveListTail = nullptr;
 }
 
+bool RAIDRecovery::followLdmVolume(VirtualRaidVolume& raid, std::uint64_t start)
+{
+    // An array of plain members is one layout for all its volumes.
+    if (!raid.fromLdm)
+        return true;
+    // Each volume of a dynamic-disk group has its own stripe size and member
+    // extents: the model is pointed at the volume picked, found by where it
+    // starts in the virtual disk, so that it and not the last one listed is
+    // what the scan reads.
+    for (const RaidFoundVolume& found : raid.foundVolumes)
+        if (found.startSector == start)
+            return SelectLdmRaidVolume(raid, found.ldmVolumeIndex, raid.parityOrder, start);
+    return false;
+}
+
 void RAIDRecovery::GetDiskForRAIDRecovery(QTreeWidgetItem* item, int)
 {
     GlobalApp& app = GlobalAppInstance();
@@ -382,6 +398,8 @@ void RAIDRecovery::GetDiskForRAIDRecovery(QTreeWidgetItem* item, int)
             chosen = n;
     }
     if (!chosen)
+        return;
+    if (chosen->kind == kRaidVolume && chosen->volume && !followLdmVolume(app.raid, chosen->volume->startSector))
         return;
     app.drives.setCurrentDrive(list, chosen);
     scanButton->setEnabled(true);
@@ -412,6 +430,36 @@ void RAIDRecovery::OnStartScan()
         lost->ResetSearchPage();
         lost->FillRaidDiskList(false);
     }
+}
+
+bool RAIDRecovery::SearchVirtualDisk()
+{
+    QTreeWidgetItem* diskRow = nullptr;
+    for (QTreeWidgetItemIterator it(diskTree); *it && !diskRow; ++it)
+        if ((*it)->parent() && (*it)->parent()->text(kKey0) == QLatin1String("1"))
+            diskRow = *it;
+    if (!diskRow)
+        return false;
+    diskTree->setCurrentItem(diskRow);
+    GetDiskForRAIDRecovery(diskRow, 0);
+    GlobalApp& app = GlobalAppInstance();
+    const DriveListNode* node = app.drives.CurrentDrive;
+    if (!node || node->kind != kRaidDisk)
+        return false;
+    const QString id = QString::number(node->id);
+    OnStartScan();
+    SearchLostPartition* lost = app.pages.LostPartitionPage.get();
+    if (!lost || !lost->isVisible())
+        return false;
+    for (int i = 0; i < lost->diskTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* source = lost->diskTree->topLevelItem(i);
+        if (source->text(1) != id)
+            continue;
+        lost->diskTree->setCurrentItem(source);
+        lost->GetDiskForSearch(source, 0);
+        return true;
+    }
+    return false;
 }
 
 void RAIDRecovery::OnReconstructRAID()

@@ -15,9 +15,11 @@
 
 #include "pages/page_frame.h"
 
+#include <cstdint>
 #include <functional>
 
 class ProgressDlg;
+struct VirtualRaidVolume;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -55,6 +57,15 @@ public:
     // Rebuilds the drive list behind the wait dialog: RAID and image
     // reading end, and the virtual nodes go with the old list.
     void RefreshDriveList();
+    // Chooses the virtual disk and hands it to the lost-partition page, with
+    // the disk chosen there as the source, so that its Search is ready.
+    // False when the page lists no virtual disk or the hand-over did not
+    // happen.
+    bool SearchVirtualDisk();
+    // Dynamic-disk arrays: makes the volume that starts at `start` in the
+    // virtual disk the one the RAID model reads. True for arrays of plain
+    // members (nothing to do); false when no listed volume starts there.
+    static bool followLdmVolume(VirtualRaidVolume& raid, std::uint64_t start);
 
     // Opens the build dialog (Reconstruct RAID); tests put a recorder here.
     std::function<void(QWidget* from)> openBuildDialog;

@@ -456,27 +456,43 @@ TEST_F(RaidBuildTest, BuildRaidChecksTheCountThenHandsOverInModeZeroOrTwo)
     d->show();
     const VirtualRaidVolume& model = raid();
 
-    // RAID 6 with three members asks for "at least 3".
-    d->RaidTabWidget->setCurrentIndex(2);
-    for (int disk : {4, 9, 6})
-        add(*d, disk);
-    d->OnBuildRaid();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], RAIDBuildDialog::tooFewDrivesMessage());
-    EXPECT_TRUE(handedOver.empty());
-    EXPECT_TRUE(d->isVisible());
+    // Each level below its fewest members is refused before any search,
+    // with the count it needs: RAID 6 with three, RAID 5 with two, RAID 0
+    // with one.
+    const struct {
+        int tab;
+        std::vector<int> disks;
+        const char* needs;
+    } tooFew[] = {{2, {4, 9, 6}, "4"}, {1, {4, 9}, "3"}, {0, {2}, "2"}};
+    for (const auto& c : tooFew) {
+        SCOPED_TRACE(c.tab);
+        messages.clear();
+        d->RaidTabWidget->setCurrentIndex(c.tab);
+        for (int disk : c.disks)
+            add(*d, disk);
+        d->OnBuildRaid();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], RAIDBuildDialog::tooFewDrivesMessage(d->raidLevel));
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.needs))) << messages[0].toStdString();
+        EXPECT_TRUE(handedOver.empty());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->processDialog(), nullptr);
+    }
+    EXPECT_EQ(RAIDBuildDialog::minimumMembers(kRaidLevel0), 2);
+    EXPECT_EQ(RAIDBuildDialog::minimumMembers(kRaidLevel5), 3);
+    EXPECT_EQ(RAIDBuildDialog::minimumMembers(kRaidLevel6), 4);
+    messages.clear();
 
-    // RAID 0 with one member passes the count; its map stays empty.
+    // RAID 0 with two members passes the count.
     d->RaidTabWidget->setCurrentIndex(0);
-    add(*d, 2);
-    EXPECT_EQ(d->MapTableWidget->rowCount(), 0);
+    add(*d, 4);
     d->BuildRaidButton->click();
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_EQ(handedOver[0]->mode, 0);
     EXPECT_TRUE(handedOver[0]->isModal());
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(model.level, kRaidLevel0);
-    EXPECT_EQ(model.memberCount, 1);
+    EXPECT_EQ(model.memberCount, 2);
 
     // RAID 5, every parameter given: mode 0 with the dialog's values.
     d->show();

@@ -11,6 +11,7 @@
 #include "core/raid_reader.h"
 #include "core/tests/raid_fixtures.h"
 #include "pages/lost_partition_page.h"
+#include "pages/raid_process_dialog.h"
 #include "pages/raid_recovery_page.h"
 #include "pages/scan_start.h"
 #include "raid/raid_probe.h"
@@ -54,6 +55,7 @@ protected:
     void TearDown() override
     {
         pages::setScanStarter(std::move(previousStarter));
+        pages::setRaidPageOpener({});
         installed.reset();
         GlobalAppInstance().raid.RaidNodesAdded = 0;
         ScanWindowTest::TearDown();
@@ -119,6 +121,39 @@ protected:
         RaidSearch search(app);
         ASSERT_TRUE(search.ComputeVirtualRaidSize());
         ASSERT_TRUE(search.AddVirtualRaidNodes(false));
+    }
+
+    // The FAT32 volume alone on a disk whose partition table was then
+    // zeroed, striped into three RAID 5 members and installed as the array:
+    // the array shows no volume, and the process dialog offers Create
+    // Virtual RAID Drive.
+    void makeTablelessArray()
+    {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("sfdisk");
+        const QString fatImage = makeFat(QStringLiteral("fat.img"), {QStringLiteral("PHOTOS")}, fatFiles);
+        QByteArray fat = testutil::readFile(fatImage);
+        ASSERT_GT(fat.size(), 512);
+        fat.replace(3, 8, "MSWIN4.1");
+        flatFat = path(QStringLiteral("fat-oem.img"));
+        ASSERT_TRUE(testutil::writeFile(flatFat, fat));
+        fatSectors = static_cast<std::uint64_t>(fat.size()) / 512;
+        const QString disk = path(QStringLiteral("flat.img"));
+        ASSERT_FALSE(raidfixtures::partitionedDisk(disk, {{fat, kFatStart, 0x0c}}).isEmpty());
+        {
+            QFile f(disk);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(446));
+            ASSERT_EQ(f.write(QByteArray(64, '\0')), 64);
+        }
+        raidfixtures::RaidShape shape;
+        shape.level = 5;
+        shape.members = 3;
+        shape.blockSectors = 128;
+        const QString prefix = path(QStringLiteral("member"));
+        ASSERT_TRUE(raidfixtures::stripe(disk, prefix, shape));
+        installed = std::make_unique<raidfixtures::InstalledRaid>(prefix, shape);
     }
 
     // The page's row of the virtual volume `name`.
@@ -318,4 +353,69 @@ TEST_F(RaidPageScanTest, AnNtfsVolumeOfTheArrayIsListedAndRecovered)
     ASSERT_NO_FATAL_FAILURE(recoverEverything(w, saved));
     for (const auto& [name, content] : ntfsFiles)
         EXPECT_EQ(testutil::readFile(saved + QStringLiteral("/#Root/") + name), content) << name.toStdString();
+}
+
+// A striped disk whose partition table was zeroed: the process dialog finds
+// no volume and offers Create Virtual RAID Drive, which opens the
+// lost-partition page on the virtual disk with its Search ready; the search
+// finds the FAT32 volume where it was, and a scan of it recovers its files
+// byte-identical.
+TEST_F(RaidPageScanTest, CreateVirtualRaidDriveLeadsToTheLostPartitionSearchOfTheArray)
+{
+    ASSERT_NO_FATAL_FAILURE(makeTablelessArray());
+    if (IsSkipped())
+        return;
+    const QString target = otherFileSystemFolder();
+    GlobalApp& app = GlobalAppInstance();
+    SearchLostPartition lost;
+    pages::installRaidPageOpener();
+    auto dialog = std::make_unique<RAIDProcessDialog>(0);
+    dialog->showMessage = [this](const QString& text, int) { notices << text; };
+    dialog->show();
+    dialog->StartRaidProcess();
+    ASSERT_TRUE(testutil::spinUntil([&] { return !dialog->search().running(); }, 120000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->search().outcome(), RaidSearchOutcome::NoVolume);
+    ASSERT_FALSE(dialog->CreateRAIDButton->isHidden());
+
+    dialog->CreateRAIDButton->click();
+    EXPECT_FALSE(dialog->isVisible());
+    RAIDRecovery* page = app.pages.RaidRecoveryInstance;
+    ASSERT_NE(page, nullptr);
+    const std::unique_ptr<RAIDRecovery> owned(page);
+    EXPECT_FALSE(page->isVisible()) << "handed over to the lost-partition page";
+    ASSERT_TRUE(lost.isVisible());
+    ASSERT_EQ(lost.diskTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* source = lost.diskTree->topLevelItem(0);
+    EXPECT_EQ(source->text(0), QStringLiteral("RAID 5"));
+    EXPECT_EQ(lost.diskTree->currentItem(), source);
+    ASSERT_NE(app.drives.CurrentDrive, nullptr);
+    EXPECT_EQ(app.drives.CurrentDrive->kind, kRaidDisk);
+    ASSERT_TRUE(lost.searchButton->isEnabled()) << "the search is ready";
+
+    lost.searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 60000));
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* found = lost.foundVolumeTree->topLevelItem(0);
+    EXPECT_EQ(found->text(5), QStringLiteral("FAT32"));
+    EXPECT_EQ(found->text(6), QString::number(kFatStart));
+
+    lost.foundVolumeTree->setCurrentItem(found);
+    lost.GetLostVolumeForRecovery(found, 0);
+    ASSERT_TRUE(lost.scanButton->isEnabled());
+    const int before = handOvers;
+    lost.scanButton->click();
+    ASSERT_EQ(handOvers, before + 1);
+    ScanResults* w = app.pages.ResultWindow.get();
+    ASSERT_NE(w, nullptr);
+    finish(w);
+    expectMatchesProbe(w, flatFat);
+    closeCompletionDialog(w);
+    if (target.isEmpty())
+        GTEST_SKIP() << "listing checked; no second file system for a recovery destination";
+    const QString saved = target + QStringLiteral("/lost");
+    ASSERT_NO_FATAL_FAILURE(recoverEverything(w, saved));
+    for (const auto& [name, content] : fatFiles)
+        EXPECT_EQ(testutil::readFile(saved + QStringLiteral("/#Root/") + name), content) << name.toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }

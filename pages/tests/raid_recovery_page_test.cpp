@@ -8,6 +8,8 @@
 
 #include "core/drive_reload.h"
 #include "core/global_app.h"
+#include "raid/raid_search.h"
+#include "core/sector_access.h"
 #include "core/tests/raid_fixtures.h"
 #include "pages/lost_partition_page.h"
 #include "pages/raid_process_dialog.h"
@@ -568,4 +570,61 @@ TEST_F(RaidPageTest, ShowVolumeListOpensANewPageListingTheArraysVolume)
     EXPECT_EQ(raid().RaidSourceActive.load(), 1);
     ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
     EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive->kind, kRaidVolume);
+}
+
+// A dynamic-disk group written by mkldm with two RAID 5 volumes of their own
+// stripe sizes (mkntfs volumes striped by mkraid): whichever volume row is
+// picked, in any order, the array reads that volume byte-identical to the
+// flat volume it was striped from, not the one listed last.
+TEST_F(RaidPageTest, APickedVolumeOfADynamicDiskGroupIsTheOneRead)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    const QString prefix = path(QStringLiteral("d"));
+    const QString flatName = path(QStringLiteral("ntfs%1.img"));
+    ASSERT_TRUE(raidfixtures::makeLdmNtfsSet(prefix, flatName, *provider));
+    RaidParameterBuilder builder(raid(), [](const QString&, int) {});
+    builder.input.level = kRaidLevel5;
+    builder.input.members = {{9, 8320, QStringLiteral("0")}, {4, 8320, QStringLiteral("0")},
+                             {6, 8320, QStringLiteral("0")}};
+    builder.input.blockSize = QStringLiteral("64 KB");
+    builder.input.parityOrderIndex = 1;
+    ASSERT_TRUE(builder.SetSearchMode(false));
+    RaidSearch search(GlobalAppInstance(), [](const QString&, int) {});
+    search.mode = 0;
+    ASSERT_TRUE(search.StartRaidProcess());
+    ASSERT_TRUE(search.waitForFinished());
+    ASSERT_EQ(search.outcome(), RaidSearchOutcome::VolumesListed);
+    ASSERT_EQ(raid().fromLdm, 1);
+    ASSERT_EQ(raid().foundVolumes.size(), 2u);
+    ASSERT_TRUE(search.OnShowVolumeList(0));
+
+    RAIDRecovery* p = page();
+    p->show();
+    QTreeWidgetItem* volumes = group(p->diskTree, "2");
+    ASSERT_NE(volumes, nullptr);
+    ASSERT_EQ(volumes->childCount(), 2);
+    // Off: the virtual drive's id alone sends reads to the array.
+    raid().RaidSourceActive.store(0);
+    for (int v : {0, 1, 0, 1}) {
+        SCOPED_TRACE(v);
+        QTreeWidgetItem* row = volumes->child(v);
+        EXPECT_EQ(row->text(0), QStringLiteral("Raid-Vol %1").arg(v));
+        p->GetDiskForRAIDRecovery(row, 0);
+        ASSERT_TRUE(p->scanButton->isEnabled());
+        const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->kind, kRaidVolume);
+        const QByteArray flat = testutil::readFile(flatName.arg(v));
+        ASSERT_EQ(static_cast<std::uint64_t>(flat.size()), node->volume->sectorCount * 512);
+        QByteArray read(flat.size(), '\0');
+        constexpr qsizetype kChunk = 64 * 1024;
+        for (qsizetype at = 0; at < read.size(); at += kChunk) {
+            const std::uint64_t sector = node->volume->startSector + static_cast<std::uint64_t>(at) / 512;
+            const auto bytes = static_cast<std::uint32_t>(std::min(kChunk, read.size() - at));
+            ASSERT_TRUE(ReadSectors(node->volume->diskId, sector, read.data() + at, bytes));
+        }
+        EXPECT_TRUE(read == flat) << "volume " << v << " read as another volume";
+    }
+    // A volume start that no listed volume has leaves nothing chosen.
+    EXPECT_FALSE(RAIDRecovery::followLdmVolume(raid(), 12345));
 }
