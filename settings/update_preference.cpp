@@ -182,6 +182,9 @@ void UpdatePreference::OnNoUpdateAvailable()
 void UpdatePreference::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::LanguageChange)
+    if (e->type() == QEvent::LanguageChange) {
         form.retranslateUi(this);
+        // The new language's sizes: its texts are laid out for them.
+        applyGeometry();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "widgets/dialog_parts.h"
+#include "widgets/help.h"
 #include "widgets/language.h"
 #include "widgets/product_texts.h"
 #include "widgets/screen_setup.h"
@@ -395,7 +396,7 @@ void AboutDlg::OpenLicense()
 {
     const QString path = GlobalAppInstance().product.AppDirPath + QStringLiteral("/Eula_") +
                          ui::settingsLanguageCode() + QStringLiteral(".pdf");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    (void)ui::openDocument(QUrl::fromLocalFile(path));
 }
 
 void AboutDlg::retranslateForm()

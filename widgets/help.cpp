@@ -3,8 +3,10 @@
 #include "core/global_app.h"
 #include "platform/settings_store.h"
 #include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/product_texts.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -63,9 +65,43 @@ bool openHelpTopic(const QString& topic)
     const QUrl url = helpUrl(topic);
     if (!url.isValid())
         return false;
-    // A browser that fails to start is not reported.
-    QDesktopServices::openUrl(url);
+    (void)openDocument(url);
     return true;
+}
+
+std::function<bool(const QUrl&)>& documentOpener()
+{
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+std::function<void(const QString&, const QString&)>& documentNotice()
+{
+    static std::function<void(const QString&, const QString&)> notice = [](const QString& heading,
+                                                                          const QString& text) {
+        ShowMediumMessage(heading, text);
+    };
+    return notice;
+}
+
+bool openDocument(const QUrl& url)
+{
+    // QDesktopServices reports false when nothing could be started for the
+    // address (no xdg-open, no handler); a program started that then fails
+    // is beyond what it can tell.
+    if (documentOpener() && documentOpener()(url))
+        return true;
+    const QString where = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
+                                            : url.toString(QUrl::FullyEncoded);
+    const QString text =
+        url.isLocalFile()
+            ? QCoreApplication::translate("Help", "No program on this system opens it. The file is here:\n%1")
+                  .arg(where)
+            : QCoreApplication::translate("Help", "No program on this system opens it. The page is at:\n%1")
+                  .arg(where);
+    if (documentNotice())
+        documentNotice()(QCoreApplication::translate("Help", "The document could not be opened."), text);
+    return false;
 }
 
 } // namespace ui

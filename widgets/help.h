@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace ui {
 
@@ -30,8 +31,19 @@ QUrl localHelpUrl(const QString& topic);
 // The address Help opens for a topic, by the rules above.
 QUrl helpUrl(const QString& topic);
 
-// Opens the topic in the desktop's browser. Returns whether an address was
-// handed on.
+// Opens the topic in the desktop's browser (through openDocument). Returns
+// whether an address was handed on.
 bool openHelpTopic(const QString& topic);
+
+// Hands a page or document (the help, the licence PDF) to the desktop's
+// program for it. When no program takes it (no browser or viewer, no
+// xdg-open), a message says where it is: the file's path, or the address.
+// Returns whether a program took it.
+bool openDocument(const QUrl& url);
+
+// What openDocument uses, replaceable by tests: the desktop hand-over
+// (QDesktopServices::openUrl) and the message (ShowMediumMessage).
+std::function<bool(const QUrl&)>& documentOpener();
+std::function<void(const QString& heading, const QString& text)>& documentNotice();
 
 } // namespace ui

@@ -151,6 +151,32 @@ TEST_F(UpdatePageTest, RetranslatesWhenTheLanguageChanges)
     EXPECT_TRUE(presenter->messages.isEmpty()) << "the silent check says nothing, refused or not";
 }
 
+TEST_F(UpdatePageTest, EveryLanguageChangeAppliesThatLanguagesSizes)
+{
+    ScopedSettings settings(ini(QStringLiteral("http://127.0.0.1:9/upd/")));   // refused at once
+    QWidget host;
+    UpdatePreference page(&host);
+    host.show();
+    waitFor(page.UpdateChecker);
+    struct Step {
+        ui::Language lang;
+        int width, height, headingWidth, buttonWidth;
+    };
+    // One page through the languages, and back: each change lays it out anew.
+    const Step steps[] = {
+        {ui::Language::Italian, 462, 184, 150, 159}, {ui::Language::Spanish, 440, 300, 180, 186},
+        {ui::Language::German, 440, 300, 71, 159},   {ui::Language::French, 440, 300, 100, 159},
+        {ui::Language::Italian, 462, 184, 150, 159}, {ui::Language::English, 440, 300, 180, 159},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(static_cast<int>(s.lang));
+        setLanguage(s.lang);
+        EXPECT_EQ(page.size(), QSize(ui::scaled(s.width), ui::scaled(s.height)));
+        EXPECT_EQ(page.form.UpdatesHeadingLabel->width(), ui::scaled(s.headingWidth));
+        EXPECT_EQ(page.form.CheckUpdateButton->geometry(), ui::scaled(QRect(20, 123, s.buttonWidth, 23)));
+    }
+}
+
 TEST_F(UpdatePageTest, Render)
 {
     const int dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI") > 0 ? qEnvironmentVariableIntValue("QDR_RENDER_DPI")

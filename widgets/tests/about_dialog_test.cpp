@@ -1,6 +1,7 @@
 // The About dialog: tables per language and scale, the operating system
 // from os-release, the support link from the settings, the licence.
 #include "widgets/about_dialog.h"
+#include "widgets/help.h"
 #include "settings_fixture.h"
 #include "url_capture.h"
 #include "widget_fixture.h"
@@ -214,6 +215,65 @@ TEST_F(AboutTest, TablesLanguagesAndLicence)
         EXPECT_TRUE(d.LicenseButton->styleSheet().isEmpty());
         EXPECT_EQ(d.size(), QSize(654, 414));
     }
+}
+
+} // namespace
+
+namespace {
+
+// No program for the document: the licence and a help page each give a
+// message that says where the file is (or the address, for online help);
+// a program that takes it gives none.
+TEST_F(AboutTest, WithoutAProgramForTheDocumentAMessageSaysWhereItIs)
+{
+    // The desktop hand-over and the message are put back however the test ends.
+    struct Restore {
+        std::function<bool(const QUrl&)> opener = ui::documentOpener();
+        std::function<void(const QString&, const QString&)> notice = ui::documentNotice();
+        ~Restore()
+        {
+            ui::documentOpener() = opener;
+            ui::documentNotice() = notice;
+        }
+    } restore;
+    QList<QUrl> offered;
+    QStringList notices;
+    bool taken = false;
+    ui::documentOpener() = [&](const QUrl& url) {
+        offered << url;
+        return taken;
+    };
+    ui::documentNotice() = [&](const QString& heading, const QString& text) { notices << heading + u'|' + text; };
+    setLanguageFlag(0);
+    {
+        AboutDlg d;
+        d.OpenLicense();
+    }
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0], QUrl::fromLocalFile(QStringLiteral("/opt/quorvex/Eula_DE.pdf")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("The document could not be opened.|")))
+        << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral("\n/opt/quorvex/Eula_DE.pdf"))) << notices[0].toStdString();
+
+    // Help: the installed page's path.
+    GlobalAppInstance().ui.UseOnlineHelp = 0;
+    notices.clear();
+    EXPECT_TRUE(ui::openHelpTopic(QStringLiteral("topic4")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("/opt/quorvex/help/"))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral("/topic4.html"))) << notices[0].toStdString();
+    // An address is named as it stands.
+    notices.clear();
+    EXPECT_FALSE(ui::openDocument(QUrl(QStringLiteral("https://help.example.com/a.html#b"))));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral("\nhttps://help.example.com/a.html#b"))) << notices[0].toStdString();
+
+    // Taken by a program: no message.
+    taken = true;
+    notices.clear();
+    EXPECT_TRUE(ui::openDocument(QUrl::fromLocalFile(QStringLiteral("/opt/quorvex/Eula_EN.pdf"))));
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 } // namespace
