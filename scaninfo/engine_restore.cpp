@@ -90,7 +90,9 @@ NtfsSavedSource ntfsSavedSource(const ScanInfoHeader& header)
     s.model = header.DiskModel;
     s.serial = header.DiskSerial;
     s.firmware = header.DiskFirmware;
+    s.diskSectors = header.DiskSectors;
     s.nodeKind = header.NodeKind;
+    s.present = header.SkipDiskMatch != 0;
     return s;
 }
 

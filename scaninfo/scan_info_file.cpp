@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -499,6 +500,10 @@ QByteArray ScanInfoHeader::encode() const
     putLe32(p + ho::kDiskSectors, DiskSectors);
     p[ho::kNodeKind] = NodeKind;
     p[ho::kSkipDiskMatch] = SkipDiskMatch;
+    if (SourceImage) {
+        const QByteArray image = SourceImage->encode();
+        std::memcpy(p + ho::kSourceImage, image.constData(), static_cast<std::size_t>(image.size()));
+    }
     return out;
 }
 
@@ -532,7 +537,44 @@ std::optional<ScanInfoHeader> ScanInfoHeader::decode(const QByteArray& data)
     h.DiskSectors = le32(p + ho::kDiskSectors);
     h.NodeKind = p[ho::kNodeKind];
     h.SkipDiskMatch = p[ho::kSkipDiskMatch];
+    if (static_cast<std::size_t>(data.size()) >= ho::kSourceImage + SourceImageIdentity::kSize)
+        h.SourceImage = SourceImageIdentity::decode(p + ho::kSourceImage);
     return h;
+}
+
+// ---------------------------------------------------------------- source image
+
+namespace {
+constexpr char kSourceImageMarker[4] = {'Q', 'D', 'R', 'I'};
+constexpr int kSourceImageDigestBytes = 32;
+constexpr int kSourceImagePath = 52;
+} // namespace
+
+QByteArray SourceImageIdentity::encode() const
+{
+    QByteArray out(static_cast<qsizetype>(kSize), '\0');
+    std::uint8_t* p = raw(out);
+    std::memcpy(p, kSourceImageMarker, 4);
+    p[4] = 1;
+    putLe64(p + 8, size);
+    putLe32(p + 16, checkedBytes);
+    std::memcpy(p + 20, digest.constData(), static_cast<std::size_t>(std::min<qsizetype>(digest.size(), kSourceImageDigestBytes)));
+    putUtf16Field(p + kSourceImagePath, kSourcePathUnits, path);
+    return out;
+}
+
+std::optional<SourceImageIdentity> SourceImageIdentity::decode(const std::uint8_t* p)
+{
+    if (std::memcmp(p, kSourceImageMarker, 4) != 0 || p[4] != 1)
+        return std::nullopt;
+    SourceImageIdentity id;
+    id.size = le64(p + 8);
+    id.checkedBytes = le32(p + 16);
+    id.digest = QByteArray(reinterpret_cast<const char*>(p + 20), kSourceImageDigestBytes);
+    id.path = utf16Field(p + kSourceImagePath, kSourcePathUnits - 1);
+    if (id.checkedBytes > kMaxCheckedBytes || id.checkedBytes > id.size || id.path.isEmpty())
+        return std::nullopt;
+    return id;
 }
 
 // ---------------------------------------------------------------- source block
@@ -673,7 +715,7 @@ ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
     if (static_cast<std::size_t>(data.size()) < kBodyOffset)
         return damaged;
     ScanInfoFile file;
-    file.header = *ScanInfoHeader::decode(data.left(static_cast<qsizetype>(kHeaderSize)));
+    file.header = *ScanInfoHeader::decode(data.left(static_cast<qsizetype>(kHeaderBlockSize)));
     file.source = *ScanInfoSourceBlock::decode(
         data.mid(static_cast<qsizetype>(kHeaderBlockSize), static_cast<qsizetype>(kSourceBlockSize)));
     Cursor in(data, kBodyOffset);

@@ -70,7 +70,34 @@ constexpr int kDiskFirmware = 941; // 9 bytes
 constexpr int kDiskSectors = 950;
 constexpr int kNodeKind = 954;
 constexpr int kSkipDiskMatch = 959;
+// The identity of the image file the source lay in (SourceImageIdentity),
+// after the header in the header block, whose bytes are zero otherwise.
+constexpr int kSourceImage = 1796;
 } // namespace header_offset
+
+// What tells the disk-image file a scanned source lay in from any other
+// file: a volume inside an image opened on the image page, or a disk that
+// is an image file attached as a loop device. Its path, its size and a
+// digest of its first bytes; a resume reads that file, or the loop device
+// attached to it, only when all three are the same again. Files written
+// without it hold zeros where it goes, and are matched as before.
+struct SourceImageIdentity {
+    static constexpr std::size_t kSize = 572;
+    static constexpr std::uint32_t kMaxCheckedBytes = 1u << 20;
+
+    QString path;                      // at most 259 units
+    std::uint64_t size = 0;            // bytes
+    std::uint32_t checkedBytes = 0;    // the first bytes the digest covers
+    QByteArray digest;                 // SHA-256 of them, 32 bytes
+
+    bool operator==(const SourceImageIdentity&) const = default;
+    // Layout: "QDRI", version 1, three zero bytes, size u64, checked bytes
+    // u32, digest (32 bytes), path (UTF-16, 260 units with its NUL).
+    QByteArray encode() const;
+    // Nothing for zeros, another marker or version, a checked length over
+    // kMaxCheckedBytes or beyond the size, or an empty path.
+    static std::optional<SourceImageIdentity> decode(const std::uint8_t* p);
+};
 
 struct ScanInfoHeader {
     std::uint8_t FileSystemKind = 0;
@@ -94,6 +121,8 @@ struct ScanInfoHeader {
     std::uint32_t DiskSectors = 0;
     std::uint8_t NodeKind = 0;
     std::uint8_t SkipDiskMatch = 0;
+    // Outside the 1796 header bytes, in the rest of the header block.
+    std::optional<SourceImageIdentity> SourceImage;
     // The family's parameter bytes (engine_tables.h); the bytes of the
     // fields above are zero here.
     std::array<std::uint8_t, kHeaderSize> Family{};
@@ -101,7 +130,8 @@ struct ScanInfoHeader {
     bool operator==(const ScanInfoHeader&) const = default;
     // The 2560-byte header block.
     QByteArray encode() const;
-    // Reads a header block (at least kHeaderSize bytes).
+    // Reads a header block (at least kHeaderSize bytes; SourceImage only
+    // from a whole block).
     static std::optional<ScanInfoHeader> decode(const QByteArray& data);
 };
 

@@ -13,6 +13,7 @@
 #include "scaninfo/engine_restore.h"
 #include "scaninfo/engine_state.h"
 #include "scaninfo/scan_info_fill.h"
+#include "scaninfo/source_image.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,11 +42,13 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The kinds whose node carries the volume record a save takes its family from.
+// The kinds whose node carries the volume record a save takes its family
+// from. A volume without a recognised file system (kind 15) is scanned by
+// the FAT engine and saved as a FAT-family volume with its record.
 bool volumeKindOfSave(std::uint8_t kind)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 17: case 18: case 19: case 24: case 25:
+    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 15: case 17: case 18: case 19: case 24: case 25:
         return true;
     default:
         return false;
@@ -174,6 +177,34 @@ private:
 
 // Gives every record of the disk numbered `from` the number `to`, and the
 // disk that had `to` the number `from` (the two swapped places).
+// A source that lay in an image file (the header keeps its identity) is
+// that file again, or a disk of this machine that is that file (a loop
+// device attached to it), under any number. False, with the image's path as
+// `hint`, when it is not there. A disk found is written into the header as
+// the drive the engines read, and the header then asks for no search by
+// model and serial, which an image has not. A header without the identity
+// is left to the engines' own search.
+bool locateSourceImage(ScanInfoHeader& header, QString* hint, std::optional<std::uint8_t>* disk)
+{
+    if (!header.SourceImage)
+        return true;
+    const SourceImageIdentity& image = *header.SourceImage;
+    const bool imageNode = header.NodeKind >= kImageFixedDisk && header.NodeKind <= kImageInnerVolume;
+    std::optional<std::uint8_t> found;
+    if (imageNode ? SameImageFile(image) : (found = DiskOfImage(image)).has_value()) {
+        if (found) {
+            header.DriveNumber = *found;
+            header.SkipDiskMatch = 1;
+        }
+        if (disk)
+            *disk = found;
+        return true;
+    }
+    if (hint)
+        *hint = image.path;
+    return false;
+}
+
 void renumberDisk(DriveList& list, std::uint8_t from, std::uint8_t to)
 {
     auto swap = [from, to](std::uint8_t& n) {
@@ -369,6 +400,7 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     if (!captureState(*engine, file, error))
         return false;
     FillScanInfoIdentity(file.header, *list, current);
+    file.header.SourceImage = SourceImageOf(*current);
     file.header.FoundBytes = app.scan.FoundBytes.load();
     file.header.FoundEntryCount = app.scan.FoundEntryCount.load();
     file.source.Kind = kSavedScan;
@@ -431,16 +463,18 @@ bool ThreadForSavingScanInfo::CheckScanSource(const QString& path, QString* hint
     const qint64 size = in.size();
     uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
     const QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : in.readAll();
-    const ScanInfoReadResult frame = readScanInfoFrame(data, nullptr);
+    ScanInfoReadResult frame = readScanInfoFrame(data, nullptr);
     if (!frame.file)
         return true;
-    const ScanInfoFile& file = *frame.file;
+    ScanInfoFile& file = *frame.file;
     switch (file.header.FileSystemKind) {
     case kFamilyFat: case kFamilyExFat: case kFamilyNtfs: case kFamilyExt: case kFamilyHfsPlus:
         break;
     default:
         return true;
     }
+    if (!locateSourceImage(file.header, hint, nullptr))
+        return false;
     const engines::EngineRow* row = rowOfFamily(file.header.FileSystemKind);
     if (!row || !row->make)
         return true;
@@ -586,7 +620,7 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
         Q_EMIT ScanFileStatus(trWorker("Error in Scan File"));
         return false;
     }
-    const ScanInfoFile& file = *frame.file;
+    ScanInfoFile& file = *frame.file;
     const std::uint32_t progressMax = file.header.FoundEntryCount;
     const std::uint8_t family = file.header.FileSystemKind;
     int scannerCode = 0;
@@ -597,6 +631,19 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     case kFamilyExt: scannerCode = kScannerExt; break;
     case kFamilyHfsPlus: scannerCode = kScannerHfs; break;
     default: break;
+    }
+    // A source that lay in an image file is that file again, or a disk that
+    // is that file (a loop device attached to it, under any number); its
+    // path names it when it is not there.
+    const std::uint8_t savedDrive = file.header.DriveNumber;
+    std::optional<std::uint8_t> imageDisk;
+    if (scannerCode != 0) {
+        QString missing;
+        if (!locateSourceImage(file.header, &missing, &imageDisk)) {
+            Q_EMIT ScanFileStatus(missing);
+            forwardSourceHint(missing);
+            return false;
+        }
     }
     if (scannerCode != 0) {
         ScanEngine* engine = processEngineOf(family, true);
@@ -618,6 +665,8 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     DriveListNode* current = nullptr;
     std::shared_ptr<DriveList> list = restoredDriveList(file, app.drives.list.get(), &current);
     const std::shared_ptr<DriveList> live = app.drives.list;
+    if (imageDisk && *imageDisk != savedDrive)
+        renumberDisk(*list, savedDrive, *imageDisk);
     if (scannerCode != 0 && !file.header.SkipDiskMatch) {
         const SavedSourceLookup found =
             MatchSavedScanSource(savedSourceIdentity(file.header), trWorker("Untitled Disk"), live.get());

@@ -99,8 +99,9 @@ struct NtfsSavedSource {
     QByteArray model;
     QByteArray serial;
     QByteArray firmware;
+    std::uint32_t diskSectors = 0;   // the disk's sector count (low 32 bits)
     std::uint8_t nodeKind = 0;
-    bool present = false;   // the loader already knows the source is there
+    bool present = false;   // the saved node needs no disk search (byte 959)
 };
 
 class NTFileSys : public ScanEngine {
@@ -209,10 +210,13 @@ public:
 
     // Takes the geometry of a saved scan and looks for its source: an image
     // file must exist; a disk must be present with the same model and
-    // serial number, and the engine then reads that disk under the number it
-    // has now, not the one saved. Returns false, with `hint` naming the
-    // missing source, when it is not there. `identityOf` reads a present
-    // disk's identity (GetDiskIdentity; tests inject their own).
+    // serial number (a removable disk without them: the same sector count),
+    // and the engine then reads that disk under the number it has now, not
+    // the one saved; a node saved as needing no search is taken as it is.
+    // Returns false, with `hint` naming the missing source, when it is not
+    // there. The disks are those of the installed drive list, unless
+    // `identityOf` is given: it then reads the identity of disk 0x80 + n
+    // (tests inject their own).
     // A geometry no scan would have taken from a disk (see GeometryAccepted)
     // is refused: false, no source looked for, SectorsPerCluster 0.
     bool RestoreScanSource(const NtfsSavedSource& saved, QString* hint = nullptr,

@@ -13,6 +13,7 @@
 #include "core/global_app.h"
 #include "core/disk_identity.h"
 #include "core/recovery_extensions.h"
+#include "engines/common/saved_source.h"
 
 #include <QFileInfo>
 
@@ -370,7 +371,21 @@ bool NTFileSys::RestoreScanSource(const NtfsSavedSource& saved, QString* hint,
         return false;
     }
     bool found = saved.present;
-    if (!found) {
+    if (!found && !identityOf) {
+        SavedSourceIdentity source;
+        source.drive = saved.driveNumber;
+        source.model = saved.model;
+        source.serial = saved.serial;
+        source.identityValue = saved.diskSectors;
+        source.nodeKind = saved.nodeKind;
+        const SavedSourceLookup lookup =
+            MatchSavedScanSource(source, trEngine("Untitled Disk"), app.drives.list.get());
+        found = lookup.found;
+        if (lookup.matchedDrive)
+            DriveNumber = *lookup.matchedDrive;
+        if (!found && hint)
+            *hint = lookup.hint;
+    } else if (!found) {
         DiskIdentityRecord savedIdentity;
         savedIdentity.model = saved.model;
         savedIdentity.serial = saved.serial;

@@ -139,3 +139,67 @@ TEST(NtfsEngineState, AMovedImageGivesTheHintNamingItsPath)
     EXPECT_FALSE(RestoreEngineState(restored, *file, &hint));
     EXPECT_EQ(hint, image);
 }
+
+// A scan of a volume on a disk: a header whose node needs no disk search
+// (byte 959) restores as it is; otherwise a removable disk without model and
+// serial is the saved one when its size is the saved size, under whatever
+// number it has now.
+TEST(NtfsEngineState, ADiskIsTakenWithoutSearchWhenTheHeaderSaysSoAndARemovableOneBySize)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QTemporaryDir dir;
+    NTFileSys engine;
+    const auto saved = ScanAndSave(dir, engine, false);
+    ASSERT_TRUE(saved);
+    constexpr std::uint32_t kStickSectors = 31250000;
+
+    // The disks present now: a removable disk of another size as 0x80, one
+    // of the saved size as 0x82, neither with identity texts.
+    auto disks = std::make_shared<DriveList>();
+    for (const auto& [number, sectors] : {std::pair<std::uint8_t, std::uint64_t>{0x80, 4096000},
+                                          std::pair<std::uint8_t, std::uint64_t>{0x82, kStickSectors}}) {
+        DriveListNode& node = disks->append(kRemovableDisk, number);
+        DiskRecord d;
+        d.driveNumber = number;
+        d.totalSectors = sectors;
+        node.disk = d;
+    }
+    GlobalApp& app = GlobalAppInstance();
+    const std::shared_ptr<DriveList> before = app.drives.list;
+    app.drives.list = disks;
+
+    struct Case {
+        const char* what;
+        std::uint8_t skipSearch;
+        std::uint32_t diskSectors;
+        bool found;
+        std::uint8_t drive;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"no search asked", 1, 12345, true, 0x81, {}},
+        {"the removable disk of the saved size", 0, kStickSectors, true, 0x82, {}},
+        {"no disk of the saved size", 0, kStickSectors + 1, false, 0x81, QStringLiteral("(Untitled Disk)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanInfoFile file = *saved;
+        file.header.NodeKind = kVolume;
+        file.header.DriveNumber = 0x81;
+        file.header.SourcePath.clear();
+        file.header.DiskModel.clear();
+        file.header.DiskSerial.clear();
+        file.header.DiskSectors = c.diskSectors;
+        file.header.SkipDiskMatch = c.skipSearch;
+        NTFileSys restored;
+        QString hint;
+        EXPECT_EQ(RestoreEngineState(restored, file, &hint), c.found) << hint.toStdString();
+        EXPECT_EQ(hint, c.hint);
+        if (c.found) {
+            EXPECT_EQ(restored.DriveNumber, c.drive);
+            EXPECT_EQ(restored.MftStartSector, engine.MftStartSector);
+        }
+    }
+    app.drives.list = before;
+}

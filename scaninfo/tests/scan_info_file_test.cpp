@@ -171,6 +171,60 @@ TEST(ScanInfoHeaderLayout, FieldsSitAtTheirOffsets)
     EXPECT_EQ(ScanInfoHeader::decode(b), h);
 }
 
+// The identity of the image file a source lay in goes after the 1796 header
+// bytes, in the block's zero tail, and comes back with the header; a tail
+// that does not hold a sound one gives none.
+TEST(ScanInfoHeaderLayout, TheSourceImageSitsInTheBlockTailAndReadsBack)
+{
+    ScanInfoHeader h;
+    h.FileSystemKind = kFamilyFat;
+    h.NodeKind = kImageInnerVolume;
+    const QByteArray plain = h.encode();
+    SourceImageIdentity id;
+    id.path = QStringLiteral("/srv/images/st\u00fcck.img");
+    id.size = 0x0102030405060708;
+    id.checkedBytes = 65536;
+    id.digest = QByteArray(32, '\x5A');
+    h.SourceImage = id;
+    const QByteArray b = h.encode();
+    ASSERT_EQ(b.size(), 2560);
+    EXPECT_EQ(b.left(1796), plain.left(1796)) << "the header's own bytes do not change";
+    EXPECT_EQ(b.mid(1796, 5), QByteArray("QDRI\x01", 5));
+    EXPECT_EQ(*at(b, 1796 + 8), 0x08);
+    EXPECT_EQ(*at(b, 1796 + 15), 0x01);
+    EXPECT_EQ(bytes::le32(at(b, 1796 + 16)), 65536u);
+    EXPECT_EQ(b.mid(1796 + 20, 32), QByteArray(32, '\x5A'));
+    EXPECT_EQ(*at(b, 1796 + 52), '/');
+    EXPECT_EQ(b.mid(1796 + 572), QByteArray(2560 - 1796 - 572, '\0'));
+    EXPECT_EQ(ScanInfoHeader::decode(b), h);
+    // The first 1796 bytes alone (as the engines' restores take them) hold
+    // no identity.
+    EXPECT_FALSE(ScanInfoHeader::decode(b.left(1796))->SourceImage.has_value());
+
+    struct Damage {
+        const char* what;
+        int offset;
+        char value;
+    };
+    const Damage damages[] = {
+        {"another marker", 1796 + 3, 'X'},
+        {"another version", 1796 + 4, 2},
+        {"a checked length over the cap", 1796 + 16 + 3, 0x7F},
+        {"more checked bytes than the image has", 1796 + 15, 0},
+        {"no path", 1796 + 52, 0},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        QByteArray damaged = b;
+        if (d.offset == 1796 + 15)
+            damaged.replace(1796 + 8, 8, QByteArray("\x64\0\0\0\0\0\0\0", 8));   // 100 bytes
+        damaged[d.offset] = d.value;
+        const auto read = ScanInfoHeader::decode(damaged);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->SourceImage.has_value());
+    }
+}
+
 TEST(ScanInfoHeaderLayout, FamilyFieldsSitAtTheirOffsets)
 {
     HeaderBytes h {};

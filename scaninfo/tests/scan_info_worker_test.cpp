@@ -588,3 +588,37 @@ TEST_F(ScanInfoWorkerTest, ADiskThatNowHasAnotherNumberIsTheOneReadAfterTheLoad)
     });
     EXPECT_EQ(numbers, (std::map<QByteArray, std::uint8_t> {{"M1", 0x81}, {"M2", 0x80}}));
 }
+
+// The family a save takes from the scanned node: a volume's, FAT for a
+// volume of no recognised file system (kind 15, which the FAT engine scans),
+// and none for a node that carries no volume.
+TEST(ScanInfoWorkerFamily, EveryScannedVolumeKindHasTheFamilyOfItsRecord)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+        std::uint8_t fsCode;
+        std::uint8_t fsFamily;
+        bool volume;
+        std::uint8_t family;
+    };
+    const Case cases[] = {
+        {"NTFS volume", kVolume, kFsNtfs, kFamilyNtfs, true, kFamilyNtfs},
+        {"volume of no file system", kRawVolume, kFsRaw, 0, true, kFamilyFat},
+        {"ext partition", kExtPartition, 0, kFamilyExt, true, kFamilyExt},
+        {"whole disk", kFixedDisk, 0, 0, false, 0},
+        {"volume kind without its record", kRawVolume, kFsRaw, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriveList list;
+        DriveListNode& node = list.append(c.kind, 1);
+        if (c.volume) {
+            VolumeRecord v;
+            v.fsCode = c.fsCode;
+            v.fsFamily = c.fsFamily;
+            node.volume = v;
+        }
+        EXPECT_EQ(ThreadForSavingScanInfo::FamilyOfNode(&node), c.family);
+    }
+}
