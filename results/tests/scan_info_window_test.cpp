@@ -4,8 +4,9 @@
 // the save is complete, and scans of every family (FAT32, exFAT, NTFS,
 // ext4, HFS+ and NTFS records found under a FAT volume) saved here and
 // resumed in a fresh process with the same entries, totals and recovered
-// bytes; a resume whose disks were swapped reads the saved medium, and one
-// whose image file was moved names its path.
+// bytes, as image files and as loop devices; a resume
+// whose disks were swapped reads the saved medium, and one whose image file
+// was moved names its path. Stop during a load goes back to the resume page.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/disk_identity.h"
@@ -21,6 +22,7 @@
 #include <QDirIterator>
 #include <QProcessEnvironment>
 #include <QAction>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +35,8 @@ protected:
                 l->worker().waitForRun();
         GlobalAppInstance().scan.ScanFromScanInfo = 0;
         ScanWindowTest::TearDown();
+        for (const QString& loop : loops)
+            testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
     }
 
     static results::ScanInfoWindowLink* linkOf(ScanResults* w)
@@ -216,8 +220,18 @@ protected:
     // The images as physical disks 0, 1, ... in this order, each known by
     // the model and serial of its own medium (the serial is the image's
     // file name), as the drive list of a machine shows real disks.
+    // With kMachineDisks alone: the disks of this machine (loop devices
+    // among them), as the program lists them.
     std::shared_ptr<DriveList> presentDisks(const QStringList& images)
     {
+        if (images == QStringList {kMachineDisks}) {
+            auto previous = platform::installBlockDeviceProvider(std::make_unique<platform::LinuxBlockDeviceProvider>());
+            if (!previousProvider)
+                previousProvider = std::move(previous);
+            const DriveListBuild build = BuildReloadedDriveList();
+            GlobalAppInstance().drives.list = build.list;
+            return build.list;
+        }
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         for (int i = 0; i < images.size(); ++i)
             provider->setPhysicalDisk(i, images[i]);
@@ -286,6 +300,99 @@ protected:
     QString mbrDisk(const QString& name, const QString& volume, char type)
     {
         return makeMbrDisk(path(name), volume, static_cast<std::uint8_t>(type));
+    }
+
+    // `image` attached read-only to a free loop device, which this machine's
+    // disks then list; the device path, empty when none could be attached.
+    QString attachLoop(const QString& image)
+    {
+        QByteArray out;
+        if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"), image},
+                          &out) != 0)
+            return {};
+        loops << QString::fromUtf8(out.trimmed());
+        return loops.last();
+    }
+    // Scans the first volume node of `kind` on the loop device attached to
+    // `image`, the disks being this machine's.
+    ScanResults* scanOnLoop(const QString& image, std::uint8_t kind)
+    {
+        const QString loop = attachLoop(image);
+        if (loop.isEmpty()) {
+            ADD_FAILURE() << "no loop device for " << image.toStdString();
+            return nullptr;
+        }
+        const auto list = presentDisks({kMachineDisks});
+        int number = -1;
+        for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
+            if (d.devicePath == loop)
+                number = d.number;
+        DriveListNode* node = nullptr;
+        list->forEach([&](const DriveListNode& n) {
+            if (!node && n.kind == kind && n.volume && n.volume->diskId == 0x80 + number)
+                node = const_cast<DriveListNode*>(&n);
+        });
+        if (number < 0 || !node) {
+            ADD_FAILURE() << "no volume of kind " << int(kind) << " on " << loop.toStdString();
+            return nullptr;
+        }
+        GlobalAppInstance().drives.setCurrentDrive(list, node);
+        return scanCurrent();
+    }
+    static constexpr const char* kMachineDisks = "machine-disks";
+    QStringList loops;
+
+    // The disk images of the families, each an MBR disk whose one partition
+    // (from sector 2048) holds the volume; `originals` gets their files.
+    // FAT32 by mkfs.fat and mcopy, 20 files deleted by mdel.
+    QString makeFatDisk()
+    {
+        const QString volume = makeFatTree(QStringLiteral("resume.img"), 40, 300, 20);
+        return mbrDisk(QStringLiteral("resume-disk.img"), volume, '\x0c');
+    }
+    // ext4 made from a tree by mke2fs -d.
+    QString makeExtDisk()
+    {
+        const QString tree = writeTree(QStringLiteral("ext-tree"), 120, 12, 131);
+        const QString volume = path(QStringLiteral("ext.img"));
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                           QStringLiteral("ext4"), QStringLiteral("-d"), tree, volume,
+                                                           QStringLiteral("32M")},
+                                &out),
+                  0)
+            << out.constData();
+        // Every family's engine exists, as after start-up.
+        engines::createProcessEngines();
+        return makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), volume);
+    }
+    // NTFS by mkntfs, its files by ntfscp.
+    QString makeNtfsDisk()
+    {
+        std::map<QString, QByteArray> files;
+        for (int i = 0; i < 25; ++i) {
+            QByteArray content;
+            for (int k = 0; k < 700 + (i * 4099) % 30000; ++k)
+                content.append(static_cast<char>('a' + (i * 3 + k) % 26));
+            files[QStringLiteral("ntfs%1.bin").arg(i)] = content;
+        }
+        originals = files;
+        const QString volume = makeNtfs(QStringLiteral("ntfs.img"), files);
+        return mbrDisk(QStringLiteral("ntfs-disk.img"), volume, '\x07');
+    }
+    // exFAT by mkfs.exfat, filled through exfat-fuse, with files and a
+    // folder deleted last; empty when the fixture cannot be made here.
+    QString makeExFatDisk()
+    {
+        QByteArray out;
+        const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
+                                     {dir.path(), QStringLiteral("x"), QStringLiteral("16M"), QStringLiteral("-")}, &out);
+        if (testutil::fixtureSkipped(rc))
+            return {};
+        EXPECT_EQ(rc, 0) << out.constData();
+        originals = filesBelow(path(QStringLiteral("x.live")));
+        engines::createProcessEngines();
+        return mbrDisk(QStringLiteral("exfat-disk.img"), path(QStringLiteral("x.img")), '\x07');
     }
 
     std::map<QString, QByteArray> originals;
@@ -458,58 +565,69 @@ TEST_F(ScanInfoWindowTest, AFatScanSavedHereIsResumedInAFreshProcess)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mdel");
-    // The volume inside a disk image (MBR, one FAT32 partition from 2048).
-    const QString volume = makeFatTree(QStringLiteral("resume.img"), 40, 300, 20);
-    resumeRoundTrip(mbrDisk(QStringLiteral("resume-disk.img"), volume, '\x0c'), true);
+    resumeRoundTrip(makeFatDisk(), true);
 }
 
 TEST_F(ScanInfoWindowTest, AnExtScanSavedHereIsResumedInAFreshProcess)
 {
     QDR_REQUIRE_TOOL("mke2fs");
-    // An ext4 volume made from a tree by mke2fs -d, inside an MBR disk image.
-    const QString tree = writeTree(QStringLiteral("ext-tree"), 120, 12, 131);
-    const QString volume = path(QStringLiteral("ext.img"));
-    QByteArray out;
-    ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
-                                                       QStringLiteral("ext4"), QStringLiteral("-d"), tree, volume,
-                                                       QStringLiteral("32M")},
-                            &out),
-              0)
-        << out.constData();
-    // Every family's engine exists, as after start-up.
-    engines::createProcessEngines();
-    resumeRoundTrip(makeExtMbrDisk(path(QStringLiteral("ext-disk.img")), volume), false);
+    resumeRoundTrip(makeExtDisk(), false);
 }
 
 TEST_F(ScanInfoWindowTest, AnNtfsScanSavedHereIsResumedInAFreshProcess)
 {
     QDR_REQUIRE_TOOL("mkntfs");
     QDR_REQUIRE_TOOL("ntfscp");
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 25; ++i) {
-        QByteArray content;
-        for (int k = 0; k < 700 + (i * 4099) % 30000; ++k)
-            content.append(static_cast<char>('a' + (i * 3 + k) % 26));
-        files[QStringLiteral("ntfs%1.bin").arg(i)] = content;
-    }
-    originals = files;
-    const QString volume = makeNtfs(QStringLiteral("ntfs.img"), files);
-    resumeRoundTrip(mbrDisk(QStringLiteral("ntfs-disk.img"), volume, '\x07'), false);
+    resumeRoundTrip(makeNtfsDisk(), false);
 }
 
 TEST_F(ScanInfoWindowTest, AnExFatScanSavedHereIsResumedInAFreshProcess)
 {
-    // An exFAT volume made by mkfs.exfat and filled through exfat-fuse, with
-    // files and a folder deleted last, inside an MBR disk image.
-    QByteArray out;
-    const int rc = testutil::run(QStringLiteral(QDR_EXFAT_FIXTURES "/make_exfat_images.sh"),
-                                 {dir.path(), QStringLiteral("x"), QStringLiteral("16M"), QStringLiteral("-")}, &out);
-    if (testutil::fixtureSkipped(rc))
-        GTEST_SKIP() << out.constData();
-    ASSERT_EQ(rc, 0) << out.constData();
-    originals = filesBelow(path(QStringLiteral("x.live")));
-    engines::createProcessEngines();
-    resumeRoundTrip(mbrDisk(QStringLiteral("exfat-disk.img"), path(QStringLiteral("x.img")), '\x07'), true);
+    const QString disk = makeExFatDisk();
+    if (disk.isEmpty())
+        GTEST_SKIP() << "no exFAT fixture here";
+    resumeRoundTrip(disk, true);
+}
+
+// The same scans of the volumes on a loop device attached to each disk
+// image: the resumed process finds the device by its image file's path,
+// size and first bytes, whichever loop device it is.
+TEST_F(ScanInfoWindowTest, ScansOfLoopDevicesAreResumedInAFreshProcess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "loop devices need root";
+    QDR_REQUIRE_TOOL("losetup");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    QDR_REQUIRE_TOOL("mke2fs");
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    struct Case {
+        const char* what;
+        std::function<QString()> make;
+        std::uint8_t kind;
+        bool withDeleted;
+    };
+    const Case cases[] = {
+        {"FAT32", [this] { return makeFatDisk(); }, kVolume, true},
+        {"NTFS", [this] { return makeNtfsDisk(); }, kVolume, false},
+        {"exFAT", [this] { return makeExFatDisk(); }, kVolume, true},
+        {"ext4", [this] { return makeExtDisk(); }, kExtPartition, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        originals.clear();
+        notices.clear();
+        GlobalAppInstance().scan.ScanFromScanInfo = 0;
+        const QString disk = c.make();
+        ASSERT_FALSE(disk.isEmpty());
+        ScanResults* w = scanOnLoop(disk, c.kind);
+        ASSERT_NE(w, nullptr);
+        QFile::remove(dat(QStringLiteral("resume.DAT")));
+        resumeAfterScan(w, c.withDeleted, {kMachineDisks});
+        EXPECT_EQ(resumedDisk, GlobalAppInstance().drives.CurrentDrive->volume->diskId);
+    }
 }
 
 TEST_F(ScanInfoWindowTest, AnHfsPlusScanSavedHereIsResumedInAFreshProcess)
@@ -679,6 +797,47 @@ TEST_F(ScanInfoWindowTest, AResumeWhoseImageFileWasMovedNamesItsPathAndShowsNoRe
     EXPECT_EQ(app.scan.FoundFileCount.load(), 0u);
     EXPECT_EQ(r->fileList->topLevelItemCount(), 0);
     closeCompletionDialog(r);
+}
+
+// Stop, answered Yes, while a saved scan loads and before its tree has
+// items: "Scan aborted.", and the window goes back to the resume page it
+// came from, not to a page that started a scan.
+TEST_F(ScanInfoWindowTest, StopWhileASavedScanLoadsGoesBackToTheResumePage)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ScanResults* w = scanImage(
+        mbrDisk(QStringLiteral("stop-disk.img"), makeFatTree(QStringLiteral("stop.img"), 40, 600, 0), '\x0c'), true);
+    const QString file = dat(QStringLiteral("stop.DAT"));
+    ASSERT_TRUE(saveAs(w, file, 3));
+    ASSERT_TRUE(waitForWorker(w));
+    ASSERT_EQ(notices, QStringList {kSaved});
+
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.ScanFromScanInfo = 0;
+    notices.clear();
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    ScanResults* r = newWindow();
+    BackPage resumePage;
+    QObject::connect(r, &ScanResults::OnGoResultBack, &resumePage, &BackPage::OnThisPage);
+    QStringList asked;
+    r->runQuestion = [&asked](ExtendedMessageDlg* d) {
+        asked << d->textEdit->toPlainText().simplified();
+        d->YesButton->setChecked(true);
+        return true;
+    };
+    r->show();
+    r->StartLoadScanInfo(file);
+    ASSERT_FALSE(r->stopButton->isHidden());
+    r->stopButton->click();
+    ASSERT_TRUE(waitFor([&] { return !linkOf(r)->worker().busy() && !r->scanRunning(); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(notices, QStringList {QStringLiteral("Scan aborted.")});
+    EXPECT_EQ(resumePage.shown, 1);
+    EXPECT_EQ(page.shown, 0);
+    EXPECT_FALSE(r->isVisible());
 }
 
 // Saves the scan of the window, resumes it in a fresh process and compares
