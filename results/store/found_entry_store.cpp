@@ -276,7 +276,8 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
     h.m_listInDeletedList = record.inDeletedList;
     if (record.hfsForkBlock || record.previewRegion) {
         m_extras.push_back({record.hfsForkBlock, record.previewRegion});
-        h.m_extras = static_cast<std::uint32_t>(m_extras.size());
+        m_extrasOf.exchange(m_count, static_cast<std::uint32_t>(m_extras.size()));
+        h.m_nameLength = FoundEntryHandle::kHasExtras;
     }
     storeName(h, name);
     return &h;
@@ -285,9 +286,10 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
 void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
 {
     const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(name.size()), static_cast<std::size_t>(kMaxNameUnits));
+    const std::uint16_t extras = handle.m_nameLength & FoundEntryHandle::kHasExtras;
     if (length == 0) {
         handle.m_name = nullptr;
-        handle.m_nameLength = 0;
+        handle.m_nameLength = extras;
         return;
     }
     const auto* units = reinterpret_cast<const char16_t*>(name.utf16());
@@ -307,7 +309,7 @@ void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
     }
     m_nameUsed = at + bytes;
     handle.m_name = dest;
-    handle.m_nameLength = static_cast<std::uint16_t>(length | (latin1 ? FoundEntryHandle::kLatin1Name : 0));
+    handle.m_nameLength = static_cast<std::uint16_t>(length | extras | (latin1 ? FoundEntryHandle::kLatin1Name : 0));
 }
 
 void FoundEntryStore::index(FoundEntryHandle& h, std::uint8_t bits)
@@ -335,10 +337,11 @@ void FoundEntryStore::catchUpStartIndex() const
 {
     // Entered in the order added, so each key's chain is newest first as if
     // it had been kept all along.
+    m_nextSameStart.resize(m_count, 0);
     for (std::uint32_t n = m_startIndexed + 1; n <= m_count; ++n) {
         FoundEntryHandle& h = at(n);
         if (h.m_bits & FoundEntryHandle::kInStartIndex)
-            h.m_nextSameStart = m_startHead.exchange(h.record.startLocation, n);
+            m_nextSameStart[n - 1] = m_startHead.exchange(h.record.startLocation, n);
     }
     m_startIndexed = m_count;
 }
@@ -352,12 +355,15 @@ void FoundEntryStore::releaseLocked()
     m_nameUsed = kNameChunkBytes;
     m_foldersOutsideChildren = false;
     m_extras.clear();
+    m_extrasOf.clear();
     m_idHead.clear();
     m_childHead.clear();
     m_typeFolderHead.clear();
     m_viewChildHead.clear();
     m_startHead.clear();
     m_startIndexed = 0;
+    m_nextSameStart.clear();
+    m_nextSameStart.shrink_to_fit();
     m_treeNodeById.clear();
     m_typeFoldersInUse.clear();
     m_typeFoldersByGroup.clear();
@@ -955,8 +961,8 @@ FoundEntryRecord FoundEntryStore::assemble(const FoundEntryHandle& h, bool listC
     r.kindBits = f.kindBits;
     r.fsCode = f.fsCode;
     r.extraKind = f.extraKind;
-    if (h.m_extras) {
-        const Extras& e = m_extras[h.m_extras - 1];
+    if (h.m_nameLength & FoundEntryHandle::kHasExtras) {
+        const Extras& e = m_extras[m_extrasOf.get(h.m_number) - 1];
         r.hfsForkBlock = e.hfsForkBlock;
         r.previewRegion = e.previewRegion;
     }
@@ -1137,7 +1143,7 @@ std::vector<std::uint32_t> FoundEntryStore::parentIdsByStartLocation(std::uint64
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> out;
     catchUpStartIndex();
-    for (std::uint32_t n = m_startHead.get(startLocation); n; n = at(n).m_nextSameStart)
+    for (std::uint32_t n = m_startHead.get(startLocation); n; n = m_nextSameStart[n - 1])
         out.push_back(at(n).record.parentId);
     return out;
 }

@@ -146,9 +146,11 @@ private:
     };
     // Names whose units are all below 256 are kept one byte a unit.
     static constexpr std::uint16_t kLatin1Name = 0x8000;
-    static constexpr std::uint16_t kNameLengthMask = 0x7FFF;
+    // The entry has blocks (FoundEntryStore's extras, by entry number).
+    static constexpr std::uint16_t kHasExtras = 0x4000;
+    static constexpr std::uint16_t kNameLengthMask = 0x3FFF;
     const void* m_name = nullptr;
-    std::uint16_t m_nameLength = 0;   // units, with kLatin1Name
+    std::uint16_t m_nameLength = 0;   // units, with kLatin1Name and kHasExtras
     std::uint8_t m_bits = 0;
     // The list copy's marks (the views change only the handle's).
     std::uint8_t m_listTreeMark = 0;
@@ -161,8 +163,6 @@ private:
     std::uint32_t m_nextSameId = 0;
     std::uint32_t m_nextSibling = 0;
     std::uint32_t m_nextInTypeFolder = 0;
-    std::uint32_t m_nextSameStart = 0;
-    std::uint32_t m_extras = 0;   // 1-based index of the entry's blocks, 0 for none
 };
 
 // A copy of an entry handed to another thread (the running preview): it
@@ -433,6 +433,7 @@ private:
     std::vector<largeblock::Ptr<char>> m_nameChunks;
     std::size_t m_nameUsed = kNameChunkBytes;   // bytes of the last block
     std::vector<Extras> m_extras;
+    FlatIndex<std::uint32_t> m_extrasOf;   // entry number -> 1-based index into m_extras
 
     FlatIndex<std::uint32_t> m_idHead;
     FlatIndex<std::uint32_t> m_childHead;
@@ -446,6 +447,9 @@ private:
     // it is brought up to date when read, not on every add.
     mutable FlatIndex<std::uint64_t> m_startHead;
     mutable std::uint32_t m_startIndexed = 0;
+    // The start index's links (entry number - 1 -> the previous entry of the
+    // same start), made only when that index is read.
+    mutable std::vector<std::uint32_t> m_nextSameStart;
     FlatIndex<std::uint32_t> m_treeNodeById;
     QList<std::uint32_t> m_typeFoldersInUse;
     QHash<std::uint32_t, QList<std::uint32_t>> m_typeFoldersByGroup;

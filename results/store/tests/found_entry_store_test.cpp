@@ -658,6 +658,39 @@ TEST_F(StoreTest, RenameChangesTheHandleOfThatFolderOnly)
     EXPECT_EQ(renames[0].name, QStringLiteral("Long Folder Name"));
 }
 
+// Blocks kept beside a few entries among many, and the start index made
+// when it is first read and caught up after later adds.
+TEST_F(StoreTest, BlocksOfSomeEntriesAndTheStartIndexAfterLaterAdds)
+{
+    store.CreateResultRoot(kScannerHfs);
+    constexpr std::uint32_t kCount = 3000;
+    const auto add = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t i = from; i < to; ++i) {
+            FoundEntryRecord r = fileRecord(100 + i, 2, 10, kEntryHfs);
+            r.startLocation = 7000 + i % 50;
+            if (i % 7 == 0) {
+                auto fork = std::make_shared<HfsForkBlock>();
+                fork->bytes[0] = static_cast<std::uint8_t>(i);
+                r.hfsForkBlock = fork;
+            }
+            store.AddFoundEntry(r, i % 2 ? QStringLiteral("f%1.jpg").arg(i) : QString(), kScannerHfs);
+        }
+    };
+    add(0, kCount / 2);
+    EXPECT_EQ(store.parentIdsByStartLocation(7003).size(), static_cast<std::size_t>(kCount / 2 / 50));
+    add(kCount / 2, kCount);
+    EXPECT_EQ(store.parentIdsByStartLocation(7003).size(), static_cast<std::size_t>(kCount / 50));
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const FoundEntryHandle* h = store.entriesById(100 + i).at(0);
+        const FoundEntryRecord r = store.entryRecord(h);
+        ASSERT_EQ(r.hfsForkBlock != nullptr, i % 7 == 0) << i;
+        if (r.hfsForkBlock) {
+            EXPECT_EQ(r.hfsForkBlock->bytes[0], static_cast<std::uint8_t>(i));
+        }
+        EXPECT_EQ(store.nameOf(h), i % 2 ? QStringLiteral("f%1.jpg").arg(i) : QString::number(100 + i));
+    }
+}
+
 TEST_F(StoreTest, ListAndHandleCopiesAndRelease)
 {
     store.CreateResultRoot(kScannerHfs);
