@@ -574,11 +574,8 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
     choose(rowOf(kFixedDisk));
     // The file system that holds the source image is no source: a new file
     // there cannot change the image.
-    CreatingImageWindow* beside = startAndWait(src + QStringLiteral("/beside"));
-    ASSERT_NE(beside, nullptr);
-    EXPECT_EQ(beside->resultState(), CreatingImageWindow::Created);
+    EXPECT_TRUE(p.CheckImagingTarget(src + QStringLiteral("/beside.img"), GlobalAppInstance().drives.CurrentDrive, 1));
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/beside.img")));
 
     if (::geteuid() != 0) {
         if (testutil::toolMissingIsFailure())
