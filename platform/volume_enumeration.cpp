@@ -152,20 +152,9 @@ FileSystemProbe probeFileSystem(const QString& path, std::uint64_t offsetBytes, 
 QHash<QString, QString> readMountPoints(const QString& mountInfoPath)
 {
     QHash<QString, QString> mounts;
-    QFile f(mountInfoPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return mounts;
-    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
-    // third field is the device number, the fifth the mount point.
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 5)
-            continue;
-        const QString dev = QString::fromLatin1(fields[2]);
-        if (!mounts.contains(dev))
-            mounts.insert(dev, unescapeMountPath(fields[4]));
-    }
+    for (const MountEntry& e : readMountTable(mountInfoPath))
+        if (!mounts.contains(e.devNumber))
+            mounts.insert(e.devNumber, e.mountPoint);
     return mounts;
 }
 
