@@ -12,14 +12,16 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace bench {
 
-// Marks every entry and saves it into `destination` through the saving
-// thread (this thread's event loop runs meanwhile); the time in seconds, -1
-// when a file failed (each failure printed after `label`). `saved` gets the
-// count of files saved.
-inline double timeSavingPass(const QString& destination, const char* label, std::uint32_t& saved)
+// Marks every entry (every file `pick` takes, when given) and saves it into
+// `destination` through the saving thread (this thread's event loop runs
+// meanwhile); the time in seconds, -1 when a file failed (each failure
+// printed after `label`). `saved` gets the count of files saved.
+inline double timeSavingPass(const QString& destination, const char* label, std::uint32_t& saved,
+                             const std::function<bool(const FoundEntryRecord&)>& pick = {})
 {
     GlobalApp& app = GlobalAppInstance();
     std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(app);
@@ -28,7 +30,9 @@ inline double timeSavingPass(const QString& destination, const char* label, std:
     app.ui.ResultViewMode = 1;
     std::uint32_t files = 0;
     std::uint64_t bytes = 0;
-    store->forEachListEntry([&](const FoundEntryRecord&, FoundEntryHandle* h) {
+    store->forEachListEntry([&](const FoundEntryRecord& listed, FoundEntryHandle* h) {
+        if (pick && !h->record.isFolder() && !pick(listed))
+            return;
         h->record.treeMark = kMarked;
         if (!h->record.isFolder()) {
             ++files;
