@@ -35,7 +35,8 @@ int opticalMode(const QStringList& args, std::FILE* out)
     if (image.isEmpty() || (recover.zipAll && recover.zipEach) ||
         ((recover.zipAll || recover.zipEach) && recover.destination.isEmpty()))
         return 2;
-    if (!QFileInfo(image).isFile()) {
+    // A disc image file, or a disc image attached to a loop device.
+    if (!QFileInfo::exists(image) || QFileInfo(image).isDir()) {
         std::fprintf(stderr, "scanprobe: cannot open %s\n", qPrintable(image));
         return 1;
     }

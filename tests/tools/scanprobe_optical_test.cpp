@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,4 +288,49 @@ TEST(ScanprobeOptical, RecoverSavesTheFilesOfUdfAndHfsDiscs)
     const QString hfsDisc = discDir.filePath(QStringLiteral("hfs.img"));
     ASSERT_TRUE(testutil::writeFile(hfsDisc, hfsfixture::withPartitionMap(volume, 67)));
     expectRecovered(hfsDisc, dir.filePath(QStringLiteral("out-hfs")), files);
+}
+
+// As root: a genisoimage disc attached with losetup is read as a disc from
+// the loop device; its Rock Ridge listing holds what isoinfo -f -R lists and
+// every file is written back byte-identical.
+TEST(ScanprobeOptical, DiscImageOnALoopDeviceIsReadAsADisc)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "attaching a loop device needs root";
+    QDR_REQUIRE_TOOL("genisoimage");
+    QDR_REQUIRE_TOOL("isoinfo");
+    QDR_REQUIRE_TOOL("losetup");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath(QStringLiteral("src"));
+    std::map<QString, QByteArray> files;
+    files[QStringLiteral("readme.txt")] = "attached disc\n";
+    files[QStringLiteral("docs/deep/data.bin")] = QByteArray(300000, 'd');
+    files[QStringLiteral("docs/Long Name.txt")] = QByteArray(5000, 'l');
+    ASSERT_TRUE(writeTree(src, files));
+    const QString image = dir.filePath(QStringLiteral("disc.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-V"),
+                             QStringLiteral("LOOPDISC"), QStringLiteral("-o"), image, src}),
+              0);
+    QByteArray out;
+    if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), QStringLiteral("-r"), image},
+                      &out) != 0)
+        GTEST_SKIP() << "no loop device can be attached here: " << out.trimmed().constData();
+    const QString loop = QString::fromUtf8(out.trimmed());
+
+    QByteArray isoinfo;
+    ASSERT_EQ(testutil::run(QStringLiteral("isoinfo"), {QStringLiteral("-f"), QStringLiteral("-R"), QStringLiteral("-i"), image},
+                            &isoinfo),
+              0);
+    QByteArray listing;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--optical"), loop}, &listing), 0);
+    for (const QByteArray& line : isoinfo.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(listing.contains("Session 1/Track 1/LOOPDISC [RockRidge]" + line.trimmed() + '\t')) << line.constData();
+    }
+    expectExtracted(loop, dir.filePath(QStringLiteral("out")), QStringLiteral("Session 1/Track 1/LOOPDISC [RockRidge]"),
+                    files);
+    testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
 }
