@@ -62,6 +62,19 @@ protected:
         GlobalAppInstance().drives.list = std::make_shared<DriveList>();
     }
 
+    // The FAT32 volume filled by mcopy, as `fat` and as the file flatFat.
+    void makeFlatFat(QByteArray& fat)
+    {
+        const QString fatImage = makeFat(QStringLiteral("fat.img"), {QStringLiteral("PHOTOS")}, fatFiles);
+        // The array's volume probe knows FAT by Windows' own OEM name.
+        fat = testutil::readFile(fatImage);
+        ASSERT_GT(fat.size(), 512);
+        fat.replace(3, 8, "MSWIN4.1");
+        flatFat = path(QStringLiteral("fat-oem.img"));
+        ASSERT_TRUE(testutil::writeFile(flatFat, fat));
+        fatSectors = static_cast<std::uint64_t>(fat.size()) / 512;
+    }
+
     // The flat disk (FAT32 at kFatStart, NTFS right after it), striped into
     // three RAID 5 members of 64 KB blocks and installed as the array; the
     // virtual drive's nodes as Show Volume List leaves them.
@@ -72,14 +85,8 @@ protected:
         QDR_REQUIRE_TOOL("sfdisk");
         QDR_REQUIRE_TOOL("mkntfs");
         QDR_REQUIRE_TOOL("ntfscp");
-        const QString fatImage = makeFat(QStringLiteral("fat.img"), {QStringLiteral("PHOTOS")}, fatFiles);
-        // The array's volume probe knows FAT by Windows' own OEM name.
-        QByteArray fat = testutil::readFile(fatImage);
-        ASSERT_GT(fat.size(), 512);
-        fat.replace(3, 8, "MSWIN4.1");
-        flatFat = path(QStringLiteral("fat-oem.img"));
-        ASSERT_TRUE(testutil::writeFile(flatFat, fat));
-        fatSectors = static_cast<std::uint64_t>(fat.size()) / 512;
+        QByteArray fat;
+        ASSERT_NO_FATAL_FAILURE(makeFlatFat(fat));
         ntfsStart = kFatStart + fatSectors;
 
         flatNtfs = path(QStringLiteral("ntfs.img"));
@@ -132,13 +139,8 @@ protected:
         QDR_REQUIRE_TOOL("mkfs.fat");
         QDR_REQUIRE_TOOL("mcopy");
         QDR_REQUIRE_TOOL("sfdisk");
-        const QString fatImage = makeFat(QStringLiteral("fat.img"), {QStringLiteral("PHOTOS")}, fatFiles);
-        QByteArray fat = testutil::readFile(fatImage);
-        ASSERT_GT(fat.size(), 512);
-        fat.replace(3, 8, "MSWIN4.1");
-        flatFat = path(QStringLiteral("fat-oem.img"));
-        ASSERT_TRUE(testutil::writeFile(flatFat, fat));
-        fatSectors = static_cast<std::uint64_t>(fat.size()) / 512;
+        QByteArray fat;
+        ASSERT_NO_FATAL_FAILURE(makeFlatFat(fat));
         const QString disk = path(QStringLiteral("flat.img"));
         ASSERT_FALSE(raidfixtures::partitionedDisk(disk, {{fat, kFatStart, 0x0c}}).isEmpty());
         {
