@@ -31,6 +31,8 @@
 //             user's own (TypeIds 236..255, headers at offsets 0..475 that
 //             occur nowhere in the image), as a user with a full catalogue
 //             scans
+//   photorec  PhotoRec over the image (no partition table, every file type)
+//   foremost  foremost -t all
 // and prints each throughput, the ratios, how many of the embedded files the
 // scan recovered byte-identical (per format), and the bytes the carve
 // routines read per accepted file.
@@ -895,6 +897,10 @@ int main(int argc, char** argv)
         return scanOurs(image, size, work + QStringLiteral("/user"), catalogue, userCounts, {}, user);
     });
 
+    // The peers, on the same warm image.
+    const double photorec = best(QString(), [&] { return bench::timePhotorec(image, work + QStringLiteral("/photorec")); });
+    const double foremost = best(QString(), [&] { return bench::timeForemost(image, work + QStringLiteral("/foremost")); });
+
     const double mib = static_cast<double>(sizeMib);
     struct Row {
         const char* name;
@@ -905,7 +911,9 @@ int main(int argc, char** argv)
                         {"cat (raw read)", cat, QString()},
                         {"ours", ours, work + QStringLiteral("/ours")},
                         {"ours, 5 types", five, work + QStringLiteral("/five")},
-                        {"ours, +20 user", withUser, work + QStringLiteral("/user")}};
+                        {"ours, +20 user", withUser, work + QStringLiteral("/user")},
+                        {"photorec", photorec, work + QStringLiteral("/photorec")},
+                        {"foremost", foremost, work + QStringLiteral("/foremost")}};
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
         if (r.seconds <= 0) {
@@ -919,8 +927,10 @@ int main(int argc, char** argv)
                     r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),
                     r.dir.isEmpty() ? "-" : qPrintable(QStringLiteral("%1/%2").arg(identical).arg(embedded.size())));
     }
-    std::printf("\nours reads at %.0f%% of the raw read rate of dd and %.0f%% of cat's\n", 100.0 * dd / ours,
-                100.0 * cat / ours);
+    std::printf("\nours reads at %.0f%% of the raw read rate of dd and %.0f%% of cat's (aim >= 90%% of dd: %s)\n",
+                100.0 * dd / ours, 100.0 * cat / ours, dd / ours >= 0.9 ? "met" : "NOT met");
+    std::printf("ours, 5 types, at %.0f%% of dd; ours, +20 user, at %.0f%% of dd\n", 100.0 * dd / five,
+                100.0 * dd / withUser);
 
     // Byte-identical files per format.
     std::map<QString, std::vector<QByteArray>> byFormat;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +266,60 @@ double timeTool(const QString& program, const QStringList& args, const QString& 
         return -1;
     }
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+namespace {
+
+bool freshFolder(const QString& dir)
+{
+    QDir(dir).removeRecursively();
+    return QDir().mkpath(dir);
+}
+
+} // namespace
+
+double timePhotorec(const QString& image, const QString& outDir)
+{
+    const QString photorec = toolPath(QStringLiteral("photorec"));
+    if (!QFileInfo(photorec).isExecutable() || !freshFolder(outDir))
+        return -1;
+    return timeTool(photorec,
+                    {QStringLiteral("/log"), QStringLiteral("/d"), outDir + QStringLiteral("/recup"),
+                     QStringLiteral("/cmd"), QFileInfo(image).absoluteFilePath(),
+                     QStringLiteral("partition_none,fileopt,everything,enable,search")},
+                    outDir);
+}
+
+double timeForemost(const QString& image, const QString& outDir)
+{
+    const QString foremost = toolPath(QStringLiteral("foremost"));
+    if (!QFileInfo(foremost).isExecutable() || !freshFolder(outDir))
+        return -1;
+    return timeTool(foremost, {QStringLiteral("-Q"), QStringLiteral("-t"), QStringLiteral("all"), QStringLiteral("-i"),
+                               image, QStringLiteral("-o"), outDir});
+}
+
+double timeTestdiskQuickSearch(const QString& image, const QString& workDir, int* volumes)
+{
+    const QString testdisk = toolPath(QStringLiteral("testdisk"));
+    if (volumes)
+        *volumes = 0;
+    if (!QFileInfo(testdisk).isExecutable() || !freshFolder(workDir))
+        return -1;
+    const double seconds =
+        timeTool(testdisk,
+                 {QStringLiteral("/log"), QStringLiteral("/cmd"), QFileInfo(image).absoluteFilePath(),
+                  QStringLiteral("partition_i386,analyze")},
+                 workDir);
+    // The final list: " 1 * FAT32 ...", " 2 P Linux ...".
+    QFile log(QDir(workDir).filePath(QStringLiteral("testdisk.log")));
+    if (volumes && log.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression listed(QStringLiteral("^\\s*\\d+ [*PLED] "));
+        while (!log.atEnd())
+            if (listed.match(QString::fromLatin1(log.readLine())).hasMatch())
+                ++*volumes;
+    }
+    return seconds;
 }
 
 bool SetUpPictureBench(const QStringList& args, std::uint64_t defaultSizeMib, QTemporaryDir& temp,

@@ -24,6 +24,17 @@ bool runTool(const QString& program, const QStringList& args, const QString& wor
 qint64 bestOfThreeMs(const std::function<bool()>& once);
 // Wall time of one run in seconds, -1 when the tool failed.
 double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString());
+// The carving peers over an image without a partition table: PhotoRec (every
+// file type; its log and session file go into `outDir` too) and foremost
+// (-t all). Each writes what it recovers under `outDir`, made afresh; the
+// wall time in seconds, -1 when the tool is missing or failed.
+double timePhotorec(const QString& image, const QString& outDir);
+double timeForemost(const QString& image, const QString& outDir);
+// TestDisk's quick search over a disk image (Analyse of an Intel partition
+// table, as a user with a lost table runs it), its log in `workDir` (made
+// afresh); the wall time in seconds, -1 when it failed, and in `volumes` the
+// partitions it lists at the end.
+double timeTestdiskQuickSearch(const QString& image, const QString& workDir, int* volumes);
 // Makes `count` distinct pictures (JPEG baseline and progressive, PNG, GIF,
 // BMP) of random sizes in dir, eight ImageMagick processes at a time;
 // returns the files made.

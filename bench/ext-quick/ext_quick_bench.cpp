@@ -2,7 +2,8 @@
 // `fls -r -p` on two ext4 images made by mke2fs -d, with 10,000 and 100,000
 // files (100 folders), and prints the times, the ratios (fls time / our
 // time; above 1 is faster) and how each side's time grows with ten times
-// the files.
+// the files. The scan runs twice: into a sink that only counts, and into
+// the program's own found-entry store (what a user's scan fills).
 //
 //   ext_quick_bench [WORKDIR]
 //
@@ -15,6 +16,7 @@
 #include "core/global_app.h"
 #include "engines/ext/linux_file_sys.h"
 #include "platform/block_device_providers.h"
+#include "results/store/found_entry_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -36,7 +39,8 @@ public:
 };
 
 // The best of kRuns quick scans, in seconds; `entries` gets the count.
-double timeQuickScan(const QString& image, std::uint64_t& entries)
+// With `realStore` the entries go into a fresh found-entry store each run.
+double timeQuickScan(const QString& image, std::uint64_t& entries, bool realStore = false)
 {
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->bindVolumeSlot(0, image);
@@ -45,7 +49,13 @@ double timeQuickScan(const QString& image, std::uint64_t& entries)
     for (int run = 0; run < kRuns; ++run) {
         LinuxFileSys engine;
         CountingSink sink;
-        engine.setSink(&sink);
+        std::unique_ptr<FoundEntryStore> store;
+        if (realStore) {
+            store = std::make_unique<FoundEntryStore>(GlobalAppInstance());
+            engine.setSink(store.get());
+        } else {
+            engine.setSink(&sink);
+        }
         ExtSource source;
         source.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
         engine.volume().AttachSource(source);
@@ -55,7 +65,7 @@ double timeQuickScan(const QString& image, std::uint64_t& entries)
         engine.Init();
         engine.QuickScan();
         const double s = t.nsecsElapsed() / 1e9;
-        entries = sink.entries;
+        entries = realStore ? store->size() : sink.entries;
         best = best < 0 ? s : std::min(best, s);
     }
     return best;
@@ -85,6 +95,7 @@ int main(int argc, char** argv)
         int files;
         double ours;
         double fls;
+        double stored;
     };
     std::vector<Result> results;
     for (int files : {10000, 100000}) {
@@ -95,6 +106,8 @@ int main(int argc, char** argv)
         }
         std::uint64_t entries = 0;
         const double ours = timeQuickScan(image, entries);
+        std::uint64_t stored = 0;
+        const double withStore = timeQuickScan(image, stored, true);
         const double fls = timeFls(image);
         if (fls < 0) {
             std::fputs("ext-quick: fls failed\n", stderr);
@@ -102,9 +115,12 @@ int main(int argc, char** argv)
         }
         std::printf("%6d files: quick scan %.3f s (%llu entries), fls -r -p %.3f s, ratio fls / ours %.2f\n", files,
                     ours, static_cast<unsigned long long>(entries), fls, ours > 0 ? fls / ours : 0.0);
-        results.push_back({files, ours, fls});
+        std::printf("%6d files: quick scan into the store %.3f s (%llu entries), ratio fls / ours %.2f (aim >= 5)\n",
+                    files, withStore, static_cast<unsigned long long>(stored), withStore > 0 ? fls / withStore : 0.0);
+        results.push_back({files, ours, fls, withStore});
     }
-    std::printf("ten times the files: quick scan x%.1f, fls x%.1f (aim: at most x12)\n",
-                results[1].ours / results[0].ours, results[1].fls / results[0].fls);
+    std::printf("ten times the files: quick scan x%.1f, into the store x%.1f, fls x%.1f (aim: at most x11)\n",
+                results[1].ours / results[0].ours, results[1].stored / results[0].stored,
+                results[1].fls / results[0].fls);
     return 0;
 }

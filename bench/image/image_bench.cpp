@@ -5,7 +5,7 @@
 //
 //  1. A healthy source file of N MiB (default 4096) of random data, imaged
 //     whole by the worker and by `dd bs=4M conv=noerror,sync`. Aim: at
-//     least 0.95 of dd's rate.
+//     least 0.95 of dd's rate. GNU ddrescue copies the same source too.
 //  2. The same source with ten bad sectors spread over ten 4 MiB chunks,
 //     each failed read costing 50 ms (as a failing disk's retries would): the
 //     worker reads such a chunk again sector by sector. Printed: time, and
@@ -150,6 +150,20 @@ bool ddImage(const QString& source, const QString& target)
            bench::runTool(QStringLiteral("sync"), {target});
 }
 
+// GNU ddrescue's first pass over a healthy source, with its map file beside
+// the copy; false when it is missing or failed.
+bool ddrescueImage(const QString& source, const QString& target)
+{
+    const QString ddrescue = bench::toolPath(QStringLiteral("ddrescue"));
+    if (!QFileInfo(ddrescue).isExecutable())
+        return false;
+    QFile::remove(target);
+    QFile::remove(target + QStringLiteral(".map"));
+    return bench::runTool(ddrescue, {QStringLiteral("-f"), QStringLiteral("-q"), source, target,
+                                     target + QStringLiteral(".map")}) &&
+           bench::runTool(QStringLiteral("sync"), {target});
+}
+
 void printLine(const char* what, double seconds, std::uint64_t bytes, double reference)
 {
     if (seconds < 0) {
@@ -221,6 +235,9 @@ int main(int argc, char** argv)
     if (tDd > 0 && tOurs > 0)
         std::printf("  aim: at least 0.95 of dd's rate: %s (%.3f)\n", oursRate >= 0.95 * (bytes / tDd / 1e6) ? "met" : "NOT met",
                     oursRate / (bytes / tDd / 1e6));
+    const double tRescue = bench::bestOf(runs, [&] { return ddrescueImage(source, peer); }, cold);
+    printLine("ddrescue (first pass)", tRescue, bytes, oursRate);
+    QFile::remove(peer + QStringLiteral(".map"));
 
     // Ten bad sectors, one in each of ten chunks spread over the source.
     const std::uint64_t chunks = sectors / kChunkSectors;

@@ -4,7 +4,9 @@
 // an 8 GiB sparse image holding the same volumes, against dd reading each
 // image whole with 8 MiB blocks (reading alone, the upper bound). Prints the
 // times (best of three, warm cache), the volumes found, the rates over the
-// source's size and the ratio of the rates.
+// source's size and the ratio of the rates; then TestDisk's quick search
+// (Analyse) over the same image: its time, the volumes it lists and the
+// ratio of the times.
 //
 // Usage: bench_lost_quick WORKDIR
 //   WORKDIR receives lost.img (made by lostpartition/tests/fixtures/
@@ -53,6 +55,24 @@ int benchImage(const QString& image)
     std::printf("  quick search: %lld ms (%.0f MiB/s over the source)\n", static_cast<long long>(ours), rate(ours));
     std::printf("  dd bs=8M:     %lld ms (%.0f MiB/s)\n", static_cast<long long>(dd), rate(dd));
     std::printf("  ratio search rate / dd rate: %.2f\n", ours > 0 ? static_cast<double>(dd) / ours : 0.0);
+
+    int peerVolumes = 0;
+    double peerSeconds = -1;
+    const QString peerDir = QFileInfo(image).absolutePath() + QStringLiteral("/testdisk-") + QFileInfo(image).baseName();
+    for (int i = 0; i < 3; ++i) {
+        const double s = bench::timeTestdiskQuickSearch(image, peerDir, &peerVolumes);
+        if (s > 0 && (peerSeconds < 0 || s < peerSeconds))
+            peerSeconds = s;
+    }
+    if (peerSeconds < 0) {
+        std::printf("  testdisk quick search: not run (testdisk missing or failed)\n");
+        return 0;
+    }
+    const double oursSeconds = static_cast<double>(ours) / 1000.0;
+    std::printf("  testdisk quick search: %.3f s, %d volumes listed; our time / testdisk's %.2f "
+                "(aim: every volume it lists, in at most 2x its time: %s)\n",
+                peerSeconds, peerVolumes, oursSeconds / peerSeconds,
+                found >= static_cast<std::size_t>(peerVolumes) && oursSeconds <= 2 * peerSeconds ? "met" : "NOT met");
     return 0;
 }
 

@@ -10,7 +10,8 @@
 //             record and cluster search, the result tree) with the shipped
 //             signature catalogue, and every carved file written out
 //   dd        reading the whole image (bs=8M), the ceiling of any scan
-// and prints both times, their ratio and how many of the pictures the scan
+//   photorec  PhotoRec over the image (every file type)
+// and prints the times, the ratios and how many of the pictures each side
 // recovered byte-identical. The page cache holds the image for both alike
 // (one warm-up read); each side runs twice and its best time counts.
 #include "bench/common/bench_tools.h"
@@ -123,6 +124,13 @@ int main(int argc, char** argv)
         if (d > 0 && (dd < 0 || d < dd))
             dd = d;
     }
+    const QString peerDir = work + QStringLiteral("/photorec");
+    double photorec = -1;
+    for (int round = 0; round < 2; ++round) {
+        const double p = bench::timePhotorec(image, peerDir);
+        if (p > 0 && (photorec < 0 || p < photorec))
+            photorec = p;
+    }
     int oursFiles = 0;
     const int oursSame = bench::countIdentical(oursDir, hashes, &oursFiles);
     const double mib = static_cast<double>(sizeMib);
@@ -133,6 +141,16 @@ int main(int argc, char** argv)
         std::printf("\ndd / ours: %.2fx (the deep scan runs at %.0f%% of the raw read rate)\n", dd / ours, 100.0 * dd / ours);
     } else {
         std::printf("%-10s %9s\n", "dd", "failed");
+    }
+    if (photorec > 0) {
+        int peerFiles = 0;
+        const int peerSame = bench::countIdentical(peerDir, hashes, &peerFiles);
+        std::printf("%-10s %9.2f %9.1f %8d %13d/%zu\n", "photorec", photorec, mib / photorec, peerFiles, peerSame,
+                    hashes.size());
+        std::printf("photorec / ours: %.2fx; byte-identical files ours - photorec: %+d\n", photorec / ours,
+                    oursSame - peerSame);
+    } else {
+        std::printf("%-10s %9s\n", "photorec", "not run");
     }
     return 0;
 }

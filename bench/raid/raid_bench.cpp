@@ -5,14 +5,19 @@
 //   raid_bench [WORKDIR] [--mib N]
 //
 //  1. RAID 5, four members, 64 KiB blocks: N MiB (default 1024) read in 64 KiB
-//     pieces, healthy and with one member missing (every fourth block is
-//     rebuilt from the other three members).
+//     pieces and in the 8 MiB requests of a deep scan, healthy and with one
+//     member missing (every fourth block is rebuilt from the other three
+//     members).
 //  2. RAID 6, five members, 64 KiB blocks, two members missing (rows lose two
 //     data blocks, or a data block and P or Q).
-//  Peer: `cat` of the member files to /dev/null (what reading the members
-//  costs at least), and, when this runs as root with loop devices, the md
+//  Peers: `cat` of the member files to /dev/null, `dd` of the member files
+//  one after the other (bs=8M; the rate of the 8 MiB requests is printed as a
+//  share of it), and, when this runs as root with loop devices, the md
 //  driver and mdadm, `dd` of an md RAID 5 over the same member files.
-//  Aim: healthy reads within 1.5 x the raw member read, rebuilds within 3 x.
+//  Aim: healthy reads within 1.5 x the raw member read, rebuilds within 3 x;
+//  8 MiB requests through RAID 5 at no less than 80 % of the members' dd.
+//  The healthy 8 MiB reads are timed twice: with the members' shares read
+//  at once (the reader's default) and one after another.
 //
 // The flat image and the member files (striped by mkraid) are made in WORKDIR
 // (default ./raid-work) on the first run and kept. Each measurement is the
@@ -31,6 +36,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -151,13 +157,39 @@ void install(const Array& a, const std::set<int>& missing)
     raid.RaidSourceActive = 1;
 }
 
-bool readVolume(std::uint64_t bytes)
+bool readVolume(std::uint64_t bytes, std::uint32_t request = kReadBytes)
 {
-    std::vector<std::uint8_t> buf(kReadBytes);
-    for (std::uint64_t at = 0; at < bytes; at += kReadBytes)
-        if (!ReadSectors(0x80, at / 512, buf.data(), kReadBytes))
+    std::vector<std::uint8_t> buf(request);
+    for (std::uint64_t at = 0; at < bytes; at += request) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(request, bytes - at));
+        if (!ReadSectors(0x80, at / 512, buf.data(), n))
+            return false;
+    }
+    return true;
+}
+
+// dd of every member file in turn, 8 MiB blocks.
+bool ddMembers(const QStringList& files)
+{
+    for (const QString& file : files)
+        if (!run(QStringLiteral("dd"), {QStringLiteral("if=") + file, QStringLiteral("of=/dev/null"),
+                                        QStringLiteral("bs=8M"), QStringLiteral("status=none")}))
             return false;
     return true;
+}
+
+void reportShare(const char* what, double seconds, std::uint64_t bytes, double ddSeconds, double aimPercent)
+{
+    if (seconds < 0 || ddSeconds <= 0) {
+        std::printf("%-44s failed\n", what);
+        return;
+    }
+    const double percent = 100.0 * ddSeconds / seconds;
+    std::printf("%-44s %8.1f MB/s  %6.3f s  %5.1f %% of the members' dd", what,
+                static_cast<double>(bytes) / 1e6 / seconds, seconds, percent);
+    if (aimPercent > 0)
+        std::printf(" (aim >= %.0f %%: %s)", aimPercent, percent >= aimPercent ? "met" : "NOT met");
+    std::printf("\n");
 }
 
 void report(const char* what, double seconds, std::uint64_t bytes, double peerSeconds, double aim)
@@ -247,12 +279,30 @@ int main(int argc, char** argv)
     std::printf("%-44s %8.1f MB/s  %6.3f s\n", "cat of the 5 RAID 6 member files", static_cast<double>(bytes) / 1e6 / cat6,
                 cat6);
 
+    const double dd5 = bestOf([&] { return ddMembers(members(raid5)); });
+    const double dd6 = bestOf([&] { return ddMembers(members(raid6)); });
+    std::printf("%-44s %8.1f MB/s  %6.3f s\n", "dd of the 4 RAID 5 member files", static_cast<double>(bytes) / 1e6 / dd5,
+                dd5);
+    std::printf("%-44s %8.1f MB/s  %6.3f s\n", "dd of the 5 RAID 6 member files", static_cast<double>(bytes) / 1e6 / dd6,
+                dd6);
+
+    constexpr std::uint32_t kDeepScanRequest = 8u << 20;
     install(raid5, {});
     report("RAID 5, healthy, 64 KiB reads", bestOf([&] { return readVolume(bytes); }), bytes, cat5, 1.5);
+    reportShare("RAID 5, healthy, 8 MiB reads", bestOf([&] { return readVolume(bytes, kDeepScanRequest); }), bytes,
+                dd5, 80);
+    DefaultRaidReader().setMembersAtOnce(false);
+    reportShare("  the same, members one after another", bestOf([&] { return readVolume(bytes, kDeepScanRequest); }),
+                bytes, dd5, 80);
+    DefaultRaidReader().setMembersAtOnce(true);
     install(raid5, {1});
     report("RAID 5, member 1 missing, 64 KiB reads", bestOf([&] { return readVolume(bytes); }), bytes, cat5, 3.0);
+    reportShare("RAID 5, member 1 missing, 8 MiB reads",
+                bestOf([&] { return readVolume(bytes, kDeepScanRequest); }), bytes, dd5, 0);
     install(raid6, {1, 3});
     report("RAID 6, members 1 and 3 missing, 64 KiB reads", bestOf([&] { return readVolume(bytes); }), bytes, cat6, 3.0);
+    reportShare("RAID 6, members 1 and 3 missing, 8 MiB reads",
+                bestOf([&] { return readVolume(bytes, kDeepScanRequest); }), bytes, dd6, 0);
     GlobalAppInstance().raid.RaidSourceActive = 0;
 
     const double md = mdRead(raid5, bytes, work);

@@ -1,5 +1,5 @@
 // Adding found entries to the store: entries per second and resident bytes
-// per entry (besides the names), for 1,000,000 entries of which 10% are
+// per entry (with the names and besides them), for 1,000,000 entries of which 10% are
 // folders, filed through the real file-type catalogue. The peer is
 // sleuthkit's `fls -r -p` listing an ext4 image with 200,000 entries (10%
 // directories) made by `mke2fs -d`: the store should add at least ten times
@@ -169,10 +169,12 @@ int main(int argc, char** argv)
     const double bytesPerEntry = static_cast<double>(after - before - static_cast<long>(nameBytes)) / count;
     std::printf("store: %u entries (10%% folders) in %.3f s: %.0f entries/s (%.3f s CPU: %.0f entries per CPU second)\n",
                 count, seconds, rate, cpuSeconds, count / cpuSeconds);
-    std::printf("store: resident %.1f bytes/entry besides the names (names %.1f bytes/entry), %llu tree operations\n",
-                bytesPerEntry, static_cast<double>(nameBytes) / count, static_cast<unsigned long long>(ops));
-    std::printf("aim: >= 1000000 entries/s: %s; < 200 bytes/entry: %s\n", rate >= 1e6 ? "met" : "NOT met",
-                bytesPerEntry < 200 ? "met" : "NOT met");
+    const double withNames = static_cast<double>(after - before) / count;
+    std::printf("store: resident %.1f bytes/entry with the names, %.1f besides the names as UTF-16 (%.1f bytes/entry), "
+                "%llu tree operations\n",
+                withNames, bytesPerEntry, static_cast<double>(nameBytes) / count, static_cast<unsigned long long>(ops));
+    std::printf("aim: >= 1000000 entries/s: %s; < 150 bytes/entry with the names: %s\n", rate >= 1e6 ? "met" : "NOT met",
+                withNames < 150 ? "met" : "NOT met");
 
     if (peer) {
         const PeerResult p = runPeer(200'000);
