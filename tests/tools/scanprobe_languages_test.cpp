@@ -1,7 +1,7 @@
 // Scans under each of the program's languages: a FAT32, NTFS and ext4 deep
-// scan and an HFS+ quick scan run through scanprobe with the language's
-// compiled-in catalogue, and no status line, phase text or folder the engine
-// names is left in English. What the scan shows in English is the reference:
+// scan, an HFS+ quick scan and a lost-volume search run through scanprobe
+// with the language's compiled-in catalogue, and no status line, phase text,
+// folder the engine names or found volume's name is left in English. What the scan shows in English is the reference:
 // every status line of the run in a language (numbers aside) and every node
 // name that is not the volume's own must differ from all of the English run.
 // Names of file types (the carved files' folders) and the carved files'
@@ -25,9 +25,14 @@ struct ScanShown {
 struct Scan {
     const char* image;
     bool deep;
+    bool search = false; // the lost-volume search over the image as a disk
 };
 
-const Scan kScans[] = {{"fat32.img", true}, {"ntfs.img", true}, {"ext4.img", true}, {"hfsplus.img", false}};
+const Scan kScans[] = {{"fat32.img", true},
+                       {"ntfs.img", true},
+                       {"ext4.img", true},
+                       {"hfsplus.img", false},
+                       {"lost/lost.img", false, true}};
 const char* const kLanguages[] = {"de", "fr", "it", "es", "ja", "zh"};
 
 // The type folders of carved files: format names, the same in every language.
@@ -52,6 +57,14 @@ protected:
             skip = QString::fromUtf8(out);
         else if (rc != 0)
             skip = QStringLiteral("fixture failed: ") + QString::fromUtf8(out);
+        if (skip.isEmpty()) {
+            const int lost = testutil::runFixtureScript(QStringLiteral(QDR_LOST_FIXTURES "/make_lost_images.sh"),
+                                                        dir->filePath(QStringLiteral("lost")), {}, &out);
+            if (testutil::fixtureSkipped(lost))
+                skip = QString::fromUtf8(out);
+            else if (lost != 0)
+                skip = QStringLiteral("fixture failed: ") + QString::fromUtf8(out);
+        }
         for (const char* name : {"docs", "sub", "deeper", "photos", "top.txt", "holiday.jpg", "sunset.jpg",
                                  "lost+found", "note1.txt", "note2.txt", "note3.txt", "memo1.txt", "memo2.txt",
                                  "memo3.txt"})
@@ -93,6 +106,8 @@ protected:
         QStringList args;
         if (!language.isEmpty())
             args << QStringLiteral("--language") << language;
+        if (s.search)
+            args << QStringLiteral("--search");
         if (s.deep)
             args << QStringLiteral("--deep") << QStringLiteral("--signatures") << QStringLiteral(QDR_SIGNATURE_FILE);
         args << QStringLiteral("--status") << dir->filePath(QLatin1String(s.image));
@@ -107,6 +122,10 @@ protected:
                 QString text = fields.value(1).trimmed();
                 if (text.contains(letter))
                     run.status.insert(text.replace(digits, QStringLiteral("#")));
+            } else if (s.search && fields.size() == 6) {
+                // A found volume: id, kind, start, count, file system, name.
+                run.engineNames.insert(fields[5]);
+                ++run.engineNodes;
             } else if (fields.size() >= 5 && (fields[0] == QLatin1String("F") || fields[0] == QLatin1String("D"))) {
                 for (const QString& part : fields[3].split(QLatin1Char('/'))) {
                     if (ownName(part))
@@ -127,8 +146,9 @@ TEST_F(ScanprobeLanguages, NoStatusLineOrEngineNamedNodeStaysEnglish)
         const ScanShown english = scan(s, {});
         ASSERT_FALSE(english.status.isEmpty());
         // The deep scans of the damaged volumes name folders of their own
-        // (lost folders, their placeholders, the carved files' folder).
-        if (s.deep)
+        // (lost folders, their placeholders, the carved files' folder); the
+        // search names the volumes it finds.
+        if (s.deep || s.search)
             ASSERT_FALSE(english.engineNames.isEmpty());
         for (const char* language : kLanguages) {
             SCOPED_TRACE(language);

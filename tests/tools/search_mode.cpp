@@ -17,6 +17,7 @@ int searchMode(QStringList args, void (*printNode)(const DriveListNode& node))
 {
     bool image = false;
     bool deep = false;
+    bool status = false;
     QString path;
     int nodeId = -1;
     QStringList scanArgs;
@@ -26,6 +27,9 @@ int searchMode(QStringList args, void (*printNode)(const DriveListNode& node))
             deep = true;
         } else if (a == QLatin1String("--image")) {
             image = true;
+        } else if (a == QLatin1String("--status")) {
+            // The search's status lines go to stderr as they come.
+            status = true;
         } else if (a == QLatin1String("--node")) {
             bool ok = false;
             nodeId = args.isEmpty() ? -1 : args.takeFirst().toInt(&ok);
@@ -75,6 +79,11 @@ int searchMode(QStringList args, void (*printNode)(const DriveListNode& node))
         target.diskSectors = disk->disk->totalSectors;
     }
     ThreadForSearchVolume search;
+    if (status)
+        QObject::connect(&search, &ThreadForSearchVolume::ProcessInfo, [](const QString& text) {
+            if (!text.isEmpty())
+                std::fprintf(stderr, "status\t%s\n", text.toUtf8().constData());
+        });
     if (!search.SearchHere(deep ? 1 : 0, target, app.drives.list))
         return 1;
     const std::vector<DriveListNode*> installed = InstallFoundVolumes(app, search.foundNodes());

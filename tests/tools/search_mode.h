@@ -1,6 +1,6 @@
 // scanprobe's lost-volume search mode:
 //
-//   scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]
+//   scanprobe --search [--deep] [--image] [--status] IMAGE [--node ID [scan options]]
 //       Presents IMAGE as physical disk 0 (with --image: as a disk-image
 //       source), builds the drive list as --drives does, runs the lost-volume
 //       search over it to its end, installs the found volumes and prints one
@@ -10,7 +10,8 @@
 //       those of the scan mode). With --deep the deep search runs instead
 //       of the quick one; a volume it derived is scanned with its record
 //       (geometry, folder clusters) and, without --engine, by the engine of
-//       its file-system family.
+//       its file-system family. With --status the search's status lines go
+//       to stderr ("status", tab, text).
 #pragma once
 
 #include <QStringList>
