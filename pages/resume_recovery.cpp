@@ -173,7 +173,7 @@ void ResumeRecoverySettingsWdgt::retranslateUi(QWidget* page)
     const auto tr = [](const char* text) { return QCoreApplication::translate("ResumeRecoverySettingsWdgt", text); };
     page->setWindowTitle(tr("Quorvex Data Recovery"));
     ResumeRecoveryDetailsLabel->setText(
-        tr("<html><head/><body><p>Quorvex Zandrel Windows Data Recovery can resume a scan from a previously "
+        tr("<html><head/><body><p>Quorvex Data Recovery can resume a scan from a previously "
            "incomplete scan if its information has been saved. Click on 'Resume Recovery' below to resume data "
            "recovery. </p></body></html>"));
     ResumeRecoveryButton->setText(tr("Resume Recovery"));
