@@ -403,8 +403,11 @@ TEST_F(ResultViewsTest, AFolderRowOpensItsFolderInTheTree)
     folderTree();
     for (QTreeWidgetItemIterator it(&window->tree); *it; ++it)
         (*it)->setExpanded(false);
+    // The row's kind decides, not its text (a partly unreadable folder's
+    // text says so).
     auto* row = new QTreeWidgetItem(&window->list);
-    row->setText(filelist::kKindColumn, QStringLiteral("Folder"));
+    row->setText(filelist::kKindColumn, QStringLiteral("Folder, Partly unreadable"));
+    filelist::SetRowKind(row, filelist::RowKind::Folder);
     row->setText(filelist::kIdColumn, QStringLiteral("11"));
     views->openFolderContents(row);
     EXPECT_EQ(window->log, QStringList{QStringLiteral("contents 11")});
@@ -413,9 +416,10 @@ TEST_F(ResultViewsTest, AFolderRowOpensItsFolderInTheTree)
     EXPECT_TRUE(treeItem(1)->isExpanded());
 
     window->log.clear();
-    row->setText(filelist::kKindColumn, QStringLiteral("Deleted File"));
-    views->openFolderContents(row);
     row->setText(filelist::kKindColumn, QStringLiteral("Folder"));
+    filelist::SetRowKind(row, filelist::RowKind::File);
+    views->openFolderContents(row);
+    filelist::SetRowKind(row, filelist::RowKind::Folder);
     row->setText(filelist::kIdColumn, QStringLiteral("999"));
     views->openFolderContents(row);
     EXPECT_TRUE(window->log.isEmpty()) << "a file, or a folder the tree does not show, opens nothing";
