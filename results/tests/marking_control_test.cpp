@@ -179,6 +179,7 @@ protected:
     {
         auto* row = new QTreeWidgetItem(&actions.list);
         row->setText(kKindColumn, QStringLiteral("File"));
+        SetRowKind(row, RowKind::File);
         row->setText(kIdColumn, QString::number(id));
         row->setText(kParentIdColumn, QString::number(parent));
         row->setText(kFsCodeColumn, QString::number(kEntryFat));
