@@ -311,10 +311,12 @@ double timeTestdiskQuickSearch(const QString& image, const QString& workDir, int
                  {QStringLiteral("/log"), QStringLiteral("/cmd"), QFileInfo(image).absoluteFilePath(),
                   QStringLiteral("partition_i386,analyze")},
                  workDir);
-    // The final list: " 1 * FAT32 ...", " 2 P Linux ...".
+    // What the search found, one line a volume: its type, start and end
+    // (cylinder, head, sector) and size in sectors, indented by five spaces.
     QFile log(QDir(workDir).filePath(QStringLiteral("testdisk.log")));
     if (volumes && log.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression listed(QStringLiteral("^\\s*\\d+ [*PLED] "));
+        static const QRegularExpression listed(
+            QStringLiteral("^ {5}\\S.*\\s\\d+\\s+\\d+\\s+\\d+\\s+\\d+\\s+\\d+\\s+\\d+\\s+\\d+(\\s|$)"));
         while (!log.atEnd())
             if (listed.match(QString::fromLatin1(log.readLine())).hasMatch())
                 ++*volumes;

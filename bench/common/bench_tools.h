@@ -33,7 +33,7 @@ double timeForemost(const QString& image, const QString& outDir);
 // TestDisk's quick search over a disk image (Analyse of an Intel partition
 // table, as a user with a lost table runs it), its log in `workDir` (made
 // afresh); the wall time in seconds, -1 when it failed, and in `volumes` the
-// partitions it lists at the end.
+// volumes its search found.
 double timeTestdiskQuickSearch(const QString& image, const QString& workDir, int* volumes);
 // Makes `count` distinct pictures (JPEG baseline and progressive, PNG, GIF,
 // BMP) of random sizes in dir, eight ImageMagick processes at a time;
