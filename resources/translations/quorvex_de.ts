@@ -1402,6 +1402,10 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
             <source>Marking items...</source>
             <translation>Einträge werden markiert...</translation>
         </message>
+        <message>
+            <source>Source: %1</source>
+            <translation>Quelle: %1</translation>
+        </message>
     </context>
     <context>
         <name>SwitchToDeepScanDialog</name>

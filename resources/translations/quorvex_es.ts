@@ -1402,6 +1402,10 @@ Detenga el proceso actual para salir.</translation>
             <source>Marking items...</source>
             <translation>Marcando elementos...</translation>
         </message>
+        <message>
+            <source>Source: %1</source>
+            <translation>Origen: %1</translation>
+        </message>
     </context>
     <context>
         <name>SwitchToDeepScanDialog</name>

@@ -1402,6 +1402,10 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
             <source>Marking items...</source>
             <translation>Marquage des éléments...</translation>
         </message>
+        <message>
+            <source>Source: %1</source>
+            <translation>Source : %1</translation>
+        </message>
     </context>
     <context>
         <name>SwitchToDeepScanDialog</name>

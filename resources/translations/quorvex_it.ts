@@ -1402,6 +1402,10 @@ Interrompa il processo in corso per uscire.</translation>
             <source>Marking items...</source>
             <translation>Selezione degli elementi...</translation>
         </message>
+        <message>
+            <source>Source: %1</source>
+            <translation>Origine: %1</translation>
+        </message>
     </context>
     <context>
         <name>SwitchToDeepScanDialog</name>

@@ -1402,6 +1402,10 @@ Please halt the current process to Exit.</source>
             <source>Marking items...</source>
             <translation>項目をマーク中...</translation>
         </message>
+        <message>
+            <source>Source: %1</source>
+            <translation>ソース: %1</translation>
+        </message>
     </context>
     <context>
         <name>SwitchToDeepScanDialog</name>

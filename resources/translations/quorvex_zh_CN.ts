@@ -1402,6 +1402,10 @@ Please halt the current process to Exit.</source>
             <source>Marking items...</source>
             <translation>正在标记项目...</translation>
         </message>
+        <message>
+            <source>Source: %1</source>
+            <translation>源: %1</translation>
+        </message>
     </context>
     <context>
         <name>SwitchToDeepScanDialog</name>
