@@ -144,6 +144,10 @@ private:
             std::uint64_t start = 0;
             std::uint64_t count = 0;
             int number = 0;   // as the kernel numbers partitions: 1-4 primary, 5 on logical, GPT by order
+            // A partition the ext walk or the Mac walk lists by its type
+            // (MBR 0x83 or 0xAF, GPT other than basic data): without a
+            // recognised file system it is theirs, not a RAW volume.
+            bool typedForOtherWalks = false;
         };
         std::vector<Range> ranges;
 
@@ -153,11 +157,13 @@ private:
                 ++m_logical;
             if (e.type == 0 || e.count == 0)
                 return;
-            ranges.push_back({e.start, e.count, e.tableSector == 0 ? e.slot + 1 : 4 + m_logical});
+            ranges.push_back({e.start, e.count, e.tableSector == 0 ? e.slot + 1 : 4 + m_logical,
+                              e.type == 0x83 || e.type == 0xAF});
         }
         void onGptEntry(const GptEntry& e, PartitionWalkContext&) override
         {
-            ranges.push_back({e.firstSector, e.lastSector - e.firstSector + 1, static_cast<int>(ranges.size()) + 1});
+            ranges.push_back({e.firstSector, e.lastSector - e.firstSector + 1, static_cast<int>(ranges.size()) + 1,
+                              e.type != GptPartitionType::BasicData});
         }
 
     private:
@@ -187,6 +193,8 @@ private:
             v.backingFile = d.backingFile;
             const platform::FileSystemProbe p =
                 platform::probeFileSystem(d.devicePath, bytesOf(r.start), bytesOf(r.count));
+            if (r.typedForOtherWalks && p.type.isEmpty())
+                continue;
             v.probed = p.probed;
             v.fsType = p.type;
             v.fsVersion = p.version;
