@@ -299,8 +299,8 @@ TEST_F(LostPartitionScanTest, TheRaidListShowsTheVirtualDiskAndItsSearchFindsThe
 }
 
 // Two fixed disks and a removable one presented by the image-backed
-// provider: the physical-disk list numbers them 1 to 3, names the
-// removable one Drive 0 and renames the nodes to the titles.
+// provider: the physical-disk list numbers them 1 to 3, names each of these
+// disks without a model by its device and renames the nodes to the titles.
 TEST_F(LostPartitionScanTest, ThePhysicalDiskListOfImageBackedDisks)
 {
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
@@ -335,11 +335,11 @@ TEST_F(LostPartitionScanTest, ThePhysicalDiskListOfImageBackedDisks)
             EXPECT_EQ(n->kind, kFixedDisk);
             EXPECT_EQ(row->text(3), QStringLiteral("Physical Drive"));
             const QString model = QString::fromLocal8Bit(n->disk->identity->model);
-            EXPECT_TRUE(row->text(0).endsWith(QLatin1Char(')'))) << row->text(0).toStdString();
+            EXPECT_EQ(row->text(0), QStringLiteral("disk%1.img").arg(i));
             EXPECT_EQ(row->text(2), SearchLostPartition::DiskMakeFromModel(model));
         } else {
             EXPECT_EQ(n->kind, kRemovableDisk);
-            EXPECT_EQ(row->text(0), QStringLiteral("Drive 0"));
+            EXPECT_EQ(row->text(0), QStringLiteral("disk2.img"));
             EXPECT_EQ(row->text(3), QStringLiteral("Removable Drive"));
         }
     }

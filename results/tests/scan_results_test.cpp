@@ -229,7 +229,7 @@ TEST_F(ScanWindowTest, TimeTexts)
     struct Case {
         std::int64_t seconds;
         const char* elapsed;
-    } cases[] = {{3725, "1 hours 2 minutes 5 seconds elapsed"}, {60, "1 minutes elapsed"}, {0, ""},
+    } cases[] = {{3725, "1 hour 2 minutes 5 seconds elapsed"}, {60, "1 minute elapsed"}, {0, ""},
                  {7200, "2 hours elapsed"}, {59, "59 seconds elapsed"}};
     for (const Case& c : cases)
         EXPECT_EQ(ScanResults::DurationText(c.seconds, "elapsed"), QString::fromLatin1(c.elapsed)) << c.seconds;
@@ -262,7 +262,7 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
 
     now = 60000;
     w.SetSearchFoldersProgress_NTFS(250);
-    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("1 minutes elapsed"));
+    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("1 minute elapsed"));
     EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("3 minutes left"));
     EXPECT_EQ(w.scanningGraph->value(), 250.0);
 

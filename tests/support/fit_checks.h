@@ -64,6 +64,10 @@ inline QStringList misfits(QWidget& window)
             // from the layout tables and are looked at in the renders.
             if (label->text().isEmpty() || label->wordWrap() || rich)
                 continue;
+            // A label that draws what fits ending in "..." and shows its
+            // whole text as its tooltip is cut by design.
+            if (label->inherits("ElidedLabel") && label->toolTip() == label->text())
+                continue;
             if (fm.horizontalAdvance(label->text()) > label->contentsRect().width() - cut)
                 found << name(w, label->text()) + QStringLiteral(" is wider than its label");
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {

@@ -191,7 +191,17 @@ TEST_F(ScanprobeRecover, SparseFileBeyondFourGiBGoesIntoTheArchiveWhole)
     EXPECT_TRUE(lines.contains(QStringLiteral("F\t0\t%1\thuge.bin\t0").arg(size))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("failed 0"))) << lines.join(u'\n').toStdString();
     const QString archive = dest + QStringLiteral("/Recovered Data.zip");
-    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, &out), 0) << out.constData();
+    // Python's zipfile reads and checks every entry: Info-ZIP's unzip 6.0
+    // stops at an entry of zip64 with the UTF-8 name flag ("need PK compat.
+    // v6.3").
+    const QString check = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "bad = z.testzip()\n"
+        "i = z.getinfo('huge.bin')\n"
+        "print(bad, i.file_size, '%08x' % i.CRC)\n");
+    ASSERT_EQ(testutil::run(QStringLiteral("python3"), {QStringLiteral("-c"), check, archive}, &out), 0)
+        << out.constData();
 
     // The entry's length and CRC are those of the file: its first bytes,
     // then zeros up to the size.
@@ -200,18 +210,8 @@ TEST_F(ScanprobeRecover, SparseFileBeyondFourGiBGoesIntoTheArchiveWhole)
     for (qint64 left = size - head.size(); left > 0; left -= zeros.size())
         crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()),
                     static_cast<uInt>(std::min<qint64>(left, zeros.size())));
-    ASSERT_EQ(testutil::run(QStringLiteral("unzip"), {QStringLiteral("-v"), archive}, &out), 0);
     const QString expected = QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
-    bool seen = false;
-    for (const QString& line : QString::fromUtf8(out).split(u'\n')) {
-        if (!line.endsWith(QLatin1String(" huge.bin")))
-            continue;
-        seen = true;
-        const QStringList cols = line.simplified().split(u' ');
-        EXPECT_EQ(cols.value(0).toLongLong(), size) << line.toStdString();
-        EXPECT_TRUE(cols.contains(expected)) << line.toStdString() << " expected CRC " << expected.toStdString();
-    }
-    EXPECT_TRUE(seen) << out.constData();
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), QStringLiteral("None %1 %2").arg(size).arg(expected));
 }
 
 TEST_F(ScanprobeRecover, ADestinationInsideAFuseMountOfTheSourceImageIsRefusedBeforeAnythingIsWritten)
