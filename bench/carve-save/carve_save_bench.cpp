@@ -11,6 +11,7 @@
 //
 // Prints both rates and the ratio ours / dd (aim: at least 0.5).
 #include "bench/common/bench_tools.h"
+#include "bench/common/fat_image_volume.h"
 #include "bench/common/saving_pass.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
@@ -113,16 +114,6 @@ qint64 makeImage(const QString& image)
     return offset;
 }
 
-void warmUp(const QString& image)
-{
-    QFile f(image);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QByteArray block(8 << 20, Qt::Uninitialized);
-    while (f.read(block.data(), block.size()) > 0) {
-    }
-}
-
 QByteArray sha1Of(const QString& path)
 {
     QFile f(path);
@@ -152,18 +143,10 @@ int main(int argc, char** argv)
         std::fputs("carve-save: the image could not be made\n", stderr);
         return 1;
     }
-    warmUp(image);
+    bench::warmUp(image);
 
     GlobalApp& g = GlobalAppInstance();
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->setPhysicalDisk(0, image);
-    platform::installBlockDeviceProvider(std::move(provider));
-    DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
-    node.volume->diskId = 0x80;
-    g.scan.RecoverAllTypes = 1;
-    g.scan.StopRequested = 0;
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    g.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+    bench::selectFatImageVolume(image, QStringLiteral(QDR_SIGNATURE_FILE));
     std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(g);
     CDosPartition engine;
     engine.setSink(store.get());

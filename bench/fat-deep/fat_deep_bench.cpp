@@ -20,6 +20,7 @@
 //
 // The second part times the cluster-size vote over the largest sample set the
 // geometry search keeps (50 samples, every pair compared).
+#include "bench/common/fat_image_volume.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
 #include "engines/fat/dos_partition.h"
@@ -201,16 +202,6 @@ int countMatches(const std::vector<Original>& originals, const QSet<QByteArray>&
     return n;
 }
 
-void warmUp(const QString& image)
-{
-    QFile f(image);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QByteArray block(8 * 1024 * 1024, Qt::Uninitialized);
-    while (f.read(block.data(), block.size()) > 0) {
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,21 +217,13 @@ int main(int argc, char** argv)
     int originalPictures = 0;
     for (const Original& o : originals)
         originalPictures += !o.path.endsWith(QStringLiteral(".bin"));
-    warmUp(image);
+    bench::warmUp(image);
 
     // Ours.
     GlobalApp& g = GlobalAppInstance();
     // The image is disk 0 (drive 0x80) and the volume on it, so that the
     // carving routines read the same bytes as the engine.
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->setPhysicalDisk(0, image);
-    platform::installBlockDeviceProvider(std::move(provider));
-    DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
-    node.volume->diskId = 0x80;
-    g.scan.RecoverAllTypes = 1;
-    g.scan.StopRequested = 0;
-    const SignatureLists lists = LoadSignatureFile(QStringLiteral(QDR_SIGNATURE_FILE));
-    g.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
+    bench::selectFatImageVolume(image, QStringLiteral(QDR_SIGNATURE_FILE));
     CDosPartition engine;
     CollectingSink sink;
     engine.setSink(&sink);
