@@ -20,6 +20,7 @@
 #include "core/recovery_extensions.h"
 #include "core/sector_range.h"
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
 
 #include <QHash>
 #include <QList>
@@ -182,6 +183,11 @@ struct ScanState {
     std::atomic<std::uint32_t> BadSectorCount{0};
     // Entries reported with their "partly unreadable" flag in this scan.
     std::atomic<std::uint32_t> PartlyUnreadableCount{0};
+    // The unreadable ranges of the current result: filled by the running
+    // scan's thread (its worker installs it with an UnreadableRangeScope and
+    // clears it when the run starts) or by loading a saved scan. Never
+    // replaced, so the GUI thread may hold it while a scan adds to it.
+    const UnreadableRangesPtr Unreadable = std::make_shared<UnreadableRanges>();
     std::atomic<std::uint32_t> MarkedFolderCount{0};
     std::atomic<std::uint32_t> MarkedFileCount{0};
     std::atomic<std::uint32_t> ProgressPosition{0};

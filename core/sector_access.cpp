@@ -1,6 +1,7 @@
 #include "core/sector_access.h"
 
 #include "core/global_app.h"
+#include "core/unreadable_ranges.h"
 
 #include <cstring>
 
@@ -14,22 +15,32 @@ std::uint64_t sectorOf(std::uint32_t low, std::uint32_t high)
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-bool fail(void* buffer, std::uint32_t bytes, int write)
+// A failed read leaves no stale bytes and goes to the thread's record of
+// unreadable ranges with its reason; a failed write leaves the caller's data
+// alone.
+bool fail(void* buffer, std::uint32_t bytes, int write, std::uint64_t sector = 0,
+          platform::ReadError reason = platform::ReadError::None)
 {
-    // A failed read leaves no stale bytes; a failed write leaves the caller's data alone.
-    if (!write && buffer && bytes)
+    if (write)
+        return false;
+    if (buffer && bytes)
         std::memset(buffer, 0, bytes);
+    if (reason != platform::ReadError::None)
+        NoteFailedRead(sector, bytes, reason);
     return false;
 }
 
 bool transfer(platform::BlockSource& source, std::uint64_t sector, void* buffer, std::uint32_t bytes, int write)
 {
     if (sector > (UINT64_MAX / 512))
-        return fail(buffer, bytes, write);
+        return fail(buffer, bytes, write, sector, platform::ReadError::BeyondEnd);
     const std::uint64_t offset = sector * 512;
     if (write)
         return source.writeAt(offset, buffer, bytes);
-    return source.readAt(offset, buffer, bytes);
+    platform::ReadError error = platform::ReadError::None;
+    if (source.readAt(offset, buffer, bytes, &error))
+        return true;
+    return fail(buffer, bytes, 0, sector, error == platform::ReadError::None ? platform::ReadError::Io : error);
 }
 
 } // namespace
@@ -42,10 +53,12 @@ bool ReadWriteSectors(DriveId driveId, std::uint32_t sectorLow, std::uint32_t se
         const auto sector = static_cast<std::int64_t>(sectorOf(sectorLow, sectorHigh));
         // The RAID and image modes are read-only: a write asked of them fails
         // instead of reading over the caller's data.
-        if (write || sector < 0 || bytes == 0 || !app.raidReader)
+        if (write || sector < 0 || bytes == 0)
             return fail(buffer, bytes, write);
+        if (!app.raidReader)
+            return fail(buffer, bytes, 0, static_cast<std::uint64_t>(sector), platform::ReadError::NotOpen);
         if (!app.raidReader->ReadRaidVolume(static_cast<std::uint64_t>(sector), buffer, bytes))
-            return fail(buffer, bytes, 0);
+            return fail(buffer, bytes, 0, static_cast<std::uint64_t>(sector), platform::ReadError::Io);
         return true;
     }
     if (app.drives.ImageSourceActive.load(std::memory_order_acquire)) {
@@ -86,9 +99,10 @@ platform::BlockSourcePtr OpenDriveHandle(DriveId driveId, platform::ReadError* e
 bool ReadImageFileSectors(std::uint32_t sectorLow, std::uint32_t sectorHigh, void* buffer, std::uint32_t bytes)
 {
     const QString path = GlobalAppInstance().drives.ImageFilePath;
-    platform::BlockSourcePtr image = platform::blockDevices().openPath(path);
+    platform::ReadError error = platform::ReadError::None;
+    platform::BlockSourcePtr image = platform::blockDevices().openPath(path, &error);
     if (!image)
-        return fail(buffer, bytes, 0);
+        return fail(buffer, bytes, 0, sectorOf(sectorLow, sectorHigh), platform::ReadError::NotOpen);
     return transfer(*image, sectorOf(sectorLow, sectorHigh), buffer, bytes, 0);
 }
 
@@ -96,7 +110,7 @@ bool ReadWriteOnHandle(DeviceHandle handle, std::uint32_t sectorLow, std::uint32
                        std::uint32_t bytes, int write)
 {
     if (!handle)
-        return fail(buffer, bytes, write);
+        return fail(buffer, bytes, write, sectorOf(sectorLow, sectorHigh), platform::ReadError::NotOpen);
     return transfer(*handle, sectorOf(sectorLow, sectorHigh), buffer, bytes, write);
 }
 
@@ -105,7 +119,7 @@ bool ReadWriteVolumeOnce(DriveId driveId, std::uint32_t sectorLow, std::uint32_t
 {
     platform::BlockSourcePtr source = OpenDriveHandle(driveId);
     if (!source)
-        return fail(buffer, bytes, write);
+        return fail(buffer, bytes, write, sectorOf(sectorLow, sectorHigh), platform::ReadError::NotOpen);
     return transfer(*source, sectorOf(sectorLow, sectorHigh), buffer, bytes, write);
 }
 

@@ -99,6 +99,9 @@ void ScanWorkerThread::run()
     app.scan.ScanInProgress = 1;
     std::shared_ptr<FoundEntryStore> store = app.store.FoundEntries;
     ScanEngine* scanner = engine();
+    // Every read of this run that fails lands in the run's own record.
+    app.scan.Unreadable->clear();
+    const UnreadableRangeScope unreadable(app.scan.Unreadable.get());
     if (!app.scan.StopRequested && scanner && store) {
         m_relay->attach(scanner);
         scanner->setSink(store.get());
