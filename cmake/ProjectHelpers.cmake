@@ -62,6 +62,14 @@ function(project_add_pch)
   endif()
   target_precompile_headers(qdr_pch PRIVATE ${headers})
   _qdr_apply_flags(qdr_pch)
+  # The header is made through a launcher that writes a checksum of its
+  # inputs beside it; ccache hashes that instead of the header, which holds
+  # the checkout's paths (see cmake/pch-launcher).
+  get_target_property(launcher qdr_pch CXX_COMPILER_LAUNCHER)
+  if(launcher)
+    set_target_properties(qdr_pch PROPERTIES
+      CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-launcher;${launcher}")
+  endif()
 endfunction()
 
 # With QDR_SHARED_LIBS (the test presets) every library is a shared object,
