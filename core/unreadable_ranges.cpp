@@ -119,6 +119,13 @@ void UnreadableRanges::addAll(const UnreadableRanges& other)
     m_sectors += omittedSectors;
 }
 
+void UnreadableRanges::addOmitted(std::uint64_t ranges, std::uint64_t sectors)
+{
+    std::lock_guard lock(m_mutex);
+    m_omittedRanges += ranges;
+    m_sectors += sectors;
+}
+
 std::vector<UnreadableRange> UnreadableRanges::ranges() const
 {
     std::lock_guard lock(m_mutex);

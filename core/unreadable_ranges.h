@@ -53,6 +53,8 @@ public:
     void add(const UnreadableRange& range) { add(range.start, range.length, range.reason); }
     // Everything another record holds (a search's record into a scan's).
     void addAll(const UnreadableRanges& other);
+    // Counts ranges that were not kept (a record read back from a file).
+    void addOmitted(std::uint64_t ranges, std::uint64_t sectors);
 
     // The ranges in sector order.
     std::vector<UnreadableRange> ranges() const;

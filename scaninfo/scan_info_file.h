@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/drive_records.h"
+#include "core/unreadable_ranges.h"
 #include "engines/common/found_entry.h"
 #include "scaninfo/engine_tables.h"
 
@@ -170,6 +171,9 @@ struct ScanInfoFile {
     std::vector<SavedDriveRecord> drives;     // kind 11: the drive list; kind 12: the lost volumes
     std::optional<DriveListNode> selected;    // kind 11: the scanned node
     std::vector<SavedEntry> entries;          // kind 11: the first is the result root
+    // kind 11: the scan's unreadable ranges, in a block after the entry
+    // stream (see appendUnreadableBlock); empty in files without it.
+    UnreadableRanges unreadable;
 };
 
 // What a read or a write gives when it fails.
@@ -214,6 +218,25 @@ ScanInfoReadResult readScanInfo(const QByteArray& data);
 ScanInfoReadResult readScanInfoFrame(const QByteArray& data, std::size_t* entriesAt);
 enum class EntryRead { Ok, End, Damaged };
 EntryRead readSavedEntry(const QByteArray& data, std::size_t& offset, SavedEntry& entry);
+
+// After the entry stream of a saved scan come tagged blocks, each a zero
+// byte (which no entry record starts with: its first byte is its name's
+// length, 1 to 255), a 4-byte tag, a 32-bit length and that many bytes.
+// Readers skip blocks of tags they do not know; files without blocks end
+// with their last entry, as before.
+//
+// The unreadable ranges: tag "QDRU", a version byte (1), three zero bytes,
+// the range count u32, the omitted ranges u64 and their sectors u64, then
+// per range its first sector u64, its length u64 (not 0) and its reason
+// (platform::ReadError, 1 to 4) as one byte. Nothing is appended for an
+// empty record.
+inline constexpr char kUnreadableBlockTag[] = "QDRU";
+void appendUnreadableBlock(QByteArray& out, const UnreadableRanges& ranges);
+
+// The blocks from `offset` (where the entry stream ended) to the end of
+// the file: the unreadable ranges they carry (empty without such a block),
+// or nothing when a block is damaged or runs past the end.
+std::optional<UnreadableRanges> readScanInfoBlocks(const QByteArray& data, std::size_t offset);
 
 // Appends one entry record of the stream (length, record, name and, for a
 // file, its fork and preview blocks). False, appending nothing, when the

@@ -447,6 +447,7 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
                 Q_EMIT SaveScanProgressValue(position);
         }
     } while (next != 0);
+    appendUnreadableBlock(out.buffer(), *app.scan.Unreadable);
     if (!out.finish())
         return fail(out.error());
     return true;
@@ -690,6 +691,11 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     }
     if (scannerCode == kScannerHfs)
         placePendingHfsFolders();
+    // The unreadable ranges the scan met, from the block after the stream.
+    app.scan.Unreadable->clear();
+    if (!app.scan.StopRequested)
+        if (const std::optional<UnreadableRanges> ranges = readScanInfoBlocks(data, at))
+            app.scan.Unreadable->addAll(*ranges);
     FolderLinks.clear();
     Q_EMIT ProcessInfo(QString());
     return true;

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -667,4 +669,149 @@ TEST(ScanInfoImagePath, OnlyRegularFiles)
     EXPECT_FALSE(acceptSavedImagePath(dir.path() + "/missing"));
     EXPECT_FALSE(acceptSavedImagePath(QString()));
     EXPECT_FALSE(acceptSavedImagePath(QStringLiteral("/dev/null")));
+}
+
+namespace {
+
+// A saved scan with unreadable ranges of every reason, and the offset at
+// which its block of them starts.
+ScanInfoFile fileWithUnreadable()
+{
+    ScanInfoFile f = richFile();
+    f.unreadable.add(8, 4, platform::ReadError::Io);
+    f.unreadable.add(12, 2, platform::ReadError::NotOpen);
+    f.unreadable.add(4096, 1, platform::ReadError::BeyondEnd);
+    f.unreadable.add(UINT64_MAX - 9, 9, platform::ReadError::Truncated);
+    return f;
+}
+
+QByteArray block(const char* tag, const QByteArray& payload)
+{
+    QByteArray b(1, '\0');
+    b.append(tag, 4);
+    QByteArray length(4, '\0');
+    put32(length, 0, static_cast<std::uint32_t>(payload.size()));
+    return b + length + payload;
+}
+
+} // namespace
+
+TEST(ScanInfoUnreadableRanges, ReadBackAfterTheEntryStreamWholeAndPieceByPiece)
+{
+    const ScanInfoFile f = fileWithUnreadable();
+    const auto written = encodeScanInfo(f);
+    ASSERT_TRUE(written.ok()) << written.error.toStdString();
+    ScanInfoFile plain = f;
+    plain.unreadable.clear();
+    const QByteArray without = encodeScanInfo(plain).bytes;
+    // The block comes last: 9 bytes of head, 24 of its own, 17 per range.
+    ASSERT_EQ(written.bytes.size(), without.size() + 9 + 24 + 4 * 17);
+    EXPECT_EQ(written.bytes.left(without.size()), without);
+    EXPECT_EQ(written.bytes.mid(without.size(), 9), block(kUnreadableBlockTag, QByteArray(24 + 4 * 17, 'x')).left(9));
+
+    const auto read = readScanInfo(written.bytes);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(read.file->entries, f.entries);
+    EXPECT_EQ(read.file->unreadable.ranges(), f.unreadable.ranges());
+    EXPECT_EQ(read.file->unreadable, f.unreadable);
+    EXPECT_EQ(encodeScanInfo(*read.file).bytes, written.bytes);
+
+    // As the loader reads a large file: the stream ends where the block
+    // begins, and the block is read from there.
+    std::size_t at = 0;
+    ASSERT_TRUE(readScanInfoFrame(written.bytes, &at).file);
+    SavedEntry entry;
+    std::size_t entries = 0;
+    EntryRead r;
+    while ((r = readSavedEntry(written.bytes, at, entry)) == EntryRead::Ok)
+        ++entries;
+    EXPECT_EQ(r, EntryRead::End);
+    EXPECT_EQ(entries, f.entries.size());
+    EXPECT_EQ(at, static_cast<std::size_t>(without.size()));
+    const auto blocks = readScanInfoBlocks(written.bytes, at);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(*blocks, f.unreadable);
+
+    // A file without the block reads an empty record.
+    const auto old = readScanInfo(without);
+    ASSERT_TRUE(old.file);
+    EXPECT_TRUE(old.file->unreadable.empty());
+    const auto none = readScanInfoBlocks(without, static_cast<std::size_t>(without.size()));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+}
+
+TEST(ScanInfoUnreadableRanges, OmittedRangesAndUnknownBlocksReadBack)
+{
+    ScanInfoFile f = richFile();
+    f.unreadable.add(100, 3);
+    f.unreadable.addOmitted(7, 70);
+    const QByteArray written = encodeScanInfo(f).bytes;
+    // Blocks of other tags, before and after, are passed over.
+    const QByteArray other = block("ZZZZ", QByteArray(5, '\x55'));
+    const auto read = readScanInfo(written + other);
+    ASSERT_TRUE(read.file);
+    EXPECT_EQ(read.file->unreadable.rangeCount(), 8u);
+    EXPECT_EQ(read.file->unreadable.sectorCount(), 73u);
+    EXPECT_EQ(read.file->unreadable.omittedRanges(), 7u);
+    ScanInfoFile plain = f;
+    plain.unreadable.clear();
+    const QByteArray head = encodeScanInfo(plain).bytes;
+    const auto before = readScanInfo(head + other + written.mid(head.size()));
+    ASSERT_TRUE(before.file);
+    EXPECT_EQ(before.file->unreadable, f.unreadable);
+    const auto unknownOnly = readScanInfo(head + other);
+    ASSERT_TRUE(unknownOnly.file);
+    EXPECT_TRUE(unknownOnly.file->unreadable.empty());
+    EXPECT_EQ(unknownOnly.file->entries, f.entries);
+}
+
+TEST(ScanInfoUnreadableRanges, DamagedBlocksAreRefused)
+{
+    const ScanInfoFile f = fileWithUnreadable();
+    const QByteArray good = encodeScanInfo(f).bytes;
+    ScanInfoFile plain = f;
+    plain.unreadable.clear();
+    const int start = static_cast<int>(encodeScanInfo(plain).bytes.size());
+    const int payload = start + 9;
+    const int firstRange = payload + 24;
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> change;
+    };
+    const auto put64 = [](QByteArray& b, int offset, std::uint64_t v) {
+        bytes::putLe64(reinterpret_cast<std::uint8_t*>(b.data()) + offset, v);
+    };
+    const Case cases[] = {
+        {"length past the end", [&](QByteArray& b) { put32(b, start + 5, 24 + 4 * 17 + 1); }},
+        {"length short of the ranges", [&](QByteArray& b) { put32(b, start + 5, 24 + 3 * 17); }},
+        {"count over the ranges", [&](QByteArray& b) { put32(b, payload + 4, 5); }},
+        {"count over the limit", [&](QByteArray& b) { put32(b, payload + 4, 0xFFFFFFFF); }},
+        {"another version", [&](QByteArray& b) { b[payload] = 2; }},
+        {"reserved bytes set", [&](QByteArray& b) { b[payload + 2] = 1; }},
+        {"omitted ranges without sectors", [&](QByteArray& b) { put64(b, payload + 8, 3); }},
+        {"a range of no sectors", [&](QByteArray& b) { put64(b, firstRange + 8, 0); }},
+        {"reason none", [&](QByteArray& b) { b[firstRange + 16] = 0; }},
+        {"reason read-only", [&](QByteArray& b) { b[firstRange + 16] = 5; }},
+        {"reason unknown", [&](QByteArray& b) { b[firstRange + 16] = 99; }},
+        {"ranges out of order", [&](QByteArray& b) { put64(b, firstRange + 17, 0); }},
+        {"overlapping ranges", [&](QByteArray& b) { put64(b, firstRange + 17, 10); }},
+        {"a range past the last sector", [&](QByteArray& b) { put64(b, firstRange + 3 * 17 + 8, 11); }},
+        {"two blocks of ranges", [&](QByteArray& b) { b += b.mid(start); }},
+        {"bytes after the block", [&](QByteArray& b) { b += QByteArray(1, '\x07'); }},
+        {"a zero byte after the block", [&](QByteArray& b) { b += QByteArray(1, '\0'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray b = good;
+        c.change(b);
+        EXPECT_FALSE(readScanInfo(b).file);
+        EXPECT_FALSE(readScanInfoBlocks(b, static_cast<std::size_t>(start)));
+        std::size_t at = static_cast<std::size_t>(start);
+        SavedEntry entry;
+        EXPECT_EQ(readSavedEntry(b, at, entry), EntryRead::Damaged);
+    }
+    // Every cut inside the block.
+    for (int cut = start + 1; cut < good.size(); ++cut)
+        ASSERT_FALSE(readScanInfo(good.left(cut)).file) << "cut at " << cut;
 }

@@ -401,6 +401,43 @@ TEST_F(ScanInfoWorkerTest, ALoadGivesBackEntriesCountersAndTheDriveList)
     EXPECT_EQ(app.drives.list->size(), 2u);
 }
 
+TEST_F(ScanInfoWorkerTest, TheScansUnreadableRangesAreSavedAndLoadedBack)
+{
+    auto s = std::make_shared<FoundEntryStore>(GlobalAppInstance());
+    fillStore(*s, 40);
+    ScanState& scan = GlobalAppInstance().scan;
+    const auto before = entriesOf(*s);
+    scan.Unreadable->clear();
+    scan.Unreadable->add(2048, 16, platform::ReadError::Io);
+    scan.Unreadable->add(9000, 1, platform::ReadError::Truncated);
+    const UnreadableRanges saved = *scan.Unreadable;
+    auto w = makeWorker(s);
+    const QString path = dir.filePath(QStringLiteral("unreadable.DAT"));
+    ASSERT_TRUE(save(*w, path));
+    const auto onDisk = readScanInfo(testutil::readFile(path));
+    ASSERT_TRUE(onDisk.file);
+    EXPECT_EQ(onDisk.file->unreadable, saved);
+
+    // A later scan's record is replaced by the loaded one; a file without
+    // ranges leaves none.
+    scan.Unreadable->clear();
+    scan.Unreadable->add(1, 1);
+    resetCounters();
+    auto fresh = std::make_shared<FoundEntryStore>(GlobalAppInstance());
+    auto loader = makeWorker(fresh);
+    ASSERT_TRUE(load(*loader, path));
+    EXPECT_EQ(entriesOf(*fresh), before);
+    EXPECT_EQ(*scan.Unreadable, saved);
+
+    scan.Unreadable->clear();
+    const QString plain = dir.filePath(QStringLiteral("plain.DAT"));
+    ASSERT_TRUE(save(*makeWorker(fresh), plain));
+    scan.Unreadable->add(5, 5);
+    resetCounters();
+    ASSERT_TRUE(load(*makeWorker(std::make_shared<FoundEntryStore>(GlobalAppInstance())), plain));
+    EXPECT_TRUE(scan.Unreadable->empty());
+}
+
 TEST_F(ScanInfoWorkerTest, LoadProgressStepsEveryHundredEntries)
 {
     // A saved FAT scan of the root and 1000 entries: ten "Entries Found",
