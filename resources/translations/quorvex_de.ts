@@ -3405,6 +3405,14 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
             <source>The work files of the scan cannot be made in the program's private folder.</source>
             <translation>Die Arbeitsdateien des Scans können im privaten Ordner des Programms nicht angelegt werden.</translation>
         </message>
+        <message>
+            <source>The source path is too long to be saved: %1</source>
+            <translation>Der Pfad der Quelle ist zu lang, um gespeichert zu werden: %1</translation>
+        </message>
+        <message>
+            <source>The source name is too long to be saved: %1</source>
+            <translation>Der Name der Quelle ist zu lang, um gespeichert zu werden: %1</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>

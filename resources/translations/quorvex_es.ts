@@ -3405,6 +3405,14 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
             <source>The work files of the scan cannot be made in the program's private folder.</source>
             <translation>No se pueden crear los archivos de trabajo del análisis en la carpeta privada del programa.</translation>
         </message>
+        <message>
+            <source>The source path is too long to be saved: %1</source>
+            <translation>La ruta del origen es demasiado larga para guardarla: %1</translation>
+        </message>
+        <message>
+            <source>The source name is too long to be saved: %1</source>
+            <translation>El nombre del origen es demasiado largo para guardarlo: %1</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>

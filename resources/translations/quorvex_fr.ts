@@ -3405,6 +3405,14 @@ Réessayez avec un autre jeu de paramètres.</translation>
             <source>The work files of the scan cannot be made in the program's private folder.</source>
             <translation>Les fichiers de travail de l'analyse ne peuvent pas être créés dans le dossier privé du programme.</translation>
         </message>
+        <message>
+            <source>The source path is too long to be saved: %1</source>
+            <translation>Le chemin de la source est trop long pour être enregistré : %1</translation>
+        </message>
+        <message>
+            <source>The source name is too long to be saved: %1</source>
+            <translation>Le nom de la source est trop long pour être enregistré : %1</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>

@@ -3405,6 +3405,14 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
             <source>The work files of the scan cannot be made in the program's private folder.</source>
             <translation>Impossibile creare i file di lavoro della scansione nella cartella privata del programma.</translation>
         </message>
+        <message>
+            <source>The source path is too long to be saved: %1</source>
+            <translation>Il percorso dell'origine è troppo lungo per essere salvato: %1</translation>
+        </message>
+        <message>
+            <source>The source name is too long to be saved: %1</source>
+            <translation>Il nome dell'origine è troppo lungo per essere salvato: %1</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>

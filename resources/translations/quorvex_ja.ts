@@ -3405,6 +3405,14 @@ Try again by providing different set of parameters.</source>
             <source>The work files of the scan cannot be made in the program's private folder.</source>
             <translation>プログラムの非公開フォルダーにスキャンの作業ファイルを作成できません。</translation>
         </message>
+        <message>
+            <source>The source path is too long to be saved: %1</source>
+            <translation>ソースのパスが長すぎるため保存できません: %1</translation>
+        </message>
+        <message>
+            <source>The source name is too long to be saved: %1</source>
+            <translation>ソースの名前が長すぎるため保存できません: %1</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>

@@ -3405,6 +3405,14 @@ Try again by providing different set of parameters.</source>
             <source>The work files of the scan cannot be made in the program's private folder.</source>
             <translation>无法在程序的私有文件夹中创建扫描的工作文件。</translation>
         </message>
+        <message>
+            <source>The source path is too long to be saved: %1</source>
+            <translation>源路径过长，无法保存：%1</translation>
+        </message>
+        <message>
+            <source>The source name is too long to be saved: %1</source>
+            <translation>源名称过长，无法保存：%1</translation>
+        </message>
     </context>
     <context>
         <name>PreviewSettingsWdgt</name>

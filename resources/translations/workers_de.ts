@@ -389,6 +389,46 @@
             <source>Track </source>
             <translation>Titel </translation>
         </message>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Lesefehler auf Sektor Nr. </translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> Einträge gefunden</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Kritische Informationen werden gesucht...</translation>
+        </message>
+        <message>
+            <source>ISO Volume</source>
+            <translation>ISO-Volume</translation>
+        </message>
+        <message>
+            <source>RockRidge Volume</source>
+            <translation>RockRidge-Volume</translation>
+        </message>
+        <message>
+            <source>JOLIET Volume</source>
+            <translation>JOLIET-Volume</translation>
+        </message>
+        <message>
+            <source>Bootable Disc</source>
+            <translation>Startfähige Disc</translation>
+        </message>
+        <message>
+            <source>Path table </source>
+            <translation>Pfadtabelle </translation>
+        </message>
+        <message>
+            <source>Root directory </source>
+            <translation>Stammverzeichnis </translation>
+        </message>
+        <message>
+            <source>Directory </source>
+            <translation>Verzeichnis </translation>
+        </message>
     </context>
     <context>
         <name>UDFileSys</name>
@@ -423,6 +463,37 @@
                 <numerusform>%n Sekunde</numerusform>
                 <numerusform>%n Sekunden</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>HFSFileSys</name>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Lesefehler auf Sektor Nr. </translation>
+        </message>
+        <message>
+            <source>Leaf node </source>
+            <translation>Blattknoten </translation>
+        </message>
+        <message>
+            <source>Lost HFS Disc</source>
+            <translation>Verlorene HFS-Disc</translation>
+        </message>
+        <message>
+            <source>HFS Volume</source>
+            <translation>HFS-Volume</translation>
+        </message>
+        <message>
+            <source>Reading nodes...</source>
+            <translation>Knoten werden gelesen...</translation>
+        </message>
+        <message>
+            <source>Please wait for current process to complete</source>
+            <translation>Bitte warten Sie, bis der aktuelle Vorgang abgeschlossen ist</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Beschädigte Verzeichnisse werden gesucht...</translation>
         </message>
     </context>
 </TS>

@@ -389,6 +389,46 @@
             <source>Track </source>
             <translation>Pista </translation>
         </message>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Error de lectura del disco en el sector n.º </translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> entradas encontradas</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Buscando información crítica...</translation>
+        </message>
+        <message>
+            <source>ISO Volume</source>
+            <translation>Volumen ISO</translation>
+        </message>
+        <message>
+            <source>RockRidge Volume</source>
+            <translation>Volumen RockRidge</translation>
+        </message>
+        <message>
+            <source>JOLIET Volume</source>
+            <translation>Volumen JOLIET</translation>
+        </message>
+        <message>
+            <source>Bootable Disc</source>
+            <translation>Disco de arranque</translation>
+        </message>
+        <message>
+            <source>Path table </source>
+            <translation>Tabla de rutas </translation>
+        </message>
+        <message>
+            <source>Root directory </source>
+            <translation>Carpeta raíz </translation>
+        </message>
+        <message>
+            <source>Directory </source>
+            <translation>Carpeta </translation>
+        </message>
     </context>
     <context>
         <name>UDFileSys</name>
@@ -423,6 +463,37 @@
                 <numerusform>%n segundo</numerusform>
                 <numerusform>%n segundos</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>HFSFileSys</name>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Error de lectura del disco en el sector n.º </translation>
+        </message>
+        <message>
+            <source>Leaf node </source>
+            <translation>Nodo hoja </translation>
+        </message>
+        <message>
+            <source>Lost HFS Disc</source>
+            <translation>Disco HFS perdido</translation>
+        </message>
+        <message>
+            <source>HFS Volume</source>
+            <translation>Volumen HFS</translation>
+        </message>
+        <message>
+            <source>Reading nodes...</source>
+            <translation>Leyendo nodos...</translation>
+        </message>
+        <message>
+            <source>Please wait for current process to complete</source>
+            <translation>Espere a que termine el proceso actual</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Buscando carpetas dañadas...</translation>
         </message>
     </context>
 </TS>

@@ -389,6 +389,46 @@
             <source>Track </source>
             <translation>Piste </translation>
         </message>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Erreur de lecture du disque au secteur n° </translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> entrées trouvées</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Recherche des informations critiques...</translation>
+        </message>
+        <message>
+            <source>ISO Volume</source>
+            <translation>Volume ISO</translation>
+        </message>
+        <message>
+            <source>RockRidge Volume</source>
+            <translation>Volume RockRidge</translation>
+        </message>
+        <message>
+            <source>JOLIET Volume</source>
+            <translation>Volume JOLIET</translation>
+        </message>
+        <message>
+            <source>Bootable Disc</source>
+            <translation>Disque amorçable</translation>
+        </message>
+        <message>
+            <source>Path table </source>
+            <translation>Table des chemins </translation>
+        </message>
+        <message>
+            <source>Root directory </source>
+            <translation>Dossier racine </translation>
+        </message>
+        <message>
+            <source>Directory </source>
+            <translation>Dossier </translation>
+        </message>
     </context>
     <context>
         <name>UDFileSys</name>
@@ -423,6 +463,37 @@
                 <numerusform>%n seconde</numerusform>
                 <numerusform>%n secondes</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>HFSFileSys</name>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Erreur de lecture du disque au secteur n° </translation>
+        </message>
+        <message>
+            <source>Leaf node </source>
+            <translation>Nœud feuille </translation>
+        </message>
+        <message>
+            <source>Lost HFS Disc</source>
+            <translation>Disque HFS perdu</translation>
+        </message>
+        <message>
+            <source>HFS Volume</source>
+            <translation>Volume HFS</translation>
+        </message>
+        <message>
+            <source>Reading nodes...</source>
+            <translation>Lecture des nœuds...</translation>
+        </message>
+        <message>
+            <source>Please wait for current process to complete</source>
+            <translation>Veuillez patienter jusqu'à la fin du processus en cours</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Recherche des dossiers endommagés...</translation>
         </message>
     </context>
 </TS>

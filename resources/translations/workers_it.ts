@@ -389,6 +389,46 @@
             <source>Track </source>
             <translation>Traccia </translation>
         </message>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Errore di lettura del disco al settore n. </translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> voci trovate</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>Ricerca delle informazioni critiche...</translation>
+        </message>
+        <message>
+            <source>ISO Volume</source>
+            <translation>Volume ISO</translation>
+        </message>
+        <message>
+            <source>RockRidge Volume</source>
+            <translation>Volume RockRidge</translation>
+        </message>
+        <message>
+            <source>JOLIET Volume</source>
+            <translation>Volume JOLIET</translation>
+        </message>
+        <message>
+            <source>Bootable Disc</source>
+            <translation>Disco avviabile</translation>
+        </message>
+        <message>
+            <source>Path table </source>
+            <translation>Tabella dei percorsi </translation>
+        </message>
+        <message>
+            <source>Root directory </source>
+            <translation>Cartella principale </translation>
+        </message>
+        <message>
+            <source>Directory </source>
+            <translation>Cartella </translation>
+        </message>
     </context>
     <context>
         <name>UDFileSys</name>
@@ -423,6 +463,37 @@
                 <numerusform>%n secondo</numerusform>
                 <numerusform>%n secondi</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>HFSFileSys</name>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>Errore di lettura del disco al settore n. </translation>
+        </message>
+        <message>
+            <source>Leaf node </source>
+            <translation>Nodo foglia </translation>
+        </message>
+        <message>
+            <source>Lost HFS Disc</source>
+            <translation>Disco HFS perso</translation>
+        </message>
+        <message>
+            <source>HFS Volume</source>
+            <translation>Volume HFS</translation>
+        </message>
+        <message>
+            <source>Reading nodes...</source>
+            <translation>Lettura dei nodi...</translation>
+        </message>
+        <message>
+            <source>Please wait for current process to complete</source>
+            <translation>Attendere il completamento del processo in corso</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>Ricerca delle cartelle danneggiate...</translation>
         </message>
     </context>
 </TS>

@@ -389,6 +389,46 @@
             <source>Track </source>
             <translation>トラック </translation>
         </message>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>ディスク読み取りエラー、セクター番号 </translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> 件の項目を検出</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>重要な情報を検索中...</translation>
+        </message>
+        <message>
+            <source>ISO Volume</source>
+            <translation>ISO ボリューム</translation>
+        </message>
+        <message>
+            <source>RockRidge Volume</source>
+            <translation>RockRidge ボリューム</translation>
+        </message>
+        <message>
+            <source>JOLIET Volume</source>
+            <translation>JOLIET ボリューム</translation>
+        </message>
+        <message>
+            <source>Bootable Disc</source>
+            <translation>起動可能なディスク</translation>
+        </message>
+        <message>
+            <source>Path table </source>
+            <translation>パステーブル </translation>
+        </message>
+        <message>
+            <source>Root directory </source>
+            <translation>ルートフォルダー </translation>
+        </message>
+        <message>
+            <source>Directory </source>
+            <translation>フォルダー </translation>
+        </message>
     </context>
     <context>
         <name>UDFileSys</name>
@@ -420,6 +460,37 @@
             <translation>
                 <numerusform>%n 秒</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>HFSFileSys</name>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>ディスク読み取りエラー、セクター番号 </translation>
+        </message>
+        <message>
+            <source>Leaf node </source>
+            <translation>リーフノード </translation>
+        </message>
+        <message>
+            <source>Lost HFS Disc</source>
+            <translation>失われた HFS ディスク</translation>
+        </message>
+        <message>
+            <source>HFS Volume</source>
+            <translation>HFS ボリューム</translation>
+        </message>
+        <message>
+            <source>Reading nodes...</source>
+            <translation>ノードを読み取り中...</translation>
+        </message>
+        <message>
+            <source>Please wait for current process to complete</source>
+            <translation>現在の処理が完了するまでお待ちください</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>破損したフォルダーを検索中...</translation>
         </message>
     </context>
 </TS>

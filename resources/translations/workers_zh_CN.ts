@@ -389,6 +389,46 @@
             <source>Track </source>
             <translation>音轨 </translation>
         </message>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>磁盘读取错误，扇区号 </translation>
+        </message>
+        <message>
+            <source> Entries Found</source>
+            <translation> 个条目已找到</translation>
+        </message>
+        <message>
+            <source>Searching critical information...</source>
+            <translation>正在搜索关键信息...</translation>
+        </message>
+        <message>
+            <source>ISO Volume</source>
+            <translation>ISO 卷</translation>
+        </message>
+        <message>
+            <source>RockRidge Volume</source>
+            <translation>RockRidge 卷</translation>
+        </message>
+        <message>
+            <source>JOLIET Volume</source>
+            <translation>JOLIET 卷</translation>
+        </message>
+        <message>
+            <source>Bootable Disc</source>
+            <translation>可启动光盘</translation>
+        </message>
+        <message>
+            <source>Path table </source>
+            <translation>路径表 </translation>
+        </message>
+        <message>
+            <source>Root directory </source>
+            <translation>根目录 </translation>
+        </message>
+        <message>
+            <source>Directory </source>
+            <translation>目录 </translation>
+        </message>
     </context>
     <context>
         <name>UDFileSys</name>
@@ -420,6 +460,37 @@
             <translation>
                 <numerusform>%n 秒</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>HFSFileSys</name>
+        <message>
+            <source>Disk Read Error on sector no </source>
+            <translation>磁盘读取错误，扇区号 </translation>
+        </message>
+        <message>
+            <source>Leaf node </source>
+            <translation>叶节点 </translation>
+        </message>
+        <message>
+            <source>Lost HFS Disc</source>
+            <translation>丢失的 HFS 光盘</translation>
+        </message>
+        <message>
+            <source>HFS Volume</source>
+            <translation>HFS 卷</translation>
+        </message>
+        <message>
+            <source>Reading nodes...</source>
+            <translation>正在读取节点...</translation>
+        </message>
+        <message>
+            <source>Please wait for current process to complete</source>
+            <translation>请等待当前过程完成</translation>
+        </message>
+        <message>
+            <source>Searching broken directories...</source>
+            <translation>正在搜索损坏的目录...</translation>
         </message>
     </context>
 </TS>
