@@ -348,7 +348,7 @@ void RAIDRecovery::FillRaidDiskTree()
             row->setText(kName, n.volume->rootPath);
             row->setText(kId, QString::number(n.id));
             row->setText(kLabel, n.volume->label);
-            row->setText(kType, n.volume->driveTypeText);
+            row->setText(kType, QCoreApplication::translate("SearchLostPartition", "FIXED"));
             row->setText(kSize, n.volume->sizeText);
             row->setText(kFs, n.volume->fsName);
             row->setText(kDiskNo, QStringLiteral("--"));
