@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t kS = 2048;
 constexpr std::uint32_t kUnit = 512;
 constexpr std::uint8_t kHfsKindBits = 5;
-const char* const kReadError = "Disk Read Error on sector no ";
+const char* const kReadError = QT_TRANSLATE_NOOP("HFSFileSys", "Disk Read Error on sector no ");
 
 std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
@@ -406,7 +406,7 @@ void HFSFileSys::WalkCatalogLeaves(std::uint32_t firstLeaf)
             ReadFailed = 1;
             if (n == FirstLeaf)
                 makeLostFolder();
-            Q_EMIT ProcessInfo(QStringLiteral("Leaf node ") + QLatin1String(kReadError) + QString::number(sector));
+            Q_EMIT ProcessInfo(tr("Leaf node ") + tr(kReadError) + QString::number(sector));
         }
         if (ok) {
             ListedNodes.insert(n);
@@ -499,7 +499,7 @@ void HFSFileSys::makeLostFolder()
         return;
     LostVolume = 1;
     if (OpticalSessionRecord* s = session())
-        s->VolumeName = QStringLiteral("Lost HFS Disc");
+        s->VolumeName = tr("Lost HFS Disc");
     AddHfsVolumeItem();
 }
 
@@ -512,7 +512,7 @@ void HFSFileSys::AddHfsVolumeItem()
     record.startLocation = VolumeHeaderSector;
     record.size = kS;
     record.cameraCode = s ? s->SectorMode : 1;
-    const QString name = s && !s->VolumeName.isEmpty() ? s->VolumeName : QStringLiteral("HFS Volume");
+    const QString name = s && !s->VolumeName.isEmpty() ? s->VolumeName : tr("HFS Volume");
     if (FoundEntrySink* out = Scanner ? Scanner->sink() : nullptr)
         out->AddOpticalSessions(record, 201, 0, name);
     m_volumeId = record.id;
@@ -524,7 +524,7 @@ void HFSFileSys::FindCatalogNodeSize()
 {
     GlobalApp& a = GlobalAppInstance();
     const OpticalSessionRecord* s = session();
-    Q_EMIT ProcessInfo(QStringLiteral("Reading nodes..."));
+    Q_EMIT ProcessInfo(tr("Reading nodes..."));
     if (!s || s->EndSector == 1)
         return;
     std::vector<std::uint8_t> b(2 * kS);
@@ -584,8 +584,8 @@ void HFSFileSys::SearchBrokenDirectories(std::uint32_t sector)
         if (!nodePosition(n, &at, &offset) || at >= Scanner->discEnd())
             break;
         Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
-        Q_EMIT ProcessInfo(n % 2 == 0 ? QStringLiteral("Please wait for current process to complete..")
-                                      : QStringLiteral("Searching broken directories..."));
+        Q_EMIT ProcessInfo(n % 2 == 0 ? tr("Please wait for current process to complete") + QStringLiteral("..")
+                                      : tr("Searching broken directories..."));
         if (!haveLoaded || loaded != at) {
             loaded = at;
             haveLoaded = true;
