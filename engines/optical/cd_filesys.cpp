@@ -17,7 +17,7 @@ constexpr std::uint32_t kS = iso::kSectorBytes;
 // A CD-DA frame.
 constexpr std::uint32_t kAudioFrame = 2352;
 
-const char* const kReadError = "Disk Read Error on sector no ";
+const char* const kReadError = QT_TRANSLATE_NOOP("CDFilesys", "Disk Read Error on sector no ");
 
 QString trimmedRight(QString s)
 {
@@ -257,7 +257,7 @@ void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
         out->AddOpticalEntry(record, name);
     Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
     Q_EMIT SetStatusMsg(false);
-    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + QStringLiteral(" Entries Found"));
+    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + trEngine(" Entries Found"));
 }
 
 void CDFilesys::SearchCriticalInformation()
@@ -276,7 +276,7 @@ void CDFilesys::SearchCriticalInformation()
     a.scan.ScanInProgress = 1;
     const std::uint64_t sessions = m_node->SessionCount;
     const ulong maximum = sessions && m_node->DiscSectors ? static_cast<ulong>(m_node->DiscSectors / (sessions * 50)) : 0;
-    Q_EMIT ProcessInfo(QStringLiteral("Searching critical information..."));
+    Q_EMIT ProcessInfo(trEngine("Searching critical information..."));
     Q_EMIT SetMaxProgressValue(maximum);
     a.scan.ProgressPosition = 1;
     Q_EMIT SetProgressValue(1);
@@ -329,7 +329,7 @@ void CDFilesys::SearchCriticalInformation()
                 file.parentId = sessionId;
                 file.id = EntryIdCounter++;
                 file.cameraCode = 60;
-                reportEntry(file, QStringLiteral("Track ") + QString::number(t));
+                reportEntry(file, trEngine("Track ") + QString::number(t));
                 ++t;
                 continue;
             }
@@ -376,7 +376,7 @@ void CDFilesys::SearchCriticalInformation()
 QString CDFilesys::volumeName(const IsoVolumeBlock& block, const char* fallback) const
 {
     const QString name = byteText(block.VolumeId.data(), block.VolumeId.size(), block.Kind == kJoliet);
-    return name.isEmpty() ? QString::fromLatin1(fallback) : name;
+    return name.isEmpty() ? trEngine(fallback) : name;
 }
 
 void CDFilesys::ReadVolumeDescriptors()
@@ -397,19 +397,19 @@ void CDFilesys::ReadVolumeDescriptors()
         if (r.PvdCount != 0) {
             const std::uint32_t at = r.PvdSectors[0];
             if (!ReadSectors(at, 1, d.data()) || !isDescriptor(d.data(), 1)) {
-                Q_EMIT ProcessInfo(QStringLiteral("PVD ") + QLatin1String(kReadError) + QString::number(at));
+                Q_EMIT ProcessInfo(QStringLiteral("PVD ") + trEngine(kReadError) + QString::number(at));
                 if (!SearchRootDirectory(1))
                     SearchLostDirectories(1);
             } else {
                 s.iso.fill(d.data(), kIso, at);
-                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, "ISO Volume"));
+                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")));
                 if (s.iso.listable() && !StopRequested())
                     BuildTreeFromPathTable(s.iso, false);
                 if (!StopRequested() && HasRockRidge(s.iso)) {
                     const std::uint8_t skip = s.iso.SuspSkip;
                     s.iso.fill(d.data(), kIso, at);
                     s.iso.SuspSkip = skip;
-                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, "RockRidge Volume"));
+                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")));
                     BuildTreeFromPathTable(s.iso, true);
                 }
             }
@@ -417,13 +417,13 @@ void CDFilesys::ReadVolumeDescriptors()
         if (r.SvdCount != 0 && !StopRequested()) {
             const std::uint32_t at = r.SvdSectors[0];
             if (!ReadSectors(at, 1, d.data()) || !isDescriptor(d.data(), 2)) {
-                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + QLatin1String(kReadError) + QString::number(at));
+                Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(at));
                 if (!SearchRootDirectory(2))
                     SearchLostDirectories(2);
             } else {
                 s.joliet.fill(d.data(), kJoliet, at);
                 if (r.PvdRootSector != r.SvdRootSector) {
-                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, "JOLIET Volume"));
+                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")));
                     if (s.joliet.listable())
                         BuildTreeFromPathTable(s.joliet, false);
                 }
@@ -513,7 +513,7 @@ void CDFilesys::readBootRecord(ScanSession& s)
         return;
     std::vector<std::uint8_t> d(kS);
     if (!ReadSectors(17, 1, d.data())) {
-        Q_EMIT ProcessInfo(QStringLiteral("BVD ") + QLatin1String(kReadError) + QStringLiteral("17"));
+        Q_EMIT ProcessInfo(QStringLiteral("BVD ") + trEngine(kReadError) + QStringLiteral("17"));
         return;
     }
     BootRecordBlock& b = s.boot;
@@ -522,10 +522,10 @@ void CDFilesys::readBootRecord(ScanSession& s)
     b.Version = d[6];
     std::memcpy(b.BootSystemId.data(), d.data() + 7, 32);
     b.CatalogSector = le32(d.data() + 71);
-    reportVolumeItem(17, s.record.SectorMode, b.DescriptorType, QStringLiteral("Bootable Disc"));
+    reportVolumeItem(17, s.record.SectorMode, b.DescriptorType, trEngine("Bootable Disc"));
     const std::uint32_t volumeId = m_volumeId;
     if (b.CatalogSector >= sessionEnd() || !ReadSectors(b.CatalogSector, 1, d.data())) {
-        Q_EMIT ProcessInfo(QStringLiteral("BVD ") + QLatin1String(kReadError) + QString::number(b.CatalogSector));
+        Q_EMIT ProcessInfo(QStringLiteral("BVD ") + trEngine(kReadError) + QString::number(b.CatalogSector));
         return;
     }
     b.HeaderId = d[0];
@@ -679,7 +679,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
             block.PathTable = parsePathTable(view, true, block.Kind, limits::kMaxIsoPathTableRecords);
             havePathTable = !block.PathTable.empty();
         } else {
-            Q_EMIT ProcessInfo(QStringLiteral("Path table ") + QLatin1String(kReadError) +
+            Q_EMIT ProcessInfo(trEngine("Path table ") + trEngine(kReadError) +
                                QString::number(block.MPathTable));
         }
     }
@@ -691,7 +691,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         std::vector<std::uint8_t> data(std::size_t{n} * kS);
         std::uint8_t kind = 0;
         if (!ReadSectors(root, n, data.data())) {
-            Q_EMIT ProcessInfo(QStringLiteral("Root directory ") + QLatin1String(kReadError) + QString::number(root));
+            Q_EMIT ProcessInfo(trEngine("Root directory ") + trEngine(kReadError) + QString::number(root));
             ++FailedDirectoryCount;
         } else if (IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames);
@@ -727,7 +727,7 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         std::uint32_t length = 0;
         std::uint8_t kind = 0;
         if (e.extent >= sessionEnd() || !ReadSectors(e.extent, 1, data.data())) {
-            Q_EMIT ProcessInfo(QStringLiteral("Directory ") + QLatin1String(kReadError) + QString::number(e.extent));
+            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(e.extent));
             ++FailedDirectoryCount;
             continue;
         }
@@ -901,7 +901,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
                 continue;
             std::vector<std::uint8_t> data(std::size_t{n} * kS);
             if (!ReadSectors(rec->extent, n, data.data())) {
-                Q_EMIT ProcessInfo(QStringLiteral("Directory ") + QLatin1String(kReadError) +
+                Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) +
                                    QString::number(rec->extent));
                 ++FailedDirectoryCount;
                 continue;
