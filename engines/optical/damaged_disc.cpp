@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint32_t kS = iso::kSectorBytes;
 constexpr std::uint32_t kAudioFrame = 2352;
 constexpr std::uint32_t kSearchBatch = 32;
-const char* const kReadError = "Disk Read Error on sector no ";
+const char* const kReadError = QT_TRANSLATE_NOOP("CDFilesys", "Disk Read Error on sector no ");
 
 GlobalApp& app() { return GlobalAppInstance(); }
 
@@ -155,7 +155,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
             walkDirectories(block, std::move(data), s, false);
             m_volumeId = saved;
         } else {
-            Q_EMIT ProcessInfo(QStringLiteral("Directory ") + QLatin1String(kReadError) + QString::number(s));
+            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(s));
         }
         found = 1;
     }
