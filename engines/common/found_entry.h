@@ -144,6 +144,9 @@ public:
     // Gives the listed folder that starts at `record.startLocation` the name
     // and times of its own directory entry (the FAT scanner meets it later).
     virtual void ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name) {}
+    // Adds `flags` (kEntryPartlyUnreadable) to the root record of the
+    // current disk scan, made by CreateResultRoot.
+    virtual void FlagResultRoot(std::uint8_t flags) {}
     // Hands what is queued for the result tree over now; called at the end
     // of a scan or phase.
     virtual void FlushPending() {}

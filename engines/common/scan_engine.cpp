@@ -74,9 +74,29 @@ void FileUnits::append(std::uint64_t firstSector, std::uint64_t count, bool spar
     runs.push_back({firstSector, count, sparse});
 }
 
+namespace {
+
+// While a listing pass runs after a stop (ReportFoundDespiteStop), the time
+// at which that stop takes effect again on this thread; 0 otherwise.
+thread_local qint64 t_stopGraceEnd = 0;
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
 bool ScanEngine::StopRequested()
 {
-    return GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0;
+    if (GlobalAppInstance().scan.StopRequested.load(std::memory_order_relaxed) != 0)
+        return true;
+    return t_stopGraceEnd != 0 && monotonicMs() >= t_stopGraceEnd;
 }
 
 QString ScanEngine::trEngine(const char* text) const
@@ -101,6 +121,19 @@ void ScanEngine::ClearFoundCounters()
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
     scan.PartlyUnreadableCount = 0;
+    m_rootUnreadable = false;
+}
+
+void ScanEngine::FlagRootPartlyUnreadable()
+{
+    if (m_rootUnreadable)
+        return;
+    m_rootUnreadable = true;
+    ScanState& scan = GlobalAppInstance().scan;
+    ++scan.PartlyUnreadableCount;
+    // Made already: flagged now; otherwise ReportRootIfFirst flags it.
+    if (scan.FoundEntryCount.load() != 0 && m_sink)
+        m_sink->FlagResultRoot(kEntryPartlyUnreadable);
 }
 
 void ScanEngine::ReportRootIfFirst(ulong estimate)
@@ -114,8 +147,11 @@ void ScanEngine::ReportRootIfFirst(ulong estimate)
     // The root counts as one folder of the result.
     ++scan.FoundEntryCount;
     ++scan.FoundFolderCount;
-    if (m_sink)
+    if (m_sink) {
         m_sink->CreateResultRoot(scannerCode());
+        if (m_rootUnreadable)
+            m_sink->FlagResultRoot(kEntryPartlyUnreadable);
+    }
     Q_EMIT SetStatusMsg(false);
 }
 
@@ -162,7 +198,14 @@ void ScanEngine::ReportFoundDespiteStop(const std::function<void()>& report)
 {
     ScanState& scan = GlobalAppInstance().scan;
     const bool stopped = scan.StopRequested.exchange(0) != 0;
+    // The stop was asked for already: the pass lists for a short while and
+    // then ends as stopped, so that the scan still returns within about a
+    // second of Stop.
+    const qint64 previousGrace = t_stopGraceEnd;
+    if (stopped)
+        t_stopGraceEnd = monotonicMs() + kReportGraceMs;
     report();
+    t_stopGraceEnd = previousGrace;
     if (stopped)
         scan.StopRequested = 1;
 }

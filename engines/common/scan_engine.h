@@ -157,6 +157,8 @@ public:
 
     // True while the user asks the running operation to stop.
     static bool StopRequested();
+    // How long a listing pass runs on after a stop (ReportFoundDespiteStop).
+    static constexpr int kReportGraceMs = 500;
 
 Q_SIGNALS:
     void SetStatusMsg(bool);
@@ -178,9 +180,13 @@ protected:
     // map to the root.
     void ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate);
     // Zeroes the found counters of the current result (every Init does).
-    static void ClearFoundCounters();
+    void ClearFoundCounters();
     // Creates the result root when nothing was reported yet in this scan.
     void ReportRootIfFirst(ulong estimate);
+    // The volume's root folder could not be read whole: the result root
+    // carries the "partly unreadable" flag (now, or when it is made) and is
+    // counted once per scan among the partly unreadable entries.
+    void FlagRootPartlyUnreadable();
 
     // Phase bracket: sets the phase text "Phase <i> of <n>" and the graph mode
     // and resets the progress display. A critical phase (one that searches
@@ -192,9 +198,10 @@ protected:
 
     // Runs `report`, the pass that lists what a search found, also after a
     // stop asked for during the search: that stop is taken back for the
-    // pass (which is bounded by what was found, not by the volume) and
-    // restored afterwards, so that the scan still ends as stopped. A stop
-    // asked for during the pass ends it.
+    // pass and restored afterwards, so that the scan still ends as stopped.
+    // After such a stop the pass gets kReportGraceMs: from then on
+    // StopRequested() holds again on this thread and the pass ends with what
+    // it listed by then. A stop asked for during the pass ends it.
     void ReportFoundDespiteStop(const std::function<void()>& report);
 
     // Shows the notice, waits, closes it and runs the deep scan from a clean
@@ -210,6 +217,7 @@ protected:
 private:
     FoundEntrySink* m_sink = nullptr;
     int m_switchNoticeMs = 2000;
+    bool m_rootUnreadable = false;   // FlagRootPartlyUnreadable ran in this scan
 };
 
 // The folder a location scan lists (mode 1 My Documents, 2 Desktop, 3 the

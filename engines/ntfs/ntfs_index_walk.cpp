@@ -259,6 +259,10 @@ void NTFileSys::WalkDirectories(std::uint32_t start)
     std::vector<DirectoryFrame> stack;
     bool startUnreadable = false;
     stack.push_back({readDirectory(*this, start, m_locationOnly, startUnreadable), 0, start});
+    // The root's own entries are the result root's: a root whose record or
+    // index could not be read whole flags it.
+    if (startUnreadable && start == RootRecord)
+        FlagRootPartlyUnreadable();
     while (!stack.empty()) {
         if (StopRequested())
             return;
@@ -344,9 +348,12 @@ void NTFileSys::FindRootFolders()
         e.parentId = RootRecord;
         e.id = i;
         e.startLocation = i;
-        if (AddRecordEntry(rec, e, estimate) && e.isFolder()) {
+        if (!AddRecordEntry(rec, e, estimate))
+            return true;
+        // Reported here, so never again by the deleted-entry search.
+        MarkRecord(i);
+        if (e.isFolder()) {
             m_reportedFolders.insert(i);
-            MarkRecord(i);
             folders.push_back(i);
         }
         return true;

@@ -538,6 +538,13 @@ void FoundEntryStore::CreateResultRoot(int scannerCode)
     flushPending();
 }
 
+void FoundEntryStore::FlagResultRoot(std::uint8_t flags)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_hasRoot && m_resultRootNode != 0)
+        at(m_resultRootNode).record.flags |= flags;
+}
+
 void FoundEntryStore::CreateRootRecord(std::uint32_t id)
 {
     std::lock_guard lock(m_mutex);

@@ -230,6 +230,7 @@ public:
     void AddFoundEntry(FoundEntryRecord& record, const QString& name, int scannerCode) override;
     bool AddFolderEntry(FoundEntryRecord& record, const QString& name) override;
     void ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name) override;
+    void FlagResultRoot(std::uint8_t flags) override;
     void FlushPending() override { flushPending(); }
     // The root record of a result made by the HFS+ scanner or the loader,
     // as the whole entry list; CreateRootItem then shows and indexes it.

@@ -3,8 +3,11 @@
 
 #include "core/global_app.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,18 @@ public:
     std::vector<std::pair<FoundEntryRecord, QString>> entries;
     // How many entries existed when the root was made (must be 0).
     int entriesBeforeRoot = -1;
+    // The flags the root was given, and how many entries existed then.
+    std::uint8_t rootFlags = 0;
+    int entriesAtRootFlag = -1;
     void CreateResultRoot(int) override
     {
         ++roots;
         entriesBeforeRoot = static_cast<int>(entries.size());
+    }
+    void FlagResultRoot(std::uint8_t flags) override
+    {
+        rootFlags |= flags;
+        entriesAtRootFlag = static_cast<int>(entries.size());
     }
     void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
 };
@@ -58,6 +69,16 @@ public:
     void DeepScan() override { calls.push_back("DeepScan"); }
     int scannerCode() const override { return kScannerNtfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
+
+    void reportOne(std::uint32_t id)
+    {
+        FoundEntryRecord r;
+        r.id = id;
+        r.attributes = kAttrFile;
+        ReportEntry(r, QStringLiteral("f"), 10);
+    }
+    void flagRoot() { FlagRootPartlyUnreadable(); }
+    void reportAfterStop(const std::function<void()>& pass) { ReportFoundDespiteStop(pass); }
 
     void criticalPhase()
     {
@@ -202,4 +223,63 @@ TEST_F(ScanEngineTest, RelayWithoutIntervalForwardsEverythingInOrder)
     engine.phaseSignals();
     const std::vector<std::string> expected{"reset Phase 1 of 3", "stop1", "info", "start", "end"};
     EXPECT_EQ(order, expected);
+}
+
+// The root folder's read fails before the first entry (the root is flagged
+// when it is made) or after it (flagged at once); either way the root counts
+// once among the partly unreadable entries, however often it is flagged, and
+// a new scan starts unflagged.
+TEST_F(ScanEngineTest, AnUnreadableRootIsFlaggedOnceWhetherItExistsYetOrNot)
+{
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "flagged before the first entry" : "flagged after it");
+        sink = RecordingSink{};
+        engine.Init();
+        if (before)
+            engine.flagRoot();
+        engine.reportOne(7);
+        engine.flagRoot();
+        engine.flagRoot();
+        EXPECT_EQ(sink.roots, 1);
+        EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
+        EXPECT_EQ(sink.entriesAtRootFlag, before ? 0 : 1);
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+    }
+    sink = RecordingSink{};
+    engine.Init();
+    engine.reportOne(8);
+    EXPECT_EQ(sink.rootFlags, 0);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 0u);
+}
+
+// The listing pass after a stop lists for a short while only: then the stop
+// holds again inside it, so that a long pass still ends within about a
+// second of Stop, and the scan ends as stopped. Without an earlier stop the
+// pass is not cut.
+TEST_F(ScanEngineTest, TheListingPassAfterAStopEndsSoonAfterIt)
+{
+    GlobalAppInstance().scan.StopRequested = 1;
+    bool stopAtStart = true;
+    QElapsedTimer clock;
+    qint64 endedAfter = -1;
+    engine.reportAfterStop([&] {
+        stopAtStart = ScanEngine::StopRequested();
+        clock.start();
+        while (!ScanEngine::StopRequested() && clock.elapsed() < 10000)
+            QThread::msleep(5);
+        endedAfter = clock.elapsed();
+    });
+    EXPECT_FALSE(stopAtStart);
+    EXPECT_GE(endedAfter, ScanEngine::kReportGraceMs - 50);
+    EXPECT_LT(endedAfter, 1000);
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
+
+    GlobalAppInstance().scan.StopRequested = 0;
+    bool stoppedInside = true;
+    engine.reportAfterStop([&] {
+        QThread::msleep(ScanEngine::kReportGraceMs + 100);
+        stoppedInside = ScanEngine::StopRequested();
+    });
+    EXPECT_FALSE(stoppedInside);
+    EXPECT_FALSE(ScanEngine::StopRequested());
 }

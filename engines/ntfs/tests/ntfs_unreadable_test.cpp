@@ -23,7 +23,9 @@ namespace {
 class RecordingSink : public FoundEntrySink {
 public:
     std::vector<std::pair<FoundEntryRecord, QString>> entries;
-    void CreateResultRoot(int) override {}
+    std::uint8_t rootFlags = 0;
+    void CreateResultRoot(int) override { rootFlags = 0; }
+    void FlagResultRoot(std::uint8_t flags) override { rootFlags |= flags; }
     void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override { entries.emplace_back(record, name); }
 
     // Path from the root (record 5) -> record.
@@ -72,7 +74,7 @@ protected:
     }
     void TearDown() override { failingReads() = {}; }
 
-    std::map<QString, FoundEntryRecord> quickScan()
+    std::map<QString, FoundEntryRecord> quickScan(RecordingSink* kept = nullptr)
     {
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
         provider->bindVolumeSlot(0, image);
@@ -98,7 +100,18 @@ protected:
         engine.AttachSource(false);
         engine.QuickScan();
         GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
+        if (kept)
+            *kept = sink;
         return sink.paths();
+    }
+
+    // A value fsstat prints as "<label>: <number>".
+    std::uint64_t fsstatValue(const QString& label)
+    {
+        const QRegularExpressionMatch m = QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(": (\\d+)"))
+                                              .match(tool(QStringLiteral("fsstat"), {image}));
+        EXPECT_TRUE(m.hasMatch()) << label.toStdString();
+        return m.captured(1).toULongLong();
     }
 
     // The first sector of the INDX block of a folder in the root, from
@@ -165,4 +178,37 @@ TEST_F(NtfsUnreadable, FolderWithABadSectorInItsIndexIsFlaggedAndKeepsWhatCanBeR
     const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(QStringLiteral("D\t0\t0\tDocs\t1"))) << out.constData();
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("\t1$"))).size(), 1) << out.constData();
+}
+
+// The first 16 records of $MFT (the system files, the root folder among them)
+// cannot be read: the run list comes from $MFTMirr, the root's entries from a
+// search of the records for those whose parent is the root. Every record is
+// listed once, nothing the undamaged volume lists is lost but the system
+// files of those records, and the result root says that it could not be read
+// whole.
+TEST_F(NtfsUnreadable, UnreadableSystemRecordsFlagTheRootAndListEveryRecordOnce)
+{
+    const std::map<QString, FoundEntryRecord> whole = quickScan();
+    ASSERT_GT(whole.size(), 100u);
+    const std::uint64_t spc = fsstatValue(QStringLiteral("Cluster Size")) / 512;
+    const std::uint64_t mft = fsstatValue(QStringLiteral("First Cluster of MFT")) * spc;
+    failingReads().failSectors(mft, 16 * 2);
+    RecordingSink sink;
+    const std::map<QString, FoundEntryRecord> damaged = quickScan(&sink);
+    failingReads() = {};
+
+    std::map<std::uint32_t, QString> byId;
+    QStringList twice;
+    for (const auto& [r, name] : sink.entries)
+        if (!byId.emplace(r.id, name).second)
+            twice << QStringLiteral("%1 %2").arg(r.id).arg(name);
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(u'\n').toStdString();
+    // Only the system files of the failing records are lost.
+    QStringList missing;
+    for (const auto& [path, r] : whole)
+        if (!damaged.count(path) && !path.startsWith(u'$'))
+            missing << path;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
+    EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
 }
