@@ -11,6 +11,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "core/sector_access.h"
 #include "engines/fat/fat_format.h"
 
@@ -183,7 +184,8 @@ void LinuxFileSys::BlockScan()
         // A group whose bitmap cannot be read is carved whole: its blocks
         // may hold files no surviving inode leads to.
         std::fill(freeMap.begin(), freeMap.end(), 0);
-        if (m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
+        if (groups[g].blockBitmapSector != 0 &&
+            m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
             for (std::uint64_t j = 0; j < groupBlocks; ++j)
                 if (bitmap[j / 8] & (1u << (j % 8)))
                     freeMap[j] = 1;
@@ -200,8 +202,14 @@ void LinuxFileSys::BlockScan()
             // cannot be read is zeros and is not examined.
             const std::uint64_t withTail = std::min<std::uint64_t>(count + 1, blockCount - first);
             std::fill(buffer.begin(), buffer.end(), 0);
-            if (m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>(withTail * spb), buffer.data(),
-                                     handle.get())) {
+            bool whole = false;
+            {
+                // The whole step is not recorded as unreadable: its blocks are.
+                const UnreadableRangeScope quiet(nullptr);
+                whole = m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>(withTail * spb), buffer.data(),
+                                             handle.get());
+            }
+            if (whole) {
                 std::fill(blockOk.begin(), blockOk.end(), 1);
             } else {
                 for (std::uint64_t i = 0; i < withTail; ++i) {

@@ -5,6 +5,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/partition_walk.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,7 @@ void ExtVolume::Clear()
     InodesPerGroup = 0;
     InodeCount = 0;
     GroupCount = 0;
+    UnreadableDescriptors = 0;
     DescriptorSize = 32;
     DescriptorTableSector = 0;
     FoundSuperblockSector = 0;
@@ -113,8 +115,13 @@ bool ExtVolume::ReadImageSectors(std::uint64_t absoluteSector, void* buffer, std
         std::memset(buffer, 0, static_cast<std::size_t>(bytes));
         return false;
     }
-    // A read that ends past the image fails like any other (zero-filled).
-    return image->readAt(absoluteSector * 512, buffer, static_cast<std::size_t>(bytes));
+    // A read that ends past the image fails like any other (zero-filled),
+    // and goes to the scan's record of unreadable ranges.
+    platform::ReadError error = platform::ReadError::None;
+    if (image->readAt(absoluteSector * 512, buffer, static_cast<std::size_t>(bytes), &error))
+        return true;
+    RecordUnreadable(absoluteSector, count, error == platform::ReadError::None ? platform::ReadError::Io : error);
+    return false;
 }
 
 bool ExtVolume::readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle)
@@ -260,7 +267,13 @@ std::uint64_t ExtVolume::SearchSuperblock(const ExtSearchHooks& hooks)
         if (hooks.reading)
             hooks.reading(a - VolumeStartSector, VolumeSectorCount);
         const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSearchStepSectors, VolumeEndSector - a));
-        if (!readAbsolute(a, count, buffer.data(), handle.get())) {
+        bool whole = false;
+        {
+            // The whole step is not recorded as unreadable: its pieces are.
+            const UnreadableRangeScope quiet(nullptr);
+            whole = readAbsolute(a, count, buffer.data(), handle.get());
+        }
+        if (!whole) {
             // One bad sector must not hide the rest of the step: read it again
             // in small pieces, each failed piece left as zeros.
             constexpr std::uint32_t piece = 64;
@@ -348,17 +361,115 @@ std::optional<std::uint64_t> ExtVolume::descriptorSector(std::uint32_t group) co
     return VolumeStartSector + block * SectorsPerBlock + (group % perBlock) * DescriptorSize / 512;
 }
 
+bool ExtVolume::readRetrying(std::uint64_t absoluteSector, std::uint32_t count, std::uint8_t* buffer,
+                             std::vector<std::uint8_t>* bad)
+{
+    // Every sector counts as unreadable until a read gave it (a stop leaves
+    // the untried ones zero-filled).
+    if (bad)
+        bad->assign(count, 1);
+    const std::uint32_t unreadable = ReadRetrying(
+        [&](std::uint64_t sector, void* out, std::uint32_t bytes) {
+            const bool ok = readAbsolute(sector, bytes / 512, out, nullptr);
+            if (ok && bad)
+                std::fill_n(bad->begin() + static_cast<std::ptrdiff_t>(sector - absoluteSector), bytes / 512, 0);
+            return ok;
+        },
+        absoluteSector, buffer, count * 512);
+    return unreadable == 0;
+}
+
+std::uint64_t ExtVolume::descriptorRunEnd(std::uint32_t group, std::uint32_t groups) const
+{
+    // The last group whose descriptor follows `group`'s in the same table:
+    // the last one before the meta_bg part, or the last of its meta group.
+    const std::uint64_t perBlock = blockBytes() / DescriptorSize;
+    const std::uint8_t* sb = Superblock.data();
+    const bool metaBg = (bytes::le32(sb + 0x60) & 0x10) != 0;
+    std::uint64_t last = groups - 1ull;
+    if (metaBg) {
+        const std::uint64_t firstMeta = bytes::le32(sb + 0x104);
+        const std::uint64_t metaGroup = group / perBlock;
+        const std::uint64_t end = metaGroup < firstMeta ? firstMeta * perBlock : (metaGroup + 1) * perBlock;
+        last = std::min<std::uint64_t>(last, end - 1);
+    }
+    const std::optional<std::uint64_t> sector = descriptorSector(static_cast<std::uint32_t>(last));
+    if (!sector)
+        return 0;
+    const std::uint64_t within = last * DescriptorSize % 512;
+    return *sector + (within + DescriptorSize + 511) / 512;
+}
+
+std::optional<ext::GroupDescriptor> ExtVolume::backupDescriptor(std::uint32_t group)
+{
+    const ext::SuperblockFields f = ext::ParseSuperblock(Superblock.data());
+    const std::uint8_t* sb = Superblock.data();
+    const std::uint64_t perBlock = blockBytes() / DescriptorSize;
+    const bool metaBg = (bytes::le32(sb + 0x60) & 0x10) != 0;
+    const bool sparse = (bytes::le32(sb + 0x64) & 0x1) != 0;
+    const bool sparse2 = (bytes::le32(sb + 0x5C) & 0x200) != 0;
+    if (f.blocksPerGroup == 0 || perBlock == 0)
+        return std::nullopt;
+    const std::uint64_t totalGroups = (volumeBlocks() + f.blocksPerGroup - 1 - std::min<std::uint64_t>(
+                                           volumeBlocks(), f.firstDataBlock)) / f.blocksPerGroup;
+    // The groups whose copy of the table may hold the descriptor, and the
+    // block of that copy which holds it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;   // (group, block of the table copy)
+    const std::uint64_t metaGroup = group / perBlock;
+    if (metaBg && metaGroup >= bytes::le32(sb + 0x104)) {
+        // A meta group's block is copied in its second and its last group.
+        const std::uint64_t first = metaGroup * perBlock;
+        for (const std::uint64_t g : {first + 1, first + perBlock - 1})
+            copies.emplace_back(g, f.firstDataBlock + g * f.blocksPerGroup + (groupHasSuperblock(g, sparse) ? 1 : 0));
+    } else {
+        // The whole table follows each superblock copy: groups 1, 3^n, 5^n
+        // and 7^n with sparse_super (every group without it); with
+        // sparse_super2 mke2fs puts them in group 1 and the last group.
+        std::vector<std::uint64_t> groups;
+        if (sparse2) {
+            groups = {1, totalGroups - 1};
+        } else {
+            for (std::uint64_t g = 1; g < totalGroups && groups.size() < kMaxBackupTables; ++g)
+                if (groupHasSuperblock(g, sparse))
+                    groups.push_back(g);
+        }
+        const std::uint64_t blockOffset = static_cast<std::uint64_t>(group) * DescriptorSize / blockBytes();
+        for (const std::uint64_t g : groups)
+            copies.emplace_back(g, f.firstDataBlock + g * f.blocksPerGroup + 1 + blockOffset);
+    }
+    std::vector<std::uint8_t> buffer;
+    const std::uint64_t within = static_cast<std::uint64_t>(group) * DescriptorSize % blockBytes();
+    const std::uint32_t sectors = static_cast<std::uint32_t>((within % 512 + DescriptorSize + 511) / 512);
+    buffer.resize(static_cast<std::size_t>(sectors) * 512);
+    for (const auto& [g, block] : copies) {
+        if (g == 0 || g >= totalGroups || block >= volumeBlocks())
+            continue;
+        const std::uint64_t sector = VolumeStartSector + block * SectorsPerBlock + within / 512;
+        if (sector + sectors > VolumeEndSector || !readRetrying(sector, sectors, buffer.data(), nullptr))
+            continue;
+        const ext::GroupDescriptor d = ext::ParseGroupDescriptor(buffer.data() + within % 512, DescriptorSize);
+        if (descriptorUsable(d, SectorsPerBlock))
+            return d;
+    }
+    return std::nullopt;
+}
+
 std::uint32_t ExtVolume::ReadGroupDescriptors()
 {
     const std::uint32_t wanted = GroupCount;
     GroupCount = 0;
     GroupList.clear();
+    UnreadableDescriptors = 0;
     if (SectorsPerBlock == 0 || DescriptorSize == 0 || DescriptorSize > blockBytes())
         return 0;
-    // The table is read in pieces of up to 64 KiB, from the sector of the
-    // first descriptor the last piece did not hold.
+    // The table is read in pieces of up to 64 KiB that end with it: what
+    // lies behind it (reserved blocks, bitmaps, the root folder) is not read
+    // here, so that a bad sector there costs nothing. A piece that cannot be
+    // read is read again sector by sector; a descriptor in a sector that
+    // stays unreadable is taken from a backup copy of the table.
     constexpr std::uint32_t pieceSectors = 128;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(pieceSectors) * 512);
+    std::vector<std::uint8_t> bad;
     std::uint64_t pieceSector = 0;   // absolute sector at the start of `piece`
     std::uint64_t pieceCount = 0;    // sectors it holds
     for (std::uint32_t g = 0; g < wanted; ++g) {
@@ -370,13 +481,28 @@ std::uint32_t ExtVolume::ReadGroupDescriptors()
         if (*sector < pieceSector || *sector + sectors > pieceSector + pieceCount) {
             if (*sector >= VolumeEndSector)
                 break;
-            pieceCount = std::min<std::uint64_t>(pieceSectors, VolumeEndSector - *sector);
+            const std::uint64_t runEnd = std::max(descriptorRunEnd(g, wanted), *sector + sectors);
+            pieceCount = std::min<std::uint64_t>({pieceSectors, VolumeEndSector - *sector, runEnd - *sector});
             pieceSector = *sector;
-            if (pieceCount < sectors || !readAbsolute(pieceSector, static_cast<std::uint32_t>(pieceCount), piece.data(), nullptr))
+            if (pieceCount < sectors)
                 break;
+            readRetrying(pieceSector, static_cast<std::uint32_t>(pieceCount), piece.data(), &bad);
         }
-        const std::size_t at = static_cast<std::size_t>((*sector - pieceSector) * 512 + within);
-        const ext::GroupDescriptor d = ext::ParseGroupDescriptor(piece.data() + at, DescriptorSize);
+        const std::size_t firstIndex = static_cast<std::size_t>(*sector - pieceSector);
+        const bool unreadable =
+            std::any_of(bad.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                        bad.begin() + static_cast<std::ptrdiff_t>(firstIndex + sectors), [](std::uint8_t b) { return b != 0; });
+        ext::GroupDescriptor d;
+        if (!unreadable) {
+            d = ext::ParseGroupDescriptor(piece.data() + firstIndex * 512 + within, DescriptorSize);
+        } else if (const std::optional<ext::GroupDescriptor> backup = backupDescriptor(g)) {
+            d = *backup;
+        } else {
+            // Kept in its place, empty: the group's inodes cannot be read.
+            GroupList.push_back({});
+            ++UnreadableDescriptors;
+            continue;
+        }
         if (!descriptorUsable(d, SectorsPerBlock))
             break;
         GroupList.push_back({d.blockBitmap * SectorsPerBlock, d.inodeBitmap * SectorsPerBlock,
@@ -388,14 +514,22 @@ std::uint32_t ExtVolume::ReadGroupDescriptors()
 
 // ---- inodes ------------------------------------------------------------------------
 
-std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCache* cache)
+std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCache* cache, bool* unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     if (number == 0 || number > InodeCount || InodesPerGroup == 0 || InodeSize < ext::kInodeBaseBytes)
         return std::nullopt;
     const std::uint32_t group = (number - 1) / InodesPerGroup;
     const std::uint32_t index = (number - 1) % InodesPerGroup;
     if (group >= GroupList.size())
         return std::nullopt;
+    if (GroupList[group].inodeTableSector == 0) {
+        // The group's descriptor could not be read from any table.
+        if (unreadable)
+            *unreadable = true;
+        return std::nullopt;
+    }
     const std::uint64_t offset = static_cast<std::uint64_t>(index) * InodeSize;
     const std::uint64_t sector = GroupList[group].inodeTableSector + offset / 512;
     const std::size_t within = static_cast<std::size_t>(offset % 512);
@@ -406,32 +540,50 @@ std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCac
         const bool held = cache->sectors != 0 && sector >= cache->firstSector &&
                           sector + sectors <= cache->firstSector + cache->sectors;
         if (!held) {
-            // A chunk from this sector; where it cannot be read whole (the
-            // volume's end, a bad sector), the inode's own sectors alone.
+            // A chunk from this sector, within the group's table; a chunk
+            // that cannot be read whole is read sector by sector, and only
+            // the inodes in the sectors that stay unreadable are lost.
+            const std::uint64_t tableSectors =
+                (static_cast<std::uint64_t>(InodesPerGroup) * InodeSize + 511) / 512;
+            const std::uint64_t left = GroupList[group].inodeTableSector + tableSectors - sector;
             cache->firstSector = sector;
-            cache->sectors = std::max(ExtInodeCache::kChunkSectors, sectors);
-            cache->bytes.resize(static_cast<std::size_t>(cache->sectors) * 512);
-            if (!ReadSectors(sector, cache->sectors, cache->bytes.data())) {
+            cache->sectors = static_cast<std::uint32_t>(
+                std::max<std::uint64_t>(std::min<std::uint64_t>(ExtInodeCache::kChunkSectors, left), sectors));
+            cache->bytes.assign(static_cast<std::size_t>(cache->sectors) * 512, 0);
+            const std::uint64_t absolute = VolumeStartSector + sector;
+            if (absolute < sector || absolute + cache->sectors > VolumeEndSector) {
                 cache->sectors = 0;
-                return LoadInode(number, nullptr);
+                return LoadInode(number, nullptr, unreadable);
+            }
+            readRetrying(absolute, cache->sectors, cache->bytes.data(), &cache->bad);
+        }
+        const std::size_t first = static_cast<std::size_t>(sector - cache->firstSector);
+        for (std::size_t i = first; i < first + sectors; ++i) {
+            if (cache->bad[i]) {
+                if (unreadable)
+                    *unreadable = true;
+                return std::nullopt;
             }
         }
-        const std::size_t at = static_cast<std::size_t>((sector - cache->firstSector) * 512 + within);
+        const std::size_t at = first * 512 + within;
         inode.bytes.assign(cache->bytes.begin() + static_cast<std::ptrdiff_t>(at),
                            cache->bytes.begin() + static_cast<std::ptrdiff_t>(at + InodeSize));
         return inode;
     }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sectors) * 512);
-    if (!ReadSectors(sector, sectors, buffer.data()))
+    if (!ReadSectors(sector, sectors, buffer.data())) {
+        if (unreadable)
+            *unreadable = true;
         return std::nullopt;
+    }
     inode.bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(within),
                        buffer.begin() + static_cast<std::ptrdiff_t>(within + InodeSize));
     return inode;
 }
 
-std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number, ExtInodeCache* cache)
+std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number, ExtInodeCache* cache, bool* unreadable)
 {
-    std::optional<ext::Inode> inode = LoadInode(number, cache);
+    std::optional<ext::Inode> inode = LoadInode(number, cache, unreadable);
     if (!inode)
         return std::nullopt;
     if (inode->hasInlineData())
@@ -561,6 +713,7 @@ void ExtVolume::ReadExtentNode(MapWalk& walk, std::uint64_t block, std::uint16_t
         return;
     std::vector<std::uint8_t> buffer;
     if (!readBlock(block, buffer)) {
+        walk.map.unreadable = true;
         walk.stop();
         return;
     }
@@ -590,6 +743,7 @@ void ExtVolume::walkBlockPointer(MapWalk& walk, std::uint32_t pointer, int level
         return;
     std::vector<std::uint8_t> buffer;
     if (!readBlock(pointer, buffer)) {
+        walk.map.unreadable = true;
         walk.stop();
         return;
     }
@@ -660,6 +814,7 @@ bool ExtVolume::readIndirectLevel(MapWalk& walk, std::uint64_t block, int level)
         return false;
     std::vector<std::uint8_t> buffer;
     if (!readBlock(block, buffer)) {
+        walk.map.unreadable = true;
         walk.stop();
         return false;
     }

@@ -57,6 +57,8 @@ struct ExtFileMap {
     // The map ended early: a damaged or out-of-range entry, an unreadable
     // node or indirect block, or a cap. The runs found before it are kept.
     bool incomplete = false;
+    // A node or indirect block of the map could not be read.
+    bool unreadable = false;
     QByteArray inlineData;
 };
 
@@ -96,6 +98,7 @@ struct ExtInodeCache {
     std::uint64_t firstSector = 0;
     std::uint32_t sectors = 0;   // 0: empty
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bad;   // per sector: 1 when it could not be read
 };
 
 class ExtVolume {
@@ -136,8 +139,13 @@ public:
     bool ValidateSuperblockCandidate(const std::uint8_t* candidate, std::uint64_t sector);
     void ComputeGeometry();
     // Reads the usable descriptors (at most the file system's group count);
-    // returns their number, 0 when the volume cannot be read.
+    // returns their number, 0 when the volume cannot be read. A descriptor
+    // in a sector that cannot be read is taken from a backup copy of the
+    // table; when no copy gives it, its group stays in the list, empty
+    // (counted by unreadableDescriptors()).
     std::uint32_t ReadGroupDescriptors();
+    // Groups of the list whose descriptor no table gave.
+    std::uint32_t unreadableDescriptors() const { return UnreadableDescriptors; }
     // Takes the groups a saved scan kept (none: the ones read stay).
     void RestoreGroups(std::vector<ExtGroupLocation> groups);
 
@@ -145,10 +153,12 @@ public:
     // extent root with entries, or block pointers inside the volume. Empty
     // files, fast symbolic links, devices and wiped inodes give null.
     // With a cache, inode-table sectors are read in chunks and kept there.
-    std::optional<ext::Inode> ReadInode(std::uint32_t number, ExtInodeCache* cache = nullptr);
+    // `unreadable` (when given) is set when the inode's sectors or its
+    // group's descriptor could not be read.
+    std::optional<ext::Inode> ReadInode(std::uint32_t number, ExtInodeCache* cache = nullptr, bool* unreadable = nullptr);
     // The inode as stored, with no test of its contents; null when it cannot
     // be located or read.
-    std::optional<ext::Inode> LoadInode(std::uint32_t number, ExtInodeCache* cache = nullptr);
+    std::optional<ext::Inode> LoadInode(std::uint32_t number, ExtInodeCache* cache = nullptr, bool* unreadable = nullptr);
     // Where a live file's data lies: its inline bytes, or its runs.
     ExtFileMap GetFileExtents(std::uint32_t number);
     // The runs of an inode (extent tree or block map).
@@ -188,6 +198,20 @@ private:
 
     bool readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle);
     bool readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer);
+    // Reads `count` absolute sectors; where the whole read fails, each
+    // sector again on its own (a failed one left as zeros). `bad` gets one
+    // entry per sector, 1 for those that stayed unreadable. True when every
+    // sector was read.
+    bool readRetrying(std::uint64_t absoluteSector, std::uint32_t count, std::uint8_t* buffer,
+                      std::vector<std::uint8_t>* bad);
+    // Absolute sector after the last descriptor that lies in one table with
+    // `group`'s (of the first `groups` groups); 0 when it cannot be located.
+    std::uint64_t descriptorRunEnd(std::uint32_t group, std::uint32_t groups) const;
+    // `group`'s descriptor from a backup copy of the table, when one can be
+    // read and is usable.
+    std::optional<ext::GroupDescriptor> backupDescriptor(std::uint32_t group);
+    // Backup tables tried for one descriptor.
+    static constexpr std::size_t kMaxBackupTables = 4;
     bool takeSuperblock(const std::uint8_t* sector, std::uint64_t absoluteSector);
     std::uint64_t tableSectorFor(std::uint64_t superblockAbsoluteSector, std::uint32_t sectorsPerBlock) const;
     bool descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const;
@@ -211,6 +235,7 @@ private:
     std::uint32_t InodesPerGroup = 0;
     std::uint32_t InodeCount = 0;
     std::uint32_t GroupCount = 0;
+    std::uint32_t UnreadableDescriptors = 0;
     std::uint32_t DescriptorSize = 32;
     std::uint64_t DescriptorTableSector = 0;   // absolute
     std::uint64_t FoundSuperblockSector = 0;   // absolute; 0 unless the search found it

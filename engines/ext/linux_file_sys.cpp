@@ -91,6 +91,8 @@ void LinuxFileSys::ClearScanState()
     m_ntfsFolderRecords.clear();
     NextEntryId = 0;
     m_directoryBlocksRead = 0;
+    m_unreadableDirBlocks = 0;
+    m_lastMapUnreadable = false;
     m_inodeCache = {};
 }
 
@@ -151,6 +153,11 @@ void LinuxFileSys::DeepScan()
         BlockScan();
 }
 
+void LinuxFileSys::MarkRootUnreadable()
+{
+    ReportRootIfFirst(kProgressEstimate);
+}
+
 // ---- the walk -----------------------------------------------------------------------
 
 bool LinuxFileSys::ReadDirBlock(std::uint64_t block)
@@ -159,7 +166,10 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block)
     ++m_directoryBlocksRead;
     if (block >= m_volume.volumeBlocks())
         return false;
-    return m_volume.ReadBlockSectors(block, 0, m_block.data(), m_volume.sectorsPerBlock());
+    if (m_volume.ReadBlockSectors(block, 0, m_block.data(), m_volume.sectorsPerBlock()))
+        return true;
+    ++m_unreadableDirBlocks;
+    return false;
 }
 
 void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out)
@@ -175,7 +185,12 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::
                     break;
                 continue;
             }
-            ReadDirBlock(run.startBlock + i);
+            if (!ReadDirBlock(run.startBlock + i)) {
+                // Its entries are lost; the folder's other blocks are still
+                // its own (its inode maps them), first block or not.
+                wantFirst = false;
+                continue;
+            }
             std::size_t start = 0;
             if (wantFirst) {
                 // The folder's first block holds "." and ".."; without them
@@ -193,7 +208,8 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::
 
 void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out)
 {
-    ReadDirBlock(block);
+    if (!ReadDirBlock(block))
+        return;
     if (ext::BeginsWithDotEntry(m_block.data(), m_block.size()))
         return;
     ext::ParseDirectoryEntries(m_block.data(), m_block.size(), 0, m_volume.inodeCount(), out);
@@ -246,8 +262,18 @@ bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext:
     return true;
 }
 
-std::vector<ext::DirEntry> LinuxFileSys::ReadDirectoryEntries(const ext::Inode& inode)
+std::vector<ext::DirEntry> LinuxFileSys::ReadDirectoryEntries(const ext::Inode& inode, bool* unreadable)
 {
+    const std::uint64_t failedBefore = m_unreadableDirBlocks;
+    std::vector<ext::DirEntry> entries = readDirectoryEntries(inode);
+    if (unreadable)
+        *unreadable = m_unreadableDirBlocks != failedBefore || m_lastMapUnreadable;
+    return entries;
+}
+
+std::vector<ext::DirEntry> LinuxFileSys::readDirectoryEntries(const ext::Inode& inode)
+{
+    m_lastMapUnreadable = false;
     std::vector<ext::DirEntry> entries;
     if (inode.hasInlineData()) {
         std::optional<QByteArray> data = ext::InlineData(inode);
@@ -258,6 +284,7 @@ std::vector<ext::DirEntry> LinuxFileSys::ReadDirectoryEntries(const ext::Inode& 
         return entries;
     }
     ExtFileMap map = m_volume.BuildRunList(inode);
+    m_lastMapUnreadable = map.unreadable;
     if (map.kind != ExtFileMap::Kind::Runs || map.blockTotal == 0)
         return entries;
     std::stable_sort(map.runs.begin(), map.runs.end(),
@@ -297,10 +324,17 @@ bool LinuxFileSys::WalkDirectory(std::uint32_t inode)
 {
     if (m_volume.blockBytes() == 0)
         return false;
-    const std::optional<ext::Inode> top = m_volume.LoadInode(inode);
-    if (!top)
+    bool unreadable = false;
+    const std::optional<ext::Inode> top = m_volume.LoadInode(inode, nullptr, &unreadable);
+    if (!top) {
+        if (unreadable && inode == kRootInode)
+            MarkRootUnreadable();
         return false;
-    return WalkEntries(inode, ReadDirectoryEntries(*top));
+    }
+    std::vector<ext::DirEntry> entries = ReadDirectoryEntries(*top, &unreadable);
+    if (unreadable && inode == kRootInode)
+        MarkRootUnreadable();
+    return WalkEntries(inode, std::move(entries));
 }
 
 bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> entries)
@@ -323,9 +357,26 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> e
         }
         const ext::DirEntry entry = std::move(frame.entries[frame.next++]);
         const std::uint32_t parent = frame.inode;
-        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache);
-        if (!child)
+        bool inodeUnreadable = false;
+        const std::optional<ext::Inode> child = m_volume.ReadInode(entry.inode, &m_inodeCache, &inodeUnreadable);
+        if (!child) {
+            if (inodeUnreadable && !m_walkedInodes.count(entry.inode)) {
+                // Its name is known, its inode is not: listed, flagged, with
+                // nothing to read back.
+                FoundEntryRecord record;
+                record.id = entry.inode;
+                record.parentId = parent;
+                record.fsCode = kEntryExt;
+                record.flags |= kEntryPartlyUnreadable;
+                const bool folder = entry.fileType == ext::kDirEntryDirectory;
+                record.attributes = folder ? kAttrFolder : kAttrFile;
+                if (folder)
+                    m_walkedInodes.insert(entry.inode);
+                ReportEntry(record, ext::DecodeEntryName(entry.name), kProgressEstimate);
+                reported = true;
+            }
             continue;
+        }
         FoundEntryRecord record;
         record.id = entry.inode;
         record.parentId = parent;
@@ -349,12 +400,20 @@ bool LinuxFileSys::WalkEntries(std::uint32_t inode, std::vector<ext::DirEntry> e
             if (record.size >= volumeBytes)
                 continue;
         }
+        // A folder's entries are read before it is reported, so that one
+        // whose entries could not all be read is flagged.
+        const bool descend = folder && stack.size() <= limits::kMaxExtWalkDepth;
+        std::vector<ext::DirEntry> entries;
+        if (descend) {
+            bool lost = false;
+            entries = ReadDirectoryEntries(*child, &lost);
+            if (lost)
+                record.flags |= kEntryPartlyUnreadable;
+        }
         ReportEntry(record, ext::DecodeEntryName(entry.name), kProgressEstimate);
         reported = true;
-        if (folder && stack.size() <= limits::kMaxExtWalkDepth) {
-            std::vector<ext::DirEntry> entries = ReadDirectoryEntries(*child);
+        if (descend)
             stack.push_back({entry.inode, std::move(entries), 0});
-        }
     }
     return reported;
 }

@@ -126,12 +126,19 @@ Q_SIGNALS:
     void HintOfDrive(QString);
 
 private:
+    static constexpr std::uint32_t kRootInode = 2;
+
     // Reads the structures every scan starts from; false ends the scan.
     bool OpenVolume();
+    // The root's own inode or folder blocks could not all be read.
+    void MarkRootUnreadable();
     // Clears what one scan builds (the walked folders).
     void ClearScanState();
     // The entries of one folder, in the order its reader visits them.
-    std::vector<ext::DirEntry> ReadDirectoryEntries(const ext::Inode& inode);
+    // `unreadable` (when given) is set when a block of the folder or of its
+    // map could not be read: entries may be missing.
+    std::vector<ext::DirEntry> ReadDirectoryEntries(const ext::Inode& inode, bool* unreadable = nullptr);
+    std::vector<ext::DirEntry> readDirectoryEntries(const ext::Inode& inode);
     void ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
     bool ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
     void ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out);
@@ -189,6 +196,8 @@ private:
     std::vector<std::uint8_t> m_block;
     ExtInodeCache m_inodeCache;   // the walk's; cleared with each scan
     std::uint64_t m_directoryBlocksRead = 0;
+    std::uint64_t m_unreadableDirBlocks = 0;   // directory blocks that could not be read
+    bool m_lastMapUnreadable = false;          // the last folder's map lost a block
 
     // Saved-scan fields (RestoreScanSource); 0 in a live scan.
     std::uint8_t DriveNumber = 0;
