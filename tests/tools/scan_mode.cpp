@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
 #include "core/recovery_extensions.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
@@ -79,10 +80,25 @@ QString component(const Found& f)
     return n;
 }
 
+// The reason of an unreadable range as one word.
+const char* reasonWord(platform::ReadError reason)
+{
+    switch (reason) {
+    case platform::ReadError::NotOpen: return "not-open";
+    case platform::ReadError::BeyondEnd: return "beyond-end";
+    case platform::ReadError::Truncated: return "truncated";
+    case platform::ReadError::None:
+    case platform::ReadError::Io:
+    case platform::ReadError::ReadOnly:
+        break;
+    }
+    return "io";
+}
+
 int usage()
 {
     std::fputs("usage: scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--user-signatures FILE] [--category NAME]...\n"
-               "                 [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
+               "                 [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;
 }
@@ -116,6 +132,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     bool cameraCodes = false;
     bool removable = false;
     bool status = false;
+    bool listUnreadable = false;
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
@@ -136,6 +153,10 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         } else if (a == QLatin1String("--removable")) {
             // The volume is presented as a removable card.
             removable = true;
+        } else if (a == QLatin1String("--unreadable")) {
+            // The scan's unreadable ranges follow the entries (as with
+            // --fail-sectors).
+            listUnreadable = true;
         } else if (a == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
             // FIRST or FIRST+COUNT: reads of these sectors of the image fail.
             const QStringList parts = args[++i].split(u'+');
@@ -301,7 +322,10 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     // The scan runs on a worker thread, as in the program, while this
     // thread's event loop takes the termination signals.
     app.scan.StopRequested = 0;
+    UnreadableRanges unreadable;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        // The scan's failed reads, as the program's scan worker keeps them.
+        const UnreadableRangeScope scope(&unreadable);
         if (deep) {
             app.scan.QuickScanFlag = 0;
             app.scan.DeepScanFlag = 1;
@@ -389,6 +413,14 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
                          writeFailed ? "write failed" : "data not read completely", st.failedReads, st.badUnits);
             rc = 1;
         }
+    }
+    // A line per unreadable range of the scan: first sector, sectors, reason.
+    if (listUnreadable || !failing.empty()) {
+        for (const UnreadableRange& r : unreadable.ranges())
+            std::fprintf(out, "unreadable\t%llu\t%llu\t%s\n", static_cast<unsigned long long>(r.start),
+                         static_cast<unsigned long long>(r.length), reasonWord(r.reason));
+        if (unreadable.omittedRanges())
+            std::fprintf(out, "unreadable-omitted\t%llu\n", static_cast<unsigned long long>(unreadable.omittedRanges()));
     }
     std::fflush(out);
     if (!recover.destination.isEmpty() && recoverFound(row, *engine, recover, out) != 0)

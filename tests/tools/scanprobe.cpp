@@ -15,7 +15,7 @@
 //       options print for an image.
 //   scanprobe [--deep] [--removable] [--engine NAME] [--signatures FILE] [--user-signatures FILE]
 //             [--category NAME]...
-//             [--fail-sectors FIRST[+COUNT]]...
+//             [--fail-sectors FIRST[+COUNT]]... [--unreadable]
 //             [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents IMAGE as a volume, runs the quick scan (deep scan with
 //       --deep) of the engine whose row in the engine table accepts the
@@ -29,6 +29,9 @@
 //       entry: F or D, deleted 0 or 1, size in bytes, the path from the
 //       result root with "/" between names, and partly unreadable 0 or 1
 //       (its structures could not all be read; tabs between fields). With
+//       --fail-sectors or --unreadable the entries are followed by one line
+//       per unreadable range the scan met: "unreadable", its first sector,
+//       its sectors and its reason (io, beyond-end, truncated, not-open). With
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path. With --camera-codes a carved movie's
 //       line ends in a sixth field "camera=N" when a camera model was stored.
