@@ -22,9 +22,6 @@ namespace {
 
 constexpr std::uint32_t kWindowSectors = 16384;   // 8 MiB
 constexpr std::uint32_t kSpareSectors = 2;
-// A failed window is read again in pieces of this many sectors, so that one
-// bad sector costs one piece of zeros, not the window.
-constexpr std::uint32_t kRetrySectors = 64;
 
 bool validSectorsPerCluster(std::uint32_t spc)
 {
@@ -93,21 +90,10 @@ bool NTFileSys::readWindow(std::uint64_t volumeSector, std::uint8_t* buffer, std
 {
     if (sectors == 0)
         return true;
-    if (ReadSectors(volumeSector, buffer, sectors * 512))
-        return true;
-    // Each piece of a failing disk may take long: a stop ends the retries,
-    // and the pieces not read are zeros, which no search accepts.
-    bool whole = true;
-    for (std::uint32_t done = 0; done < sectors; done += kRetrySectors) {
-        if (StopRequested()) {
-            std::fill(buffer + static_cast<std::size_t>(done) * 512, buffer + static_cast<std::size_t>(sectors) * 512, 0);
-            return false;
-        }
-        const std::uint32_t n = std::min(kRetrySectors, sectors - done);
-        if (!readCounted(volumeSector + done, buffer + static_cast<std::size_t>(done) * 512, n * 512))
-            whole = false;
-    }
-    return whole;
+    // A failed window is read again sector by sector, so that one bad
+    // sector costs only itself; a stop ends the retries, and what was not
+    // read stays zeros, which no search accepts.
+    return readRetrying(volumeSector, buffer, sectors * 512) == 0;
 }
 
 void NTFileSys::DeepScan()

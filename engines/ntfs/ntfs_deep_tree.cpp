@@ -39,13 +39,26 @@ bool startsWithDotEntries(const std::uint8_t* p)
 bool NTFileSys::addTableRecord(std::uint64_t sector, std::uint32_t parentId, std::uint32_t id)
 {
     std::array<std::uint8_t, ntfs::kRecordSize> rec{};
-    if (!readCounted(sector, rec.data(), ntfs::kRecordSize))
-        return false;   // read whole in phase 3; a record unreadable now gives no entry
+    const std::uint32_t bad = readRetrying(sector, rec.data(), ntfs::kRecordSize);
+    // Phase 3 met the record's first half; without it there is nothing.
+    if (bad != 0 && std::memcmp(rec.data(), "FILE", 4) != 0)
+        return false;
+    std::uint8_t extraFlags = 0;
+    if (bad != 0) {
+        // The second half could not be read: the record gives what its first
+        // half holds (the names and times come first), and the entry says
+        // that its record was not read whole. The half's update-sequence
+        // check is passed for it, since its bytes are lost either way.
+        const std::uint16_t usaOffset = bytes::le16(rec.data() + 4);
+        if (usaOffset + 2u <= 510u)
+            std::memcpy(rec.data() + 1022, rec.data() + usaOffset, 2);
+        extraFlags = kEntryPartlyUnreadable;
+    }
     FoundEntryRecord entry;
     entry.id = id;
     entry.parentId = parentId;
     entry.startLocation = sector;
-    return AddRecordEntry(rec.data(), entry, kDeepEstimate);
+    return AddRecordEntry(rec.data(), entry, kDeepEstimate, extraFlags);
 }
 
 void NTFileSys::BuildDeepResults()
@@ -395,7 +408,7 @@ void NTFileSys::walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t
         std::vector<std::uint8_t> data;
         if (walk) {
             data.resize(static_cast<std::size_t>(spc) * 512);
-            if (!readCounted(sector, data.data(), static_cast<std::uint32_t>(data.size())))
+            if (readRetrying(sector, data.data(), static_cast<std::uint32_t>(data.size())) != 0)
                 record.flags |= kEntryPartlyUnreadable;
         }
         ReportEntry(record, name, estimate);
@@ -407,38 +420,36 @@ void NTFileSys::walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t
     }
 }
 
-void NTFileSys::reportFatFolderNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id,
-                                    std::uint64_t origin)
+void NTFileSys::listFatNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id, std::uint64_t origin)
 {
     node.visited = true;
+    const std::uint32_t spc = std::max<std::uint8_t>(1, FatSectorsPerCluster);
+    const std::uint64_t base = node.sector - static_cast<std::uint64_t>(spc) * node.own;   // modulo 2^64
+    // Four clusters, of which at most 32 KiB are walked. They are read
+    // before the folder is reported, so that a folder whose entries could
+    // not all be read carries the flag; an unreadable sector stays zeros,
+    // and the walk ends at its first zero entry.
+    const std::size_t bytes = std::min<std::size_t>(kFatNodeBytes, static_cast<std::size_t>(4) * spc * 512);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(4) * spc * 512);
+    const std::uint64_t sectors = std::min<std::uint64_t>(
+        bytes / 512, VolumeSectorCount - std::min(node.sector, VolumeSectorCount));
+    const bool unreadable =
+        sectors != 0 && readRetrying(node.sector, data.data(), static_cast<std::uint32_t>(sectors * 512)) != 0;
+    data.resize(bytes);
+
     FoundEntryRecord folder;
     folder.attributes = kAttrFolder;
     folder.id = id;
     folder.parentId = parentId;
     folder.startLocation = node.own;
     folder.originRef = origin;
-    folder.flags = kEntryDeleted;
+    folder.flags = kEntryDeleted | (unreadable ? kEntryPartlyUnreadable : 0);
     folder.fsCode = kEntryFat;
     ReportEntry(folder, trEngine("Folder") + QLatin1Char(' ') + QString::number(node.own),
                 static_cast<ulong>(ForeignRecordTable.size()));
     m_reportedClusters.emplace(node.own, id);
-}
-
-void NTFileSys::readAndWalkFatNode(const FoundDirectoryNode& node, std::uint32_t folderId)
-{
-    const std::uint32_t spc = std::max<std::uint8_t>(1, FatSectorsPerCluster);
-    const std::uint64_t base = node.sector - static_cast<std::uint64_t>(spc) * node.own;   // modulo 2^64
-    // Four clusters, of which at most 32 KiB are walked.
-    const std::size_t bytes = std::min<std::size_t>(kFatNodeBytes, static_cast<std::size_t>(4) * spc * 512);
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(4) * spc * 512);
-    const std::uint64_t sectors =
-        std::min<std::uint64_t>(4ull * spc, VolumeSectorCount - std::min(node.sector, VolumeSectorCount));
-    // An unreadable piece stays zeros: the walk ends at its first zero entry.
-    if (sectors != 0 && !readCounted(node.sector, data.data(), static_cast<std::uint32_t>(sectors * 512)))
-        std::fill(data.begin(), data.end(), 0);
-    data.resize(bytes);
     m_walkedFatClusters.insert(node.own);
-    walkFatDirectory(std::move(data), folderId, node.own, base);
+    walkFatDirectory(std::move(data), id, node.own, base);
 }
 
 void NTFileSys::addFatFolders()
@@ -504,16 +515,14 @@ void NTFileSys::addFatFolders()
                     static_cast<ulong>(ForeignRecordTable.size()));
         m_reportedClusters.emplace(node.parent, n);
         NextRecordId = n + 2;
-        reportFatFolderNode(node, n, n + 1, base);
-        readAndWalkFatNode(node, n + 1);
+        listFatNode(node, n, n + 1, base);
     };
     auto fileUnderReported = [&](FoundDirectoryNode& node) {
         const auto reported = m_reportedClusters.find(node.parent);
         if (reported == m_reportedClusters.end())
             return false;
         const std::uint32_t id = NextRecordId++;
-        reportFatFolderNode(node, reported->second, id, node.sector);
-        readAndWalkFatNode(node, id);
+        listFatNode(node, reported->second, id, node.sector);
         return true;
     };
     for (std::size_t index : fatNodes) {

@@ -4,6 +4,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "platform/block_device.h"
 
 #include <cstring>
@@ -57,7 +58,6 @@ void NTFileSys::Init()
     ClearFoundCounters();
     ScanState& scan = GlobalAppInstance().scan;
     scan.NextSyntheticFolderId = 0;
-    scan.BadSectorCount = 0;
     scan.SignatureSearchEnabled = 0;
     scan.SignatureSearchSuspended = 0;
     scan.CarvedContainerKind.fill(0);
@@ -167,8 +167,14 @@ bool NTFileSys::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32
         return false;
     }
     // A read that ends past the image fails (zero-filled) instead of
-    // leaving the previous buffer contents to be taken for data.
-    return source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes));
+    // leaving the previous buffer contents to be taken for data. It goes to
+    // the scan's record of unreadable ranges as a read of the sector entry
+    // point would.
+    platform::ReadError error = platform::ReadError::Io;
+    if (source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes), &error))
+        return true;
+    RecordUnreadable(sector, count, error);
+    return false;
 }
 
 bool NTFileSys::ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount)
@@ -196,11 +202,15 @@ bool NTFileSys::ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorIn
 
 bool NTFileSys::readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
-    const bool ok = ImageSource ? ReadImageSectors(sector, buffer, bytes / 512)
-                                : ::ReadSectors(DriveNumber, sector, buffer, bytes);
-    if (!ok && !ImageSource)
-        ++GlobalAppInstance().scan.BadSectorCount;
-    return ok;
+    return ImageSource ? ReadImageSectors(sector, buffer, bytes / 512) : ::ReadSectors(DriveNumber, sector, buffer, bytes);
+}
+
+std::uint32_t NTFileSys::readRetrying(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
+{
+    // Absolute sectors, so that the record names them as every other read
+    // of the source does.
+    return ReadRetrying([this](std::uint64_t sector, void* b, std::uint32_t n) { return readAbsoluteCounted(sector, b, n); },
+                        volumeSector + VolumeStartSector, buffer, bytes);
 }
 
 bool NTFileSys::readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
@@ -492,14 +502,10 @@ void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::ui
                 std::min<std::uint64_t>({fit, kBlockRecords, static_cast<std::uint64_t>(count - record)}));
             if (e.sparse) {
                 std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n) * ntfs::kRecordSize, 0);
-            } else if (!readCounted(e.lcn * spc + offsetInExtent, block.data(), n * ntfs::kRecordSize)) {
-                // A block with a bad sector: each record on its own, so that
-                // only the unreadable ones are lost (they stay zeros).
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    std::uint8_t* one = block.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize;
-                    if (!readCounted(e.lcn * spc + offsetInExtent + 2ull * i, one, ntfs::kRecordSize))
-                        std::memset(one, 0, ntfs::kRecordSize);
-                }
+            } else {
+                // A block with a bad sector costs only that sector (zeros,
+                // which no visitor takes for a record).
+                static_cast<void>(readRetrying(e.lcn * spc + offsetInExtent, block.data(), n * ntfs::kRecordSize));
             }
             for (std::uint32_t i = 0; i < n; ++i, ++record)
                 if (!visit(record, block.data() + static_cast<std::size_t>(i) * ntfs::kRecordSize))

@@ -8,8 +8,10 @@
 // volume's first sector. Every read goes through the sector entry point
 // (core/sector_access.h) or, for an image source, through the block-device
 // layer's read-only file; a read is whole or failed. Failed reads of
-// records and boot sectors are counted in GlobalApp's BadSectorCount and the
-// engine goes on with the zero-filled buffer; failed reads of file data are
+// records, indexes and boot sectors go to the scan's record of unreadable
+// ranges (core/unreadable_ranges.h), larger metadata reads are retried
+// sector by sector, and the engine goes on with the zero-filled buffer,
+// flagging what the lost sectors held; failed reads of file data are
 // reported to the caller (FileDataStatus), never passed off as data.
 //
 // Work buffers are per call, so preview, saving and a running scan may read
@@ -229,7 +231,8 @@ public:
     // One record already read (1024 bytes) to one entry: the caller sets
     // id, parentId and startLocation of `entry`; returns true when an entry
     // was reported.
-    bool AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate);
+    // `extraFlags` are added to what the record gives (kEntryPartlyUnreadable).
+    bool AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate, std::uint8_t extraFlags = 0);
     // Fills `entry` (all but id, parent and start) and `name` from a record;
     // false for a record that gives no entry.
     bool DescribeRecord(std::uint8_t* record, FoundEntryRecord& entry, QString& name);
@@ -350,9 +353,12 @@ private:
     std::unordered_set<std::uint32_t> m_locationAncestors;
     bool m_locationOnly = false;
 
-    // Reads a record or boot sector; a failed device read is counted.
+    // Reads a record or boot sector; a failed read goes to the scan's record.
     [[nodiscard]] bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
     [[nodiscard]] bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    // Reads volume sectors, again sector by sector when the whole read
+    // fails; the number of sectors left unreadable (zeros, recorded).
+    [[nodiscard]] std::uint32_t readRetrying(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
     [[nodiscard]] bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
     bool acceptBootSector(const std::uint8_t* sector);
     bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
@@ -380,8 +386,9 @@ private:
                           std::uint64_t base);
     bool parseFatDirEntry(const std::uint8_t* buffer, std::size_t offset, FoundEntryRecord& record, QString& name,
                           std::uint32_t clusterHint, std::uint64_t base);
-    void reportFatFolderNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id, std::uint64_t origin);
-    void readAndWalkFatNode(const FoundDirectoryNode& node, std::uint32_t folderId);
+    // Reads a FAT directory node, reports it (flagged when it could not be
+    // read whole) and walks what it names.
+    void listFatNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id, std::uint64_t origin);
     void reportCarvedFiles();
     void fileDirectory(FoundDirectoryNode& node, std::uint32_t parentId);
 

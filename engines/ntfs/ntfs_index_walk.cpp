@@ -14,6 +14,7 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -212,7 +213,13 @@ static std::vector<IndexEntry> readDirectory(NTFileSys& fs, std::uint32_t record
                 // and an index record with an unreadable sector is skipped
                 // (its names are lost, the directory's other records are kept).
                 std::vector<bool> bad;
-                if (!fs.ReadSectors(sector, chunk.data(), static_cast<std::uint32_t>(n * 512))) {
+                bool whole = false;
+                {
+                    // Only the sectors that fail on their own go to the scan's record.
+                    const UnreadableRangeScope quiet(nullptr);
+                    whole = fs.ReadSectors(sector, chunk.data(), static_cast<std::uint32_t>(n * 512));
+                }
+                if (!whole) {
                     bad.assign(n, false);
                     for (std::uint64_t s = 0; s < n; ++s) {
                         if (!fs.ReadSectors(sector + s, chunk.data() + s * 512, 512)) {

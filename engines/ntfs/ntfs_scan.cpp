@@ -120,11 +120,12 @@ bool NTFileSys::DescribeRecord(std::uint8_t* rec, FoundEntryRecord& entry, QStri
     return true;
 }
 
-bool NTFileSys::AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate)
+bool NTFileSys::AddRecordEntry(std::uint8_t* record, FoundEntryRecord& entry, ulong estimate, std::uint8_t extraFlags)
 {
     QString name;
     if (!DescribeRecord(record, entry, name))
         return false;
+    entry.flags |= extraFlags;
     ReportEntry(entry, name, estimate);
     return true;
 }

@@ -7,8 +7,10 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
@@ -159,6 +161,33 @@ protected:
         app.scan.SignatureSearchEnabled = carve ? 1 : 0;
         engine.DeepScan();
         EXPECT_EQ(sink.roots, 1);
+    }
+
+    // A FAT16 volume with "Letters/Old ones/Letter to Ann.txt" (holding
+    // `letter`), formatted over with mkntfs -Q, in `image`.
+    void fatUnderNtfsImage(const QByteArray& letter, QString& image)
+    {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("mkntfs");
+        image = dir.filePath(QStringLiteral("fat.img"));
+        ASSERT_TRUE(run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                      QStringLiteral("8"), QStringLiteral("-C"), image,
+                                                      QStringLiteral("65536")}));
+        ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("letter.txt")), letter));
+        // mtools refuses images whose geometry it does not know without this.
+        qputenv("MTOOLS_SKIP_CHECK", "1");
+        const QStringList target{QStringLiteral("-i"), image};
+        // A filler first, so that the folders lie beyond what mkntfs writes
+        // at the start of the volume.
+        ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("filler.bin")), QByteArray(12 << 20, 'f')));
+        ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("filler.bin")),
+                                                                       QStringLiteral("::/filler.bin")}));
+        ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters")}));
+        ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters/Old ones")}));
+        ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("letter.txt")),
+                                                                       QStringLiteral("::/Letters/Old ones/Letter to Ann.txt")}));
+        ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
     }
 
     // Paths from the result root (id 5); unknown parents show as "?<id>".
@@ -394,28 +423,11 @@ TEST_F(NtfsDeepScan, DeletedFileAndPicturesInFreeClusters)
 // back from the FAT area.
 TEST_F(NtfsDeepScan, FatFoldersInsideTheVolume)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("mkntfs");
-    const QString image = dir.filePath(QStringLiteral("fat.img"));
-    ASSERT_TRUE(run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
-                                                  QStringLiteral("8"), QStringLiteral("-C"), image,
-                                                  QStringLiteral("65536")}));
     const QByteArray letter = QByteArray("a letter kept on the old FAT volume\n").repeated(300);
-    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("letter.txt")), letter));
-    // mtools refuses images whose geometry it does not know without this.
-    qputenv("MTOOLS_SKIP_CHECK", "1");
-    const QStringList target{QStringLiteral("-i"), image};
-    // A filler first, so that the folders lie beyond what mkntfs writes at
-    // the start of the volume.
-    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("filler.bin")), QByteArray(12 << 20, 'f')));
-    ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("filler.bin")),
-                                                                   QStringLiteral("::/filler.bin")}));
-    ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters")}));
-    ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters/Old ones")}));
-    ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("letter.txt")),
-                                                                   QStringLiteral("::/Letters/Old ones/Letter to Ann.txt")}));
-    ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
+    QString image;
+    fatUnderNtfsImage(letter, image);
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     attach(image);
     deepScan(false);
@@ -429,6 +441,72 @@ TEST_F(NtfsDeepScan, FatFoldersInsideTheVolume)
     EXPECT_EQ(file->record.size, static_cast<std::uint64_t>(letter.size()));
     EXPECT_EQ(engine.FatSectorsPerCluster, 8);
     EXPECT_EQ(dataOf(*file), letter);
+}
+
+// The same volume with an NTFS file on it and two unreadable sectors: one in
+// the clusters of the FAT folder "Old ones", the second half of the file's
+// record. Both are still listed, flagged as partly unreadable and counted;
+// the letter the folder names is listed and reads back; both sectors are in
+// the scan's record of unreadable ranges.
+TEST_F(NtfsDeepScan, UnreadableSectorsFlagTheFatFolderAndTheRecordThatHoldThem)
+{
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("ifind");
+    const QByteArray letter = QByteArray("a letter kept on the old FAT volume\n").repeated(300);
+    QString image;
+    fatUnderNtfsImage(letter, image);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("kept.txt")), QByteArray(5000, 'k')));
+    ASSERT_TRUE(run(QStringLiteral("ntfscp"), {image, dir.filePath(QStringLiteral("kept.txt")), QStringLiteral("kept.txt")}));
+    const std::uint32_t kept = recordOf(image, QStringLiteral("kept.txt"));
+    ASSERT_NE(kept, 0u);
+    const std::uint64_t recordSecondHalf = static_cast<std::uint64_t>(recordOffset(bootFacts(image), kept)) / 512 + 1;
+    // The sector after the one that holds the letter's entry, in the
+    // folder's first cluster (8 sectors).
+    const QByteArray bytes = readAt(image, 0, QFileInfo(image).size());
+    const qsizetype entry = bytes.indexOf(QByteArray("LETTER~1TXT", 11));
+    ASSERT_GT(entry, 0);
+    const std::uint64_t folderSector = static_cast<std::uint64_t>(entry) / 512 + 1;
+
+    attach(image);
+    test_support::installFailingSource();
+    test_support::failingReads().failSectors(recordSecondHalf);
+    test_support::failingReads().failSectors(folderSector);
+    UnreadableRanges ranges;
+    {
+        const UnreadableRangeScope scope(&ranges);
+        deepScan(false);
+    }
+    test_support::failingReads() = {};
+
+    const std::map<QString, const Found*> listed = paths();
+    const Found* folder = nullptr;
+    const Found* file = nullptr;
+    const Found* record = nullptr;
+    for (const auto& [path, f] : listed) {
+        if (path.startsWith(QStringLiteral("FAT Folders/")) && path.endsWith(QStringLiteral("/Old ones")))
+            folder = f;
+        if (path.startsWith(QStringLiteral("FAT Folders/")) && path.endsWith(QStringLiteral("/Old ones/Letter to Ann.txt")))
+            file = f;
+        if (f->record.fsCode == kEntryNtfs && f->name == QStringLiteral("kept.txt"))
+            record = f;
+    }
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(folder->record.flags & kEntryPartlyUnreadable);
+    EXPECT_FALSE(file->record.flags & kEntryPartlyUnreadable);
+    EXPECT_EQ(dataOf(*file), letter);
+    EXPECT_TRUE(record->record.flags & kEntryPartlyUnreadable);
+    EXPECT_EQ(record->record.size, 5000u);
+    EXPECT_GE(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 2u);
+    std::set<std::uint64_t> recorded;
+    for (const UnreadableRange& r : ranges.ranges())
+        for (std::uint64_t s = r.start; s < r.end(); ++s)
+            recorded.insert(s);
+    EXPECT_TRUE(recorded.count(recordSecondHalf));
+    EXPECT_TRUE(recorded.count(folderSector));
 }
 
 // Two folders whose records name each other as parent: the walk ends, both

@@ -2,9 +2,11 @@
 // sector inside a folder's INDX block, located with sleuthkit's istat and
 // fsstat: the quick scan lists the folder flagged as partly unreadable, keeps
 // every entry it can still reach (the folder's files come from their own
-// records) and counts the folder; scanprobe prints the flag.
+// records), counts the folder and records the sector; scanprobe prints the
+// flag.
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
@@ -150,8 +152,15 @@ TEST_F(NtfsUnreadable, FolderWithABadSectorInItsIndexIsFlaggedAndKeepsWhatCanBeR
 
     const std::uint64_t bad = indexSector(QStringLiteral("Docs")) + 1;
     failingReads().failSectors(bad);
-    const std::map<QString, FoundEntryRecord> damaged = quickScan();
+    UnreadableRanges ranges;
+    std::map<QString, FoundEntryRecord> damaged;
+    {
+        const UnreadableRangeScope scope(&ranges);
+        damaged = quickScan();
+    }
     failingReads() = {};
+    // The scan's record holds that sector alone, not the reads around it.
+    EXPECT_EQ(ranges.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
 
     int flagged = 0;
     for (const auto& [path, r] : damaged) {
