@@ -101,6 +101,8 @@ bool ThreadForSearchVolume::prepare(std::uint8_t searchMode, const lostpartition
     m_target = target;
     m_listed = std::move(listed);
     m_foundCounter = 0;
+    // Made here: the GUI thread may still hold the last search's record.
+    m_unreadable = std::make_shared<UnreadableRanges>();
     if (m_recognisers)
         m_earlier.push_back(std::move(m_recognisers));
     // Made here, before the worker starts, so that the GUI thread may look
@@ -140,6 +142,9 @@ void ThreadForSearchVolume::runSearch()
 void ThreadForSearchVolume::runLocked()
 {
     QMutexLocker lock(&mutex);
+    // Every read of the search that fails (a chunk passed over unexamined,
+    // a recogniser's read) lands in the search's record.
+    const UnreadableRangeScope unreadable(m_unreadable.get());
     GlobalApp& app = GlobalAppInstance();
     app.scan.ScanInProgress.store(1);
     app.scan.LostVolumeScanLoaded.store(0);
@@ -221,7 +226,8 @@ void ThreadForSearchVolume::QuickSearchLoop()
             break;
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
-        // A chunk that cannot be read is passed over, not examined.
+        // A chunk that cannot be read is passed over, not examined; the
+        // sector entry point records it.
         if (!readSource(position, chunk.data(), count)) {
             position += count;
             continue;
@@ -310,9 +316,15 @@ void ThreadForSearchVolume::DeepSearch()
         const auto withLookAhead = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(std::uint64_t{count} + kLookAheadSectors, m_sourceSectors - position));
         std::memset(chunk.data() + std::size_t{withLookAhead} * 512, 0, chunk.size() - std::size_t{withLookAhead} * 512);
-        // A chunk that cannot be read is passed over, not examined.
-        if (!readSource(position, chunk.data(), withLookAhead) &&
-            (withLookAhead == count || !readSource(position, chunk.data(), count))) {
+        // A chunk that cannot be read is passed over, not examined (and
+        // recorded). The look-ahead is read again with the next chunk: its
+        // failure alone records nothing.
+        bool read = false;
+        if (withLookAhead > count) {
+            const UnreadableRangeScope quiet(nullptr);
+            read = readSource(position, chunk.data(), withLookAhead);
+        }
+        if (!read && !readSource(position, chunk.data(), count)) {
             position += count;
             continue;
         }
@@ -338,10 +350,10 @@ void ThreadForSearchVolume::DeepSearch()
         position += count;
     }
     chunk = {};
-    // The directory clusters collected (also those of a stopped pass) are
-    // grouped and verified; a stop asked for from here on ends that too.
-    app.scan.StopRequested.store(0);
-    if (!candidates.empty())
+    // The directory clusters collected are grouped and verified. A stop
+    // ends the search: the verification, which reads up to 50,000 sectors
+    // for each group, is not begun after it.
+    if (!candidates.empty() && !stopped())
         deep.GroupAndVerify(candidates, kind);
 }
 

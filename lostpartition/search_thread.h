@@ -16,6 +16,8 @@
 
 #include "lostpartition/volume_recognisers.h"
 
+#include "core/unreadable_ranges.h"
+
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -62,6 +64,9 @@ public:
     const DriveListNode* publishedNode(const void* node) const;
 
     std::uint64_t sourceSectors() const { return m_sourceSectors; }
+    // The sectors of the source the last search could not read (and so did
+    // not examine), with the reasons; a new search starts a new record.
+    UnreadableRangesPtr unreadable() const { return m_unreadable; }
 
 Q_SIGNALS:
     void InitQuickSearchLostVolume();
@@ -113,6 +118,7 @@ private:
     // by queued signals.
     std::vector<std::unique_ptr<lostpartition::VolumeRecognisers>> m_earlier;
     std::uint32_t m_foundCounter = 0;
+    UnreadableRangesPtr m_unreadable = std::make_shared<UnreadableRanges>();
     // How many found nodes are complete and announced (release by the
     // worker, acquire by readers on other threads).
     std::atomic<std::size_t> m_published{0};

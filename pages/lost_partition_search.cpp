@@ -5,6 +5,8 @@
 
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
+#include "core/size_text.h"
+#include "core/unreadable_ranges.h"
 #include "pages/scan_start.h"
 #include "results/store/file_type_groups.h"
 #include "startup/wait_class.h"
@@ -319,6 +321,12 @@ void SearchLostPartition::onSearchEnds(bool deep)
         SaveScanAction->setEnabled(foundVolumeCount() > 0);
         UpdateScanFileButtons();
     }
+    // What the search could not read it could not search either: said once
+    // it has ended, with how much it was.
+    const UnreadableRangesPtr unreadable = searchThread.unreadable();
+    if (unreadable && !unreadable->empty())
+        notify(tr("Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.")
+                   .arg(FormatByteSize(unreadable->sectorCount() * 512)));
 }
 
 void SearchLostPartition::OnFinishQuickSearchLostVolume()

@@ -132,6 +132,10 @@ protected:
     static SearchRun deepSearch(const QString& image)
     {
         ThreadForSearchVolume thread;
+        return deepSearch(image, thread);
+    }
+    static SearchRun deepSearch(const QString& image, ThreadForSearchVolume& thread)
+    {
         return lostfixture::search(thread, imageTarget(image), nullptr, kDeep);
     }
 
@@ -337,6 +341,36 @@ TEST_F(LostDeepSearch, AStopMidPassStillFinishes)
     EXPECT_LT(run.found.size(), 5u);
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
+}
+
+// Stop over a slow source ends the deep search within about a second, the
+// verification of the directory clusters met so far included.
+TEST_F(LostDeepSearch, StopEndsTheSearchWithinASecondOverASlowSource)
+{
+    const Fixture& f = images();
+    failingReads().path = f.image;
+    ThreadForSearchVolume thread;
+    const qint64 ms = lostfixture::stopMsOverSlowSource(thread, imageTarget(f.image), kDeep, 3, 60);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000) << "the stop took " << ms << " ms";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+}
+
+// The deep search records the chunk it could not read, exactly: the
+// look-ahead read with the chunk before it, which fails too, adds nothing.
+TEST_F(LostDeepSearch, AnUnreadableChunkIsRecordedExactly)
+{
+    const Fixture& f = images();
+    const std::uint64_t chunk = ThreadForSearchVolume::kChunkSectors;
+    const std::uint64_t bad = (volume(QStringLiteral("ext4")).start / chunk + 3) * chunk + 5;
+    failingReads().path = f.image;
+    failingReads().failSectors(bad);
+    ThreadForSearchVolume thread;
+    const SearchRun run = deepSearch(f.image, thread);
+    EXPECT_EQ(run.finish, 1);
+    const std::vector<UnreadableRange> ranges = thread.unreadable()->ranges();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0], (UnreadableRange{bad / chunk * chunk, chunk, platform::ReadError::Io}));
 }
 
 // --- Rules on sources built in memory --------------------------------------

@@ -5,14 +5,19 @@
 
 #include "lostpartition/search_thread.h"
 
+#include "core/global_app.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 
 namespace lostfixture {
 
@@ -119,6 +124,43 @@ inline SearchRun search(ThreadForSearchVolume& thread, const lostpartition::Sear
     thread.wait();
     QCoreApplication::processEvents();
     return run;
+}
+
+// A search of `target` over a slow source: every read takes `readMs`, and the
+// user's Yes to Stop comes with the `stopAtRead`th read. Returns the
+// milliseconds from the stop to the search's finish signal, -1 when the stop
+// was never asked or the search did not finish.
+inline qint64 stopMsOverSlowSource(ThreadForSearchVolume& thread, const lostpartition::SearchTarget& target,
+                                   std::uint8_t mode, int stopAtRead, int readMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> reads{0};
+    std::atomic<qint64> stoppedAt{-1};
+    std::atomic<qint64> finishedAt{-1};
+    test_support::failingReads().onRead = [&](std::uint64_t) {
+        QThread::msleep(static_cast<unsigned long>(readMs));
+        if (++reads == stopAtRead) {
+            stoppedAt = clock.elapsed();
+            GlobalAppInstance().scan.StopRequested.store(1);
+        }
+    };
+    QObject context;
+    const auto finished = [&] { finishedAt = clock.elapsed(); };
+    if (mode == 0)
+        QObject::connect(&thread, &ThreadForSearchVolume::FinishQuickSearchLostVolume, &context, finished,
+                         Qt::DirectConnection);
+    else
+        QObject::connect(&thread, &ThreadForSearchVolume::FinishDeepSearchLostVolume, &context, finished,
+                         Qt::DirectConnection);
+    EXPECT_TRUE(thread.StartSearch(mode, target, nullptr));
+    EXPECT_TRUE(testutil::spinUntil([&] { return finishedAt.load() >= 0; }, 120000));
+    thread.wait();
+    test_support::failingReads().onRead = nullptr;
+    QCoreApplication::processEvents();
+    if (stoppedAt.load() < 0 || finishedAt.load() < 0)
+        return -1;
+    return finishedAt.load() - stoppedAt.load();
 }
 
 inline QString copyImage(const QTemporaryDir& dir, const QString& name)

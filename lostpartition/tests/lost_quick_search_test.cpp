@@ -231,6 +231,47 @@ TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsChunk)
     EXPECT_EQ(run.found[2].volume->fsName, QStringLiteral("exFAT"));
 }
 
+// An 8 MiB chunk that cannot be read is not passed over without a word: the
+// search's record holds it, with the reason, and only it; the volumes
+// around it are found.
+TEST_F(LostQuickSearch, AnUnreadableChunkIsRecordedWithItsReason)
+{
+    const Fixture& f = lostImages();
+    // Inside the ext volume, which the quick search walks chunk by chunk,
+    // far from every boot sector.
+    const std::uint64_t bad = volume(QStringLiteral("ext4")).start + 3 * ThreadForSearchVolume::kChunkSectors + 100;
+    failingReads().path = f.image;
+    failingReads().failSectors(bad);
+    ThreadForSearchVolume thread;
+    const SearchRun run = search(thread, imageTarget(f.image));
+    EXPECT_EQ(run.found.size(), 3u);
+    const std::vector<UnreadableRange> ranges = thread.unreadable()->ranges();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_LE(ranges[0].start, bad);
+    EXPECT_GT(ranges[0].end(), bad);
+    EXPECT_EQ(ranges[0].length, ThreadForSearchVolume::kChunkSectors);
+    EXPECT_EQ(ranges[0].reason, platform::ReadError::Io);
+
+    // The next search starts a record of its own.
+    failingReads() = {};
+    const UnreadableRangesPtr first = thread.unreadable();
+    search(thread, imageTarget(f.image));
+    EXPECT_TRUE(thread.unreadable()->empty());
+    EXPECT_EQ(first->rangeCount(), 1u) << "the record handed out before stays as it was";
+}
+
+// Stop over a slow source ends the search within about a second.
+TEST_F(LostQuickSearch, StopEndsTheSearchWithinASecondOverASlowSource)
+{
+    const Fixture& f = lostImages();
+    failingReads().path = f.image;
+    ThreadForSearchVolume thread;
+    const qint64 ms = lostfixture::stopMsOverSlowSource(thread, imageTarget(f.image), 0, 4, 60);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000) << "the stop took " << ms << " ms";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+}
+
 // Installed volumes are not reported again by a second search of the same
 // source; the new list keeps the old one's nodes and the current drive.
 TEST_F(LostQuickSearch, ASecondSearchAddsNoDuplicates)
