@@ -14,9 +14,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -533,6 +535,45 @@ TEST_F(CreateImageThreadTest, StopAfterThirdStepKeepsAConsistentImage)
     EXPECT_EQ(t.trailer.sectorCount, 3u * 755);
     EXPECT_EQ(t.trailer.rangeEnd, 3u * 755);
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);   // cleared by the run
+}
+
+// Stop over a slow source ends an image run within about a second, in the
+// copy of a chunk and in a sector-by-sector re-read of a failed one.
+TEST_F(CreateImageThreadTest, StopEndsTheRunWithinASecondOverASlowSource)
+{
+    const struct {
+        const char* where;
+        std::uint64_t badSector;      // 0: none
+        std::uint64_t stopAtOffset;   // the read that brings the user's Yes
+    } cases[] = {{"chunk copy", 0, 2 * 755 * 512}, {"re-read", 1000, 1100 * 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        failingReads() = {};
+        if (c.badSector)
+            failingReads().failSectors(c.badSector);
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> stoppedAt{-1};
+        std::atomic<qint64> endedAt{-1};
+        failingReads().onRead = [&](std::uint64_t offset) {
+            QThread::msleep(c.badSector ? 20 : 150);
+            if (offset == c.stopAtOffset && stoppedAt.load() < 0) {
+                stoppedAt = clock.elapsed();
+                GlobalAppInstance().scan.StopRequested = 1;
+            }
+        };
+        QCreateImageThread thread;
+        QObject::connect(&thread, &QThread::finished, &thread, [&] { endedAt = clock.elapsed(); },
+                         Qt::DirectConnection);
+        const RunRecord r =
+            runImaging(thread, 0, kExtSectors, out.filePath(QStringLiteral("slow-%1.img").arg(c.badSector)));
+        failingReads() = {};
+        EXPECT_EQ(r.result(), "abort");
+        ASSERT_GE(stoppedAt.load(), 0);
+        ASSERT_GE(endedAt.load(), 0);
+        EXPECT_LT(endedAt.load() - stoppedAt.load(), 1000) << "the stop took " << endedAt.load() - stoppedAt.load()
+                                                            << " ms";
+    }
 }
 
 // A stop inside a sector-by-sector re-read keeps the sectors read so far and

@@ -16,10 +16,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -738,6 +740,48 @@ TEST_F(FatSavingPass, StopInsideAFileAsksAndActsOnTheAnswer)
 } // namespace
 
 namespace {
+
+// Stop over a slow source ends a save, plain or into archives, within about
+// a second: the user's Yes comes with the first read of big.dat, the answer
+// is to abort at once, and no read of a later file holds the end up.
+TEST_F(FatSavingPass, StopEndsASaveWithinASecondOverASlowSource)
+{
+    scan();
+    FoundEntryHandle* big = entryNamed(QStringLiteral("big.dat"));
+    ASSERT_NE(big, nullptr);
+    const std::uint64_t trigger = fat->ClusterToSector(static_cast<std::uint32_t>(big->record.startLocation)) * 512;
+    const struct {
+        const char* name;
+        bool zip;
+        bool single;
+    } cases[] = {{"plain", false, false}, {"zip-each", true, false}, {"zip-single", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.reset();
+        answers.abortAnswer = kAbortImmediately;
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> stoppedAt{-1};
+        failingReads().onRead = [&](std::uint64_t offset) {
+            QThread::msleep(150);
+            if (offset == trigger && stoppedAt.load() < 0) {
+                stoppedAt = clock.elapsed();
+                app().scan.StopRequested = 1;
+            }
+        };
+        const QString dest = dir.filePath(QString::fromLatin1(c.name));
+        save(dest, c.zip, c.single);
+        const qint64 ended = clock.elapsed();
+        failingReads() = {};
+        ASSERT_GE(stoppedAt.load(), 0);
+        EXPECT_LT(ended - stoppedAt.load(), 1000) << "the stop took " << ended - stoppedAt.load() << " ms";
+        // The question names the file (or its archive) being saved.
+        ASSERT_EQ(answers.abortAsked.size(), 1);
+        EXPECT_TRUE(answers.abortAsked[0].contains(QLatin1String("big.dat"))) << answers.abortAsked[0].toStdString();
+        for (const QString& p : filesBelow(dest))
+            EXPECT_FALSE(p.contains(QLatin1String("x.bin"))) << "a file after the stop was saved: " << p.toStdString();
+    }
+}
 
 // A carved file of an HFS+ volume: one run of absolute sectors, copied in
 // one-megabyte reads; an unreadable sector brings the read-error question.
