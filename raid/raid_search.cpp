@@ -115,7 +115,7 @@ VolumeRecord RaidVolumeRecord(const RaidFoundVolume& volume, int index)
 {
     VolumeRecord r;
     const std::uint8_t* boot = volume.bootSector.data();
-    r.rootPath = QStringLiteral("Raid-Vol %1").arg(index);
+    r.rootPath = QCoreApplication::translate("RAIDProcessDialog", "Raid-Vol %1").arg(index);
     r.label = QStringLiteral("RaidVol");
     r.driveTypeText = QStringLiteral("FIXED");
     r.diskId = kVirtualRaidDriveId;
