@@ -2735,6 +2735,10 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
             <source>Select RAID from the list to proceed.</source>
             <translation>Wählen Sie ein RAID aus der Liste, um fortzufahren.</translation>
         </message>
+        <message>
+            <source>Raid-Vol %1</source>
+            <translation>RAID-Vol. %1</translation>
+        </message>
     </context>
     <context>
         <name>RAIDProcessDlg</name>

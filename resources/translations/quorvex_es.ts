@@ -2735,6 +2735,10 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
             <source>Select RAID from the list to proceed.</source>
             <translation>Seleccione un RAID de la lista para continuar.</translation>
         </message>
+        <message>
+            <source>Raid-Vol %1</source>
+            <translation>Vol. RAID %1</translation>
+        </message>
     </context>
     <context>
         <name>RAIDProcessDlg</name>

@@ -2735,6 +2735,10 @@ Réessayez avec un autre jeu de paramètres.</translation>
             <source>Select RAID from the list to proceed.</source>
             <translation>Sélectionnez un RAID dans la liste pour continuer.</translation>
         </message>
+        <message>
+            <source>Raid-Vol %1</source>
+            <translation>Vol. RAID %1</translation>
+        </message>
     </context>
     <context>
         <name>RAIDProcessDlg</name>

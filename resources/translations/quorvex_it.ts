@@ -2735,6 +2735,10 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
             <source>Select RAID from the list to proceed.</source>
             <translation>Selezioni un RAID dall'elenco per procedere.</translation>
         </message>
+        <message>
+            <source>Raid-Vol %1</source>
+            <translation>Vol. RAID %1</translation>
+        </message>
     </context>
     <context>
         <name>RAIDProcessDlg</name>

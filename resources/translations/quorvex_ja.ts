@@ -2735,6 +2735,10 @@ Try again by providing different set of parameters.</source>
             <source>Select RAID from the list to proceed.</source>
             <translation>続行するには、一覧から RAID を選択してください。</translation>
         </message>
+        <message>
+            <source>Raid-Vol %1</source>
+            <translation>RAID ボリューム %1</translation>
+        </message>
     </context>
     <context>
         <name>RAIDProcessDlg</name>

@@ -2735,6 +2735,10 @@ Try again by providing different set of parameters.</source>
             <source>Select RAID from the list to proceed.</source>
             <translation>请从列表中选择 RAID 以继续。</translation>
         </message>
+        <message>
+            <source>Raid-Vol %1</source>
+            <translation>RAID 卷 %1</translation>
+        </message>
     </context>
     <context>
         <name>RAIDProcessDlg</name>
