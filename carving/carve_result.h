@@ -12,7 +12,8 @@
 //               carved file's first byte); all zero: no region
 // The matcher sets `cutAtVolumeEnd` itself: a file whose computed end lies
 // past the end of its volume is cut there, and only its first part is
-// recovered.
+// recovered. It also sets `startSector`, the absolute first sector of the
+// accepted file (kUnknownStart until a file is accepted).
 #pragma once
 
 #include "engines/common/found_entry.h"
@@ -21,6 +22,7 @@
 
 struct CarveResult {
     static constexpr std::uint8_t kCameraCodeSet = 0x40;
+    static constexpr std::uint64_t kUnknownStart = UINT64_MAX;
 
     std::uint64_t size = 0;
     std::uint64_t date = 0;
@@ -28,6 +30,7 @@ struct CarveResult {
     std::uint8_t kindBits = 0;
     PreviewRegion region;
     bool cutAtVolumeEnd = false;
+    std::uint64_t startSector = kUnknownStart;
 
     // What the matcher clears before each routine runs.
     void resetForRoutine()

@@ -3,6 +3,8 @@
 #include "core/global_app.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -32,6 +34,7 @@ CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension
     node.cameraCodeSet = (result.kindBits & CarveResult::kCameraCodeSet) != 0;
     node.cameraCode = result.cameraCode;
     node.partlyRecovered = result.cutAtVolumeEnd;
+    node.startSector = result.startSector;
     if (!nameHint.isEmpty()) {
         QString hint = nameHint;
         hint.replace(QLatin1Char('\\'), QLatin1Char('-'));
@@ -86,6 +89,28 @@ void RawDataReporter::reset()
     m_folders.clear();
     m_exFatRootMade = false;
     m_exFatRootId = 0;
+    m_counted.clear();
+}
+
+std::uint64_t RawDataReporter::claimUncountedBytes(std::uint64_t startSector, std::uint64_t size)
+{
+    if (startSector == CarveResult::kUnknownStart || size == 0 || startSector > UINT64_MAX / 512)
+        return size;
+    std::uint64_t first = startSector * 512;
+    std::uint64_t end = size > UINT64_MAX - first ? UINT64_MAX : first + size;
+    // What the ranges that meet [first, end) already cover; they merge into one.
+    std::uint64_t covered = 0;
+    auto it = m_counted.upper_bound(first);
+    if (it != m_counted.begin() && std::prev(it)->second >= first)
+        --it;
+    while (it != m_counted.end() && it->first <= end) {
+        covered += std::min(end, it->second) - std::max(first, it->first);
+        first = std::min(first, it->first);
+        end = std::max(end, it->second);
+        it = m_counted.erase(it);
+    }
+    m_counted.emplace(first, end);
+    return size - std::min(size, covered);
 }
 
 void RawDataReporter::makeResultRootIfNeeded()
@@ -110,7 +135,8 @@ void RawDataReporter::makeResultRootIfNeeded()
     Q_EMIT SetStatusMsg(false);
 }
 
-void RawDataReporter::reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress)
+void RawDataReporter::reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress,
+                                  std::uint64_t countedBytes)
 {
     ScanState& scan = GlobalAppInstance().scan;
     scan.FoundEntryCount += 1;
@@ -118,7 +144,7 @@ void RawDataReporter::reportEntry(FoundEntryRecord& record, const QString& name,
         scan.FoundFolderCount += 1;
     } else {
         scan.FoundFileCount += 1;
-        scan.FoundBytes += record.size;
+        scan.FoundBytes += countedBytes;
     }
     m_sink.AddFoundEntry(record, name, scannerCode());
     Q_EMIT SetStatusMsg(false);
@@ -188,7 +214,7 @@ void RawDataReporter::reportFile(const CarvedFileNode& node, std::uint32_t folde
         record.previewRegion = std::make_shared<const PreviewRegion>(node.region);
     }
     const QString name = node.name ? *node.name : QString::number(node.startCluster) + QLatin1Char('.') + node.extension;
-    reportEntry(record, name, advanceProgress);
+    reportEntry(record, name, advanceProgress, claimUncountedBytes(node.startSector, node.size));
 }
 
 void RawDataReporter::reportQueued()

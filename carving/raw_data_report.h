@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct CarvedFileNode {
     bool cameraCodeSet = false;
     std::uint8_t cameraCode = 0;
     bool partlyRecovered = false;    // cut at the end of its volume
+    // Absolute first sector of the file on its drive; kUnknownStart when
+    // not known (the file's bytes are then counted whole).
+    std::uint64_t startSector = CarveResult::kUnknownStart;
 };
 
 // Builds the node of a file the matcher just accepted: the hint (with "\",
@@ -58,8 +62,16 @@ public:
     void reportQueued();
     // exFAT, ext: reports one node at once.
     void reportOne(const CarvedFileNode& node);
-    // Forgets the queue, the folders and the exFAT root (a new scan).
+    // Forgets the queue, the folders, the exFAT root and the counted bytes
+    // (a new scan).
     void reset();
+
+    // The bytes of a carved file of `size` bytes at `startSector` that no
+    // file reported before covers, and marks them covered. A file carved
+    // inside another (a picture inside a carved archive, a preview inside a
+    // raw photo) adds nothing to the scan's found bytes, where it is still
+    // listed at its full size; a file of an unknown start counts whole.
+    std::uint64_t claimUncountedBytes(std::uint64_t startSector, std::uint64_t size);
 
     // Files one folder takes before the next one of its extension is opened.
     std::uint32_t folderCapacity() const { return m_engine == CarvingEngine::Ntfs ? 10000 : 2500; }
@@ -83,7 +95,9 @@ private:
     // Whether entries are reported one by one as they are carved.
     bool immediate() const { return m_engine == CarvingEngine::ExFat || m_engine == CarvingEngine::Ext; }
     void makeResultRootIfNeeded();
-    void reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress);
+    // `countedBytes`: what a file adds to the found bytes.
+    void reportEntry(FoundEntryRecord& record, const QString& name, bool advanceProgress,
+                     std::uint64_t countedBytes = 0);
     // The folder of a file of this extension; makes it when needed. `newId`
     // gives the id of a folder that has to be made, `beforeCreate` runs first.
     template <typename NewId, typename BeforeCreate>
@@ -99,4 +113,7 @@ private:
     std::vector<Folder> m_folders;
     bool m_exFatRootMade = false;
     std::uint32_t m_exFatRootId = 0;
+    // The byte ranges [first, end) of the drive that reported files cover,
+    // disjoint and not touching, by first byte.
+    std::map<std::uint64_t, std::uint64_t> m_counted;
 };

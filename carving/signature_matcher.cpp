@@ -171,6 +171,7 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
     if (result->size == 0)
         return 0;
     cutAtVolumeEnd(*result, sector);
+    result->startSector = sector;
     if (extensionOut)
         *extensionOut = ExtensionText(accepted->extension);
     return 1;

@@ -196,3 +196,56 @@ TEST(RawDataReport, FileCutAtTheVolumeEndIsMarkedPartlyRecovered)
             fileFlags.push_back(e.record.flags);
     EXPECT_EQ(fileFlags, (std::vector<std::uint8_t>{kEntryCarved | kEntryPartlyUnreadable, kEntryCarved}));
 }
+
+// The found bytes count each byte of the drive once: a carved file inside
+// or over files reported before adds only the bytes they do not cover; a
+// file of an unknown start counts whole.
+TEST(RawDataReport, FoundBytesCountTheBytesNoEarlierFileCovers)
+{
+    constexpr std::uint64_t kUnknown = CarveResult::kUnknownStart;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> files;   // start sector, size
+        std::vector<std::uint64_t> counted;
+    } cases[] = {
+        {"apart", {{10, 2048}, {100, 700}}, {2048, 700}},
+        {"inside", {{10, 100000}, {20, 5000}, {10, 512}}, {100000, 0, 0}},
+        {"overlapping the end", {{10, 1024}, {11, 1024}}, {1024, 512}},
+        {"spanning two", {{10, 512}, {20, 512}, {0, 40 * 512}}, {512, 512, 38 * 512}},
+        {"touching", {{10, 512}, {11, 512}, {10, 1024}}, {512, 512, 0}},
+        {"inside a file at sector 0", {{0, 8192}, {8, 100}}, {8192, 0}},
+        {"unknown start", {{kUnknown, 4096}, {kUnknown, 4096}}, {4096, 4096}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCounters();
+        RecordingSink sink;
+        RawDataReporter reporter(CarvingEngine::ExFat, sink, "ExFatFileSys");
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            CarveResult r = sized(c.files[i].second);
+            r.startSector = c.files[i].first;
+            const std::uint64_t before = GlobalAppInstance().scan.FoundBytes;
+            reporter.reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("JPEG"), r, QString(), i));
+            EXPECT_EQ(GlobalAppInstance().scan.FoundBytes - before, c.counted[i]) << i;
+            total += c.counted[i];
+            // Every file is listed at its own size.
+            EXPECT_EQ(sink.entries.back().record.size, c.files[i].second);
+        }
+        EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, total);
+        EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount, c.files.size());
+    }
+    // A new scan counts afresh.
+    resetCounters();
+    RecordingSink sink;
+    RawDataReporter reporter(CarvingEngine::Fat, sink, "CDosPartition");
+    for (int pass = 0; pass < 2; ++pass) {
+        CarveResult r = sized(4096);
+        r.startSector = 64;
+        reporter.queue(MakeCarvedFileNode(CarvingEngine::Fat, QStringLiteral("PNG"), r, QString(), 8));
+        reporter.reportQueued();
+        EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, 4096u) << pass;
+        reporter.reset();
+        resetCounters();
+    }
+}

@@ -133,6 +133,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     bool removable = false;
     bool status = false;
     bool listUnreadable = false;
+    bool totals = false;
     bool anyCategory = false;
     QString extractDir;
     QString signatures;
@@ -150,6 +151,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
         } else if (a == QLatin1String("--status")) {
             // The status lines and phase texts go to stderr as they come.
             status = true;
+        } else if (a == QLatin1String("--totals")) {
+            // A last line with the scan's found files and found bytes.
+            totals = true;
         } else if (a == QLatin1String("--removable")) {
             // The volume is presented as a removable card.
             removable = true;
@@ -268,10 +272,14 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     }
     const engines::EngineRow& row = *matches.front();
 
-    // The image becomes volume slot 0, read through the sector entry point.
+    // The image becomes a volume slot, read through the sector entry point.
+    // Ids 0 and 1 are the floppy drives, whose layout the FAT engine takes
+    // as given, so a plain volume takes the first slot after them, as the
+    // first volume of a fixed disk would.
+    constexpr DriveId kPlainVolumeSlot = 2;
     if (!prepared) {
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
+        provider->bindVolumeSlot(kPlainVolumeSlot, QFileInfo(image).absoluteFilePath());
         platform::installBlockDeviceProvider(std::move(provider));
     }
     if (!failing.empty()) {
@@ -282,7 +290,7 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     auto list = std::make_shared<DriveList>();
     DriveListNode& node = list->append(prepared ? prepared->kind : std::uint8_t{kVolume}, list->takeNextDriveNumber());
     VolumeRecord volume;
-    volume.diskId = prepared ? 0x80 : 0;
+    volume.diskId = prepared ? DriveId{0x80} : kPlainVolumeSlot;
     volume.startSector = prepared ? prepared->startSector : 0;
     volume.sectorCount = sectors;
     volume.endSector = volume.startSector + sectors - 1;
@@ -414,6 +422,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             rc = 1;
         }
     }
+    if (totals)
+        std::fprintf(out, "T\t%u\t%llu\n", app.scan.FoundFileCount.load(),
+                     static_cast<unsigned long long>(app.scan.FoundBytes.load()));
     // A line per unreadable range of the scan: first sector, sectors, reason.
     if (listUnreadable || !failing.empty()) {
         for (const UnreadableRange& r : unreadable.ranges())

@@ -35,6 +35,8 @@
 //       --extract every found file's data, read back through the engine, is
 //       written under DIR at that path. With --camera-codes a carved movie's
 //       line ends in a sixth field "camera=N" when a camera model was stored.
+//       --totals ends the listing with "T", the found files and the found
+//       bytes (the "Data Recoverable" figure), tabs between.
 //       --removable presents the volume as a removable card (drive type
 //       "REMOVABLE"), so that --recover rebuilds carved camera clips.
 //   scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]
@@ -121,7 +123,7 @@ int usage()
                "       scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
                "       scanprobe --optical [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE\n"
-               "       scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
+               "       scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--totals] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);
     return 2;

@@ -199,6 +199,134 @@ TEST_F(ScanprobeScan, NtfsDeepScanListsDeletedFilesAndCarvedPictures)
     EXPECT_EQ(carved.front().section(QLatin1Char('\t'), 2, 2).toLongLong(), picture.size());
 }
 
+// The deep scan of a FAT32 volume image given as a plain volume: the FAT
+// engine derives the volume's layout from its folders and lists its files
+// under their folders (a plain volume is no floppy drive, whose layout
+// would be taken as given).
+TEST_F(ScanprobeScan, DeepScanOfAPlainFat32VolumeListsItsFolders)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mmd");
+    const QString image = dir.filePath(QStringLiteral("fat32.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64ll * 1024 * 1024));
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+                                                         QStringLiteral("1"), image}, &log),
+              0)
+        << log.constData();
+    const struct {
+        const char* folder;
+        const char* name;
+        int bytes;
+    } files[] = {{"DOCS", "LETTER.TXT", 3000}, {"DOCS", "NOTES.TXT", 700}, {"MUSIC", "SONG.BIN", 20000}};
+    for (const char* folder : {"DOCS", "MUSIC"})
+        ASSERT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::") + QLatin1String(folder)},
+                                &log),
+                  0)
+            << log.constData();
+    for (const auto& f : files) {
+        const QString local = dir.filePath(QLatin1String(f.name));
+        QByteArray data(f.bytes, '\0');
+        for (int i = 0; i < f.bytes; ++i)
+            data[i] = static_cast<char>('a' + (i * 7 + f.bytes) % 26);
+        ASSERT_TRUE(testutil::writeFile(local, data));
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"),
+                                {QStringLiteral("-i"), image, local,
+                                 QStringLiteral("::%1/%2").arg(QLatin1String(f.folder), QLatin1String(f.name))},
+                                &log),
+                  0)
+            << log.constData();
+    }
+    const QStringList lines =
+        probe({QStringLiteral("--deep"), QStringLiteral("--signatures"), QStringLiteral(QDR_SIGNATURE_FILE), image});
+    for (const auto& f : files) {
+        const QString line = QStringLiteral("F\t0\t%1\t%2/%3\t0").arg(f.bytes).arg(QLatin1String(f.folder), QLatin1String(f.name));
+        EXPECT_EQ(lines.count(line), 1) << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A picture inside a carved archive is listed as a file of its own, but its
+// bytes count once in the scan's found bytes (the "Data Recoverable"
+// figure); a carved file apart from the archive counts whole.
+TEST_F(ScanprobeScan, CarvedFileInsideAnotherCountsOnceInTheFoundBytes)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("convert");
+    QDR_REQUIRE_TOOL("zip");
+    const QString image = dir.filePath(QStringLiteral("card.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(32ll * 1024 * 1024));
+    }
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                         QStringLiteral("8"), image}, &log),
+              0)
+        << log.constData();
+    const QString jpg = dir.filePath(QStringLiteral("pic.jpg"));
+    const QString png = dir.filePath(QStringLiteral("apart.png"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("320x240"),
+                                                        QStringLiteral("-seed"), QStringLiteral("7"),
+                                                        QStringLiteral("plasma:fractal"), jpg}, &log),
+              0)
+        << log.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"),
+                                                        QStringLiteral("gradient:green-white"), png}, &log),
+              0)
+        << log.constData();
+    const QByteArray picture = testutil::readFile(jpg);
+    const QByteArray apart = testutil::readFile(png);
+    // A stored archive whose first member pads the picture's data to a
+    // cluster boundary inside it: local headers of 30 bytes plus the names.
+    const qsizetype pad = 4096 - (30 + 9 + 30 + 7) % 4096;
+    ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("first.txt")), QByteArray(pad, 'p')));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("sh"),
+                            {QStringLiteral("-c"), QStringLiteral("cd '%1' && zip -q -0 -X box.zip first.txt pic.jpg").arg(dir.path())},
+                            &out),
+              0)
+        << out.constData();
+    const QByteArray archive = testutil::readFile(dir.filePath(QStringLiteral("box.zip")));
+    const qsizetype inside = archive.indexOf(picture.left(64));
+    ASSERT_GT(inside, 0);
+    ASSERT_EQ(inside % 4096, 0);
+
+    // Both in free clusters of the empty volume.
+    const QByteArray boot = testutil::readFile(image).left(512);
+    const auto u16 = [&](int at) {
+        return static_cast<std::uint64_t>(static_cast<std::uint8_t>(boot[at])) |
+               static_cast<std::uint64_t>(static_cast<std::uint8_t>(boot[at + 1])) << 8;
+    };
+    const std::uint64_t dataStart = (u16(14) + static_cast<std::uint8_t>(boot[16]) * u16(22)) * 512ull + u16(17) * 32ull;
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(dataStart + 40 * 4096)));
+        ASSERT_EQ(f.write(archive), archive.size());
+        ASSERT_TRUE(f.seek(static_cast<qint64>(dataStart + 400 * 4096)));
+        ASSERT_EQ(f.write(apart), apart.size());
+    }
+    const QStringList lines = probe({QStringLiteral("--deep"), QStringLiteral("--totals"), QStringLiteral("--signatures"),
+                                     QStringLiteral(QDR_SIGNATURE_FILE), image});
+    const QString all = lines.join(QLatin1Char('\n'));
+    const auto sizes = [&](const QString& folder) {
+        QList<qint64> out;
+        for (const QString& l : lines.filter(QRegularExpression(QStringLiteral("^F\t0\t\\d+\tRaw Data/%1\\d*/").arg(folder))))
+            out << l.section(QLatin1Char('\t'), 2, 2).toLongLong();
+        return out;
+    };
+    ASSERT_EQ(sizes(QStringLiteral("ZIP")), QList<qint64>{archive.size()}) << all.toStdString();
+    ASSERT_EQ(sizes(QStringLiteral("JPEG")), QList<qint64>{picture.size()}) << all.toStdString();
+    ASSERT_EQ(sizes(QStringLiteral("PNG")), QList<qint64>{apart.size()}) << all.toStdString();
+    const QStringList total = lines.filter(QRegularExpression(QStringLiteral("^T\t")));
+    ASSERT_EQ(total.size(), 1) << all.toStdString();
+    EXPECT_EQ(total.front(), QStringLiteral("T\t3\t%1").arg(archive.size() + apart.size()));
+}
+
 TEST_F(ScanprobeScan, RefusesWhatItCannotScan)
 {
     const QString zeros = dir.filePath(QStringLiteral("zeros.img"));
