@@ -117,6 +117,29 @@ bool RawFileSys::CarveRecordedSize(CarveResult* result, DriveId drive, std::uint
     return true;
 }
 
+namespace {
+
+struct HeldSectors {
+    const std::uint8_t* data = nullptr;
+    DriveId drive = 0;
+    std::uint64_t first = 0;
+    std::uint64_t sectors = 0;
+};
+
+thread_local HeldSectors t_held;
+
+} // namespace
+
+void HoldScannedSectors(DriveId drive, std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t bytes)
+{
+    t_held = HeldSectors{data, drive, firstSector, data ? bytes / limits::kSectorSize : 0};
+}
+
+void ReleaseScannedSectors()
+{
+    t_held = HeldSectors{};
+}
+
 CarveWindow::CarveWindow(DriveId drive, std::uint64_t startSector) : m_drive(drive), m_startSector(startSector) {}
 
 bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
@@ -135,13 +158,22 @@ bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
         m_buffer.reset(new std::uint8_t[bytes]);
         m_capacity = bytes;
     }
-    if (ReadSectors(m_drive, sector, m_buffer.get(), bytes)) {
+    // What the scan loop holds comes from there; the rest from the drive.
+    std::uint32_t held = 0;
+    const HeldSectors& h = t_held;
+    if (h.sectors != 0 && h.drive == m_drive && sector >= h.first && sector - h.first < h.sectors) {
+        const std::uint64_t at = sector - h.first;
+        held = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, (h.sectors - at) * kSector));
+        std::memcpy(m_buffer.get(), h.data + at * kSector, held);
+    }
+    if (held == bytes || ReadSectors(m_drive, sector + held / kSector, m_buffer.get() + held, bytes - held)) {
         m_valid = bytes;
         m_complete = true;
         return true;
     }
     // Keep the sectors before the first one that cannot be read.
-    for (std::uint32_t done = 0; done < bytes; done += kSector) {
+    m_valid = held;
+    for (std::uint32_t done = held; done < bytes; done += kSector) {
         if (sector + done / kSector < sector ||
             !ReadSectors(m_drive, sector + done / kSector, m_buffer.get() + done, kSector))
             break;

@@ -269,6 +269,15 @@ private:
     bool m_complete = false;
 };
 
+// The sectors a deep-scan loop holds in memory, read whole from the drive
+// (the window it matches in). While they are held, the reads of the carve
+// routines on this thread that fall inside them are served from there, not
+// read from the drive a second time; a read that runs past them reads only
+// the rest. The loop holds its next window, or releases the hold, before it
+// changes the buffer. One hold per thread.
+void HoldScannedSectors(DriveId drive, std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t bytes);
+void ReleaseScannedSectors();
+
 // Whether the user asked the running scan to stop (polled by the walks).
 bool CarveStopRequested();
 

@@ -25,6 +25,7 @@
 //   cat       a plain read of the image to /dev/null
 //   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
 //             with the whole shipped catalogue, every carved file written out
+//             by one writer thread (the windows are held for the routines)
 //   ours, five types   the same loop with five types of the catalogue
 //             selected (JPEG, PNG, PDF, QuarkXPress and QuickBooks backups)
 //   ours, +20 user     the whole catalogue and twenty signatures of the
@@ -56,6 +57,11 @@
 #include <QFile>
 #include <QProcess>
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -389,8 +395,79 @@ std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
     return out;
 }
 
+// One thread that writes the carved files the scan loop hands it, each in
+// one write from the loop's copy of its bytes; the loop waits only when
+// more than kMaxPending bytes are still to be written.
+class CarvedFileWriter {
+public:
+    CarvedFileWriter() : m_thread([this] { run(); }) {}
+    ~CarvedFileWriter() { finish(); }
+
+    void write(QString path, std::vector<std::uint8_t> bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_pending < kMaxPending || m_queue.empty(); });
+        m_pending += bytes.size();
+        m_queue.push_back({std::move(path), std::move(bytes)});
+        m_work.notify_one();
+    }
+    // Writes what is queued and ends the thread; returns the files that
+    // could not be written.
+    int finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_work.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_failed;
+    }
+
+private:
+    static constexpr std::size_t kMaxPending = 256u << 20;
+    struct Job {
+        QString path;
+        std::vector<std::uint8_t> bytes;
+    };
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return m_done || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            QFile out(job.path);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(reinterpret_cast<const char*>(job.bytes.data()), static_cast<qint64>(job.bytes.size())) !=
+                    static_cast<qint64>(job.bytes.size()))
+                ++m_failed;
+            std::lock_guard lock(m_mutex);
+            m_pending -= job.bytes.size();
+            m_room.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_room;
+    std::deque<Job> m_queue;
+    std::size_t m_pending = 0;
+    bool m_done = false;
+    int m_failed = 0;
+    std::thread m_thread;
+};
+
 // The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
-// accepted file read and written to `outDir`.
+// accepted file written to `outDir` by the writer thread. A window read
+// whole is held for the carve routines, and a file's bytes inside it are
+// taken from it: the loop reads each byte of the image once, and again only
+// what a file or a routine needs past the end of its window.
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
                 ScanCounts& counts, const std::set<int>& onlyTypes = {},
                 const std::vector<SignatureRecord>& userRecords = {})
@@ -413,17 +490,22 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     SignatureMatcher matcher(carver, 0x80, sigs);
     constexpr std::uint32_t kWindow = 8 * 1024 * 1024;
     std::vector<std::uint8_t> window(kWindow + 512, 0);
-    std::vector<std::uint8_t> file;
     qint64 readNs = 0, writeNs = 0;
     const std::uint64_t sectors = size / 512;
     std::uint64_t s = 0;
+    CarvedFileWriter writer;
     while (s < sectors) {
         const std::uint64_t first = s;
         const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow / 512, sectors - first) * 512);
         const qint64 t0 = timer.nsecsElapsed();
-        // An unreadable window is searched as zeros, as the engines do.
-        if (!ReadSectors(0x80, first, window.data(), bytes))
+        // An unreadable window is searched as zeros, as the engines do, and
+        // not held: the routines then read (and fail) on their own.
+        if (ReadSectors(0x80, first, window.data(), bytes)) {
+            HoldScannedSectors(0x80, first, window.data(), bytes);
+        } else {
+            ReleaseScannedSectors();
             std::fill(window.begin(), window.begin() + bytes, 0);
+        }
         loopBytes += bytes;
         readNs += timer.nsecsElapsed() - t0;
         std::fill(window.begin() + bytes, window.end(), 0);
@@ -440,14 +522,21 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
                 const qint64 t1 = timer.nsecsElapsed();
                 // Whole sectors are read; the file is cut to its size.
                 const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
-                file.resize(static_cast<std::size_t>((n + 511) / 512 * 512));
+                std::vector<std::uint8_t> file(static_cast<std::size_t>((n + 511) / 512 * 512));
                 ++counts.accepted;
-                loopBytes += file.size();
-                if (!ReadSectors(0x80, s, file.data(), static_cast<std::uint32_t>(file.size())))
-                    std::fill(file.begin(), file.end(), 0);   // written as zeros, as a recovery would
-                QFile out(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext));
-                if (out.open(QIODevice::WriteOnly))
-                    out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(n));
+                // What lies in the window comes from it, the rest from the image.
+                const std::uint64_t inWindow =
+                    std::min<std::uint64_t>(file.size(), (first + bytes / 512 - s) * 512);
+                std::memcpy(file.data(), unit, static_cast<std::size_t>(inWindow));
+                if (inWindow < file.size()) {
+                    loopBytes += file.size() - inWindow;
+                    if (!ReadSectors(0x80, s + inWindow / 512, file.data() + inWindow,
+                                     static_cast<std::uint32_t>(file.size() - inWindow)))
+                        std::fill(file.begin() + static_cast<std::ptrdiff_t>(inWindow), file.end(),
+                                  0);   // written as zeros, as a recovery would
+                }
+                file.resize(static_cast<std::size_t>(n));
+                writer.write(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext), std::move(file));
                 writeNs += timer.nsecsElapsed() - t1;
                 if (skip) {
                     s += (result.size + 511) / 512;
@@ -457,10 +546,15 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
             ++s;
         }
     }
+    ReleaseScannedSectors();
+    const qint64 scanned = timer.nsecsElapsed();
+    if (const int failed = writer.finish())
+        std::fprintf(stderr, "ours: %d carved files could not be written\n", failed);
     const qint64 total = timer.nsecsElapsed();
     counts.routineBytes = g_bytesRead - loopBytes;
-    std::printf("ours: %.3f s reading windows, %.3f s writing carved files, %.3f s matching and carving\n",
-                readNs / 1e9, writeNs / 1e9, (total - readNs - writeNs) / 1e9);
+    std::printf("ours: %.3f s reading windows, %.3f s handing carved files to the writer, %.3f s matching and "
+                "carving, %.3f s waiting for the last writes\n",
+                readNs / 1e9, writeNs / 1e9, (scanned - readNs - writeNs) / 1e9, (total - scanned) / 1e9);
     return static_cast<double>(total) / 1e9;
 }
 

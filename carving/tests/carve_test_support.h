@@ -184,8 +184,12 @@ inline VolumeCut cutAtImageEnd(std::uint64_t size, std::uint64_t sector, std::ui
 // every unit whose first bytes match; an accepted file with the skip flag
 // set makes the walk resume after the units it covers.
 // `volumeEndSector`, when set, is the end of the volume the matcher is told.
+// With `heldWindowBytes` the walk holds the image in windows of that size
+// (a multiple of 512) as a deep-scan loop holds what it read, so that the
+// routines read what lies inside the current window from there.
 inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const std::vector<SignatureRecord>> sigs,
-                                     std::uint32_t unitBytes = 512, std::uint64_t volumeEndSector = 0)
+                                     std::uint32_t unitBytes = 512, std::uint64_t volumeEndSector = 0,
+                                     std::uint32_t heldWindowBytes = 0)
 {
     std::vector<Carved> found;
     QFile file(path);
@@ -206,6 +210,11 @@ inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const 
         QString ext;
         SkipCoveredClusters skip = 0;
         const std::uint64_t sector = n * unitBytes / 512;
+        if (heldWindowBytes != 0) {
+            const std::uint64_t first = n * unitBytes / heldWindowBytes * heldWindowBytes;
+            HoldScannedSectors(kDrive, first / 512, reinterpret_cast<const std::uint8_t*>(image.constData()) + first,
+                               std::min<std::uint64_t>(heldWindowBytes, static_cast<std::uint64_t>(image.size()) - first));
+        }
         if (matcher.MatchSignature(unit.data(), unit.size(), &ext, nullptr, true, &result, sector, n, &skip)) {
             found.push_back({sector, result.size, ext, GlobalAppInstance().scan.NameHint, result.date, result.region,
                              result.cutAtVolumeEnd});
@@ -216,6 +225,7 @@ inline std::vector<Carved> scanImage(const QString& path, std::shared_ptr<const 
         }
         ++n;
     }
+    ReleaseScannedSectors();
     return found;
 }
 

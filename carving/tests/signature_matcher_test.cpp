@@ -416,3 +416,117 @@ TEST(MatcherIndex, HeadersAtTheEndOfShortUnits)
         }
     }
 }
+
+// Reads of a carve window inside the sectors a scan loop holds come from the
+// held bytes; a read that runs past them takes the rest from the drive; the
+// hold is per drive and ends when released.
+TEST_F(MatcherFixture, WindowsReadTheHeldSectorsFromMemory)
+{
+    std::vector<QByteArray> sectors;
+    for (int i = 0; i < 32; ++i)
+        sectors.push_back(QByteArray(512, static_cast<char>('A' + i)));
+    makeDisk(sectors);
+    // Held sectors 10..19, marked so that their source shows.
+    QByteArray held;
+    for (int i = 10; i < 20; ++i)
+        held += QByteArray(512, static_cast<char>('a' + i));
+    const auto heldData = reinterpret_cast<const std::uint8_t*>(held.constData());
+    const auto sectorOf = [](const CarveWindow& w, std::uint32_t k) { return static_cast<char>(w.data()[k * 512]); };
+    const struct {
+        const char* what;
+        DriveId drive;
+        std::uint64_t start;        // the window's first sector
+        std::uint32_t sectorCount;
+        bool hold;
+        QByteArray expected;        // the first byte of each sector read
+    } cases[] = {
+        {"inside", kDrive, 12, 4, true, "mnop"},
+        {"to the end of the hold", kDrive, 16, 4, true, "qrst"},
+        {"past the end of the hold", kDrive, 18, 4, true, "stUV"},
+        {"starting before the hold", kDrive, 8, 4, true, "IJKL"},
+        {"another drive", 0x81, 12, 2, true, ""},
+        {"released", kDrive, 12, 2, false, "MN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hold)
+            HoldScannedSectors(kDrive, 10, heldData, static_cast<std::uint64_t>(held.size()));
+        else
+            ReleaseScannedSectors();
+        CarveWindow window(c.drive, c.start);
+        const bool read = window.load(0, c.sectorCount * 512);
+        ASSERT_EQ(read, !c.expected.isEmpty());
+        QByteArray got;
+        for (std::uint32_t k = 0; k < window.size() / 512; ++k)
+            got += sectorOf(window, k);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(window.complete(), !c.expected.isEmpty());
+    }
+    // A read past the end of the drive keeps the held sectors and what the
+    // drive still has.
+    HoldScannedSectors(kDrive, 28, reinterpret_cast<const std::uint8_t*>(held.constData()), 4 * 512);
+    CarveWindow tail(kDrive, 30);
+    EXPECT_TRUE(tail.load(0, 8 * 512));
+    EXPECT_FALSE(tail.complete());
+    EXPECT_EQ(tail.size(), 2u * 512);
+    EXPECT_EQ(sectorOf(tail, 0), 'm');
+    ReleaseScannedSectors();
+}
+
+// A scan that holds its windows carves exactly what one that reads every
+// routine's bytes from the drive carves, on files of real producers that
+// straddle the windows.
+TEST(MatcherHeldWindows, CarveTheSameFilesAsReadsFromTheDrive)
+{
+    QDR_REQUIRE_TOOL("convert");
+    QDR_REQUIRE_TOOL("zip");
+    QDR_REQUIRE_TOOL("gs");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Item {
+        QByteArray bytes;
+        std::uint64_t sector = 0;
+    };
+    std::vector<Item> items;
+    int k = 0;
+    for (const char* format : {"jpg", "png", "gif", "bmp", "tif", "psd", "jpg", "png"}) {
+        const QString out = dir.filePath(QStringLiteral("p%1.%2").arg(k).arg(QLatin1String(format)));
+        ASSERT_EQ(testutil::run(QStringLiteral("convert"),
+                                {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(120 + 40 * k).arg(90 + 20 * k),
+                                 QStringLiteral("-seed"), QString::number(k + 3), QStringLiteral("plasma:fractal"), out}),
+                  0);
+        items.push_back({testutil::readFile(out)});
+        ++k;
+    }
+    const QString pdf = dir.filePath(QStringLiteral("d.pdf"));
+    ASSERT_EQ(testutil::run(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                                   QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf,
+                                                   QStringLiteral("-c"), QStringLiteral("/Helvetica findfont 20 scalefont setfont 72 700 moveto (Held) show showpage")}),
+              0);
+    items.push_back({testutil::readFile(pdf)});
+    const QString zip = dir.filePath(QStringLiteral("a.zip"));
+    ASSERT_EQ(testutil::run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-X"), zip,
+                                                    dir.filePath(QStringLiteral("p0.jpg")), pdf}),
+              0);
+    items.push_back({testutil::readFile(zip)});
+    std::mt19937 rng(11);
+    const QString image = dir.filePath(QStringLiteral("held.img"));
+    ASSERT_TRUE(testutil::writeFile(image, layOutInNoise(items, rng)));
+
+    const auto catalogue = shippedCatalogue();
+    const std::vector<Carved> fromDrive = scanImage(image, catalogue);
+    ASSERT_GE(fromDrive.size(), items.size());
+    for (const std::uint32_t window : {4096u, 65536u, 8u << 20}) {
+        SCOPED_TRACE(window);
+        const std::vector<Carved> held = scanImage(image, catalogue, 512, 0, window);
+        ASSERT_EQ(held.size(), fromDrive.size());
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i].sector, fromDrive[i].sector);
+            EXPECT_EQ(held[i].size, fromDrive[i].size);
+            EXPECT_EQ(held[i].extension, fromDrive[i].extension);
+            EXPECT_EQ(held[i].hint, fromDrive[i].hint);
+            EXPECT_EQ(held[i].date, fromDrive[i].date);
+            EXPECT_EQ(held[i].region, fromDrive[i].region);
+        }
+    }
+}
