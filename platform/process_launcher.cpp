@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
@@ -48,7 +47,8 @@ const char kOwnerFile[] = "owner.pid";
 
 ProcessLauncher::TimedRun ProcessLauncher::runWithTimeLimit(const QString& program, const QStringList& arguments,
                                                             const QString& workingDirectory,
-                                                            const QProcessEnvironment& environment, int timeoutMs)
+                                                            const QProcessEnvironment& environment, int timeoutMs,
+                                                            const std::function<bool()>& cancelled)
 {
     TimedRun run;
     if (!QFileInfo(program).isAbsolute())
@@ -71,22 +71,11 @@ ProcessLauncher::TimedRun ProcessLauncher::runWithTimeLimit(const QString& progr
     run.started = true;
     const qint64 group = process.processId();
 
-    if (process.state() != QProcess::NotRunning) {
-        if (QCoreApplication::instance()) {
-            QEventLoop loop;
-            QTimer limit;
-            limit.setSingleShot(true);
-            limit.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-            QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-            QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-            limit.start(std::max(0, timeoutMs));
-            if (process.state() != QProcess::NotRunning)
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-        } else {
-            (void)process.waitForFinished(std::max(0, timeoutMs));
-        }
-    }
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = std::max(0, timeoutMs);
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < limit && !(cancelled && cancelled()))
+        (void)process.waitForFinished(static_cast<int>(std::clamp<qint64>(limit - waited.elapsed(), 1, 50)));
     if (process.state() != QProcess::NotRunning) {
         run.timedOut = true;
         killGroup(group);

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -26,11 +27,12 @@ public:
     // limit passes, that group alone is sent SIGKILL (the program and every
     // child it started that stayed in the group) and reaped; other
     // processes are never touched. An empty `environment` inherits this
-    // process's. Events other than user input are processed while waiting,
-    // so the window keeps painting.
+    // process's. The calling thread waits (run it off the GUI thread);
+    // `cancelled`, asked every 50 ms, ends the group early as the limit
+    // does (the run then counts as timed out).
     virtual TimedRun runWithTimeLimit(const QString& program, const QStringList& arguments,
                                       const QString& workingDirectory, const QProcessEnvironment& environment,
-                                      int timeoutMs);
+                                      int timeoutMs, const std::function<bool()>& cancelled = {});
 };
 
 ProcessLauncher& processLauncher();

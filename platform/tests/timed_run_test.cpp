@@ -1,12 +1,15 @@
 // Runs with a time limit: the program's exit code comes back; at the limit
-// the program and the children it started are ended, and nothing else.
+// the program and the children it started are ended, and nothing else; a
+// cancel ends them as the limit does.
 #include "platform/process_launcher.h"
 
 #include "platform/tests/process_state.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,4 +102,25 @@ TEST(TimedRunTest, AtTheLimitTheProgramAndItsChildEndButNoOtherProcess)
     EXPECT_TRUE(processRunning(bystander.processId()));
     bystander.kill();
     bystander.waitForFinished();
+}
+
+// A cancel ends the program and its child long before the limit, on
+// whichever thread waits.
+TEST(TimedRunTest, ACancelEndsTheProgramAndItsChildBeforeTheLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString childFile = dir.filePath(QStringLiteral("child"));
+    const QString program = script(dir, QStringLiteral("slow"),
+                                   "sleep 600 &\necho $! > '" + childFile.toUtf8() + "'\nwait");
+    QElapsedTimer waited;
+    waited.start();
+    const auto run = platform::processLauncher().runWithTimeLimit(
+        program, {}, {}, {}, 600000, [&] { return QFileInfo::exists(childFile) && waited.elapsed() > 300; });
+    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_LT(waited.elapsed(), 30000);
+    const qint64 child = readPid(childFile);
+    ASSERT_GT(child, 1);
+    EXPECT_TRUE(testutil::spinUntil([&] { return !processRunning(child); }, 10000));
 }

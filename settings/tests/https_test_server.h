@@ -285,7 +285,7 @@ public:
         return false;
     }
     TimedRun runWithTimeLimit(const QString& program, const QStringList&, const QString&,
-                              const QProcessEnvironment&, int) override
+                              const QProcessEnvironment&, int, const std::function<bool()>&) override
     {
         started.append(program);
         return {};
