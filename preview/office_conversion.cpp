@@ -51,7 +51,7 @@ QString ExpectedPdfPath(const QString& document)
     return info.path() + QLatin1Char('/') + (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".pdf");
 }
 
-QString ConvertOfficeDocumentToPdf(const QString& document, int timeoutMs)
+QString ConvertOfficeDocumentToPdf(const QString& document, int timeoutMs, const std::function<bool()>& cancelled)
 {
     const QString program = OfficeConverterProgram();
     const QString runDir = platform::runTempDir();
@@ -93,7 +93,7 @@ QString ConvertOfficeDocumentToPdf(const QString& document, int timeoutMs)
     };
     const QString pdf = ExpectedPdfPath(document);
     const platform::ProcessLauncher::TimedRun run =
-        platform::processLauncher().runWithTimeLimit(program, arguments, tmp, env, timeoutMs);
+        platform::processLauncher().runWithTimeLimit(program, arguments, tmp, env, timeoutMs, cancelled);
     if (!run.started || run.timedOut) {
         QFile::remove(pdf);
         return {};

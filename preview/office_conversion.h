@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace preview {
 
 // The converter program by absolute path: the one set by
@@ -24,9 +26,12 @@ bool IsConvertedOfficeSuffix(const QString& path);
 QString ExpectedPdfPath(const QString& document);
 
 // Converts `document` (a file in the run's private folder) to the PDF at
-// ExpectedPdfPath, waiting at most `timeoutMs`. Returns that path when the
-// PDF exists afterwards, else empty (no converter, a suffix it is not
-// given, a failed or timed-out conversion; a partial PDF is deleted).
-QString ConvertOfficeDocumentToPdf(const QString& document, int timeoutMs);
+// ExpectedPdfPath, waiting at most `timeoutMs` (the calling thread waits:
+// run it off the GUI thread). Returns that path when the PDF exists
+// afterwards, else empty (no converter, a suffix it is not given, a failed,
+// timed-out or cancelled conversion; a partial PDF is deleted).
+// `cancelled`, asked while the converter runs, ends it early.
+QString ConvertOfficeDocumentToPdf(const QString& document, int timeoutMs,
+                                   const std::function<bool()>& cancelled = {});
 
 } // namespace preview

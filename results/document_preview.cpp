@@ -7,13 +7,17 @@
 #include "preview/office_conversion.h"
 #include "preview/pdf_pages.h"
 #include "results/document_browser.h"
+#include "widgets/result_tree_widgets.h"
+#include "results/preview_extraction.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTreeWidget>
 
 namespace results {
 
@@ -80,50 +84,82 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     if (documentBrowser)
         documentBrowser->clear();
 
+    using Document = results::DocumentPreviewWorker::Document;
     const QString upper = name.toUpper();
     const bool office = nameContains(upper, {".DOC", ".DOT", ".DOTX", ".DOCX", ".XLS", ".XLSX", ".PPT", ".PPTX"});
     const bool pdf = !office && upper.contains(QLatin1String(".PDF"));
     const bool html = !office && !pdf && nameContains(upper, {".HTML", ".HTM"});
+    const Document kind = office ? Document::Office : pdf ? Document::Pdf : html ? Document::Html : Document::Text;
 
     // The copy: text and HTML at most their cap, office files and PDFs
-    // whole up to theirs (a larger one is not copied).
-    QString path;
+    // whole up to theirs (a larger one is not copied). Only the copy's own
+    // suffix decides whether it is converted (a "notes.doc.txt" or a
+    // template is not).
+    results::DocumentPreviewWorker::Reader read;
     if (const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode)) {
         const std::uint64_t size = entry->record.size;
         if (office || pdf) {
             if (size <= limits::kMaxPreviewDocumentBytes)
-                path = ExtractForPreview(*entry, size, name, true);
+                read = previewExtraction().documentReader(*entry, size, name);
         } else {
-            path = ExtractForPreview(*entry, std::min(size, limits::kMaxPreviewDocumentTextBytes), name, true);
+            read = previewExtraction().documentReader(
+                *entry, std::min(size, limits::kMaxPreviewDocumentTextBytes), name);
         }
     }
 
-    if (office) {
-        // Only the copy's own suffix decides whether it is converted (a
-        // "notes.doc.txt" or a template is not).
-        // The window keeps painting while LibreOffice works; no other
-        // preview starts meanwhile.
-        GlobalApp& app = GlobalAppInstance();
-        app.scan.PreviewInProgress = 1;
-        const QString converted = preview::ConvertOfficeDocumentToPdf(path, officeConversionLimitMs);
-        app.scan.PreviewInProgress = 0;
-        if (!path.isEmpty())
-            QFile::remove(path);
-        if (converted.isEmpty()) {
-            ShowNoPreview();
-            return;
+    // The copy, the conversion and the decoding run on the document worker;
+    // the pane shows the busy animation meanwhile and the window answers.
+    // While the copy reads through the engine no other preview starts; a
+    // row chosen meanwhile is previewed when the copy is made. A newer
+    // preview (or leaving the window) cancels this one.
+    results::PreviewExtraction& extraction = previewExtraction();
+    results::DocumentPreviewWorker& worker = extraction.documents();
+    results::PreviewExtraction::DocumentJob& job = extraction.documentJob;
+    if (!job.connected) {
+        job.connected = true;
+        connect(&worker, &results::DocumentPreviewWorker::readDone, this, [this](quint64 ticket) {
+            results::PreviewExtraction::DocumentJob& current = previewExtraction().documentJob;
+            if (ticket != current.readTicket)
+                return;
+            current.readTicket = 0;
+            GlobalAppInstance().scan.PreviewInProgress = 0;
+            // A row chosen while the copy was read is previewed now (which
+            // cancels this document).
+            const QList<QTreeWidgetItem*> rows = fileList ? fileList->selectedItems() : QList<QTreeWidgetItem*> {};
+            if (!rows.isEmpty() && rows.first() && rows.first()->text(2).toUInt() != current.rowId)
+                OnRightTreeSelectionChange();
+        });
+        connect(&worker, &results::DocumentPreviewWorker::finished, this,
+                [this](quint64, const results::DocumentPreviewResult& result) {
+                    if (busyMovie)
+                        busyMovie->stop();
+                    using Shown = results::DocumentPreviewResult::Shown;
+                    switch (result.shown) {
+                    case Shown::NoPreview:
+                        ShowNoPreview();
+                        break;
+                    case Shown::Pdf:
+                    case Shown::ConvertedPdf:
+                        ShowPdfDocument(result.pdfPath, result.shown == Shown::ConvertedPdf);
+                        break;
+                    case Shown::Text:
+                    case Shown::Html:
+                        ShowDocumentText(result.text, result.shown == Shown::Html);
+                        break;
+                    }
+                });
+    }
+    GlobalAppInstance().scan.PreviewInProgress = 1;
+    job.rowId = id;
+    if (previewLabel) {
+        previewLabel->clear();
+        previewLabel->show();
+        if (busyMovie) {
+            previewLabel->setMovie(busyMovie);
+            busyMovie->start();
         }
-        ShowPdfDocument(converted, true);
-        return;
     }
-    if (pdf) {
-        ShowPdfDocument(path, false);
-        return;
-    }
-    const QByteArray bytes = path.isEmpty() ? QByteArray() : preview::ReadDocumentHead(path);
-    if (!path.isEmpty())
-        QFile::remove(path);
-    ShowDocumentText(html ? preview::DecodeHtmlDocument(bytes) : preview::DecodeDocumentText(bytes), html);
+    job.readTicket = worker.start(kind, std::move(read), officeConversionLimitMs);
 }
 
 void ScanResults::ShowDocumentText(const QString& text, bool html)

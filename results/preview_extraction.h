@@ -18,9 +18,11 @@
 
 #include "preview/preview_files.h"
 #include "preview/preview_readers.h"
+#include "results/document_preview_worker.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class FoundEntryStore;
 class GlobalApp;
@@ -53,8 +55,24 @@ public:
     // The drive id for ReadWriteSectors (an image source switches its read
     // mode to the image file).
     std::uint8_t GetSourceDriveNumber();
-    // Deletes the listed temporary files.
+    // Deletes the listed temporary files; a document job is cancelled and
+    // out of the engines first.
     void DeletePreviewTempFiles();
+    // The worker of the document previews, and the copy of a document as a
+    // job of it runs it: the reader of the current source's family with its
+    // engine, or an empty reader when none applies.
+    DocumentPreviewWorker& documents() { return *m_documents; }
+    DocumentPreviewWorker::Reader documentReader(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                                 const QString& name);
+    // The window's side of the newest document job: whether it listens to
+    // the worker, the ticket whose copy is still being read (0: none) and
+    // the id of the row it previews.
+    struct DocumentJob {
+        bool connected = false;
+        std::uint64_t readTicket = 0;
+        std::uint32_t rowId = 0;
+    };
+    DocumentJob documentJob;
     preview::PreviewTempFiles& tempFiles() { return m_tempFiles; }
 
     // The results-window readers, each in the frame; the path of the file.
@@ -95,6 +113,7 @@ private:
     preview::PreviewTempFiles m_tempFiles;
     preview::ReaderHooks m_hooks;
     preview::Extraction m_last;
+    std::unique_ptr<DocumentPreviewWorker> m_documents;
 };
 
 } // namespace results

@@ -4,6 +4,7 @@
 #include "results/scan_progress_view.h"
 #include "results/search_box.h"
 #include "results/type_view.h"
+#include "results/preview_extraction.h"
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -271,6 +272,9 @@ void ScanResults::ClearViewsForScan()
     CancelMarkingWork();
     ForgetTreeItems();
     CancelListFill();
+    // A document preview's copy reads through the engines the scan resets.
+    if (m_previewExtraction)
+        m_previewExtraction->documents().cancelAndWaitForReads();
     for (QTreeWidget* t : {static_cast<QTreeWidget*>(fileList), storedTypeView, storedDeletedView})
         if (t)
             t->clear();

@@ -4,6 +4,8 @@
 // shown page by page, ghostscript's PDFs directly; text and HTML go to the
 // document view, which loads nothing the document names; a converter that
 // hangs is ended with its child after the limit, and nothing is left behind.
+// A conversion runs off the GUI thread, which goes on answering, and a row
+// chosen meanwhile ends it.
 #include "results/tests/results_window_fixture.h"
 
 #include "platform/process_launcher.h"
@@ -11,14 +13,17 @@
 #include "preview/tests/pdf_fixture.h"
 #include "platform/settings_store.h"
 #include "preview/office_conversion.h"
+#include "results/preview_extraction.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QMovie>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <signal.h>
 
@@ -197,7 +202,8 @@ protected:
     void select(ScanResults* w, const QString& name)
     {
         w->fileList->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
-        // The page view's layout settles.
+        // The document worker delivers; then the page view's layout settles.
+        EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
         testutil::spinFor(30);
     }
 
@@ -446,4 +452,70 @@ TEST_F(DocumentPreviewTest, AHangingConverterIsEndedWithItsChildAndNothingElse)
     EXPECT_TRUE(filesLeft().filter(QStringLiteral("Scanned")).isEmpty()) << filesLeft().join(u' ').toStdString();
     bystander.kill();
     bystander.waitForFinished();
+}
+
+// While a converter works (a stand-in that takes 10 s) the GUI thread
+// answers a 100 ms timer and the pane shows the busy animation; choosing
+// another row ends the converter with its child and shows that row.
+TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCancelsIt)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString childFile = path(QStringLiteral("child.pid"));
+    const QString selfFile = path(QStringLiteral("self.pid"));
+    const QString standIn = path(QStringLiteral("slow-converter"));
+    writeText(standIn, "#!/bin/sh\nsleep 10 &\necho $! > '" + childFile.toUtf8() + "'\necho $$ > '" +
+                           selfFile.toUtf8() + "'\nwait\n");
+    QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    preview::SetOfficeConverterProgram(standIn);
+
+    ScanResults* w = scan(makeFat(QStringLiteral("slow.img"), {},
+                                  {{QStringLiteral("report.docx"), QByteArray(5000, 'd')},
+                                   {QStringLiteral("notes.txt"), QByteArray("written while it converted\n")}}));
+    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    const std::uint32_t cancelledBefore = worker.cancelledJobs();
+
+    // The longest time between two ticks of a 100 ms timer of the GUI
+    // thread, from the row's choice on.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    });
+    clock.start();
+    timer.start(100);
+    w->fileList->setCurrentItem(listedRow(w, QStringLiteral("report.docx")), 0, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(testutil::spinUntil([&] { return QFileInfo::exists(selfFile) && QFileInfo::exists(childFile); }, 60000));
+    testutil::spinFor(1500);
+    timer.stop();
+    const qint64 self = testutil::readFile(selfFile).trimmed().toLongLong();
+    const qint64 child = testutil::readFile(childFile).trimmed().toLongLong();
+    ASSERT_GT(self, 1);
+    ASSERT_GT(child, 1);
+    EXPECT_TRUE(processRunning(self)) << "still converting";
+    EXPECT_TRUE(worker.busy());
+    EXPECT_GE(ticks, static_cast<int>(clock.elapsed() / 100) / 2) << ticks << " ticks in " << clock.elapsed() << " ms";
+    EXPECT_LT(longestGap, 500) << "the GUI thread held for " << longestGap << " ms";
+    EXPECT_TRUE(w->previewLabel->isVisible());
+    EXPECT_EQ(w->previewLabel->movie(), w->busyMovie);
+    EXPECT_EQ(w->busyMovie->state(), QMovie::Running);
+
+    // Another row: the converter goes at once, long before its 10 s.
+    QElapsedTimer sinceChoice;
+    sinceChoice.start();
+    select(w, QStringLiteral("notes.txt"));
+    EXPECT_TRUE(testutil::spinUntil([&] { return !processRunning(self) && !processRunning(child); }, 5000));
+    EXPECT_LT(sinceChoice.elapsed(), 8000);
+    EXPECT_TRUE(testutil::spinUntil([&] { return worker.cancelledJobs() > cancelledBefore; }, 5000));
+    EXPECT_TRUE(w->documentBrowser->isVisible());
+    EXPECT_TRUE(w->documentBrowser->toPlainText().contains(QStringLiteral("written while it converted")));
+    EXPECT_TRUE(w->pdfFrame->isHidden());
+    EXPECT_TRUE(filesLeft().filter(QStringLiteral("Scanned")).isEmpty()) << filesLeft().join(u' ').toStdString();
 }

@@ -1,0 +1,198 @@
+#include "results/document_preview_worker.h"
+
+#include "preview/document_text.h"
+#include "preview/office_conversion.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <atomic>
+
+namespace results {
+
+struct DocumentPreviewWorker::Job {
+    std::uint64_t ticket = 0;
+    Document kind = Document::Text;
+    Reader read;
+    int conversionLimitMs = 0;
+    std::atomic<bool> cancelled{false};
+};
+
+DocumentPreviewWorker::DocumentPreviewWorker(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<results::DocumentPreviewResult>();
+    m_thread = std::thread([this] { loop(); });
+}
+
+DocumentPreviewWorker::~DocumentPreviewWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        for (const std::shared_ptr<Job>& job : m_queue)
+            job->cancelled = true;
+        if (m_running)
+            m_running->cancelled = true;
+        m_wanted = 0;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+std::uint64_t DocumentPreviewWorker::start(Document kind, Reader read, int conversionLimitMs)
+{
+    auto job = std::make_shared<Job>();
+    job->kind = kind;
+    job->read = std::move(read);
+    job->conversionLimitMs = conversionLimitMs;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const std::shared_ptr<Job>& queued : m_queue)
+            queued->cancelled = true;
+        if (m_running)
+            m_running->cancelled = true;
+        job->ticket = m_nextTicket++;
+        m_wanted = job->ticket;
+        m_queue.push_back(job);
+    }
+    m_wake.notify_all();
+    return job->ticket;
+}
+
+void DocumentPreviewWorker::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    for (const std::shared_ptr<Job>& job : m_queue)
+        job->cancelled = true;
+    if (m_running)
+        m_running->cancelled = true;
+    m_wanted = 0;
+}
+
+void DocumentPreviewWorker::cancelAndWaitForReads()
+{
+    cancel();
+    std::unique_lock lock(m_mutex);
+    m_readEnded.wait(lock, [this] { return !m_reading; });
+}
+
+bool DocumentPreviewWorker::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wanted != 0;
+}
+
+std::uint32_t DocumentPreviewWorker::cancelledJobs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+void DocumentPreviewWorker::loop()
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;   // closing, nothing left
+            job = m_queue.front();
+            m_queue.pop_front();
+            m_running = job;
+        }
+        runJob(*job);
+        std::lock_guard lock(m_mutex);
+        m_running.reset();
+        if (job->cancelled)
+            ++m_cancelled;
+    }
+}
+
+void DocumentPreviewWorker::runJob(Job& job)
+{
+    const auto cancelled = [&job] { return job.cancelled.load(); };
+    preview::Extraction copy;
+    if (job.read) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_reading = !cancelled();
+        }
+        if (m_reading) {
+            preview::ReaderHooks hooks;
+            hooks.stopRequested = cancelled;
+            copy = job.read(hooks);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_reading = false;
+        }
+        m_readEnded.notify_all();
+    }
+    const std::uint64_t ticket = job.ticket;
+    QMetaObject::invokeMethod(this, [this, ticket] { Q_EMIT readDone(ticket); }, Qt::QueuedConnection);
+
+    DocumentPreviewResult result;
+    const QString path = copy.created ? copy.path : QString();
+    if (cancelled()) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        return;
+    }
+    switch (job.kind) {
+    case Document::Office: {
+        const QString converted = preview::ConvertOfficeDocumentToPdf(path, job.conversionLimitMs, cancelled);
+        if (!path.isEmpty())
+            QFile::remove(path);
+        if (!converted.isEmpty()) {
+            result.shown = DocumentPreviewResult::Shown::ConvertedPdf;
+            result.pdfPath = converted;
+        }
+        break;
+    }
+    case Document::Pdf:
+        // Loaded by the page view, which deletes it with the pane's files.
+        result.shown = DocumentPreviewResult::Shown::Pdf;
+        result.pdfPath = path;
+        break;
+    case Document::Html:
+    case Document::Text: {
+        const QByteArray bytes = path.isEmpty() ? QByteArray() : preview::ReadDocumentHead(path);
+        if (!path.isEmpty())
+            QFile::remove(path);
+        const bool html = job.kind == Document::Html;
+        result.shown = html ? DocumentPreviewResult::Shown::Html : DocumentPreviewResult::Shown::Text;
+        result.text = html ? preview::DecodeHtmlDocument(bytes) : preview::DecodeDocumentText(bytes);
+        break;
+    }
+    }
+    if (cancelled()) {
+        if (!result.pdfPath.isEmpty())
+            QFile::remove(result.pdfPath);
+        return;
+    }
+    deliver(ticket, result);
+}
+
+void DocumentPreviewWorker::deliver(std::uint64_t ticket, const DocumentPreviewResult& result)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, ticket, result] {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_wanted != ticket) {
+                    // Cancelled after it ended: its file goes with it.
+                    if (!result.pdfPath.isEmpty())
+                        QFile::remove(result.pdfPath);
+                    return;
+                }
+                m_wanted = 0;
+            }
+            Q_EMIT finished(ticket, result);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace results

@@ -1,0 +1,90 @@
+// The document preview's worker: the copy of a document from the scanned
+// source, its conversion to PDF by LibreOffice and the decoding of text and
+// HTML run on a thread of their own, so that the results window keeps
+// painting and answering while a converter works.
+//
+// One document is wanted at a time: start() cancels every job before it (a
+// reader stops before its next unit, a converter's process group is ended
+// at once) and hands out a ticket. Jobs run one after the other on the one
+// thread, so no two of them read through an engine at once. Each job reports
+// twice, on the thread that owns the worker: readDone when its copy is made
+// (or skipped), and, for the newest ticket alone, finished with what the
+// pane shows; the files of a cancelled job are deleted on the worker.
+//
+// The destructor cancels what runs and waits for the thread.
+#pragma once
+
+#include "preview/preview_readers.h"
+
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace results {
+
+struct DocumentPreviewResult {
+    enum class Shown { NoPreview, Text, Html, Pdf, ConvertedPdf };
+    Shown shown = Shown::NoPreview;
+    QString pdfPath;   // Pdf and ConvertedPdf: the file the page view loads
+    QString text;      // Text and Html: the decoded document
+};
+
+class DocumentPreviewWorker : public QObject {
+    Q_OBJECT
+public:
+    enum class Document { Office, Pdf, Html, Text };
+    // Copies the document into a temporary file; runs on the worker with
+    // hooks whose stop request includes the job's cancellation.
+    using Reader = std::function<preview::Extraction(const preview::ReaderHooks& hooks)>;
+
+    explicit DocumentPreviewWorker(QObject* parent = nullptr);
+    ~DocumentPreviewWorker() override;
+
+    // Queues a job (an empty reader copies nothing) and cancels every
+    // earlier one; the job's ticket (never 0).
+    std::uint64_t start(Document kind, Reader read, int conversionLimitMs);
+    // Cancels every job; none of them reports finished.
+    void cancel();
+    // Cancels every job and waits until none reads through an engine any
+    // more (a reader stops before its next unit): for whoever resets or
+    // scans with the engines next. A converter may still be ending.
+    void cancelAndWaitForReads();
+    // A job whose result is still wanted: started and neither finished
+    // nor cancelled.
+    bool busy() const;
+    // Jobs that ended by cancellation so far (a test's view).
+    std::uint32_t cancelledJobs() const;
+
+Q_SIGNALS:
+    void readDone(quint64 ticket);
+    void finished(quint64 ticket, const results::DocumentPreviewResult& result);
+
+private:
+    struct Job;
+    void loop();
+    void runJob(Job& job);
+    void deliver(std::uint64_t ticket, const DocumentPreviewResult& result);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::shared_ptr<Job> m_running;
+    std::uint64_t m_nextTicket = 1;
+    std::uint64_t m_wanted = 0;   // the ticket whose result is wanted, 0: none
+    std::uint32_t m_cancelled = 0;
+    bool m_reading = false;
+    std::condition_variable m_readEnded;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
+} // namespace results
+
+Q_DECLARE_METATYPE(results::DocumentPreviewResult)
