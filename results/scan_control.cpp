@@ -1,5 +1,6 @@
 #include "results/scan_control.h"
 
+#include "results/result_view_control.h"
 #include "results/scan_progress_view.h"
 
 #include "core/drive_records.h"
@@ -218,8 +219,20 @@ void ScanControl::runTreeReady()
 
 void ScanControl::runEnded(bool completed)
 {
+    // The Stop question still open asks about a scan that has ended: it
+    // goes unanswered, and the end below is the only report.
+    m_view->closeStopQuestion();
     if (!m_actions.hasResultViews())
         return;
+    // A deep scan stopped before it listed anything leaves what the scan
+    // before it had found, not an empty window.
+    if (!completed && m_actions.resultItemCount() == 0 && m_actions.restoreEarlierResult()) {
+        m_actions.showResultsArrangement();
+        m_actions.showFoundCounts(m_actions.resultItemCount());
+        m_actions.expandFirstItem();
+    } else {
+        m_actions.dropEarlierResult();
+    }
     m_actions.showResultAtScanEnd();
     if (closeAfterRun) {
         // Closing stopped the scan: the worker is past its last report and
@@ -261,7 +274,11 @@ void ScanControl::reportAborted()
     const bool empty = m_actions.resultItemCount() == 0;
     if (empty)
         m_actions.clearPreview();
-    m_actions.notice(QCoreApplication::translate("ScanResults", QT_TRANSLATE_NOOP("ScanResults", "Scan aborted.")));
+    // What could not be read is said after a stop as after the end.
+    QString text = QCoreApplication::translate("ScanResults", QT_TRANSLATE_NOOP("ScanResults", "Scan aborted."));
+    if (const std::uint32_t unreadable = GlobalAppInstance().scan.PartlyUnreadableCount.load(); unreadable != 0)
+        text += u'\n' + ResultViews::partlyUnreadableText(unreadable);
+    m_actions.notice(text);
     if (!empty)
         return;   // the results found so far stay
     GlobalAppInstance().scan.ScanInfoPending = 0;

@@ -72,6 +72,13 @@ public:
         virtual void leaveEmptyResult() = 0;
         // The engine's offer to switch to a deep scan opens (true) or closes.
         virtual void showDeepScanSwitch(bool open) = 0;
+        // A stopped run that listed nothing: the result the window showed
+        // before it (a quick scan's, put aside by the deep scan) is listed
+        // again with its marks, and its engine reads its files again. False
+        // when there is none.
+        virtual bool restoreEarlierResult() { return false; }
+        // The run has a result of its own: the one put aside goes.
+        virtual void dropEarlierResult() {}
     };
 
     // What the progress display shows of the running phase.

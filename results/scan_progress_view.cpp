@@ -203,4 +203,14 @@ int ScanProgressView::askStop()
     return dlg->NoButton->isChecked() ? 0 : -1;
 }
 
+void ScanProgressView::closeStopQuestion()
+{
+    ExtendedMessageDlg* dlg = m_widgets.stopQuestion;
+    if (!dlg || !dlg->isVisible())
+        return;
+    dlg->YesButton->setChecked(false);
+    dlg->NoButton->setChecked(false);
+    dlg->reject();
+}
+
 } // namespace results

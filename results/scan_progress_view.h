@@ -61,6 +61,9 @@ public:
     // Asks the Stop question: 1 Yes, 0 No, -1 left without an answer (or no
     // question to ask).
     int askStop();
+    // Closes the Stop question left open, without an answer: the scan it
+    // asked about has ended.
+    void closeStopQuestion();
 
     // Puts `text` into `label`, elided at the right with the whole text as
     // tool tip when the label is narrower than the text.

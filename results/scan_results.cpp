@@ -14,6 +14,9 @@
 #include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
+#include "scaninfo/engine_state.h"
+#include "scaninfo/scan_info_fill.h"
+#include "scaninfo/source_image.h"
 #include "saving/saving_thread.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/notices.h"
@@ -127,9 +130,23 @@ public:
     {
         open ? w.OnSwitchToDeepScanMode() : w.OnSwitchToDeepScanModeClose();
     }
+    bool restoreEarlierResult() override { return w.RestoreEarlierResult(); }
+    void dropEarlierResult() override { w.m_earlierResult.reset(); }
 
 private:
     ScanResults& w;
+};
+
+struct ScanResults::EarlierResult {
+    // Holds the entries while the deep scan fills the window's store.
+    std::shared_ptr<FoundEntryStore> entries;
+    // What the engine needs to read the entries' files again.
+    scaninfo::ScanInfoFile engineState;
+    std::uint8_t family = 0;
+    std::uint64_t foundBytes = 0;
+    std::uint32_t foundFiles = 0, foundFolders = 0, foundEntries = 0, treeFiles = 0, partlyUnreadable = 0;
+    // The folder tree as the tree view showed it, marks included.
+    QTreeWidget tree;
 };
 
 ScanResults::ScanResults(QWidget* parent)
@@ -580,6 +597,7 @@ void ScanResults::OnDeepScan()
         app.scan.ListFillInProgress)
         return;
     DeepScanButton->setEnabled(false);
+    PutResultAside();
     if (!ReleaseScanEnginesForDeepScan())
         return;
     app.scan.QuickScanFlag = 0;
@@ -589,6 +607,89 @@ void ScanResults::OnDeepScan()
     Q_EMIT CleanListFinished();
     ShowDriveCaption(*node);
     StartWorker(WorkerFor(*node), true);
+}
+
+void ScanResults::PutResultAside()
+{
+    m_earlierResult.reset();
+    GlobalApp& app = GlobalAppInstance();
+    const DriveListNode* node = app.drives.CurrentDrive;
+    const engines::EngineRow* row = node ? ScanRowFor(*node) : nullptr;
+    ScanEngine* engine = row && row->engine ? row->engine() : nullptr;
+    if (!engine || !app.drives.list || !storedTreeView || m_store->size() == 0 || scanRunning())
+        return;
+    auto kept = std::make_unique<EarlierResult>();
+    // A family whose engine keeps no state it could be given back is not
+    // put aside: its result is released as before.
+    if (!scaninfo::CaptureEngineState(*engine, kept->engineState, nullptr))
+        return;
+    scaninfo::FillScanInfoIdentity(kept->engineState.header, *app.drives.list, node);
+    kept->engineState.header.SourceImage = scaninfo::SourceImageOf(*node);
+    // The source is the one the engine read a moment ago: it is not looked
+    // for again among the disks.
+    kept->engineState.header.SkipDiskMatch = 1;
+    kept->family = row->family;
+    kept->foundBytes = app.scan.FoundBytes;
+    kept->foundFiles = app.scan.FoundFileCount;
+    kept->foundFolders = app.scan.FoundFolderCount;
+    kept->foundEntries = app.scan.FoundEntryCount;
+    kept->treeFiles = app.scan.TreeFileCount;
+    kept->partlyUnreadable = app.scan.PartlyUnreadableCount;
+    // The tree view's copy is brought up to date when the tree view shows.
+    if (app.ui.ResultViewMode == 1)
+        StoreTreeView();
+    kept->tree.setColumnCount(storedTreeView->columnCount());
+    for (int i = 0; i < storedTreeView->topLevelItemCount(); ++i)
+        kept->tree.addTopLevelItem(storedTreeView->topLevelItem(i)->clone());
+    kept->entries = std::make_shared<FoundEntryStore>(app);
+    m_store->swapContents(*kept->entries);
+    m_earlierResult = std::move(kept);
+}
+
+bool ScanResults::RestoreEarlierResult()
+{
+    std::unique_ptr<EarlierResult> kept = std::move(m_earlierResult);
+    if (!kept || !leftTree || !storedTreeView)
+        return false;
+    // The run has sent its end: its worker returns in a moment.
+    for (const auto& w : scanWorkers)
+        w->waitForRun();
+    const engines::EngineRow* row = engines::rowForFamily(kept->family);
+    ScanEngine* engine = row && row->engine ? row->engine() : nullptr;
+    if (!engine)
+        return false;
+    GlobalApp& app = GlobalAppInstance();
+    engine->Reset();
+    const std::uint8_t started = app.scan.EngineStarted.load();
+    const bool restored = scaninfo::RestoreEngineState(*engine, kept->engineState, nullptr);
+    app.scan.EngineStarted = started;
+    if (!restored) {
+        engine->Reset();
+        return false;
+    }
+    // Whatever the stopped run left in the store (no item shows it) goes.
+    ReleaseStore();
+    m_store->swapContents(*kept->entries);
+    for (const TreeBatchPtr& b : m_store->takeTreeBatches())
+        m_filler->applyBatch(*b);
+    leftTree->clear();
+    storedTreeView->clear();
+    for (int i = 0; i < kept->tree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = kept->tree.topLevelItem(i);
+        leftTree->addTopLevelItem(item->clone());
+        storedTreeView->addTopLevelItem(item->clone());
+    }
+    app.scan.FoundBytes = kept->foundBytes;
+    app.scan.FoundFileCount = kept->foundFiles;
+    app.scan.FoundFolderCount = kept->foundFolders;
+    app.scan.FoundEntryCount = kept->foundEntries;
+    app.scan.TreeFileCount = kept->treeFiles;
+    app.scan.PartlyUnreadableCount = kept->partlyUnreadable;
+    // The window is the quick scan's again, and offers the deep scan.
+    app.scan.QuickScanFlag = 1;
+    app.scan.DeepScanFlag = 0;
+    app.ui.ResultViewMode = 1;
+    return true;
 }
 
 bool ScanResults::ReleaseScanEngines()

@@ -924,6 +924,13 @@ private:
 
     std::shared_ptr<FoundEntryStore> m_store;
     std::unique_ptr<ResultTreeFiller> m_filler;
+    // The result a deep scan replaces (its entries, its engine's state, its
+    // tree with the marks), put aside until that scan lists something of its
+    // own; a deep scan stopped before that brings it back.
+    struct EarlierResult;
+    std::unique_ptr<EarlierResult> m_earlierResult;
+    void PutResultAside();
+    bool RestoreEarlierResult();
     int m_relayIntervalMs = 100;
     std::unique_ptr<ResultViewsWindow, ResultViewsWindowDeleter> m_viewsWindow;
     std::unique_ptr<results::ResultViews> m_views;

@@ -391,6 +391,55 @@ void FoundEntryStore::release()
     flushPending();
 }
 
+void FoundEntryStore::swapContents(FoundEntryStore& other)
+{
+    if (&other == this)
+        return;
+    {
+        std::scoped_lock lock(m_mutex, other.m_mutex);
+        using std::swap;
+        swap(m_chunks, other.m_chunks);
+        swap(m_count, other.m_count);
+        swap(m_listCount, other.m_listCount);
+        swap(m_nameChunks, other.m_nameChunks);
+        swap(m_nameUsed, other.m_nameUsed);
+        swap(m_extras, other.m_extras);
+        swap(m_extrasOf, other.m_extrasOf);
+        swap(m_idHead, other.m_idHead);
+        swap(m_childHead, other.m_childHead);
+        swap(m_foldersOutsideChildren, other.m_foldersOutsideChildren);
+        swap(m_typeFolderHead, other.m_typeFolderHead);
+        swap(m_viewChildHead, other.m_viewChildHead);
+        swap(m_startHead, other.m_startHead);
+        swap(m_startIndexed, other.m_startIndexed);
+        swap(m_nextSameStart, other.m_nextSameStart);
+        swap(m_treeNodeById, other.m_treeNodeById);
+        swap(m_typeFoldersInUse, other.m_typeFoldersInUse);
+        swap(m_typeFoldersByGroup, other.m_typeFoldersByGroup);
+        swap(m_typeGroupsInUse, other.m_typeGroupsInUse);
+        swap(m_listParentOverride, other.m_listParentOverride);
+        swap(m_listTimesOverride, other.m_listTimesOverride);
+        swap(m_hasRoot, other.m_hasRoot);
+        swap(m_resultRootNode, other.m_resultRootNode);
+        swap(m_newTreeNode, other.m_newTreeNode);
+        swap(m_lastFolderNode, other.m_lastFolderNode);
+        swap(m_folderItemCounter, other.m_folderItemCounter);
+        swap(m_folderEntryCounter, other.m_folderEntryCounter);
+        swap(m_typeFolders, other.m_typeFolders);
+        swap(m_optical, other.m_optical);
+        // What the filings learnt belongs to the entries they filed.
+        for (FoundEntryStore* s : {this, &other}) {
+            if (s->m_filing)
+                s->m_filing->forget();
+            TreeOp reset;
+            reset.kind = TreeOp::Reset;
+            s->pushOp(std::move(reset));
+        }
+    }
+    flushPending();
+    other.flushPending();
+}
+
 void FoundEntryStore::resetScanState()
 {
     std::lock_guard lock(m_mutex);

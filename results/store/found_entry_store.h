@@ -248,6 +248,10 @@ public:
     // The per-scan reset of the results window: the AddFolderEntry counter
     // and the counters of unlisted extensions.
     void resetScanState();
+    // Exchanges every entry, index and numbering with `other` (neither may
+    // be filled meanwhile): a result is put aside whole and brought back.
+    // Both stores queue a Reset for their trees.
+    void swapContents(FoundEntryStore& other);
 
     // --- Settings, filing and clock ---
     // What a scan reads once at its start: the three settings and the

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,22 @@ public:
     void showDeepScanSwitch(bool open) override
     {
         log << (open ? QStringLiteral("switch open") : QStringLiteral("switch close"));
+    }
+    // The result put aside before the run, with its items; 0 for none.
+    std::uint64_t earlierItems = 0;
+    int dropped = 0;
+    bool restoreEarlierResult() override
+    {
+        if (earlierItems == 0)
+            return false;
+        log << QStringLiteral("restore");
+        items = std::exchange(earlierItems, 0);
+        return true;
+    }
+    void dropEarlierResult() override
+    {
+        ++dropped;
+        earlierItems = 0;
     }
 };
 
@@ -348,23 +365,34 @@ TEST_F(ScanControlTest, TheEndOfARunTurnsTheWindowAndReportsWhatTheRunFound)
 {
     GlobalApp& app = GlobalAppInstance();
     const QString arranged[] = {QStringLiteral("batches"), QStringLiteral("arrangement")};
+    // The stop's notice counts what could not be read, as the completion
+    // dialog does.
+    const QString aborted = QStringLiteral("Scan aborted.\n2 folders or files could not be read completely.");
     struct Case {
         const char* name;
         bool stopped;
         std::uint64_t items;
         QStringList tail;
         int scanInfoPending;
+        // A result the window put aside before the run (items).
+        std::uint64_t earlier = 0;
+        QStringList restored = {};
     } cases[] = {
         {"completed with results", false, 3, {QStringLiteral("completion")}, 1},
         {"completed, nothing found", false, 0, {QStringLiteral("No Data Found !")}, 0},
-        {"stopped with results", true, 3, {QStringLiteral("Scan aborted.")}, 1},
-        {"stopped, nothing found", true, 0,
-         {QStringLiteral("clear preview"), QStringLiteral("Scan aborted."), QStringLiteral("back")}, 0},
+        {"stopped with results", true, 3, {aborted}, 1},
+        {"stopped, nothing found", true, 0, {QStringLiteral("clear preview"), aborted, QStringLiteral("back")}, 0},
+        {"completed, an earlier result put aside", false, 3, {QStringLiteral("completion")}, 1, 5},
+        {"stopped with results, an earlier result put aside", true, 3, {aborted}, 1, 5},
+        // The earlier result comes back and stays listed.
+        {"stopped, nothing found, an earlier result put aside", true, 0, {aborted}, 1, 5,
+         {QStringLiteral("restore"), QStringLiteral("arrangement"), QStringLiteral("counts 5"), QStringLiteral("expand")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeWindow fake;
         fake.items = c.items;
+        fake.earlierItems = c.earlier;
         ScanControl control(fake);
         QuickEngine quick;
         HoldingEngine holding;
@@ -381,12 +409,15 @@ TEST_F(ScanControlTest, TheEndOfARunTurnsTheWindowAndReportsWhatTheRunFound)
             ASSERT_TRUE(waitFor([&] { return holding.inScan.load(); }));
             EXPECT_TRUE(control.applyStopAnswer(1));
         }
-        ASSERT_TRUE(waitFor([&] { return !control.running() && fake.log.size() >= 6 + c.tail.size(); }));
+        ASSERT_TRUE(waitFor([&] { return !control.running() && fake.log.size() >= 6 + c.restored.size() + c.tail.size(); }));
         QCoreApplication::processEvents();
         QStringList expected{arranged[0], arranged[1], QStringLiteral("counts %1").arg(c.items),
-                             QStringLiteral("batches"), QStringLiteral("expand"), QStringLiteral("result")};
+                             QStringLiteral("batches"), QStringLiteral("expand")};
+        expected += c.restored;
+        expected << QStringLiteral("result");
         expected += c.tail;
         EXPECT_EQ(fake.log, expected);
+        EXPECT_EQ(fake.dropped, c.restored.isEmpty() ? 1 : 0) << "a result put aside goes once the run has its own";
         EXPECT_EQ(app.scan.ScanInfoPending.load(), c.scanInfoPending);
         EXPECT_EQ(app.ui.GraphMode.load(), 2);
         if (!c.stopped && c.items > 0) {

@@ -4,6 +4,11 @@
 
 #include "engines/exfat/exfat_engine.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
 const std::map<QString, QByteArray> kFatFiles = {
     {QStringLiteral("readme.txt"), QByteArray(700, 'r')},
     {QStringLiteral("Photos/beach.jpg"), QByteArray(5000, 'j')},
@@ -469,4 +474,143 @@ TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
     // The engine lives in this test only; the window goes in TearDown.
     w->StopAndWaitForScan();
     app.pages.ExFatScanner.reset();
+}
+
+TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResultListedAndRecoverable)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const QString image = makeFat(QStringLiteral("quick.img"), kFatFolders, kFatFiles);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    const QSet<QString> quickTree = treePaths(w->leftTree);
+    const std::uint32_t quickFiles = GlobalAppInstance().scan.FoundFileCount;
+    ASSERT_EQ(quickFiles, kFatFiles.size());
+
+    // The user takes the mark off Docs before trying the deep scan.
+    QTreeWidgetItem* docs = nullptr;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Docs"))
+            docs = *it;
+    ASSERT_NE(docs, nullptr);
+    docs->setCheckState(0, Qt::Unchecked);
+    Q_EMIT w->leftTree->itemClicked(docs, 0);
+
+    // Yes arrives as the deep scan's first phase begins.
+    int phaseOne = 0;
+    auto stopConnection = QObject::connect(fat, &ScanEngine::ResetProgress, fat, [&phaseOne] {
+        if (GlobalAppInstance().scan.PhaseText.startsWith(QLatin1String("Phase 1 of"))) {
+            ++phaseOne;
+            GlobalAppInstance().scan.StopRequested = 1;
+        }
+    }, Qt::DirectConnection);
+    w->DeepScanButton->click();
+    EXPECT_EQ(w->leftTree->topLevelItemCount(), 0) << "the deep scan shows its own progress";
+    finish(w);
+    QObject::disconnect(stopConnection);
+    EXPECT_GE(phaseOne, 1);
+
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Scan aborted.")});
+    EXPECT_EQ(page.shown, 0) << "the window stays with the quick result";
+    EXPECT_EQ(treePaths(w->leftTree), quickTree);
+    EXPECT_EQ(s.FoundFileCount.load(), quickFiles);
+    EXPECT_EQ(s.StopRequested.load(), 0);
+    EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "the deep scan is offered again";
+    EXPECT_TRUE(w->DeepScanButton->isEnabled());
+    EXPECT_TRUE(w->RecoverButton->isVisibleTo(w));
+    expectMatchesProbe(w, image);
+
+    // The marks are the quick result's: everything but Docs is recovered,
+    // read through the engine, byte for byte.
+    QTreeWidgetItem* docsAgain = nullptr;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Docs"))
+            docsAgain = *it;
+    ASSERT_NE(docsAgain, nullptr);
+    EXPECT_EQ(docsAgain->checkState(0), Qt::Unchecked);
+    const QString out = path(QStringLiteral("out"));
+    const QStringList recoveryNotices = recoverMarkedWithNotices(w, out);
+    std::map<QString, QByteArray> saved;
+    QDirIterator files(out, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        saved[QFileInfo(f.fileName()).fileName()] = f.readAll();
+    }
+    EXPECT_EQ(saved.count(QStringLiteral("plan.doc")), 0u) << recoveryNotices.join(u'|').toStdString();
+    for (const auto& [name, content] : kFatFiles) {
+        if (name.startsWith(QLatin1String("Docs/")))
+            continue;
+        const QString base = QFileInfo(name).fileName();
+        ASSERT_EQ(saved.count(base), 1u) << base.toStdString() << " " << recoveryNotices.join(u'|').toStdString();
+        EXPECT_EQ(saved[base], content) << base.toStdString();
+    }
+}
+
+TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsReportedOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QStringList folders;
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < 12; ++i) {
+        folders << QStringLiteral("Q%1").arg(i);
+        files[QStringLiteral("Q%1/q%1.txt").arg(i)] = QByteArray(200 + i, 'q');
+    }
+    const QString image = makeFat(QStringLiteral("question.img"), folders, files);
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+
+    // The user presses Stop at the fifth entry; the engine goes on once the
+    // question is up and runs to its end while it stays open.
+    std::atomic<bool> questionUp{false};
+    int asked = 0;
+    bool answered = false;
+    bool guardClosed = false;
+    w->runQuestion = [&](ExtendedMessageDlg* dlg) {
+        ++asked;
+        // A guard against a question nothing closes.
+        QTimer::singleShot(15000, dlg, [dlg, &guardClosed, &answered] {
+            if (answered)
+                return;
+            guardClosed = true;
+            dlg->done(QDialog::Accepted);
+        });
+        QTimer::singleShot(0, dlg, [&questionUp] { questionUp = true; });
+        const bool accepted = dlg->exec() == QDialog::Accepted;
+        answered = true;
+        return accepted;
+    };
+    int reported = 0;
+    auto hold = QObject::connect(fat, &ScanEngine::SetStatusMsg, fat, [&](bool) {
+        if (++reported != 5)
+            return;
+        QMetaObject::invokeMethod(w, [w] { w->OnStop(); }, Qt::QueuedConnection);
+        QDeadlineTimer deadline(20000);
+        while (!questionUp && !deadline.hasExpired())
+            QThread::msleep(1);
+    }, Qt::DirectConnection);
+    int completions = 0;
+    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [&](bool completed) {
+        completions += completed ? 1 : 0;
+    });
+    w->StartSourceScan();
+    ASSERT_TRUE(waitFor([&] { return answered; }, 30000));
+    finish(w);
+    QObject::disconnect(hold);
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(questionUp.load());
+    EXPECT_FALSE(guardClosed) << "the question stayed open after the scan's end";
+    EXPECT_FALSE(w->resumeNotPossibleDialog->isVisible()) << "the question closed with the scan's end";
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    ASSERT_FALSE(w->completionDialog.isNull()) << "the end is reported as completed";
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0) << "no stop request outlives the scan";
+    EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 12u);
+    closeCompletionDialog(w);
 }
