@@ -373,6 +373,26 @@ bool RAIDRecovery::followLdmVolume(VirtualRaidVolume& raid, std::uint64_t start)
     return false;
 }
 
+bool RAIDRecovery::reloadLdmVolumeAt(VirtualRaidVolume& raid, int position)
+{
+    if (!raid.fromLdm || position < 0)
+        return false;
+    const auto at = static_cast<std::size_t>(position);
+    if (at >= raid.foundVolumes.size() || at >= raid.ldmRaidVolumes.size())
+        return false;
+    return SelectLdmRaidVolume(raid, at, raid.parityOrder, raid.foundVolumes[at].startSector);
+}
+
+int RAIDRecovery::groupClickPosition(const QTreeWidgetItem* clicked) const
+{
+    const int wanted = clicked->text(kId).toInt();
+    int position = 0;
+    for (QTreeWidgetItemIterator it(diskTree); *it; ++it, ++position)
+        if ((*it)->isSelected() && (*it)->text(kId).toInt() == wanted)
+            return position;
+    return position;
+}
+
 void RAIDRecovery::GetDiskForRAIDRecovery(QTreeWidgetItem* item, int)
 {
     GlobalApp& app = GlobalAppInstance();
@@ -384,9 +404,12 @@ void RAIDRecovery::GetDiskForRAIDRecovery(QTreeWidgetItem* item, int)
     scanButton->setEnabled(false);
     const std::shared_ptr<DriveList> list = app.drives.list;
     // Group items carry no id; node ids start at 0, so an empty column never
-    // stands for a node.
-    if (!list || !ok || id < 0)
+    // stands for a node. Such a click on a dynamic-disk array reloads the
+    // volume at the row's place, where the group has one there.
+    if (!list || !ok || id < 0) {
+        reloadLdmVolumeAt(app.raid, groupClickPosition(item));
         return;
+    }
     DriveListNode* chosen = nullptr;
     for (DriveListNode* n = list->head(); n && !chosen; n = n->next) {
         if (n->id != id)
@@ -397,8 +420,10 @@ void RAIDRecovery::GetDiskForRAIDRecovery(QTreeWidgetItem* item, int)
         else if (n->kind == kRaidVolume)
             chosen = n;
     }
-    if (!chosen)
+    if (!chosen) {
+        reloadLdmVolumeAt(app.raid, groupClickPosition(item));
         return;
+    }
     if (chosen->kind == kRaidVolume && chosen->volume && !followLdmVolume(app.raid, chosen->volume->startSector))
         return;
     app.drives.setCurrentDrive(list, chosen);

@@ -66,6 +66,16 @@ public:
     // virtual disk the one the RAID model reads. True for arrays of plain
     // members (nothing to do); false when no listed volume starts there.
     static bool followLdmVolume(VirtualRaidVolume& raid, std::uint64_t start);
+    // Dynamic-disk arrays, a click on a row that names no node (a group
+    // row): the model reads the volume at `position`, the clicked row's
+    // place in the tree (groupClickPosition). Only a position that both the
+    // found volumes and the group's RAID volumes hold reloads anything;
+    // false otherwise and for arrays of plain members.
+    static bool reloadLdmVolumeAt(VirtualRaidVolume& raid, int position);
+    // The place, among all rows in tree order from 0, of the first selected
+    // row whose id column reads as the clicked row's; the number of rows
+    // when none does.
+    int groupClickPosition(const QTreeWidgetItem* clicked) const;
 
     // Opens the build dialog (Reconstruct RAID); tests put a recorder here.
     std::function<void(QWidget* from)> openBuildDialog;

@@ -627,4 +627,38 @@ TEST_F(RaidPageTest, APickedVolumeOfADynamicDiskGroupIsTheOneRead)
     }
     // A volume start that no listed volume has leaves nothing chosen.
     EXPECT_FALSE(RAIDRecovery::followLdmVolume(raid(), 12345));
+
+    // A group row names no node: it chooses nothing, and the model reads
+    // the group's volume at the row's place in the tree, where there is
+    // one. "Physical Disk" is row 0 (volume 0); "Volume(s)" is row 2, past
+    // the two volumes, and changes nothing.
+    QTreeWidgetItem* disks = group(p->diskTree, "1");
+    ASSERT_NE(disks, nullptr);
+    ASSERT_EQ(raid().ldmVolumeIndex, 1);
+    const std::uint32_t stripe1 = raid().blockSectors;
+    const struct {
+        QTreeWidgetItem* row;
+        int position;
+        int volume;
+    } clicks[] = {{disks, 0, 0}, {volumes, 2, 0}};
+    for (const auto& c : clicks) {
+        p->diskTree->clearSelection();
+        p->diskTree->setCurrentItem(c.row);
+        c.row->setSelected(true);
+        EXPECT_EQ(p->groupClickPosition(c.row), c.position);
+        p->GetDiskForRAIDRecovery(c.row, 0);
+        EXPECT_FALSE(p->scanButton->isEnabled());
+        EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive, nullptr);
+        EXPECT_EQ(raid().ldmVolumeIndex, c.volume);
+        EXPECT_EQ(raid().ldmVolumeStart, raid().foundVolumes[static_cast<std::size_t>(c.volume)].startSector);
+    }
+    EXPECT_NE(raid().blockSectors, stripe1);   // volume 0 has the other stripe size
+    EXPECT_FALSE(RAIDRecovery::reloadLdmVolumeAt(raid(), -1));
+    EXPECT_FALSE(RAIDRecovery::reloadLdmVolumeAt(raid(), 2));
+    // Volume 1's row is read as volume 1 again.
+    p->diskTree->clearSelection();
+    p->GetDiskForRAIDRecovery(volumes->child(1), 0);
+    EXPECT_TRUE(p->scanButton->isEnabled());
+    EXPECT_EQ(raid().ldmVolumeIndex, 1);
+    EXPECT_EQ(raid().blockSectors, stripe1);
 }
