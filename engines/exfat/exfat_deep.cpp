@@ -207,19 +207,14 @@ void CexFAT::ScanClusters()
         const std::uint64_t count = std::min<std::uint64_t>(perRead, lastCluster - s + 1);
         const std::uint64_t firstSector = ClusterToSector(static_cast<std::uint32_t>(s));
         const std::size_t readBytes = static_cast<std::size_t>(count * clusterBytes);
-        // A failed read leaves its bytes zero-filled (the block layer counts
-        // unreadable pieces); no entry or signature is found in them. Only
-        // what no read covers is cleared here.
+        // A failed read is tried again sector by sector: an unreadable
+        // sector stays zeros (and goes to the scan's record), and no entry or
+        // signature is found in it. Only what no read covers is cleared here.
         std::fill(window.begin() + static_cast<std::ptrdiff_t>(readBytes), window.end(), 0);
         const auto sectors = static_cast<std::uint32_t>(count * spc);
-        // The clusters and the two sectors behind them in one request; when
-        // that fails, apart, so that a bad tail costs only the tail.
+        // The clusters and the two sectors behind them in one request.
         const bool withTail = firstSector + count * spc + 2 <= VolumeSectorCount;
-        if (!withTail || !readVolume(firstSector, sectors + 2, window.data(), handle.get())) {
-            static_cast<void>(readVolume(firstSector, sectors, window.data(), handle.get()));
-            if (withTail)
-                static_cast<void>(readVolume(firstSector + count * spc, 2, window.data() + readBytes, handle.get()));
-        }
+        static_cast<void>(readVolumeRetrying(firstSector, withTail ? sectors + 2 : sectors, window.data(), handle.get()));
         // The cluster map beside the window: one byte per cluster.
         if (FallbackGeometry || ClusterMapFile < 0)
             std::fill(map.begin(), map.end(), 0);
@@ -338,6 +333,12 @@ void CexFAT::AddLostFolders(bool followChains)
             folder.startLocation = node.firstCluster;
             folder.attributes = kAttrFolder;
             folder.fsCode = kEntryExFat;
+            // Its first cluster is read before it is reported, so that a
+            // folder whose entries cannot all be read carries the flag.
+            bool unreadable = false;
+            static_cast<void>(readFolder({static_cast<std::uint32_t>(node.firstCluster)}, &unreadable));
+            if (unreadable)
+                folder.flags |= kEntryPartlyUnreadable;
             reportLostEntry(folder, trEngine("Folder") + u' ' + QString::number(node.firstCluster));
             KnownFolders.insert(node.firstCluster, folder.id);
         }
@@ -426,7 +427,7 @@ foreign_fat::Context CexFAT::fatFolderContext()
 {
     foreign_fat::Context context;
     context.read = [this](std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer) {
-        return readVolume(sector, count, buffer);
+        return readVolumeRetrying(sector, count, buffer) == 0;
     };
     context.report = [this](FoundEntryRecord& record, const QString& name) { reportLostEntry(record, name); };
     context.stop = [] { return StopRequested(); };

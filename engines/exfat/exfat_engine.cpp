@@ -4,6 +4,7 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/recovery_extensions.h"
+#include "core/unreadable_ranges.h"
 #include "platform/block_device.h"
 #include "platform/process_launcher.h"
 
@@ -339,8 +340,13 @@ bool CexFAT::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t 
         std::memset(buffer, 0, static_cast<std::size_t>(bytes));
         return false;
     }
-    // A read that ends past the image fails (zero-filled).
-    return source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes));
+    // A read that ends past the image fails (zero-filled); it goes to the
+    // scan's record as a read of the sector entry point would.
+    platform::ReadError error = platform::ReadError::Io;
+    if (source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes), &error))
+        return true;
+    RecordUnreadable(sector, count, error);
+    return false;
 }
 
 bool CexFAT::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
@@ -361,6 +367,16 @@ bool CexFAT::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer
 bool CexFAT::readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle)
 {
     return ReadSectors(volumeSector, count, buffer, handle);
+}
+
+std::uint32_t CexFAT::readVolumeRetrying(std::uint64_t volumeSector, std::uint32_t count, void* buffer,
+                                         DeviceHandle handle)
+{
+    // Absolute sectors, as the record names every other read of the source.
+    const std::uint64_t base = AbsoluteSectors ? 0 : VolumeStartSector;
+    return ReadRetrying(
+        [&](std::uint64_t sector, void* b, std::uint32_t bytes) { return ReadSectors(sector - base, bytes / 512, b, handle); },
+        volumeSector + base, buffer, count * 512);
 }
 
 std::uint64_t CexFAT::ClusterHeapStart() const
@@ -691,11 +707,10 @@ void CexFAT::CheckFat()
     const std::uint64_t limit = SectorsPerCluster ? dataSectors / SectorsPerCluster + 2 : 0;
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kFatBlockSectors) * 512);
     std::uint64_t outOfRange = 0;
-    std::uint32_t unreadable = 0;
     for (std::uint32_t i = 0; i < FatLength && !StopRequested();) {
         const std::uint32_t n = std::min(kFatBlockSectors, FatLength - i);
-        if (!readVolume(static_cast<std::uint64_t>(FatOffset) + i, n, block.data()))
-            ++unreadable;
+        // Sectors that cannot be read go to the scan's record (and stay zeros).
+        static_cast<void>(readVolumeRetrying(static_cast<std::uint64_t>(FatOffset) + i, n, block.data()));
         for (std::size_t at = 0; at < static_cast<std::size_t>(n) * 512; at += 4) {
             const std::uint32_t e = bytes::le32(block.data() + at);
             if (e != kEndOfChain && e > limit)
@@ -735,7 +750,13 @@ bool CexFAT::LoadFat()
     m_unreadableFatSectors.clear();
     for (std::uint32_t i = 0; i < copied && !StopRequested() && written;) {
         const std::uint32_t n = std::min(kFatBlockSectors, copied - i);
-        if (!readVolume(base + i, n, block.data())) {
+        bool whole = false;
+        {
+            // Only the sectors that fail on their own go to the scan's record.
+            const UnreadableRangeScope quiet(nullptr);
+            whole = readVolume(base + i, n, block.data());
+        }
+        if (!whole) {
             // Sector by sector, so that one bad sector costs only itself
             // (it stays zeros, and the chains through it end there).
             for (std::uint32_t k = 0; k < n; ++k) {
@@ -952,7 +973,13 @@ std::vector<std::uint8_t> CexFAT::readFolder(const std::vector<std::uint32_t>& c
     ScanState& scan = GlobalAppInstance().scan;
     for (std::size_t i = 0; i < clusters.size(); ++i) {
         std::uint8_t* at = data.data() + i * clusterBytes;
-        if (!readVolume(ClusterToSector(clusters[i]), clusterBytes / 512, at)) {
+        bool whole = false;
+        {
+            // Only the sectors that fail on their own go to the scan's record.
+            const UnreadableRangeScope quiet(nullptr);
+            whole = readVolume(ClusterToSector(clusters[i]), clusterBytes / 512, at);
+        }
+        if (!whole) {
             for (std::uint32_t s = 0; s < clusterBytes / 512; ++s) {
                 if (readVolume(ClusterToSector(clusters[i]) + s, 1, at + static_cast<std::size_t>(s) * 512))
                     continue;
@@ -1004,6 +1031,9 @@ void CexFAT::walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootW
     };
     bool startUnreadable = false;
     stack.push_back(readFrame(firstCluster, parentId, rootWalk, contiguous, deletedContext, dataLength, startUnreadable));
+    // The root folder's entries are the result root's.
+    if (startUnreadable && rootWalk && firstCluster == RootCluster)
+        FlagRootPartlyUnreadable();
 
     FoundEntryRecord record;
     QString name;

@@ -371,6 +371,11 @@ private:
     FileDataStatus streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write);
     FileDataStatus streamFromOrigin(FoundEntryRecord& entry, const DataWriter& write);
     [[nodiscard]] bool readVolume(std::uint64_t volumeSector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
+    // Reads volume sectors, again sector by sector when the whole read
+    // fails; the number of sectors left unreadable (zeros, in the scan's
+    // record of unreadable ranges).
+    [[nodiscard]] std::uint32_t readVolumeRetrying(std::uint64_t volumeSector, std::uint32_t count, void* buffer,
+                                                   DeviceHandle handle = nullptr);
     void closeWorkFiles();
     int createWorkFile(const QString& path);
     bool reopenReadOnly(int& fd, const QString& path);

@@ -24,6 +24,28 @@ std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, 8>& votes)
     return 1u << best;
 }
 
+// Reads `count` sectors of a folder into `buffer`; when the read fails, every
+// sector again on its own, so that an unreadable one stays zeros. True when
+// an unreadable sector lies among the folder's entries, before its
+// end-of-directory entry (the walk ends at a zeroed sector): the folder then
+// lists less than it holds. Sectors read along with the folder past its end
+// do not count.
+bool readFolderSectors(const Context& context, std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)
+{
+    if (context.read(sector, count, buffer))
+        return false;
+    std::vector<bool> bad(count, false);
+    for (std::uint32_t s = 0; s < count; ++s)
+        bad[s] = !context.read(sector + s, 1, buffer + static_cast<std::size_t>(s) * 512);
+    for (std::size_t off = 0; off + 32 <= static_cast<std::size_t>(count) * 512; off += 32) {
+        if (bad[off / 512])
+            return true;
+        if (buffer[off] == 0)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsDotSector(const std::uint8_t* p)
@@ -168,18 +190,22 @@ int Lister::Walk(const std::uint8_t* dir, std::size_t size, const FoundEntryReco
         if (folderListed)
             folderListed(c, record.id);
         known.insert(c, record.id);
-        m_context.report(record, name);
         if (m_folders) {
             for (auto it = m_byOwn.constFind(c); it != m_byOwn.constEnd() && it.key() == c; ++it)
                 (*m_folders)[it.value()].done = true;
         }
-        if (walked.contains(c) || stack.size() >= limits::kMaxExFatFolderDepth)
-            continue;
-        walked.insert(c);
+        // The folder's entries are read before it is reported, so that a
+        // folder whose entries cannot be read carries the flag.
         Frame child;
-        child.data.assign(static_cast<std::size_t>(spc) * 2 * 512, 0);
-        if (!m_context.read(origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data()) ||
-            !fat::HasDotAndDotDot(child.data.data()))
+        const bool walk = !walked.contains(c) && stack.size() < limits::kMaxExFatFolderDepth;
+        if (walk) {
+            walked.insert(c);
+            child.data.assign(static_cast<std::size_t>(spc) * 2 * 512, 0);
+            if (readFolderSectors(m_context, origin + static_cast<std::uint64_t>(spc) * c, spc * 2, child.data.data()))
+                record.flags |= kEntryPartlyUnreadable;
+        }
+        m_context.report(record, name);
+        if (!walk || !fat::HasDotAndDotDot(child.data.data()))
             continue;
         child.parentId = record.id;
         child.cluster = c;
@@ -267,12 +293,13 @@ void Lister::List(std::vector<Folder>& folders)
         folder.attributes = kAttrFolder;
         folder.flags = kEntryDeleted;
         folder.fsCode = kEntryFat;
+        std::fill(buffer.begin(), buffer.end(), 0);
+        // Read before the folder is reported: unreadable pieces stay zeros
+        // (the walk ends at the first zero entry) and flag the folder.
+        if (readFolderSectors(m_context, node->sector, spc * 4, buffer.data()))
+            folder.flags |= kEntryPartlyUnreadable;
         m_context.report(folder, m_context.folderWord + u' ' + QString::number(node->own));
         fatKnown.insert(node->own, folder.id);
-        std::fill(buffer.begin(), buffer.end(), 0);
-        // Unreadable pieces stay zeros: the walk ends at the first zero entry.
-        if (!m_context.read(node->sector, spc * 4, buffer.data()))
-            std::fill(buffer.begin(), buffer.end(), 0);
         FoundEntryRecord templ;
         templ.parentId = folder.id;
         templ.flags = kEntryDeleted | 0x04;

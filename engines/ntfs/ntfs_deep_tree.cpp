@@ -408,7 +408,7 @@ void NTFileSys::walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t
         std::vector<std::uint8_t> data;
         if (walk) {
             data.resize(static_cast<std::size_t>(spc) * 512);
-            if (readRetrying(sector, data.data(), static_cast<std::uint32_t>(data.size())) != 0)
+            if (readFatFolderSectors(sector, data.data(), spc))
                 record.flags |= kEntryPartlyUnreadable;
         }
         ReportEntry(record, name, estimate);
@@ -418,6 +418,24 @@ void NTFileSys::walkFatDirectory(std::vector<std::uint8_t> buffer, std::uint32_t
         if (walk && startsWithDotEntries(data.data()))
             stack.push_back({std::move(data), 0, record.id, folderCluster});
     }
+}
+
+bool NTFileSys::readFatFolderSectors(std::uint64_t volumeSector, std::uint8_t* data, std::uint32_t sectors)
+{
+    if (readRetrying(volumeSector, data, sectors * 512) == 0)
+        return false;
+    // Which sectors failed: sectors read along with the folder past its end
+    // cost it nothing.
+    std::vector<bool> bad(sectors, false);
+    for (std::uint32_t s = 0; s < sectors; ++s)
+        bad[s] = !readCounted(volumeSector + s, data + static_cast<std::size_t>(s) * 512, 512);
+    for (std::size_t off = 0; off + 32 <= static_cast<std::size_t>(sectors) * 512; off += 32) {
+        if (bad[off / 512])
+            return true;
+        if (data[off] == 0)
+            return false;
+    }
+    return false;
 }
 
 void NTFileSys::listFatNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id, std::uint64_t origin)
@@ -433,8 +451,7 @@ void NTFileSys::listFatNode(FoundDirectoryNode& node, std::uint32_t parentId, st
     std::vector<std::uint8_t> data(static_cast<std::size_t>(4) * spc * 512);
     const std::uint64_t sectors = std::min<std::uint64_t>(
         bytes / 512, VolumeSectorCount - std::min(node.sector, VolumeSectorCount));
-    const bool unreadable =
-        sectors != 0 && readRetrying(node.sector, data.data(), static_cast<std::uint32_t>(sectors * 512)) != 0;
+    const bool unreadable = sectors != 0 && readFatFolderSectors(node.sector, data.data(), static_cast<std::uint32_t>(sectors));
     data.resize(bytes);
 
     FoundEntryRecord folder;

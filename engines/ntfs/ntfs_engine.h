@@ -389,6 +389,10 @@ private:
     // Reads a FAT directory node, reports it (flagged when it could not be
     // read whole) and walks what it names.
     void listFatNode(FoundDirectoryNode& node, std::uint32_t parentId, std::uint32_t id, std::uint64_t origin);
+    // Reads `sectors` sectors of a FAT folder (unreadable ones stay zeros);
+    // true when one of them lies among its entries, before the
+    // end-of-directory entry, so that the folder lists less than it holds.
+    bool readFatFolderSectors(std::uint64_t volumeSector, std::uint8_t* data, std::uint32_t sectors);
     void reportCarvedFiles();
     void fileDirectory(FoundDirectoryNode& node, std::uint32_t parentId);
 

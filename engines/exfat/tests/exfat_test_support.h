@@ -20,8 +20,10 @@ namespace exfattest {
 class RecordingSink : public FoundEntrySink {
 public:
     int roots = 0;
+    std::uint8_t rootFlags = 0;
     std::vector<std::pair<FoundEntryRecord, QString>> entries;
     void CreateResultRoot(int) override { ++roots; }
+    void FlagResultRoot(std::uint8_t flags) override { rootFlags |= flags; }
     void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
 
     // Path (names from the result root, "/" between them) -> record; a path

@@ -2,9 +2,13 @@
 // tests/fixtures/make_exfat_images.sh) with a bad sector inside a
 // sub-folder's entries, located with sleuthkit's istat: the quick scan lists
 // the folder flagged as partly unreadable, keeps the entries it could read
-// and counts the folder; scanprobe prints the flag.
+// and counts the folder; scanprobe prints the flag. A bad sector in the root
+// folder's cluster flags the result root. A FAT folder left under a later
+// exFAT volume (mkfs.fat, mtools, mkfs.exfat) is read before the deep scan
+// lists it, so a bad sector among its entries flags it.
 #include "engines/exfat/tests/exfat_test_support.h"
 
+#include "core/byte_order.h"
 #include "tests/support/failing_source.h"
 
 #include <QRegularExpression>
@@ -26,6 +30,42 @@ QString rootInode(const QString& image, const QString& name)
         return head.section(u' ', -1).remove(u':');
     }
     return {};
+}
+
+// Makes the e8 image (8 MiB, 4 KiB clusters) in `dir`; skips or fails when
+// it cannot be made.
+void makeImage(const QTemporaryDir& dir, QString& image)
+{
+    ASSERT_TRUE(dir.isValid());
+    QByteArray made;
+    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
+                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
+    if (rc == 77 && !testutil::toolMissingIsFailure())
+        GTEST_SKIP() << made.constData();
+    ASSERT_EQ(rc, 0) << made.constData();
+    image = dir.filePath(QStringLiteral("e8.img"));
+}
+
+// A quick scan of `image` with `bad` sectors failing.
+exfattest::RecordingSink quickScan(const QString& image, const std::vector<std::uint64_t>& bad)
+{
+    exfattest::ImageVolumes volumes;
+    test_support::installFailingSource();
+    failingReads() = {};
+    for (std::uint64_t s : bad)
+        failingReads().failSectors(s);
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.StopRequested = 0;
+    scan.RecoverAllTypes = 1;
+    CexFAT engine;
+    volumes.attach(engine, image);
+    exfattest::RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.QuickScan();
+    engine.setSink(nullptr);
+    failingReads() = {};
+    return sink;
 }
 
 } // namespace
@@ -98,4 +138,115 @@ TEST(ExFatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^D\t0\t\\d+\tmany\t1$"))).size(), 1) << out.constData();
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^D\t0\t\\d+\ttop\t0$"))).size(), 1) << out.constData();
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("\t1$"))).size(), 1) << out.constData();
+}
+
+// The last sector of the root folder's first cluster (past its entries)
+// cannot be read: the result root is flagged and counted, and nothing the
+// undamaged volume lists is lost.
+TEST(ExFatUnreadable, ABadSectorInTheRootFolderFlagsTheResultRoot)
+{
+    QTemporaryDir dir;
+    QString image;
+    makeImage(dir, image);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray boot = f.read(512);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(boot.constData());
+    const std::uint64_t heap = bytes::le32(b + 88);
+    const std::uint64_t rootCluster = bytes::le32(b + 96);
+    const std::uint64_t spc = 1ull << b[109];
+    ASSERT_GE(spc, 2u);
+    const std::uint64_t bad = heap + (rootCluster - 2) * spc + spc - 1;
+
+    const exfattest::RecordingSink whole = quickScan(image, {});
+    EXPECT_EQ(whole.rootFlags, 0);
+    const exfattest::RecordingSink damaged = quickScan(image, {bad});
+    EXPECT_EQ(damaged.rootFlags, kEntryPartlyUnreadable);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+    const auto listed = damaged.paths();
+    for (const auto& [path, r] : whole.paths()) {
+        const auto it = listed.find(path);
+        ASSERT_NE(it, listed.end()) << path.toStdString();
+        EXPECT_FALSE(it->second.flags & kEntryPartlyUnreadable) << path.toStdString();
+    }
+}
+
+// A FAT16 tree under an exFAT volume: "top/sub" holds 40 notes, more than a
+// sector of entries, and the sector after its first cannot be read. The deep
+// scan lists "sub" under "FAT Folders", flagged and counted; the notes of its
+// first sector are listed, the ones from the lost sector on are not; no other
+// folder is flagged.
+TEST(ExFatUnreadable, FatFolderUnderTheVolumeWithABadSectorIsFlaggedByTheDeepScan)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString image = dir.filePath(QStringLiteral("fatover.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 << 20));
+    }
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
+                                                          QStringLiteral("4"), image}, &out), 0) << out.constData();
+    qputenv("MTOOLS_SKIP_CHECK", "1");
+    const QStringList target{QStringLiteral("-i"), image};
+    // A filler first, so that the folders lie beyond what mkfs.exfat writes.
+    const QString filler = dir.filePath(QStringLiteral("filler.bin"));
+    ASSERT_TRUE(testutil::writeFile(filler, QByteArray(6 << 20, 'f')));
+    const QString note = dir.filePath(QStringLiteral("note.txt"));
+    ASSERT_TRUE(testutil::writeFile(note, QByteArray("a note\n").repeated(100)));
+    ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), target + QStringList{filler, QStringLiteral("::/FILLER.BIN")}, &out), 0);
+    ASSERT_EQ(testutil::run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/top"), QStringLiteral("::/top/sub")}, &out), 0)
+        << out.constData();
+    QStringList notes;
+    for (int i = 0; i < 40; ++i)
+        notes << QStringLiteral("::/top/sub/NOTE%1.TXT").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString& n : notes)
+        ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), target + QStringList{note, n}, &out), 0) << out.constData();
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {image}, &out), 0) << out.constData();
+    // "sub" starts with ".", ".." and the first notes.
+    const QByteArray bytes = testutil::readFile(image);
+    const qsizetype first = bytes.indexOf(QByteArray("NOTE00  TXT", 11));
+    ASSERT_GT(first, 0);
+    const std::uint64_t bad = static_cast<std::uint64_t>(first) / 512 + 1;
+
+    exfattest::ImageVolumes volumes;
+    test_support::installFailingSource();
+    failingReads() = {};
+    failingReads().failSectors(bad);
+    ScanState& scan = GlobalAppInstance().scan;
+    scan.StopRequested = 0;
+    scan.RecoverAllTypes = 1;
+    CexFAT engine;
+    volumes.attach(engine, image);
+    exfattest::RecordingSink sink;
+    engine.setSink(&sink);
+    engine.setSwitchNoticeDelay(0);
+    engine.DeepScan();
+    engine.setSink(nullptr);
+    failingReads() = {};
+
+    int flagged = 0;
+    int listedNotes = 0;
+    bool subListed = false;
+    for (const auto& [path, r] : sink.paths()) {
+        const bool inFatFolders = path.startsWith(QLatin1String("FAT Folders/"));
+        if (r.flags & kEntryPartlyUnreadable) {
+            ++flagged;
+            EXPECT_TRUE(inFatFolders && path.endsWith(QLatin1String("/sub"))) << path.toStdString();
+        }
+        subListed |= inFatFolders && path.endsWith(QLatin1String("/sub"));
+        listedNotes += inFatFolders && path.contains(QLatin1String("/sub/NOTE"));
+    }
+    EXPECT_TRUE(subListed);
+    EXPECT_EQ(flagged, 1);
+    EXPECT_GT(listedNotes, 0);
+    EXPECT_LT(listedNotes, 40);
+    EXPECT_EQ(scan.PartlyUnreadableCount.load(), 1u);
 }

@@ -164,8 +164,9 @@ protected:
     }
 
     // A FAT16 volume with "Letters/Old ones/Letter to Ann.txt" (holding
-    // `letter`), formatted over with mkntfs -Q, in `image`.
-    void fatUnderNtfsImage(const QByteArray& letter, QString& image)
+    // `letter`) and `notes` copies of it after it (NOTE<i>.TXT), formatted
+    // over with mkntfs -Q, in `image`.
+    void fatUnderNtfsImage(const QByteArray& letter, QString& image, int notes = 0)
     {
         QDR_REQUIRE_TOOL("mkfs.fat");
         QDR_REQUIRE_TOOL("mcopy");
@@ -187,6 +188,10 @@ protected:
         ASSERT_TRUE(run(QStringLiteral("mmd"), target + QStringList{QStringLiteral("::/Letters/Old ones")}));
         ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("letter.txt")),
                                                                        QStringLiteral("::/Letters/Old ones/Letter to Ann.txt")}));
+        // Notes after the letter: "Old ones" holds more than a sector of entries.
+        for (int i = 0; i < notes; ++i)
+            ASSERT_TRUE(run(QStringLiteral("mcopy"), target + QStringList{dir.filePath(QStringLiteral("letter.txt")),
+                                                                           QStringLiteral("::/Letters/Old ones/NOTE%1.TXT").arg(i)}));
         ASSERT_TRUE(run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-q"), image}));
     }
 
@@ -443,18 +448,20 @@ TEST_F(NtfsDeepScan, FatFoldersInsideTheVolume)
     EXPECT_EQ(dataOf(*file), letter);
 }
 
-// The same volume with an NTFS file on it and two unreadable sectors: one in
-// the clusters of the FAT folder "Old ones", the second half of the file's
-// record. Both are still listed, flagged as partly unreadable and counted;
-// the letter the folder names is listed and reads back; both sectors are in
-// the scan's record of unreadable ranges.
+// The same volume with 40 notes beside the letter, an NTFS file on it and
+// two unreadable sectors: the second sector of the entries of the FAT folder
+// "Old ones", the second half of the file's record. Both are still listed,
+// flagged as partly unreadable and counted; the letter (in the folder's first
+// sector) is listed and reads back, the notes from the lost sector on are
+// not, and no other folder is flagged; both sectors are in the scan's record of
+// unreadable ranges.
 TEST_F(NtfsDeepScan, UnreadableSectorsFlagTheFatFolderAndTheRecordThatHoldThem)
 {
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("ifind");
     const QByteArray letter = QByteArray("a letter kept on the old FAT volume\n").repeated(300);
     QString image;
-    fatUnderNtfsImage(letter, image);
+    fatUnderNtfsImage(letter, image, 40);
     if (HasFatalFailure() || IsSkipped())
         return;
     ASSERT_TRUE(testutil::writeFile(dir.filePath(QStringLiteral("kept.txt")), QByteArray(5000, 'k')));
@@ -462,8 +469,8 @@ TEST_F(NtfsDeepScan, UnreadableSectorsFlagTheFatFolderAndTheRecordThatHoldThem)
     const std::uint32_t kept = recordOf(image, QStringLiteral("kept.txt"));
     ASSERT_NE(kept, 0u);
     const std::uint64_t recordSecondHalf = static_cast<std::uint64_t>(recordOffset(bootFacts(image), kept)) / 512 + 1;
-    // The sector after the one that holds the letter's entry, in the
-    // folder's first cluster (8 sectors).
+    // The sector after the one that holds the letter's entry (the folder's
+    // first, with "." and ".."), in the folder's first cluster (8 sectors).
     const QByteArray bytes = readAt(image, 0, QFileInfo(image).size());
     const qsizetype entry = bytes.indexOf(QByteArray("LETTER~1TXT", 11));
     ASSERT_GT(entry, 0);
@@ -497,6 +504,18 @@ TEST_F(NtfsDeepScan, UnreadableSectorsFlagTheFatFolderAndTheRecordThatHoldThem)
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(folder->record.flags & kEntryPartlyUnreadable);
     EXPECT_FALSE(file->record.flags & kEntryPartlyUnreadable);
+    int notes = 0;
+    for (const auto& [path, f] : listed) {
+        notes += path.contains(QStringLiteral("/Old ones/NOTE"));
+        if (f->record.fsCode == kEntryFat && f != folder) {
+            EXPECT_FALSE(f->record.flags & kEntryPartlyUnreadable) << path.toStdString();
+        }
+    }
+    // 16 entries a sector: the first holds ".", "..", the letter's and some
+    // notes; the walk ends at the zeroed second sector, the notes from there
+    // on are lost.
+    EXPECT_GT(notes, 0);
+    EXPECT_LT(notes, 40);
     EXPECT_EQ(dataOf(*file), letter);
     EXPECT_TRUE(record->record.flags & kEntryPartlyUnreadable);
     EXPECT_EQ(record->record.size, 5000u);
