@@ -153,6 +153,14 @@ public:
     void AddHistoryVolumeRow(const DriveListNode* node);
     // The maker word of a disk model by its first two characters.
     static QString DiskMakeFromModel(const QString& model);
+    // The number a disk goes by on every page that lists disks: its drive
+    // number less 0x80, as the RAID pages show it (127 for the virtual RAID
+    // disk); -1 for an entry without a disk record.
+    static int DiskNumber(const DriveListNode& node);
+    // How the source lists name a disk: a fixed disk by its model and
+    // serial, else its device (DiskTitle); a removable disk by its device,
+    // else "Drive N" with its disk number.
+    static QString DiskSourceTitle(const DriveListNode& node, const QString& untitled);
 
     // True from the start of a search until its end was handled.
     bool searchRunning() const;

@@ -60,6 +60,18 @@ QString SearchLostPartition::DiskMakeFromModel(const QString& model)
     return QStringLiteral("HardDrive");
 }
 
+int SearchLostPartition::DiskNumber(const DriveListNode& node)
+{
+    return node.disk ? int(node.disk->driveNumber) - 0x80 : -1;
+}
+
+QString SearchLostPartition::DiskSourceTitle(const DriveListNode& node, const QString& untitled)
+{
+    if (node.kind == kRemovableDisk && (!node.disk || node.disk->deviceName.isEmpty()))
+        return QStringLiteral("Drive %1").arg(DiskNumber(node));
+    return node.disk ? DiskTitle(*node.disk, untitled) : QStringLiteral("(") + untitled + u')';
+}
+
 void SearchLostPartition::SetImageSource(bool image)
 {
     imageSource = image ? 1 : 0;
@@ -116,31 +128,26 @@ void SearchLostPartition::FillPhysicalDiskList()
     // keeps of the searched source) in a new list installed whole: whoever
     // holds the old one keeps it unchanged.
     auto next = std::make_shared<DriveList>();
-    int removable = 0;
-    int number = 0;
     current->forEach([&](const DriveListNode& n) {
         DriveListNode& to = next->append(n.kind, n.id);
         to = n;
         to.next = nullptr;
         if (n.kind != kFixedDisk && n.kind != kRemovableDisk)
             return;
-        QString title;
+        // Fixed disks by their model, else by their device and a loop
+        // device's image file; removable disks by their device.
+        const QString title = DiskSourceTitle(n, tr("Untitled Disk"));
         QString make = tr("--");
         if (n.kind == kFixedDisk) {
             const QString model =
                 n.disk && n.disk->identity ? QString::fromLocal8Bit(n.disk->identity->model.left(40)) : QString();
-            // By its model, else by its device and a loop device's image file.
-            title = n.disk ? DiskTitle(*n.disk, tr("Untitled Disk")) : QStringLiteral("(") + tr("Untitled Disk") + u')';
             make = DiskMakeFromModel(model);
-        } else {
-            const int number = removable++;
-            title = n.disk && !n.disk->deviceName.isEmpty() ? n.disk->deviceName : QStringLiteral("Drive %1").arg(number);
         }
         to.sizeText = eightBitSizeText(n);
         to.name = title.left(kNodeNameUnits);
         addSourceRow(title, QString::number(n.id), make,
-                     n.kind == kFixedDisk ? tr("Physical Drive") : tr("Removable Drive"), nodeSizeText(to), ++number,
-                     n.kind == kFixedDisk ? 1 : 2, 0, n.kind == kRemovableDisk);
+                     n.kind == kFixedDisk ? tr("Physical Drive") : tr("Removable Drive"), nodeSizeText(to),
+                     DiskNumber(n), n.kind == kFixedDisk ? 1 : 2, 0, n.kind == kRemovableDisk);
     });
     next->NextDriveNumber = current->NextDriveNumber;
     next->ImageWalkLastId = current->ImageWalkLastId;
@@ -181,11 +188,10 @@ void SearchLostPartition::FillRaidDiskList(bool image)
     case kRaidLevel6: level = tr("RAID 6"); break;
     default: break;
     }
-    int number = 0;
     list->forEach([&](const DriveListNode& n) {
         if (n.kind == kRaidDisk)
             addSourceRow(level, QString::number(n.id), tr("Virtual Drive"), tr("Physical Disk"),
-                         n.disk ? n.disk->sizeText : QString(), ++number, 1, 1, false);
+                         n.disk ? n.disk->sizeText : QString(), DiskNumber(n), 1, 1, false);
     });
 }
 

@@ -299,8 +299,9 @@ TEST_F(LostPartitionScanTest, TheRaidListShowsTheVirtualDiskAndItsSearchFindsThe
 }
 
 // Two fixed disks and a removable one presented by the image-backed
-// provider: the physical-disk list numbers them 1 to 3, names each of these
-// disks without a model by its device and renames the nodes to the titles.
+// provider: the physical-disk list numbers them 0 to 2 (their drive numbers
+// less 0x80, as the RAID pages do), names each of these disks without a
+// model by its device and renames the nodes to the titles.
 TEST_F(LostPartitionScanTest, ThePhysicalDiskListOfImageBackedDisks)
 {
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
@@ -324,7 +325,7 @@ TEST_F(LostPartitionScanTest, ThePhysicalDiskListOfImageBackedDisks)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const QTreeWidgetItem* row = lost.diskTree->topLevelItem(i);
-        EXPECT_EQ(row->text(5), QString::number(i + 1));
+        EXPECT_EQ(row->text(5), QString::number(i));
         const DriveListNode* n = app.drives.list->findById(static_cast<std::uint16_t>(row->text(1).toUInt()));
         ASSERT_NE(n, nullptr);
         ASSERT_TRUE(n->disk.has_value());

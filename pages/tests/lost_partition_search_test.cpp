@@ -443,15 +443,18 @@ TEST_F(LostPartitionSearchTest, ThePhysicalDiskListNamesAndNumbersTheDisks)
     ASSERT_EQ(page->diskTree->topLevelItemCount(), 3);
     EXPECT_EQ(page->pageHeadingKind, 1);
     EXPECT_EQ(page->imageSource, 0);
+    // Disks are numbered by their drive numbers less 0x80, as the RAID
+    // pages number them; a removable disk without a device name is named by
+    // that number too.
     const QStringList want[] = {
         {QStringLiteral("WDC WD10EZEX (WX1)"), QStringLiteral("0"), QStringLiteral("Western Digital"),
-         QStringLiteral("Physical Drive"), QStringLiteral("931.51 GB"), QStringLiteral("1"), QStringLiteral("1"),
+         QStringLiteral("Physical Drive"), QStringLiteral("931.51 GB"), QStringLiteral("0"), QStringLiteral("1"),
          QStringLiteral("0")},
         {QStringLiteral("ST2000DM008 (ZFL1)"), QStringLiteral("1"), QStringLiteral("Seagate"),
-         QStringLiteral("Physical Drive"), QStringLiteral("1.82 TB"), QStringLiteral("2"), QStringLiteral("1"),
+         QStringLiteral("Physical Drive"), QStringLiteral("1.82 TB"), QStringLiteral("1"), QStringLiteral("1"),
          QStringLiteral("0")},
-        {QStringLiteral("Drive 0"), QStringLiteral("2"), QStringLiteral("--"), QStringLiteral("Removable Drive"),
-         QStringLiteral("14.91 GB"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("0")},
+        {QStringLiteral("Drive 2"), QStringLiteral("2"), QStringLiteral("--"), QStringLiteral("Removable Drive"),
+         QStringLiteral("14.91 GB"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0")},
     };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rowTexts(diskRow(i)), want[i]);
@@ -540,7 +543,7 @@ TEST_F(LostPartitionSearchTest, ImageRaidAndHistorySourcesListTheirOwnRows)
         ASSERT_EQ(page->diskTree->topLevelItemCount(), 1);
         EXPECT_EQ(rowTexts(diskRow(0)),
                   (QStringList{QLatin1String(title), QStringLiteral("258"), QStringLiteral("Virtual Drive"),
-                               QStringLiteral("Physical Disk"), QStringLiteral("5.46 TB"), QStringLiteral("1"),
+                               QStringLiteral("Physical Disk"), QStringLiteral("5.46 TB"), QStringLiteral("127"),
                                QStringLiteral("1"), QStringLiteral("1")}));
     }
     app.raid.level = 0;
@@ -701,7 +704,7 @@ TEST_F(DeviceRefreshTest, ARefreshThatRemovesTheChosenDiskClearsTheChoice)
     EXPECT_FALSE(page->searchButton->isEnabled());
     EXPECT_EQ(page->foundVolumeTree->topLevelItemCount(), 0);
     ASSERT_EQ(page->diskTree->topLevelItemCount(), 2);
-    EXPECT_EQ(diskRow(1)->text(0), QStringLiteral("Drive 0"));
+    EXPECT_EQ(diskRow(1)->text(0), QStringLiteral("Drive 1"));
     // Every row names a node of the new list.
     for (QTreeWidget* tree : {page->diskTree, page->foundVolumeTree})
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
