@@ -7,11 +7,13 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/recovery_extensions.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -199,6 +201,10 @@ void MacFileSys::GatherCatalog()
     GatheredFiles.clear();
     TreeFolderIds.clear();
     HfsLostFoldersCreated = false;
+    m_lostCatalogNodes.clear();
+    m_leafBounds.clear();
+    m_lostFolderRanges.clear();
+    m_catalogNodeLost = false;
     m_gatherFilter = app.scan.DeepScanFlag == 0 && CategoryFilterActive();
 
     // The runs of catalog nodes: the catalog file's extents with the
@@ -262,6 +268,9 @@ void MacFileSys::GatherCatalog()
     const hfs::LeafVisitor visit{[this](const hfs::CatalogFolder& f) { GatherFolderRecord(f); },
                                  [this](const hfs::CatalogFile& f) { GatherFileRecord(f); }};
 
+    // Node numbers are known when the runs are the catalog file's own.
+    const bool numbered = !(app.scan.DeepScanFlag != 0 && !CatalogSectorRuns.empty());
+    std::uint64_t nodeNumber = 0;
     for (const CatalogRun& run : runs) {
         const std::uint32_t nodeSize = run.nodeSize;
         for (std::uint64_t i = 0; i < run.nodes && done < total; i += kNodesPerBatch) {
@@ -271,12 +280,109 @@ void MacFileSys::GatherCatalog()
                 static_cast<std::uint32_t>(std::min<std::uint64_t>({kNodesPerBatch, run.nodes - i, total - done}));
             const std::uint64_t sector = run.first + i * (nodeSize / kSector);
             done += n;
-            if (!ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data()))
-                continue;
-            for (std::uint32_t k = 0; k < n; ++k)
-                hfs::ReadCatalogLeaf(batch.data() + static_cast<std::size_t>(k) * nodeSize, nodeSize, classic, visit);
+            const std::uint64_t batchFirstNode = nodeNumber;
+            nodeNumber += n;
+            // A batch that cannot be read is read again node by node: a bad
+            // sector costs only the node that holds it.
+            bool whole = false;
+            {
+                // The whole batch is not recorded as unreadable: the sectors
+                // that fail on their own are.
+                const UnreadableRangeScope quiet(nullptr);
+                whole = ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data());
+            }
+            for (std::uint32_t k = 0; k < n; ++k) {
+                std::uint8_t* node = batch.data() + static_cast<std::size_t>(k) * nodeSize;
+                const auto read = [this](std::uint64_t at, void* out, std::uint32_t bytes) {
+                    return ReadAbsoluteSectors(at, bytes / kSector, out);
+                };
+                // A node with a sector that cannot be read is not taken: its
+                // records cannot be trusted.
+                if (!whole && ReadRetrying(read, sector + std::uint64_t{k} * (nodeSize / kSector), node, nodeSize) != 0) {
+                    if (numbered)
+                        m_lostCatalogNodes.push_back(static_cast<std::uint32_t>(batchFirstNode + k));
+                    else
+                        m_catalogNodeLost = true;
+                    continue;
+                }
+                if (numbered)
+                    NoteLeafBounds(static_cast<std::uint32_t>(batchFirstNode + k), node, nodeSize, classic);
+                hfs::ReadCatalogLeaf(node, nodeSize, classic, visit);
+            }
         }
     }
+    FlagFoldersOfLostNodes();
+}
+
+void MacFileSys::NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic)
+{
+    const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node);
+    if (!d.isLeaf() || d.numRecords == 0)
+        return;
+    // The parent id of a record's key: after the key length (two bytes,
+    // or one and a reserved byte in classic HFS).
+    const auto parentOf = [&](std::uint32_t index, bool* emptyName) -> std::optional<std::uint32_t> {
+        const int offset = hfs::RecordOffset(node, nodeSize, index);
+        if (offset < 0 || static_cast<std::size_t>(offset) + 8 > nodeSize)
+            return std::nullopt;
+        const std::uint8_t* key = node + offset;
+        if (emptyName)
+            *emptyName = classic ? key[6] == 0 : bytes::be16(key + 6) == 0;
+        return bytes::be32(key + 2);
+    };
+    LeafBounds b;
+    b.forward = d.fLink;
+    b.backward = d.bLink;
+    const std::optional<std::uint32_t> first = parentOf(0, &b.firstIsThread);
+    const std::optional<std::uint32_t> last = parentOf(d.numRecords - 1u, nullptr);
+    if (!first || !last)
+        return;
+    b.firstParent = *first;
+    b.lastParent = *last;
+    m_leafBounds.emplace(number, b);
+}
+
+void MacFileSys::FlagFoldersOfLostNodes()
+{
+    if (m_lostCatalogNodes.empty())
+        return;
+    // A lost leaf lies between the leaves that link to it; the keys it held
+    // (parent id first) lie between the last key of the one before it and
+    // the first key of the one after. Every folder whose id lies strictly
+    // between had its own thread record there, and may have had entries;
+    // the two at the ends may have had entries there too (the one after
+    // only when its own thread record is not its first key).
+    std::unordered_map<std::uint32_t, const LeafBounds*> before, after;
+    for (const auto& [number, b] : m_leafBounds) {
+        before.emplace(b.forward, &b);
+        after.emplace(b.backward, &b);
+    }
+    for (const std::uint32_t lost : m_lostCatalogNodes) {
+        const auto prev = before.find(lost);
+        const auto next = after.find(lost);
+        if (prev == before.end() && next == after.end()) {
+            // No leaf links to it: not a leaf that can be placed (an index
+            // or a free node, or a leaf whose neighbours are lost too).
+            m_catalogNodeLost = true;
+            continue;
+        }
+        const std::uint32_t from = prev != before.end() ? prev->second->lastParent : kRootParentId;
+        std::uint32_t to = UINT32_MAX;
+        if (next != after.end()) {
+            to = next->second->firstParent;
+            if (next->second->firstIsThread && to > from)
+                --to;
+        }
+        m_lostFolderRanges.emplace_back(from, to);
+    }
+}
+
+bool MacFileSys::FolderEntriesLost(std::uint32_t id) const
+{
+    for (const auto& [from, to] : m_lostFolderRanges)
+        if (id >= from && id <= to)
+            return true;
+    return false;
 }
 
 void MacFileSys::GatherFolderRecord(const hfs::CatalogFolder& f)
@@ -386,6 +492,17 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     putDates(r, f);
     r.fsCode = kEntryHfs;
     r.hfsForkBlock = std::make_shared<const HfsForkBlock>(fork);
+    if (ExtentsTreeUnreadable && BlockSize != 0) {
+        // A fork larger than its record's own extents has further extents in
+        // the overflow tree, which could not be read.
+        for (const auto& [k, bytes] : {std::pair<int, std::uint64_t>{0, size}, {1, resourceSize}}) {
+            std::uint64_t held = 0;
+            for (int e = 0; e < 8; ++e)
+                held += std::uint64_t{hfs::ForkBlockCount(fork, k, e)} * BlockSize;
+            if (held < bytes)
+                r.flags |= kEntryPartlyUnreadable;
+        }
+    }
     FileIdSet.insert(id);
     NoteGatheredId(id);
     // Held until the hard links are resolved (FinishGather).
@@ -403,6 +520,10 @@ void MacFileSys::AddTreeFolder(const FolderNode& f, std::uint32_t parentId)
     r.createTime = date;
     r.modifyTime = date;
     r.fsCode = kEntryHfs;
+    if (FolderEntriesLost(f.id)) {
+        r.flags |= kEntryPartlyUnreadable;
+        ++GlobalAppInstance().scan.PartlyUnreadableCount;
+    }
     if (FoundEntrySink* out = sink())
         out->AddFolderEntry(r, f.name);
     TreeFolderIds.insert(f.id, f.id);
@@ -430,6 +551,11 @@ void MacFileSys::AddLostFolderEntries(std::uint32_t parentId)
     r.parentId = kLostFoldersId;
     r.attributes = kAttrFolder;
     r.fsCode = kEntryHfs;
+    // Its own record was in a node that could not be read.
+    if (FolderEntriesLost(parentId) || m_catalogNodeLost) {
+        r.flags |= kEntryPartlyUnreadable;
+        ++GlobalAppInstance().scan.PartlyUnreadableCount;
+    }
     out->AddFolderEntry(r, trEngine("Folder") + u' ' + QString::number(parentId));
     TreeFolderIds.insert(parentId, parentId);
 }

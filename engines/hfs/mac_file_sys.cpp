@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/hfs_headers.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "platform/block_device_providers.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ void MacFileSys::Init()
     ExtentsFileBytes = 0;
     CatalogFileBytes = 0;
     ExtentsHeaderSector = CatalogHeaderSector = 0;
+    ExtentsTreeUnreadable = false;
     ExtentsRootNode = CatalogRootNode = 0;
     ExtentsFirstLeaf = CatalogFirstLeaf = 0;
     ExtentsLastLeaf = CatalogLastLeaf = 0;
@@ -184,7 +186,12 @@ bool MacFileSys::ReadAbsoluteSectors(std::uint64_t sector, std::uint32_t count, 
             std::memset(buffer, 0, static_cast<std::size_t>(bytes));
             return false;
         }
-        return source->readAt(sector * kSector, buffer, static_cast<std::size_t>(bytes));
+        platform::ReadError error = platform::ReadError::None;
+        if (source->readAt(sector * kSector, buffer, static_cast<std::size_t>(bytes), &error))
+            return true;
+        // Not through the sector entry point: recorded here.
+        RecordUnreadable(sector, count, error == platform::ReadError::None ? platform::ReadError::Io : error);
+        return false;
     }
     return ::ReadSectors(DriveNumber, sector, buffer, static_cast<std::uint32_t>(bytes));
 }
@@ -309,14 +316,14 @@ bool MacFileSys::ReadMasterDirectoryBlock(std::uint64_t sector)
     return true;
 }
 
-void MacFileSys::ReadExtentsHeaderNode()
+bool MacFileSys::ReadExtentsHeaderNode()
 {
     if (ExtentsExtents.empty())
-        return;
+        return true;
     ExtentsHeaderSector = BlockSector(ExtentsExtents.front().startBlock);
     std::array<std::uint8_t, 512> sector{};
     if (!ReadAbsoluteSectors(ExtentsHeaderSector, 1, sector.data()))
-        return;
+        return false;
     const hfs::BTreeHeader h = hfs::BTreeHeader::read(sector.data());
     ExtentsHeaderBackLink = h.bLink;
     ExtentsHeaderRecords = h.numRecords;
@@ -327,6 +334,7 @@ void MacFileSys::ReadExtentsHeaderNode()
     ExtentsNodeSize = h.nodeSize;
     ExtentsMaxKeyLength = h.maxKeyLength;
     ExtentsTotalNodes = h.totalNodes;
+    return true;
 }
 
 void MacFileSys::ReadCatalogHeaderNode()
@@ -493,13 +501,22 @@ bool MacFileSys::openHfsPlus()
     }
     SectorsPerBlock = BlockSize / kSector;
     FirstBlockSector = 0;
-    ReadExtentsHeaderNode();
+    const bool extentsHeaderRead = ReadExtentsHeaderNode();
     ExtentsExtentCount = static_cast<std::uint32_t>(ExtentsExtents.size());
     if (StopRequested())
         return true;
-    if (ExtentIndexOfNode(ExtentsRootNode) >= ExtentsExtentCount)
+    if (!extentsHeaderRead) {
+        // The overflow tree cannot be searched (its geometry is unknown):
+        // the catalog is read along its own extents from the volume header,
+        // and every fork keeps the extents of its own record.
+        ExtentsTreeUnreadable = true;
+        ExtentsRootNode = 0;
+        ExtentsRootSector = 0;
+    } else if (ExtentIndexOfNode(ExtentsRootNode) >= ExtentsExtentCount) {
         return false;
-    ExtentsRootSector = ExtentsNodeSector(ExtentsRootNode);
+    } else {
+        ExtentsRootSector = ExtentsNodeSector(ExtentsRootNode);
+    }
     ReadCatalogHeaderNode();
 
     if (CheckExtentsHeader() && ExtentsFileBytes / kSector > listedSectors(ExtentsExtents)) {

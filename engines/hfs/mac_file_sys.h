@@ -89,7 +89,9 @@ public:
     bool OpenVolume();
     bool ReadVolumeHeader(std::uint64_t sector);
     bool ReadMasterDirectoryBlock(std::uint64_t sector);
-    void ReadExtentsHeaderNode();
+    // False when the node's first sector cannot be read (the tree's
+    // geometry then stays unknown).
+    bool ReadExtentsHeaderNode();
     void ReadCatalogHeaderNode();
     bool CheckExtentsHeader();
     bool CheckCatalogHeader();
@@ -372,6 +374,9 @@ public:
 
     std::uint64_t ExtentsHeaderSector = 0;
     std::uint64_t CatalogHeaderSector = 0;
+    // The extents-overflow header node could not be read: no fork's further
+    // extents can be looked up.
+    bool ExtentsTreeUnreadable = false;
     std::uint32_t ExtentsRootNode = 0, CatalogRootNode = 0;
     std::uint32_t ExtentsFirstLeaf = 0, CatalogFirstLeaf = 0;
     std::uint32_t ExtentsLastLeaf = 0, CatalogLastLeaf = 0;
@@ -588,6 +593,24 @@ private:
 
     // Per gathering pass.
     bool m_gatherFilter = false;
+    // Catalog nodes that could not be read (node numbers), and what the
+    // leaves read say of where they lay.
+    struct LeafBounds {
+        std::uint32_t forward = 0;       // fLink
+        std::uint32_t backward = 0;      // bLink
+        std::uint32_t firstParent = 0;   // parent id of the first and the last key
+        std::uint32_t lastParent = 0;
+        bool firstIsThread = false;      // the first key names no entry (a folder's own thread)
+    };
+    std::vector<std::uint32_t> m_lostCatalogNodes;
+    std::unordered_map<std::uint32_t, LeafBounds> m_leafBounds;
+    // Folder ids (inclusive ranges) whose entries may have been in a lost node.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lostFolderRanges;
+    // A node was lost whose place in the catalog is not known.
+    bool m_catalogNodeLost = false;
+    void NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic);
+    void FlagFoldersOfLostNodes();
+    bool FolderEntriesLost(std::uint32_t id) const;
     // The folder tree keeps only the folders that lead to a kept file.
     bool m_treeFilter = false;
     // Parent ids that name no gathered entry: copies never take them.

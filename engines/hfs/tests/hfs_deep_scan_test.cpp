@@ -9,8 +9,12 @@
 #include "core/byte_order.h"
 #include "core/signature_file.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/scan_stop.h"
 
 #include <QDirIterator>
+#include <QThread>
+#include <atomic>
 #include <QSet>
 #include <map>
 #include <set>
@@ -543,4 +547,51 @@ TEST_F(HfsDeepScan, AStopEndsTheSearchAndKeepsWhatItFound)
     EXPECT_TRUE(engine.DirectoryRecords.empty()) << "the second window was searched";
     EXPECT_TRUE(carved(sink).count(f->number("grown.free")));
     EXPECT_EQ(catalogFiles(sink).size(), 63u);
+}
+
+// A stop in each phase of the deep scan on a slow source (every read takes
+// 20 ms, as on a failing disk) ends the scan within about a second, and the
+// scan ends as stopped.
+TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+{
+    const QString image = copy("grown.img", "slow.img");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024));
+    }
+    GlobalApp& app = GlobalAppInstance();
+    for (const int phase : {1, 2, 3, 4}) {
+        SCOPED_TRACE(phase);
+        MacFileSys engine;
+        hfstest::RecordingSink sink;
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        auto before = platform::installBlockDeviceProvider(std::move(provider));
+        test_support::installFailingSource();
+        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+        std::atomic<bool> inPhase{false};
+        const QString wanted = QStringLiteral("Phase %1 of 4").arg(phase);
+        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+        testutil::StopTiming t;
+        {
+            CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
+            hfstest::ScanKind kind(true);
+            engine.setSink(&sink);
+            t = testutil::StopDuringPhase([&] { engine.DeepScan(); }, [&] { return inPhase.load(); }, 20);
+            engine.setSink(nullptr);
+        }
+        test_support::failingReads() = {};
+        platform::installBlockDeviceProvider(std::move(before));
+        ASSERT_TRUE(t.returned);
+        // The sector search (phase 2) lasts long enough to be stopped in;
+        // the others may end before the stop comes.
+        if (phase == 2)
+            EXPECT_TRUE(t.stoppedInPhase);
+        if (t.reached) {
+            EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
+            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        }
+        app.scan.StopRequested = 0;
+    }
 }

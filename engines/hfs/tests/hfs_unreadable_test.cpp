@@ -1,0 +1,109 @@
+// HFS+ volumes (xorriso hybrids) with unreadable sectors, listed through
+// scanprobe --fail-sectors: an unreadable extents-overflow header node (the
+// tree is empty) leaves the catalog readable along its own extents; an
+// unreadable catalog leaf costs only its own records, and the folders whose
+// entries it held are listed flagged as partly unreadable.
+#include "engines/hfs/tests/hfs_test_support.h"
+
+#include "core/byte_order.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+// path -> flagged, keyed "D path" / "F path".
+std::map<QString, bool> probe(const QString& image, const QStringList& extra)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), extra + QStringList{image}, &out), 0) << out.constData();
+    std::map<QString, bool> listed;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 5 || (f[0] != "D" && f[0] != "F"))
+            continue;
+        listed[QString::fromUtf8(f[0] + ' ' + f[3])] = f[4] == "1";
+    }
+    return listed;
+}
+
+QStringList failing(std::uint64_t sector, std::uint64_t count = 1)
+{
+    return {QStringLiteral("--fail-sectors"), QStringLiteral("%1+%2").arg(sector).arg(count)};
+}
+
+QString parentOf(const QString& key)
+{
+    const qsizetype slash = key.lastIndexOf(u'/');
+    return slash < 0 ? QString() : QStringLiteral("D ") + key.mid(2, slash - 2);
+}
+
+} // namespace
+
+TEST(HfsUnreadable, AnUnreadableOverflowHeaderLeavesTheCatalogReadable)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    const QString image = f->path("names.img");
+    const QMap<QString, QString> v = hfstest::headerValues(image);
+    ASSERT_TRUE(v.contains(QStringLiteral("extentsHeaderSector")));
+    const std::map<QString, bool> whole = probe(image, {});
+    ASSERT_EQ(whole.size(), 209u);
+    const std::map<QString, bool> damaged =
+        probe(image, failing(v.value(QStringLiteral("extentsHeaderSector")).toULongLong()));
+    EXPECT_EQ(damaged.size(), whole.size());
+    for (const auto& [key, flag] : whole) {
+        ASSERT_TRUE(damaged.count(key)) << "not listed: " << qPrintable(key);
+        // No fork of these files needs more than its own eight extents.
+        EXPECT_FALSE(damaged.at(key)) << qPrintable(key);
+    }
+}
+
+// A leaf in the middle of the catalog's chain: what the other leaves hold
+// is listed, and every folder that lost entries is flagged (the folders the
+// lost node held records of, by the keys of the leaves on either side).
+TEST(HfsUnreadable, ALostCatalogLeafFlagsTheFoldersWhoseEntriesItHeld)
+{
+    HFS_FIXTURES_OR_SKIP(f);
+    const QString image = f->path("names.img");
+    const QMap<QString, QString> v = hfstest::headerValues(image);
+    const std::uint64_t header = v.value(QStringLiteral("catalogHeaderSector")).toULongLong();
+    const std::uint32_t nodeSize = v.value(QStringLiteral("catalogNodeSize")).toUInt();
+    ASSERT_GE(nodeSize, 512u);
+    // Along the leaves' forward links: the second leaf (the catalog's
+    // first extent holds the whole file on these images).
+    const QByteArray bytes = testutil::readFile(image);
+    auto fLink = [&](std::uint32_t node) {
+        const qsizetype at = static_cast<qsizetype>(header * 512 + std::uint64_t{node} * nodeSize);
+        return bytes::be32(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at);
+    };
+    const std::uint32_t first = v.value(QStringLiteral("catalogFirstLeaf")).toUInt();
+    const std::uint32_t second = fLink(first);
+    ASSERT_NE(second, 0u) << "the catalog has one leaf";
+    ASSERT_NE(fLink(second), 0u) << "the catalog has two leaves";
+    const std::uint64_t lost = header + std::uint64_t{second} * nodeSize / 512;
+
+    const std::map<QString, bool> whole = probe(image, {});
+    const std::map<QString, bool> damaged = probe(image, failing(lost + 1));
+    std::set<QString> missing;
+    for (const auto& [key, flag] : whole)
+        if (!damaged.count(key))
+            missing.insert(key);
+    ASSERT_FALSE(missing.empty()) << "the leaf held nothing";
+    EXPECT_LT(missing.size(), whole.size() / 2) << "more than the leaf was lost";
+    // Every listed folder that lost an entry is flagged; so is the root
+    // when it lost one (a root entry has no parent in the path).
+    int flaggedFolders = 0;
+    for (const auto& [key, flag] : damaged)
+        flaggedFolders += flag && key.startsWith(u'D');
+    EXPECT_GT(flaggedFolders, 0);
+    for (const QString& key : missing) {
+        const QString parent = parentOf(key);
+        if (parent.isEmpty() || !damaged.count(parent))
+            continue;
+        EXPECT_TRUE(damaged.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+    }
+    // Files are not flagged: their records were whole or lost.
+    for (const auto& [key, flag] : damaged)
+        if (key.startsWith(u'F'))
+            EXPECT_FALSE(flag) << qPrintable(key);
+}
