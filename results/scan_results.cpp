@@ -145,6 +145,8 @@ struct ScanResults::EarlierResult {
     std::uint8_t family = 0;
     std::uint64_t foundBytes = 0;
     std::uint32_t foundFiles = 0, foundFolders = 0, foundEntries = 0, treeFiles = 0, partlyUnreadable = 0;
+    // The ranges the scan could not read.
+    UnreadableRanges unreadable;
     // The folder tree as the tree view showed it, marks included.
     QTreeWidget tree;
 };
@@ -635,6 +637,7 @@ void ScanResults::PutResultAside()
     kept->foundEntries = app.scan.FoundEntryCount;
     kept->treeFiles = app.scan.TreeFileCount;
     kept->partlyUnreadable = app.scan.PartlyUnreadableCount;
+    kept->unreadable = *app.scan.Unreadable;
     // The tree view's copy is brought up to date when the tree view shows.
     if (app.ui.ResultViewMode == 1)
         StoreTreeView();
@@ -685,6 +688,7 @@ bool ScanResults::RestoreEarlierResult()
     app.scan.FoundEntryCount = kept->foundEntries;
     app.scan.TreeFileCount = kept->treeFiles;
     app.scan.PartlyUnreadableCount = kept->partlyUnreadable;
+    *app.scan.Unreadable = kept->unreadable;
     // The window is the quick scan's again, and offers the deep scan.
     app.scan.QuickScanFlag = 1;
     app.scan.DeepScanFlag = 0;

@@ -487,6 +487,9 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
     finish(w);
     closeCompletionDialog(w);
     const QSet<QString> quickTree = treePaths(w->leftTree);
+    // What the quick scan could not read stays with its result.
+    GlobalAppInstance().scan.Unreadable->add(70000, 8, platform::ReadError::Io);
+    const UnreadableRanges quickUnreadable = *GlobalAppInstance().scan.Unreadable;
     const std::uint32_t quickFiles = GlobalAppInstance().scan.FoundFileCount;
     ASSERT_EQ(quickFiles, kFatFiles.size());
 
@@ -518,6 +521,7 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
     EXPECT_EQ(page.shown, 0) << "the window stays with the quick result";
     EXPECT_EQ(treePaths(w->leftTree), quickTree);
     EXPECT_EQ(s.FoundFileCount.load(), quickFiles);
+    EXPECT_EQ(*s.Unreadable, quickUnreadable);
     EXPECT_EQ(s.StopRequested.load(), 0);
     EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "the deep scan is offered again";
     EXPECT_TRUE(w->DeepScanButton->isEnabled());
