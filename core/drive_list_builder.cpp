@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <cstring>
 #include <optional>
@@ -372,9 +373,9 @@ private:
         node.volume = std::move(r);
     }
 
-    // Free bytes as an unmounted FAT or exFAT volume records them: FAT32's
-    // FSInfo count, FAT12/16's free entries, exFAT's percentage in use. 0
-    // where nothing trustworthy is recorded.
+    // Free bytes as an unmounted FAT, exFAT or NTFS volume records them:
+    // FAT32's FSInfo count, FAT12/16's free entries, exFAT's percentage in
+    // use, NTFS's $Bitmap. 0 where nothing trustworthy is recorded.
     std::uint64_t recordedFreeBytes(const VolumeRecord& r)
     {
         std::array<std::uint8_t, 512> boot{};
@@ -390,6 +391,8 @@ private:
             const std::uint64_t heapBytes = static_cast<std::uint64_t>(bytes::le32(boot.data() + 92)) << shift;
             return heapBytes / 100 * (100 - percentInUse);
         }
+        if (r.fsFamily == kFamilyNtfs)
+            return ntfsFreeBytes(r, boot.data());
         if (r.fsFamily != kFamilyFat)
             return 0;
         const std::uint32_t bytesPerSector = bytes::le16(boot.data() + 11);
@@ -442,6 +445,127 @@ private:
                 ++free;
         }
         return free * clusterBytes;
+    }
+
+    // NTFS: the clusters its $Bitmap (MFT record 6) marks free. 0 where the
+    // boot sector, the record or its run list do not hold together, and for
+    // a bitmap beyond 64 MiB (a volume of more than 2 TiB at 4 KiB clusters
+    // shows its size only).
+    std::uint64_t ntfsFreeBytes(const VolumeRecord& r, const std::uint8_t* boot)
+    {
+        const std::uint32_t bytesPerSector = bytes::le16(boot + 11);
+        const std::uint8_t spcByte = boot[13];
+        // A sectors-per-cluster byte above 0x80 is a negative power of two.
+        const std::uint32_t sectorsPerCluster =
+            spcByte <= 0x80 ? spcByte : (spcByte >= 0xF4 ? 1u << (256 - spcByte) : 0u);
+        if (bytesPerSector != 512 || sectorsPerCluster == 0)
+            return 0;
+        const std::uint64_t clusterBytes = std::uint64_t{512} * sectorsPerCluster;
+        const std::uint64_t totalSectors = bytes::le64(boot + 40);
+        const std::uint64_t clusters = totalSectors / sectorsPerCluster;
+        const std::uint64_t mftCluster = bytes::le64(boot + 48);
+        const auto perRecord = static_cast<std::int8_t>(boot[64]);
+        const std::uint64_t recordBytes = perRecord > 0 ? perRecord * clusterBytes
+                                          : perRecord >= -12 && perRecord < 0 ? std::uint64_t{1} << -perRecord
+                                                                              : 0;
+        if (clusters == 0 || recordBytes < 512 || recordBytes > 4096 || mftCluster >= clusters)
+            return 0;
+        const std::uint64_t bitmapBytes = (clusters + 7) / 8;
+        if (bitmapBytes > (64u << 20))
+            return 0;
+
+        std::vector<std::uint8_t> record(static_cast<std::size_t>(recordBytes));
+        const std::uint64_t recordSector = (mftCluster * clusterBytes + 6 * recordBytes) / 512;
+        if (!readVolume(r, recordSector, record.data(), static_cast<std::uint32_t>(recordBytes)) ||
+            std::memcmp(record.data(), "FILE", 4) != 0)
+            return 0;
+        // The update sequence: the last two bytes of each 512-byte stride.
+        const std::uint16_t usaOffset = bytes::le16(record.data() + 4);
+        const std::uint16_t usaCount = bytes::le16(record.data() + 6);
+        if (usaCount != recordBytes / 512 + 1 || usaOffset + 2u * usaCount > recordBytes)
+            return 0;
+        for (std::uint16_t i = 1; i < usaCount; ++i) {
+            std::uint8_t* end = record.data() + i * 512 - 2;
+            if (std::memcmp(end, record.data() + usaOffset, 2) != 0)
+                return 0;
+            std::memcpy(end, record.data() + usaOffset + 2 * i, 2);
+        }
+        // The unnamed $DATA attribute.
+        std::uint32_t at = bytes::le16(record.data() + 20);
+        const std::uint8_t* data = nullptr;
+        std::uint32_t dataLength = 0;
+        for (int n = 0; n < 64 && at + 16 <= recordBytes; ++n) {
+            const std::uint32_t type = bytes::le32(record.data() + at);
+            const std::uint32_t length = bytes::le32(record.data() + at + 4);
+            if (type == 0xFFFFFFFFu || length < 16 || at + length > recordBytes)
+                break;
+            if (type == 0x80 && record[at + 9] == 0) {
+                data = record.data() + at;
+                dataLength = length;
+                break;
+            }
+            at += length;
+        }
+        if (!data)
+            return 0;
+        std::vector<std::uint8_t> bitmap;
+        if (data[8] == 0) {
+            // Resident (a very small volume).
+            const std::uint32_t size = bytes::le32(data + 16);
+            const std::uint16_t offset = bytes::le16(data + 20);
+            if (offset + std::uint64_t{size} > dataLength || size < bitmapBytes)
+                return 0;
+            bitmap.assign(data + offset, data + offset + bitmapBytes);
+        } else {
+            if (dataLength < 64 || bytes::le64(data + 48) < bitmapBytes)
+                return 0;
+            bitmap.assign(static_cast<std::size_t>(bitmapBytes), 0);
+            std::uint64_t filled = 0;   // bytes of the bitmap placed
+            std::int64_t lcn = 0;
+            std::uint32_t pos = bytes::le16(data + 32);
+            while (filled < bitmapBytes && pos < dataLength && data[pos] != 0) {
+                const unsigned lengthWidth = data[pos] & 0x0F;
+                const unsigned deltaWidth = data[pos] >> 4;
+                if (lengthWidth == 0 || lengthWidth > 8 || deltaWidth > 8 || pos + 1 + lengthWidth + deltaWidth > dataLength)
+                    return 0;
+                std::uint64_t runClusters = 0;
+                for (unsigned i = 0; i < lengthWidth; ++i)
+                    runClusters |= std::uint64_t{data[pos + 1 + i]} << (8 * i);
+                std::int64_t delta = 0;
+                for (unsigned i = 0; i < deltaWidth; ++i)
+                    delta |= static_cast<std::int64_t>(std::uint64_t{data[pos + 1 + lengthWidth + i]} << (8 * i));
+                if (deltaWidth > 0 && deltaWidth < 8 && (data[pos + lengthWidth + deltaWidth] & 0x80))
+                    delta -= static_cast<std::int64_t>(std::uint64_t{1} << (8 * deltaWidth));
+                pos += 1 + lengthWidth + deltaWidth;
+                if (deltaWidth == 0 || runClusters > clusters)
+                    return 0;   // a sparse bitmap is no bitmap
+                lcn += delta;
+                if (lcn < 0 || static_cast<std::uint64_t>(lcn) + runClusters > clusters)
+                    return 0;
+                // Read the run a MiB at a time, at most up to the bitmap's end.
+                std::uint64_t runBytes = std::min(runClusters * clusterBytes, bitmapBytes - filled);
+                std::uint64_t sector = static_cast<std::uint64_t>(lcn) * sectorsPerCluster;
+                while (runBytes > 0) {
+                    const std::uint64_t chunk = std::min<std::uint64_t>(runBytes, 1u << 20);
+                    const std::uint64_t whole = (chunk + 511) / 512 * 512;
+                    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(whole));
+                    if (!readVolume(r, sector, buffer.data(), static_cast<std::uint32_t>(whole)))
+                        return 0;
+                    std::memcpy(bitmap.data() + filled, buffer.data(), static_cast<std::size_t>(chunk));
+                    filled += chunk;
+                    runBytes -= chunk;
+                    sector += whole / 512;
+                }
+            }
+            if (filled < bitmapBytes)
+                return 0;
+        }
+        std::uint64_t used = 0;
+        for (std::uint64_t i = 0; i < clusters / 8; ++i)
+            used += static_cast<unsigned>(std::popcount(bitmap[static_cast<std::size_t>(i)]));
+        for (std::uint64_t c = clusters / 8 * 8; c < clusters; ++c)
+            used += (bitmap[static_cast<std::size_t>(c / 8)] >> (c % 8)) & 1u;
+        return (clusters - used) * clusterBytes;
     }
 
     // The file system could not be probed: decide from the boot sectors.

@@ -171,13 +171,17 @@ TEST_F(DriveListBuilder, FatVolumeClassifiedBySectorsPerFat)
     EXPECT_EQ(got[1]->volume->sizeText, QStringLiteral("16.00 MB"));
 }
 
-// Unmounted FAT and exFAT volumes show the free space their file systems
-// record: FAT32's FSInfo count and FAT16's free entries as mdir counts
-// them, exFAT's percentage in use within a percent of what dump.exfat counts.
+// Unmounted FAT, exFAT and NTFS volumes show the free space their file
+// systems record: FAT32's FSInfo count and FAT16's free entries as mdir
+// counts them, exFAT's percentage in use within a percent of what
+// dump.exfat counts, NTFS's $Bitmap as The Sleuth Kit reads it (icat of
+// record 6, its clear bits over fsstat's cluster range).
 TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
 {
     QDR_REQUIRE_TOOL("mdir");
     QDR_REQUIRE_TOOL("dump.exfat");
+    QDR_REQUIRE_TOOL("icat");
+    QDR_REQUIRE_TOOL("fsstat");
     provider->setPhysicalDisk(0, image("mbr.img"));
     provider->setPhysicalDisk(1, image("fat16-whole.img"), MediaType::Removable);
     provider->setPhysicalDisk(2, image("exfat-whole.img"), MediaType::Removable);
@@ -191,6 +195,27 @@ TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
             if (line.contains("bytes free"))
                 return line.left(line.indexOf("bytes")).replace(' ', "").toULongLong();
         return 0ull;
+    };
+    const auto ntfsFree = [](const QString& disk, std::uint64_t start) -> std::uint64_t {
+        QByteArray stat;
+        EXPECT_EQ(testutil::run(QStringLiteral("fsstat"), {QStringLiteral("-o"), QString::number(start), disk}, &stat), 0);
+        std::uint64_t clusters = 0, clusterBytes = 0;
+        for (const QByteArray& line : stat.split('\n')) {
+            if (line.startsWith("Cluster Size:"))
+                clusterBytes = line.mid(13).trimmed().toULongLong();
+            else if (line.startsWith("Total Cluster Range:"))
+                clusters = line.mid(line.lastIndexOf('-') + 1).trimmed().toULongLong() + 1;
+        }
+        QByteArray bitmap;
+        EXPECT_EQ(testutil::run(QStringLiteral("icat"), {QStringLiteral("-o"), QString::number(start), disk,
+                                                         QStringLiteral("6")},
+                                &bitmap),
+                  0);
+        EXPECT_GE(static_cast<std::uint64_t>(bitmap.size()) * 8, clusters);
+        std::uint64_t free = 0;
+        for (std::uint64_t c = 0; c < clusters && c / 8 < static_cast<std::uint64_t>(bitmap.size()); ++c)
+            free += (static_cast<std::uint8_t>(bitmap[static_cast<qsizetype>(c / 8)]) >> (c % 8)) & 1u ? 0 : 1;
+        return free * clusterBytes;
     };
     QByteArray dump;
     ASSERT_EQ(testutil::run(QStringLiteral("dump.exfat"), {image("exfat-whole.img")}, &dump), 0);
@@ -212,7 +237,10 @@ TEST_F(DriveListBuilder, UnmountedVolumesShowTheFreeSpaceTheirFileSystemsRecord)
     ASSERT_EQ(volumes.size(), 4u);   // FAT32, NTFS, FAT16, exFAT
     EXPECT_EQ(volumes[0]->fsCode, kFsFat32);
     EXPECT_EQ(volumes[0]->freeSpace, mdirFree(image("mbr.img") + QStringLiteral("@@") + QString::number(mbr[0].start * 512)));
-    EXPECT_EQ(volumes[1]->freeSpace, 0u);   // NTFS: nothing read here
+    EXPECT_EQ(volumes[1]->fsFamily, kFamilyNtfs);
+    EXPECT_EQ(volumes[1]->freeSpace, ntfsFree(image("mbr.img"), mbr[3].start));
+    EXPECT_GT(volumes[1]->freeSpace, 0u);
+    EXPECT_LT(volumes[1]->freeSpace, volumes[1]->totalBytes);
     EXPECT_EQ(volumes[2]->fsCode, kFsFat16);
     EXPECT_EQ(volumes[2]->freeSpace, mdirFree(image("fat16-whole.img")));
     EXPECT_EQ(volumes[3]->fsFamily, kFamilyExFat);
