@@ -4,6 +4,7 @@
 
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "platform/mmc_device.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ std::uint32_t CDFilesys::cutSectors(std::uint32_t extent, std::uint64_t bytes) c
 }
 
 void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits,
-                                 const QString& name)
+                                 const QString& name, bool rootUnreadable)
 {
     FoundEntryRecord record;
     record.attributes = kAttrFolder;
@@ -237,6 +238,10 @@ void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode
     GlobalApp& a = app();
     ++a.scan.FoundEntryCount;
     ++a.scan.FoundFolderCount;
+    if (rootUnreadable) {
+        record.flags |= kEntryPartlyUnreadable;
+        ++a.scan.PartlyUnreadableCount;
+    }
     if (FoundEntrySink* out = sink())
         out->AddOpticalSessions(record, 201, 0, name);
     m_volumeId = record.id;
@@ -253,6 +258,8 @@ void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
     ++a.scan.FoundEntryCount;
     if (!(record.attributes & kAttrFolder))
         a.scan.FoundBytes += record.size;
+    if (record.flags & kEntryPartlyUnreadable)
+        ++a.scan.PartlyUnreadableCount;
     if (FoundEntrySink* out = sink())
         out->AddOpticalEntry(record, name);
     Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
@@ -402,14 +409,16 @@ void CDFilesys::ReadVolumeDescriptors()
                     SearchLostDirectories(1);
             } else {
                 s.iso.fill(d.data(), kIso, at);
-                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")));
+                reportVolumeItem(at, r.SectorMode, 1, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "ISO Volume")),
+                                 readRootAhead(s.iso));
                 if (s.iso.listable() && !StopRequested())
                     BuildTreeFromPathTable(s.iso, false);
                 if (!StopRequested() && HasRockRidge(s.iso)) {
                     const std::uint8_t skip = s.iso.SuspSkip;
                     s.iso.fill(d.data(), kIso, at);
                     s.iso.SuspSkip = skip;
-                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")));
+                    reportVolumeItem(at, r.SectorMode, 4, volumeName(s.iso, QT_TRANSLATE_NOOP("CDFilesys", "RockRidge Volume")),
+                                     readRootAhead(s.iso));
                     BuildTreeFromPathTable(s.iso, true);
                 }
             }
@@ -423,7 +432,8 @@ void CDFilesys::ReadVolumeDescriptors()
             } else {
                 s.joliet.fill(d.data(), kJoliet, at);
                 if (r.PvdRootSector != r.SvdRootSector) {
-                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")));
+                    reportVolumeItem(at, r.SectorMode, 2, volumeName(s.joliet, QT_TRANSLATE_NOOP("CDFilesys", "JOLIET Volume")),
+                                     s.joliet.listable() && readRootAhead(s.joliet));
                     if (s.joliet.listable())
                         BuildTreeFromPathTable(s.joliet, false);
                 }
@@ -503,7 +513,7 @@ void CDFilesys::AddEarlierVolume(std::uint32_t location, const std::uint8_t* des
     IsoVolumeBlock& block = kind == 1 ? sp->iso : sp->joliet;
     block.fill(descriptor, kind, location);
     reportVolumeItem(location, sp->record.SectorMode, kind, byteText(block.VolumeId.data(), block.VolumeId.size(), kind == kJoliet) +
-                               QStringLiteral(" [Old]"));
+                               QStringLiteral(" [Old]"), readRootAhead(block));
     BuildTreeFromPathTable(block, false);
 }
 
@@ -688,12 +698,27 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
                                                                             std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
                                  : 0;
     if (n != 0) {
-        std::vector<std::uint8_t> data(std::size_t{n} * kS);
+        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> bad;
+        if (m_rootAhead.extent == root && m_rootAhead.data.size() == std::size_t{n} * kS) {
+            // Read when its volume item was listed.
+            data = std::move(m_rootAhead.data);
+            bad = std::move(m_rootAhead.bad);
+        } else {
+            data.resize(std::size_t{n} * kS);
+            readRetrying(root, n, data.data(), &bad);
+        }
+        m_rootAhead = {};
         std::uint8_t kind = 0;
-        if (!ReadSectors(root, n, data.data())) {
+        const bool whole = std::none_of(bad.begin(), bad.end(), [](std::uint8_t b) { return b != 0; });
+        if (!whole) {
             Q_EMIT ProcessInfo(trEngine("Root directory ") + trEngine(kReadError) + QString::number(root));
             ++FailedDirectoryCount;
-        } else if (IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
+        }
+        // A root whose first sector was read is walked for the records of
+        // the sectors that were.
+        const bool firstRead = bad.empty() || !bad.front();
+        if (firstRead && IsRootDirectorySector(std::span<const std::uint8_t>(data.data(), kS), root, &kind)) {
             walkDirectories(block, std::move(data), root, rockRidgeNames);
             if (FailedDirectoryCount != 0)
                 SearchLostDirectories(block.Kind);
@@ -890,33 +915,47 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         if (rec->isDirectory()) {
             entry.attributes = kAttrFolder;
             entry.size = rec->dataLength;
-            reportEntry(entry, name);
-            // Listed at once, before the walk of this directory goes on.
-            if (walked.count(rec->extent) || stack.size() >= limits::kMaxIsoWalkDepth)
-                continue;
+            // Its sectors are read before it is listed, so that a directory
+            // whose records could not all be read is flagged; it is listed
+            // before the walk of its records goes on.
             const std::uint32_t n =
-                cutSectors(rec->extent, std::min<std::uint64_t>(rec->dataLength,
-                                                                std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
-            if (n == 0 || StopRequested())
+                walked.count(rec->extent) || stack.size() >= limits::kMaxIsoWalkDepth
+                    ? 0
+                    : cutSectors(rec->extent, std::min<std::uint64_t>(rec->dataLength,
+                                                                      std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
+            if (n == 0 || StopRequested()) {
+                reportEntry(entry, name);
                 continue;
+            }
             std::vector<std::uint8_t> data(std::size_t{n} * kS);
-            if (!ReadSectors(rec->extent, n, data.data())) {
+            std::vector<std::uint8_t> bad;
+            if (!readRetrying(rec->extent, n, data.data(), &bad)) {
                 Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) +
                                    QString::number(rec->extent));
                 ++FailedDirectoryCount;
-                continue;
+                entry.flags |= kEntryPartlyUnreadable;
             }
-            std::uint32_t length = 0;
-            std::uint8_t kind = 0;
-            if (!IsDirectorySector(std::span<const std::uint8_t>(data.data(), kS), rec->extent, &length, &kind)) {
-                ++FailedDirectoryCount;
-                continue;
+            reportEntry(entry, name);
+            std::size_t start = 0;
+            if (bad.empty() || !bad.front()) {
+                std::uint32_t length = 0;
+                std::uint8_t kind = 0;
+                if (!IsDirectorySector(std::span<const std::uint8_t>(data.data(), kS), rec->extent, &length, &kind)) {
+                    ++FailedDirectoryCount;
+                    continue;
+                }
+                (kind == kJoliet ? JolietDirectoryCount : IsoDirectoryCount)++;
+                start = startOf(data);
+            } else {
+                // "." and ".." are lost with the first sector: the records of
+                // the others are walked.
+                start = kS;
             }
-            (kind == kJoliet ? JolietDirectoryCount : IsoDirectoryCount)++;
             walked.insert(rec->extent);
             markVisited(rec->extent, data.size());
             Walk child{std::move(data), rec->extent, id, 0, true, std::nullopt};
-            child.pos = startOf(child.data);
+            child.pos = start;
+            child.atStart = start == 0;
             stack.push_back(std::move(child));
         } else {
             entry.attributes = kAttrFile;
@@ -944,6 +983,41 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
 FileDataStatus CDFilesys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
     return streamFile(entry, write, {});
+}
+
+bool CDFilesys::readRootAhead(const IsoVolumeBlock& block)
+{
+    m_rootAhead = {};
+    const std::uint32_t root = block.rootExtent();
+    const std::uint32_t n =
+        root ? cutSectors(root, std::min<std::uint64_t>(block.rootLength(), std::uint64_t{limits::kMaxIsoDirectorySectors} * kS))
+             : 0;
+    if (n == 0 || StopRequested())
+        return false;
+    m_rootAhead.extent = root;
+    m_rootAhead.data.resize(std::size_t{n} * kS);
+    return !readRetrying(root, n, m_rootAhead.data.data(), &m_rootAhead.bad);
+}
+
+bool CDFilesys::readRetrying(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer, std::vector<std::uint8_t>* bad)
+{
+    if (bad)
+        bad->assign(count, 0);
+    if (ReadSectors(lba, count, buffer))
+        return true;
+    bool whole = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* sector = buffer + std::size_t{i} * kS;
+        if (count > 1 && ReadSectors(lba + i, 1, sector))
+            continue;
+        std::memset(sector, 0, kS);
+        whole = false;
+        if (bad)
+            (*bad)[i] = 1;
+        // In 512-byte sectors, as the scan's record counts them.
+        RecordUnreadable(std::uint64_t{lba + i} * (kS / 512), kS / 512);
+    }
+    return whole;
 }
 
 bool CDFilesys::readFileSectors(const SectorRead& read, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer,

@@ -178,6 +178,10 @@ public:
     } AudioTrackTable;
 
     bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    // The same; where the whole read fails, each sector again on its own (a
+    // failed one left as zeros). `bad` (when given) gets one entry per
+    // sector, 1 for those that stayed unreadable. True when all were read.
+    bool readRetrying(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer, std::vector<std::uint8_t>* bad);
 
     const std::vector<std::unique_ptr<ScanSession>>& sessions() const { return m_sessions; }
     std::uint32_t FailedDirectoryCount = 0;
@@ -228,7 +232,19 @@ private:
     struct Walk;
     // A volume item (2,048 bytes at its descriptor's sector) under the
     // current track; its id becomes the parent of the volume's root entries.
-    void reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits, const QString& name);
+    // `rootUnreadable`: the volume's root directory could not be read whole
+    // (the item is flagged as partly unreadable).
+    void reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode, std::uint8_t kindBits, const QString& name,
+                          bool rootUnreadable = false);
+    // Reads the root directory of `block` before its volume item is listed
+    // (kept for BuildTreeFromPathTable); true when a sector of it stayed
+    // unreadable.
+    bool readRootAhead(const IsoVolumeBlock& block);
+    struct RootAhead {
+        std::uint32_t extent = 0;
+        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> bad;
+    } m_rootAhead;
     void reportEntry(FoundEntryRecord& record, const QString& name);
     void walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t> rootData, std::uint32_t rootExtent,
                          bool rockRidgeNames);

@@ -175,6 +175,44 @@ TEST_F(DamagedDisc, UnreadableRootGivesLostFolderWithDirectoryStarts)
     }
 }
 
+// A directory whose sector cannot be read is listed flagged as partly
+// unreadable and counted, the others not; a root that cannot be read flags
+// its volume item.
+TEST_F(DamagedDisc, DirectoriesAndRootsWhoseRecordsAreLostAreFlagged)
+{
+    // DOCS is the path table's second record (after the root's).
+    const qsizetype second = lTable * 2048 + 8 + 1 + 1;   // the root's name is one byte, padded to even
+    ASSERT_EQ(disc.mid(second + 8, 4), QByteArray("DOCS"));
+    const std::uint32_t docs = le32(disc, second + 2);
+    struct Case {
+        const char* what;
+        std::uint32_t failed;
+        const char* flagged;   // the one item flagged; null: the volume item
+    } cases[] = {{"a folder", docs, "DOCS"}, {"the root", root, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+        Result r;
+        scan(r, {c.failed});
+        std::vector<QString> flagged;
+        for (const auto& item : r.sink.items)
+            if (item.record.flags & kEntryPartlyUnreadable)
+                flagged.push_back(item.name);
+        ASSERT_EQ(flagged.size(), 1u);
+        if (c.flagged) {
+            EXPECT_EQ(flagged.front(), QLatin1String(c.flagged));
+            const QString volume = r.pathOf(QStringLiteral("DOCS")).section(u'/', 0, -2);
+            EXPECT_TRUE(r.has(volume + QStringLiteral("/README.TXT")));
+            EXPECT_TRUE(r.has(volume + QStringLiteral("/PICS/ONE.DAT")));
+            EXPECT_FALSE(r.has(volume + QStringLiteral("/DOCS/REPORT.TXT")));
+        } else {
+            EXPECT_EQ(r.pathOf(flagged.front()), QStringLiteral("Session 1/Track 1/") + flagged.front() + QStringLiteral(" [ISO]"));
+        }
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+    }
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+}
+
 TEST_F(DamagedDisc, UnreadableTocIsCopiedPastBadSectorsThenSearched)
 {
     // The last sector holds file data only.
