@@ -15,6 +15,25 @@ const std::map<QString, QByteArray> kFatFiles = {
     {QStringLiteral("Photos/2024/snow.jpg"), QByteArray(9000, 's')},
     {QStringLiteral("Docs/plan.doc"), QByteArray(3000, 'd')},
 };
+namespace {
+
+// `count` folders named <prefix><n>, each holding one small file.
+struct FolderPerFile {
+    QStringList folders;
+    std::map<QString, QByteArray> files;
+};
+FolderPerFile foldersWithOneFileEach(const QString& prefix, int count)
+{
+    FolderPerFile out;
+    for (int i = 0; i < count; ++i) {
+        out.folders << prefix + QString::number(i);
+        out.files[prefix + QStringLiteral("%1/file%1.txt").arg(i)] = QByteArray(100 + i, 'x');
+    }
+    return out;
+}
+
+} // namespace
+
 const QStringList kFatFolders = {QStringLiteral("Photos"), QStringLiteral("Photos/2024"), QStringLiteral("Docs"),
                                  QStringLiteral("Empty")};
 
@@ -67,13 +86,8 @@ TEST_F(ScanWindowTest, StopKeepsWhatWasFoundAndTheNextScanStartsClean)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    QStringList folders;
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 40; ++i) {
-        folders << QStringLiteral("F%1").arg(i);
-        files[QStringLiteral("F%1/file%1.txt").arg(i)] = QByteArray(100 + i, 'x');
-    }
-    const QString image = makeFat(QStringLiteral("many.img"), folders, files);
+    const FolderPerFile made = foldersWithOneFileEach(QStringLiteral("F"), 40);
+    const QString image = makeFat(QStringLiteral("many.img"), made.folders, made.files);
     ASSERT_NE(chooseImage(image), nullptr);
 
     // The user's Yes arrives while the engine works: after its fifth entry.
@@ -114,13 +128,8 @@ TEST_F(ScanWindowTest, ReplacingTheWindowDuringAScanAbortsAndDiscardsIt)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    QStringList folders;
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 30; ++i) {
-        folders << QStringLiteral("D%1").arg(i);
-        files[QStringLiteral("D%1/f%1.bin").arg(i)] = QByteArray(64, 'y');
-    }
-    const QString image = makeFat(QStringLiteral("abort.img"), folders, files);
+    const FolderPerFile made = foldersWithOneFileEach(QStringLiteral("D"), 30);
+    const QString image = makeFat(QStringLiteral("abort.img"), made.folders, made.files);
     ASSERT_NE(chooseImage(image), nullptr);
 
     // The engine waits inside its scan until the window is replaced.
@@ -559,13 +568,8 @@ TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsRep
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    QStringList folders;
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < 12; ++i) {
-        folders << QStringLiteral("Q%1").arg(i);
-        files[QStringLiteral("Q%1/q%1.txt").arg(i)] = QByteArray(200 + i, 'q');
-    }
-    const QString image = makeFat(QStringLiteral("question.img"), folders, files);
+    const FolderPerFile made = foldersWithOneFileEach(QStringLiteral("Q"), 12);
+    const QString image = makeFat(QStringLiteral("question.img"), made.folders, made.files);
     ASSERT_NE(chooseImage(image), nullptr);
     ScanResults* w = newWindow();
 
