@@ -151,6 +151,7 @@ public:
     }
     bool fits(std::uint64_t count, std::uint64_t size) const { return size == 0 || count <= left() / size; }
     std::size_t position() const { return pos_; }
+    const QByteArray& data() const { return data_; }
 
 private:
     const QByteArray& data_;
@@ -321,16 +322,68 @@ bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
     return recordTableFirst || takeInto(t.recordTable, shape->recordTableBytes);
 }
 
-// One entry record at the cursor: Ok, End (nothing left) or Damaged.
+constexpr std::size_t kBlockHeadBytes = 9;           // zero byte, tag, length
+constexpr std::size_t kUnreadableHeadBytes = 24;      // version, count, omitted
+constexpr std::size_t kUnreadableRangeBytes = 17;
+
+bool knownReadReason(std::uint8_t reason)
+{
+    using platform::ReadError;
+    switch (static_cast<ReadError>(reason)) {
+    case ReadError::NotOpen:
+    case ReadError::Io:
+    case ReadError::BeyondEnd:
+    case ReadError::Truncated:
+        return true;
+    case ReadError::None:
+    case ReadError::ReadOnly:
+        break;
+    }
+    return false;
+}
+
+// The unreadable ranges of a block's payload, or nothing when damaged.
+std::optional<UnreadableRanges> decodeUnreadableBlock(const std::uint8_t* p, std::size_t bytes)
+{
+    if (bytes < kUnreadableHeadBytes || p[0] != 1 || p[1] != 0 || p[2] != 0 || p[3] != 0)
+        return std::nullopt;
+    const std::uint32_t count = le32(p + 4);
+    const std::uint64_t omittedRanges = le64(p + 8);
+    const std::uint64_t omittedSectors = le64(p + 16);
+    if (count > UnreadableRanges::kMaxRanges ||
+        bytes != kUnreadableHeadBytes + std::size_t{count} * kUnreadableRangeBytes ||
+        (omittedRanges == 0) != (omittedSectors == 0) || omittedSectors < omittedRanges)
+        return std::nullopt;
+    UnreadableRanges ranges;
+    std::uint64_t lastEnd = 0;
+    const std::uint8_t* r = p + kUnreadableHeadBytes;
+    for (std::uint32_t i = 0; i < count; ++i, r += kUnreadableRangeBytes) {
+        const std::uint64_t start = le64(r);
+        const std::uint64_t length = le64(r + 8);
+        // In order, apart, and not past the last sector number.
+        if (length == 0 || length > UINT64_MAX - start || (i > 0 && start < lastEnd) || !knownReadReason(r[16]))
+            return std::nullopt;
+        lastEnd = start + length;
+        ranges.add(start, length, static_cast<platform::ReadError>(r[16]));
+    }
+    if (omittedRanges)
+        ranges.addOmitted(omittedRanges, omittedSectors);
+    return ranges;
+}
+
+// One entry record at the cursor: Ok, End (nothing left, or the blocks after
+// the stream) or Damaged.
 EntryRead readOneEntry(Cursor& in, SavedEntry& e)
 {
     constexpr std::uint8_t kHfsFs = 5;
     if (in.atEnd())
         return EntryRead::End;
+    // The blocks after the stream are checked whole; the cursor stays at
+    // their start.
+    if (in.data().at(static_cast<qsizetype>(in.position())) == '\0')
+        return readScanInfoBlocks(in.data(), in.position()) ? EntryRead::End : EntryRead::Damaged;
     // Entries are read in place: a saved scan holds millions of them.
     const std::uint8_t n = *in.view(1, 1);
-    if (n == 0)
-        return EntryRead::Damaged;
     const std::uint8_t* record = in.view(1, FoundEntryRecord::kSize);
     const std::uint8_t* name = in.view(n, 2);
     if (!record || !name)
@@ -385,6 +438,15 @@ bool readEntries(Cursor& in, std::vector<SavedEntry>& entries)
 }
 
 // ---------------------------------------------------------------- writing
+
+void appendBlockHead(QByteArray& out, const char* tag, std::uint32_t length)
+{
+    out.append('\0');
+    out.append(tag, 4);
+    std::uint8_t b[4];
+    putLe32(b, length);
+    out.append(reinterpret_cast<const char*>(b), 4);
+}
 
 void appendDriveRecord(QByteArray& out, const DriveListNode& node)
 {
@@ -686,6 +748,7 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
         for (const auto& e : file.entries)
             if (!appendSavedEntry(out, e.record, e.name))
                 return {{}, QStringLiteral("a found entry's name does not fit its record")};
+        appendUnreadableBlock(out, file.unreadable);
     } else {
         for (const auto& d : file.drives) {
             if (!lostVolumeKind(d.node.kind))
@@ -775,7 +838,68 @@ ScanInfoReadResult readScanInfo(const QByteArray& data)
     Cursor in(data, entriesAt);
     if (!readEntries(in, result.file->entries))
         return {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+    // The stream ended at its end or at its first block, which readEntries
+    // has checked whole.
+    if (!in.atEnd()) {
+        const std::optional<UnreadableRanges> ranges = readScanInfoBlocks(data, in.position());
+        if (!ranges)
+            return {std::nullopt, QString::fromLatin1(kDamagedScanFile)};
+        result.file->unreadable = *ranges;
+    }
     return result;
+}
+
+void appendUnreadableBlock(QByteArray& out, const UnreadableRanges& ranges)
+{
+    const std::vector<UnreadableRange> list = ranges.ranges();
+    if (list.empty() && ranges.omittedRanges() == 0)
+        return;
+    std::uint64_t listed = 0;
+    for (const UnreadableRange& r : list)
+        listed += r.length;
+    appendBlockHead(out, kUnreadableBlockTag,
+                    static_cast<std::uint32_t>(kUnreadableHeadBytes + list.size() * kUnreadableRangeBytes));
+    std::uint8_t head[kUnreadableHeadBytes] {};
+    head[0] = 1;
+    putLe32(head + 4, static_cast<std::uint32_t>(list.size()));
+    putLe64(head + 8, ranges.omittedRanges());
+    putLe64(head + 16, ranges.omittedRanges() ? ranges.sectorCount() - listed : 0);
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    for (const UnreadableRange& r : list) {
+        std::uint8_t b[kUnreadableRangeBytes] {};
+        putLe64(b, r.start);
+        putLe64(b + 8, r.length);
+        b[16] = static_cast<std::uint8_t>(r.reason);
+        out.append(reinterpret_cast<const char*>(b), sizeof b);
+    }
+}
+
+std::optional<UnreadableRanges> readScanInfoBlocks(const QByteArray& data, std::size_t offset)
+{
+    if (offset > static_cast<std::size_t>(data.size()))
+        return std::nullopt;
+    Cursor in(data, offset);
+    std::optional<UnreadableRanges> found;
+    while (!in.atEnd()) {
+        const std::uint8_t* head = in.view(1, kBlockHeadBytes);
+        if (!head || head[0] != 0)
+            return std::nullopt;
+        const std::uint32_t length = le32(head + 5);
+        const std::uint8_t* payload = in.view(1, length);
+        if (!payload)
+            return std::nullopt;
+        if (std::memcmp(head + 1, kUnreadableBlockTag, 4) != 0)
+            continue;
+        // One such block; a second is a damaged file.
+        if (found)
+            return std::nullopt;
+        found = decodeUnreadableBlock(payload, length);
+        if (!found)
+            return std::nullopt;
+    }
+    if (!found)
+        found.emplace();
+    return found;
 }
 
 ScanInfoReadResult readScanInfoFrame(const QByteArray& data, std::size_t* entriesAt)
