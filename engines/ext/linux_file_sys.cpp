@@ -155,7 +155,7 @@ void LinuxFileSys::DeepScan()
 
 void LinuxFileSys::MarkRootUnreadable()
 {
-    ReportRootIfFirst(kProgressEstimate);
+    FlagRootPartlyUnreadable();
 }
 
 // ---- the walk -----------------------------------------------------------------------

@@ -375,6 +375,8 @@ void MacFileSys::FlagFoldersOfLostNodes()
         }
         m_lostFolderRanges.emplace_back(from, to);
     }
+    if (FolderEntriesLost(ReservedFolderId::kRootHfs))
+        FlagRootPartlyUnreadable();
 }
 
 bool MacFileSys::FolderEntriesLost(std::uint32_t id) const

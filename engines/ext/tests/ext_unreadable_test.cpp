@@ -4,6 +4,7 @@
 // superblock leaves the volume listed; an unreadable table is read from a
 // backup copy; a folder whose block is lost, and a file whose inode is lost,
 // are listed flagged as partly unreadable.
+#include "engines/ext/linux_file_sys.h"
 #include "engines/ext/tests/ext_test_support.h"
 
 #include "tests/support/failing_source.h"
@@ -273,5 +274,52 @@ TEST_F(ExtUnreadable, FoldersAndFilesThatLostTheirOwnDataAreFlagged)
             const QString key = (file.flagged.count(QLatin1String("D ") + name) ? QLatin1String("D ") : QLatin1String("F ")) + name;
             EXPECT_TRUE(file.flagged.count(key) && file.flagged.at(key)) << qPrintable(key);
         }
+    }
+}
+
+namespace {
+
+class RootSink : public FoundEntrySink {
+public:
+    std::uint8_t rootFlags = 0;
+    int entries = 0;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord&, const QString&, int) override { ++entries; }
+    void FlagResultRoot(std::uint8_t flags) override { rootFlags |= flags; }
+};
+
+} // namespace
+
+// The root folder's own block unreadable: the result root is flagged and
+// counted once; with the root's inode unreadable the same.
+TEST_F(ExtUnreadable, TheRootIsFlaggedWhenItsOwnBlockOrInodeCannotBeRead)
+{
+    const QString image = exttest::image("few.img");
+    const Layout l = dumpe2fs(image);
+    const std::uint64_t spb = l.sectorsPerBlock();
+    const auto stats = exttest::debugfsStat(image, {QStringLiteral("/")});
+    ASSERT_FALSE(stats.at(QStringLiteral("/")).data.empty());
+    const struct {
+        const char* what;
+        std::uint64_t sector;
+    } cases[] = {{"its block", stats.at(QStringLiteral("/")).data.front().physical * spb},
+                 {"its inode", l.inodeSector(2)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exttest::ImageSource source;
+        LinuxFileSys engine;
+        RootSink sink;
+        engine.setSink(&sink);
+        ASSERT_TRUE(source.open(engine.volume(), image));
+        test_support::installFailingSource();
+        test_support::failingReads().failSectors(c.sector);
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.StopRequested = 0;
+        engine.setSwitchNoticeDelay(0);
+        engine.Init();
+        engine.QuickScan();
+        test_support::failingReads() = {};
+        EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
+        EXPECT_GE(app.scan.PartlyUnreadableCount.load(), 1u);
     }
 }
