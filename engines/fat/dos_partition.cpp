@@ -3,6 +3,7 @@
 
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "platform/block_device.h"
 
 #include <algorithm>
@@ -35,12 +36,8 @@ void CDosPartition::Init()
     m_pending.clear();
     FolderFileCount = 0;
 
+    ClearFoundCounters();
     ScanState& scan = GlobalAppInstance().scan;
-    scan.FoundEntryCount = 0;
-    scan.FoundFolderCount = 0;
-    scan.FoundFileCount = 0;
-    scan.FoundBytes = 0;
-    scan.PartlyUnreadableCount = 0;
 
     DriveNumber = 2;
     SectorsPerCluster = 0;
@@ -142,8 +139,14 @@ bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, s
                                     std::vector<bool>& bad)
 {
     bad.clear();
-    if (count == 0 || ReadSectors(sector, static_cast<int>(count), buffer))
+    if (count == 0)
         return true;
+    {
+        // Only the sectors that fail on their own go to the scan's record.
+        const UnreadableRangeScope quiet(nullptr);
+        if (ReadSectors(sector, static_cast<int>(count), buffer))
+            return true;
+    }
     bad.assign(count, false);
     // Sectors past the end of the source cannot be read one by one either:
     // they are marked without asking the device for each of them.
@@ -193,7 +196,13 @@ bool CDosPartition::ReadImageSectors(std::uint64_t sector, void* buffer, int cou
         std::memset(buffer, 0, bytes);
         return false;
     }
-    return image->readAt(sector * fat::kSector, buffer, bytes);
+    // A failed read goes to the scan's record as a read of the sector entry
+    // point would.
+    platform::ReadError error = platform::ReadError::Io;
+    if (image->readAt(sector * fat::kSector, buffer, bytes, &error))
+        return true;
+    RecordUnreadable(sector, static_cast<std::uint64_t>(count), error);
+    return false;
 }
 
 bool CDosPartition::ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer,

@@ -6,6 +6,7 @@
 
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -315,8 +316,12 @@ bool CDosPartition::ReadDirectoryCluster(std::uint32_t cluster, std::vector<std:
     bool known = false;
     for (std::uint32_t s = 0; s < SectorsPerCluster && !known; ++s)
         known = m_badDirectorySectors.count(first + s) != 0;
-    if (!known && ReadDirectoryBuffer(cluster, buffer))
-        return true;
+    if (!known) {
+        // Only the sectors that fail on their own go to the scan's record.
+        const UnreadableRangeScope quiet(nullptr);
+        if (ReadDirectoryBuffer(cluster, buffer))
+            return true;
+    }
     buffer.assign(static_cast<std::size_t>(SectorsPerCluster) * fat::kSector, 0);
     if (buffer.empty())
         return false;
@@ -589,6 +594,8 @@ void CDosPartition::WalkFixedRoot()
     std::vector<std::uint8_t> region;
     std::vector<bool> bad;
     ReadFixedRoot(region, bad);
+    if (std::find(bad.begin(), bad.end(), true) != bad.end())
+        FlagRootPartlyUnreadable();
     const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.dataClusters() + 2, UINT32_MAX));
     for (std::size_t off = 0; off + fat::kEntryBytes <= region.size(); off += fat::kEntryBytes) {
         if (!bad.empty() && bad[off / fat::kSector])
@@ -623,6 +630,8 @@ void CDosPartition::WalkRootChain(std::uint32_t first)
         const bool whole = ReadDirectoryCluster(cluster, buffer, bad);
         if (buffer.empty())
             break;
+        if (!whole)
+            FlagRootPartlyUnreadable();
         // A cluster that starts with "." belongs to a sub-folder: the root ends after it.
         bool endOfRoot = buffer[0] == '.';
         for (std::size_t off = 0; off + fat::kEntryBytes <= buffer.size(); off += fat::kEntryBytes) {

@@ -27,8 +27,10 @@ public:
     // Renames the listed folders that start at the record's cluster, as the
     // result store does.
     void ReplaceFoundDirName(const FoundEntryRecord& record, const QString& name) override;
+    void FlagResultRoot(std::uint8_t flags) override { rootFlags |= flags; }
 
     int roots = 0;
+    std::uint8_t rootFlags = 0;
     std::vector<Entry> entries;
 };
 

@@ -5,6 +5,7 @@
 #include "engines/fat/tests/fat_fixture.h"
 
 #include "core/global_app.h"
+#include "core/unreadable_ranges.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
@@ -40,12 +41,14 @@ protected:
     void TearDown() override { failingReads() = {}; }
 
     // "sub" holds kFiles files with long names (a directory of several
-    // clusters), "other" one file.
-    QString makeImage()
+    // clusters), "other" one file; FAT32 with one sector a cluster unless
+    // `fatBits` says 16 (two sectors a cluster, to stay below FAT16's limit).
+    QString makeImage(int fatBits = 32)
     {
-        const QString image = m_dir.filePath(QStringLiteral("fat32.img"));
+        const QString image = m_dir.filePath(QStringLiteral("fat%1.img").arg(fatBits));
         Tool(QStringLiteral("mkfs.fat"),
-             {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-C"), image,
+             {QStringLiteral("-F"), QString::number(fatBits), QStringLiteral("-s"), fatBits == 16 ? QStringLiteral("2") : QStringLiteral("1"),
+              QStringLiteral("-C"), image,
               QStringLiteral("40960")});
         Mtools(QStringLiteral("mmd"), image, {QStringLiteral("::/sub"), QStringLiteral("::/other")});
         const QString host = m_dir.filePath(QStringLiteral("host.txt"));
@@ -128,8 +131,60 @@ TEST_F(FatUnreadable, WholeVolumeIsListedUnflagged)
     const std::vector<Listed> listing = QuickScanImage(engine, sink, image);
     for (const Listed& l : listing)
         EXPECT_FALSE(l.record.flags & kEntryPartlyUnreadable) << l.path.toStdString();
+    EXPECT_EQ(sink.rootFlags, 0);
     EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
                             [](const Listed& l) { return l.path.startsWith(QLatin1String("sub/")); }),
               kFiles);
     EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 0u);
+}
+
+// A bad sector in the root folder (its second; the fixed root area of FAT16,
+// the root cluster chain of FAT32): the scan ends, what the first sector
+// names is listed, the result root is flagged as partly
+// unreadable and counted once, nothing else is flagged, and the sector is in
+// the scan's record of unreadable ranges.
+TEST_F(FatUnreadable, ABadSectorInTheRootFlagsTheResultRoot)
+{
+    for (const int bits : {16, 32}) {
+        SCOPED_TRACE(bits);
+        const QString image = makeImage(bits);
+        // 20 files beside "sub" and "other": the root's entries fill more
+        // than its first sector; the second is lost.
+        const QString host = m_dir.filePath(QStringLiteral("root.txt"));
+        ASSERT_TRUE(testutil::writeFile(host, "in the root\n"));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(Mtools(QStringLiteral("mcopy"), image, {host, QStringLiteral("::/ROOT%1.TXT").arg(i, 2, 10, QLatin1Char('0'))}));
+        const std::vector<std::uint64_t> sectors = testutil::istatSectors(image, QStringLiteral("2"));
+        ASSERT_GE(sectors.size(), 2u);
+        const std::uint64_t bad = sectors[1];
+        std::uint8_t rootFlags = 0;
+        failingReads() = {};
+        failingReads().failSectors(bad);
+
+        UnreadableRanges record;
+        std::vector<Listed> listing;
+        {
+            const UnreadableRangeScope scope(&record);
+            CDosPartition engine;
+            RecordingSink sink;
+            SelectImageVolume(image);
+            listing = QuickScanImage(engine, sink, image);
+            rootFlags = sink.rootFlags;
+        }
+        failingReads() = {};
+
+        EXPECT_TRUE(rootFlags & kEntryPartlyUnreadable);
+        for (const Listed& l : listing)
+            EXPECT_FALSE(l.record.flags & kEntryPartlyUnreadable) << l.path.toStdString();
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+        // What the first sector names is listed.
+        for (const QString& kept : {QStringLiteral("sub"), QStringLiteral("other/kept.txt")}) {
+            EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const Listed& l) { return l.path == kept; }))
+                << kept.toStdString();
+        }
+        bool recorded = false;
+        for (const UnreadableRange& r : record.ranges())
+            recorded |= r.start <= bad && bad < r.end();
+        EXPECT_TRUE(recorded);
+    }
 }
