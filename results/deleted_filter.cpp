@@ -5,6 +5,7 @@
 // window, and the start and end of a build from the view switch.
 #include "core/global_app.h"
 #include "results/file_list.h"
+#include "results/result_view_control.h"
 #include "results/scan_results.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/wait_dialogs.h"
@@ -154,8 +155,9 @@ void ScanResults::ShowBuiltDeletedList(bool found)
     if (n == 0 && noDeletedDataLabel)
         noDeletedDataLabel->show();
     if (deletedFileCount != 0) {
+        // The folder count of the scan, as every view states it.
         app.ui.ViewTexts[UiState::DeletedFoundText] =
-            FoundSummaryText(deletedFileCount, static_cast<std::uint64_t>(n), deletedBytes);
+            FoundSummaryText(deletedFileCount, resultViews().scanFolderCount(), deletedBytes);
         LoadViewCounters(static_cast<std::uint32_t>(n));
         UpdateStatusText();
     }

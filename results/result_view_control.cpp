@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <vector>
 
 namespace results {
 
@@ -47,6 +48,52 @@ void cloneInto(QTreeWidget* to, QTreeWidget* from)
         if ((*src)->isExpanded())
             (*dst)->setExpanded(true);
 }
+
+} // namespace
+
+void SortFolderTree(QTreeWidget* tree)
+{
+    if (!tree)
+        return;
+    // Items taken out lose their expansion: it is put back after.
+    std::vector<QTreeWidgetItem*> expanded;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->isExpanded() && (*it)->parent())
+            expanded.push_back(*it);
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        pending.push_back(tree->topLevelItem(i));
+    std::vector<std::pair<QString, QTreeWidgetItem*>> keyed;
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        const int n = item->childCount();
+        keyed.clear();
+        keyed.reserve(static_cast<std::size_t>(n));
+        bool sorted = true;
+        for (int i = 0; i < n; ++i) {
+            QTreeWidgetItem* child = item->child(i);
+            keyed.emplace_back(child->text(0).toLower(), child);
+            sorted = sorted && (i == 0 || !(keyed[static_cast<std::size_t>(i)].first <
+                                             keyed[static_cast<std::size_t>(i) - 1].first));
+            pending.push_back(child);
+        }
+        if (sorted)
+            continue;
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        (void)item->takeChildren();
+        QList<QTreeWidgetItem*> children;
+        children.reserve(n);
+        for (const auto& k : keyed)
+            children.append(k.second);
+        item->addChildren(children);
+    }
+    for (QTreeWidgetItem* item : expanded)
+        item->setExpanded(true);
+}
+
+namespace {
 
 void writeViewKind(QTreeWidget* tree, const QString& kind)
 {
@@ -296,13 +343,22 @@ void ResultViews::writeStatus(bool wholeScanTotals)
         stored->clear();
     if (w.statusLabel)
         w.statusLabel->clear();
-    const int folders = itemCount(w.leftTree);
+    const std::uint64_t folders = scanFolderCount();
     const bool deletedTotals = view == 3 && !wholeScanTotals;
     const Counted deleted = m_actions.deletedTotals();
     const std::uint64_t files = deletedTotals ? deleted.files : app.scan.FoundFileCount.load();
     const std::uint64_t bytes = deletedTotals ? deleted.bytes : app.scan.FoundBytes.load();
     if (w.statusLabel)
-        w.statusLabel->setText(foundSummaryText(files, static_cast<std::uint64_t>(folders), bytes));
+        w.statusLabel->setText(foundSummaryText(files, folders, bytes));
+}
+
+std::uint64_t ResultViews::scanFolderCount() const
+{
+    const GlobalApp& app = GlobalAppInstance();
+    const Widgets w = m_actions.widgets();
+    if (app.ui.ResultViewMode != 1 && w.storedTreeView && w.storedTreeView->topLevelItemCount() > 0)
+        return static_cast<std::uint64_t>(itemCount(w.storedTreeView));
+    return static_cast<std::uint64_t>(itemCount(w.leftTree));
 }
 
 void ResultViews::showViewStatus(const QString& marked, const QString& found)
@@ -418,6 +474,8 @@ void ResultViews::showResultAtScanEnd()
         m_actions.viewWorkEnded();
         return;
     }
+    // The finished tree in the list's order of names.
+    SortFolderTree(tree);
     showScanEndList();
     m_actions.showRecoverButton();
     app.ui.ResultViewMode = 1;
@@ -612,7 +670,8 @@ void ResultViews::showFileTypes()
         m_actions.buildSourceTree();
         storeTypeView();
         const int n = itemCount(w.leftTree);
-        app.ui.ViewTexts[UiState::TypeFoundText] = foundSummaryText(app.scan.FoundFileCount, n, app.scan.FoundBytes);
+        app.ui.ViewTexts[UiState::TypeFoundText] =
+            foundSummaryText(app.scan.FoundFileCount, scanFolderCount(), app.scan.FoundBytes);
         loadViewCounters(static_cast<std::uint32_t>(n));
         m_actions.updateStatusText({});
     } else {
@@ -702,7 +761,7 @@ void ResultViews::showDeletedList()
         }
         m_actions.setDeletedTotals(deleted.files, deleted.bytes);
     }
-    app.ui.ViewTexts[UiState::DeletedFoundText] = foundSummaryText(deleted.files, n, deleted.bytes);
+    app.ui.ViewTexts[UiState::DeletedFoundText] = foundSummaryText(deleted.files, scanFolderCount(), deleted.bytes);
     loadViewCounters(static_cast<std::uint32_t>(n));
     m_actions.updateStatusText([&] {
         showViewStatus(app.ui.ViewTexts[UiState::DeletedStatusText], app.ui.ViewTexts[UiState::DeletedFoundText]);

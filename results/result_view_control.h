@@ -31,6 +31,11 @@ class QTreeWidgetItem;
 
 namespace results {
 
+// Orders the children of every item of `tree` by name, without regard to
+// case as the file list orders its rows (lower-cased, by UTF-16 units);
+// equal names keep their order, and so do the top-level items (the roots).
+void SortFolderTree(QTreeWidget* tree);
+
 class ResultViews {
 public:
     // The window's widgets the views work on; any may be null (not built,
@@ -174,6 +179,9 @@ public:
     // (the deleted list's own totals unless `wholeScanTotals`).
     void writeStatus(bool wholeScanTotals);
     void showViewStatus(const QString& marked, const QString& found);
+    // The scan's one folder count, the same in every view's found text:
+    // the items of the folder tree (shown, or kept while another view is).
+    std::uint64_t scanFolderCount() const;
     // "<files> files found in <folders> folders. \n<size> of Data Recoverable."
     static QString foundSummaryText(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
     // "<n> folders or files could not be read completely."

@@ -755,8 +755,9 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     EXPECT_TRUE(w->fileTypeButton->isChecked());
     EXPECT_FALSE(w->treeViewButton->isChecked());
     EXPECT_EQ(w->leftTree->topLevelItem(0)->text(0), QStringLiteral("DATA"));
+    // The scan's folder count, the folder tree's items, as every view states it.
     EXPECT_EQ(app.ui.ViewTexts[UiState::TypeFoundText],
-              QStringLiteral("2 files found in 3 folders. \n0.30 KB of Data Recoverable."));
+              QStringLiteral("2 files found in 2 folders. \n0.30 KB of Data Recoverable."));
     EXPECT_EQ(w->typeMarkedFolders, 3u);
     EXPECT_EQ(w->typeMarkedBytes, 310u);
     // A mark made in this view...

@@ -338,8 +338,10 @@ TEST_F(ResultViewsTest, TheDeletedListIsBuiltByItsBuilderOrNotAtAll)
     EXPECT_EQ(window->log, QStringList{QStringLiteral("deleted 1")});
     EXPECT_EQ(window->deleted.files, 1u);
     EXPECT_EQ(window->deleted.bytes, 300u);
+    // The deleted list's files, and the scan's folder count (the items of
+    // the kept folder tree) as every view states it.
     EXPECT_EQ(app.ui.ViewTexts[UiState::DeletedFoundText],
-              ResultViews::foundSummaryText(1, 1, 300));
+              ResultViews::foundSummaryText(1, 4, 300));
     EXPECT_TRUE(window->noDeleted.isHidden());
 }
 

@@ -9,10 +9,12 @@
 #include "results/file_list.h"
 #include "results/optical_tree.h"
 #include "results/store/tests/store_test_support.h"
+#include "widgets/wait_dialogs.h"
 
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace filelist;
@@ -643,4 +645,82 @@ TEST_F(TypeViewTest, TheBuildersWorkOnPlainWidgets)
     ASSERT_EQ(list.topLevelItemCount(), 1);
     EXPECT_EQ(list.topLevelItem(0)->text(kNameColumn), QStringLiteral("JPEG"));
     EXPECT_EQ(list.topLevelItem(0)->text(kIdColumn), QString::number(kJpegCommon));
+}
+
+// One folder count for a scan: the found texts of the folder tree, the
+// file-type view and the deleted list name the folders of the scan's tree,
+// as the scan's end reported them; and the folder tree is in the order of
+// names without regard to case, as the file list sorts.
+TEST_F(TypeViewTest, EveryViewStatesTheScansFolderCountAndTheTreeIsInNameOrder)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    const QStringList folders = {QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("gamma"),
+                                 QStringLiteral("Delta"), QStringLiteral("Delta/zeta"), QStringLiteral("Delta/Eta")};
+    std::map<QString, QByteArray> files;
+    for (const QString& folder : folders)
+        for (int i = 0; i < 3; ++i)
+            files[folder + QStringLiteral("/file%1.txt").arg(i)] = QByteArray(700 + i * 300, 'a' + i);
+    files[QStringLiteral("Top.jpg")] = QByteArray(4000, 'j');
+    const QString image = makeFat(QStringLiteral("views.img"), folders, files);
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/beta/file1.txt"),
+                                                     QStringLiteral("::/Delta/zeta/file2.txt")},
+                            &out),
+              0)
+        << out.constData();
+    ASSERT_NE(chooseImage(image), nullptr);
+    ScanResults* w = newWindow();
+    w->show();
+    w->StartSourceScan();
+    finish(w);
+    closeCompletionDialog(w);
+    ASSERT_TRUE(waitForListFill(w));
+
+    QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(childCaptions(root), (QStringList {QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                                 QStringLiteral("Delta"), QStringLiteral("gamma")}));
+    QTreeWidgetItem* delta = leftItem(w, QStringLiteral("Delta"));
+    ASSERT_NE(delta, nullptr);
+    EXPECT_EQ(childCaptions(delta), (QStringList {QStringLiteral("Eta"), QStringLiteral("zeta")}));
+    EXPECT_TRUE(root->isExpanded()) << "the sorted tree keeps its first item open";
+
+    int treeItems = 0;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        ++treeItems;
+    // "<files> files found in <folders> folders. ..." of each view.
+    const auto folderCount = [](const QString& text) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("found in (\\d+) folders")).match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    GlobalApp& app = GlobalAppInstance();
+    EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::TreeFoundText]), treeItems);
+
+    w->OnFileList();
+    EXPECT_EQ(app.ui.ResultViewMode, 2);
+    int typeItems = 0;
+    for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it)
+        ++typeItems;
+    EXPECT_NE(typeItems, treeItems) << "the views differ in items, not in the count they state";
+    EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::TypeFoundText]), treeItems);
+
+    w->OnFilteredList();
+    ASSERT_TRUE(waitFor([&] {
+        return app.ui.ResultViewMode == 3 && !app.ui.ViewTexts[UiState::DeletedFoundText].isEmpty() &&
+               (!w->deletedListMask || !w->deletedListMask->isVisible());
+    }));
+    EXPECT_EQ(folderCount(app.ui.ViewTexts[UiState::DeletedFoundText]), treeItems);
+
+    // Nothing marked: the status line is the found text, with that count.
+    for (const auto view : {&ScanResults::OnNormalList, &ScanResults::OnFileList, &ScanResults::OnFilteredList}) {
+        (w->*view)();
+        ASSERT_TRUE(waitForListFill(w));
+        w->MarkAll(kNotMarked);
+        w->PublishMarkedCounters();
+        w->UpdateStatusText();
+        EXPECT_EQ(folderCount(w->statusLabel->text()), treeItems) << w->statusLabel->text().toStdString();
+    }
 }
