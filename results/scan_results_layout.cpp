@@ -8,6 +8,7 @@
 #include "results/file_list_columns.h"
 #include "results/search_box.h"
 #include "results/document_browser.h"
+#include "results/unreadable_ranges_dialog.h"
 
 #include "core/global_app.h"
 #include "widgets/frameless.h"
@@ -305,6 +306,8 @@ void ScanResults::BuildBottomBar()
     auto* bar = zeroGrid();
     bar->setColumnMinimumWidth(0, ui::scaled(20));
     bar->addWidget(statusLabel, 0, 1);
+    // Under the summary: the scan's unreadable areas, opening their list.
+    bar->addWidget(new results::UnreadableAreasLink(this), 1, 1);
     bar->setColumnStretch(1, 1);
     bar->setColumnMinimumWidth(2, ui::scaled(20));
     auto* hint = zeroGrid();
