@@ -10,7 +10,9 @@
 #include "lostpartition/lost_volume_file.h"
 #include "startup/device_routing.h"
 #include "startup/wait_class.h"
+#include "core/size_text.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
 #include "platform/device_watcher.h"
 #include "tests/support/test_util.h"
 #include "widgets/language.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -778,6 +781,46 @@ TEST_F(DeviceRefreshTest, AnArrivalWhileThePageIsOpenAddsTheDisk)
     QWaitClass::options() = savedOptions;
     platform::installBlockDeviceProvider(std::move(previous));
     makePage();
+}
+
+// A real search of a disk image whose third 8 MiB chunk cannot be read:
+// when it ends, the page says how much of the disk it could not search.
+TEST_F(LostPartitionSearchTest, AnUnreadableChunkIsSaidWhenTheSearchEnds)
+{
+    GlobalApp& app = GlobalAppInstance();
+    QTemporaryDir tmp;
+    const QString disk = tmp.filePath(QStringLiteral("disk.img"));
+    QFile file(disk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64{4} * ThreadForSearchVolume::kChunkSectors * 512));
+    file.close();
+    auto list = std::make_shared<DriveList>();
+    DriveListNode& image = list->append(kImageFixedDisk, 257);
+    image.imagePath = disk;
+    image.sizeText = "32.00 MB";
+    image.disk = DiskRecord{};
+    app.drives.list = list;
+    test_support::installFailingSource();
+    test_support::failingReads() = {};
+    test_support::failingReads().failSectors(2 * ThreadForSearchVolume::kChunkSectors + 7);
+
+    QStringList notices;
+    page->showNotice = [&](const QString& text) { notices << text; };
+    page->searchStarter = nullptr;   // the search thread itself
+    page->SetImageSource(true);
+    clickSource(0);
+    page->searchButton->click();
+    EXPECT_TRUE(testutil::spinUntil([&] { return !page->searchRunning(); }, 60000));
+    page->searchThread.wait();
+    test_support::failingReads() = {};
+
+    const std::vector<UnreadableRange> ranges = page->searchThread.unreadable()->ranges();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].start, 2 * ThreadForSearchVolume::kChunkSectors);
+    EXPECT_EQ(ranges[0].length, ThreadForSearchVolume::kChunkSectors);
+    ASSERT_EQ(notices.size(), 1) << notices.join(u'|').toStdString();
+    EXPECT_EQ(notices[0], QStringLiteral("Parts of the disk could not be read (%1); volumes that lie there may be "
+                                         "missing from the list.")
+                              .arg(FormatByteSize(std::uint64_t{ThreadForSearchVolume::kChunkSectors} * 512)));
 }
 
 // Renders of the page during and after a search at the three scales, in
