@@ -675,8 +675,7 @@ TEST(FatDeepScan, NtfsRecordDataSizeAndClusterVoteFromRecords)
 
 // A deep scan of a 64 GiB FAT32 volume spends long in phase 1, the search of
 // the whole volume for folder clusters. A stop during it takes effect within
-// a second or so (the bound is generous for sanitizer builds and busy
-// machines) and the scan ends as stopped, with nothing listed.
+// a second and the scan ends as stopped, with nothing listed.
 TEST(FatDeepScan, AStopDuringPhaseOneOfA64GiBVolumeTakesEffectAtOnce)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -700,7 +699,7 @@ TEST(FatDeepScan, AStopDuringPhaseOneOfA64GiBVolumeTakesEffectAtOnce)
     ASSERT_TRUE(t.reached);
     EXPECT_TRUE(t.stoppedInPhase) << "phase 1 ended before the stop";
     ASSERT_TRUE(t.returned);
-    EXPECT_LT(t.returnMs, 3000) << "the stop took " << t.returnMs << " ms";
+    EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
     GlobalAppInstance().scan.StopRequested = 0;
     EXPECT_TRUE(sink.entries.empty());

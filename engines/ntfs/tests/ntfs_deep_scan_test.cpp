@@ -635,8 +635,8 @@ TEST_F(NtfsDeepScan, EveryRecordIsListedOnceWithTheTimesOfItsRecord)
 }
 
 // A deep scan of a 64 GiB volume stopped during a phase that reads the
-// whole volume returns within a second or so (the bound here is generous
-// for sanitizer builds and busy machines) and still reports what it found:
+// whole volume returns within a second, the listing pass after the stop
+// included, and still reports what it found:
 // phase 1 (the cluster-size search, run because the boot sectors are gone)
 // and phase 3 (the sector search, after $MFT was searched).
 TEST_F(NtfsDeepScan, AStopInALongPhaseOfA64GiBVolumeTakesEffectAtOnce)
@@ -687,7 +687,7 @@ TEST_F(NtfsDeepScan, AStopInALongPhaseOfA64GiBVolumeTakesEffectAtOnce)
         ASSERT_TRUE(t.reached);
         EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
         ASSERT_TRUE(t.returned);
-        EXPECT_LT(t.returnMs, 3000) << "the stop took " << t.returnMs << " ms";
+        EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
         EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
         GlobalAppInstance().scan.StopRequested = 0;
         EXPECT_EQ(sink.roots, 1) << "the result is kept";
