@@ -228,6 +228,10 @@ bool ListFill::start(FillPlan plan)
         return false;
     // A fill whose flag was cleared under it (a scan's reset) has no say.
     cancel();
+    m_lastPlan = plan;
+    m_lastPlan.done = nullptr;
+    m_lastPlan.eagerTicks = 0;
+    m_hasLastPlan = false;
     m_plan = std::move(plan);
     m_list = list;
     m_store = &m_actions.store();
@@ -481,18 +485,72 @@ void ListFill::finish()
     const int askedColumn = header->sortIndicatorSection();
     const Qt::SortOrder askedOrder = header->sortIndicatorOrder();
     enableSortingInPlace(list, m_sortColumn, m_order);
-    if (askedColumn >= 0 && askedColumn < kColumnCount && (askedColumn != m_sortColumn || askedOrder != m_order))
-        list->sortByColumn(askedColumn, askedOrder);
+    takeOverHeader(list);
+    const bool reorder =
+        askedColumn >= 0 && askedColumn < kColumnCount && (askedColumn != m_sortColumn || askedOrder != m_order);
     m_actions.viewWorkEnded();
     app.scan.ListFillInProgress = 0;
     std::function<void()> done = std::move(m_plan.done);
     std::vector<std::function<void()>> waiting = std::move(m_waiting);
+    const bool wholeListing = !stopRequested();
     reset();
+    m_hasLastPlan = wholeListing;
+    m_lastFirstRow = list->topLevelItem(0);
+    m_lastRowCount = list->topLevelItemCount();
+    if (reorder && wholeListing && m_lastRowCount >= kSortInPlaceRows) {
+        // A long listing is listed again in the asked order, and this fill
+        // ends with that one: what waits for it runs after it.
+        {
+            const QSignalBlocker quiet(header);
+            header->setSortIndicator(askedColumn, askedOrder);
+        }
+        FillPlan again = m_lastPlan;
+        again.done = done;
+        if (start(std::move(again))) {
+            m_waiting = std::move(waiting);
+            return;
+        }
+    }
     if (done)
         done();
     for (const auto& f : waiting)
         f();
     Q_EMIT finished();
+    if (reorder)
+        orderAsked(askedColumn, askedOrder);
+}
+
+void ListFill::takeOverHeader(MyRightTreeWidget* list)
+{
+    QHeaderView* header = list->header();
+    QObject::disconnect(header, &QHeaderView::sortIndicatorChanged, list, nullptr);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &ListFill::orderAsked, Qt::UniqueConnection);
+}
+
+bool ListFill::showsLastFill(MyRightTreeWidget* list) const
+{
+    return m_hasLastPlan && list->topLevelItemCount() == m_lastRowCount && list->topLevelItem(0) == m_lastFirstRow;
+}
+
+void ListFill::orderAsked(int column, Qt::SortOrder order)
+{
+    MyRightTreeWidget* list = m_actions.fileList();
+    // While a fill runs, its end honours the header; with sorting off the
+    // list is being made by someone else.
+    if (!list || running() || !list->isSortingEnabled() || column < 0 || column >= kColumnCount)
+        return;
+    {
+        const QSignalBlocker quiet(list->header());
+        list->header()->setSortIndicator(column, order);
+    }
+    // The listing again, in that order (the header shows it), in slices;
+    // a short list, or one a fill did not make, sorts itself.
+    if (list->topLevelItemCount() >= kSortInPlaceRows && showsLastFill(list)) {
+        FillPlan plan = m_lastPlan;
+        if (start(std::move(plan)))
+            return;
+    }
+    list->model()->sort(column, order);
 }
 
 void ListFill::cancel()
@@ -506,6 +564,7 @@ void ListFill::cancel()
         if (m_plan.feedback)
             m_actions.hideFillFeedback(false);
         enableSortingInPlace(m_list, m_sortColumn, m_order);
+        takeOverHeader(m_list);
     }
     app.scan.ListFillInProgress = 0;
     reset();

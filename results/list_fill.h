@@ -91,6 +91,12 @@ public:
         virtual void viewWorkEnded() = 0;
     };
 
+    // A list of at least this many rows that a fill made is put in a new
+    // order (a click on the header) by listing it again in that order, in
+    // slices; a shorter one sorts itself at once, which takes well under
+    // the slice time.
+    static constexpr int kSortInPlaceRows = 2000;
+
     explicit ListFill(Actions& actions, QObject* parent = nullptr);
     // Cancels a running fill.
     ~ListFill() override;
@@ -161,6 +167,12 @@ private:
     void finish();
     void reset();
     bool less(std::size_t a, std::size_t b) const;
+    // The header of `list` tells this fill of a new order instead of
+    // sorting the list itself (see kSortInPlaceRows).
+    void takeOverHeader(MyRightTreeWidget* list);
+    void orderAsked(int column, Qt::SortOrder order);
+    // Whether the list holds the whole listing of the last completed fill.
+    bool showsLastFill(MyRightTreeWidget* list) const;
 
     Actions& m_actions;
     QTimer m_timer;
@@ -180,6 +192,12 @@ private:
     QElapsedTimer m_sinceBatch;
     qint64 m_batchInterval = 0;
     std::vector<std::function<void()>> m_waiting;
+    // The last fill that ran to its end, to list again in another order
+    // (without its `done`), and what it left in the list.
+    FillPlan m_lastPlan;
+    bool m_hasLastPlan = false;
+    QTreeWidgetItem* m_lastFirstRow = nullptr;
+    int m_lastRowCount = 0;
 };
 
 } // namespace results

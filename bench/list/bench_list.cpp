@@ -6,7 +6,8 @@
 // each point where events run; it is measured on a smaller folder and the
 // rates are compared. The same is measured for one type folder of the
 // file-type view holding every entry, and for a sort by size as a click on
-// the header starts it. The second and later fills replace a full list, so
+// the header starts it (the longest stall is the longest the GUI thread was
+// held). The second and later fills replace a full list, so
 // they include taking the previous rows away.
 //
 //   bench_list [entries] [peer entries]
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -132,11 +134,12 @@ int main(int argc, char** argv)
         window.FillTreeFileList(item);
         return window.fileList->topLevelItemCount();
     }, &window);
-    // What a click on the size header does: the list sorts itself.
+    // What a click on the size header does: the header's indicator moves,
+    // and the list is put in that order (a long one listed again in slices).
     const Measure clickSort = measure([&] {
-        window.fileList->sortByColumn(4, Qt::DescendingOrder);
+        window.fileList->header()->setSortIndicator(4, Qt::DescendingOrder);
         return window.fileList->topLevelItemCount();
-    });
+    }, &window);
     const Measure bySize = measure([&] {
         window.FillTreeFileList(item);
         return window.fileList->topLevelItemCount();

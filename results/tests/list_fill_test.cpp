@@ -464,3 +464,49 @@ TEST_F(ListFillTest, ARowForAnotherListCarriesTheRowFormat)
 }
 
 } // namespace
+
+// A click on the header of a long list made by a fill puts the list in that
+// order by listing it again in slices: the click returns before the rows
+// are in, and the list ends complete, in the new order, with its marks and
+// its sorting on. A short list sorts itself at once.
+TEST_F(ListFillTest, AHeaderClickOnALongListListsItAgainInSlices)
+{
+    constexpr std::uint32_t kFiles = 20000;
+    bigFolder(kFiles);
+    ASSERT_TRUE(fill->fillTreeFolder(10));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(kFiles));
+    ASSERT_GE(list->topLevelItemCount(), ListFill::kSortInPlaceRows);
+    list->topLevelItem(0)->setSelected(true);
+
+    list->header()->setSortIndicator(kSizeTextColumn, Qt::DescendingOrder);
+    EXPECT_TRUE(fill->running()) << "the new order comes in slices";
+    EXPECT_LT(list->topLevelItemCount(), static_cast<int>(kFiles));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(kFiles));
+    qint64 previous = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        const qint64 size = row->text(kSizeBytesColumn).toLongLong();
+        ASSERT_LE(size, previous) << "row " << i;
+        ASSERT_EQ(row->checkState(0), Qt::Checked) << "row " << i;
+        previous = size;
+    }
+    EXPECT_TRUE(list->isSortingEnabled());
+    EXPECT_EQ(list->header()->sortIndicatorSection(), int {kSizeTextColumn});
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // A short listing: the list sorts itself in the call.
+    add(storetest::folderRecord(11, 1), QStringLiteral("Small"));
+    for (std::uint32_t i = 0; i < 5; ++i)
+        add(storetest::fileRecord(50000 + i, 11, 100 * (i + 1)), QStringLiteral("s%1.dat").arg(i));
+    flush();
+    ASSERT_TRUE(fill->fillTreeFolder(11));
+    ASSERT_TRUE(waitForEnd());
+    list->header()->setSortIndicator(kSizeTextColumn, Qt::AscendingOrder);
+    EXPECT_FALSE(fill->running());
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(kNameColumn);
+    EXPECT_EQ(names, (QStringList {"s0.dat", "s1.dat", "s2.dat", "s3.dat", "s4.dat"}));
+}
