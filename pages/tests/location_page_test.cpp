@@ -227,16 +227,14 @@ TEST_F(LocationPageTest, OneButtonPerVolumeWithNameSizeAndUsage)
             EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(fatFree) + QStringLiteral(" free of ") +
                                                 FormatByteSize(total) + QStringLiteral(" \u00B7 FAT32"));
             EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - fatFree) * 100 / total));
-        } else if (r.label == QLatin1String("USBSTICK")) {
-            // Not mounted: the free space its FAT records.
-            ASSERT_GT(r.freeSpace, 0u);
-            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(r.freeSpace) + QStringLiteral(" free of ") +
-                                                FormatByteSize(total) + QStringLiteral(" \u00B7 FAT"));
-            EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - r.freeSpace) * 100 / total));
         } else {
-            // No free space known: the size alone and an empty bar.
-            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(total) + QStringLiteral(" \u00B7 ") + r.fsName);
-            EXPECT_EQ(b->UsageBarLabel->percent(), 0);
+            // Not mounted: the free space its file system records (the
+            // stick's FAT count, the NTFS volume's $Bitmap).
+            ASSERT_GT(r.freeSpace, 0u);
+            EXPECT_LT(r.freeSpace, total);
+            EXPECT_EQ(b->SizeLabel->text(), FormatByteSize(r.freeSpace) + QStringLiteral(" free of ") +
+                                                FormatByteSize(total) + QStringLiteral(" \u00B7 ") + r.fsName);
+            EXPECT_EQ(b->UsageBarLabel->percent(), static_cast<int>((total - r.freeSpace) * 100 / total));
         }
     }
     // The stick is one 16 MiB volume; the type is the one the list keeps.
