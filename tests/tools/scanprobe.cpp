@@ -5,10 +5,12 @@
 //       Presents the images as physical disks 0, 1, ... (fixed unless marked
 //       removable), builds the drive list with the volumes of Mac-formatted
 //       disks, as a drive refresh does, and prints one line per node:
-//       id, kind, start sector, sector count, file-system name, name (tabs).
+//       id, kind, start sector, sector count, file-system name, name, and
+//       label (a volume's label, a disk's title) (tabs).
 //       Without images: the drive list of this machine (--system-drives).
 //   scanprobe --image-volumes IMAGE [--scan N [scan options]]
-//       Lists the volumes inside one disk-image file, in the same format.
+//       Lists the volumes inside one disk-image file, in the same format
+//       without the label.
 //       With --scan N the N-th volume (from 1) is selected as the imaging
 //       pages select it (the current drive, read from the image) and
 //       scanned; it prints what --deep, --extract and the other scan
@@ -91,7 +93,9 @@
 
 namespace {
 
-void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
+// With `withLabel` a seventh column: a volume's label (the name the pages
+// give it) or a disk's title.
+void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames, bool withLabel = false)
 {
     QString fsName;
     QString name;
@@ -112,7 +116,13 @@ void printNode(const DriveListNode& node, const QHash<int, QString>& diskNames)
                              .arg(start)
                              .arg(count)
                              .arg(fsName, name);
-    std::fputs(line.toUtf8().constData(), stdout);
+    QString label;
+    if (withLabel && node.volume)
+        label = node.volume->label;
+    else if (withLabel && node.disk)
+        label = DiskTitle(*node.disk, QStringLiteral("Untitled Disk"));
+    std::fputs((withLabel ? line.chopped(1) + QLatin1Char('\t') + label + QLatin1Char('\n') : line).toUtf8().constData(),
+               stdout);
 }
 
 int usage()
@@ -186,7 +196,7 @@ int systemDrivesMode(QStringList args)
     for (const platform::PhysicalDiskInfo& d : platform::blockDevices().physicalDisks())
         diskNames.insert(d.number, d.name);
     const DriveListBuild build = BuildReloadedDriveList();
-    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
+    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames, true); });
     return 0;
 }
 
@@ -220,7 +230,7 @@ int drivesMode(QStringList args)
     platform::installBlockDeviceProvider(std::move(provider));
 
     const DriveListBuild build = BuildReloadedDriveList();
-    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames); });
+    build.list->forEach([&](const DriveListNode& n) { printNode(n, diskNames, true); });
     return 0;
 }
 

@@ -20,24 +20,46 @@ protected:
     }
 };
 
+// One line per node with its label last: a disk's title, a volume's label
+// as blkid reads it from the file system, else the name the pages make of
+// the file-system type and the disk.
 TEST_F(Scanprobe, DrivesPrintsOneLinePerNode)
 {
+    QDR_REQUIRE_TOOL("blkid");
     const QStringList lines = probe({QStringLiteral("--drives"), image("mbr.img"), QStringLiteral("--removable"),
                                      image("exfat-whole.img")});
     const auto mmls = fixtures::mmlsPartitions(image("mbr.img"));
     ASSERT_EQ(mmls.size(), 4u);
+    const auto blkidLabel = [](const QString& disk, std::uint64_t start) {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("blkid"),
+                                {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("-s"),
+                                 QStringLiteral("LABEL"), QStringLiteral("-O"), QString::number(start * 512), disk},
+                                &out),
+                  0);
+        return QString::fromUtf8(out).trimmed();
+    };
+    const QString fatLabel = blkidLabel(image("mbr.img"), mmls[0].start);
+    const QString ntfsLabel = blkidLabel(image("mbr.img"), mmls[3].start);
+    ASSERT_FALSE(fatLabel.isEmpty());
+    ASSERT_FALSE(ntfsLabel.isEmpty());
     const auto row = [](std::uint64_t id, int kind, std::uint64_t start, std::uint64_t count, const char* fs,
-                        const QString& name) {
-        return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6").arg(id).arg(kind).arg(start).arg(count).arg(QLatin1String(fs), name);
+                        const QString& name, const QString& label) {
+        return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
+            .arg(id)
+            .arg(kind)
+            .arg(start)
+            .arg(count)
+            .arg(QLatin1String(fs), name, label);
     };
     const QStringList expected = {
-        row(128, 0, 0, 327680, "", QStringLiteral("mbr.img")),
-        row(129, 4, 0, 32768, "", QStringLiteral("exfat-whole.img")),
-        row(257, 1, mmls[0].start, mmls[0].length, "FAT32", QStringLiteral("mbr.imgp1")),
-        row(258, 1, mmls[3].start, mmls[3].length, "NTFS", QStringLiteral("mbr.imgp6")),
-        row(259, 1, 0, 32768, "exFAT", QStringLiteral("exfat-whole.img")),
-        row(260, 24, mmls[1].start, mmls[1].length, "EXTx", QStringLiteral("/mnt/data")),
-        row(261, 24, mmls[2].start, mmls[2].length, "EXTx", QStringLiteral("/home2")),
+        row(128, 0, 0, 327680, "", QStringLiteral("mbr.img"), QStringLiteral("mbr.img")),
+        row(129, 4, 0, 32768, "", QStringLiteral("exfat-whole.img"), QStringLiteral("exfat-whole.img")),
+        row(257, 1, mmls[0].start, mmls[0].length, "FAT32", QStringLiteral("mbr.imgp1"), fatLabel),
+        row(258, 1, mmls[3].start, mmls[3].length, "NTFS", QStringLiteral("mbr.imgp6"), ntfsLabel),
+        row(259, 1, 0, 32768, "exFAT", QStringLiteral("exfat-whole.img"), QStringLiteral("exFAT exfat-whole.img")),
+        row(260, 24, mmls[1].start, mmls[1].length, "EXTx", QStringLiteral("/mnt/data"), QStringLiteral("ext4 mbr.img")),
+        row(261, 24, mmls[2].start, mmls[2].length, "EXTx", QStringLiteral("/home2"), QStringLiteral("ext4 mbr.img")),
     };
     EXPECT_EQ(lines, expected);
 }
