@@ -68,6 +68,15 @@ protected:
         return root;
     }
 
+    // A file of zeros of the given size in the test's folder.
+    QString emptyImage(const QString& name, qint64 bytes)
+    {
+        const QString image = dir.filePath(name);
+        QFile f(image);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
+        return image;
+    }
+
     // FAT12/16/32 with mkfs.fat and mtools; the root folder's first sector fails.
     Volume fat(int bits, int megabytes)
     {
@@ -110,10 +119,7 @@ protected:
     // mount); the root folder's first sector fails.
     Volume exfat()
     {
-        const QString image = dir.filePath(QStringLiteral("exfat.img"));
-        QFile f(image);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64ll << 20));
-        f.close();
+        const QString image = emptyImage(QStringLiteral("exfat.img"), 64ll << 20);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mkfs.exfat"), {image}, &out), 0) << out.constData();
         const QByteArray boot = testutil::readFile(image).left(512);
@@ -126,10 +132,7 @@ protected:
     // NTFS with mkntfs and ntfscp; the root folder's record (5) fails.
     Volume ntfs()
     {
-        const QString image = dir.filePath(QStringLiteral("ntfs.img"));
-        QFile f(image);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(32ll << 20));
-        f.close();
+        const QString image = emptyImage(QStringLiteral("ntfs.img"), 32ll << 20);
         QByteArray out;
         EXPECT_EQ(testutil::run(QStringLiteral("mkntfs"), {QStringLiteral("-F"), QStringLiteral("-q"), image}, &out), 0)
             << out.constData();
