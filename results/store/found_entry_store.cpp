@@ -527,19 +527,12 @@ QString FoundEntryStore::rootCaption(const GlobalApp& app, bool forResultRoot)
             return none;
         return node->volume->label + QStringLiteral(" (") + QString(node->volume->rootPath).remove(u'\\') +
                QStringLiteral(")");
-    case kFixedDisk: {
-        if (!node->disk || !node->disk->identity)
+    case kFixedDisk:
+        // The disk's title as the pages show it: model and serial, else its
+        // device (and a loop device's image file).
+        if (!node->disk || (!node->disk->identity && node->disk->deviceName.isEmpty()))
             return none;
-        const DiskIdentityRecord& identity = *node->disk->identity;
-        auto text = [](const QByteArray& bytes) {
-            const qsizetype nul = bytes.indexOf('\0');
-            return QString::fromLatin1(nul >= 0 ? bytes.left(nul) : bytes);
-        };
-        const QString model = text(identity.model);
-        const QString serial = text(identity.serial);
-        return model + (model.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (")) +
-               (serial.isEmpty() ? resultsText(QT_TRANSLATE_NOOP("ScanResults", "Untitled Disk")) : serial) + QStringLiteral(")");
-    }
+        return DiskTitle(*node->disk, resultsText(QT_TRANSLATE_NOOP("ScanResults", "Untitled Disk")));
     default:
         return none;
     }

@@ -174,7 +174,17 @@ TEST_F(StoreTest, RootCaptions)
          QStringLiteral("M (Untitled Disk)"), QStringLiteral("M (Untitled Disk)")},
         {"disk without model", [](DriveListNode& n) { n.disk->identity->model.clear(); },
          QStringLiteral("(Untitled Disk)"), QStringLiteral("(Untitled Disk)")},
-        {"disk without identity", [](DriveListNode& n) { n.disk->identity.reset(); }, QStringLiteral("Root"), QString()},
+        {"disk without model named by its device",
+         [](DriveListNode& n) { n.disk->deviceName = QStringLiteral("loop3 (stick.img)"); },
+         QStringLiteral("loop3 (stick.img)"), QStringLiteral("loop3 (stick.img)")},
+        {"disk without identity named by its device", [](DriveListNode& n) { n.disk->identity.reset(); },
+         QStringLiteral("loop3 (stick.img)"), QStringLiteral("loop3 (stick.img)")},
+        {"disk without identity",
+         [](DriveListNode& n) {
+             n.disk->identity.reset();
+             n.disk->deviceName.clear();
+         },
+         QStringLiteral("Root"), QString()},
         {"image", [](DriveListNode& n) { n.kind = kImageFixedDisk; n.name = QStringLiteral("/images/disk.img"); },
          QStringLiteral("/images/disk.img"), QStringLiteral("/images/disk.img")},
         {"optical drive", [](DriveListNode& n) { n.kind = kOpticalDrive; }, QStringLiteral("Root"), QString()},
