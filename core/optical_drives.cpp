@@ -118,7 +118,7 @@ OpticalDriveSource linuxOpticalDriveSource()
     // Optical drives answer MMC commands; a disc image attached as a loop
     // device (or given as a file) is read through the emulated drive.
     s.open = [](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
-        if (QFileInfo(path).fileName().startsWith(QLatin1String("sr")))
+        if (path.startsWith(QLatin1String("/dev/")) && QFileInfo(path).fileName().startsWith(QLatin1String("sr")))
             return platform::openLinuxMmcDevice(path);
         return emulatedDiscDrive(path);
     };

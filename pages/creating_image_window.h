@@ -31,8 +31,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The codes of hidden column 3 of the image lists.
-enum ImageListCode { VolumeImage = 5, DiskImage = 6, VolumeInDiskImage = 7 };
+// The codes of hidden column 3 of the image lists. DiscImage is a CD/DVD
+// image opened as a disc on the Recovery from Image page (the Creating Image
+// window's rows of disc images carry no code).
+enum ImageListCode { VolumeImage = 5, DiskImage = 6, VolumeInDiskImage = 7, DiscImage = 8 };
 
 class CreatingImageWindow : public pages::ImagingPageFrame {
     Q_OBJECT

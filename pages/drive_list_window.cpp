@@ -807,40 +807,15 @@ void DriveListWindow::OnRAIDRecoveryButtonClicked()
 
 void DriveListWindow::dropOpticalSource()
 {
-    GlobalApp& app = GlobalAppInstance();
-    app.drives.OpticalDeviceHandle.reset();
-    pages::currentOpticalDrive().reset();
+    pages::dropOpticalSource();
 }
 
 bool DriveListWindow::selectOpticalDrive(const pages::OpticalDrive& drive)
 {
-    GlobalApp& app = GlobalAppInstance();
-    dropOpticalSource();
-    // The disc is the source: read-only, like every source.
-    platform::ReadError error = platform::ReadError::None;
-    platform::BlockSourcePtr device = platform::openReadOnlyFile(drive.devicePath, &error);
-    if (!device) {
-        services().notice(tr("The CD/DVD drive cannot be opened for reading."));
-        return false;
-    }
-    app.drives.OpticalSource = 1;
-    pages::currentOpticalDrive() = drive;
-    // The collector's node of this drive is the one the readers consult.
-    if (CCDInfo* info = app.drives.OpticalDriveInfo) {
-        info->CurrentNode = nullptr;
-        for (const auto& node : info->drives)
-            if (node->DevicePath == drive.devicePath && node->Index == drive.number)
-                info->CurrentNode = node.get();
-    }
-    // The readers of the previous disc go; the next scan makes its own.
-    for (QObject* reader : {app.pages.OpticalScanner.object(), app.pages.UdfReader.object(),
-                            app.pages.OpticalHfsReader.object()})
-        delete reader;
-    app.pages.OpticalScanner.reset();
-    app.pages.UdfReader.reset();
-    app.pages.OpticalHfsReader.reset();
-    app.drives.OpticalDeviceHandle = std::move(device);
-    return true;
+    if (pages::selectOpticalSource(drive))
+        return true;
+    services().notice(tr("The CD/DVD drive cannot be opened for reading."));
+    return false;
 }
 
 void DriveListWindow::OnButtonItemClicked(QString id)

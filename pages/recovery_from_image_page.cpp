@@ -10,6 +10,7 @@
 #include "pages/image_partition_rows.h"
 #include "pages/lost_partition_page.h"
 #include "pages/main_window.h"
+#include "pages/optical_drives.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
 #include "widgets/language.h"
@@ -56,7 +57,7 @@ ImageFileCheck checkImageFile(const QString& path)
         return refuse(kUndefined, QCoreApplication::translate(
                                       "RecoveryFromImage",
                                       "\"%1\" is not a disk image made by this program: its name does not end in "
-                                      "\".img\". Raw copies and CD/DVD images (.iso) cannot be added here.")
+                                      "\".img\". Raw copies of disks cannot be added here.")
                                       .arg(name));
     const platform::RegularFileBytes read =
         platform::readRegularFile(path, platform::FilePart::Tail, static_cast<qint64>(kImageBlockSize));
@@ -283,7 +284,7 @@ void RecoveryFromImage::setCaptions(int code)
         captionLabels[0]->setText(tr("Local Disk Size:"));
         captionLabels[1]->setText(tr("File System:"));
         captionLabels[2]->setText(tr("Local Disk Type:"));
-    } else if (code == VolumeImage || code == DiskImage) {
+    } else if (code == VolumeImage || code == DiskImage || code == DiscImage) {
         captionLabels[0]->setText(tr("Image Location:"));
         captionLabels[1]->setText(tr("Image Created On:"));
         captionLabels[2]->setText(tr("Image Type:"));
@@ -392,7 +393,9 @@ void RecoveryFromImage::OnAdd()
             return;
     imageTree->clearSelection();
     const pages::ImageFileCheck check = pages::checkImageFile(path);
-    const int code = check.code;
+    // A CD/DVD image (an ISO 9660 or UDF disc, also one this program made)
+    // opens as a disc in a drive of its own.
+    const int code = check.code == 0 && pages::isDiscImageFile(path) ? int(DiscImage) : check.code;
     if (code == 0) {
         // Never silent: the reader's notice where it gives one, and why.
         const QString heading = check.notice ? QCoreApplication::translate("ImageTrailer", check.notice)
@@ -448,6 +451,18 @@ void RecoveryFromImage::OnImageClicked(QTreeWidgetItem* item, int)
             scanButton->setEnabled(true);
         }
         imageTree->setEnabled(true);
+    } else if (m_selectedRowKind == DiscImage) {
+        ui::setSetPixmap(infoPixmapLabel, kArea, QStringLiteral("img_DriveMedium.png"));
+        setCaptions(m_selectedRowKind);
+        // Made here: the date its trailer records; else the file's date.
+        const ImageTrailerRead read = ReadImageTrailerFile(m_selectedImagePath);
+        const QString created = read.status == ImageTrailerStatus::Accepted
+                                    ? read.trailer.createdText
+                                    : FormatImageCreationText(QFileInfo(m_selectedImagePath).lastModified());
+        pages::setImagingValueText(valueLabels[0], QStringLiteral(" : ") + m_selectedImagePath);
+        pages::setImagingValueText(valueLabels[1], QStringLiteral(" : ") + created);
+        pages::setImagingValueText(valueLabels[2], QStringLiteral(" : ") + pages::imageTypeTextOf(kImageKindOptical));
+        scanButton->setEnabled(true);
     } else if (m_selectedRowKind == VolumeInDiskImage) {
         imageTree->setEnabled(false);
         ui::setSetPixmap(infoPixmapLabel, kArea, QStringLiteral("img_DriveMedium.png"));
@@ -475,7 +490,7 @@ void RecoveryFromImage::OnItemDoubleClicked(QTreeWidgetItem* item, int column)
     if (!item)
         return;
     const int code = static_cast<int>(item->text(3).toUInt());
-    if (code != VolumeImage && code != DiskImage && code != VolumeInDiskImage)
+    if (code != VolumeImage && code != DiskImage && code != VolumeInDiskImage && code != DiscImage)
         return;
     OnImageClicked(item, column);
     OnScan();
@@ -488,6 +503,10 @@ void RecoveryFromImage::OnScan()
     if (row && !app.drives.CurrentDrive)
         OnImageClicked(row, 0);
     const int code = row ? static_cast<int>(row->text(3).toUInt()) : 0;
+    if (code == DiscImage) {
+        scanDisc(row->text(4));
+        return;
+    }
     if (code == VolumeImage || code == VolumeInDiskImage) {
         if (!app.drives.CurrentDrive || !pages::scanStarter())
             return;
@@ -510,6 +529,33 @@ void RecoveryFromImage::OnScan()
     lost->ResetFlatMenu();
     lost->SetImageSource(true);
     connect(lost, &PageFrame::OnGoBack, this, &RecoveryFromImage::OnThisPage, Qt::UniqueConnection);
+}
+
+void RecoveryFromImage::scanDisc(const QString& path)
+{
+    GlobalApp& app = GlobalAppInstance();
+    if (!pages::scanStarter())
+        return;
+    // The disc is read from its file, not through the image reading of
+    // this page's other rows.
+    app.drives.ImageSourceActive.store(0);
+    app.raid.RaidSourceActive.store(0);
+    const std::optional<pages::OpticalDrive> disc = pages::offerDiscImage(path);
+    if (!disc || !pages::selectOpticalSource(*disc)) {
+        const QString heading = tr("The disc cannot be read.");
+        const QString reason = tr("\"%1\" cannot be read as a CD or DVD.").arg(QFileInfo(path).fileName());
+        if (showMessage)
+            showMessage(heading, reason);
+        else
+            ShowMediumMessage(heading, reason);
+        return;
+    }
+    app.drives.setCurrentDrive(nullptr, nullptr);
+    FlatMenuButton->setChecked(false);
+    OnFlatMenuClicked();
+    hide();
+    // A fresh results window whose way back leads here, the disc's scan.
+    pages::scanStarter()(this, false);
 }
 
 void RecoveryFromImage::OnThisPage()

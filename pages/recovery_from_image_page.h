@@ -2,10 +2,12 @@
 // "Imaging" history (and files the user adds), shows what the selected image
 // or volume is, and scans it: a volume image, or a volume inside a disk
 // image, in a fresh results window; a whole-disk image on the lost-partition
-// page, which searches it for volumes.
+// page, which searches it for volumes. A CD/DVD image the user adds (an ISO
+// 9660 or UDF disc, raw or made here) opens as a disc in a drive of its own,
+// and Scan runs the disc scan on it.
 //
 // Rows of the image tree carry in hidden columns the list code (5 a volume
-// image, 6 a disk image, 7 a volume inside a disk image), the image file's
+// image, 6 a disk image, 7 a volume inside a disk image, 8 a disc), the image file's
 // path and, for volume rows, the volume's first sector (column 1) and file
 // system (column 5). Adding, removing and resetting rows never change the
 // stored history; no file is ever written.
@@ -115,6 +117,9 @@ private:
     void loadHistory();
     QTreeWidgetItem* addImageRow(const QString& path, int code);
     void listPartitions(const QString& path);
+    // Scan on a disc row: the disc image offered as a disc in a drive of its
+    // own, chosen as the optical source and scanned.
+    void scanDisc(const QString& path);
     QTreeWidgetItem* firstSelectedRow() const;
     void leavePage();
     void onDriveListLoaded();

@@ -2,15 +2,19 @@
 // image and a volume image) of an sfdisk-made disk with an NTFS and a FAT32
 // volume: the history load and its file checks, Add, Remove, Reset, the
 // details of a row, Scan to a quick scan compared with scanprobe or to the
-// lost-partition page, Back, and renders in every language.
+// lost-partition page, CD/DVD images opened as discs, Back, and renders in
+// every language.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
+#include "core/image_trailer.h"
+#include "core/optical_drives.h"
 #include "imaging/create_image_thread.h"
 #include "pages/creating_image_window.h"
 #include "pages/disk_image_choice.h"
 #include "pages/drive_list_window.h"
 #include "pages/main_window.h"
+#include "pages/optical_drives.h"
 #include "pages/lost_partition_page.h"
 #include "widgets/message_dialogs.h"
 #include "pages/recovery_from_image_page.h"
@@ -25,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -445,8 +450,11 @@ TEST_F(RecoveryFromImageTest, AddOfAFileNotMadeHereSaysWhy)
     const QString fifo = file(QStringLiteral("pipe.img"));
     QFile::remove(fifo);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A file named .iso that holds no disc.
+    const QString notDisc = file(QStringLiteral("notes.iso"));
+    ASSERT_TRUE(testutil::writeFile(notDisc, QByteArray(64 * 1024, 'n')));
     std::vector<Case> cases = {
-        {iso, "Undefined Image Format", "its name does not end in \".img\""},
+        {notDisc, "Undefined Image Format", "its name does not end in \".img\""},
         {raw, "Image is not created by Quorvex Data Recovery", "raw copy"},
         {withKind(QStringLiteral("disc-kind.img"), 8), "The file cannot be added.", "image of a CD or DVD"},
         {upper, "Undefined Image Format", "its name does not end in \".img\""},
@@ -472,15 +480,135 @@ TEST_F(RecoveryFromImageTest, AddOfAFileNotMadeHereSaysWhy)
         EXPECT_TRUE(shown.contains(QLatin1String(c.why))) << shown.toStdString();
     }
     ::chmod(QFile::encodeName(unreadable).constData(), 0644);
-    // An image of this program's is added without a message.
+    // An image of this program's is added without a message, and so is a
+    // CD/DVD image, as a disc.
     const QString own = file(QStringLiteral("own-copy.img"));
     QFile::remove(own);
     ASSERT_TRUE(QFile::copy(volumeImage(), own));
-    messages.clear();
-    nextAdd = own;
-    p.addButton->click();
-    EXPECT_EQ(p.imageTree->topLevelItemCount(), listed + 1);
-    EXPECT_TRUE(messages.isEmpty());
+    for (const QString& added : {own, iso}) {
+        messages.clear();
+        nextAdd = added;
+        p.addButton->click();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
+    EXPECT_EQ(p.imageTree->topLevelItemCount(), listed + 2);
+}
+
+// A CD/DVD image added on the page opens as a disc: a raw ISO made by
+// xorriso and the image this program's imaging worker made of that disc
+// (2,048-byte sectors and the trailer) are each listed as "CD Image ", and
+// Scan runs the disc scan on a drive of their own, finding the files
+// scanprobe --optical finds on the ISO.
+TEST_F(RecoveryFromImageTest, ACdImageOpensAsADiscAndScans)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QString tree = file(QStringLiteral("disc-tree"));
+    QDir(tree).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/Letters")));
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/Letters/To the bank.txt"), QByteArray(700, 't')));
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/readme.txt"), "hello\n"));
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/photo.jpg"), QByteArray(5000, 'j')));
+    const QString iso = file(QStringLiteral("letters.iso"));
+    QFile::remove(iso);
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("LETTERS"),
+                             QStringLiteral("-o"), iso, tree},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--optical"), iso}, &listing), 0);
+    int probeFiles = 0;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        probeFiles += f.size() == 6 && f[0] != "D" ? 1 : 0;
+    }
+    ASSERT_GT(probeFiles, 0);
+
+    // The disc imaged by the worker, as the Create Image page images it.
+    GlobalApp& app = GlobalAppInstance();
+    const QString copy = file(QStringLiteral("letters-copy.img"));
+    QFile::remove(copy);
+    const std::uint64_t discSectors = static_cast<std::uint64_t>(QFileInfo(iso).size()) / 2048;
+    {
+        auto discs = std::make_shared<DriveList>();
+        DriveListNode& disc = discs->append(kOpticalDrive, 0xF000);
+        disc.imagePath = iso;
+        disc.name = QStringLiteral("LETTERS");
+        DiskRecord r;
+        r.totalSectors = discSectors;
+        r.bytesPerSector = 2048;
+        disc.disk = r;
+        app.drives.setCurrentDrive(discs, &disc);
+        QCreateImageThread worker;
+        bool ok = false;
+        QObject::connect(&worker, &QCreateImageThread::OnCreateImageSuccess, [&] { ok = true; });
+        ASSERT_TRUE(worker.SetRange(QStringLiteral("0"), QString::number(discSectors)));
+        ASSERT_TRUE(worker.StartImaging(copy));
+        ASSERT_TRUE(waitFor([&] { return !worker.busy(); }));
+        worker.wait();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ok);
+        app.drives.setCurrentDrive(nullptr, nullptr);
+        EXPECT_EQ(ReadImageTrailerFile(copy).trailer.kind, kImageKindOptical);
+    }
+
+    struct Restore {
+        ~Restore()
+        {
+            GlobalApp& a = GlobalAppInstance();
+            if (ScanResults* w = a.pages.ResultWindow.get())
+                w->StopAndWaitForScan();
+            if (QObject* scanner = a.pages.OpticalScanner.object())
+                delete scanner;
+            a.pages.OpticalScanner.reset();
+            pages::dropOpticalSource();
+            a.drives.OpticalSource = 0;
+            InstallOpticalDriveInfo(a, nullptr);
+        }
+    } restore;
+    for (const QString& image : {iso, copy}) {
+        SCOPED_TRACE(image.toStdString());
+        RecoveryFromImage& p = makePage();
+        const int listed = p.imageTree->topLevelItemCount();
+        messages.clear();
+        nextAdd = image;
+        p.addButton->click();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        ASSERT_EQ(p.imageTree->topLevelItemCount(), listed + 1);
+        QTreeWidgetItem* row = p.imageTree->currentItem();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(3), QString::number(DiscImage));
+        EXPECT_EQ(row->text(4), image);
+        EXPECT_EQ(p.captionLabels[2]->text(), QStringLiteral("Image Type:"));
+        EXPECT_EQ(p.valueLabels[2]->text(), QStringLiteral(" : CD Image "));
+        ASSERT_TRUE(p.scanButton->isEnabled());
+
+        const int before = scanStarts;
+        p.scanButton->click();
+        ASSERT_EQ(scanStarts, before + 1);
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(app.drives.OpticalSource, 1);
+        EXPECT_EQ(app.drives.ImageSourceActive.load(), 0);
+        ASSERT_NE(app.drives.OpticalDriveInfo, nullptr);
+        ASSERT_NE(app.drives.OpticalDriveInfo->CurrentNode, nullptr);
+        EXPECT_EQ(app.drives.OpticalDriveInfo->CurrentNode->DevicePath, image);
+        // The disc is offered in the CD/DVD area too, named by its label.
+        const std::vector<pages::OpticalDrive> offered = pages::collectorOpticalDrives();
+        EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [&](const pages::OpticalDrive& d) {
+            return d.devicePath == image && d.volumeLabel == QLatin1String("LETTERS");
+        }));
+        ScanResults* w = app.pages.ResultWindow.get();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.scan.FoundFileCount.load(), static_cast<std::uint32_t>(probeFiles));
+        EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("Session 1/Track 1/LETTERS/Letters")))
+            << QStringList(treePaths(w->leftTree).values()).join(u'|').toStdString();
+        closeCompletionDialog(w);
+    }
 }
 
 // Scan on a volume image and on the FAT volume inside the disk image: a
