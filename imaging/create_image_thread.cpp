@@ -41,8 +41,14 @@ QString systemErrorText(int error)
 bool sourceDriveId(const DriveListNode& node, std::uint8_t& id)
 {
     switch (node.kind) {
-    case kFixedDisk: case kRemovableDisk: case kOpticalDrive:
+    case kFixedDisk: case kRemovableDisk:
         if (!node.disk)
+            return false;
+        id = node.disk->driveNumber;
+        return true;
+    case kOpticalDrive:
+        // Read on the handle of the disc's device; the id names no disk.
+        if (!node.disk || node.imagePath.isEmpty() || node.disk->driveNumber > 0x7F)
             return false;
         id = node.disk->driveNumber;
         return true;
@@ -239,7 +245,10 @@ bool QCreateImageThread::CopySectorsToImage(DriveListNode* source, const QString
         sourceError = tr("This source cannot be imaged.");
     } else {
         platform::ReadError error = platform::ReadError::None;
-        m_source = OpenDriveHandle(m_driveId, &error);
+        // A disc is read from its drive's device (or the disc image offered
+        // as one), whose 2,048-byte sectors lie one after another.
+        m_source = source->kind == kOpticalDrive ? platform::openReadOnlyFile(source->imagePath, &error)
+                                                 : OpenDriveHandle(m_driveId, &error);
         if (!m_source)
             sourceError = tr("The source could not be opened: %1").arg(QString::fromLatin1(platform::readErrorText(error)));
     }

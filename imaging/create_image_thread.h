@@ -3,7 +3,10 @@
 // disk-image trailer (core/image_trailer.h).
 //
 // The copy reads through the sector entry point in chunks of up to 4 MiB on
-// the source's cached read-only descriptor. A chunk whose read fails is read
+// the source's cached read-only descriptor. A CD/DVD source (an entry of
+// kind kOpticalDrive whose imagePath names the disc's device or the disc
+// image offered as one) is copied in 2,048-byte sectors read on a descriptor
+// of that device opened for the run. A chunk whose read fails is read
 // again one sector at a time; a sector that still fails stays zero in the
 // image and is counted in GlobalApp's BadSectorCount and reported by
 // BadSectorValue() and CreateBadImageProgressValue(). This holds for every

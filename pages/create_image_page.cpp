@@ -2,9 +2,12 @@
 
 #include "core/global_app.h"
 #include "core/sector_range.h"
+#include "core/size_text.h"
 #include "pages/creating_image_window.h"
 #include "pages/lost_partition_page.h"
 #include "pages/main_window.h"
+#include "pages/optical_drives.h"
+#include "platform/free_space.h"
 #include "saving/destination_guard.h"
 #include "startup/wait_class.h"
 #include "widgets/language.h"
@@ -22,7 +25,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <sys/stat.h>
@@ -240,21 +242,11 @@ void CreateImage::connectPageSignals()
     connect(&driveListLoader, &QThreadLoad::OnLoading, this, &CreateImage::OnDriveRefreshingEnd);
 }
 
-QString CreateImage::SourceDisplayName(const DriveListNode& node, int removableNumber)
+QString CreateImage::SourceDisplayName(const DriveListNode& node)
 {
-    if (node.kind == kFixedDisk) {
-        const QString model = node.disk && node.disk->identity
-                                  ? QString::fromLocal8Bit(node.disk->identity->model.left(40)).trimmed()
-                                  : QString();
-        const QString serial = node.disk && node.disk->identity
-                                   ? QString::fromLocal8Bit(node.disk->identity->serial.left(20)).trimmed()
-                                   : QString();
-        QString name = model.isEmpty() ? QStringLiteral("(") : model + QStringLiteral(" (");
-        name += serial.isEmpty() ? tr("Untitled Disk") : serial;
-        return name + QLatin1Char(')');
-    }
-    if (node.kind == kRemovableDisk)
-        return QStringLiteral("Drive %1").arg(removableNumber);
+    // Disks go by the names the lost-partition page gives them.
+    if (node.kind == kFixedDisk || node.kind == kRemovableDisk)
+        return SearchLostPartition::DiskSourceTitle(node, tr("Untitled Disk"));
     if (isVolumeKind(node.kind) && node.volume) {
         QString root = node.volume->rootPath;
         root.remove(QLatin1Char('\\'));
@@ -294,12 +286,23 @@ void CreateImage::FillDriveTree()
         row->setExpanded(true);
         return row;
     };
+    // The discs of the optical-drive collector (real drives and disc images
+    // offered as discs) whose size is known.
+    std::vector<pages::OpticalDrive> discs;
+    for (const pages::OpticalDrive& d : pages::opticalDrives())
+        if (d.mediumPresent && !d.tocUnreadable && !d.discEmpty && d.mediumSize >= 2048 && !d.devicePath.isEmpty())
+            discs.push_back(d);
     QTreeWidgetItem* removableGroup = haveRemovable ? group(tr("Removable Disk"), externalIcon) : nullptr;
     QTreeWidgetItem* volumeGroup = haveVolume ? group(tr("Local Disk"), driveIcon) : nullptr;
     QTreeWidgetItem* fixedGroup = haveFixed ? group(tr("Physical Disk"), driveIcon) : nullptr;
-    if (current && !current->empty())
+    QTreeWidgetItem* discGroup =
+        discs.empty() ? nullptr
+                      : group(tr("CD/DVD"), pages::setIcon(QStringLiteral("Resources"),
+                                                           QStringLiteral("img_DriveLayout_DVD.png")));
+    if ((current && !current->empty()) || !discs.empty())
         app.drives.sectorRange.sourceId = -1;
     app.drives.sectorRange.reloadPending = 0;
+    fillDiscEntries(discGroup, discs);
     if (!current)
         return;
 
@@ -307,7 +310,6 @@ void CreateImage::FillDriveTree()
     // a new list installed whole, so whoever holds the old one keeps it.
     auto next = std::make_shared<DriveList>();
     const QFont font = ui::uiFont(QStringLiteral("Segoe UI"), 9);
-    int removable = 0;
     current->forEach([&](const DriveListNode& n) {
         DriveListNode& to = next->append(n.kind, n.id);
         to = n;
@@ -317,12 +319,12 @@ void CreateImage::FillDriveTree()
         QString size;
         if (n.kind == kFixedDisk || n.kind == kRemovableDisk) {
             parentRow = n.kind == kFixedDisk ? fixedGroup : removableGroup;
-            to.name = SourceDisplayName(n, n.kind == kRemovableDisk ? removable++ : 0).left(kNodeNameUnits);
+            to.name = SourceDisplayName(n).left(kNodeNameUnits);
             if (n.disk)
                 to.sizeText = n.disk->sizeText.left(32).toLocal8Bit().left(32);
         } else if (isVolumeKind(n.kind) && n.volume) {
             parentRow = volumeGroup;
-            to.name = SourceDisplayName(n, 0).left(kNodeNameUnits);
+            to.name = SourceDisplayName(n).left(kNodeNameUnits);
             to.sizeText = n.volume->sizeText.left(32).toLocal8Bit().left(32);
             fs = n.volume->fsName.left(32);
         }
@@ -347,6 +349,55 @@ void CreateImage::FillDriveTree()
     if (app.drives.CurrentDrive && app.drives.currentDriveList == current) {
         DriveListNode* again = next->findById(app.drives.CurrentDrive->id);
         app.drives.setCurrentDrive(again ? next : nullptr, again);
+    }
+}
+
+void CreateImage::fillDiscEntries(QTreeWidgetItem* groupRow, const std::vector<pages::OpticalDrive>& discs)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const std::shared_ptr<DriveList> previous = m_discs;
+    m_discs = std::make_shared<DriveList>();
+    const QFont font = ui::uiFont(QStringLiteral("Segoe UI"), 9);
+    const QIcon icon = pages::setIcon(QStringLiteral("Resources"), QStringLiteral("img_DriveLayout_DVD.png"));
+    for (const pages::OpticalDrive& d : discs) {
+        DriveListNode& n = m_discs->append(kOpticalDrive, static_cast<std::uint16_t>(kDiscIdBase + d.number));
+        // Named as the location page names the drive and its disc.
+        const QString label = d.volumeLabel.trimmed();
+        QString name = d.deviceName + QLatin1Char(' ') + tr("Drive") + QLatin1Char(' ') +
+                       QStringLiteral("(%1)").arg(QFileInfo(d.devicePath).fileName());
+        if (!label.isEmpty())
+            name += QLatin1Char(' ') + label;
+        n.name = name.left(kNodeNameUnits);
+        n.imagePath = d.devicePath;
+        DiskRecord r;
+        // A drive id that names no disk: the copy reads the disc's own
+        // device, opened when the run starts.
+        r.driveNumber = 0;
+        r.bytesPerSector = 2048;
+        r.totalSectors = d.mediumSize / 2048;
+        r.sizeText = FormatByteSize(r.totalSectors * 2048);
+        r.deviceName = QFileInfo(d.devicePath).fileName();
+        n.sizeText = r.sizeText.left(32).toLocal8Bit().left(32);
+        n.disk = r;
+        if (!groupRow)
+            continue;
+        auto* row = new QTreeWidgetItem(groupRow);
+        row->setText(0, n.name);
+        row->setToolTip(0, n.name);
+        row->setIcon(0, icon);
+        row->setText(1, QString::number(n.id));
+        row->setText(2, tr("CD/DVD"));
+        row->setText(3, QStringLiteral("--"));
+        row->setText(4, pages::nodeSizeTextOf(n));
+        for (int column = 0; column <= 4; ++column)
+            row->setFont(column, font);
+        for (int column : {2, 3, 4})
+            row->setTextAlignment(column, Qt::AlignCenter);
+    }
+    // The disc chosen before stays chosen while it is offered.
+    if (app.drives.CurrentDrive && previous && app.drives.currentDriveList == previous) {
+        DriveListNode* again = m_discs->findById(app.drives.CurrentDrive->id);
+        app.drives.setCurrentDrive(again ? m_discs : nullptr, again);
     }
 }
 
@@ -377,7 +428,21 @@ void CreateImage::GetDiskForCreateImage(QTreeWidgetItem* item, int)
     app.drives.setCurrentDrive(nullptr, nullptr);
     setButtonsEnabled(false);
     range.sourceId = -1;
-    if (item->text(1).isEmpty() || !app.drives.list)
+    if (item->text(1).isEmpty())
+        return;
+    if (id >= kDiscIdBase && m_discs) {
+        DriveListNode* disc = m_discs->findById(static_cast<std::uint16_t>(id));
+        if (!disc || !disc->disk)
+            return;
+        range.sourceId = id;
+        app.drives.setCurrentDrive(m_discs, disc);
+        app.drives.OpticalImageSource = 1;
+        GetSectorOfCD();
+        setButtonsEnabled(true);
+        return;
+    }
+    app.drives.OpticalImageSource = 0;
+    if (!app.drives.list)
         return;
     DriveListNode* chosen = nullptr;
     for (DriveListNode* n = app.drives.head(); n; n = n->next) {
@@ -401,8 +466,10 @@ void CreateImage::GetDiskForCreateImage(QTreeWidgetItem* item, int)
 
 void CreateImage::GetSectorOfCD()
 {
-    // Optical drives are not listed on this page; a disc is copied through
-    // the optical scan's own copy.
+    // The whole disc, in its 2,048-byte sectors.
+    const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
+    if (node && node->kind == kOpticalDrive && node->disk)
+        SetSectorRangeFromDisk(GlobalAppInstance().drives.sectorRange, *node->disk);
 }
 
 void CreateImage::GetSectorOfDrive()
@@ -483,10 +550,11 @@ bool CreateImage::CheckImagingTarget(const QString& path, const DriveListNode* n
     if (freeBytesOf) {
         freeBytes = freeBytesOf(path);
     } else {
-        QStorageInfo storage(QFileInfo(path).absolutePath());
-        freeBytes = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : 0;
+        // Asked of the folder itself: the mount table may not know it.
+        freeBytes = platform::availableBytes(QFileInfo(path).absolutePath());
     }
-    const std::uint64_t needed = sectorCount * 512u;
+    // A disc is copied in 2,048-byte sectors.
+    const std::uint64_t needed = sectorCount * (node && node->kind == kOpticalDrive ? 2048u : 512u);
     if (freeBytes < 0 || static_cast<std::uint64_t>(freeBytes) < needed) {
         message({}, tr("Not Enough Space Available"), 1);
         return false;
@@ -633,6 +701,7 @@ void CreateImage::leavePage()
     OnFlatMenuClicked();
     app.raid.RaidSourceActive.store(0);
     app.drives.ImageSourceActive.store(0);
+    app.drives.OpticalImageSource = 0;
     setButtonsEnabled(false);
     SectorRange& range = app.drives.sectorRange;
     range.reloadPending = 0;

@@ -1,8 +1,8 @@
 // The Create Image page: the user picks the source of a disk image (a fixed
-// or removable disk, or a volume), may narrow the run of sectors in the
-// sector-range dialog, chooses the image file and starts imaging. Every run
-// gets a new Creating Image window (pages/creating_image_window.h), which
-// leads back here.
+// or removable disk, a volume, or a CD/DVD disc, copied in its 2,048-byte
+// sectors), may narrow the run of sectors in the sector-range dialog,
+// chooses the image file and starts imaging. Every run gets a new Creating
+// Image window (pages/creating_image_window.h), which leads back here.
 //
 // The page keeps no node pointers of its own: every row carries its node's
 // id in the hidden column 1, and a click looks the node up in the current
@@ -22,13 +22,17 @@
 
 #include "pages/creating_image_window.h"
 #include "pages/imaging_frame.h"
+#include "pages/optical_drives.h"
 #include "widgets/thread_load.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
+class DriveList;
 class ExtendedMessageDlg;
 class QGridLayout;
 class QLabel;
@@ -96,10 +100,19 @@ public:
     static QString DefaultImageName(const DriveListNode& node, const QDateTime& when);
     // `path` with ".img" appended unless its name already ends with it.
     static QString WithImageSuffix(const QString& path);
-    // The display name a node has in the tree.
-    static QString SourceDisplayName(const DriveListNode& node, int removableNumber);
+    // The display name a node has in the tree: disks by their titles
+    // (SearchLostPartition::DiskSourceTitle), volumes by label and root.
+    static QString SourceDisplayName(const DriveListNode& node);
 
     bool refreshing() const { return m_refreshing; }
+
+    // The CD/DVD discs the tree offers (drives with a readable disc, disc
+    // images offered as discs): entries of their own, not in the drive
+    // list, with ids from kDiscIdBase up. A disc entry keeps the disc's
+    // device (or image file) in imagePath and a DiskRecord of its 2,048-byte
+    // sectors.
+    static constexpr std::uint16_t kDiscIdBase = 0xF000;
+    const std::shared_ptr<DriveList>& discEntries() const { return m_discs; }
 
 public Q_SLOTS:
     void OnThisPage() override;
@@ -131,12 +144,15 @@ private:
     void setButtonsEnabled(bool enabled);
     void leavePage();
     void message(const QString& heading, const QString& text, int lines);
+    // Makes the disc entries anew and their rows under `groupRow`.
+    void fillDiscEntries(QTreeWidgetItem* groupRow, const std::vector<pages::OpticalDrive>& discs);
 
     QGridLayout* m_leftPane = nullptr;
     QGridLayout* m_headingGrid = nullptr;
     QGridLayout* m_diskGrid = nullptr;
     QGridLayout* m_bottomGrid = nullptr;
     bool m_refreshing = false;
+    std::shared_ptr<DriveList> m_discs;
     // The source chosen before a rebuild, chosen again after it.
     std::int32_t m_idBeforeRefresh = -1;
     std::uint8_t m_kindBeforeRefresh = 0;

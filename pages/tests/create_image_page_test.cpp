@@ -9,6 +9,8 @@
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_list_builder.h"
+#include "core/optical_drives.h"
+#include "core/size_text.h"
 #include "core/sector_range.h"
 #include "widgets/select_region.h"
 #include "core/image_trailer.h"
@@ -17,6 +19,7 @@
 #include "pages/creating_image_window.h"
 #include "pages/imaging_frame.h"
 #include "pages/lost_partition_page.h"
+#include "pages/optical_drives.h"
 #include "pages/scan_start.h"
 #include "platform/settings_store.h"
 #include "startup/wait_class.h"
@@ -32,6 +35,7 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -240,6 +244,46 @@ protected:
         return rc == 0;
     }
 
+    // Opens Advanced Settings, types each (ending box, text) key by key
+    // with Enter, in order, and closes the dialog.
+    void typeRun(const std::vector<std::pair<bool, QString>>& typed)
+    {
+        page->advancedSettingsButton->click();
+        SelectRegionWidget* d = page->regionDialog;
+        ASSERT_TRUE(d->isVisible());
+        for (const auto& [endBox, text] : typed) {
+            QSpinBox* box = endBox ? d->EndingSectorSpinBox : d->StartingSectorSpinBox;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        d->CloseButton->click();
+        EXPECT_FALSE(d->isVisible());
+    }
+
+    // The image's data equals `dd bs=SECTOR skip=FIRST count=COUNT` of the
+    // source (compared by cmp); the copy is removed again.
+    static void expectDdCopy(const QString& image, const QString& source, std::uint64_t sectorBytes,
+                             std::uint64_t first, std::uint64_t count)
+    {
+        const QString copy = image + QStringLiteral(".dd");
+        QByteArray log;
+        ASSERT_EQ(testutil::run(QStringLiteral("dd"),
+                                {QStringLiteral("if=") + source, QStringLiteral("of=") + copy,
+                                 QStringLiteral("bs=%1").arg(sectorBytes), QStringLiteral("skip=%1").arg(first),
+                                 QStringLiteral("count=%1").arg(count), QStringLiteral("status=none")},
+                                &log),
+                  0)
+            << log.constData();
+        ASSERT_EQ(QFileInfo(copy).size(), static_cast<qint64>(count * sectorBytes));
+        EXPECT_EQ(testutil::run(QStringLiteral("cmp"),
+                                {QStringLiteral("-n"), QString::number(count * sectorBytes), image, copy}, &log),
+                  0)
+            << log.constData();
+        QFile::remove(copy);
+    }
+
     QString src;
     std::unique_ptr<QTemporaryDir> out;
     std::unique_ptr<CreateImage> page;
@@ -265,6 +309,8 @@ TEST_F(CreateImagePageTest, TheTreeListsTheDiskAndItsVolumesAndAGroupRowChoosesN
     ASSERT_NE(diskRow, nullptr);
     EXPECT_EQ(diskRow->text(3), QStringLiteral("--"));
     EXPECT_EQ(diskRow->text(2), QStringLiteral("Local Disk"));
+    // A disk without a model is named by its device, here its image file.
+    EXPECT_TRUE(diskRow->text(0).contains(QStringLiteral("disk.img"))) << diskRow->text(0).toStdString();
     QTreeWidgetItem* ntfsRow = rowOf(kVolume, kNtfsStart);
     QTreeWidgetItem* fatRow = rowOf(kVolume, kFatStart);
     ASSERT_NE(ntfsRow, nullptr);
@@ -313,10 +359,43 @@ TEST_F(CreateImagePageTest, NamesPathsAndTheirLimits)
     v.rootPath = QStringLiteral("/media/u/DATA");
     v.fsName = QStringLiteral("NTFS");
     vol.volume = v;
-    vol.name = CreateImage::SourceDisplayName(vol, 0);
+    vol.name = CreateImage::SourceDisplayName(vol);
     vol.sizeText = QByteArrayLiteral("20 MB");
     const QString name = CreateImage::DefaultImageName(vol, QDateTime(QDate(2020, 12, 12), QTime(14, 5, 33)));
     EXPECT_EQ(name, QStringLiteral("DATA (-media-u-DATA) NTFS, 20 MB ,14-05-33 Sat Dec 12 2020"));
+
+    // Disks have the names the lost-partition page gives them: model and
+    // serial, else the device; a removable disk without a device name goes
+    // by its disk number (drive number less 0x80), as on the RAID pages.
+    const struct {
+        std::uint8_t kind;
+        std::uint8_t driveNumber;
+        const char* model;
+        const char* serial;
+        const char* device;
+        const char* name;
+    } disks[] = {
+        {kFixedDisk, 0x80, "WDC WD10EZEX", "WX1", "sda", "WDC WD10EZEX (WX1)"},
+        {kFixedDisk, 0x81, "ST2000DM008", "", "sdb", "ST2000DM008 (Untitled Disk)"},
+        {kFixedDisk, 0x82, "", "", "loop3 (stick.img)", "loop3 (stick.img)"},
+        {kFixedDisk, 0x83, "", "", "", "(Untitled Disk)"},
+        {kRemovableDisk, 0x84, "", "", "sdc", "sdc"},
+        {kRemovableDisk, 0x85, "", "", "", "Drive 5"},
+    };
+    for (const auto& d : disks) {
+        DriveListNode disk;
+        disk.kind = d.kind;
+        DiskRecord r;
+        r.driveNumber = d.driveNumber;
+        r.deviceName = QString::fromLatin1(d.device);
+        DiskIdentityRecord identity;
+        identity.model = d.model;
+        identity.serial = d.serial;
+        r.identity = identity;
+        disk.disk = r;
+        EXPECT_EQ(CreateImage::SourceDisplayName(disk), QLatin1String(d.name)) << d.name;
+        EXPECT_EQ(SearchLostPartition::DiskSourceTitle(disk, QStringLiteral("Untitled Disk")), QLatin1String(d.name));
+    }
 
     // 129 characters give the length message; 128 pass on to the checks.
     CreateImage& p = makePage();
@@ -464,18 +543,7 @@ TEST_F(CreateImagePageTest, AnImageHoldsWhatDdCopiesOfTheTypedRun)
         SCOPED_TRACE(c.name);
         CreateImage& p = makePage();
         choose(rowOf(c.kind, c.volumeStart));
-        p.advancedSettingsButton->click();
-        SelectRegionWidget* d = p.regionDialog;
-        ASSERT_TRUE(d->isVisible());
-        for (const auto& [endBox, text] : c.typed) {
-            QSpinBox* box = endBox ? d->EndingSectorSpinBox : d->StartingSectorSpinBox;
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, text);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-        d->CloseButton->click();
-        EXPECT_FALSE(d->isVisible());
+        typeRun(c.typed);
         EXPECT_EQ(app.drives.sectorRange.selectedStart, static_cast<std::int64_t>(c.first));
         EXPECT_EQ(app.drives.sectorRange.selectedEnd, static_cast<std::int64_t>(c.last + 1));
 
@@ -484,21 +552,8 @@ TEST_F(CreateImagePageTest, AnImageHoldsWhatDdCopiesOfTheTypedRun)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->resultState(), CreatingImageWindow::Created) << w->resultLabel->text().toStdString();
         const QString image = target(name + QStringLiteral(".img"));
-        const QString copy = target(name + QStringLiteral(".dd"));
         const std::uint64_t count = c.last - c.first + 1;
-        QByteArray log;
-        ASSERT_EQ(testutil::run(QStringLiteral("dd"),
-                                {QStringLiteral("if=") + disk(), QStringLiteral("of=") + copy,
-                                 QStringLiteral("bs=512"), QStringLiteral("skip=%1").arg(c.first),
-                                 QStringLiteral("count=%1").arg(count), QStringLiteral("status=none")},
-                                &log),
-                  0)
-            << log.constData();
-        ASSERT_EQ(QFileInfo(copy).size(), static_cast<qint64>(count * 512));
-        EXPECT_EQ(testutil::run(QStringLiteral("cmp"),
-                                {QStringLiteral("-n"), QString::number(count * 512), image, copy}, &log),
-                  0)
-            << log.constData();
+        expectDdCopy(image, disk(), 512, c.first, count);
         const ImageTrailerRead read = ReadImageTrailerFile(image);
         ASSERT_EQ(read.status, ImageTrailerStatus::Accepted);
         EXPECT_EQ(read.trailer.sectorCount, count);
@@ -517,11 +572,131 @@ TEST_F(CreateImagePageTest, AnImageHoldsWhatDdCopiesOfTheTypedRun)
                           .arg(count - 1)
                           .arg(count));
         }
-        QFile::remove(copy);
         QFile::remove(image);
         w->BackButton->click();
         ASSERT_TRUE(waitFor([&] { return !p.refreshing(); }));
     }
+}
+
+// A CD/DVD disc (an ISO made by xorriso, in the emulated drive through
+// which disc images are offered as discs) is listed under "CD/DVD" and
+// copied in its 2,048-byte sectors: the whole disc and a typed run equal
+// `dd bs=2048` of the ISO, and the trailer counts each sector four times.
+TEST_F(CreateImagePageTest, ADiscIsImagedInItsOwnSectors)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString content = dir.filePath(QStringLiteral("content"));
+    ASSERT_TRUE(QDir().mkpath(content + QStringLiteral("/photos")));
+    QByteArray bytes(300 * 1024 + 77, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+    ASSERT_TRUE(testutil::writeFile(content + QStringLiteral("/photos/a.bin"), bytes));
+    ASSERT_TRUE(testutil::writeFile(content + QStringLiteral("/notes.txt"), "disc copy\n"));
+    const QString iso = dir.filePath(QStringLiteral("disc.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-R"), QStringLiteral("-J"), QStringLiteral("-V"),
+                             QStringLiteral("DISCCOPY"), QStringLiteral("-o"), iso, content},
+                            &log),
+              0)
+        << log.constData();
+    const std::uint64_t discSectors = static_cast<std::uint64_t>(QFileInfo(iso).size()) / 2048;
+    ASSERT_GT(discSectors, 32u);
+
+    GlobalApp& app = GlobalAppInstance();
+    const OpticalDriveSource savedSource = opticalDriveSource();
+    opticalDriveSource() = emulatedOpticalDriveSource({iso});
+    auto info = std::make_shared<CCDInfo>();
+    info->EnumerateOpticalDrives();
+    InstallOpticalDriveInfo(app, info);
+    pages::OpticalDriveLister savedLister = pages::setOpticalDriveLister(&pages::collectorOpticalDrives);
+    struct Restore {
+        OpticalDriveSource source;
+        pages::OpticalDriveLister lister;
+        ~Restore()
+        {
+            opticalDriveSource() = source;
+            pages::setOpticalDriveLister(std::move(lister));
+            InstallOpticalDriveInfo(GlobalAppInstance(), nullptr);
+            GlobalAppInstance().drives.OpticalImageSource = 0;
+        }
+    } restore{savedSource, std::move(savedLister)};
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, QString>> typed;   // (ending box, text) in typing order
+        std::uint64_t first, last;                     // 2,048-byte sectors of the disc
+    };
+    const Case cases[] = {
+        {"the whole disc", {}, 0, discSectors - 1},
+        {"the volume descriptors", {{false, QStringLiteral("16")}, {true, QStringLiteral("31")}}, 16, 31},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateImage& p = makePage();
+        QTreeWidgetItem* group = nullptr;
+        for (int i = 0; i < p.diskTree->topLevelItemCount(); ++i)
+            if (p.diskTree->topLevelItem(i)->text(0) == QLatin1String("CD/DVD"))
+                group = p.diskTree->topLevelItem(i);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->childCount(), 1);
+        QTreeWidgetItem* row = group->child(0);
+        EXPECT_EQ(row->text(0), QStringLiteral("QDREMU EMULATED DRIVE Drive (disc.iso) DISCCOPY"));
+        EXPECT_EQ(row->text(4), FormatByteSize(discSectors * 2048));
+        choose(row);
+        ASSERT_NE(app.drives.CurrentDrive, nullptr);
+        EXPECT_EQ(app.drives.CurrentDrive->kind, kOpticalDrive);
+        EXPECT_EQ(app.drives.OpticalImageSource, 1);
+        EXPECT_TRUE(p.startImagingButton->isEnabled());
+        EXPECT_EQ(app.drives.sectorRange.selectedStart, 0);
+        EXPECT_EQ(app.drives.sectorRange.selectedEnd, static_cast<std::int64_t>(discSectors));
+        // The proposed name carries the disc's size like a volume's.
+        EXPECT_TRUE(CreateImage::DefaultImageName(*app.drives.CurrentDrive, QDateTime::currentDateTime())
+                        .startsWith(row->text(0) + QStringLiteral(" , ") + row->text(4)));
+
+        typeRun(c.typed);
+        EXPECT_EQ(app.drives.sectorRange.selectedStart, static_cast<std::int64_t>(c.first));
+        EXPECT_EQ(app.drives.sectorRange.selectedEnd, static_cast<std::int64_t>(c.last + 1));
+
+        const QString name = QStringLiteral("disc%1").arg(++n);
+        CreatingImageWindow* w = startAndWait(target(name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->resultState(), CreatingImageWindow::Created) << w->resultLabel->text().toStdString();
+        const QString image = target(name + QStringLiteral(".img"));
+        const std::uint64_t count = c.last - c.first + 1;
+        expectDdCopy(image, iso, 2048, c.first, count);
+        const ImageTrailerRead read = ReadImageTrailerFile(image);
+        ASSERT_EQ(read.status, ImageTrailerStatus::Accepted);
+        EXPECT_EQ(read.trailer.kind, kImageKindOptical);
+        EXPECT_EQ(read.trailer.sectorCount, count * 4);
+        EXPECT_EQ(read.trailer.rangeStart, c.first);
+        EXPECT_EQ(read.trailer.rangeEnd, c.last + 1);
+        // Data, the 291-byte descriptor and the 512-byte block.
+        EXPECT_EQ(QFileInfo(image).size(), static_cast<qint64>(count * 2048 + DiskRecord::kSize + 512));
+        QFile::remove(image);
+        w->BackButton->click();
+        ASSERT_TRUE(waitFor([&] { return !p.refreshing(); }));
+    }
+    // A disc that can no longer be read ends the run with its reason and
+    // leaves no image.
+    CreateImage& p = makePage();
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(p.diskTree); *it; ++it)
+        if ((*it)->text(1).toUInt() >= CreateImage::kDiscIdBase)
+            row = *it;
+    ASSERT_NE(row, nullptr);
+    choose(row);
+    ASSERT_TRUE(QFile::rename(iso, iso + QStringLiteral(".gone")));
+    CreatingImageWindow* w = startAndWait(target(QStringLiteral("gone")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->resultState(), CreatingImageWindow::Failed);
+    EXPECT_TRUE(w->resultLabel->text().contains(QStringLiteral("The source could not be opened")))
+        << w->resultLabel->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("gone.img"))));
 }
 
 TEST_F(CreateImagePageTest, ElevenJobsKeepTenPathsInTheRing)
@@ -594,25 +769,44 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
               0)
         << loopName.constData();
     const QString loop = QString::fromLocal8Bit(loopName).trimmed();
+    // Whatever fails below, the mounts and the loop device go again when
+    // the test ends (in reverse order: the mount before its loop device).
+    struct Undo {
+        std::vector<std::function<void()>> steps;
+        ~Undo()
+        {
+            for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+                (*it)();
+        }
+    } undo;
+    undo.steps.push_back([loop] {
+        QByteArray ignored;
+        testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &ignored);
+    });
+    const auto unmountLater = [&undo](const QString& mountPoint) {
+        undo.steps.push_back([mountPoint] {
+            const QByteArray path = QFile::encodeName(mountPoint);
+            // A busy FUSE mount is detached lazily rather than left behind.
+            if (::umount(path.constData()) != 0)
+                ::umount2(path.constData(), MNT_DETACH);
+        });
+    };
     const QString mountPoint = target(QStringLiteral("mnt"));
     ASSERT_TRUE(QDir().mkpath(mountPoint));
     const int rc = testutil::run(QStringLiteral("ntfs-3g"), {QStringLiteral("-o"), QStringLiteral("ro"), loop, mountPoint}, &log);
-    if (rc == 0) {
-        EXPECT_EQ(startAndWait(mountPoint + QStringLiteral("/onsource")), nullptr);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text,
-                  QStringLiteral("Source and destination volume are same. Please select another location as destination."));
-        testutil::run(QStringLiteral("umount"), {mountPoint}, &log);
-    }
-    testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop}, &log);
     ASSERT_EQ(rc, 0) << log.constData();
+    unmountLater(mountPoint);
+    EXPECT_EQ(startAndWait(mountPoint + QStringLiteral("/onsource")), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Source and destination volume are same. Please select another location as destination."));
 
     // A 16 MiB tmpfs for the 64 MiB disk.
     const QString small = target(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(small));
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=16m"), 0) << errno;
+    unmountLater(small);
     EXPECT_EQ(startAndWait(small + QStringLiteral("/disk")), nullptr);
-    ::umount(QFile::encodeName(small).constData());
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, QStringLiteral("Not Enough Space Available"));
     EXPECT_TRUE(p.isVisible());
