@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/signature_file.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -752,4 +754,54 @@ TEST(FatDeepScan, AStopDuringTheClusterSearchStillListsTheFoldersItMet)
     bool ok = false;
     EXPECT_EQ(ReadBack(engine, kept->record, &ok), data);
     EXPECT_TRUE(ok);
+}
+
+// A stop in each phase of the quick scan and of the deep scan on a slow
+// source (every read takes 20 ms, as on a failing disk) ends the scan within
+// a second, and the scan ends as stopped. A phase this volume does not go
+// through (its FAT is whole), or that ends before the stop comes, is not
+// timed.
+TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("slow.img"));
+    MakeAlbumImage(image);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString host = dir.filePath(QStringLiteral("photo.txt"));
+    ASSERT_TRUE(testutil::writeFile(host, QByteArray("a day out\n").repeated(2000)));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(Mtools("mcopy", image, {host, QStringLiteral("::/ALBUM/Summer/Day one/NOTE%1.TXT").arg(i)}));
+    GlobalApp& app = GlobalAppInstance();
+    struct Case {
+        bool quick;
+        int phase;
+        int phases;
+    };
+    std::vector<Case> cases{{true, 5, 5}};
+    for (int phase = 1; phase <= 7; ++phase)
+        cases.push_back({false, phase, 7});
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.quick ? "quick, phase " : "deep, phase ") + std::to_string(c.phase));
+        DeepScanImage scanImage(image, false);
+        test_support::installFailingSource();
+        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+        CDosPartition engine;
+        RecordingSink sink;
+        std::atomic<bool> inPhase{false};
+        const QString wanted = QStringLiteral("Phase %1 of %2").arg(c.phase).arg(c.phases);
+        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+        const testutil::StopTiming t = testutil::StopDuringPhase([&] { scanImage.run(engine, sink, c.quick); },
+                                                                 [&] { return inPhase.load(); }, 20);
+        engine.setSink(nullptr);
+        test_support::failingReads() = {};
+        ASSERT_TRUE(t.returned);
+        if (t.reached && t.stoppedInPhase) {
+            EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
+            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        }
+        app.scan.StopRequested = 0;
+    }
 }
