@@ -765,6 +765,7 @@ ScanInfoWriteResult encodeScanInfo(const ScanInfoFile& file)
                     out.append(reinterpret_cast<const char*>(b), 4);
                 }
         }
+        appendUnreadableBlock(out, file.unreadable);
     }
     result.bytes = std::move(out);
     return result;
@@ -818,8 +819,15 @@ ScanInfoReadResult readFrame(const QByteArray& data, std::size_t& entriesAt)
             node->volume = std::move(*volume);
             file.drives.push_back({std::move(*node)});
         }
-        if (!in.atEnd())
-            return damaged;
+        // The search's unreadable ranges follow the volumes, as they follow
+        // a saved scan's entries.
+        if (!in.atEnd()) {
+            std::optional<UnreadableRanges> ranges = readScanInfoBlocks(data, in.position());
+            if (!ranges)
+                return damaged;
+            file.unreadable = std::move(*ranges);
+            in.view(1, in.left());
+        }
     } else {
         return damaged;
     }

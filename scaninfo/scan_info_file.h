@@ -172,7 +172,8 @@ struct ScanInfoFile {
     std::optional<DriveListNode> selected;    // kind 11: the scanned node
     std::vector<SavedEntry> entries;          // kind 11: the first is the result root
     // kind 11: the scan's unreadable ranges, in a block after the entry
-    // stream (see appendUnreadableBlock); empty in files without it.
+    // stream; kind 12: the search's, after the volumes (see
+    // appendUnreadableBlock); empty in files without the block.
     UnreadableRanges unreadable;
 };
 

@@ -815,3 +815,32 @@ TEST(ScanInfoUnreadableRanges, DamagedBlocksAreRefused)
     for (int cut = start + 1; cut < good.size(); ++cut)
         ASSERT_FALSE(readScanInfo(good.left(cut)).file) << "cut at " << cut;
 }
+
+// A lost-volume file keeps the search's unreadable ranges after its volumes;
+// one without them is the file it was.
+TEST_F(GoldenFiles, ALostVolumeFileKeepsTheSearchsUnreadableRanges)
+{
+    const QByteArray plain = golden("lost");
+    auto lost = readScanInfo(plain).file;
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(lost->unreadable.empty());
+    ASSERT_EQ(encodeScanInfo(*lost).bytes, plain);
+
+    lost->unreadable.add(2048, 16384, platform::ReadError::Io);
+    lost->unreadable.add(1953525000, 168, platform::ReadError::BeyondEnd);
+    const auto written = encodeScanInfo(*lost);
+    ASSERT_TRUE(written.ok()) << written.error.toStdString();
+    ASSERT_EQ(written.bytes.size(), plain.size() + 9 + 24 + 2 * 17);
+    EXPECT_EQ(written.bytes.left(plain.size()), plain);
+    const auto read = readScanInfo(written.bytes);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(read.file->drives.size(), lost->drives.size());
+    EXPECT_EQ(read.file->unreadable, lost->unreadable);
+
+    // A damaged or cut block refuses the file.
+    QByteArray wrongReason = written.bytes;
+    wrongReason[plain.size() + 9 + 24 + 16] = 0;
+    EXPECT_FALSE(readScanInfo(wrongReason).file);
+    for (qsizetype cut = plain.size() + 1; cut < written.bytes.size(); ++cut)
+        ASSERT_FALSE(readScanInfo(written.bytes.left(cut)).file) << "cut at " << cut;
+}
