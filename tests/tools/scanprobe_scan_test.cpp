@@ -29,6 +29,22 @@ protected:
         lines.removeIf([](const QString& l) { return l.section(QLatin1Char('\t'), 3, 3).startsWith(QLatin1Char('$')); });
         return lines;
     }
+    // An empty FAT volume of `mib` MiB made by mkfs.fat; empty when it fails.
+    QString fatVolume(const QString& name, int mib, int fatBits, int sectorsPerCluster)
+    {
+        const QString image = dir.filePath(name);
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(static_cast<qint64>(mib) << 20))
+            return {};
+        f.close();
+        QByteArray log;
+        const int rc = testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QString::number(fatBits),
+                                                                 QStringLiteral("-s"), QString::number(sectorsPerCluster),
+                                                                 image},
+                                     &log);
+        EXPECT_EQ(rc, 0) << log.constData();
+        return rc == 0 ? image : QString();
+    }
     QString packedVolume()
     {
         const QString image = dir.filePath(QStringLiteral("packed.img"));
@@ -208,16 +224,9 @@ TEST_F(ScanprobeScan, DeepScanOfAPlainFat32VolumeListsItsFolders)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("mmd");
-    const QString image = dir.filePath(QStringLiteral("fat32.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64ll * 1024 * 1024));
-    }
+    const QString image = fatVolume(QStringLiteral("fat32.img"), 64, 32, 1);
+    ASSERT_FALSE(image.isEmpty());
     QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
-                                                         QStringLiteral("1"), image}, &log),
-              0)
-        << log.constData();
     const struct {
         const char* folder;
         const char* name;
@@ -257,16 +266,9 @@ TEST_F(ScanprobeScan, CarvedFileInsideAnotherCountsOnceInTheFoundBytes)
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("convert");
     QDR_REQUIRE_TOOL("zip");
-    const QString image = dir.filePath(QStringLiteral("card.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(32ll * 1024 * 1024));
-    }
+    const QString image = fatVolume(QStringLiteral("card.img"), 32, 16, 8);
+    ASSERT_FALSE(image.isEmpty());
     QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-s"),
-                                                         QStringLiteral("8"), image}, &log),
-              0)
-        << log.constData();
     const QString jpg = dir.filePath(QStringLiteral("pic.jpg"));
     const QString png = dir.filePath(QStringLiteral("apart.png"));
     ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("320x240"),
