@@ -299,6 +299,29 @@ double timeForemost(const QString& image, const QString& outDir)
                                image, QStringLiteral("-o"), outDir});
 }
 
+int printPhotorecBeside(const QString& image, const QString& workDir, double mib, double oursSeconds,
+                        const std::vector<QByteArray>& wanted, int oursIdentical)
+{
+    const QString peerDir = workDir + QStringLiteral("/photorec");
+    double photorec = -1;
+    for (int round = 0; round < 2; ++round) {
+        const double p = timePhotorec(image, peerDir);
+        if (p > 0 && (photorec < 0 || p < photorec))
+            photorec = p;
+    }
+    if (photorec <= 0) {
+        std::printf("photorec    not run (testdisk's photorec is needed)\n");
+        return -1;
+    }
+    int peerFiles = 0;
+    const int peerSame = countIdentical(peerDir, wanted, &peerFiles);
+    std::printf("photorec    %8.2f s  %8.1f MiB/s  (%d files, %d of %zu byte-identical)\n", photorec, mib / photorec,
+                peerFiles, peerSame, wanted.size());
+    std::printf("photorec / ours: %.2fx; byte-identical files ours %d, photorec %d (%s)\n", photorec / oursSeconds,
+                oursIdentical, peerSame, oursIdentical >= peerSame ? "at least photorec's: met" : "fewer: NOT met");
+    return peerSame;
+}
+
 double timeTestdiskQuickSearch(const QString& image, const QString& workDir, int* volumes)
 {
     const QString testdisk = toolPath(QStringLiteral("testdisk"));

@@ -30,6 +30,13 @@ double timeTool(const QString& program, const QStringList& args, const QString& 
 // wall time in seconds, -1 when the tool is missing or failed.
 double timePhotorec(const QString& image, const QString& outDir);
 double timeForemost(const QString& image, const QString& outDir);
+// PhotoRec beside a deep scan on the same warm image: the best of two runs
+// into workDir/photorec. Prints its row (seconds, MiB/s, files,
+// byte-identical files of `wanted`, the SHA-1 of each original) and how it
+// compares with ours (`oursSeconds`, `oursIdentical`); returns PhotoRec's
+// byte-identical count, -1 when it did not run.
+int printPhotorecBeside(const QString& image, const QString& workDir, double mib, double oursSeconds,
+                        const std::vector<QByteArray>& wanted, int oursIdentical);
 // TestDisk's quick search over a disk image (Analyse of an Intel partition
 // table, as a user with a lost table runs it), its log in `workDir` (made
 // afresh); the wall time in seconds, -1 when it failed, and in `volumes` the

@@ -251,5 +251,7 @@ int main(int argc, char** argv)
     std::printf("NTFS deep scan rate / dd rate (NTFS image):   %5.1f%%\n", 100.0 * ddNt / nt.seconds);
     std::printf("exFAT deep scan rate / NTFS deep scan rate:   %5.1f%% (at least 80%% wanted)\n",
                 100.0 * nt.seconds / ex.seconds);
+    std::printf("\nexFAT image:\n");
+    bench::printPhotorecBeside(exImage, work, mib, ex.seconds, exHashes, exSame);
     return 0;
 }

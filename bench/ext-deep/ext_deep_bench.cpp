@@ -141,5 +141,6 @@ int main(int argc, char** argv)
     std::printf("deep scan   %8.2f s  %8.1f MiB/s  (%zu entries, %zu carved, %d of %zu pictures byte-identical)\n", ours,
                 mib / ours, last.entries, last.carved, last.identical, wanted.size());
     std::printf("ratio deep scan / dd %.2f, deep scan / blkls %.2f\n", ours / dd, ours / blkls);
+    bench::printPhotorecBeside(image, setup.work, mib, ours, wanted, last.identical);
     return 0;
 }

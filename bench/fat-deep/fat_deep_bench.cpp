@@ -20,6 +20,7 @@
 //
 // The second part times the cluster-size vote over the largest sample set the
 // geometry search keeps (50 samples, every pair compared).
+#include "bench/common/bench_tools.h"
 #include "bench/common/fat_image_volume.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
@@ -276,6 +277,12 @@ int main(int argc, char** argv)
     std::printf("peer  dd (raw read) %8.2f s\n", peerSeconds);
     std::printf("ratio (dd / ours incl. reading) %.2fx\n", peerSeconds / oursSeconds);
     std::printf("byte-identical originals: ours %d (%d pictures)\n", oursMatched, oursPictures);
+    // PhotoRec on the same image, against the same originals.
+    std::vector<QByteArray> wanted;
+    for (const Original& o : originals)
+        wanted.push_back(o.hash);
+    bench::printPhotorecBeside(image, dir, static_cast<double>(QFileInfo(image).size()) / 1048576.0, oursSeconds,
+                               wanted, oursMatched);
 
     // The cluster-size vote over 50 samples (1,225 pairs).
     CDosPartition voter;

@@ -285,5 +285,6 @@ int main(int argc, char** argv)
                 ours, mib / ours, static_cast<double>(last.bytes) / size, last.entries, last.carved, last.identical,
                 wanted.size());
     std::printf("ratio deep scan / dd %.2f\n", ours / dd);
+    bench::printPhotorecBeside(image, setup.work, mib, ours, wanted, last.identical);
     return 0;
 }
