@@ -2,9 +2,11 @@
 // phase that reads the whole volume.
 #include "engines/exfat/tests/exfat_test_support.h"
 
+#include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 
 namespace {
@@ -44,6 +46,69 @@ TEST(ExFatStop, AStopDuringTheClusterSearchOfA64GiBVolumeTakesEffectAtOnce)
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
     GlobalAppInstance().scan.StopRequested = 0;
     engine.Reset();
+}
+
+// A stop in each phase of the quick scan and of the deep scan of a small
+// volume (the e8 image of tests/fixtures/make_exfat_images.sh) on a slow
+// source (every read takes 20 ms, as on a failing disk) ends the scan within
+// a second, and the scan ends as stopped. A phase that ends before the stop
+// comes is not timed.
+TEST(ExFatStop, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray made;
+    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
+                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
+    if (rc == 77 && !testutil::toolMissingIsFailure())
+        GTEST_SKIP() << made.constData();
+    ASSERT_EQ(rc, 0) << made.constData();
+    const QString image = dir.filePath(QStringLiteral("e8.img"));
+    GlobalApp& app = GlobalAppInstance();
+    struct Case {
+        bool deep;
+        int phase;
+        int phases;
+    };
+    std::vector<Case> cases;
+    for (int phase = 1; phase <= 3; ++phase)
+        cases.push_back({false, phase, 3});
+    for (int phase = 1; phase <= 6; ++phase)
+        cases.push_back({true, phase, 6});
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.deep ? "deep, phase " : "quick, phase ") + std::to_string(c.phase));
+        ImageVolumes volumes;
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+        app.scan.StopRequested = 0;
+        app.scan.RecoverAllTypes = 1;
+        CexFAT engine;
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        volumes.attach(engine, image);
+        std::atomic<bool> inPhase{false};
+        const QString wanted = QStringLiteral("Phase %1 of %2").arg(c.phase).arg(c.phases);
+        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+        const testutil::StopTiming t = testutil::StopDuringPhase(
+            [&] {
+                if (c.deep)
+                    engine.DeepScan();
+                else
+                    engine.QuickScan();
+            },
+            [&] { return inPhase.load(); }, 20);
+        engine.setSink(nullptr);
+        test_support::failingReads() = {};
+        ASSERT_TRUE(t.returned);
+        if (t.reached && t.stoppedInPhase) {
+            EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
+            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        }
+        app.scan.StopRequested = 0;
+        engine.Reset();
+    }
 }
 
 } // namespace
