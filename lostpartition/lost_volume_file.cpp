@@ -23,7 +23,8 @@ bool isLostVolumeKind(std::uint8_t kind)
            kind == kImageLostVolumeDeep;
 }
 
-scaninfo::ScanInfoWriteResult encodeLostVolumeFile(const DriveList& list, const QDateTime& now, const QLocale& locale)
+scaninfo::ScanInfoWriteResult encodeLostVolumeFile(const DriveList& list, const QDateTime& now, const QLocale& locale,
+                                                   const UnreadableRanges* unreadable)
 {
     scaninfo::ScanInfoFile file;
     file.header.FileSystemKind = 0;
@@ -38,6 +39,8 @@ scaninfo::ScanInfoWriteResult encodeLostVolumeFile(const DriveList& list, const 
             copy.volume = VolumeRecord {};
         file.drives.push_back({std::move(copy)});
     });
+    if (unreadable)
+        file.unreadable = *unreadable;
     return scaninfo::encodeScanInfo(file);
 }
 
@@ -87,6 +90,7 @@ LostVolumeReadResult decodeLostVolumeFile(const QByteArray& bytes)
         return {std::nullopt, read.error};
     LostVolumeFile out;
     out.source = read.file->source;
+    out.unreadable = read.file->unreadable;
     out.volumes.reserve(read.file->drives.size());
     for (scaninfo::SavedDriveRecord& stored : read.file->drives) {
         const DriveListNode& from = stored.node;

@@ -33,8 +33,10 @@ bool isLostVolumeKind(std::uint8_t kind);
 
 // The bytes of the file for the found volumes of `list`, in list order,
 // with the source block of the searched source at `now`.
+// With `unreadable` the search's unreadable ranges are kept after them.
 scaninfo::ScanInfoWriteResult encodeLostVolumeFile(const DriveList& list, const QDateTime& now,
-                                                   const QLocale& locale);
+                                                   const QLocale& locale,
+                                                   const UnreadableRanges* unreadable = nullptr);
 
 // What a file gives back: the searched source as stored, and one node per
 // stored volume, each with its volume record (extra values included). The
@@ -43,6 +45,8 @@ scaninfo::ScanInfoWriteResult encodeLostVolumeFile(const DriveList& list, const 
 struct LostVolumeFile {
     scaninfo::ScanInfoSourceBlock source;
     std::vector<DriveListNode> volumes;
+    // The search's unreadable ranges (empty when the file has none).
+    UnreadableRanges unreadable;
 };
 
 struct LostVolumeReadResult {

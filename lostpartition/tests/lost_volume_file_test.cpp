@@ -201,6 +201,32 @@ TEST_F(LostVolumeFileTest, AnImageVolumeKeepsItsImageWhenItIsARegularFile)
     EXPECT_TRUE(read.file->volumes[0].name.isEmpty());
 }
 
+// The search's unreadable ranges go with the volumes and come back; a
+// file written without them reads an empty record.
+TEST_F(LostVolumeFileTest, TheSearchsUnreadableRangesComeBack)
+{
+    auto list = std::make_unique<DriveList>();
+    addDisk(*list, kFixedDisk, 0, 0x80, "WDC WD10EZEX (WX1)", "931.51 GB");
+    list->append(kLostVolumeQuick, 257).volume =
+        foundVolume("Std Vol 1", "NTFS", "100.00 MB", 0x80, 2048, 204800, kFsNtfs, kFamilyNtfs);
+    UnreadableRanges unreadable;
+    unreadable.add(4096, 2048, platform::ReadError::Io);
+    unreadable.add(131000, 72, platform::ReadError::BeyondEnd);
+    const auto with = encodeLostVolumeFile(*list, kSaved, QLocale::c(), &unreadable);
+    ASSERT_TRUE(with.ok()) << with.error.toStdString();
+    const LostVolumeReadResult read = decodeLostVolumeFile(with.bytes);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(read.file->volumes.size(), 1u);
+    EXPECT_EQ(read.file->unreadable, unreadable);
+
+    const auto without = encodeLostVolumeFile(*list, kSaved, QLocale::c());
+    ASSERT_TRUE(without.ok());
+    EXPECT_EQ(with.bytes.left(without.bytes.size()), without.bytes);
+    const LostVolumeReadResult plain = decodeLostVolumeFile(without.bytes);
+    ASSERT_TRUE(plain.file) << plain.error.toStdString();
+    EXPECT_TRUE(plain.file->unreadable.empty());
+}
+
 // Crafted and damaged files: each is refused, quickly and without taking
 // more memory than the file's own bytes.
 TEST_F(LostVolumeFileTest, CraftedFilesAreRefused)
