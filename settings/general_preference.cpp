@@ -11,43 +11,21 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace {
 
 const QColor kTextColour(70, 70, 70);
 const QColor kDisabledTextColour(120, 120, 120);
 
-// The switch text label's width: the longest of the language's two texts
-// has room, and the switch frame holds picture and text side by side.
-int switchTextWidth()
-{
-    switch (ui::tableLanguage()) {
-    case ui::Language::German:
-    case ui::Language::Spanish:
-        return 215;
-    case ui::Language::French:
-        return 255;
-    default:
-        return 210;
-    }
-}
-
-int switchFrameExtraWidth()
-{
-    switch (ui::tableLanguage()) {
-    case ui::Language::German:
-    case ui::Language::Spanish:
-        return 95;
-    case ui::Language::French:
-        return 155;
-    default:
-        return 90;
-    }
-}
+// Room between the preview switch's frame and the page's right edge.
+constexpr int kSwitchFrameRightMargin = 10;
 
 QLabel* formLabel(QWidget* parent, const char* name, bool wrap)
 {
@@ -190,16 +168,28 @@ void GeneralPreference::applyGeometry(bool all)
     }
 }
 
-// The text names what a click does; the frame keeps picture and text side
-// by side (its width grows with the scale like its contents).
+// The text names what a click does. The frame holds the switch picture and
+// the text side by side and ends inside the page: the text label is as wide
+// as the longer of the language's two texts, and the frame keeps its table
+// place unless the page has no room for it there, when it moves left.
 void GeneralPreference::applySwitchText()
 {
     const bool on = TurnSwitch && TurnSwitch->value() >= 50;
-    form.m_pToggleSwitchTextLabel->setText(on ? tr("Turn Off Preview") : tr("Turn On Preview"));
-    form.m_pToggleSwitchTextLabel->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
-    form.m_pToggleSwitchTextLabel->setFixedSize(ui::scaled(switchTextWidth()), ui::scaled(17));
-    form.m_pTurnSwitchFrame->setFixedSize(ui::scaled(PreviewSettingsGeometry[12] + switchFrameExtraWidth()),
-                                          ui::scaled(17));
+    QLabel* text = form.m_pToggleSwitchTextLabel;
+    text->setText(on ? tr("Turn Off Preview") : tr("Turn On Preview"));
+    text->setFont(ui::uiFont(QStringLiteral("Segoe UI"), 10));
+    const QFontMetrics fm(text->font());
+    const int textWidth =
+        std::max(fm.horizontalAdvance(tr("Turn On Preview")), fm.horizontalAdvance(tr("Turn Off Preview"))) +
+        2 * text->frameWidth() + 2 * text->margin() + 2;
+    text->setFixedSize(textWidth, ui::scaled(17));
+    QFrame* frame = form.m_pTurnSwitchFrame;
+    // The layout's columns: at least 15 before the picture, 5 between.
+    const int width = 2 * frame->frameWidth() + 15 + form.m_pToggleSwitchLabel->width() + 5 + textWidth;
+    frame->setFixedSize(width, ui::scaled(17));
+    const int right = ui::scaled(PreviewSettingsGeometry[0]) - ui::scaled(kSwitchFrameRightMargin);
+    frame->move(std::min(ui::scaled(PreviewSettingsGeometry[10]), right - width),
+                ui::scaled(PreviewSettingsGeometry[11]));
 }
 
 void GeneralPreference::OnSetSliderImage()
@@ -249,8 +239,6 @@ void GeneralPreference::changeEvent(QEvent* e)
         form.retranslateUi(this);
         applyGeometry(false);
         applySwitchText();
-        const ui::Rect96 frame{PreviewSettingsGeometry[10], PreviewSettingsGeometry[11], 0, 0};
-        form.m_pTurnSwitchFrame->move(ui::scaled(frame.x), ui::scaled(frame.y));
     }
     QWidget::changeEvent(e);
 }
