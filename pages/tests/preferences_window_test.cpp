@@ -688,9 +688,8 @@ TEST_F(PreferencesWindowTest, PreviewPageGeometryFollowsTheLanguage)
         ui::Language lang;
         int descHeight;
         int frameX;
-        int textWidth;
-    } cases[] = {{ui::Language::English, 54, 260, 210}, {ui::Language::German, 75, 260, 215},
-                 {ui::Language::French, 80, 215, 255},  {ui::Language::Spanish, 61, 260, 215}};
+    } cases[] = {{ui::Language::English, 54, 260}, {ui::Language::German, 75, 260},
+                 {ui::Language::French, 80, 215},  {ui::Language::Spanish, 61, 260}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.lang));
         app.ui.UiLanguage = {};
@@ -700,7 +699,15 @@ TEST_F(PreferencesWindowTest, PreviewPageGeometryFollowsTheLanguage)
         EXPECT_EQ(page.size(), QSize(460, 240));
         EXPECT_EQ(page.form.PreviewDescLabel->height(), c.descHeight);
         EXPECT_EQ(page.form.m_pTurnSwitchFrame->x(), c.frameX);
-        EXPECT_EQ(page.form.m_pToggleSwitchTextLabel->width(), c.textWidth);
+        // The switch's text shows whole in both of its forms, and its frame
+        // ends inside the page.
+        const QLabel* text = page.form.m_pToggleSwitchTextLabel;
+        for (const QString& t : {GeneralPreference::tr("Turn On Preview"), GeneralPreference::tr("Turn Off Preview")})
+            EXPECT_LE(text->fontMetrics().horizontalAdvance(t), text->contentsRect().width()) << t.toStdString();
+        QFrame* frame = page.form.m_pTurnSwitchFrame;
+        frame->layout()->activate();
+        EXPECT_LE(frame->x() + frame->width(), page.width() - 10);
+        EXPECT_LE(text->mapTo(frame, QPoint(text->width(), 0)).x(), frame->contentsRect().right() + 1);
         EXPECT_EQ(page.form.m_pToggleSwitchLabel->size(), QSize(29, 16));
     }
     app.ui.UiLanguage = {};
