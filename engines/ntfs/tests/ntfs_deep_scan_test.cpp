@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QThread>
 #include <map>
 #include <set>
 #include <atomic>
@@ -738,5 +739,48 @@ TEST_F(NtfsDeepScan, ClusterSizeFromRecordsWhenTheBootSectorsAreGone)
             ASSERT_NE(it, listed.end()) << name.toStdString();
             EXPECT_EQ(dataOf(*it->second), data) << name.toStdString();
         }
+    }
+}
+
+// A stop in each phase of the deep scan on a slow source (every read takes
+// 20 ms, as on a failing disk) ends the scan within a second, the listing
+// pass after the stop included, and the scan ends as stopped. Phase 1 runs
+// only when the boot sectors are gone. A phase that ends before the stop
+// comes is not timed.
+TEST_F(NtfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const struct {
+        int phase;
+        bool bootSectorsGone;
+    } cases[] = {{1, true}, {2, false}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        sink.entries.clear();
+        sink.roots = 0;
+        const QString image = treeImage();
+        if (c.bootSectorsGone) {
+            patch(image, 0, QByteArray(512, '\0'));
+            patch(image, QFileInfo(image).size() - 512, QByteArray(512, '\0'));
+        }
+        if (previous)
+            platform::installBlockDeviceProvider(std::move(previous));
+        attach(image);
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+        std::atomic<bool> inPhase{false};
+        const QString wanted = QStringLiteral("Phase %1 of 4").arg(c.phase);
+        auto watch = QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = app.scan.PhaseText == wanted; });
+        const testutil::StopTiming t =
+            testutil::StopDuringPhase([&] { deepScan(false); }, [&] { return inPhase.load(); }, 20);
+        QObject::disconnect(watch);
+        test_support::failingReads() = {};
+        ASSERT_TRUE(t.returned);
+        if (t.reached && t.stoppedInPhase) {
+            EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
+            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
+        }
+        app.scan.StopRequested = 0;
     }
 }
