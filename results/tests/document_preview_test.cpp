@@ -199,6 +199,18 @@ protected:
         return w;
     }
 
+    // The converter is a stand-in that starts a child sleeping `seconds`,
+    // writes the child's and its own process id into the two files and
+    // waits for the child.
+    void useStandInConverter(const QString& name, int seconds, const QString& childFile, const QString& selfFile)
+    {
+        const QString standIn = path(name);
+        writeText(standIn, "#!/bin/sh\nsleep " + QByteArray::number(seconds) + " &\necho $! > '" +
+                               childFile.toUtf8() + "'\necho $$ > '" + selfFile.toUtf8() + "'\nwait\n");
+        QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        preview::SetOfficeConverterProgram(standIn);
+    }
+
     void select(ScanResults* w, const QString& name)
     {
         w->fileList->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
@@ -423,14 +435,10 @@ TEST_F(DocumentPreviewTest, AHangingConverterIsEndedWithItsChildAndNothingElse)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
-    // A stand-in that starts a child of its own and never ends.
+    // A stand-in that starts a child of its own and does not end.
     const QString childFile = path(QStringLiteral("child.pid"));
     const QString selfFile = path(QStringLiteral("self.pid"));
-    const QString standIn = path(QStringLiteral("hanging-converter"));
-    writeText(standIn, "#!/bin/sh\nsleep 600 &\necho $! > '" + childFile.toUtf8() + "'\necho $$ > '" +
-                           selfFile.toUtf8() + "'\nwait\n");
-    QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    preview::SetOfficeConverterProgram(standIn);
+    useStandInConverter(QStringLiteral("hanging-converter"), 600, childFile, selfFile);
     QProcess bystander;
     bystander.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(bystander.waitForStarted());
@@ -463,11 +471,7 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
     QDR_REQUIRE_TOOL("mcopy");
     const QString childFile = path(QStringLiteral("child.pid"));
     const QString selfFile = path(QStringLiteral("self.pid"));
-    const QString standIn = path(QStringLiteral("slow-converter"));
-    writeText(standIn, "#!/bin/sh\nsleep 10 &\necho $! > '" + childFile.toUtf8() + "'\necho $$ > '" +
-                           selfFile.toUtf8() + "'\nwait\n");
-    QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    preview::SetOfficeConverterProgram(standIn);
+    useStandInConverter(QStringLiteral("slow-converter"), 10, childFile, selfFile);
 
     ScanResults* w = scan(makeFat(QStringLiteral("slow.img"), {},
                                   {{QStringLiteral("report.docx"), QByteArray(5000, 'd')},
