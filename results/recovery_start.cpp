@@ -8,6 +8,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "platform/free_space.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QTextEdit>
 #include <QTreeWidgetItemIterator>
 #include <climits>
@@ -111,10 +111,7 @@ void ScanResults::ConnectRecovery()
         };
     }
     if (!freeBytesOf) {
-        freeBytesOf = [](const QString& folder) -> qint64 {
-            const QStorageInfo info(folder);
-            return info.isValid() ? info.bytesAvailable() : 0;
-        };
+        freeBytesOf = [](const QString& folder) { return platform::availableBytes(folder); };
     }
 
     connect(this, &ScanResults::OnSave, this, &ScanResults::OnSaveFiles);
