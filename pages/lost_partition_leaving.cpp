@@ -105,8 +105,10 @@ SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int fol
     }
 
     const std::shared_ptr<DriveList> list = app.drives.list ? app.drives.list : std::make_shared<DriveList>();
+    // The search's unreadable ranges are kept with the volumes.
+    const UnreadableRangesPtr unreadable = searchThread.unreadable();
     const scaninfo::ScanInfoWriteResult bytes =
-        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), QLocale());
+        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), QLocale(), unreadable.get());
     const QString failure = bytes.ok() ? lostvolume::writeLostVolumeFile(path, bytes.bytes) : bytes.error;
     if (!failure.isEmpty()) {
         // Nothing counts as saved; the page keeps its found volumes.
