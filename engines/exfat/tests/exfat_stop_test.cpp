@@ -56,14 +56,10 @@ TEST(ExFatStop, AStopDuringTheClusterSearchOfA64GiBVolumeTakesEffectAtOnce)
 TEST(ExFatStop, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QByteArray made;
-    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
-                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
-    if (rc == 77 && !testutil::toolMissingIsFailure())
-        GTEST_SKIP() << made.constData();
-    ASSERT_EQ(rc, 0) << made.constData();
-    const QString image = dir.filePath(QStringLiteral("e8.img"));
+    QString image;
+    exfattest::makeE8Image(dir, image);
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped())
+        return;
     GlobalApp& app = GlobalAppInstance();
     struct Case {
         bool deep;

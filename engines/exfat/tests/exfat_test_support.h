@@ -242,4 +242,19 @@ private:
     bool m_mounted = false;
 };
 
+// Makes the e8 image of tests/fixtures/make_exfat_images.sh (8 MiB, 4 KiB
+// clusters) in `dir`, its path in `image`; skips or fails when it cannot be
+// made.
+inline void makeE8Image(const QTemporaryDir& dir, QString& image)
+{
+    ASSERT_TRUE(dir.isValid());
+    QByteArray made;
+    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
+                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
+    if (rc == 77 && !testutil::toolMissingIsFailure())
+        GTEST_SKIP() << made.constData();
+    ASSERT_EQ(rc, 0) << made.constData();
+    image = dir.filePath(QStringLiteral("e8.img"));
+}
+
 } // namespace exfattest

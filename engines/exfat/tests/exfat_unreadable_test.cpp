@@ -32,22 +32,9 @@ QString rootInode(const QString& image, const QString& name)
     return {};
 }
 
-// Makes the e8 image (8 MiB, 4 KiB clusters) in `dir`; skips or fails when
-// it cannot be made.
-void makeImage(const QTemporaryDir& dir, QString& image)
-{
-    ASSERT_TRUE(dir.isValid());
-    QByteArray made;
-    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
-                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
-    if (rc == 77 && !testutil::toolMissingIsFailure())
-        GTEST_SKIP() << made.constData();
-    ASSERT_EQ(rc, 0) << made.constData();
-    image = dir.filePath(QStringLiteral("e8.img"));
-}
-
-// A quick scan of `image` with `bad` sectors failing.
-exfattest::RecordingSink quickScan(const QString& image, const std::vector<std::uint64_t>& bad)
+// A quick scan (or with `deep`, a deep scan) of `image` with `bad` sectors
+// failing.
+exfattest::RecordingSink scanWithBadSectors(const QString& image, const std::vector<std::uint64_t>& bad, bool deep = false)
 {
     exfattest::ImageVolumes volumes;
     test_support::installFailingSource();
@@ -62,7 +49,10 @@ exfattest::RecordingSink quickScan(const QString& image, const std::vector<std::
     exfattest::RecordingSink sink;
     engine.setSink(&sink);
     engine.setSwitchNoticeDelay(0);
-    engine.QuickScan();
+    if (deep)
+        engine.DeepScan();
+    else
+        engine.QuickScan();
     engine.setSink(nullptr);
     failingReads() = {};
     return sink;
@@ -75,14 +65,10 @@ TEST(ExFatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
     QDR_REQUIRE_TOOL("fls");
     QDR_REQUIRE_TOOL("istat");
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QByteArray made;
-    const int rc = testutil::run(QStringLiteral(QDR_TEST_SOURCE_DIR "/fixtures/make_exfat_images.sh"),
-                                 {dir.path(), QStringLiteral("e8"), QStringLiteral("8M"), QStringLiteral("-")}, &made);
-    if (rc == 77 && !testutil::toolMissingIsFailure())
-        GTEST_SKIP() << made.constData();
-    ASSERT_EQ(rc, 0) << made.constData();
-    const QString image = dir.filePath(QStringLiteral("e8.img"));
+    QString image;
+    exfattest::makeE8Image(dir, image);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     const QStringList live = QDir(dir.filePath(QStringLiteral("e8.live/many"))).entryList(QDir::Files);
     ASSERT_GT(live.size(), 8);
 
@@ -91,21 +77,7 @@ TEST(ExFatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
     ASSERT_GE(sectors.size(), 4u);
     const std::uint64_t bad = sectors[sectors.size() / 2];
 
-    exfattest::ImageVolumes volumes;
-    test_support::installFailingSource();
-    failingReads() = {};
-    failingReads().failSectors(bad);
-    ScanState& scan = GlobalAppInstance().scan;
-    scan.StopRequested = 0;
-    scan.RecoverAllTypes = 1;
-    CexFAT engine;
-    volumes.attach(engine, image);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    engine.QuickScan();
-    engine.setSink(nullptr);
-    failingReads() = {};
+    const exfattest::RecordingSink sink = scanWithBadSectors(image, {bad});
 
     int flagged = 0;
     int kept = 0;
@@ -127,7 +99,7 @@ TEST(ExFatUnreadable, FolderWithABadSectorIsFlaggedAndKeepsItsReadableEntries)
     EXPECT_GE(kept, live.size() - 2);
     EXPECT_LT(kept, live.size());
     EXPECT_TRUE(otherKept);
-    EXPECT_EQ(scan.PartlyUnreadableCount.load(), 1u);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
 
     // scanprobe, with the same sector failing, prints the flag as its last column.
     QByteArray out;
@@ -147,7 +119,7 @@ TEST(ExFatUnreadable, ABadSectorInTheRootFolderFlagsTheResultRoot)
 {
     QTemporaryDir dir;
     QString image;
-    makeImage(dir, image);
+    exfattest::makeE8Image(dir, image);
     if (HasFatalFailure() || IsSkipped())
         return;
     QFile f(image);
@@ -160,9 +132,9 @@ TEST(ExFatUnreadable, ABadSectorInTheRootFolderFlagsTheResultRoot)
     ASSERT_GE(spc, 2u);
     const std::uint64_t bad = heap + (rootCluster - 2) * spc + spc - 1;
 
-    const exfattest::RecordingSink whole = quickScan(image, {});
+    const exfattest::RecordingSink whole = scanWithBadSectors(image, {});
     EXPECT_EQ(whole.rootFlags, 0);
-    const exfattest::RecordingSink damaged = quickScan(image, {bad});
+    const exfattest::RecordingSink damaged = scanWithBadSectors(image, {bad});
     EXPECT_EQ(damaged.rootFlags, kEntryPartlyUnreadable);
     EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
     const auto listed = damaged.paths();
@@ -216,21 +188,7 @@ TEST(ExFatUnreadable, FatFolderUnderTheVolumeWithABadSectorIsFlaggedByTheDeepSca
     ASSERT_GT(first, 0);
     const std::uint64_t bad = static_cast<std::uint64_t>(first) / 512 + 1;
 
-    exfattest::ImageVolumes volumes;
-    test_support::installFailingSource();
-    failingReads() = {};
-    failingReads().failSectors(bad);
-    ScanState& scan = GlobalAppInstance().scan;
-    scan.StopRequested = 0;
-    scan.RecoverAllTypes = 1;
-    CexFAT engine;
-    volumes.attach(engine, image);
-    exfattest::RecordingSink sink;
-    engine.setSink(&sink);
-    engine.setSwitchNoticeDelay(0);
-    engine.DeepScan();
-    engine.setSink(nullptr);
-    failingReads() = {};
+    const exfattest::RecordingSink sink = scanWithBadSectors(image, {bad}, true);
 
     int flagged = 0;
     int listedNotes = 0;
@@ -248,5 +206,5 @@ TEST(ExFatUnreadable, FatFolderUnderTheVolumeWithABadSectorIsFlaggedByTheDeepSca
     EXPECT_EQ(flagged, 1);
     EXPECT_GT(listedNotes, 0);
     EXPECT_LT(listedNotes, 40);
-    EXPECT_EQ(scan.PartlyUnreadableCount.load(), 1u);
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
 }
