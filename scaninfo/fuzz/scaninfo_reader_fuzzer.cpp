@@ -1,6 +1,7 @@
 // Reads fuzzed bytes as a scan-information file: the header, the source
 // block, every family's tables, the drive-list records and the entry stream.
-// A file that reads back is written again and must read back the same.
+// A file that reads back is written again and must read back the same,
+// unreadable ranges included.
 #include "scaninfo/scan_info_file.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written.ok())
         return 0;
     const auto again = scaninfo::readScanInfo(written.bytes);
-    if (!again.file || again.file->entries != read.file->entries || again.file->tables != read.file->tables)
+    if (!again.file || again.file->entries != read.file->entries || again.file->tables != read.file->tables ||
+        !(again.file->unreadable == read.file->unreadable))
         std::abort();
     return 0;
 }
