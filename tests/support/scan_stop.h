@@ -47,4 +47,17 @@ inline StopTiming StopDuringPhase(const std::function<void()>& scan, const std::
     return t;
 }
 
+// After StopDuringPhase: a scan that was stopped while still in its phase
+// returned within `boundMs` and ended as stopped (a phase that ended before
+// the stop came, or that the scan never reached, is not judged). Clears the
+// stop flag for the next scan.
+inline void ExpectStoppedWithin(const StopTiming& t, qint64 boundMs = 1000)
+{
+    if (t.reached && t.stoppedInPhase) {
+        EXPECT_LT(t.returnMs, boundMs) << "the stop took " << t.returnMs << " ms";
+        EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 1) << "the scan ends as stopped";
+    }
+    GlobalAppInstance().scan.StopRequested = 0;
+}
+
 } // namespace testutil
