@@ -777,10 +777,6 @@ TEST_F(NtfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         QObject::disconnect(watch);
         test_support::failingReads() = {};
         ASSERT_TRUE(t.returned);
-        if (t.reached && t.stoppedInPhase) {
-            EXPECT_LT(t.returnMs, 1000) << "the stop took " << t.returnMs << " ms";
-            EXPECT_EQ(app.scan.StopRequested.load(), 1) << "the scan ends as stopped";
-        }
-        app.scan.StopRequested = 0;
+        testutil::ExpectStoppedWithin(t);
     }
 }
