@@ -672,8 +672,11 @@ protected:
         b->showInfo = [this](const QString& text) { infos << text; };
         return b;
     }
+    // The selected row's name, once the preview it started has its copy
+    // (until then the search refuses, as it does during any preview).
     QString selectedRow(ScanResults* w)
     {
+        EXPECT_TRUE(testutil::spinUntil([] { return GlobalAppInstance().scan.PreviewInProgress.load() == 0; }, 60000));
         for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
             if (w->fileList->topLevelItem(i)->isSelected())
                 return w->fileList->topLevelItem(i)->text(0);
