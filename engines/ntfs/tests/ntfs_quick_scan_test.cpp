@@ -6,6 +6,8 @@
 #include "core/recovery_extensions.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
+#include "tests/support/failing_source.h"
+#include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QThread>
 #include <array>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -470,4 +474,46 @@ TEST_F(NtfsQuickScan, ChosenFolderListsOnlyItsSubtree)
         }
         EXPECT_EQ(files, expected);
     }
+}
+
+// A stop in each phase of the quick scan on a slow source (every read takes
+// 20 ms, as on a failing disk) ends the scan within a second, and the scan
+// ends as stopped: the walk of the whole tree and the record collection of a
+// photos-only scan.
+TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
+{
+    ScanState& s = GlobalAppInstance().scan;
+    const struct {
+        bool allTypes;
+        const char* phase;
+    } cases[] = {{true, "Phase 1 of 3"}, {false, "Phase 1 of 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        s.RecoverAllTypes = c.allTypes ? 1 : 0;
+        s.RecoverPhotos = c.allTypes ? 0 : 1;
+        attach();
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
+        NTFileSys engine;
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        std::atomic<bool> inPhase{false};
+        const QString wanted = QString::fromLatin1(c.phase);
+        QObject::connect(&engine, &ScanEngine::ResetProgress, [&] { inPhase = s.PhaseText == wanted; });
+        const testutil::StopTiming t = testutil::StopDuringPhase(
+            [&] {
+                engine.Init();
+                engine.AttachSource(false);
+                engine.QuickScan();
+            },
+            [&] { return inPhase.load(); }, 20);
+        engine.setSink(nullptr);
+        test_support::failingReads() = {};
+        ASSERT_TRUE(t.returned);
+        testutil::ExpectStoppedWithin(t);
+    }
+    s.RecoverPhotos = 0;
+    s.RecoverAllTypes = 1;
 }
