@@ -2184,6 +2184,10 @@ Bitte halten Sie den laufenden Vorgang an, um zu beenden.</translation>
             <source>Refreshing</source>
             <translation>Aktualisieren</translation>
         </message>
+        <message>
+            <source>Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.</source>
+            <translation>Teile des Datenträgers konnten nicht gelesen werden (%1); Volumes, die dort liegen, fehlen möglicherweise in der Liste.</translation>
+        </message>
     </context>
     <context>
         <name>CreateImage</name>
@@ -2868,6 +2872,14 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
         <message>
             <source>Do you wish to replace it?</source>
             <translation>Möchten Sie sie ersetzen?</translation>
+        </message>
+        <message>
+            <source>CD/DVD</source>
+            <translation>CD/DVD</translation>
+        </message>
+        <message>
+            <source>Drive</source>
+            <translation>Laufwerk</translation>
         </message>
     </context>
     <context>
@@ -3902,6 +3914,18 @@ Versuchen Sie es mit anderen Parametern erneut.</translation>
             <source>The file cannot be added.</source>
             <translation>Die Datei kann nicht hinzugefügt werden.</translation>
         </message>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies of disks cannot be added here.</source>
+            <translation>„%1“ ist kein von diesem Programm erstelltes Datenträgerabbild: Sein Name endet nicht auf „.img“. Rohkopien von Datenträgern können hier nicht hinzugefügt werden.</translation>
+        </message>
+        <message>
+            <source>The disc cannot be read.</source>
+            <translation>Der Datenträger kann nicht gelesen werden.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read as a CD or DVD.</source>
+            <translation>„%1“ kann nicht als CD oder DVD gelesen werden.</translation>
+        </message>
     </context>
     <context>
         <name>ImageTrailer</name>
@@ -3962,6 +3986,63 @@ Ersetzen Sie eine ausgefallene Festplatte durch den Eintrag „Fehlender oder de
         <message>
             <source>The document could not be opened.</source>
             <translation>Das Dokument konnte nicht geöffnet werden.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableAreasLink</name>
+        <message>
+            <source>Show the areas of the source that could not be read</source>
+            <translation>Die Bereiche der Quelle anzeigen, die nicht gelesen werden konnten</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRanges</name>
+        <message>
+            <source>The source could not be opened</source>
+            <translation>Die Quelle konnte nicht geöffnet werden</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the device</source>
+            <translation>Hinter dem Ende des Geräts</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the image file</source>
+            <translation>Hinter dem Ende der Abbilddatei</translation>
+        </message>
+        <message>
+            <source>Read error</source>
+            <translation>Lesefehler</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRangesDialog</name>
+        <message>
+            <source>Unreadable Areas</source>
+            <translation>Nicht lesbare Bereiche</translation>
+        </message>
+        <message>
+            <source>First Sector</source>
+            <translation>Erster Sektor</translation>
+        </message>
+        <message>
+            <source>Sectors</source>
+            <translation>Sektoren</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Größe</translation>
+        </message>
+        <message>
+            <source>Reason</source>
+            <translation>Ursache</translation>
+        </message>
+        <message>
+            <source>The first %1 are listed.</source>
+            <translation>Die ersten %1 sind aufgeführt.</translation>
+        </message>
+        <message>
+            <source>Files and folders stored there are marked as partly unreadable.</source>
+            <translation>Dateien und Ordner, die dort gespeichert sind, werden als teilweise nicht lesbar markiert.</translation>
         </message>
     </context>
 </TS>

@@ -2184,6 +2184,10 @@ Detenga el proceso actual para salir.</translation>
             <source>Refreshing</source>
             <translation>Actualizando</translation>
         </message>
+        <message>
+            <source>Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.</source>
+            <translation>No se pudieron leer partes del disco (%1); es posible que falten en la lista los volúmenes situados allí.</translation>
+        </message>
     </context>
     <context>
         <name>CreateImage</name>
@@ -2868,6 +2872,14 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
         <message>
             <source>Do you wish to replace it?</source>
             <translation>¿Desea reemplazarlo?</translation>
+        </message>
+        <message>
+            <source>CD/DVD</source>
+            <translation>CD/DVD</translation>
+        </message>
+        <message>
+            <source>Drive</source>
+            <translation>Unidad</translation>
         </message>
     </context>
     <context>
@@ -3902,6 +3914,18 @@ Vuelva a intentarlo con otro conjunto de parámetros.</translation>
             <source>The file cannot be added.</source>
             <translation>No se puede añadir el archivo.</translation>
         </message>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies of disks cannot be added here.</source>
+            <translation>«%1» no es una imagen de disco creada por este programa: su nombre no termina en «.img». Aquí no se pueden añadir copias sin formato de discos.</translation>
+        </message>
+        <message>
+            <source>The disc cannot be read.</source>
+            <translation>No se puede leer el disco.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read as a CD or DVD.</source>
+            <translation>«%1» no se puede leer como CD o DVD.</translation>
+        </message>
     </context>
     <context>
         <name>ImageTrailer</name>
@@ -3962,6 +3986,63 @@ Sustituya la unidad averiada por la entrada 'Disco RAID ausente o dañado/defect
         <message>
             <source>The document could not be opened.</source>
             <translation>No se pudo abrir el documento.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableAreasLink</name>
+        <message>
+            <source>Show the areas of the source that could not be read</source>
+            <translation>Mostrar las áreas del origen que no se pudieron leer</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRanges</name>
+        <message>
+            <source>The source could not be opened</source>
+            <translation>No se pudo abrir el origen</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the device</source>
+            <translation>Más allá del final del dispositivo</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the image file</source>
+            <translation>Más allá del final del archivo de imagen</translation>
+        </message>
+        <message>
+            <source>Read error</source>
+            <translation>Error de lectura</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRangesDialog</name>
+        <message>
+            <source>Unreadable Areas</source>
+            <translation>Áreas ilegibles</translation>
+        </message>
+        <message>
+            <source>First Sector</source>
+            <translation>Primer sector</translation>
+        </message>
+        <message>
+            <source>Sectors</source>
+            <translation>Sectores</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Tamaño</translation>
+        </message>
+        <message>
+            <source>Reason</source>
+            <translation>Causa</translation>
+        </message>
+        <message>
+            <source>The first %1 are listed.</source>
+            <translation>Se muestran las primeras %1.</translation>
+        </message>
+        <message>
+            <source>Files and folders stored there are marked as partly unreadable.</source>
+            <translation>Los archivos y carpetas almacenados allí se marcan como parcialmente ilegibles.</translation>
         </message>
     </context>
 </TS>

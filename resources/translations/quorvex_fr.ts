@@ -2184,6 +2184,10 @@ Veuillez arrêter le processus en cours pour quitter.</translation>
             <source>Refreshing</source>
             <translation>Actualisation</translation>
         </message>
+        <message>
+            <source>Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.</source>
+            <translation>Certaines parties du disque n'ont pas pu être lues (%1) ; les volumes qui s'y trouvent peuvent manquer dans la liste.</translation>
+        </message>
     </context>
     <context>
         <name>CreateImage</name>
@@ -2868,6 +2872,14 @@ Réessayez avec un autre jeu de paramètres.</translation>
         <message>
             <source>Do you wish to replace it?</source>
             <translation>Voulez-vous le remplacer ?</translation>
+        </message>
+        <message>
+            <source>CD/DVD</source>
+            <translation>CD/DVD</translation>
+        </message>
+        <message>
+            <source>Drive</source>
+            <translation>Lecteur</translation>
         </message>
     </context>
     <context>
@@ -3902,6 +3914,18 @@ Réessayez avec un autre jeu de paramètres.</translation>
             <source>The file cannot be added.</source>
             <translation>Le fichier ne peut pas être ajouté.</translation>
         </message>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies of disks cannot be added here.</source>
+            <translation>« %1 » n'est pas une image disque créée par ce programme : son nom ne se termine pas par « .img ». Les copies brutes de disques ne peuvent pas être ajoutées ici.</translation>
+        </message>
+        <message>
+            <source>The disc cannot be read.</source>
+            <translation>Le disque ne peut pas être lu.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read as a CD or DVD.</source>
+            <translation>« %1 » ne peut pas être lu comme un CD ou un DVD.</translation>
+        </message>
     </context>
     <context>
         <name>ImageTrailer</name>
@@ -3962,6 +3986,63 @@ Remplacez le disque en panne par l'entrée « Disque RAID manquant ou endommag�
         <message>
             <source>The document could not be opened.</source>
             <translation>Le document n'a pas pu être ouvert.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableAreasLink</name>
+        <message>
+            <source>Show the areas of the source that could not be read</source>
+            <translation>Afficher les zones de la source qui n'ont pas pu être lues</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRanges</name>
+        <message>
+            <source>The source could not be opened</source>
+            <translation>La source n'a pas pu être ouverte</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the device</source>
+            <translation>Au-delà de la fin du périphérique</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the image file</source>
+            <translation>Au-delà de la fin du fichier image</translation>
+        </message>
+        <message>
+            <source>Read error</source>
+            <translation>Erreur de lecture</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRangesDialog</name>
+        <message>
+            <source>Unreadable Areas</source>
+            <translation>Zones illisibles</translation>
+        </message>
+        <message>
+            <source>First Sector</source>
+            <translation>Premier secteur</translation>
+        </message>
+        <message>
+            <source>Sectors</source>
+            <translation>Secteurs</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Taille</translation>
+        </message>
+        <message>
+            <source>Reason</source>
+            <translation>Cause</translation>
+        </message>
+        <message>
+            <source>The first %1 are listed.</source>
+            <translation>Les %1 premières sont listées.</translation>
+        </message>
+        <message>
+            <source>Files and folders stored there are marked as partly unreadable.</source>
+            <translation>Les fichiers et dossiers qui y sont stockés sont marqués comme partiellement illisibles.</translation>
         </message>
     </context>
 </TS>

@@ -2184,6 +2184,10 @@ Interrompa il processo in corso per uscire.</translation>
             <source>Refreshing</source>
             <translation>Aggiornamento</translation>
         </message>
+        <message>
+            <source>Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.</source>
+            <translation>Alcune parti del disco non sono state lette (%1); i volumi che si trovano lì potrebbero mancare dall'elenco.</translation>
+        </message>
     </context>
     <context>
         <name>CreateImage</name>
@@ -2868,6 +2872,14 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
         <message>
             <source>Do you wish to replace it?</source>
             <translation>Desidera sostituirlo?</translation>
+        </message>
+        <message>
+            <source>CD/DVD</source>
+            <translation>CD/DVD</translation>
+        </message>
+        <message>
+            <source>Drive</source>
+            <translation>Unità</translation>
         </message>
     </context>
     <context>
@@ -3902,6 +3914,18 @@ Riprovi fornendo un insieme di parametri diverso.</translation>
             <source>The file cannot be added.</source>
             <translation>Impossibile aggiungere il file.</translation>
         </message>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies of disks cannot be added here.</source>
+            <translation>"%1" non è un'immagine disco creata da questo programma: il suo nome non termina con ".img". Le copie grezze dei dischi non possono essere aggiunte qui.</translation>
+        </message>
+        <message>
+            <source>The disc cannot be read.</source>
+            <translation>Impossibile leggere il disco.</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read as a CD or DVD.</source>
+            <translation>"%1" non può essere letto come CD o DVD.</translation>
+        </message>
     </context>
     <context>
         <name>ImageTrailer</name>
@@ -3962,6 +3986,63 @@ Sostituisca l'unità guasta con la voce 'Mancante o disco RAID danneggiato/guast
         <message>
             <source>The document could not be opened.</source>
             <translation>Impossibile aprire il documento.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableAreasLink</name>
+        <message>
+            <source>Show the areas of the source that could not be read</source>
+            <translation>Mostra le aree dell'origine che non è stato possibile leggere</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRanges</name>
+        <message>
+            <source>The source could not be opened</source>
+            <translation>Impossibile aprire l'origine</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the device</source>
+            <translation>Oltre la fine del dispositivo</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the image file</source>
+            <translation>Oltre la fine del file immagine</translation>
+        </message>
+        <message>
+            <source>Read error</source>
+            <translation>Errore di lettura</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRangesDialog</name>
+        <message>
+            <source>Unreadable Areas</source>
+            <translation>Aree illeggibili</translation>
+        </message>
+        <message>
+            <source>First Sector</source>
+            <translation>Primo settore</translation>
+        </message>
+        <message>
+            <source>Sectors</source>
+            <translation>Settori</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Dimensione</translation>
+        </message>
+        <message>
+            <source>Reason</source>
+            <translation>Causa</translation>
+        </message>
+        <message>
+            <source>The first %1 are listed.</source>
+            <translation>Sono elencate le prime %1.</translation>
+        </message>
+        <message>
+            <source>Files and folders stored there are marked as partly unreadable.</source>
+            <translation>I file e le cartelle memorizzati lì sono contrassegnati come parzialmente illeggibili.</translation>
         </message>
     </context>
 </TS>

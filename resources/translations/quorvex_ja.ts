@@ -2184,6 +2184,10 @@ Please halt the current process to Exit.</source>
             <source>Refreshing</source>
             <translation>更新中</translation>
         </message>
+        <message>
+            <source>Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.</source>
+            <translation>ディスクの一部を読み取れませんでした (%1)。そこにあるボリュームは一覧に表示されない場合があります。</translation>
+        </message>
     </context>
     <context>
         <name>CreateImage</name>
@@ -2868,6 +2872,14 @@ Try again by providing different set of parameters.</source>
         <message>
             <source>Do you wish to replace it?</source>
             <translation>置き換えますか?</translation>
+        </message>
+        <message>
+            <source>CD/DVD</source>
+            <translation>CD/DVD</translation>
+        </message>
+        <message>
+            <source>Drive</source>
+            <translation>ドライブ</translation>
         </message>
     </context>
     <context>
@@ -3902,6 +3914,18 @@ Try again by providing different set of parameters.</source>
             <source>The file cannot be added.</source>
             <translation>このファイルは追加できません。</translation>
         </message>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies of disks cannot be added here.</source>
+            <translation>「%1」はこのプログラムで作成されたディスクイメージではありません (名前が「.img」で終わっていません)。ディスクの生のコピーはここに追加できません。</translation>
+        </message>
+        <message>
+            <source>The disc cannot be read.</source>
+            <translation>ディスクを読み取れません。</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read as a CD or DVD.</source>
+            <translation>「%1」を CD または DVD として読み取れません。</translation>
+        </message>
     </context>
     <context>
         <name>ImageTrailer</name>
@@ -3962,6 +3986,63 @@ Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete o
         <message>
             <source>The document could not be opened.</source>
             <translation>ドキュメントを開けませんでした。</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableAreasLink</name>
+        <message>
+            <source>Show the areas of the source that could not be read</source>
+            <translation>読み取れなかったソースの領域を表示</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRanges</name>
+        <message>
+            <source>The source could not be opened</source>
+            <translation>ソースを開けませんでした</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the device</source>
+            <translation>デバイスの末尾を超えています</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the image file</source>
+            <translation>イメージファイルの末尾を超えています</translation>
+        </message>
+        <message>
+            <source>Read error</source>
+            <translation>読み取りエラー</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRangesDialog</name>
+        <message>
+            <source>Unreadable Areas</source>
+            <translation>読み取れない領域</translation>
+        </message>
+        <message>
+            <source>First Sector</source>
+            <translation>開始セクター</translation>
+        </message>
+        <message>
+            <source>Sectors</source>
+            <translation>セクター数</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>サイズ</translation>
+        </message>
+        <message>
+            <source>Reason</source>
+            <translation>原因</translation>
+        </message>
+        <message>
+            <source>The first %1 are listed.</source>
+            <translation>最初の %1 件を表示しています。</translation>
+        </message>
+        <message>
+            <source>Files and folders stored there are marked as partly unreadable.</source>
+            <translation>そこに保存されているファイルとフォルダーは、一部読み取れないものとしてマークされます。</translation>
         </message>
     </context>
 </TS>

@@ -2184,6 +2184,10 @@ Please halt the current process to Exit.</source>
             <source>Refreshing</source>
             <translation>正在刷新</translation>
         </message>
+        <message>
+            <source>Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.</source>
+            <translation>磁盘的部分区域无法读取 (%1)；位于这些区域的卷可能未出现在列表中。</translation>
+        </message>
     </context>
     <context>
         <name>CreateImage</name>
@@ -2868,6 +2872,14 @@ Try again by providing different set of parameters.</source>
         <message>
             <source>Do you wish to replace it?</source>
             <translation>是否要替换它？</translation>
+        </message>
+        <message>
+            <source>CD/DVD</source>
+            <translation>CD/DVD</translation>
+        </message>
+        <message>
+            <source>Drive</source>
+            <translation>驱动器</translation>
         </message>
     </context>
     <context>
@@ -3902,6 +3914,18 @@ Try again by providing different set of parameters.</source>
             <source>The file cannot be added.</source>
             <translation>无法添加该文件。</translation>
         </message>
+        <message>
+            <source>"%1" is not a disk image made by this program: its name does not end in ".img". Raw copies of disks cannot be added here.</source>
+            <translation>“%1”不是本程序创建的磁盘映像：其名称不以“.img”结尾。此处无法添加磁盘的原始副本。</translation>
+        </message>
+        <message>
+            <source>The disc cannot be read.</source>
+            <translation>无法读取光盘。</translation>
+        </message>
+        <message>
+            <source>"%1" cannot be read as a CD or DVD.</source>
+            <translation>无法将“%1”作为 CD 或 DVD 读取。</translation>
+        </message>
     </context>
     <context>
         <name>ImageTrailer</name>
@@ -3962,6 +3986,63 @@ Replace failed drive with 'Missing or Corrupt/Bad RAID Disk' entry to complete o
         <message>
             <source>The document could not be opened.</source>
             <translation>无法打开该文档。</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableAreasLink</name>
+        <message>
+            <source>Show the areas of the source that could not be read</source>
+            <translation>显示源中无法读取的区域</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRanges</name>
+        <message>
+            <source>The source could not be opened</source>
+            <translation>无法打开源</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the device</source>
+            <translation>超出设备末尾</translation>
+        </message>
+        <message>
+            <source>Beyond the end of the image file</source>
+            <translation>超出映像文件末尾</translation>
+        </message>
+        <message>
+            <source>Read error</source>
+            <translation>读取错误</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnreadableRangesDialog</name>
+        <message>
+            <source>Unreadable Areas</source>
+            <translation>无法读取的区域</translation>
+        </message>
+        <message>
+            <source>First Sector</source>
+            <translation>起始扇区</translation>
+        </message>
+        <message>
+            <source>Sectors</source>
+            <translation>扇区数</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>大小</translation>
+        </message>
+        <message>
+            <source>Reason</source>
+            <translation>原因</translation>
+        </message>
+        <message>
+            <source>The first %1 are listed.</source>
+            <translation>列出了前 %1 项。</translation>
+        </message>
+        <message>
+            <source>Files and folders stored there are marked as partly unreadable.</source>
+            <translation>存储在这些区域的文件和文件夹被标记为部分无法读取。</translation>
         </message>
     </context>
 </TS>
