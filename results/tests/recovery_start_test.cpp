@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -486,6 +487,9 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     QTreeWidgetItem* readme = rowNamed(w, QStringLiteral("readme.txt"));
     ASSERT_NE(readme, nullptr);
     readme->setSelected(true);
+    // The selection previews the row on its worker; Recover waits for it, as
+    // a user sees the preview come before choosing.
+    ASSERT_TRUE(waitFor([] { return !GlobalAppInstance().scan.PreviewInProgress; }));
 
     const QString one = target + QStringLiteral("/one");
     ASSERT_TRUE(QDir().mkpath(one));
@@ -522,8 +526,15 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     // What the menu offers when it opens; the recovery is chosen with a
     // click on its item.
     QStringList offered;
-    auto chooseFromMenu = [&](bool choose) {
-        QTimer::singleShot(0, [&, choose] {
+    // The click selects the row, whose preview then runs on its worker; the
+    // item is chosen once that preview has come, as a user sees it come.
+    int previewWaits = 0;
+    std::function<void(bool)> chooseFromMenu = [&](bool choose) {
+        QTimer::singleShot(10, [&, choose] {
+            if (GlobalAppInstance().scan.PreviewInProgress && ++previewWaits < 3000) {
+                chooseFromMenu(choose);
+                return;
+            }
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
