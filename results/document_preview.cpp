@@ -13,6 +13,7 @@
 #include "results/store/found_entry_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
@@ -94,41 +95,36 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     // The copy: text and HTML at most their cap, office files and PDFs
     // whole up to theirs (a larger one is not copied). Only the copy's own
     // suffix decides whether it is converted (a "notes.doc.txt" or a
-    // template is not).
-    results::DocumentPreviewWorker::Reader read;
+    // template is not). The copy is made here, in the readers' busy frame,
+    // so that nothing else reads through the engine meanwhile and no action
+    // of the window finds a preview in progress after this returns.
+    QString path;
     if (const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode)) {
         const std::uint64_t size = entry->record.size;
         if (office || pdf) {
             if (size <= limits::kMaxPreviewDocumentBytes)
-                read = previewExtraction().documentReader(*entry, size, name);
+                path = ExtractForPreview(*entry, size, name, true);
         } else {
-            read = previewExtraction().documentReader(
-                *entry, std::min(size, limits::kMaxPreviewDocumentTextBytes), name);
+            path = ExtractForPreview(*entry, std::min(size, limits::kMaxPreviewDocumentTextBytes), name, true);
         }
     }
+    results::DocumentPreviewWorker::Reader read;
+    if (!path.isEmpty())
+        read = [path](const preview::ReaderHooks&) {
+            preview::Extraction made;
+            made.path = path;
+            made.created = QFileInfo::exists(path);
+            return made;
+        };
 
-    // The copy, the conversion and the decoding run on the document worker;
-    // the pane shows the busy animation meanwhile and the window answers.
-    // While the copy reads through the engine no other preview starts; a
-    // row chosen meanwhile is previewed when the copy is made. A newer
+    // The conversion and the decoding run on the document worker; the pane
+    // shows the busy animation meanwhile and the window answers. A newer
     // preview (or leaving the window) cancels this one.
     results::PreviewExtraction& extraction = previewExtraction();
     results::DocumentPreviewWorker& worker = extraction.documents();
     results::PreviewExtraction::DocumentJob& job = extraction.documentJob;
     if (!job.connected) {
         job.connected = true;
-        connect(&worker, &results::DocumentPreviewWorker::readDone, this, [this](quint64 ticket) {
-            results::PreviewExtraction::DocumentJob& current = previewExtraction().documentJob;
-            if (ticket != current.readTicket)
-                return;
-            current.readTicket = 0;
-            GlobalAppInstance().scan.PreviewInProgress = 0;
-            // A row chosen while the copy was read is previewed now (which
-            // cancels this document).
-            const QList<QTreeWidgetItem*> rows = fileList ? fileList->selectedItems() : QList<QTreeWidgetItem*> {};
-            if (!rows.isEmpty() && rows.first() && rows.first()->text(2).toUInt() != current.rowId)
-                OnRightTreeSelectionChange();
-        });
         connect(&worker, &results::DocumentPreviewWorker::finished, this,
                 [this](quint64, const results::DocumentPreviewResult& result) {
                     if (busyMovie)
@@ -149,8 +145,6 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
                     }
                 });
     }
-    GlobalAppInstance().scan.PreviewInProgress = 1;
-    job.rowId = id;
     if (previewLabel) {
         previewLabel->clear();
         previewLabel->show();
@@ -159,7 +153,7 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
             busyMovie->start();
         }
     }
-    job.readTicket = worker.start(kind, std::move(read), officeConversionLimitMs);
+    worker.start(kind, std::move(read), officeConversionLimitMs);
 }
 
 void ScanResults::ShowDocumentText(const QString& text, bool html)

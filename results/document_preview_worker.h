@@ -1,15 +1,18 @@
-// The document preview's worker: the copy of a document from the scanned
-// source, its conversion to PDF by LibreOffice and the decoding of text and
-// HTML run on a thread of their own, so that the results window keeps
-// painting and answering while a converter works.
+// The document preview's worker: the conversion of a document to PDF by
+// LibreOffice and the decoding of text and HTML run on a thread of their
+// own, so that the results window keeps painting and answering while a
+// converter works. The window makes the copy from the scanned source itself
+// (in the readers' busy frame) and hands the worker a reader that gives it;
+// a reader that reads through an engine may be given as well: jobs run one
+// after the other on the one thread, so no two of them read at once, and
+// cancelAndWaitForReads() holds whoever uses the engines next.
 //
 // One document is wanted at a time: start() cancels every job before it (a
 // reader stops before its next unit, a converter's process group is ended
-// at once) and hands out a ticket. Jobs run one after the other on the one
-// thread, so no two of them read through an engine at once. Each job reports
-// twice, on the thread that owns the worker: readDone when its copy is made
-// (or skipped), and, for the newest ticket alone, finished with what the
-// pane shows; the files of a cancelled job are deleted on the worker.
+// at once) and hands out a ticket. Each job reports twice, on the thread
+// that owns the worker: readDone when its copy is made (or skipped), and,
+// for the newest ticket alone, finished with what the pane shows; the files
+// of a cancelled job are deleted on the worker.
 //
 // The destructor cancels what runs and waits for the thread.
 #pragma once

@@ -154,53 +154,7 @@ std::uint8_t PreviewExtraction::GetSourceDriveNumber()
 void PreviewExtraction::DeletePreviewTempFiles()
 {
     m_documents->cancelAndWaitForReads();
-    // The copy being read has ended: whatever happens to its report, no
-    // preview is in progress any more.
-    if (documentJob.readTicket != 0) {
-        documentJob.readTicket = 0;
-        m_app.scan.PreviewInProgress = 0;
-    }
     m_tempFiles.deleteAll();
-}
-
-DocumentPreviewWorker::Reader PreviewExtraction::documentReader(const FoundEntrySnapshot& entry,
-                                                                 std::uint64_t byteCount, const QString& name)
-{
-    const std::uint8_t family = SourceFamily(m_app);
-    if ((family == kFamilyHfsPlus || family == kFamilyHfs) && preview::IsFinderSettingsName(name))
-        return {};
-    ScanEngine* engine = m_actions.engineForFamily(family);
-    if (!engine)
-        return {};
-    std::atomic<std::uint32_t>& counter = m_app.scan.PreviewFileCounter;
-    const preview::EntryCopy copy = copyOf(entry, name);
-    // The process's stop request ends a copy as it does on this thread.
-    std::function<bool()> stop = m_hooks.stopRequested;
-    return [family, engine, &counter, copy, byteCount, stop](const preview::ReaderHooks& job) {
-        preview::ReaderHooks hooks = job;
-        hooks.stopRequested = [stop, cancelled = job.stopRequested] {
-            return (cancelled && cancelled()) || (stop && stop());
-        };
-        switch (family) {
-        case kFamilyFat:
-            return preview::ExtractFat(*engine, copy, byteCount, counter, hooks);
-        case kFamilyExFat:
-            return preview::ExtractExFat(*engine, copy, byteCount, counter, hooks);
-        case kFamilyNtfs:
-            if (auto* ntfs = dynamic_cast<NTFileSys*>(engine))
-                return preview::ExtractNtfs(*ntfs, copy, byteCount, counter, hooks);
-            return preview::Extraction {};
-        case kFamilyExt:
-            return preview::ExtractExt(*engine, copy, byteCount, counter, hooks);
-        case kFamilyOptical:
-            return preview::ExtractOptical(*engine, copy, byteCount, counter, hooks);
-        case kFamilyHfsPlus:
-        case kFamilyHfs:
-            return preview::ExtractHfs(*engine, copy, byteCount, counter, hooks);
-        default:
-            return preview::Extraction {};
-        }
-    };
 }
 
 QString PreviewExtraction::ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,

@@ -58,19 +58,12 @@ public:
     // Deletes the listed temporary files; a document job is cancelled and
     // out of the engines first.
     void DeletePreviewTempFiles();
-    // The worker of the document previews, and the copy of a document as a
-    // job of it runs it: the reader of the current source's family with its
-    // engine, or an empty reader when none applies.
+    // The worker of the document previews (conversion and decoding).
     DocumentPreviewWorker& documents() { return *m_documents; }
-    DocumentPreviewWorker::Reader documentReader(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                                 const QString& name);
-    // The window's side of the newest document job: whether it listens to
-    // the worker, the ticket whose copy is still being read (0: none) and
-    // the id of the row it previews.
+    // The window's side of the document jobs: whether it listens to the
+    // worker.
     struct DocumentJob {
         bool connected = false;
-        std::uint64_t readTicket = 0;
-        std::uint32_t rowId = 0;
     };
     DocumentJob documentJob;
     preview::PreviewTempFiles& tempFiles() { return m_tempFiles; }
