@@ -2,9 +2,13 @@
 
 #include "widgets/scaling.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <cmath>
 
 namespace ui {
@@ -117,6 +121,18 @@ QString checkBoxStyleSheet()
                           "QCheckBox::indicator:indeterminate {image: url(:/images/Resources/%1/"
                           "img_PartiallyCheckBox.png);}")
         .arg(set);
+}
+
+void widenColumnsToHeaders(QTreeWidget* tree)
+{
+    const QHeaderView* header = tree->header();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    const QTreeWidgetItem* heads = tree->headerItem();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        const int needed = QFontMetrics(heads->font(c)).horizontalAdvance(heads->text(c).trimmed()) + margin;
+        if (!tree->isColumnHidden(c) && tree->columnWidth(c) < needed)
+            tree->setColumnWidth(c, needed);
+    }
 }
 
 } // namespace ui

@@ -12,6 +12,8 @@
 class QCheckBox;
 class QLabel;
 
+class QTreeWidget;
+
 namespace ui {
 
 // A form's widget at its 96-DPI form geometry, with a fixed size.
@@ -49,6 +51,10 @@ QSize textSizeNeeded(const QLabel* label);
 // font is larger than the one the tables were made for: wrapped labels in
 // height, others in width and height. Returns whether any label grew.
 bool fitLabelsToText(std::initializer_list<QLabel*> labels);
+
+// Widens each shown column of `tree` (never narrows it) to its header text
+// in the header's font for that column, so no language cuts a heading.
+void widenColumnsToHeaders(QTreeWidget* tree);
 
 // Check-box indicator pictures of the image set (empty at a scale with no set).
 QString checkBoxStyleSheet();
