@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -437,16 +436,8 @@ void RAIDBuildDialog::setListHeaders()
     SourceDiskTreeWidget->setColumnWidth(0, ui::scaled(100));
     DiskOrderDiskTreeWidget->setColumnWidth(0, ui::scaled(75));
     // A column is at least as wide as its header text in the language.
-    for (QTreeWidget* t : {SourceDiskTreeWidget, DiskOrderDiskTreeWidget}) {
-        const QHeaderView* h = t->header();
-        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 2;
-        for (int c = 0; c < t->columnCount(); ++c) {
-            const QFontMetrics fm(t->headerItem()->font(c));
-            const int needed = fm.horizontalAdvance(t->headerItem()->text(c).trimmed()) + margin;
-            if (!t->isColumnHidden(c) && t->columnWidth(c) < needed)
-                t->setColumnWidth(c, needed);
-        }
-    }
+    ui::widenColumnsToHeaders(SourceDiskTreeWidget);
+    ui::widenColumnsToHeaders(DiskOrderDiskTreeWidget);
 }
 
 // ---------------------------------------------------------------------------
