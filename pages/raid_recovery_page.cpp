@@ -12,6 +12,7 @@
 #include "pages/raid_process_dialog.h"
 #include "pages/scan_start.h"
 #include "results/store/file_type_groups.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/language.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
@@ -238,6 +239,8 @@ void RAIDRecovery::retranslatePage()
     for (int c = 0; c < 7; ++c)
         if (c != kId)
             diskTree->header()->resizeSection(c, ui::scaled(widths[c]));
+    // A column is at least as wide as its header text in the language.
+    ui::widenColumnsToHeaders(diskTree);
     headingLabel->setText(tr("Select Volume to Recover Data"));
     headingLabel->setFixedHeight(ui::scaled(longHeadingLanguage() ? 60 : 50));
     reconstructButton->setText(tr("Reconstruct RAID"));
