@@ -1,11 +1,14 @@
 #pragma once
 // What a render test checks of a window: texts wider than the part of the
-// label, button, check box, radio button or tab that the window shows, and
-// widgets that the window's top or bottom edge cuts through. Each finding is
+// label, button, check box, radio button, tab or column header that the
+// window shows, widgets that the window's top or bottom edge cuts through,
+// and drawn frames that any edge of the window cuts through. Each finding is
 // one line naming the widget and the text.
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,6 +59,37 @@ inline QStringList misfits(QWidget& window)
         const int cut = r.width() - shown.width();
         if (shown.height() < r.height() && shown.height() < w->fontMetrics().height())
             found << name(w, QString()) + QStringLiteral(" lies below or above the window");
+        // A drawn frame that the window's edge cuts through.
+        if (auto* frame = qobject_cast<QFrame*>(w); frame && !frame->inherits("QLabel") &&
+                                                    frame->frameShape() != QFrame::NoFrame && frame->frameWidth() > 0 &&
+                                                    !shown.isEmpty() && shown != r)
+            found << name(w, QString()) + QStringLiteral(" has its frame cut by the window's edge");
+        // A column header whose text is wider than its section.
+        if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
+            const QAbstractItemModel* model = header->model();
+            const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            int lastShown = -1;
+            for (int v = header->count() - 1; v >= 0 && lastShown < 0; --v)
+                if (!header->isSectionHidden(header->logicalIndex(v)))
+                    lastShown = header->logicalIndex(v);
+            for (int s = 0; model && s < header->count(); ++s) {
+                if (header->isSectionHidden(s) || header->sectionSize(s) <= 0)
+                    continue;
+                // A stretched last section has what the others leave of the
+                // list's width: looked at in the renders.
+                if (header->stretchLastSection() && s == lastShown)
+                    continue;
+                // A section may carry a font of its own.
+                const QVariant font = model->headerData(s, Qt::Horizontal, Qt::FontRole);
+                const QFontMetrics heads(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
+                // A section the list scrolls past its edge shows whole when
+                // scrolled to: its own width is its room.
+                const int room = header->sectionSize(s);
+                const QString text = model->headerData(s, Qt::Horizontal).toString().trimmed();
+                if (!text.isEmpty() && heads.horizontalAdvance(text) + margin > room)
+                    found << name(w, text) + QStringLiteral(" is wider than its column");
+            }
+        }
         const QFontMetrics fm(w->font());
         if (auto* label = qobject_cast<QLabel*>(w)) {
             const bool rich = label->textFormat() == Qt::RichText ||
