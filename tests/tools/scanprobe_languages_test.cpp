@@ -96,8 +96,16 @@ protected:
     static bool ownName(const QString& name)
     {
         static const QRegularExpression carved(QStringLiteral("^[0-9x-]+\\.[A-Za-z0-9]+$"));
+        // A deleted FAT entry has lost its first character, which the
+        // listing stands in for.
+        const auto deletedFat = [&] {
+            for (const QString& v : volumeNames)
+                if (name.size() == v.size() && name.size() > 1 && name.mid(1) == v.mid(1))
+                    return true;
+            return false;
+        };
         return volumeNames.contains(name) || name.startsWith(QLatin1Char('$')) || kTypeNames.contains(name) ||
-               carved.match(name).hasMatch();
+               carved.match(name).hasMatch() || deletedFat();
     }
 
     // One scan under `language` (empty: English, no catalogue).
