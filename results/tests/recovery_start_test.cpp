@@ -529,10 +529,10 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     // The click selects the row, whose preview then runs on its worker; the
     // item is chosen once that preview has come, as a user sees it come.
     int previewWaits = 0;
-    std::function<void(bool)> chooseFromMenu = [&](bool choose) {
-        QTimer::singleShot(10, [&, choose] {
+    std::function<void(bool, int)> chooseFromMenu = [&](bool choose, int delayMs) {
+        QTimer::singleShot(delayMs, [&, choose] {
             if (GlobalAppInstance().scan.PreviewInProgress && ++previewWaits < 3000) {
-                chooseFromMenu(choose);
+                chooseFromMenu(choose, 10);
                 return;
             }
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -558,7 +558,7 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     };
 
     // Below the last row: nothing is selected, no menu opens.
-    chooseFromMenu(false);
+    chooseFromMenu(false, 0);
     rightClick(QPoint(at.x(), viewport->height() - 2));
     QCoreApplication::processEvents();
     EXPECT_TRUE(offered.isEmpty());
@@ -566,7 +566,7 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     const QString one = target + QStringLiteral("/menu");
     ASSERT_TRUE(QDir().mkpath(one));
     chosen = one;
-    chooseFromMenu(true);
+    chooseFromMenu(true, 0);
     rightClick(at);
     EXPECT_TRUE(readme->isSelected());
     EXPECT_EQ(offered, QStringList{QStringLiteral("&Recover...")});

@@ -5,6 +5,7 @@
 // widgets outside the window.
 #include "results_window_fixture.h"
 #include "results/help_pdf_dialog.h"
+#include "results/preview_extraction.h"
 #include "platform/settings_store.h"
 #include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
@@ -248,6 +249,8 @@ TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
         scanToEnd(w);
         ASSERT_TRUE(waitForListFill(w));
         w->fileList->setCurrentItem(w->fileList->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
+        // The document is paged on the preview's own worker.
+        ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
         w->pdfNextButton->click();
         ASSERT_FALSE(w->pdfImageLabel->pixmap().isNull());
         render(w, QStringLiteral("preview_pdf"));
