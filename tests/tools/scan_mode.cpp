@@ -291,6 +291,8 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     DriveListNode& node = list->append(prepared ? prepared->kind : std::uint8_t{kVolume}, list->takeNextDriveNumber());
     VolumeRecord volume;
     volume.diskId = prepared ? DriveId{0x80} : kPlainVolumeSlot;
+    // The slot the image is bound to: what the recovery guard protects.
+    volume.letterIndex = kPlainVolumeSlot;
     volume.startSector = prepared ? prepared->startSector : 0;
     volume.sectorCount = sectors;
     volume.endSector = volume.startSector + sectors - 1;
