@@ -22,7 +22,6 @@
 #include "results/store/found_entry_store.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -114,15 +113,6 @@ qint64 makeImage(const QString& image)
     return offset;
 }
 
-QByteArray sha1Of(const QString& path)
-{
-    QFile f(path);
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    if (f.open(QIODevice::ReadOnly))
-        h.addData(&f);
-    return h.result();
-}
-
 // The one file below `dir`.
 QString onlyFile(const QString& dir)
 {
@@ -185,7 +175,7 @@ int main(int argc, char** argv)
                    {QStringLiteral("if=") + image, QStringLiteral("of=") + ddFile, QStringLiteral("bs=1M"),
                     QStringLiteral("iflag=skip_bytes,count_bytes"), QStringLiteral("skip=%1").arg(offset),
                     QStringLiteral("count=%1").arg(kCarvedBytes), QStringLiteral("status=none")});
-    const QByteArray expected = sha1Of(ddFile);
+    const QByteArray expected = bench::fileSha1(ddFile);
     QDir(ddOut).removeRecursively();
 
     const QString out = work + QStringLiteral("/saved-out");
@@ -193,7 +183,7 @@ int main(int argc, char** argv)
     bool identical = false;
     const double ours = bench::bestOfThreeInto(out, [&] {
         const double s = bench::timeSavingPass(out, "carve-save", saved, carved);
-        identical = sha1Of(onlyFile(out)) == expected;
+        identical = bench::fileSha1(onlyFile(out)) == expected;
         return s;
     });
     if (ours < 0 || saved != 1) {

@@ -21,6 +21,15 @@ namespace bench {
 
 QByteArray sha1(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha1); }
 
+QByteArray fileSha1(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    if (f.open(QIODevice::ReadOnly))
+        h.addData(&f);
+    return h.result();
+}
+
 QString toolPath(const QString& name)
 {
     QString path = QStandardPaths::findExecutable(name);

@@ -14,6 +14,9 @@
 namespace bench {
 
 QByteArray sha1(const QByteArray& data);
+// The SHA-1 of a file's bytes, read in pieces; the hash of nothing when it
+// cannot be opened.
+QByteArray fileSha1(const QString& path);
 // The path of a tool on PATH or in /usr/sbin or /sbin (e2fsprogs keep
 // theirs there); the bare name when it is found nowhere.
 QString toolPath(const QString& name);

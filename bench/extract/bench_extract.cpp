@@ -6,6 +6,7 @@
 //
 // Usage: bench_extract OUTDIR-OF-make_images.sh [FILE]   (FILE defaults to
 // big.bin in the root)
+#include "bench/common/bench_tools.h"
 #include "core/global_app.h"
 #include "engines/exfat/exfat_engine.h"
 #include "engines/fat/dos_partition.h"
@@ -13,7 +14,6 @@
 #include "preview/preview_readers.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -49,15 +49,6 @@ QString flsAddress(const QString& image, const QString& name)
             return f[0].section(QLatin1Char(' '), -1).chopped(1);
     }
     return {};
-}
-
-QByteArray fileSha1(const QString& path)
-{
-    QFile f(path);
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    if (f.open(QIODevice::ReadOnly))
-        h.addData(&f);
-    return h.result();
 }
 
 void selectImage(const QString& image, std::uint8_t fsCode)
@@ -128,7 +119,7 @@ bool benchImage(const char* label, ScanEngine& engine, const QString& image, con
         const qint64 ms2 = t.elapsed();
         theirs = theirs < 0 ? ms2 : std::min(theirs, ms2);
     }
-    const bool same = fileSha1(ourFile) == fileSha1(icatFile);
+    const bool same = bench::fileSha1(ourFile) == bench::fileSha1(icatFile);
     std::printf("%s: %s, %llu bytes, %zu runs of %u-sector units\n", label, qPrintable(name),
                 static_cast<unsigned long long>(sink.found.size), units.runs.size(), units.sectorsPerUnit);
     std::printf("  preview reader:       %lld ms\n", static_cast<long long>(ours));
