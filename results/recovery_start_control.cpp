@@ -79,13 +79,19 @@ RecoveryStart::~RecoveryStart()
 void RecoveryStart::updateAllMarked()
 {
     // Every file of a FAT, exFAT or NTFS volume marked: the walk saves
-    // without looking at the marks. Anything else looks at them.
+    // without looking at the marks. Anything else looks at them. Files are
+    // counted, not only bytes: a file carved inside another adds nothing to
+    // the found bytes, so with that one file left unmarked the marked bytes
+    // can still equal them.
     app_.saving.RecoverFromContextMenu = 0;
     if (!app_.drives.OpticalSource && app_.drives.CurrentDrive && isVolumeNode(*app_.drives.CurrentDrive) &&
         app_.drives.CurrentDrive->volume) {
         const VolumeRecord& v = *app_.drives.CurrentDrive->volume;
         if (v.fsCode == kFsRaw || v.fsFamily == 2 || v.fsFamily == 3 || v.fsFamily == 4)
-            app_.saving.RecoverFromContextMenu = actions_.markedBytes() == app_.scan.FoundBytes ? 1 : 0;
+            app_.saving.RecoverFromContextMenu =
+                actions_.markedFiles() == app_.scan.FoundFileCount && actions_.markedBytes() >= app_.scan.FoundBytes
+                    ? 1
+                    : 0;
     }
 }
 

@@ -116,6 +116,7 @@ protected:
         app.drives.OpticalSource = 0;
         app.ui.ResultViewMode = 1;
         app.scan.FoundBytes = 1000;
+        app.scan.FoundFileCount = 3;
         app.saving.ZipOutput = 1;
         app.saving.ZipSingleArchive = 1;
         app.saving.DeletedFilesFilter = 2;
@@ -134,6 +135,7 @@ protected:
         app.drives.OpticalSource = 0;
         app.ui.ResultViewMode = 0;
         app.scan.FoundBytes = 0;
+        app.scan.FoundFileCount = 0;
         app.scan.ListFillInProgress = 0;
         app.scan.PreviewInProgress = 0;
         app.scan.ListLoadInProgress = 0;
@@ -311,8 +313,9 @@ TEST_F(RecoveryStartControlTest, HandsTheRequestAndTheCheckedIdsToTheSavingThrea
     EXPECT_TRUE(window.markedRows.empty());
 }
 
-TEST_F(RecoveryStartControlTest, AllMarkedOnlyForEveryByteOfAFatExFatNtfsOrUnrecognisedVolume)
+TEST_F(RecoveryStartControlTest, AllMarkedOnlyForEveryFileOfAFatExFatNtfsOrUnrecognisedVolume)
 {
+    // The scan found 3 files of 1000 bytes in all (set up above).
     struct Case {
         const char* name;
         std::uint8_t kind;
@@ -320,17 +323,22 @@ TEST_F(RecoveryStartControlTest, AllMarkedOnlyForEveryByteOfAFatExFatNtfsOrUnrec
         std::uint8_t fsCode;
         int optical;
         std::uint64_t marked;
+        std::uint32_t markedFiles;
         std::uint8_t allMarked;
     };
     const Case cases[] = {
-        {"fat", kImageVolume, 2, 0, 0, 1000, 1},
-        {"exfat", kImageVolume, 3, 0, 0, 1000, 1},
-        {"ntfs", kImageVolume, 4, 0, 0, 1000, 1},
-        {"unrecognised", kImageVolume, 0, kFsRaw, 0, 1000, 1},
-        {"part marked", kImageVolume, 2, 0, 0, 999, 0},
-        {"other family", kImageVolume, 5, 0, 0, 1000, 0},
-        {"optical", kImageVolume, 2, 0, 1, 1000, 0},
-        {"not a volume", 0, 2, 0, 0, 1000, 0},
+        {"fat", kImageVolume, 2, 0, 0, 1000, 3, 1},
+        {"exfat", kImageVolume, 3, 0, 0, 1000, 3, 1},
+        {"ntfs", kImageVolume, 4, 0, 0, 1000, 3, 1},
+        {"unrecognised", kImageVolume, 0, kFsRaw, 0, 1000, 3, 1},
+        {"part marked", kImageVolume, 2, 0, 0, 999, 2, 0},
+        // A file carved inside another counts its bytes once in the found
+        // total, but whole among the marked bytes.
+        {"nested carve, every file marked", kImageVolume, 0, kFsRaw, 0, 1200, 3, 1},
+        {"nested carve left unmarked, bytes equal", kImageVolume, 0, kFsRaw, 0, 1000, 2, 0},
+        {"other family", kImageVolume, 5, 0, 0, 1000, 3, 0},
+        {"optical", kImageVolume, 2, 0, 1, 1000, 3, 0},
+        {"not a volume", 0, 2, 0, 0, 1000, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +347,7 @@ TEST_F(RecoveryStartControlTest, AllMarkedOnlyForEveryByteOfAFatExFatNtfsOrUnrec
         node->volume->fsCode = c.fsCode;
         app.drives.OpticalSource = c.optical;
         window.bytes = c.marked;
+        window.files = c.markedFiles;
         window.requests.clear();
         window.notices.clear();
         ASSERT_TRUE(start.start(nullptr)) << window.notices.join(u'|').toStdString();
@@ -351,7 +360,8 @@ TEST_F(RecoveryStartControlTest, AllMarkedOnlyForEveryByteOfAFatExFatNtfsOrUnrec
 TEST_F(RecoveryStartControlTest, TheMenuRowIsMarkedAfterTheDialogAndCounts)
 {
     QTreeWidgetItem row;
-    // Nothing marked yet: the menu's row is enough.
+    // Nothing marked yet: the menu's row, the scan's one file, is enough.
+    app.scan.FoundFileCount = 1;
     window.bytes = 0;
     window.files = 0;
     window.rowBytes = 1000;
@@ -367,7 +377,7 @@ TEST_F(RecoveryStartControlTest, TheMenuRowIsMarkedAfterTheDialogAndCounts)
     ASSERT_EQ(window.markedRows.size(), 1u);
     EXPECT_EQ(window.markedRows[0], &row);
     ASSERT_EQ(window.requests.size(), 1u);
-    // The row's mark made every found byte marked.
+    // The row's mark made every found file marked.
     EXPECT_EQ(window.requests[0].AllMarked, 1);
     EXPECT_EQ(window.requests[0].ItemCount, 1u);
 }
