@@ -691,6 +691,11 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     }
     if (scannerCode == kScannerHfs)
         placePendingHfsFolders();
+    // The scan's own total: a file carved inside another added only the bytes
+    // no earlier file covered, where the entries' sizes count it whole. It
+    // never exceeds what the loaded entries add up to (a stream cut short).
+    if (!app.scan.StopRequested && file.header.FoundBytes != 0 && file.header.FoundBytes < app.scan.FoundBytes)
+        app.scan.FoundBytes = file.header.FoundBytes;
     // The unreadable ranges the scan met, from the block after the stream.
     app.scan.Unreadable->clear();
     if (!app.scan.StopRequested)

@@ -401,6 +401,27 @@ TEST_F(ScanInfoWorkerTest, ALoadGivesBackEntriesCountersAndTheDriveList)
     EXPECT_EQ(app.drives.list->size(), 2u);
 }
 
+TEST_F(ScanInfoWorkerTest, TheLoadedTotalIsTheScansOwnButNeverMoreThanItsEntries)
+{
+    // A scan whose total counted a file carved inside another once (100
+    // bytes less than the sizes add up to), and one whose header claims more
+    // than its entries hold.
+    ScanState& scan = GlobalAppInstance().scan;
+    for (const std::int64_t shift : {-100, 500}) {
+        SCOPED_TRACE(shift);
+        resetCounters();
+        auto s = std::make_shared<FoundEntryStore>(GlobalAppInstance());
+        fillStore(*s, 40);
+        const std::uint64_t sizes = scan.FoundBytes.load();
+        scan.FoundBytes = sizes + shift;
+        const QString path = dir.filePath(QStringLiteral("total%1.DAT").arg(shift));
+        ASSERT_TRUE(save(*makeWorker(s), path));
+        resetCounters();
+        ASSERT_TRUE(load(*makeWorker(std::make_shared<FoundEntryStore>(GlobalAppInstance())), path));
+        EXPECT_EQ(scan.FoundBytes.load(), shift < 0 ? sizes + shift : sizes);
+    }
+}
+
 TEST_F(ScanInfoWorkerTest, TheScansUnreadableRangesAreSavedAndLoadedBack)
 {
     auto s = std::make_shared<FoundEntryStore>(GlobalAppInstance());
