@@ -49,14 +49,19 @@ FileListColumns::Widths FileListColumns::widthsFor(int available, const Widths& 
     for (std::size_t i = 1; i < target.size(); ++i)
         target[i] = std::max(table[i], needed[i]);
     const int others = std::accumulate(target.begin() + 1, target.end(), 0);
-    if (available >= table[0] + others) {
+    // The name column gives its width up first, down to what its heading
+    // needs: a name it cuts shows whole in its hover text.
+    const int leastName = std::min(table[0], needed[0]);
+    if (available >= leastName + others) {
         target[0] = available - others;
         return target;
     }
-    // Not room for all: the table widths, and what there is beyond them for
-    // the dates first, then the type and the size.
+    // Not room for all: the name at its least, the others at their table
+    // widths, and what there is beyond them for the dates first, then the
+    // type and the size.
     Widths w = table;
-    int extra = available - std::accumulate(table.begin(), table.end(), 0);
+    w[0] = leastName;
+    int extra = available - std::accumulate(w.begin(), w.end(), 0);
     for (std::size_t i : {std::size_t{4}, std::size_t{3}, std::size_t{1}, std::size_t{2}}) {
         if (extra <= 0)
             break;
@@ -118,6 +123,8 @@ FileListColumns::Widths FileListColumns::neededWidths() const
     Widths needed{};
     const QAbstractItemModel* model = m_list->model();
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        // Headings as drawn: the name's leading spaces keep the header's
+        // select-all box clear of its text.
         const QString head = model ? model->headerData(kColumns[i], Qt::Horizontal).toString() : QString();
         needed[i] = std::max(values[i].isEmpty() ? 0 : rows.horizontalAdvance(values[i]) + cellMargin,
                              heads.horizontalAdvance(head) + headMargin);

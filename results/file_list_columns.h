@@ -1,11 +1,12 @@
 // Column widths of the results window's file list.
 //
 // The five shown columns (name, type, size, creation and modification date)
-// start at their table widths, which are the widths at the window's normal
-// size. When the list is wider than that, the extra width first widens the
-// type, size and date columns until their longest texts show in full, and
-// whatever remains goes to the name column. A narrower list keeps the table
-// widths (the last column stretches as the header makes it).
+// have table widths for the window's normal size. The type, size and date
+// columns are widened to their longest texts in the language, the width
+// taken from the name column first (down to what its heading needs; a cut
+// name shows whole in its hover text), and whatever the list has beyond
+// that goes to the name column. Only a list too narrow for that cuts the
+// other columns: the dates keep their full width longest.
 #pragma once
 
 #include <QObject>
@@ -31,7 +32,8 @@ public:
     static Widths widthsFor(int available, const Widths& table, const Widths& needed);
 
     // The width each shown column needs for its longest value (type texts,
-    // size texts and dates in the list's row font) and its header text.
+    // size texts and dates in the list's row font) and its header text; for
+    // the name column, its header text alone (its least width).
     Widths neededWidths() const;
 
     // The longest values the columns show, in the current language.

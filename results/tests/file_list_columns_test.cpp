@@ -1,6 +1,7 @@
-// The file list's column widths: the table widths at the normal size, the
-// cut columns opened first as the list grows, then the name column taking
-// the rest; a live list follows its own resizes.
+// The file list's column widths: the type, size and date columns wide
+// enough for their longest values, the width taken from the name column
+// first (down to what its heading needs), the name column taking whatever
+// is left beyond that; a live list follows its own resizes.
 #include "results/file_list_columns.h"
 
 #include "widgets/tests/widget_fixture.h"
@@ -16,7 +17,7 @@ namespace {
 
 using W = FileListColumns::Widths;
 const W kTable{200, 50, 100, 100, 100};
-const W kNeeded{0, 90, 80, 140, 150};
+const W kNeeded{120, 90, 80, 140, 150};
 
 int sum(const W& w)
 {
@@ -32,19 +33,20 @@ TEST(FileListColumnWidths, FollowTheAvailableWidth)
         W expected;
         const char* why;
     } cases[] = {
-        {400, kTable, "narrower than the table: the table widths"},
-        {550, kTable, "exactly the table"},
-        {585, {200, 50, 100, 100, 135}, "the last date opens first"},
-        {640, {200, 50, 100, 140, 150}, "then the first date"},
-        {660, {200, 70, 100, 140, 150}, "then the type"},
-        {680, {200, 90, 100, 140, 150}, "everything shown: the name keeps its table width"},
+        {400, {120, 50, 100, 100, 100}, "too narrow for all: the name at its least, the others' table widths"},
+        {520, {120, 50, 100, 100, 150}, "what there is beyond them opens the last date first"},
+        {560, {120, 50, 100, 140, 150}, "then the first date"},
+        {580, {120, 70, 100, 140, 150}, "then the type"},
+        {600, {120, 90, 100, 140, 150}, "everything shown whole, the name at its least"},
+        {640, {160, 90, 100, 140, 150}, "the name gets back what the others leave"},
+        {680, {200, 90, 100, 140, 150}, "the name at its table width"},
         {1000, {520, 90, 100, 140, 150}, "the rest goes to the name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const W w = FileListColumns::widthsFor(c.available, kTable, kNeeded);
         EXPECT_EQ(w, c.expected);
-        if (c.available >= sum(kTable)) {
+        if (c.available >= 600) {
             EXPECT_EQ(sum(w), c.available);
         }
     }
@@ -54,6 +56,28 @@ TEST(FileListColumnWidths, NeverNarrowerThanTheTable)
 {
     const W small{0, 10, 10, 10, 10};
     EXPECT_EQ(FileListColumns::widthsFor(900, kTable, small), (W{550, 50, 100, 100, 100}));
+}
+
+TEST(FileListColumnWidths, TheNameKeepsWhatItsHeadingNeeds)
+{
+    // A heading wider than the name's table width: the name never gives up
+    // more than its table width, and a short heading leaves the name that.
+    const struct {
+        int heading;
+        int available;
+        W expected;
+    } cases[] = {
+        {260, 500, {200, 50, 100, 100, 100}},
+        {260, 700, {220, 90, 100, 140, 150}},
+        {60, 500, {60, 50, 100, 140, 150}},
+        {60, 540, {60, 90, 100, 140, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.available);
+        W needed = kNeeded;
+        needed[0] = c.heading;
+        EXPECT_EQ(FileListColumns::widthsFor(c.available, kTable, needed), c.expected);
+    }
 }
 
 class FileListColumnsTest : public WidgetTest {};
@@ -82,9 +106,15 @@ TEST_F(FileListColumnsTest, ALiveListGivesItsSpareWidthToTheName)
     }
     EXPECT_EQ(list.header()->sectionSize(0), list.viewport()->width() - others);
 
-    // Narrower again: back to the table widths, the last one stretched.
+    // Narrower again: the name column gives up its width, and the others
+    // keep theirs.
+    list.setHeaderLabels({QStringLiteral("           File Name"), QStringLiteral(" Type")});
     list.resize(560, 400);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list.header()->sectionSize(0), kTable[0]);
-    EXPECT_EQ(list.header()->sectionSize(1), kTable[1]);
+    const W narrow = columns->neededWidths();
+    EXPECT_GT(narrow[0], QFontMetrics(list.header()->font()).horizontalAdvance(QStringLiteral("           File Name")));
+    const W expected = FileListColumns::widthsFor(list.viewport()->width(), kTable, narrow);
+    EXPECT_LT(expected[0], kTable[0]) << "this list is too narrow for the name's table width";
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(list.header()->sectionSize(FileListColumns::kColumns[i]), expected[i]) << i;
 }
