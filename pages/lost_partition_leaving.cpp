@@ -106,9 +106,8 @@ SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int fol
 
     const std::shared_ptr<DriveList> list = app.drives.list ? app.drives.list : std::make_shared<DriveList>();
     // The search's unreadable ranges are kept with the volumes.
-    const UnreadableRangesPtr unreadable = searchThread.unreadable();
     const scaninfo::ScanInfoWriteResult bytes =
-        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), QLocale(), unreadable.get());
+        lostvolume::encodeLostVolumeFile(*list, QDateTime::currentDateTime(), QLocale(), m_unreadable.get());
     const QString failure = bytes.ok() ? lostvolume::writeLostVolumeFile(path, bytes.bytes) : bytes.error;
     if (!failure.isEmpty()) {
         // Nothing counts as saved; the page keeps its found volumes.
@@ -195,6 +194,9 @@ bool SearchLostPartition::LoadLostVolumeScan(const QString& path)
     for (DriveListNode* node : withRows)
         AddHistoryVolumeRow(node);
     app.scan.LostPartitionScanSaved = 1;
+    // What the saved search could not read, said as after the search.
+    m_unreadable = std::make_shared<UnreadableRanges>(read.file->unreadable);
+    reportUnreadable();
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include "pages/page_frame.h"
 #include "widgets/thread_load.h"
 
+#include <QPointer>
 #include <functional>
 
 class ExtendedMessageDlg;
@@ -162,6 +163,11 @@ public:
     // else "Drive N" with its disk number.
     static QString DiskSourceTitle(const DriveListNode& node, const QString& untitled);
 
+    // The unreadable ranges the page stands for: those of the last search
+    // once it has ended, or those a loaded lost-volume file kept (never
+    // null). Saving keeps them with the volumes.
+    UnreadableRangesPtr unreadableRanges() const { return m_unreadable; }
+
     // True from the start of a search until its end was handled.
     bool searchRunning() const;
     // True from OnDriveRefresh() until the new list is shown.
@@ -255,8 +261,13 @@ private:
     void finishLeaving();
     void closingStep(QCloseEvent* event);
     void notify(const QString& text);
+    // Says how much of the source could not be read, when anything.
+    void reportUnreadable();
 
     bool m_searching = false;
+    UnreadableRangesPtr m_unreadable = std::make_shared<UnreadableRanges>();
+    // The Stop question while it is open.
+    QPointer<ExtendedMessageDlg> m_stopQuestion;
     bool m_refreshing = false;
     LeaveTo m_leaveAfterRefresh = LeaveTo::Nowhere;
 };

@@ -195,6 +195,7 @@ void SearchLostPartition::ResetSearchPage()
     GlobalApp& app = GlobalAppInstance();
     app.scan.LostPartitionScanSaved = 0;
     app.scan.LostPartitionResultsLoaded = 0;
+    m_unreadable = std::make_shared<UnreadableRanges>();
 }
 
 void SearchLostPartition::GetDiskForSearch(QTreeWidgetItem* item, int)
@@ -321,12 +322,25 @@ void SearchLostPartition::onSearchEnds(bool deep)
         SaveScanAction->setEnabled(foundVolumeCount() > 0);
         UpdateScanFileButtons();
     }
+    // The Stop question still open asks about a search that has ended: it
+    // closes unanswered, and this end is the only report.
+    if (m_stopQuestion && m_stopQuestion->isVisible()) {
+        m_stopQuestion->YesButton->setChecked(false);
+        m_stopQuestion->NoButton->setChecked(false);
+        m_stopQuestion->reject();
+    }
+    if (const UnreadableRangesPtr searched = searchThread.unreadable())
+        m_unreadable = searched;
+    reportUnreadable();
+}
+
+void SearchLostPartition::reportUnreadable()
+{
     // What the search could not read it could not search either: said once
-    // it has ended, with how much it was.
-    const UnreadableRangesPtr unreadable = searchThread.unreadable();
-    if (unreadable && !unreadable->empty())
+    // it has ended (or its saved result was loaded), with how much it was.
+    if (!m_unreadable->empty())
         notify(tr("Parts of the disk could not be read (%1); volumes that lie there may be missing from the list.")
-                   .arg(FormatByteSize(unreadable->sectorCount() * 512)));
+                   .arg(FormatByteSize(m_unreadable->sectorCount() * 512)));
 }
 
 void SearchLostPartition::OnFinishQuickSearchLostVolume()
@@ -409,7 +423,9 @@ void SearchLostPartition::OnStop()
     const bool withSet = !ui::imageSetFolder().isEmpty();
     dlg.NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
     dlg.YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
+    m_stopQuestion = &dlg;
     const bool yes = askYesNo(dlg, runQuestion);
+    m_stopQuestion = nullptr;
     // The search goes on while the question is open; a Yes given after it
     // ended would only stop the next search before it reads anything.
     if (yes && m_searching)

@@ -22,6 +22,7 @@
 #include "tests/support/render_languages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -414,6 +416,56 @@ TEST_F(LostPartitionSearchTest, AYesToStopCountsOnlyWhileTheSearchRuns)
             Q_EMIT page->searchThread.FinishQuickSearchLostVolume();
     }
     app.scan.StopRequested = 0;
+}
+
+// The Stop question run by the dialog itself, still open when the search
+// ends: the end closes it unanswered and is reported once; no stop request
+// is left behind for the next search.
+TEST_F(LostPartitionSearchTest, AStopQuestionStillOpenWhenTheSearchEndsCloses)
+{
+    GlobalApp& app = GlobalAppInstance();
+    QStringList notices;
+    page->showNotice = [&](const QString& text) { notices << text; };
+    page->show();
+    clickSource(0);
+    page->searchButton->click();
+    ThreadForSearchVolume& t = page->searchThread;
+    Q_EMIT t.InitQuickSearchLostVolume();
+    Q_EMIT t.AddSearchDrive(found[0].get(), QStringLiteral("Std Vol 1"), 1, 128);
+    t.unreadable()->add(16384, 16384);
+    page->runQuestion = nullptr;   // the dialog's own modal run
+
+    bool wasOpen = false;
+    bool openAfterEnd = true;
+    QTimer ender;
+    ender.setInterval(10);
+    QObject::connect(&ender, &QTimer::timeout, page.get(), [&] {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible())
+            return;
+        ender.stop();
+        wasOpen = true;
+        Q_EMIT t.FinishQuickSearchLostVolume();
+        openAfterEnd = question->isVisible();
+        if (openAfterEnd) {
+            // Answered late, as a user would: the Yes must not count.
+            question->YesButton->setChecked(true);
+            question->accept();
+        }
+    });
+    ender.start();
+    page->OnStop();
+    ender.stop();
+
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(openAfterEnd) << "the question stayed open after the search's end";
+    EXPECT_EQ(app.scan.StopRequested.load(), 0);
+    EXPECT_FALSE(page->searchRunning());
+    EXPECT_EQ(page->foundVolumeTree->topLevelItemCount(), 1);
+    EXPECT_TRUE(page->deepScanButton->isEnabled());
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Parts of the disk could not be read (%1); volumes that lie there "
+                                                  "may be missing from the list.")
+                                       .arg(FormatByteSize(std::uint64_t{16384} * 512))});
 }
 
 TEST_F(LostPartitionSearchTest, ProgressShowsThePercentOfTheMaximum)
@@ -1066,6 +1118,65 @@ TEST_F(LostVolumeLeavingTest, AFileLoadedInAFreshPageGivesTheSameRowsAndASecondL
     EXPECT_TRUE(notices[0].startsWith(QStringLiteral("The file is not a readable Lost Volumes Scan Information file.")));
     EXPECT_EQ(foundInList(), 1u);
     EXPECT_EQ(fresh.foundVolumeTree->topLevelItemCount(), 1);
+}
+
+// A loaded lost-volume file puts back what its search could not read: the
+// page says so as after the search, and a save from the loaded page keeps
+// the ranges; a file without ranges leaves none.
+TEST_F(LostVolumeLeavingTest, ALoadedFileGivesBackTheUnreadableRangesOfItsSearch)
+{
+    page->show();
+    clickSource(0);
+    page->searchButton->click();
+    page->searchThread.unreadable()->add(16384, 16384, platform::ReadError::Io);
+    page->searchThread.unreadable()->add(2000000, 8, platform::ReadError::BeyondEnd);
+    replaySearch();
+    ASSERT_EQ(notices.size(), 1);
+    const QString said = notices[0];
+    const UnreadableRanges searched = *page->unreadableRanges();
+    ASSERT_EQ(searched.rangeCount(), 2u);
+    page->SaveScanAction->trigger();
+    ASSERT_TRUE(QFile::exists(fileAnswer));
+    page->RemoveFoundVolumeNodes();
+
+    struct Case {
+        const char* what;
+        bool fromLoadedPage;   // the file a page that loaded the first one saved
+    };
+    const QString again = dir.filePath(QStringLiteral("saved again"));
+    for (const Case c : {Case{"the searched file", false}, Case{"saved again after a load", true}}) {
+        SCOPED_TRACE(c.what);
+        SearchLostPartition fresh;
+        QStringList shown;
+        fresh.showNotice = [&](const QString& text) { shown << text; };
+        fresh.askSaveFileName = [&](const QString&) { return again; };
+        fresh.ResetSearchPage();
+        EXPECT_TRUE(fresh.unreadableRanges()->empty());
+        ASSERT_TRUE(fresh.LoadLostVolumeScan(c.fromLoadedPage ? again : fileAnswer));
+        EXPECT_EQ(*fresh.unreadableRanges(), searched);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], said);
+        if (!c.fromLoadedPage) {
+            shown.clear();
+            ASSERT_EQ(fresh.SaveLostVolumeScan(4), SearchLostPartition::SaveOutcome::Saved);
+        }
+        fresh.RemoveFoundVolumeNodes();
+    }
+
+    // A file whose search read everything: nothing said, nothing kept.
+    auto other = std::make_shared<DriveList>();
+    DriveListNode& n = other->append(kLostVolumeQuick, 400);
+    n.volume = VolumeRecord{};
+    n.volume->fsName = QStringLiteral("FAT16");
+    const QString clean = dir.filePath(QStringLiteral("clean"));
+    ASSERT_TRUE(lostvolume::writeLostVolumeFile(
+                    clean, lostvolume::encodeLostVolumeFile(*other, QDateTime::currentDateTime(), QLocale::c()).bytes)
+                    .isEmpty());
+    ASSERT_TRUE(page->LoadLostVolumeScan(fileAnswer));
+    notices.clear();
+    ASSERT_TRUE(page->LoadLostVolumeScan(clean));
+    EXPECT_TRUE(page->unreadableRanges()->empty());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }
 
 TEST_F(LostVolumeLeavingTest, ALoadedIdTheListAlreadyUsesGetsAFreshOne)
