@@ -281,13 +281,19 @@ QString SameVolumeMessage(const QStringList& sources)
 {
     QString text = QCoreApplication::translate(
         "ScanResults", "Source and destination volume are same. Please select another location as destination.");
-    if (!sources.isEmpty()) {
-        QStringList shown;
-        for (const QString& s : sources)
-            shown << QDir::toNativeSeparators(s);
-        text += QLatin1Char('\n') + QCoreApplication::translate("ScanResults", "Source: %1").arg(shown.join(QStringLiteral(", ")));
-    }
+    if (!sources.isEmpty())
+        text += QLatin1Char('\n') + SourcesLine(sources);
     return text;
+}
+
+QString SourcesLine(const QStringList& sources)
+{
+    if (sources.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString& s : sources)
+        shown << QDir::toNativeSeparators(s);
+    return QCoreApplication::translate("ScanResults", "Source: %1").arg(shown.join(QStringLiteral(", ")));
 }
 
 } // namespace saving

@@ -86,5 +86,8 @@ bool DestinationOnDevices(const QString& destination, const std::vector<dev_t>& 
 
 // The refusal, translated; with `sources`, a second line names them.
 QString SameVolumeMessage(const QStringList& sources = {});
+// That second line alone ("Source: " and the paths), translated; empty
+// without sources. Callers with a refusal text of their own add it.
+QString SourcesLine(const QStringList& sources);
 
 } // namespace saving
