@@ -92,8 +92,11 @@ void UDFileSys::ScanUdf(CDFilesys* scanner)
     ExtraVolumeIndex = -1;
     if (!LocateAnchor(false))
         return;
-    reportVolume(s->Udf.PVD, VolIdentifier.isEmpty() ? tr("UDF Volume") : VolIdentifier);
-    ReadRootDirectory();
+    // The root is read before the volume is listed, so that a volume whose
+    // root could not be read whole is listed flagged.
+    RootDirectory root = ReadRootDirectory();
+    reportVolume(s->Udf.PVD, VolIdentifier.isEmpty() ? tr("UDF Volume") : VolIdentifier, root.data.unreadable);
+    ListRootDirectory(std::move(root));
     writeLayout();
 
     // Older volumes of rewritable media.
@@ -474,11 +477,13 @@ void UDFileSys::ScanExtraVolume()
         return;
     if (!LocateAnchor(true))
         return;
-    reportVolume(PVD, VolIdentifier + (MissingVolume ? QStringLiteral(" [Missing]") : QStringLiteral(" [Old]")));
-    ReadRootDirectory();
+    RootDirectory root = ReadRootDirectory();
+    reportVolume(PVD, VolIdentifier + (MissingVolume ? QStringLiteral(" [Missing]") : QStringLiteral(" [Old]")),
+                 root.data.unreadable);
+    ListRootDirectory(std::move(root));
 }
 
-void UDFileSys::reportVolume(std::uint32_t location, const QString& name)
+void UDFileSys::reportVolume(std::uint32_t location, const QString& name, bool rootUnreadable)
 {
     FoundEntryRecord record;
     record.attributes = kAttrFolder;
@@ -489,6 +494,10 @@ void UDFileSys::reportVolume(std::uint32_t location, const QString& name)
     GlobalApp& a = GlobalAppInstance();
     ++a.scan.FoundEntryCount;
     ++a.scan.FoundFolderCount;
+    if (rootUnreadable) {
+        record.flags |= kEntryPartlyUnreadable;
+        ++a.scan.PartlyUnreadableCount;
+    }
     if (FoundEntrySink* out = Scanner ? Scanner->sink() : nullptr)
         out->AddOpticalSessions(record, 201, 0, name);
     m_volumeId = record.id;
@@ -510,6 +519,8 @@ void UDFileSys::report(FoundEntryRecord& record, const QString& name)
     record.id = Scanner->EntryIdCounter++;
     if (!(record.attributes & kAttrFolder))
         a.scan.FoundBytes += record.size;
+    if (record.flags & kEntryPartlyUnreadable)
+        ++a.scan.PartlyUnreadableCount;
     if (FoundEntrySink* out = Scanner->sink())
         out->AddOpticalEntry(record, name);
     ++ReportedEntries;
@@ -571,18 +582,35 @@ std::uint32_t UDFileSys::LocateDescriptor(std::uint8_t* buffer, std::uint32_t se
     return 0;
 }
 
-std::uint32_t UDFileSys::resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search)
+bool UDFileSys::readMetadata(std::uint32_t lba, std::uint8_t* buffer)
+{
+    std::memset(buffer, 0, kS);
+    if (!Scanner || lba >= discEnd())
+        return false;
+    return Scanner->readRetrying(lba, 1, buffer, nullptr);
+}
+
+std::uint32_t UDFileSys::resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search,
+                                      bool* unreadable)
 {
     search = false;
     const std::span<const std::uint8_t> view(buffer, kS);
     const std::uint32_t at = mapBlock(block, partition);
-    if (at != 0 && read(at, 1, buffer) && isEntryTag(tagId(view)))
-        return at;
+    bool failed = false;
+    if (at != 0) {
+        const bool wasRead = readMetadata(at, buffer);
+        if (wasRead && isEntryTag(tagId(view)))
+            return at;
+        failed = !wasRead && at < discEnd();
+    }
+    std::uint32_t found = 0;
     if (Virtual || VatFallback) {
         search = true;
-        return LocateDescriptor(buffer, at, block, true);
+        found = LocateDescriptor(buffer, at, block, true);
     }
-    return 0;
+    if (found == 0 && failed && unreadable)
+        *unreadable = true;
+    return found;
 }
 
 std::uint32_t UDFileSys::directoryDataSector(std::uint32_t position, std::uint16_t partition)
@@ -604,7 +632,7 @@ std::uint32_t UDFileSys::directoryDataSector(std::uint32_t position, std::uint16
 
 std::vector<AllocDesc> UDFileSys::collectDescriptors(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
                                                      std::uint32_t entrySector, std::uint16_t partition,
-                                                     std::vector<std::uint32_t>* holders)
+                                                     std::vector<std::uint32_t>* holders, bool* unreadable)
 {
     std::vector<AllocDesc> out;
     std::vector<std::uint8_t> aed(kS);
@@ -629,8 +657,15 @@ std::vector<AllocDesc> UDFileSys::collectDescriptors(std::span<const std::uint8_
         if (!next)
             return out;
         const std::uint32_t at = mapBlock(next->position, next->hasPartition ? next->partition : partition);
-        if (at == 0 || !followed.insert(at).second || !read(at, 1, aed.data()) ||
-            tagId(sectorOf(aed)) != kTagAllocationExtent)
+        if (at == 0 || at >= discEnd() || !followed.insert(at).second)
+            return out;
+        if (!readMetadata(at, aed.data())) {
+            // The rest of the descriptors is lost with it.
+            if (unreadable)
+                *unreadable = true;
+            return out;
+        }
+        if (tagId(sectorOf(aed)) != kTagAllocationExtent)
             return out;
         // L_AD bytes from byte 24, inside the block.
         const std::uint32_t lAd = std::min<std::uint32_t>(le32(aed.data() + 20), kS - 24);
@@ -643,13 +678,13 @@ std::vector<AllocDesc> UDFileSys::collectDescriptors(std::span<const std::uint8_
 std::vector<UDFileSys::DirectoryExtent> UDFileSys::BuildDirectoryExtents(std::span<const std::uint8_t> area,
                                                                          std::uint16_t icbFlags,
                                                                          std::uint32_t entrySector,
-                                                                         std::uint16_t partition)
+                                                                         std::uint16_t partition, bool* unreadable)
 {
     std::vector<DirectoryExtent> out;
     if ((icbFlags & 3) == 3)
         return out;
     std::vector<std::uint32_t> holders;
-    const auto ads = collectDescriptors(area, icbFlags, entrySector, partition, &holders);
+    const auto ads = collectDescriptors(area, icbFlags, entrySector, partition, &holders, unreadable);
     for (std::size_t i = 0; i < ads.size(); ++i) {
         const AllocDesc& d = ads[i];
         if (d.type() != 0)
@@ -672,11 +707,11 @@ std::vector<UDFileSys::DirectoryExtent> UDFileSys::BuildDirectoryExtents(std::sp
 std::uint64_t UDFileSys::BuildFileExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
                                           std::uint32_t entrySector, std::uint16_t partition,
                                           std::uint64_t informationLength, std::uint32_t fileKey, bool* madeRecord,
-                                          std::uint32_t* firstSector)
+                                          std::uint32_t* firstSector, bool* unreadable)
 {
     *madeRecord = false;
     *firstSector = 0;
-    const auto ads = collectDescriptors(area, icbFlags, entrySector, partition, nullptr);
+    const auto ads = collectDescriptors(area, icbFlags, entrySector, partition, nullptr, unreadable);
     const std::uint32_t end = discEnd();
     // File data lies in the physical partition; a long_ad may name the
     // metadata partition or another map.
@@ -717,134 +752,192 @@ std::uint64_t UDFileSys::BuildFileExtents(std::span<const std::uint8_t> area, st
     return total;
 }
 
-void UDFileSys::ReadRootDirectory()
+UDFileSys::RootDirectory UDFileSys::ReadRootDirectory()
 {
+    RootDirectory root;
     std::vector<std::uint8_t> b(kS);
     if (FSD == 0 || stopRequested())
-        return;
-    if (!read(FSD, 1, b.data()) || tagId(sectorOf(b)) != kTagFileSet) {
+        return root;
+    bool lost = false;
+    const bool fsdRead = readMetadata(FSD, b.data());
+    if (!fsdRead || tagId(sectorOf(b)) != kTagFileSet) {
+        lost = !fsdRead && FSD < discEnd();
         for (std::uint32_t k = 1; k <= 100 && !stopRequested(); ++k) {
             const std::uint64_t at = std::uint64_t{FSD} + k;
             if (at > 0xFFFFFFFFu)
                 break;
             if (read(static_cast<std::uint32_t>(at), 1, b.data()) && tagId(sectorOf(b)) == kTagFileSet) {
                 FSD = static_cast<std::uint32_t>(at);
+                lost = false;
                 break;
             }
         }
         if (tagId(sectorOf(b)) != kTagFileSet)
             read(FSD, 1, b.data());
     }
+    // A file set that could not be read leaves the volume without its root.
+    root.data.unreadable = lost;
     const std::uint32_t B = le32(b.data() + 404);
     const std::uint16_t partition = le16(b.data() + 408);
     bool searched = false;
-    RootFE = resolveEntry(B, partition, b.data(), searched);
+    RootFE = resolveEntry(B, partition, b.data(), searched, &root.data.unreadable);
     if (RootFE == 0 || stopRequested())
-        return;
+        return root;
     const auto fe = parseFileEntry(sectorOf(b));
     if (!fe || fe->lAd == 0)
-        return;
+        return root;
     if (fe->location != B) {
         // Not the root this file set names: look for it by its tag.
         RootFE = LocateDescriptor(b.data(), RootFE, B, true);
         if (RootFE == 0)
-            return;
+            return root;
     }
-    const auto root = parseFileEntry(sectorOf(b));
-    if (!root || root->lAd == 0)
-        return;
-    m_walked.insert(RootFE);
-    const auto area = root->area(sectorOf(b));
-    if (root->embedded()) {
+    const auto entry = parseFileEntry(sectorOf(b));
+    if (!entry || entry->lAd == 0)
+        return root;
+    root.entrySector = RootFE;
+    const auto area = entry->area(sectorOf(b));
+    if (entry->embedded()) {
         const auto first = parseFileId(area, 0);
         if (first && first->lFi == 0) {
             RootDir = RootFE;
-            const std::vector<std::uint8_t> copy(area.begin(), area.end());
-            ListDirectory(RootDir, root->lAd, m_volumeId, copy, true, {}, 0);
+            root.found = true;
+            root.embedded = true;
+            root.length = entry->lAd;
+            root.data.bytes.assign(area.begin(), area.end());
         }
-        return;
+        return root;
     }
-    auto extents = BuildDirectoryExtents(area, root->icbFlags, RootFE, partition);
-    if (extents.empty() || extents.front().sector == 0)
-        return;
+    bool extentsLost = false;
+    const auto extents = BuildDirectoryExtents(area, entry->icbFlags, RootFE, partition, &extentsLost);
+    if (extents.empty() || extents.front().sector == 0) {
+        root.data.unreadable = root.data.unreadable || extentsLost;
+        return root;
+    }
     RootDir = extents.front().sector;
-    m_walkedData.insert(RootDir);
-    const std::uint64_t length = root->informationLength;
-    ListDirectory(RootDir, length, m_volumeId, {}, false, std::move(extents), 0);
+    root.found = true;
+    root.length = entry->informationLength;
+    const bool unreadable = root.data.unreadable || extentsLost;
+    root.data = ReadDirectory(RootDir, root.length, extents);
+    root.data.unreadable = root.data.unreadable || unreadable;
+    return root;
 }
 
-bool UDFileSys::ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offset,
-                             std::vector<DirectoryExtent>& extents, std::size_t& nextExtent, std::uint64_t& budget)
+void UDFileSys::ListRootDirectory(RootDirectory root)
 {
-    while (nextExtent < extents.size()) {
-        const DirectoryExtent e = extents[nextExtent++];
+    if (!root.found || stopRequested())
+        return;
+    m_walked.insert(root.entrySector);
+    if (!root.embedded)
+        m_walkedData.insert(RootDir);
+    ListDirectory(root.data, root.length, m_volumeId, 0);
+}
+
+UDFileSys::DirectoryData UDFileSys::ReadDirectory(std::uint32_t sector, std::uint64_t length,
+                                                  const std::vector<DirectoryExtent>& extents)
+{
+    DirectoryData d;
+    if (sector == 0 || length == 0 || !Scanner)
+        return d;
+    std::vector<DirectoryExtent> list = extents;
+    if (list.empty()) {
+        DirectoryExtent e;
+        e.lengthWord = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0x3FFFFFFFu));
+        e.sector = sector;
+        list.push_back(e);
+    }
+    // A directory reads at most so many bytes, whatever its extents say.
+    std::uint64_t budget = limits::kMaxUdfDirectoryBytes;
+    const std::uint64_t wanted = std::min(length, budget);
+    std::vector<std::uint8_t> bad;
+    for (const DirectoryExtent& e : list) {
+        if (d.bytes.size() >= wanted || stopRequested())
+            break;
         if (e.sector == 0 || e.length() == 0)
             continue;
         const std::uint32_t end = discEnd();
         if (e.sector >= end)
-            return false;
-        // A directory reads at most so many bytes, whatever its extents say.
+            break;
         const std::uint64_t bytes = std::min<std::uint64_t>({std::uint64_t{e.length()}, budget, std::uint64_t{end - e.sector} * kS});
         if (bytes == 0)
-            return false;
+            break;
         budget -= bytes;
-        std::vector<std::uint8_t> more(static_cast<std::size_t>((bytes + kS - 1) / kS * kS));
-        if (!read(e.sector, static_cast<std::uint32_t>(more.size() / kS), more.data()))
-            return false;
+        const auto sectors = static_cast<std::uint32_t>((bytes + kS - 1) / kS);
+        std::vector<std::uint8_t> more(std::size_t{sectors} * kS);
+        Scanner->readRetrying(e.sector, sectors, more.data(), &bad);
         // A sector of allocation descriptors between the runs is skipped.
-        if (tagId(std::span<const std::uint8_t>(more.data(), kS)) == kTagAllocationExtent)
+        if (!bad.front() && tagId(std::span<const std::uint8_t>(more.data(), kS)) == kTagAllocationExtent)
             continue;
-        // What was walked is dropped; the part of a descriptor cut at the end
-        // of the previous run stays in front of the new data.
-        data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(offset, data.size())));
-        offset = 0;
-        data.insert(data.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(bytes));
-        return true;
+        const std::size_t at = d.bytes.size();
+        d.bytes.insert(d.bytes.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(bytes));
+        for (std::uint32_t k = 0; k < sectors; ++k) {
+            if (!bad[k])
+                continue;
+            d.unreadable = true;
+            const std::size_t from = at + std::size_t{k} * kS;
+            const std::size_t to = std::min<std::size_t>(from + kS, d.bytes.size());
+            if (!d.lost.empty() && d.lost.back().second == from)
+                d.lost.back().second = to;
+            else
+                d.lost.emplace_back(from, to);
+        }
     }
-    return false;
+    return d;
 }
 
-void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::uint32_t parentId,
-                              std::span<const std::uint8_t> embedded, bool isEmbedded,
-                              std::vector<DirectoryExtent> extents, int depth)
+namespace {
+
+// The lost range of `data` that [from, to) touches, if any.
+const std::pair<std::size_t, std::size_t>* lostRangeIn(const UDFileSys::DirectoryData& data, std::size_t from,
+                                                       std::size_t to)
+{
+    const auto it = std::upper_bound(data.lost.begin(), data.lost.end(), from,
+                                     [](std::size_t at, const auto& range) { return at < range.second; });
+    return it != data.lost.end() && it->first < to ? &*it : nullptr;
+}
+
+// The first descriptor at or after `from` (descriptors start on 4-byte
+// boundaries): a File Identifier tag with a right checksum, whole and
+// outside the lost ranges. `limit` when there is none.
+std::size_t nextFileId(const UDFileSys::DirectoryData& data, std::size_t from, std::size_t limit)
+{
+    for (std::size_t at = (from + 3) & ~std::size_t{3}; at < limit; at += 4) {
+        if (const auto* lost = lostRangeIn(data, at, at + kFidHeader)) {
+            at = ((lost->second + 3) & ~std::size_t{3}) - 4;
+            continue;
+        }
+        const std::uint32_t length = fileIdLength(data.bytes, at);
+        if (length != 0 && at + length <= data.bytes.size() && tagChecksumOk(data.bytes.data() + at) &&
+            !lostRangeIn(data, at, at + length))
+            return at;
+    }
+    return limit;
+}
+
+} // namespace
+
+void UDFileSys::ListDirectory(const DirectoryData& data, std::uint64_t length, std::uint32_t parentId, int depth)
 {
     if (stopRequested() || !Scanner)
         return;
     ++WalkedDirectories;
-    std::vector<std::uint8_t> data;
-    std::size_t nextExtent = 0;
-    std::uint64_t left = length;   // bytes of descriptors the directory holds
-    std::uint64_t budget = limits::kMaxUdfDirectoryBytes;
-    if (isEmbedded) {
-        data.assign(embedded.begin(), embedded.end());
-    } else {
-        if (sector == 0 || length == 0)
-            return;
-        if (extents.empty()) {
-            DirectoryExtent e;
-            e.lengthWord = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0x3FFFFFFFu));
-            e.sector = sector;
-            extents.push_back(e);
-        }
-        std::size_t none = 0;
-        if (!ReadSplitFid(data, none, extents, nextExtent, budget))
-            return;
-    }
+    const std::vector<std::uint8_t>& bytes = data.bytes;
+    // The bytes of descriptors the directory holds.
+    const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes.size()));
     std::vector<std::uint8_t> b(kS);
     std::size_t offset = 0;
-    while (left > 0 && !stopRequested()) {
-        const std::uint32_t need = fileIdLength(data, offset);
-        const bool cut = (need == 0 && data.size() - offset < kFidHeader) || (need != 0 && offset + need > data.size());
-        if (cut) {
-            if (!isEmbedded && ReadSplitFid(data, offset, extents, nextExtent, budget))
-                continue;
-            break;
+    while (offset < limit && !stopRequested()) {
+        const std::uint32_t need = fileIdLength(bytes, offset);
+        // Descriptors in or across sectors that could not be read are lost;
+        // the walk goes on at the first whole one after them.
+        if (const auto* lost = lostRangeIn(data, offset, offset + std::max<std::size_t>(need, kFidHeader))) {
+            offset = nextFileId(data, lost->second, limit);
+            continue;
         }
-        const auto fid = parseFileId(data, offset);
+        const auto fid = parseFileId(bytes, offset);
         if (!fid)
             break;   // not a descriptor: the end of this directory
         offset += fid->length;
-        left -= std::min<std::uint64_t>(left, fid->length);
         if (fid->lFi == 0 || fid->parent())
             continue;
         // Deleted descriptors name nothing that can be listed: they are
@@ -860,12 +953,15 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
         record.attributes = fid->directory() ? kAttrFolder : kAttrFile;
         record.parentId = parentId;
         bool searched = false;
-        const std::uint32_t entrySector = resolveEntry(fid->icbBlock, fid->icbPartition, b.data(), searched);
-        if (entrySector == 0 && (Virtual || VatFallback))
-            continue;   // an entry that cannot be found on such a volume is skipped
-        std::vector<std::uint8_t> childArea;
-        bool childEmbedded = false;
+        bool lost = false;
+        const std::uint32_t entrySector = resolveEntry(fid->icbBlock, fid->icbPartition, b.data(), searched, &lost);
+        // An entry that cannot be found on such a volume is skipped; one
+        // whose sector could not be read is listed, flagged.
+        if (entrySector == 0 && (Virtual || VatFallback) && !lost)
+            continue;
         std::vector<DirectoryExtent> childExtents;
+        DirectoryData child;
+        bool childEmbedded = false;
         const auto fe = entrySector ? parseFileEntry(sectorOf(b)) : std::nullopt;
         if (fe) {
             if (fe->embedded())
@@ -878,13 +974,13 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
                 record.startLocation = entrySector;
                 record.size = fe->lAd;
                 if (fid->directory()) {
-                    childArea.assign(area.begin(), area.end());
+                    child.bytes.assign(area.begin(), area.end());
                     childEmbedded = true;
                 } else {
                     record.size = std::min<std::uint64_t>(fe->lAd, fe->informationLength ? fe->informationLength : fe->lAd);
                 }
             } else if (fid->directory() || fe->fileType == kTypeDirectory) {
-                childExtents = BuildDirectoryExtents(area, fe->icbFlags, entrySector, fid->icbPartition);
+                childExtents = BuildDirectoryExtents(area, fe->icbFlags, entrySector, fid->icbPartition, &lost);
                 if (!childExtents.empty()) {
                     record.startLocation = childExtents.front().sector;
                     record.size = std::min<std::uint64_t>(fe->informationLength, limits::kMaxUdfDirectoryBytes);
@@ -893,25 +989,30 @@ void UDFileSys::ListDirectory(std::uint32_t sector, std::uint64_t length, std::u
                 bool made = false;
                 std::uint32_t first = 0;
                 const std::uint64_t size = BuildFileExtents(area, fe->icbFlags, entrySector, fid->icbPartition,
-                                                            fe->informationLength, 0, &made, &first);
+                                                            fe->informationLength, 0, &made, &first, &lost);
                 record.startLocation = first;
                 record.size = size;
                 if (made)
                     record.kindBits |= kExtentsBit;
             }
         }
-        report(record, name);
-        if (!(record.attributes & kAttrFolder) || entrySector == 0)
-            continue;
         // A directory (its entry and its descriptors) is walked once, and
-        // only so deep.
-        if (depth + 1 >= limits::kMaxUdfWalkDepth || !m_walked.insert(entrySector).second)
+        // only so deep; its descriptors are read before it is listed.
+        const bool walk = (record.attributes & kAttrFolder) && entrySector != 0 && depth + 1 < limits::kMaxUdfWalkDepth &&
+                          !m_walked.count(entrySector) &&
+                          (childEmbedded || (!childExtents.empty() && !m_walkedData.count(childExtents.front().sector)));
+        if (walk && !childEmbedded) {
+            child = ReadDirectory(record.startLocation, record.size, childExtents);
+            lost = lost || child.unreadable;
+        }
+        if (lost)
+            record.flags |= kEntryPartlyUnreadable;
+        report(record, name);
+        if (!walk)
             continue;
-        if (!childEmbedded && !childExtents.empty() && !m_walkedData.insert(childExtents.front().sector).second)
-            continue;
-        if (childEmbedded)
-            ListDirectory(entrySector, childArea.size(), record.id, childArea, true, {}, depth + 1);
-        else if (!childExtents.empty())
-            ListDirectory(record.startLocation, record.size, record.id, {}, false, std::move(childExtents), depth + 1);
+        m_walked.insert(entrySector);
+        if (!childEmbedded)
+            m_walkedData.insert(childExtents.front().sector);
+        ListDirectory(child, childEmbedded ? child.bytes.size() : record.size, record.id, depth + 1);
     }
 }

@@ -23,6 +23,7 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CDFilesys;
@@ -63,32 +64,53 @@ public:
     void ReadUdfSessionTable(std::uint32_t sector);
     void ScanExtraVolume();
 
-    // The directory walk.
-    void ReadRootDirectory();
-    void ListDirectory(std::uint32_t sector, std::uint64_t length, std::uint32_t parentId,
-                       std::span<const std::uint8_t> embedded, bool isEmbedded,
-                       std::vector<DirectoryExtent> extents, int depth);
+    // The directory walk. A directory is read whole (its extents, sector by
+    // sector where a read fails) before it is listed, so that one whose
+    // descriptors could not all be read is listed flagged as partly
+    // unreadable; the descriptors of the sectors that were read are still
+    // walked.
+    struct DirectoryData {
+        std::vector<std::uint8_t> bytes;
+        // Byte ranges [from, to) of `bytes` whose sectors could not be read
+        // (zeros), in order.
+        std::vector<std::pair<std::size_t, std::size_t>> lost;
+        // A sector of the directory, of its entry or of its allocation
+        // descriptors could not be read.
+        bool unreadable = false;
+    };
+    // The root of the volume just set up (file set, root entry, its
+    // descriptors), read before the volume is listed.
+    struct RootDirectory {
+        bool found = false;
+        bool embedded = false;   // the descriptors lie in the root's entry
+        std::uint32_t entrySector = 0;
+        std::uint64_t length = 0;
+        DirectoryData data;
+    };
+    RootDirectory ReadRootDirectory();
+    void ListRootDirectory(RootDirectory root);
+    // The descriptors of a directory from `sector` (or its extents), at most
+    // `length` bytes and limits::kMaxUdfDirectoryBytes.
+    DirectoryData ReadDirectory(std::uint32_t sector, std::uint64_t length, const std::vector<DirectoryExtent>& extents);
+    void ListDirectory(const DirectoryData& data, std::uint64_t length, std::uint32_t parentId, int depth);
     // Finds the (Extended) File Entry (`wantEntry`) or the directory whose
     // first descriptor carries the tag location `wanted`: first at `sector`,
     // then through a map of the descriptor tags of the partition, built once
     // per reader. The descriptor's sector is returned (0 when none).
     std::uint32_t LocateDescriptor(std::uint8_t* buffer, std::uint32_t sector, std::uint32_t wanted, bool wantEntry);
-    // Appends the next extent of a directory to its data when the walk
-    // reaches (or a descriptor crosses) the end of what was read; an
-    // Allocation Extent Descriptor sector in between is skipped.
-    // `budget` is what the directory may still read.
-    bool ReadSplitFid(std::vector<std::uint8_t>& data, std::size_t& offset, std::vector<DirectoryExtent>& extents,
-                      std::size_t& nextExtent, std::uint64_t& budget);
     // The extents of a directory from its entry's allocation area, following
-    // Allocation Extent Descriptors.
+    // Allocation Extent Descriptors (`unreadable`, when given, is set when
+    // one of those could not be read).
     std::vector<DirectoryExtent> BuildDirectoryExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
-                                                       std::uint32_t entrySector, std::uint16_t partition);
+                                                       std::uint32_t entrySector, std::uint16_t partition,
+                                                       bool* unreadable = nullptr);
     // The size of a regular file from its allocation area; a file of more
     // than one extent gets a UdfFileExtents record keyed by `fileKey`
     // (`madeRecord` set).
     std::uint64_t BuildFileExtents(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
                                    std::uint32_t entrySector, std::uint16_t partition, std::uint64_t informationLength,
-                                   std::uint32_t fileKey, bool* madeRecord, std::uint32_t* firstSector);
+                                   std::uint32_t fileKey, bool* madeRecord, std::uint32_t* firstSector,
+                                   bool* unreadable = nullptr);
 
     // A block of partition reference `partition` as a disc sector (0 when it
     // cannot be mapped).
@@ -138,15 +160,23 @@ private:
     std::uint32_t discEnd() const;
     OpticalSessionRecord* session() const;
     std::uint8_t sectorMode() const;
-    void reportVolume(std::uint32_t location, const QString& name);
+    // `rootUnreadable`: the volume's root could not be read whole (the item
+    // is flagged as partly unreadable and counted).
+    void reportVolume(std::uint32_t location, const QString& name, bool rootUnreadable = false);
     void report(FoundEntryRecord& record, const QString& name);
-    std::uint32_t resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search);
+    // Reads a sector of metadata; a sector that cannot be read goes to the
+    // scan's record of unreadable ranges. False when it was not read.
+    bool readMetadata(std::uint32_t lba, std::uint8_t* buffer);
+    // `unreadable` (when given) is set when the entry's own sector could
+    // not be read.
+    std::uint32_t resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search,
+                               bool* unreadable = nullptr);
     std::uint32_t directoryDataSector(std::uint32_t position, std::uint16_t partition);
     // Allocation descriptors of an area, following Allocation Extent
     // Descriptors; `holders` gets the sector holding each one.
     std::vector<udf::AllocDesc> collectDescriptors(std::span<const std::uint8_t> area, std::uint16_t icbFlags,
                                                    std::uint32_t entrySector, std::uint16_t partition,
-                                                   std::vector<std::uint32_t>* holders);
+                                                   std::vector<std::uint32_t>* holders, bool* unreadable);
     void buildTagMap();
     void applySparingTable();
     void writeLayout();

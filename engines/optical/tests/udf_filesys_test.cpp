@@ -14,6 +14,7 @@
 #include "core/global_app.h"
 #include "core/optical_drives.h"
 #include "core/optical_sectors.h"
+#include "core/unreadable_ranges.h"
 #include "platform/emulated_mmc_device.h"
 #include "tests/support/test_util.h"
 
@@ -27,6 +28,7 @@
 #include <functional>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 using opticaltest::OpticalRecorder;
@@ -73,11 +75,19 @@ struct Scan {
 };
 
 // `adjust` changes the drive's record before the scan (what discovery
-// records only for other media).
-std::unique_ptr<Scan> scanImage(const QString& image, const std::function<void(OpticalDriveNode&)>& adjust = {})
+// records only for other media); the drive fails reads of the `failed`
+// sectors.
+std::unique_ptr<Scan> scanImage(const QString& image, const std::function<void(OpticalDriveNode&)>& adjust = {},
+                                const std::set<std::uint32_t>& failed = {})
 {
     auto scan = std::make_unique<Scan>();
     opticalDriveSource() = emulatedOpticalDriveSource({image});
+    opticalDriveSource().open = [failed](const QString& path) {
+        std::unique_ptr<platform::MmcDevice> drive = emulatedDiscDrive(path);
+        if (auto* emulated = dynamic_cast<platform::EmulatedMmcDevice*>(drive.get()))
+            emulated->disc().failedSectors = failed;
+        return drive;
+    };
     scan->info = std::make_unique<CCDInfo>();
     scan->info->EnumerateOpticalDrives();
     if (scan->info->drives.empty())
@@ -689,6 +699,106 @@ TEST(UdfScan, VatLongerThanTheDiscFallsBackToPhysicalAddressing)
     const auto scan = scanImage(image);
     EXPECT_EQ(scan->udfVolume(), QStringLiteral("Session 1/Track 1/Crafted [UDF]"));
     EXPECT_EQ(scan->layout().Virtual, 0u);
+}
+
+// --- unreadable sectors --------------------------------------------------------
+
+// A genisoimage bridge disc whose UDF folder descriptors, file entries and
+// root cannot all be read: what could not be read is listed flagged as
+// partly unreadable and counted, its bad sectors are recorded, the rest
+// (the readable sectors of a folder included) is listed.
+TEST(UdfScan, FoldersEntriesAndRootsThatCannotBeReadAreFlagged)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    QDir().mkpath(src + QStringLiteral("/sub/deeper"));
+    QDir().mkpath(src + QStringLiteral("/many"));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/readme.txt"), "hello\n"));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/sub/b.bin"), pattern(5000, 5)));
+    ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/sub/deeper/c.txt"), "c\n"));
+    // Descriptors of 100 files take three sectors.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/many/f%1").arg(i, 3, 10, QLatin1Char('0')),
+                                        QByteArray::number(i)));
+    const QString image = dir.filePath(QStringLiteral("damaged.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"), QStringLiteral("-V"),
+                             QStringLiteral("UDFDAMAGED"), QStringLiteral("-o"), image, src},
+                            &log),
+              0)
+        << log.constData();
+
+    const auto clean = scanImage(image);
+    const QString volume = clean->udfVolume();
+    ASSERT_EQ(volume, QStringLiteral("Session 1/Track 1/UDFDAMAGED [UDF]"));
+    ASSERT_EQ(clean->under(volume + QStringLiteral("/many")).size(), 100);
+    const FoundEntryRecord many = clean->at(volume + QStringLiteral("/many"));
+    ASSERT_GT(many.size, 2u * 2048);
+    const std::uint32_t root = clean->layout().RootDir;
+    const std::uint32_t rootEntry = clean->layout().RootFE;
+    // The entry of readme.txt, as the root's descriptor names it.
+    std::uint32_t readmeEntry = 0;
+    const QByteArray disc = testutil::readFile(image);
+    const auto rootData = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(disc.constData()) +
+                                                            std::size_t{root} * 2048,
+                                                        2048);
+    for (std::size_t at = 0; const auto fid = udf::parseFileId(rootData, at); at += fid->length) {
+        QString name;
+        udf::DecodeOstaName(name, fid->identifier.data(), fid->identifier.size());
+        if (name == QLatin1String("readme.txt"))
+            readmeEntry = clean->layout().PartitionStart + fid->icbBlock;
+    }
+    ASSERT_NE(readmeEntry, 0u);
+
+    struct Case {
+        const char* what;
+        std::uint32_t failed;
+        const char* flagged;   // the one UDF item flagged; null: the volume item
+        QStringList listed, lost;
+    } cases[] = {
+        {"a folder's descriptors", static_cast<std::uint32_t>(clean->at(volume + QStringLiteral("/sub")).startLocation), "sub",
+         {QStringLiteral("readme.txt"), QStringLiteral("many/f050")}, {QStringLiteral("sub/b.bin"), QStringLiteral("sub/deeper")}},
+        {"the middle sector of a folder's descriptors", static_cast<std::uint32_t>(many.startLocation + 1), "many",
+         {QStringLiteral("many/f000"), QStringLiteral("many/f099"), QStringLiteral("sub/deeper/c.txt")},
+         {QStringLiteral("many/f050")}},
+        {"a file's entry", readmeEntry, "readme.txt", {QStringLiteral("readme.txt"), QStringLiteral("sub/deeper/c.txt")}, {}},
+        {"the root's descriptors", root, nullptr, {}, {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
+        {"the root's entry", rootEntry, nullptr, {}, {QStringLiteral("readme.txt"), QStringLiteral("sub")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+        UnreadableRanges record;
+        std::unique_ptr<Scan> scan;
+        {
+            UnreadableRangeScope scope(&record);
+            scan = scanImage(image, {}, {c.failed});
+        }
+        std::vector<QString> flagged;
+        for (const auto& [path, r] : scan->byPath)
+            if ((r.flags & kEntryPartlyUnreadable) && (r.kindBits & 0x0F) == 3)
+                flagged.push_back(path);
+        ASSERT_EQ(flagged.size(), 1u);
+        EXPECT_EQ(flagged.front(), c.flagged ? volume + u'/' + QLatin1String(c.flagged) : volume);
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+        for (const QString& p : c.listed)
+            EXPECT_TRUE(scan->has(volume + u'/' + p)) << qPrintable(p);
+        for (const QString& p : c.lost)
+            EXPECT_FALSE(scan->has(volume + u'/' + p)) << qPrintable(p);
+        // The bad sector, in 512-byte sectors.
+        EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{std::uint64_t{c.failed} * 4, 4}}));
+    }
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+    // The readable sectors of a folder whose middle sector is lost are walked.
+    const auto scan = scanImage(image, {}, {static_cast<std::uint32_t>(many.startLocation + 1)});
+    const qsizetype left = scan->under(volume + QStringLiteral("/many")).size();
+    EXPECT_GT(left, 40);
+    EXPECT_LT(left, 100);
+    // A file whose entry was lost is listed without data.
+    EXPECT_EQ(scanImage(image, {}, {readmeEntry})->at(volume + QStringLiteral("/readme.txt")).size, 0u);
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
 }
 
 // --- the parsers ---------------------------------------------------------------
