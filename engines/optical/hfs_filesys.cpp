@@ -18,6 +18,33 @@ constexpr std::uint8_t kHfsKindBits = 5;
 const char* const kReadError = QT_TRANSLATE_NOOP("HFSFileSys", "Disk Read Error on sector no ");
 
 std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The parent id in the key of catalog record `index`, and whether the key's
+// name is empty (a thread record); nothing when the key does not fit.
+std::optional<std::uint32_t> keyParent(const std::vector<std::uint8_t>& node, std::uint32_t index, bool plus,
+                                       bool* emptyName)
+{
+    const int offset = hfs::RecordOffset(node.data(), node.size(), index);
+    if (offset < static_cast<int>(hfs::kNodeDescriptorSize) || static_cast<std::size_t>(offset) + 8 > node.size())
+        return std::nullopt;
+    const std::uint8_t* key = node.data() + offset;
+    if (emptyName)
+        *emptyName = plus ? be16(key + 6) == 0 : key[6] == 0;
+    return be32(key + 2);
+}
+
+// The catalog leaves held in memory between reading and listing; past this
+// many bytes a leaf is read again when it is listed.
+constexpr std::uint64_t kMaxHeldLeafBytes = 64ull << 20;
+// The parent id of the root folder's own record.
+constexpr std::uint32_t kRootParentId = 1;
+constexpr std::uint32_t kRootFolderId = 2;
+// The number of a leaf found outside the catalog's extents.
+constexpr std::uint32_t kUnknownNode = UINT32_MAX;
 
 bool stopRequested() { return ScanEngine::StopRequested(); }
 
@@ -33,6 +60,12 @@ void HFSFileSys::Reset()
     FoundLeafNodes.clear();
     FoundLeafNodes.shrink_to_fit();
     ListedNodes.clear();
+    LostNodes.clear();
+    LostFolderRanges.clear();
+    m_leaves.clear();
+    m_leaves.shrink_to_fit();
+    m_heldBytes = 0;
+    m_leafBounds.clear();
 }
 
 OpticalSessionRecord* HFSFileSys::session() const
@@ -64,6 +97,8 @@ void HFSFileSys::ScanHfs(CDFilesys* scanner)
     Scanner = scanner;
     HighestId = 0;
     ReadFailed = LostVolume = EmptyNode = VolumeItemAdded = 0;
+    Reset();
+    m_firstLeafBad = m_firstLeafLost = false;
     if (!Scanner || !session())
         return;
     if (const OpticalDriveNode* node = Scanner->driveNode())
@@ -75,19 +110,30 @@ void HFSFileSys::ScanHfs(CDFilesys* scanner)
     else
         ReadFailed = 1;
     Q_EMIT ProcessInfo(QString());
-    FoundEntrySink* out = Scanner->sink();
+    const std::size_t walked = m_leaves.size();
+    bool searched = false;
     if (ReadFailed) {
         if (FirstLeaf == 0)
             FindCatalogNodeSize();
-        if (NodeSize == 0)
-            return;
-        SearchBrokenDirectories(CatalogHeaderSector);
-        std::stable_sort(FoundLeafNodes.begin(), FoundLeafNodes.end(),
-                         [](const LeafNodeRecord& a, const LeafNodeRecord& b) { return a.ForwardLink < b.ForwardLink; });
+        if (NodeSize != 0) {
+            SearchBrokenDirectories(CatalogHeaderSector);
+            std::stable_sort(FoundLeafNodes.begin(), FoundLeafNodes.end(), [](const LeafNodeRecord& a, const LeafNodeRecord& b) {
+                return a.ForwardLink < b.ForwardLink;
+            });
+            ListFoundLeafNodes();
+            searched = true;
+        }
+    }
+    // Every leaf has been read: the folders whose entries a lost leaf may
+    // have held are known before anything is listed.
+    flagFoldersOfLostNodes();
+    ListLeaves(0, walked);
+    FoundEntrySink* out = Scanner->sink();
+    if (searched) {
         // The entries found go under a folder made before they are listed.
         if (!VolumeItemAdded)
             makeLostFolder();
-        ListFoundLeafNodes();
+        ListLeaves(walked, m_leaves.size());
         if (out)
             out->BuildTreeFromEntryList(LostVolume != 0);
     }
@@ -99,6 +145,8 @@ void HFSFileSys::ScanHfs(CDFilesys* scanner)
     }
     if (HighestId + 1 > Scanner->EntryIdCounter)
         Scanner->EntryIdCounter = static_cast<std::uint32_t>(std::min<std::uint64_t>(HighestId + 1, 0xFFFFFFFFu));
+    m_leaves.clear();
+    m_leaves.shrink_to_fit();
 }
 
 bool HFSFileSys::OpenHfsVolume()
@@ -235,7 +283,7 @@ void HFSFileSys::readCatalogHeaderNode()
     OverflowRead = false;
     OverflowExtents.clear();
     std::vector<std::uint8_t> b(kUnit);
-    if (readBytes(CatalogHeaderSector, CatalogHeaderOffset, b.size(), b.data(), 1)) {
+    if (readMetadata(CatalogHeaderSector, CatalogHeaderOffset, b.size(), b.data(), 1)) {
         const hfs::BTreeHeader h = hfs::BTreeHeader::read(b.data());
         RootNode = h.rootNode;
         FirstLeaf = h.firstLeafNode;
@@ -294,10 +342,31 @@ std::uint64_t HFSFileSys::nodeNumberAt(std::uint32_t sector, std::uint32_t offse
     return at >= start ? (at - start) / NodeSize : ~0ull;
 }
 
+bool HFSFileSys::readMetadata(std::uint32_t sector, std::uint32_t offset, std::size_t bytes, std::uint8_t* out,
+                              int attempts)
+{
+    if (readBytes(sector, offset, bytes, out, attempts))
+        return true;
+    // Once more sector by sector, so that the sectors that fail are the ones
+    // recorded as unreadable. Metadata with one of them is not used (a
+    // node's record offsets and records cannot be trusted).
+    const std::uint64_t first = std::uint64_t{sector} + offset / kS;
+    const std::uint64_t count = (offset % kS + bytes + kS - 1) / kS;
+    const std::uint32_t end = Scanner ? Scanner->discEnd() : 0;
+    if (!Scanner || stopRequested() || first >= end || count > end - first)
+        return false;
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(count) * kS);
+    if (!Scanner->readRetrying(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), buf.data(), nullptr) ||
+        stopRequested())
+        return false;
+    std::memcpy(out, buf.data() + offset % kS, bytes);
+    return true;
+}
+
 bool HFSFileSys::readNode(std::uint32_t sector, std::uint32_t offset, std::vector<std::uint8_t>& node)
 {
     node.assign(NodeSize, 0);
-    return readBytes(sector, offset, NodeSize, node.data(), limits::kOpticalHfsReadAttempts);
+    return readMetadata(sector, offset, NodeSize, node.data(), limits::kOpticalHfsReadAttempts);
 }
 
 void HFSFileSys::readOverflowExtents()
@@ -391,7 +460,6 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HFSFileSys::fileRuns(
 
 void HFSFileSys::WalkCatalogLeaves(std::uint32_t firstLeaf)
 {
-    std::vector<std::uint8_t> node;
     // Each node once: a chain that leads back to a node met before ends there.
     std::unordered_set<std::uint32_t> met;
     for (std::uint32_t n = firstLeaf; n != 0 && NodeSize != 0 && !stopRequested();) {
@@ -400,19 +468,161 @@ void HFSFileSys::WalkCatalogLeaves(std::uint32_t firstLeaf)
         std::uint32_t sector = 0, offset = 0;
         if (!nodePosition(n, &sector, &offset))
             break;
+        std::vector<std::uint8_t> node;
         const bool ok = readNode(sector, offset, node);
+        if (stopRequested())
+            break;
         const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node.data());
         if (!ok || d.numRecords == 0) {
             ReadFailed = 1;
-            if (n == FirstLeaf)
-                makeLostFolder();
+            if (n == FirstLeaf) {
+                m_firstLeafBad = true;
+                m_firstLeafLost = !ok;
+            }
             Q_EMIT ProcessInfo(tr("Leaf node ") + tr(kReadError) + QString::number(sector));
         }
-        if (ok) {
-            ListedNodes.insert(n);
-            reportRecords(node, d.numRecords, sector, n == FirstLeaf);
+        ListedNodes.insert(n);
+        if (!ok) {
+            LostNodes.push_back(n);
+            break;
         }
-        n = ok ? d.fLink : 0;
+        const std::uint32_t next = d.fLink;
+        holdLeaf(n, sector, offset, d.numRecords, std::move(node));
+        n = next;
+    }
+}
+
+void HFSFileSys::holdLeaf(std::uint32_t number, std::uint32_t sector, std::uint32_t offset, std::uint32_t records,
+                          std::vector<std::uint8_t> node)
+{
+    const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node.data());
+    const std::uint32_t count = std::min<std::uint32_t>(d.numRecords, (NodeSize - hfs::kNodeDescriptorSize) / 2);
+    LeafBounds b;
+    b.forward = d.fLink;
+    b.backward = d.bLink;
+    const auto first = count ? keyParent(node, 0, HfsKind == 7, &b.firstIsThread) : std::nullopt;
+    const auto last = count ? keyParent(node, count - 1, HfsKind == 7, nullptr) : std::nullopt;
+    if (first && last && number != kUnknownNode) {
+        b.firstParent = *first;
+        b.lastParent = *last;
+        m_leafBounds.emplace(number, b);
+    }
+    HeldLeaf leaf;
+    leaf.number = number;
+    leaf.sector = sector;
+    leaf.offset = offset;
+    leaf.records = records;
+    if (m_heldBytes + node.size() <= kMaxHeldLeafBytes) {
+        m_heldBytes += node.size();
+        leaf.data = std::move(node);
+    }
+    m_leaves.push_back(std::move(leaf));
+}
+
+void HFSFileSys::flagFoldersOfLostNodes()
+{
+    LostFolderRanges.clear();
+    if (stopRequested())
+        return;
+    // A node a leaf links to that was never read (the search did not find
+    // it) is read now: lost when it cannot be.
+    if (ReadFailed) {
+        std::vector<std::uint32_t> linked;
+        for (const auto& [number, b] : m_leafBounds)
+            for (const std::uint32_t n : {b.forward, b.backward})
+                if (n != 0 && (TotalNodes == 0 || n < TotalNodes) && !ListedNodes.count(n))
+                    linked.push_back(n);
+        std::sort(linked.begin(), linked.end());
+        linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+        std::vector<std::uint8_t> node;
+        for (const std::uint32_t n : linked) {
+            std::uint32_t sector = 0, offset = 0;
+            if (stopRequested())
+                break;
+            if (!nodePosition(n, &sector, &offset))
+                continue;
+            ListedNodes.insert(n);
+            if (!readNode(sector, offset, node))
+                LostNodes.push_back(n);
+        }
+    }
+    if (LostNodes.empty())
+        return;
+    // Lost leaves lie in gaps of the chain: after a readable leaf whose
+    // forward link names a lost node, up to the readable leaf whose
+    // backward link names one. The keys the gap held (parent id first) lie
+    // between the last key before it and the first key after it: every
+    // folder whose id lies between had its thread record there and may have
+    // had entries; the folder after it only when its own thread record is
+    // not its first key. Gaps do not overlap, so a gap's end is the first
+    // closing leaf after its start in key order.
+    const std::unordered_set<std::uint32_t> lost(LostNodes.begin(), LostNodes.end());
+    std::vector<const LeafBounds*> opens, closes;
+    bool firstReadable = false;
+    for (const auto& [number, b] : m_leafBounds) {
+        if (b.forward != 0 && lost.count(b.forward))
+            opens.push_back(&b);
+        if (b.backward != 0 && lost.count(b.backward))
+            closes.push_back(&b);
+        firstReadable = firstReadable || b.backward == 0;
+    }
+    const auto byFirst = [](const LeafBounds* a, const LeafBounds* b) { return a->firstParent < b->firstParent; };
+    const auto byLast = [](const LeafBounds* a, const LeafBounds* b) { return a->lastParent < b->lastParent; };
+    std::sort(opens.begin(), opens.end(), byLast);
+    std::sort(closes.begin(), closes.end(), byFirst);
+    std::vector<bool> closed(closes.size(), false);
+    const auto endOf = [](const LeafBounds& next, std::uint32_t from) {
+        return next.firstIsThread && next.firstParent > from ? next.firstParent - 1 : next.firstParent;
+    };
+    for (const LeafBounds* open : opens) {
+        std::uint32_t to = UINT32_MAX;
+        for (std::size_t k = 0; k < closes.size(); ++k) {
+            if (closed[k] || closes[k] == open || closes[k]->firstParent < open->lastParent)
+                continue;
+            closed[k] = true;
+            to = endOf(*closes[k], open->lastParent);
+            break;
+        }
+        LostFolderRanges.emplace_back(open->lastParent, to);
+    }
+    for (std::size_t k = 0; k < closes.size(); ++k) {
+        if (closed[k])
+            continue;
+        // A gap with no readable leaf before it: the chain's start when its
+        // first leaf was lost, else after the last key before it.
+        std::uint32_t from = kRootParentId;
+        if (firstReadable) {
+            for (const auto& [number, b] : m_leafBounds)
+                if (&b != closes[k] && b.lastParent < closes[k]->firstParent)
+                    from = std::max(from, b.lastParent);
+        }
+        firstReadable = true;
+        LostFolderRanges.emplace_back(from, endOf(*closes[k], from));
+    }
+    // The chain's first leaf lost, and no leaf after it read.
+    if (m_firstLeafLost && closes.empty())
+        LostFolderRanges.emplace_back(kRootParentId, UINT32_MAX);
+}
+
+bool HFSFileSys::FolderEntriesLost(std::uint32_t id) const
+{
+    for (const auto& [from, to] : LostFolderRanges)
+        if (id >= from && id <= to)
+            return true;
+    return false;
+}
+
+void HFSFileSys::ListLeaves(std::size_t from, std::size_t to)
+{
+    if (from == 0 && m_firstLeafBad)
+        makeLostFolder();
+    for (std::size_t i = from; i < to && i < m_leaves.size() && !stopRequested(); ++i) {
+        HeldLeaf& leaf = m_leaves[i];
+        if (leaf.data.empty() && !readNode(leaf.sector, leaf.offset, leaf.data))
+            continue;
+        reportRecords(leaf.data, leaf.records, leaf.sector, leaf.number == FirstLeaf);
+        leaf.data.clear();
+        leaf.data.shrink_to_fit();
     }
 }
 
@@ -439,6 +649,9 @@ void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint3
         if (r.type == hfsdisc::kFolderRecord) {
             e.attributes = kAttrFolder;
             e.startLocation = nodeSector;
+            // Some of its entries were in a leaf that could not be read.
+            if (FolderEntriesLost(r.id))
+                e.flags |= kEntryPartlyUnreadable;
         } else {
             e.attributes = kAttrFile;
             // Each file starts at its own first allocation block, which need
@@ -463,7 +676,7 @@ void HFSFileSys::reportRecords(const std::vector<std::uint8_t>& node, std::uint3
             if (r.type == hfsdisc::kFolderRecord && !VolumeItemAdded) {
                 if (OpticalSessionRecord* rec = session())
                     rec->VolumeName = r.name.left(64);
-                AddHfsVolumeItem();
+                AddHfsVolumeItem(FolderEntriesLost(kRootFolderId));
             }
             continue;
         }
@@ -500,10 +713,12 @@ void HFSFileSys::makeLostFolder()
     LostVolume = 1;
     if (OpticalSessionRecord* s = session())
         s->VolumeName = tr("Lost HFS Disc");
-    AddHfsVolumeItem();
+    // The root's own record, or its entries, were in a leaf that could not
+    // be read.
+    AddHfsVolumeItem(m_firstLeafLost || FolderEntriesLost(kRootParentId) || FolderEntriesLost(kRootFolderId));
 }
 
-void HFSFileSys::AddHfsVolumeItem()
+void HFSFileSys::AddHfsVolumeItem(bool rootUnreadable)
 {
     const OpticalSessionRecord* s = session();
     FoundEntryRecord record;
@@ -512,6 +727,10 @@ void HFSFileSys::AddHfsVolumeItem()
     record.startLocation = VolumeHeaderSector;
     record.size = kS;
     record.cameraCode = s ? s->SectorMode : 1;
+    if (rootUnreadable) {
+        record.flags |= kEntryPartlyUnreadable;
+        ++GlobalAppInstance().scan.PartlyUnreadableCount;
+    }
     const QString name = s && !s->VolumeName.isEmpty() ? s->VolumeName : tr("HFS Volume");
     if (FoundEntrySink* out = Scanner ? Scanner->sink() : nullptr)
         out->AddOpticalSessions(record, 201, 0, name);
@@ -605,16 +824,20 @@ void HFSFileSys::ListFoundLeafNodes()
     std::vector<LeafNodeRecord> sorted = FoundLeafNodes;
     if (!sorted.empty() && sorted.front().ForwardLink == 0 && sorted.front().BackwardLink != 0)
         std::rotate(sorted.begin(), sorted.begin() + 1, sorted.end());
-    std::vector<std::uint8_t> node;
     for (const LeafNodeRecord& leaf : sorted) {
         if (stopRequested())
             break;
         const std::uint64_t n = nodeNumberAt(leaf.Sector, leaf.ByteOffset);
-        // A node the walk (or this list) has listed already is not listed again.
+        // A node the walk (or this list) has read already is not read again.
         if (n <= 0xFFFFFFFFu && !ListedNodes.insert(static_cast<std::uint32_t>(n)).second)
             continue;
-        if (!readNode(leaf.Sector, leaf.ByteOffset, node))
+        std::vector<std::uint8_t> node;
+        if (!readNode(leaf.Sector, leaf.ByteOffset, node)) {
+            if (n <= 0xFFFFFFFFu && !stopRequested())
+                LostNodes.push_back(static_cast<std::uint32_t>(n));
             continue;
-        reportRecords(node, leaf.RecordCount, leaf.Sector, n == FirstLeaf);
+        }
+        holdLeaf(n < kUnknownNode ? static_cast<std::uint32_t>(n) : kUnknownNode, leaf.Sector, leaf.ByteOffset,
+                 leaf.RecordCount, std::move(node));
     }
 }

@@ -8,6 +8,12 @@
 //
 // An HFS wrapper around an embedded HFS+ volume is read as that HFS+ volume.
 //
+// Every leaf is read before any record is listed: a leaf that cannot be read
+// (tried again sector by sector, its bad sectors recorded as unreadable) is
+// placed by the leaves that link to it, and the folders whose entries it may
+// have held are listed flagged as partly unreadable (the volume item when
+// the root's entries or the root's own record were there).
+//
 // Units are 512 bytes, sectors 2,048 bytes. Every file gets the sector and
 // byte offset of its own first allocation block; a file of more than one
 // extent (its catalog record's, then the extents-overflow file's) also gets
@@ -26,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,11 +61,17 @@ public:
     void Reset();
 
     bool OpenHfsVolume();
+    // Reads the leaves of the chain from `firstLeaf` (WalkCatalogLeaves) or
+    // those the search found and the chain did not reach
+    // (ListFoundLeafNodes); ListLeaves then lists the records of the leaves
+    // read, in that order.
     void WalkCatalogLeaves(std::uint32_t firstLeaf);
     void FindCatalogNodeSize();
     void SearchBrokenDirectories(std::uint32_t sector);
     void ListFoundLeafNodes();
-    void AddHfsVolumeItem();
+    void ListLeaves(std::size_t from, std::size_t to);
+    // `rootUnreadable`: the item is flagged as partly unreadable and counted.
+    void AddHfsVolumeItem(bool rootUnreadable = false);
 
     CDFilesys* Scanner = nullptr;
     std::array<std::uint8_t, 512> VolumeHeaderCopy{};
@@ -89,9 +102,15 @@ public:
         OverflowExtents;
     std::uint64_t HighestId = 0;
     int ReadFailed = 0, LostVolume = 0, EmptyNode = 0, VolumeItemAdded = 0;
-    // Leaves found by the search, and the catalog nodes already listed.
+    // Leaves found by the search, and the catalog nodes already read.
     std::vector<LeafNodeRecord> FoundLeafNodes;
     std::unordered_set<std::uint32_t> ListedNodes;
+    // Catalog nodes a leaf links to (or the chain reached) that could not
+    // be read, and the folder ids (inclusive ranges) whose entries may have
+    // been in them.
+    std::vector<std::uint32_t> LostNodes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> LostFolderRanges;
+    bool FolderEntriesLost(std::uint32_t id) const;
 
 Q_SIGNALS:
     void SetStatusMsg(bool);
@@ -105,6 +124,10 @@ private:
     // `bytes` bytes from byte `offset` of sector `sector` on (the read may
     // span sectors), with up to `attempts` tries.
     bool readBytes(std::uint32_t sector, std::uint32_t offset, std::size_t bytes, std::uint8_t* out, int attempts);
+    // The same for metadata: when every try fails, the sectors are read
+    // once more one by one, and those that fail go to the scan's record of
+    // unreadable ranges. False when a sector of it could not be read.
+    bool readMetadata(std::uint32_t sector, std::uint32_t offset, std::size_t bytes, std::uint8_t* out, int attempts);
     bool checkSignature(const std::uint8_t* buffer, std::uint32_t sector, std::size_t offset);
     void parseHfsPlusHeader(const std::uint8_t* header);
     void parseHfsMdb(const std::uint8_t* mdb);
@@ -129,5 +152,28 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> fileRuns(
         std::uint32_t fileId, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extents,
         std::uint64_t size);
+    // A leaf read and not listed yet: its number, place and record count,
+    // and its bytes (empty once too many are held: read again to list it).
+    struct HeldLeaf {
+        std::uint32_t number = 0;
+        std::uint32_t sector = 0, offset = 0;
+        std::uint32_t records = 0;
+        std::vector<std::uint8_t> data;
+    };
+    // The first and last keys of a leaf read, and its links.
+    struct LeafBounds {
+        std::uint32_t forward = 0, backward = 0;
+        std::uint32_t firstParent = 0, lastParent = 0;
+        bool firstIsThread = false;
+    };
+    void holdLeaf(std::uint32_t number, std::uint32_t sector, std::uint32_t offset, std::uint32_t records,
+                  std::vector<std::uint8_t> node);
+    void flagFoldersOfLostNodes();
+    std::vector<HeldLeaf> m_leaves;
+    std::uint64_t m_heldBytes = 0;
+    std::unordered_map<std::uint32_t, LeafBounds> m_leafBounds;
+    // The chain's first leaf could not be read, or held no records.
+    bool m_firstLeafBad = false;
+    bool m_firstLeafLost = false;
     std::uint32_t m_volumeId = 0;
 };

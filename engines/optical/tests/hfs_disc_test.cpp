@@ -3,13 +3,15 @@
 // reader through the emulated drive. The listing is compared with hls -R,
 // the files' bytes with what was put in (also when allocation blocks do not
 // start sectors), and damaged catalogs (an unreadable leaf, a leaf chain
-// that loops) give each found leaf once.
+// that loops) give each found leaf once and flag the folders whose entries
+// an unreadable leaf held.
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/hfs_disc_fixture.h"
 #include "engines/optical/tests/optical_recorder.h"
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "core/unreadable_ranges.h"
 #include "platform/emulated_mmc_device.h"
 #include "tests/support/test_util.h"
 
@@ -335,6 +337,100 @@ TEST_F(OpticalHfsDamaged, LeafChainThatLoopsEndsAtTheNodeMetBefore)
         filesListed += scan->sink.items[i].record.isFolder() ? 0 : 1;
     EXPECT_EQ(filesListed, 60);
     EXPECT_EQ(got.size(), 63u);
+}
+
+// A catalog leaf that cannot be read flags the folders whose entries it may
+// have held (the volume item when it held the root's own record), each
+// counted once; its sector is recorded as unreadable, and the leaves after
+// it are still listed.
+TEST_F(OpticalHfsDamaged, LostLeavesFlagTheFoldersWhoseEntriesTheyHeld)
+{
+    ASSERT_EQ(geometry.nodeSize, 512u);
+    const auto node = [&](std::uint32_t n) { return geometry.node(n); };
+    const auto sectorOf = [&](std::uint32_t n) { return std::uint32_t(node(n) / 2048); };
+    // The parent id in the key of record `i` of a leaf.
+    const auto parentOf = [&](std::uint32_t n, std::uint32_t i) {
+        return be32(disc, node(n) + be16(disc, node(n) + geometry.nodeSize - 2 * (i + 1)) + 2);
+    };
+    const auto records = [&](std::uint32_t n) { return std::uint32_t(be16(disc, node(n) + 10)); };
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = geometry.firstLeaf; n != 0 && chain.size() < 1000; n = be32(disc, node(n)))
+        chain.push_back(n);
+    // A sector whose leaves (one run of the chain) hold entries of one
+    // folder only, between leaves of that folder in other sectors.
+    std::uint32_t inner = 0, folderId = 0;
+    for (std::size_t a = 1; a < chain.size() && inner == 0; ++a) {
+        const std::uint32_t s = sectorOf(chain[a]);
+        if (sectorOf(chain[a - 1]) == s)
+            continue;
+        std::size_t b = a;
+        while (b + 1 < chain.size() && sectorOf(chain[b + 1]) == s)
+            ++b;
+        if (b + 1 == chain.size() ||
+            std::count_if(chain.begin(), chain.end(), [&](std::uint32_t n) { return sectorOf(n) == s; }) != int(b - a + 1))
+            continue;
+        const std::uint32_t id = parentOf(chain[a - 1], records(chain[a - 1]) - 1);
+        bool one = id > 2 && parentOf(chain[b + 1], 0) == id;
+        for (std::size_t k = a; k <= b && one; ++k)
+            one = parentOf(chain[k], 0) == id && parentOf(chain[k], records(chain[k]) - 1) == id;
+        if (one)
+            inner = s, folderId = id;
+    }
+    ASSERT_NE(inner, 0u);
+    // That folder's name, from its folder record.
+    QString folder;
+    for (const std::uint32_t n : chain) {
+        for (std::uint32_t i = 0; i < records(n); ++i) {
+            const qsizetype key = node(n) + be16(disc, node(n) + geometry.nodeSize - 2 * (i + 1));
+            const int keyLength = std::uint8_t(disc[key]);
+            const qsizetype data = key + keyLength + (keyLength % 2 == 0 ? 2 : 1);
+            if (disc[data] == 1 && be32(disc, data + 6) == folderId)
+                folder = QString::fromLatin1(disc.mid(key + 7, std::uint8_t(disc[key + 6])));
+        }
+    }
+    ASSERT_FALSE(folder.isEmpty());
+
+    struct Case {
+        const char* what;
+        std::uint32_t failed;
+        QString flagged;        // the one item flagged
+        QString wholeFolder;    // a folder listed with all 20 of its files
+    } cases[] = {
+        {"a leaf inside a folder's entries", inner, QStringLiteral("Session 1/Track 1/Damaged [HFS]/") + folder,
+         folder == QLatin1String("Folder1") ? QStringLiteral("Folder2") : QStringLiteral("Folder1")},
+        {"the first leaf, with the root's record", sectorOf(geometry.firstLeaf),
+         QStringLiteral("Session 1/Track 1/Lost HFS Disc [HFS]"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+        UnreadableRanges record;
+        std::unique_ptr<DiscScan> scan;
+        {
+            UnreadableRangeScope scope(&record);
+            scan = scanDisc(disc, {c.failed});
+        }
+        ASSERT_TRUE(scan->scanner);
+        std::vector<QString> flagged;
+        for (std::size_t i = 0; i < scan->sink.items.size(); ++i)
+            if (scan->sink.items[i].record.flags & kEntryPartlyUnreadable)
+                flagged.push_back(scan->paths[i]);
+        ASSERT_EQ(flagged.size(), 1u) << QStringList(flagged.begin(), flagged.end()).join(u' ').toStdString();
+        EXPECT_EQ(flagged.front(), c.flagged);
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+        EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{std::uint64_t{c.failed} * 4, 4}}));
+        if (!c.wholeFolder.isEmpty()) {
+            const QString volume = QStringLiteral("Session 1/Track 1/Damaged [HFS]/");
+            const auto under = [&](const QString& f) {
+                return std::count_if(scan->paths.begin(), scan->paths.end(),
+                                     [&](const QString& p) { return p.startsWith(volume + f + u'/'); });
+            };
+            EXPECT_EQ(under(c.wholeFolder), 20);
+            EXPECT_GT(under(folder), 0);
+            EXPECT_LT(under(folder), 20);
+        }
+    }
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
 }
 
 } // namespace
