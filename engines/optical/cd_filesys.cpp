@@ -1003,19 +1003,35 @@ bool CDFilesys::readRetrying(std::uint32_t lba, std::uint32_t count, std::uint8_
 {
     if (bad)
         bad->assign(count, 0);
-    if (ReadSectors(lba, count, buffer))
-        return true;
+    // One command at a time, so that a Stop is seen between commands of a
+    // long read on a slow drive; what a Stop leaves unread is zeros, not
+    // counted as unreadable.
     bool whole = true;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t* sector = buffer + std::size_t{i} * kS;
-        if (count > 1 && ReadSectors(lba + i, 1, sector))
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t n = std::min(count - done, optical::kMaxSectorsPerCommand);
+        std::uint8_t* chunk = buffer + std::size_t{done} * kS;
+        if (done != 0 && StopRequested()) {
+            std::memset(chunk, 0, std::size_t{count - done} * kS);
+            break;
+        }
+        if (ReadSectors(lba + done, n, chunk)) {
+            done += n;
             continue;
-        std::memset(sector, 0, kS);
-        whole = false;
-        if (bad)
-            (*bad)[i] = 1;
-        // In 512-byte sectors, as the scan's record counts them.
-        RecordUnreadable(std::uint64_t{lba + i} * (kS / 512), kS / 512);
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::uint8_t* sector = chunk + std::size_t{i} * kS;
+            if (n > 1 && !StopRequested() && ReadSectors(lba + done + i, 1, sector))
+                continue;
+            std::memset(sector, 0, kS);
+            if (n > 1 && StopRequested())
+                continue;
+            whole = false;
+            if (bad)
+                (*bad)[done + i] = 1;
+            // In 512-byte sectors, as the scan's record counts them.
+            RecordUnreadable(std::uint64_t{lba + done + i} * (kS / 512), kS / 512);
+        }
+        done += n;
     }
     return whole;
 }

@@ -178,9 +178,12 @@ public:
     } AudioTrackTable;
 
     bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
-    // The same; where the whole read fails, each sector again on its own (a
-    // failed one left as zeros). `bad` (when given) gets one entry per
-    // sector, 1 for those that stayed unreadable. True when all were read.
+    // The same, one command at a time; where a command fails, each of its
+    // sectors again on its own (a failed one left as zeros and added to the
+    // scan's record of unreadable ranges). `bad` (when given) gets one entry
+    // per sector, 1 for those that stayed unreadable. True when all were
+    // read. A Stop ends the read between commands: the rest is zeros and
+    // not counted as unreadable.
     bool readRetrying(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer, std::vector<std::uint8_t>* bad);
 
     const std::vector<std::unique_ptr<ScanSession>>& sessions() const { return m_sessions; }

@@ -1,0 +1,178 @@
+// Stopping the disc scan in each of its readers (the ISO 9660 walk, the UDF
+// walk, the HFS+ catalog of a hybrid disc) on a slow drive: every command
+// that reads the disc takes a while, as on a scratched disc. The scan
+// returns within about a second of the stop and ends as stopped.
+#include "engines/optical/cd_filesys.h"
+
+#include "core/global_app.h"
+#include "core/optical_drives.h"
+#include "platform/mmc_device.h"
+#include "tests/support/scan_stop.h"
+#include "tests/support/test_util.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <atomic>
+#include <functional>
+
+namespace {
+
+// A drive whose every read of the disc takes 40 to 60 ms.
+class SlowDrive final : public platform::MmcDevice {
+public:
+    explicit SlowDrive(std::unique_ptr<platform::MmcDevice> inner) : m_inner(std::move(inner)) {}
+
+    platform::MmcOutcome execute(std::span<const std::uint8_t> cdb, platform::MmcDirection direction,
+                                 std::uint8_t* buffer, std::size_t length, std::uint32_t timeoutMs) override
+    {
+        // READ (10), READ (12), READ CD.
+        if (!cdb.empty() && (cdb[0] == 0x28 || cdb[0] == 0xA8 || cdb[0] == 0xBE))
+            pause();
+        return m_inner->execute(cdb, direction, buffer, length, timeoutMs);
+    }
+    bool readCooked(std::uint64_t offset, std::uint8_t* buffer, std::size_t length, int* ioError) override
+    {
+        pause();
+        return m_inner->readCooked(offset, buffer, length, ioError);
+    }
+    std::optional<std::uint64_t> mediumBytes() override { return m_inner->mediumBytes(); }
+    QString path() const override { return m_inner->path(); }
+
+private:
+    void pause() { QThread::msleep(40 + (m_reads++ % 3) * 10); }
+
+    std::unique_ptr<platform::MmcDevice> m_inner;
+    unsigned m_reads = 0;
+};
+
+// Counts the files and folders each reader lists (by the kind in their
+// kind bits: 1 ISO 9660, 2 Joliet, 3 UDF, 5 HFS), from the scan's thread.
+class CountingSink final : public FoundEntrySink {
+public:
+    std::array<std::atomic<int>, 16> byKind{};
+    std::uint32_t nextId = 2;
+
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord&, const QString&, int) override {}
+    void AddOpticalSessions(FoundEntryRecord& r, std::uint8_t, std::uint8_t, const QString&) override { r.id = nextId++; }
+    std::uint32_t AddOpticalEntry(FoundEntryRecord& r, const QString&) override
+    {
+        ++byKind[r.kindBits & 0x0F];
+        return 1;
+    }
+    int count(int kind) const { return byKind[static_cast<std::size_t>(kind)].load(); }
+};
+
+class DiscStop : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // A tree of `folders` folders of `files` small files each.
+    QString makeTree(int folders, int files)
+    {
+        const QString tree = dir.filePath(QStringLiteral("tree"));
+        for (int f = 0; f < folders; ++f) {
+            const QString folder = tree + QStringLiteral("/folder%1").arg(f, 3, 10, QLatin1Char('0'));
+            EXPECT_TRUE(QDir().mkpath(folder));
+            for (int i = 0; i < files; ++i)
+                EXPECT_TRUE(testutil::writeFile(folder + QStringLiteral("/file%1.txt").arg(i), QByteArray::number(f * files + i)));
+        }
+        return tree;
+    }
+
+    // Scans `image` through a slow drive (or at full speed, without a
+    // stop, when `inPhase` is empty), asks for a stop once `inPhase` holds,
+    // and checks the scan returned within a second, stopped. The entries
+    // listed by kind go to `listed`.
+    void stopDuring(const QString& image, const std::function<bool(const CountingSink&)>& inPhase,
+                    std::array<int, 16>* listed = nullptr)
+    {
+        opticalDriveSource() = emulatedOpticalDriveSource({image});
+        CCDInfo info;
+        info.EnumerateOpticalDrives();
+        ASSERT_FALSE(info.drives.empty());
+        OpticalDriveNode* node = info.drives.front().get();
+        info.CurrentNode = node;
+        GlobalApp& app = GlobalAppInstance();
+        app.drives.OpticalDriveInfo = &info;
+        app.scan.StopRequested = 0;
+        CountingSink sink;
+        CDFilesys scanner;
+        scanner.setSink(&sink);
+        if (!inPhase) {
+            scanner.setDrive(node, emulatedDiscDrive(image));
+            scanner.SearchCriticalInformation();
+            app.drives.OpticalDriveInfo = nullptr;
+            for (std::size_t k = 0; listed && k < listed->size(); ++k)
+                (*listed)[k] = sink.byKind[k].load();
+            return;
+        }
+        scanner.setDrive(node, std::make_unique<SlowDrive>(emulatedDiscDrive(image)));
+        const testutil::StopTiming t =
+            testutil::StopDuringPhase([&] { scanner.SearchCriticalInformation(); }, [&] { return inPhase(sink); });
+        app.drives.OpticalDriveInfo = nullptr;
+        ASSERT_TRUE(t.reached);
+        EXPECT_TRUE(t.stoppedInPhase) << "the reader ended before the stop";
+        ASSERT_TRUE(t.returned);
+        std::printf("[ stop     ] returned %lld ms after the stop\n", static_cast<long long>(t.returnMs));
+        testutil::ExpectStoppedWithin(t, 1000);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DiscStop, IsoAndUdfWalksOfABridgeDiscEndWithinASecondOfStop)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString tree = makeTree(60, 5);
+    const QString image = dir.filePath(QStringLiteral("bridge.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"), QStringLiteral("-J"),
+                             QStringLiteral("-V"), QStringLiteral("SLOW"), QStringLiteral("-o"), image, tree},
+                            &log),
+              0)
+        << log.constData();
+    struct Case {
+        const char* what;
+        std::function<bool(const CountingSink&)> inPhase;
+    } cases[] = {
+        {"ISO 9660 walk", [](const CountingSink& s) { return s.count(1) > 0 && s.count(3) == 0; }},
+        {"UDF walk", [](const CountingSink& s) { return s.count(3) > 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stopDuring(image, c.inPhase);
+    }
+}
+
+TEST_F(DiscStop, HfsCatalogOfAHybridDiscEndsWithinASecondOfStop)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QString tree = makeTree(20, 40);
+    const QString image = dir.filePath(QStringLiteral("hybrid.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                             QStringLiteral("-V"), QStringLiteral("SLOW"), QStringLiteral("-o"), image, tree},
+                            &log),
+              0)
+        << log.constData();
+    // The ISO 9660 walks (with Rock Ridge names and without) list all their
+    // entries before the HFS+ catalog is read; the catalog's leaves are all
+    // read before its entries are listed.
+    std::array<int, 16> whole{};
+    stopDuring(image, {}, &whole);
+    ASSERT_GE(whole[1], 20 * 41);
+    ASSERT_EQ(whole[5], 20 * 41);
+    const int iso = whole[1];
+    stopDuring(image, [iso](const CountingSink& s) { return s.count(1) == iso && s.count(5) == 0; });
+}
+
+} // namespace
