@@ -44,8 +44,10 @@ constexpr std::size_t kClockStride = 64;
 // of the fill.
 constexpr qint64 kBatchIntervalNs = 250'000'000;
 constexpr int kBatchIntervalPerLayout = 4;
-// The length of the sorted runs the presort starts from.
+// The length of the sorted runs the presort starts from, and how many
+// entries one merge step places.
 constexpr std::size_t kSortRun = 8192;
+constexpr std::size_t kMergeStep = 8192;
 
 // The texts of the rows belong to the results window.
 QString windowText(const char* text)
@@ -366,7 +368,7 @@ bool ListFill::step()
         mergeStep();
         return true;
     case Phase::Rows: {
-        if (m_next >= m_rows.size() || stopRequested()) {
+        if (m_next >= m_idx.size() || stopRequested()) {
             finish();
             return false;
         }
@@ -388,6 +390,8 @@ void ListFill::sortRunsStep()
     if (m_next >= n) {
         m_width = kSortRun;
         m_next = 0;
+        m_pairOpen = false;
+        m_merged.assign(n > kSortRun ? n : 0, 0);
         m_phase = Phase::Merge;
         return;
     }
@@ -400,38 +404,54 @@ void ListFill::sortRunsStep()
 
 void ListFill::mergeStep()
 {
+    // A pass merges each pair of runs into the second buffer, a bounded
+    // number of entries a step (one merge of two halves of a long list would
+    // hold the GUI thread); the buffers change places after each pass.
     const std::size_t n = m_idx.size();
-    if (m_width >= n) {
+    if (m_width >= n || m_merged.size() != n) {
         takeSortedOrder();
         return;
     }
-    if (m_next + m_width >= n) {
+    const std::size_t lo = m_next;
+    const std::size_t mid = std::min(n, lo + m_width);
+    const std::size_t hi = std::min(n, lo + 2 * m_width);
+    if (!m_pairOpen) {
+        m_left = lo;
+        m_right = mid;
+        m_pairOpen = true;
+    }
+    std::size_t out = m_left + (m_right - mid);
+    const std::size_t stop = std::min(hi, out + kMergeStep);
+    // Ties take the left run's entry first: the sort stays stable.
+    while (out < stop) {
+        if (m_right < hi && (m_left >= mid || less(m_idx[m_right], m_idx[m_left])))
+            m_merged[out++] = m_idx[m_right++];
+        else
+            m_merged[out++] = m_idx[m_left++];
+    }
+    if (out < hi)
+        return;
+    m_pairOpen = false;
+    m_next = hi;
+    if (m_next >= n) {
+        m_idx.swap(m_merged);
         m_width *= 2;
         m_next = 0;
-        return;
     }
-    const auto at = [&](std::size_t i) { return m_idx.begin() + static_cast<std::ptrdiff_t>(std::min(i, n)); };
-    std::inplace_merge(at(m_next), at(m_next + m_width), at(m_next + 2 * m_width),
-                       [this](std::size_t a, std::size_t b) { return less(a, b); });
-    m_next += 2 * m_width;
 }
 
 void ListFill::takeSortedOrder()
 {
-    std::vector<Pending> sorted;
-    sorted.reserve(m_idx.size());
-    for (std::size_t i : m_idx)
-        sorted.push_back(std::move(m_rows[i]));
-    m_rows = std::move(sorted);
-    m_idx.clear();
-    m_idx.shrink_to_fit();
+    // The rows are made in the order of the index; they stay where they are.
+    m_merged.clear();
+    m_merged.shrink_to_fit();
     m_next = 0;
     m_phase = Phase::Rows;
 }
 
 void ListFill::addRow(std::size_t i)
 {
-    Pending& p = m_rows[i];
+    Pending& p = m_rows[m_idx[i]];
     if (m_plan.inherit && (!m_plan.inheritDeletedOnly || p.fields.inDeletedList)) {
         // The opened folder's box decides its children's marks.
         if (m_plan.inherited == Qt::Checked || m_plan.inherited == Qt::Unchecked) {
@@ -581,6 +601,10 @@ void ListFill::reset()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_idx.clear();
+    m_idx.shrink_to_fit();
+    m_merged.clear();
+    m_merged.shrink_to_fit();
+    m_pairOpen = false;
     m_waiting.clear();
     m_next = 0;
 }

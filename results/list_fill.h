@@ -185,9 +185,14 @@ private:
     int m_sourceKind = 0;
     std::vector<FoundEntryHandle*> m_children;
     std::vector<Pending> m_rows;
-    std::vector<std::size_t> m_idx;
+    std::vector<std::size_t> m_idx;   // the rows' order, sorted in steps
+    std::vector<std::size_t> m_merged;   // where a merge pass writes
     std::size_t m_next = 0;        // the next child, run, merge or row
     std::size_t m_width = 0;       // the width of the runs being merged
+    // The merge of one pair of runs, which may take several steps.
+    bool m_pairOpen = false;
+    std::size_t m_left = 0;
+    std::size_t m_right = 0;
     QList<QTreeWidgetItem*> m_batch;
     QElapsedTimer m_sinceBatch;
     qint64 m_batchInterval = 0;

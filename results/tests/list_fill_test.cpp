@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -485,13 +486,16 @@ TEST_F(ListFillTest, AHeaderClickOnALongListListsItAgainInSlices)
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(kFiles));
     qint64 previous = std::numeric_limits<qint64>::max();
+    QSet<QString> seen;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list->topLevelItem(i);
         const qint64 size = row->text(kSizeBytesColumn).toLongLong();
         ASSERT_LE(size, previous) << "row " << i;
         ASSERT_EQ(row->checkState(0), Qt::Checked) << "row " << i;
         previous = size;
+        seen.insert(row->text(kNameColumn));
     }
+    EXPECT_EQ(seen.size(), static_cast<int>(kFiles)) << "every entry listed once";
     EXPECT_TRUE(list->isSortingEnabled());
     EXPECT_EQ(list->header()->sortIndicatorSection(), int {kSizeTextColumn});
     EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
