@@ -126,6 +126,26 @@ bool setCategory(const QString& name)
 
 } // namespace
 
+bool parseSectorRange(const QString& text, std::uint64_t* first, std::uint64_t* count)
+{
+    const QStringList parts = text.split(u'+');
+    bool ok = parts.size() <= 2;
+    *first = ok ? parts[0].toULongLong(&ok) : 0;
+    *count = 1;
+    if (ok && parts.size() == 2)
+        *count = parts[1].toULongLong(&ok);
+    return ok && *count != 0;
+}
+
+void printUnreadableRanges(const UnreadableRanges& ranges, std::FILE* out)
+{
+    for (const UnreadableRange& r : ranges.ranges())
+        std::fprintf(out, "unreadable\t%llu\t%llu\t%s\n", static_cast<unsigned long long>(r.start),
+                     static_cast<unsigned long long>(r.length), reasonWord(r.reason));
+    if (ranges.omittedRanges())
+        std::fprintf(out, "unreadable-omitted\t%llu\n", static_cast<unsigned long long>(ranges.omittedRanges()));
+}
+
 int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prepared)
 {
     bool deep = false;
@@ -162,14 +182,9 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
             // --fail-sectors).
             listUnreadable = true;
         } else if (a == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
-            // FIRST or FIRST+COUNT: reads of these sectors of the image fail.
-            const QStringList parts = args[++i].split(u'+');
-            bool ok = parts.size() <= 2;
-            const std::uint64_t first = ok ? parts[0].toULongLong(&ok) : 0;
-            std::uint64_t count = 1;
-            if (ok && parts.size() == 2)
-                count = parts[1].toULongLong(&ok);
-            if (!ok || count == 0)
+            // Reads of these sectors of the image fail.
+            std::uint64_t first = 0, count = 0;
+            if (!parseSectorRange(args[++i], &first, &count))
                 return usage();
             failing.emplace_back(first, count);
         } else if (a == QLatin1String("--category") && i + 1 < args.size()) {
@@ -427,14 +442,8 @@ int scanMode(const QStringList& args, std::FILE* out, const PreparedVolume* prep
     if (totals)
         std::fprintf(out, "T\t%u\t%llu\n", app.scan.FoundFileCount.load(),
                      static_cast<unsigned long long>(app.scan.FoundBytes.load()));
-    // A line per unreadable range of the scan: first sector, sectors, reason.
-    if (listUnreadable || !failing.empty()) {
-        for (const UnreadableRange& r : unreadable.ranges())
-            std::fprintf(out, "unreadable\t%llu\t%llu\t%s\n", static_cast<unsigned long long>(r.start),
-                         static_cast<unsigned long long>(r.length), reasonWord(r.reason));
-        if (unreadable.omittedRanges())
-            std::fprintf(out, "unreadable-omitted\t%llu\n", static_cast<unsigned long long>(unreadable.omittedRanges()));
-    }
+    if (listUnreadable || !failing.empty())
+        printUnreadableRanges(unreadable, out);
     std::fflush(out);
     if (!recover.destination.isEmpty() && recoverFound(row, *engine, recover, out) != 0)
         rc = 1;

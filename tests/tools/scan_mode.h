@@ -7,6 +7,7 @@
 #include <cstdio>
 
 struct VolumeRecord;
+class UnreadableRanges;
 
 namespace scanprobe {
 
@@ -26,5 +27,13 @@ struct PreparedVolume {
 // Returns the exit code: 0 done, 1 the image or a found file could not be
 // read (or written), 2 bad arguments. With `prepared` no IMAGE is named.
 int scanMode(const QStringList& args, std::FILE* out = stdout, const PreparedVolume* prepared = nullptr);
+
+// The argument of --fail-sectors: FIRST or FIRST+COUNT (COUNT not 0).
+bool parseSectorRange(const QString& text, std::uint64_t* first, std::uint64_t* count);
+
+// A line per unreadable range a scan met: "unreadable", its first sector,
+// its sectors and its reason (io, beyond-end, truncated, not-open); then
+// "unreadable-omitted" and the count of ranges not kept, when there were.
+void printUnreadableRanges(const UnreadableRanges& ranges, std::FILE* out);
 
 } // namespace scanprobe
