@@ -2,15 +2,19 @@
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "core/unreadable_ranges.h"
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/optical_recorder.h"
 #include "engines/registry/engine_table.h"
+#include "platform/emulated_mmc_device.h"
 #include "results/store/found_entry_store.h"
 #include "tests/tools/recover_mode.h"
+#include "tests/tools/scan_mode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <set>
 
 namespace scanprobe {
 
@@ -18,9 +22,24 @@ int opticalMode(const QStringList& args, std::FILE* out)
 {
     QString extractDir, image;
     RecoverOptions recover;
+    // The disc's 2,048-byte sectors that hold a failing 512-byte sector.
+    std::set<std::uint32_t> failing;
+    bool listUnreadable = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--extract") && i + 1 < args.size())
             extractDir = args[++i];
+        else if (args[i] == QLatin1String("--unreadable"))
+            listUnreadable = true;
+        else if (args[i] == QLatin1String("--fail-sectors") && i + 1 < args.size()) {
+            // FIRST or FIRST+COUNT, in 512-byte sectors as the scan mode
+            // takes them and as the unreadable ranges are printed.
+            std::uint64_t first = 0, count = 0;
+            if (!parseSectorRange(args[++i], &first, &count) || count > (1u << 24) || first / 4 > 0xFFFFFFFFu ||
+                (first + count - 1) / 4 > 0xFFFFFFFFu)
+                return 2;
+            for (std::uint64_t s = first / 4; s <= (first + count - 1) / 4; ++s)
+                failing.insert(static_cast<std::uint32_t>(s));
+        }
         else if (args[i] == QLatin1String("--recover") && i + 1 < args.size())
             recover.destination = args[++i];
         else if (args[i] == QLatin1String("--zip-all"))
@@ -41,6 +60,13 @@ int opticalMode(const QStringList& args, std::FILE* out)
         return 1;
     }
     opticalDriveSource() = emulatedOpticalDriveSource({QFileInfo(image).absoluteFilePath()});
+    if (!failing.empty())
+        opticalDriveSource().open = [failing](const QString& path) {
+            std::unique_ptr<platform::MmcDevice> drive = emulatedDiscDrive(path);
+            if (auto* emulated = dynamic_cast<platform::EmulatedMmcDevice*>(drive.get()))
+                emulated->disc().failedSectors = failing;
+            return drive;
+        };
     CCDInfo info;
     info.EnumerateOpticalDrives();
     if (info.drives.empty()) {
@@ -57,17 +83,22 @@ int opticalMode(const QStringList& args, std::FILE* out)
     CDFilesys scanner;
     scanner.setSink(&sink);
     scanner.SelectCurrentDrive(0);
-    scanner.SearchCriticalInformation();
+    UnreadableRanges unreadable;
+    {
+        const UnreadableRangeScope scope(&unreadable);
+        scanner.SearchCriticalInformation();
+    }
 
     const std::vector<QString> paths = sink.paths();
     int rc = 0;
     for (std::size_t i = 0; i < sink.items.size(); ++i) {
         const auto& item = sink.items[i];
         const QString& path = paths[i];
-        const QString line = QStringLiteral("%1\t0\t%2\t%3\t0\t%4 %5\n")
+        const QString line = QStringLiteral("%1\t0\t%2\t%3\t%4\t%5 %6\n")
                                  .arg(QLatin1Char(item.record.isFolder() ? 'D' : 'F'))
                                  .arg(item.record.size)
                                  .arg(path)
+                                 .arg((item.record.flags & kEntryPartlyUnreadable) ? 1 : 0)
                                  .arg(std::uint32_t(item.record.modifyTime & 0xFFFFFFFFu), 6, 10, QLatin1Char('0'))
                                  .arg(std::uint32_t(item.record.modifyTime >> 32));
         std::fputs(line.toUtf8().constData(), out);
@@ -92,6 +123,8 @@ int opticalMode(const QStringList& args, std::FILE* out)
             rc = 1;
         }
     }
+    if (listUnreadable || !failing.empty())
+        printUnreadableRanges(unreadable, out);
     std::fflush(out);
     if (!recover.destination.isEmpty()) {
         // A scan of its own into the found-entry store, saved by the saving

@@ -52,11 +52,14 @@
 //       --extract and the other scan options print for an image.
 //   scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]
 //       The lost-volume search over IMAGE (see search_mode.h).
-//   scanprobe --optical [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE
+//   scanprobe --optical [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable]
+//             [--recover DIR [--zip-all | --zip-each]] IMAGE
 //       Presents a disc image through the emulated optical drive, runs the
 //       data-disc scan to its end and prints one line per item as the scan
 //       does, the path starting at "Session N", with a sixth field holding
-//       the recording time's two numbers (hhmmss ddmmyyyy). --extract reads
+//       the recording time's two numbers (hhmmss ddmmyyyy); --fail-sectors
+//       and --unreadable as for a volume (512-byte sectors: the disc sectors
+//       that hold them fail). --extract reads
 //       every file back through the scanner under DIR; --recover saves
 //       every file through the saving thread as --recover does for volumes.
 //   scanprobe --language CODE MODE...
@@ -132,7 +135,7 @@ int usage()
                "       scanprobe --system-drives\n"
                "       scanprobe --search [--deep] [--image] IMAGE [--node ID [scan options]]\n"
                "       scanprobe --raid LEVEL:BLOCK_KIB:ORDER[:START_SECTOR] MEMBER... [--scan N [scan options]]\n"
-               "       scanprobe --optical [--extract DIR] [--recover DIR [--zip-all | --zip-each]] IMAGE\n"
+               "       scanprobe --optical [--extract DIR] [--fail-sectors FIRST[+COUNT]]... [--unreadable] [--recover DIR [--zip-all | --zip-each]] IMAGE\n"
                "       scanprobe [--language CODE] [--deep] [--status] [--removable] [--camera-codes] [--totals] [--engine NAME] [--signatures FILE] [--category NAME]... [--extract DIR]\n"
                "                 [--user-signatures FILE] [--recover DIR [--zip-all | --zip-each]] IMAGE\n",
                stderr);

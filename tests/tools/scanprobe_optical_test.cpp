@@ -334,3 +334,52 @@ TEST(ScanprobeOptical, DiscImageOnALoopDeviceIsReadAsADisc)
                     files);
     testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), loop});
 }
+
+// --fail-sectors: the folder whose directory sector cannot be read is listed
+// with its partly-unreadable field 1, the others with 0, and the sector's
+// range follows the items.
+TEST(ScanprobeOptical, FailSectorsFlagsTheFolderAndListsItsRange)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath(QStringLiteral("src"));
+    ASSERT_TRUE(writeTree(src, {{QStringLiteral("README.TXT"), "hello\n"},
+                                {QStringLiteral("DOCS/REPORT.TXT"), QByteArray(7000, 'r')},
+                                {QStringLiteral("PICS/ONE.DAT"), QByteArray(5000, 'p')}}));
+    const QString image = dir.filePath(QStringLiteral("probe.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("PROBE"), QStringLiteral("-o"),
+                             image, src}),
+              0);
+    // DOCS's directory sector, from the L path table (records: name length,
+    // extended length, extent u32, parent u16, name padded to even).
+    const QByteArray disc = testutil::readFile(image);
+    const auto le32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(disc.constData() + at);
+        return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    };
+    const qsizetype table = qsizetype(le32(16 * 2048 + 140)) * 2048;
+    std::uint32_t docs = 0;
+    for (qsizetype at = table; at < table + 2048 && disc[at] != 0;) {
+        const int length = std::uint8_t(disc[at]);
+        if (disc.mid(at + 8, length) == "DOCS")
+            docs = le32(at + 2);
+        at += 8 + length + (length % 2);
+    }
+    ASSERT_NE(docs, 0u);
+    QByteArray listing;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--optical"), QStringLiteral("--fail-sectors"),
+                             QStringLiteral("%1+4").arg(std::uint64_t{docs} * 4), image},
+                            &listing),
+              0)
+        << listing.constData();
+    const QByteArray volume = "\tSession 1/Track 1/PROBE [ISO]/";
+    EXPECT_TRUE(listing.contains(volume + "DOCS\t1\t")) << listing.constData();
+    EXPECT_TRUE(listing.contains(volume + "PICS\t0\t")) << listing.constData();
+    EXPECT_TRUE(listing.contains(volume + "PICS/ONE.DAT\t0\t")) << listing.constData();
+    EXPECT_FALSE(listing.contains(volume + "DOCS/REPORT.TXT\t")) << listing.constData();
+    EXPECT_TRUE(listing.endsWith(QStringLiteral("unreadable\t%1\t4\tio\n").arg(std::uint64_t{docs} * 4).toUtf8()))
+        << listing.constData();
+}
