@@ -543,7 +543,13 @@ bool CreateImage::CheckImagingTarget(const QString& path, const DriveListNode* n
                               ? destinationOnSource(path, node)
                               : saving::DestinationOnSource(path, node, GlobalAppInstance());
     if (onSource) {
-        message({}, tr("Source and destination volume are same. Please select another location as destination."), 2);
+        // The second line names what is read (the disk, the volume's
+        // device or the image file), as the recovery's refusal does.
+        const QString sources = saving::SourcesLine(saving::SourceBackingPaths(node, GlobalAppInstance()));
+        QString text = tr("Source and destination volume are same. Please select another location as destination.");
+        if (!sources.isEmpty())
+            text += QLatin1Char('\n') + sources;
+        message({}, text, sources.isEmpty() ? 2 : 3);
         return false;
     }
     qint64 freeBytes = 0;

@@ -798,8 +798,10 @@ TEST_F(CreateImagePageTest, ATargetOnTheSourceOrWithoutRoomIsRefused)
     unmountLater(mountPoint);
     EXPECT_EQ(startAndWait(mountPoint + QStringLiteral("/onsource")), nullptr);
     ASSERT_EQ(messages.size(), 1u);
+    // The refusal names the source: the disk image the disk is read from.
     EXPECT_EQ(messages[0].text,
-              QStringLiteral("Source and destination volume are same. Please select another location as destination."));
+              QStringLiteral("Source and destination volume are same. Please select another location as destination.\n"
+                             "Source: ") + disk());
 
     // A 16 MiB tmpfs for the 64 MiB disk.
     const QString small = target(QStringLiteral("small"));
