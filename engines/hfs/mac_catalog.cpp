@@ -256,6 +256,7 @@ void MacFileSys::GatherCatalog()
     for (const CatalogRun& r : runs)
         largest = std::max(largest, r.nodeSize);
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(largest) * kNodesPerBatch);
+    std::vector<std::uint8_t> bad;   // per sector of the node read again: 1 while unreadable
     std::uint64_t done = 0;
 
     m_gatherTotal = estimate;
@@ -293,13 +294,25 @@ void MacFileSys::GatherCatalog()
             }
             for (std::uint32_t k = 0; k < n; ++k) {
                 std::uint8_t* node = batch.data() + static_cast<std::size_t>(k) * nodeSize;
-                const auto read = [this](std::uint64_t at, void* out, std::uint32_t bytes) {
-                    return ReadAbsoluteSectors(at, bytes / kSector, out);
+                const std::uint64_t nodeSector = sector + std::uint64_t{k} * (nodeSize / kSector);
+                const auto read = [&](std::uint64_t at, void* out, std::uint32_t bytes) {
+                    const bool ok = ReadAbsoluteSectors(at, bytes / kSector, out);
+                    if (ok)
+                        std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(at - nodeSector), bytes / kSector, 0);
+                    return ok;
                 };
+                bad.assign(nodeSize / kSector, 1);
                 // A node with a sector that cannot be read is not taken: its
-                // records cannot be trusted.
-                if (!whole && ReadRetrying(read, sector + std::uint64_t{k} * (nodeSize / kSector), node, nodeSize) != 0) {
-                    if (numbered)
+                // records cannot be trusted. The folders whose entries it
+                // held are flagged: by its own first and last keys when
+                // those were read, else by the leaves around it.
+                if (!whole && ReadRetrying(read, nodeSector, node, nodeSize) != 0) {
+                    bool holdsEntries = true;
+                    if (const auto parents = LeafParentsReadInPart(node, nodeSize, bad, &holdsEntries))
+                        m_lostFolderRanges.push_back(*parents);
+                    else if (!holdsEntries)
+                        continue;
+                    else if (numbered)
                         m_lostCatalogNodes.push_back(static_cast<std::uint32_t>(batchFirstNode + k));
                     else
                         m_catalogNodeLost = true;
@@ -342,10 +355,50 @@ void MacFileSys::NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, 
     m_leafBounds.emplace(number, b);
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> MacFileSys::LeafParentsReadInPart(
+    const std::uint8_t* node, std::uint32_t nodeSize, const std::vector<std::uint8_t>& bad, bool* holdsEntries)
+{
+    *holdsEntries = true;
+    const auto readable = [&](std::size_t from, std::size_t bytes) {
+        for (std::size_t at = from / kSector; at <= (from + bytes - 1) / kSector; ++at)
+            if (at >= bad.size() || bad[at])
+                return false;
+        return true;
+    };
+    if (!readable(0, hfs::kNodeDescriptorSize))
+        return std::nullopt;
+    const hfs::NodeDescriptor d = hfs::NodeDescriptor::read(node);
+    if (!d.isLeaf() || d.numRecords == 0) {
+        // An index, header or map node (or a free one): the records the
+        // scan lists are all in the leaves, which are read on their own.
+        *holdsEntries = false;
+        return std::nullopt;
+    }
+    // A key's parent id follows its length (two bytes, or one and a
+    // reserved byte in classic HFS): at 2 in both.
+    const auto parentOf = [&](std::uint32_t index) -> std::optional<std::uint32_t> {
+        if (index >= (nodeSize - hfs::kNodeDescriptorSize) / 2 || !readable(nodeSize - 2 * (std::size_t{index} + 1), 2))
+            return std::nullopt;
+        const int offset = hfs::RecordOffset(node, nodeSize, index);
+        if (offset < 0 || static_cast<std::size_t>(offset) + 6 > nodeSize || !readable(static_cast<std::size_t>(offset), 6))
+            return std::nullopt;
+        return bytes::be32(node + offset + 2);
+    };
+    const std::optional<std::uint32_t> first = parentOf(0);
+    const std::optional<std::uint32_t> last = parentOf(d.numRecords - 1u);
+    // Keys are in order: every record of the leaf lies between the two.
+    if (!first || !last || *first > *last)
+        return std::nullopt;
+    return std::pair{*first, *last};
+}
+
 void MacFileSys::FlagFoldersOfLostNodes()
 {
-    if (m_lostCatalogNodes.empty())
+    if (m_lostCatalogNodes.empty()) {
+        if (FolderEntriesLost(ReservedFolderId::kRootHfs))
+            FlagRootPartlyUnreadable();
         return;
+    }
     // A lost leaf lies between the leaves that link to it; the keys it held
     // (parent id first) lie between the last key of the one before it and
     // the first key of the one after. Every folder whose id lies strictly

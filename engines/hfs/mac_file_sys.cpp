@@ -418,7 +418,14 @@ std::uint32_t MacFileSys::GuessCatalogNodeSize()
             }
             const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(limits::kHfsGuessChunkSectors, count - at));
             std::vector<bool> readable(n, true);
-            if (!ReadAbsoluteSectors(first + at, n, chunk.data())) {
+            bool whole = false;
+            {
+                // The whole chunk is not recorded as unreadable: the sectors
+                // that fail on their own are.
+                const UnreadableRangeScope quiet(nullptr);
+                whole = ReadAbsoluteSectors(first + at, n, chunk.data());
+            }
+            if (!whole) {
                 // Sector by sector: only the unreadable ones count nothing.
                 for (std::uint32_t j = 0; j < n; ++j)
                     readable[j] = ReadAbsoluteSectors(first + at + j, 1, chunk.data() + j * kSector);

@@ -491,6 +491,11 @@ public:
     // the directory's own entries ended with a free entry.
     bool WalkFatDirectory(const std::uint8_t* buffer, std::size_t length, const FoundEntryRecord& entryTemplate,
                           std::uint32_t cluster, std::uint64_t origin);
+    // Reads `count` volume sectors of a FAT directory, a failed read again
+    // sector by sector (those that stay unreadable are zeros and go to the
+    // scan's record). True when an unreadable sector lies among the
+    // directory's entries, before its end-of-directory entry.
+    bool ReadFatFolderSectors(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer);
     // FAT folders made by this pass: first cluster -> entry id (the first
     // made for a cluster).
     std::unordered_map<std::uint32_t, std::uint32_t> FatFolderIds;
@@ -610,6 +615,16 @@ private:
     bool m_catalogNodeLost = false;
     void NoteLeafBounds(std::uint32_t number, const std::uint8_t* node, std::uint32_t nodeSize, bool classic);
     void FlagFoldersOfLostNodes();
+    // The parent ids of the first and the last record of a catalog node
+    // read in part (`bad`: one entry per sector, non-zero when it could not
+    // be read): the keys are in order, so the folders whose entries the node
+    // held lie between the two. Null when the descriptor, those records'
+    // table slots or their keys were not read; `holdsEntries` is then
+    // cleared when the descriptor says the node holds no records the scan
+    // lists (an index, header or map node, or an empty leaf).
+    static std::optional<std::pair<std::uint32_t, std::uint32_t>>
+    LeafParentsReadInPart(const std::uint8_t* node, std::uint32_t nodeSize, const std::vector<std::uint8_t>& bad,
+                          bool* holdsEntries);
     bool FolderEntriesLost(std::uint32_t id) const;
     // The folder tree keeps only the folders that lead to a kept file.
     bool m_treeFilter = false;

@@ -3,7 +3,6 @@
 // the volume. The entry layout is the FAT engine's (engines/fat/fat_format.h).
 #include "engines/hfs/mac_file_sys.h"
 
-#include "core/global_app.h"
 #include "engines/common/foreign_ntfs.h"
 #include "engines/fat/fat_format.h"
 
@@ -66,11 +65,8 @@ bool MacFileSys::ParseFatDirectoryEntry(const std::uint8_t* buffer, std::size_t 
         const std::uint32_t perCluster = FatSectorsPerCluster ? FatSectorsPerCluster : 1;
         auto confirmed = [&](std::uint32_t candidate) {
             const std::uint64_t at = origin + static_cast<std::uint64_t>(candidate) * perCluster + VolumeStartSector;
-            if (!ReadAbsoluteSectors(at, 1, sector)) {
-                ++GlobalAppInstance().scan.BadSectorCount;
-                return false;
-            }
-            return fat::HasDotAndDotDot(sector);
+            // An unreadable sector is in the scan's record; it confirms nothing.
+            return ReadAbsoluteSectors(at, 1, sector) && fat::HasDotAndDotDot(sector);
         };
         if (!confirmed(cluster)) {
             const std::uint32_t low = cluster & 0xFFFF;

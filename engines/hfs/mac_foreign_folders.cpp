@@ -9,8 +9,8 @@
 // chained the clusters is gone).
 #include "engines/hfs/mac_file_sys.h"
 
-#include "core/global_app.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "engines/fat/fat_format.h"
 
 #include <algorithm>
@@ -58,6 +58,32 @@ std::uint8_t MacFileSys::VoteFatSectorsPerCluster(const std::vector<DirectoryRec
     return static_cast<std::uint8_t>(1u << best);
 }
 
+bool MacFileSys::ReadFatFolderSectors(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)
+{
+    // Volume sectors; the record keeps those of the source.
+    std::vector<std::uint8_t> bad(count, 1);
+    const std::uint64_t first = VolumeStartSector + sector;
+    const std::uint32_t unreadable = ReadRetrying(
+        [&](std::uint64_t at, void* out, std::uint32_t bytes) {
+            const bool ok = ReadAbsoluteSectors(at, bytes / kSector, out);
+            if (ok)
+                std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(at - first), bytes / kSector, 0);
+            return ok;
+        },
+        first, buffer, count * kSector);
+    if (unreadable == 0)
+        return false;
+    // Sectors read along with the folder past its end-of-directory entry
+    // cost it nothing.
+    for (std::size_t at = 0; at + fat::kEntryBytes <= std::size_t{count} * kSector; at += fat::kEntryBytes) {
+        if (bad[at / kSector])
+            return true;
+        if (buffer[at] == 0)
+            return false;
+    }
+    return false;
+}
+
 void MacFileSys::AddFatFolders()
 {
     // One pass per scan: "FAT Folders" is made afresh.
@@ -83,18 +109,17 @@ void MacFileSys::AddFatFolders()
     const std::uint32_t perCluster = FatSectorsPerCluster;
     const QString folderWord = trEngine("Folder");
     std::vector<std::uint8_t> buffer(std::size_t{perCluster} * 4 * kSector);
-    ScanState& scan = GlobalAppInstance().scan;
 
     const auto report = [this](FoundEntryRecord& r, const QString& name) { ReportEntry(r, name, 0); };
     // A folder made by this pass (the entry walks make theirs themselves).
     const auto addFolder = [&](std::uint32_t id, std::uint32_t parentId, std::uint32_t cluster,
-                               std::uint64_t originRef) {
+                               std::uint64_t originRef, std::uint8_t flags) {
         FoundEntryRecord r;
         r.id = id;
         r.parentId = parentId;
         r.startLocation = cluster;
         r.originRef = originRef;
-        r.flags = kEntryDeleted;
+        r.flags = kEntryDeleted | flags;
         r.attributes = kAttrFolder;
         r.fsCode = kEntryFat;
         report(r, folderWord + u' ' + QString::number(cluster));
@@ -106,17 +131,18 @@ void MacFileSys::AddFatFolders()
         // The volume sector of cluster 0 (modulo 2^64: an earlier volume
         // that began before this one keeps its later clusters).
         const std::uint64_t origin = s.sector - static_cast<std::uint64_t>(perCluster) * s.ownReference;
-        const std::uint32_t id = NextForeignFolderId++;
-        addFolder(id, parentId, s.ownReference, s.sector);
+        // Read before the folder is listed: unreadable sectors stay zeros
+        // (the walk ends at the first zero entry) and flag the folder.
         std::fill(buffer.begin(), buffer.end(), 0);
+        std::uint8_t flags = 0;
         if (s.sector < VolumeSectorCount) {
             const auto count = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(std::uint64_t{perCluster} * 4, VolumeSectorCount - s.sector));
-            if (!ReadSectors(s.sector, count, buffer.data())) {
-                std::fill(buffer.begin(), buffer.end(), 0);
-                ++scan.BadSectorCount;
-            }
+            if (ReadFatFolderSectors(s.sector, count, buffer.data()))
+                flags = kEntryPartlyUnreadable;
         }
+        const std::uint32_t id = NextForeignFolderId++;
+        addFolder(id, parentId, s.ownReference, s.sector, flags);
         FoundEntryRecord entryTemplate;
         entryTemplate.flags = kEntryDeleted;
         entryTemplate.parentId = id;
@@ -157,7 +183,7 @@ void MacFileSys::AddFatFolders()
             }
             // The placeholder of the missing parent.
             const std::uint32_t holder = NextForeignFolderId++;
-            addFolder(holder, ReservedFolderId::kFatFolders, s.parentReference, 0);
+            addFolder(holder, ReservedFolderId::kFatFolders, s.parentReference, 0, 0);
             placeDirectory(s, holder);
         }
     }
@@ -175,7 +201,6 @@ bool MacFileSys::WalkFatDirectory(const std::uint8_t* buffer, std::size_t length
     if (!buffer)
         return true;
     const std::uint32_t perCluster = FatSectorsPerCluster ? FatSectorsPerCluster : 1;
-    ScanState& scan = GlobalAppInstance().scan;
     std::vector<Frame> stack;
     stack.push_back({std::vector<std::uint8_t>(buffer, buffer + std::min(length, kMaxWalkBytes)), 0,
                      entryTemplate.parentId, cluster});
@@ -209,23 +234,22 @@ bool MacFileSys::WalkFatDirectory(const std::uint8_t* buffer, std::size_t length
         }
         const auto c = static_cast<std::uint32_t>(r.startLocation);
         FatFolderIds.emplace(c, r.id);
-        ReportEntry(r, name, 0);
         for (auto [it, end] = m_fatRecordsByOwn.equal_range(c); it != end; ++it)
             DirectoryRecords[it->second].done = true;
         // A folder already walked (an ancestor among them) is listed, not
-        // walked again.
-        if (stack.size() >= limits::kMaxFatFolderDepth || !m_walkedFatClusters.insert(c).second)
-            continue;
+        // walked again. One that is walked is read before it is listed, so
+        // that a folder whose entries cannot all be read is flagged.
         const std::uint64_t sector = origin + static_cast<std::uint64_t>(perCluster) * c;
-        if (sector >= VolumeSectorCount || VolumeSectorCount - sector < perCluster)
-            continue;
+        const bool walk = stack.size() < limits::kMaxFatFolderDepth && m_walkedFatClusters.insert(c).second &&
+                          sector < VolumeSectorCount && VolumeSectorCount - sector >= perCluster;
         Frame child;
-        child.data.assign(std::size_t{perCluster} * kSector, 0);
-        if (!ReadSectors(sector, perCluster, child.data.data())) {
-            ++scan.BadSectorCount;
-            continue;
+        if (walk) {
+            child.data.assign(std::size_t{perCluster} * kSector, 0);
+            if (ReadFatFolderSectors(sector, perCluster, child.data.data()))
+                r.flags |= kEntryPartlyUnreadable;
         }
-        if (!fat::HasDotAndDotDot(child.data.data()))
+        ReportEntry(r, name, 0);
+        if (!walk || !fat::HasDotAndDotDot(child.data.data()))
             continue;
         child.parentId = r.id;
         child.cluster = c;

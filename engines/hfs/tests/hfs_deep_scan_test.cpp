@@ -8,6 +8,7 @@
 
 #include "core/byte_order.h"
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
 #include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
@@ -594,4 +595,120 @@ TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         }
         app.scan.StopRequested = 0;
     }
+}
+
+// A catalog leaf the deep scan finds with one sector of it unreadable: the
+// sector search still finds the leaf (only that sector is lost), the
+// gathering reads it again sector by sector and takes none of its records,
+// and every listed folder that lost an entry is flagged, by the parent ids
+// of the leaf's own first and last keys. No file is flagged, and the scan's
+// record holds that one sector; scanprobe --fail-sectors prints the same.
+TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld)
+{
+    const QString image = f->path("wiped.img");
+    // "D path" / "F path" of the catalog's folders and files -> flagged.
+    const auto listing = [](const hfstest::RecordingSink& sink) {
+        std::map<std::uint64_t, std::pair<std::uint64_t, QString>> folders;
+        for (const auto& [r, n] : sink.folders)
+            folders[r.id] = {r.parentId, n};
+        const auto path = [&](std::uint64_t parent, QString p) {
+            for (int depth = 0; depth < 64 && folders.count(parent); ++depth) {
+                p = folders[parent].second + u'/' + p;
+                parent = folders[parent].first;
+            }
+            return p;
+        };
+        std::map<QString, bool> out;
+        for (const auto& [r, n] : sink.folders)
+            out[QStringLiteral("D ") + path(r.parentId, n)] = (r.flags & kEntryPartlyUnreadable) != 0;
+        for (const auto& [r, n] : sink.files)
+            if (!(r.flags & kEntryCarved))
+                out[QStringLiteral("F ") + path(r.parentId, n)] = (r.flags & kEntryPartlyUnreadable) != 0;
+        return out;
+    };
+    MacFileSys whole;
+    hfstest::RecordingSink intact;
+    scan(whole, intact, image, true);
+    restoreProvider();
+    const std::map<QString, bool> before = listing(intact);
+    for (const auto& [key, flag] : before)
+        EXPECT_FALSE(flag) << qPrintable(key);
+    // The second sector of the second leaf of the longest run found.
+    const MacFileSys::NodeRun* longest = nullptr;
+    for (const MacFileSys::NodeRun& run : whole.NodeRunList)
+        if (!longest || run.sectorCount > longest->sectorCount)
+            longest = &run;
+    ASSERT_NE(longest, nullptr);
+    const std::uint32_t nodeSectors = longest->nodeSize / 512;
+    ASSERT_GE(longest->sectorCount, 3u * nodeSectors) << "no run of three leaves";
+    const std::uint64_t bad = longest->firstSector + nodeSectors + 1;
+
+    // Without carving: what is checked is the catalog.
+    GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+    MacFileSys engine;
+    hfstest::RecordingSink sink;
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, image);
+    auto previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+    test_support::installFailingSource();
+    test_support::failingReads() = {};
+    test_support::failingReads().failSectors(bad);
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+    UnreadableRanges record;
+    {
+        const UnreadableRangeScope scope(&record);
+        CurrentVolume volume(engine, image, kFamilyHfsPlus, kImageVolume);
+        hfstest::ScanKind kind(true);
+        engine.setSink(&sink);
+        engine.DeepScan();
+        engine.setSink(nullptr);
+    }
+    test_support::failingReads() = {};
+    platform::installBlockDeviceProvider(std::move(previousProvider));
+
+    // The leaf was found: its run is the intact scan's.
+    bool found = false;
+    for (const MacFileSys::NodeRun& run : engine.NodeRunList)
+        found = found || (run.firstSector <= bad && bad < run.firstSector + run.sectorCount);
+    EXPECT_TRUE(found);
+    const std::map<QString, bool> after = listing(sink);
+    std::set<QString> missing;
+    for (const auto& [key, flag] : before)
+        if (!after.count(key))
+            missing.insert(key);
+    ASSERT_FALSE(missing.empty()) << "the leaf held nothing";
+    EXPECT_LT(missing.size(), before.size() / 2);
+    int flaggedFolders = 0;
+    for (const auto& [key, flag] : after) {
+        if (key.startsWith(u'F'))
+            EXPECT_FALSE(flag) << qPrintable(key);
+        flaggedFolders += flag;
+    }
+    EXPECT_GT(flaggedFolders, 0);
+    EXPECT_GE(GlobalAppInstance().scan.PartlyUnreadableCount.load(), static_cast<std::uint32_t>(flaggedFolders));
+    for (const QString& key : missing) {
+        const qsizetype slash = key.lastIndexOf(u'/');
+        if (slash < 0)
+            continue;   // a root entry
+        const QString parent = QStringLiteral("D ") + key.mid(2, slash - 2);
+        if (after.count(parent))
+            EXPECT_TRUE(after.at(parent)) << qPrintable(parent) << " lost " << qPrintable(key);
+    }
+    EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            {QStringLiteral("--deep"), QStringLiteral("--fail-sectors"), QStringLiteral("%1+1").arg(bad),
+                             image},
+                            &out),
+              0)
+        << out.constData();
+    EXPECT_TRUE(out.contains(QStringLiteral("unreadable\t%1\t1\tio\n").arg(bad).toUtf8())) << out.constData();
+    int probeFlagged = 0;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> field = line.split('\t');
+        if (field.size() >= 5 && field[0] == "D")
+            probeFlagged += field[4] == "1";
+    }
+    EXPECT_EQ(probeFlagged, flaggedFolders) << out.constData();
 }

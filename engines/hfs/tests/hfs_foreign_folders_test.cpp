@@ -6,13 +6,16 @@
 #include "engines/hfs/tests/foreign_remains.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 
+#include "core/unreadable_ranges.h"
 #include "engines/fat/fat_format.h"
+#include "tests/support/failing_source.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 using hfstest::CurrentVolume;
 using hfstest::RecordingSink;
@@ -220,6 +223,106 @@ TEST(HfsFatFolders, DirectoryWhoseEntryWasLostAndALoopBackToAnAncestor)
     ASSERT_EQ(files.count(subPath + QStringLiteral("/a long name.bin")), 1u);
     EXPECT_EQ(readBack(e.engine, files.at(subPath + QStringLiteral("/a long name.bin"))), f->source(QStringLiteral("a long name.bin")));
     EXPECT_EQ(files.size(), 4u);
+}
+
+// FAT folders the deep scan met are read before they are listed: TOP (a
+// folder no other leads to) and TOP/MANY (reached through TOP's entry),
+// each with entries over three sectors, made by mkfs.fat and mcopy. With a
+// sector among a folder's entries unreadable, that folder alone is flagged
+// and counted, keeps the entries of its first sector, and the scan's record
+// holds that one sector.
+TEST(HfsFatFolders, FoldersAreReadBeforeTheyAreListedAndFlaggedWhenPartlyUnreadable)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("fat.img"));
+    const QString file = dir.filePath(QStringLiteral("small.txt"));
+    ASSERT_TRUE(testutil::writeFile(file, "a small file\n"));
+    ASSERT_EQ(testutil::run(QStringLiteral("mkfs.fat"), {QStringLiteral("-C"), QStringLiteral("-F"), QStringLiteral("16"),
+                                                        QStringLiteral("-s"), QStringLiteral("4"), image,
+                                                        QStringLiteral("16384")}),
+              0);
+    qputenv("MTOOLS_SKIP_CHECK", "1");
+    ASSERT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::/TOP"),
+                                                   QStringLiteral("::/TOP/MANY")}),
+              0);
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("a rather long file name %1.txt").arg(i, 2, 10, QLatin1Char('0'));
+    for (const char* folder : {"TOP", "TOP/MANY"})
+        for (const QString& name : names)
+            ASSERT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, file,
+                                                             QStringLiteral("::/%1/%2").arg(QLatin1String(folder), name)}),
+                      0);
+
+    const auto flaggedNames = [](const hfstest::RecordingSink& sink) {
+        std::set<QString> out;
+        for (const auto* list : {&sink.folders, &sink.files})
+            for (const auto& [r, name] : *list)
+                if (r.flags & kEntryPartlyUnreadable)
+                    out.insert(name);
+        return out;
+    };
+    std::uint64_t topSector = 0;
+    std::uint64_t manySector = 0;
+    std::uint32_t topCluster = 0;
+    {
+        Engine whole(image);
+        ASSERT_EQ(whole.engine.DirectoryRecords.size(), 2u);
+        for (const DirectoryRecord& d : whole.engine.DirectoryRecords) {
+            if (d.parentReference == 0) {
+                topSector = d.sector;
+                topCluster = d.ownReference;
+            } else {
+                manySector = d.sector;
+            }
+        }
+        whole.engine.AddFatFolders();
+        EXPECT_TRUE(flaggedNames(whole.sink).empty());
+        const std::map<QString, FoundEntryRecord> files = Listing(whole.sink).files();
+        const QString top = QStringLiteral("FAT Folders/Folder 0/Folder %1/").arg(topCluster);
+        for (const QString& name : names) {
+            EXPECT_EQ(files.count(top + name), 1u) << name.toStdString();
+            EXPECT_EQ(files.count(top + QStringLiteral("MANY/") + name), 1u) << name.toStdString();
+        }
+    }
+    ASSERT_NE(topSector, 0u);
+    ASSERT_NE(manySector, 0u);
+
+    const struct {
+        const char* what;
+        std::uint64_t sector;
+        QString flagged;
+    } cases[] = {{"TOP's second sector", topSector + 1, QStringLiteral("Folder %1").arg(topCluster)},
+                 {"MANY's second sector", manySector + 1, QStringLiteral("MANY")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e(image);
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        test_support::failingReads().failSectors(c.sector);
+        GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+        UnreadableRanges record;
+        {
+            const UnreadableRangeScope scope(&record);
+            e.engine.AddFatFolders();
+        }
+        test_support::failingReads() = {};
+        EXPECT_EQ(flaggedNames(e.sink), std::set<QString>{c.flagged});
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+        EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{c.sector, 1, platform::ReadError::Io}}));
+        // The first sector's entries are listed, the second's are not.
+        std::uint64_t folderId = 0;
+        for (const auto& [r, name] : e.sink.folders)
+            if (name == c.flagged)
+                folderId = r.id;
+        int below = 0;
+        for (const auto& [r, name] : e.sink.files)
+            below += r.parentId == folderId;
+        EXPECT_GT(below, 0);
+        EXPECT_LT(below, names.size());
+    }
 }
 
 TEST(HfsNtfsFolders, TreeRecordsUnderNtfsFoldersReadBackWhole)
