@@ -32,9 +32,13 @@ class RecordingSink : public FoundEntrySink {
 public:
     std::vector<Found> entries;
     int roots = 0;
+    // How long taking one entry takes (a listing that keeps up slowly).
+    unsigned long entryDelayMs = 0;
     void CreateResultRoot(int) override { ++roots; }
     void AddFoundEntry(FoundEntryRecord& record, const QString& name, int) override
     {
+        if (entryDelayMs != 0)
+            QThread::msleep(entryDelayMs);
         entries.push_back({record, name});
     }
 };
@@ -78,6 +82,23 @@ protected:
     // One quick scan with the given category flags ("all" when none).
     std::vector<Found> scan(std::initializer_list<std::uint8_t ScanState::*> categories)
     {
+        chooseCategories(categories);
+        attach();
+        NTFileSys engine;
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.Init();
+        engine.AttachSource(false);
+        engine.QuickScan();
+        EXPECT_EQ(sink.roots, 1);
+        return sink.entries;
+    }
+
+    // The category flags of the next scan ("all" when none) and the
+    // extension list they make.
+    static void chooseCategories(std::initializer_list<std::uint8_t ScanState::*> categories)
+    {
         ScanState& s = GlobalAppInstance().scan;
         s.RecoverAllTypes = s.RecoverDocuments = s.RecoverFolders = s.RecoverEmails = s.RecoverPhotos =
             s.RecoverVideos = s.RecoverAudio = 0;
@@ -91,16 +112,6 @@ protected:
         RecoveryCategoryLists lists;
         lists.photos = kPhotoExtensions;
         BuildRecoveryExtensionList(GlobalAppInstance().store.RecoveryExtensionList, recoveryCategoriesOf(s), lists);
-        attach();
-        NTFileSys engine;
-        RecordingSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        engine.Init();
-        engine.AttachSource(false);
-        engine.QuickScan();
-        EXPECT_EQ(sink.roots, 1);
-        return sink.entries;
     }
 
     // Path of every entry from the root (record 5), by id.
@@ -478,25 +489,32 @@ TEST_F(NtfsQuickScan, ChosenFolderListsOnlyItsSubtree)
 
 // A stop in each phase of the quick scan on a slow source (every read takes
 // 20 ms, as on a failing disk) ends the scan within a second, and the scan
-// ends as stopped: the walk of the whole tree and the record collection of a
-// photos-only scan.
+// ends as stopped: the walk of the whole tree, and the record collection and
+// the building of the result tree of a photos-only scan. The tree is built
+// from what the collection kept, without reads: it is held in its phase by
+// a listing that takes 20 ms per entry, and must be stopped there.
 TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
 {
-    ScanState& s = GlobalAppInstance().scan;
     const struct {
         bool allTypes;
         const char* phase;
-    } cases[] = {{true, "Phase 1 of 3"}, {false, "Phase 1 of 2"}};
+        unsigned long entryDelayMs;
+        bool mustStopInPhase;
+    } cases[] = {{true, "Phase 1 of 3", 0, false}, {false, "Phase 1 of 2", 0, false}, {false, "Phase 2 of 2", 20, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phase);
-        s.RecoverAllTypes = c.allTypes ? 1 : 0;
-        s.RecoverPhotos = c.allTypes ? 0 : 1;
+        if (c.allTypes)
+            chooseCategories({});
+        else
+            chooseCategories({&ScanState::RecoverPhotos});
+        ScanState& s = GlobalAppInstance().scan;
         attach();
         test_support::installFailingSource();
         test_support::failingReads() = {};
         test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
         NTFileSys engine;
         RecordingSink sink;
+        sink.entryDelayMs = c.entryDelayMs;
         engine.setSink(&sink);
         engine.setSwitchNoticeDelay(0);
         std::atomic<bool> inPhase{false};
@@ -512,8 +530,9 @@ TEST_F(NtfsQuickScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         engine.setSink(nullptr);
         test_support::failingReads() = {};
         ASSERT_TRUE(t.returned);
+        if (c.mustStopInPhase)
+            EXPECT_TRUE(t.stoppedInPhase) << "the phase ended before the stop";
         testutil::ExpectStoppedWithin(t);
     }
-    s.RecoverPhotos = 0;
-    s.RecoverAllTypes = 1;
+    chooseCategories({});
 }
