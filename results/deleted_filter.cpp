@@ -158,7 +158,7 @@ void ScanResults::ShowBuiltDeletedList(bool found)
         // The folder count of the scan, as every view states it.
         app.ui.ViewTexts[UiState::DeletedFoundText] =
             FoundSummaryText(deletedFileCount, resultViews().scanFolderCount(), deletedBytes);
-        LoadViewCounters(static_cast<std::uint32_t>(n));
+        LoadViewCounters(static_cast<std::uint32_t>(resultViews().scanFolderCount()));
         UpdateStatusText();
     }
 }

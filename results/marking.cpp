@@ -53,6 +53,11 @@ public:
     FoundEntryStore* store() override { return m_w.m_store.get(); }
     QTreeWidget* leftTree() override { return m_w.leftTree; }
     QTreeWidget* fileList() override { return m_w.fileList; }
+    QTreeWidget* folderTree() override
+    {
+        return results::Marking::scanFolderTree(GlobalAppInstance().ui.ResultViewMode, m_w.leftTree,
+                                                m_w.storedTreeView);
+    }
     results::Marking::Counters counters(int view) override
     {
         switch (view) {

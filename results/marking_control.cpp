@@ -651,8 +651,8 @@ void Marking::markAll(std::uint8_t state)
         if (state == kMarked) {
             *c.files = files;
             *c.bytes = bytes;
-            *c.folders = m_app.scan.FoundFolderCount;
         }
+        *c.folders = boxedItems(m_actions.folderTree());
     }
     for (const std::function<void()>& f : waiting)
         f();
@@ -661,22 +661,36 @@ void Marking::markAll(std::uint8_t state)
 // ---------------------------------------------------------------------------
 // Counters and controls
 
+QTreeWidget* Marking::scanFolderTree(int view, QTreeWidget* leftTree, QTreeWidget* storedTreeView)
+{
+    if (view != 1 && storedTreeView && storedTreeView->topLevelItemCount() > 0)
+        return storedTreeView;
+    return leftTree;
+}
+
+std::uint32_t Marking::boxedItems(QTreeWidget* tree)
+{
+    std::uint32_t n = 0;
+    if (!tree)
+        return n;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        n += (*it)->checkState(0) != Qt::Unchecked;
+    return n;
+}
+
 void Marking::countMarkedFolders()
 {
     const int view = m_app.ui.ResultViewMode;
     QTreeWidget* tree = m_actions.leftTree();
     if (view < 1 || view > 3 || !tree)
         return;
-    std::uint32_t n = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        n += (*it)->checkState(0) != Qt::Unchecked;
     const Counters c = m_actions.counters(view);
     if (!c.folders)
         return;
-    *c.folders = n;
+    *c.folders = boxedItems(m_actions.folderTree());
     // The folder tree and the file type forget their files with the last
-    // marked folder; the deleted list keeps its own.
-    if (n == 0 && view != 3 && c.files && c.bytes) {
+    // marked item of their own tree; the deleted list keeps its own.
+    if (boxedItems(tree) == 0 && view != 3 && c.files && c.bytes) {
         *c.files = 0;
         *c.bytes = 0;
     }
@@ -703,6 +717,9 @@ void Marking::publishMarkedCounters()
     const Counters c = m_actions.counters(view);
     if (!c.files || !c.bytes || !c.folders)
         return;
+    // The folder figure is the scan's: marks set in the folder tree since
+    // this view's counters were kept have changed it.
+    *c.folders = boxedItems(m_actions.folderTree());
     m_actions.publishTotals(view, *c.bytes, *c.files, *c.folders);
     m_app.scan.MarkedFolderCount = *c.folders;
     m_app.scan.MarkedFileCount = *c.files;

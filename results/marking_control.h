@@ -61,6 +61,9 @@ public:
         virtual FoundEntryStore* store() = 0;
         virtual QTreeWidget* leftTree() = 0;
         virtual QTreeWidget* fileList() = 0;
+        // The scan's folder tree: the left tree while the folder tree is
+        // shown, else the copy kept of it.
+        virtual QTreeWidget* folderTree() { return leftTree(); }
         // The counters marking keeps for `view` (1..3).
         virtual Counters counters(int view) = 0;
         // The published copy of a view's counters.
@@ -120,7 +123,15 @@ public:
     void setFileMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode);
 
     // --- counters and controls -----------------------------------------------
+    // The view's marked-folder counter: the scan's one figure, the folder
+    // tree's items with a set box, whichever view is shown (the file-type
+    // view and the deleted list have other left trees).
     void countMarkedFolders();
+    // The folder tree `view` counts its folders in: `leftTree` in the tree
+    // view (1), else `storedTreeView` once it holds the tree.
+    static QTreeWidget* scanFolderTree(int view, QTreeWidget* leftTree, QTreeWidget* storedTreeView);
+    // The items of `tree` whose box is checked or partly checked.
+    static std::uint32_t boxedItems(QTreeWidget* tree);
     void syncMarkColumn();
     void refreshMarkControls();
     void publishMarkedCounters();

@@ -5,6 +5,7 @@
 #include "core/size_text.h"
 #include "results/file_list.h"
 #include "results/list_fill.h"
+#include "results/marking_control.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 
@@ -152,6 +153,17 @@ QString* storedStatusText(GlobalApp& app, int view)
     case 3: return &app.ui.ViewTexts[UiState::DeletedStatusText];
     default: return nullptr;
     }
+}
+
+// The shown view's kept marked text written again from the counters just
+// published: its folder figure is the scan's, which marks set in the folder
+// tree may have changed while another view was shown.
+void restateMarkedText(GlobalApp& app)
+{
+    QString* stored = storedStatusText(app, app.ui.ResultViewMode);
+    if (stored && !stored->isEmpty())
+        *stored = ResultViews::markedStatusText(app.scan.MarkedBytes, app.scan.MarkedFileCount,
+                                                app.scan.MarkedFolderCount);
 }
 
 QTreeWidgetItem* selectFirstMatching(QTreeWidget* tree, const std::function<bool(const QString&)>& matches)
@@ -314,11 +326,9 @@ void ResultViews::loadViewCounters(std::uint32_t folderCount)
     if (view < 1 || view > 3)
         return;
     Counted c = m_actions.countMarkedEntries();
-    QTreeWidget* tree = m_actions.widgets().leftTree;
-    std::uint32_t folders = 0;
-    for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)
-        folders += (*it)->checkState(0) != Qt::Unchecked;
-    c.folders = std::min(folders, folderCount);
+    // The scan's marked folders, the same figure in every view.
+    const Widgets w = m_actions.widgets();
+    c.folders = std::min(Marking::boxedItems(Marking::scanFolderTree(view, w.leftTree, w.storedTreeView)), folderCount);
     m_actions.storeViewCounters(view, c);
     app.scan.MarkedFolderCount = c.folders;
     app.scan.MarkedFileCount = c.files;
@@ -354,11 +364,9 @@ void ResultViews::writeStatus(bool wholeScanTotals)
 
 std::uint64_t ResultViews::scanFolderCount() const
 {
-    const GlobalApp& app = GlobalAppInstance();
     const Widgets w = m_actions.widgets();
-    if (app.ui.ResultViewMode != 1 && w.storedTreeView && w.storedTreeView->topLevelItemCount() > 0)
-        return static_cast<std::uint64_t>(itemCount(w.storedTreeView));
-    return static_cast<std::uint64_t>(itemCount(w.leftTree));
+    return static_cast<std::uint64_t>(
+        itemCount(Marking::scanFolderTree(GlobalAppInstance().ui.ResultViewMode, w.leftTree, w.storedTreeView)));
 }
 
 void ResultViews::showViewStatus(const QString& marked, const QString& found)
@@ -639,6 +647,7 @@ void ResultViews::showFolderTree()
     }
     // The shown view's own counters are the ones Recover and the status use.
     m_actions.publishMarkedCounters();
+    restateMarkedText(app);
     endViewSwitch();
     showViewStatus(app.ui.ViewTexts[UiState::TreeStatusText], app.ui.ViewTexts[UiState::TreeFoundText]);
 }
@@ -669,14 +678,14 @@ void ResultViews::showFileTypes()
         clearVisibleTree();
         m_actions.buildSourceTree();
         storeTypeView();
-        const int n = itemCount(w.leftTree);
         app.ui.ViewTexts[UiState::TypeFoundText] =
             foundSummaryText(app.scan.FoundFileCount, scanFolderCount(), app.scan.FoundBytes);
-        loadViewCounters(static_cast<std::uint32_t>(n));
+        loadViewCounters(static_cast<std::uint32_t>(scanFolderCount()));
         m_actions.updateStatusText({});
     } else {
         restoreTypeView();
         m_actions.publishMarkedCounters();
+        restateMarkedText(app);
         showViewStatus(app.ui.ViewTexts[UiState::TypeStatusText], app.ui.ViewTexts[UiState::TypeFoundText]);
     }
     if (QTreeWidgetItem* first = w.leftTree->topLevelItem(0)) {
@@ -762,7 +771,7 @@ void ResultViews::showDeletedList()
         m_actions.setDeletedTotals(deleted.files, deleted.bytes);
     }
     app.ui.ViewTexts[UiState::DeletedFoundText] = foundSummaryText(deleted.files, scanFolderCount(), deleted.bytes);
-    loadViewCounters(static_cast<std::uint32_t>(n));
+    loadViewCounters(static_cast<std::uint32_t>(scanFolderCount()));
     m_actions.updateStatusText([&] {
         showViewStatus(app.ui.ViewTexts[UiState::DeletedStatusText], app.ui.ViewTexts[UiState::DeletedFoundText]);
     });

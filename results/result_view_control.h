@@ -170,8 +170,8 @@ public:
 
     // --- counters and texts ----------------------------------------------
     // The marked counters of the current view, recounted from the marks in
-    // the store; folders are the tree's items with a set box (at most
-    // `folderCount`).
+    // the store; folders are the scan's, the folder tree's items with a set
+    // box (at most `folderCount`), whichever view is shown.
     void loadViewCounters(std::uint32_t folderCount);
     // The marked folders, files and bytes of `view` in `store`.
     static Counted countMarked(const FoundEntryStore& store, int view);

@@ -758,7 +758,8 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     // The scan's folder count, the folder tree's items, as every view states it.
     EXPECT_EQ(app.ui.ViewTexts[UiState::TypeFoundText],
               QStringLiteral("2 files found in 2 folders. \n0.30 KB of Data Recoverable."));
-    EXPECT_EQ(w->typeMarkedFolders, 3u);
+    // The marked folders too are the scan's, the folder tree's boxed items.
+    EXPECT_EQ(w->typeMarkedFolders, 2u);
     EXPECT_EQ(w->typeMarkedBytes, 310u);
     // A mark made in this view...
     w->leftTree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);

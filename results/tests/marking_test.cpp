@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
@@ -301,7 +302,13 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
         }
     });
     EXPECT_EQ(flaggedFiles, 2);
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in 4 folders"));
+    // The folders stated are the scan's marked folders, the folder tree's
+    // (with D), the same in every view.
+    int scanFolders = 0;
+    for (QTreeWidgetItemIterator it(w->storedTreeView); *it; ++it)
+        ++scanFolders;
+    EXPECT_EQ(scanFolders, 5);
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in %1 folders").arg(scanFolders));
 
     // Marking in the deleted list: C off takes x.jpg off, and back.
     QTreeWidgetItem* c = item(w, QStringLiteral("C"));
@@ -375,6 +382,93 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
         EXPECT_EQ((Counts{w->deletedMarkedFiles, w->deletedMarkedBytes}), (Counts{1, 600}));
         EXPECT_EQ(app.scan.MarkedFolderCount.load(), folders);
         EXPECT_EQ(w->statusLabel->text(), ScanResults::MarkedStatusText(600, 1, folders));
+    }
+}
+
+// The marked-folder count is one figure per scan: the folders of the scan's
+// tree that are marked, whichever view is shown. Marks set in the folder
+// tree change it in every view; marks set in the file-type view or the
+// deleted list change their files and bytes, not the figure.
+TEST_F(MarkingTest, TheMarkedFolderCountIsTheScansInEveryView)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mdel");
+    const QString image =
+        makeFat(QStringLiteral("figure.img"),
+                {QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("D"), QStringLiteral("E"),
+                 QStringLiteral("E/F")},
+                {{QStringLiteral("A/a.txt"), QByteArray(100, 'a')},
+                 {QStringLiteral("A/B/b.jpg"), QByteArray(3000, 'b')},
+                 {QStringLiteral("A/B/gone.jpg"), QByteArray(2000, 'g')},
+                 {QStringLiteral("D/d.txt"), QByteArray(20, 'd')},
+                 {QStringLiteral("E/e.jpg"), QByteArray(700, 'e')},
+                 {QStringLiteral("E/F/f.txt"), QByteArray(30, 'f')},
+                 {QStringLiteral("y.txt"), QByteArray(600, 'y')}});
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/A/B/gone.jpg"),
+                                                     QStringLiteral("::/y.txt")},
+                            &out),
+              0)
+        << out.constData();
+    ScanResults* w = scan(image);
+    GlobalApp& app = GlobalAppInstance();
+    ASSERT_EQ(app.ui.ResultViewMode, 1);
+    const int folders = treeItems(w);
+    ASSERT_GE(folders, 6) << "the volume, A, B, D, E and F";
+
+    // "Marked <size> in <files> files in <folders> folders": the figure the
+    // status line states, and the one the window publishes.
+    const auto stated = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("files in (\\d+) folders$")).match(w->statusLabel->text());
+        EXPECT_TRUE(m.hasMatch()) << w->statusLabel->text().toStdString();
+        EXPECT_EQ(app.scan.MarkedFolderCount.load(), m.captured(1).toUInt());
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const auto show = [&](QPushButton* button, int view) {
+        button->click();
+        ASSERT_TRUE(waitFor(
+            [&] { return app.ui.ResultViewMode == view && (view != 3 || w->HasStoredDeletedListView()); }, 20000));
+        ASSERT_TRUE(waitForListFill(w));
+    };
+    EXPECT_EQ(stated(), folders) << "a scan ends with every folder marked";
+
+    // Set in the folder tree: D off, one folder fewer in every view, though
+    // the file-type view and the deleted list have trees of other sizes.
+    clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
+    EXPECT_EQ(stated(), folders - 1);
+    show(w->fileTypeButton, 2);
+    EXPECT_NE(treeItems(w), folders) << "the type folders are not the scan's folders";
+    EXPECT_EQ(stated(), folders - 1);
+    show(w->deletedListButton, 3);
+    EXPECT_NE(treeItems(w), folders) << "the deleted list holds the folders of deleted files only";
+    EXPECT_EQ(stated(), folders - 1);
+
+    // Set in the file-type view: its JPEG files off changes its files, not
+    // the figure; and the same in the deleted list with B off.
+    show(w->fileTypeButton, 2);
+    const Counts typeAll = published(w);
+    QTreeWidgetItem* jpeg = item(w, QStringLiteral("JPEG"));
+    ASSERT_NE(jpeg, nullptr);
+    clickFolder(w, jpeg, Qt::Unchecked);
+    EXPECT_LT(published(w).files, typeAll.files);
+    EXPECT_EQ(stated(), folders - 1);
+    show(w->deletedListButton, 3);
+    const Counts deletedAll = published(w);
+    EXPECT_EQ(deletedAll, (Counts{2, 2600})) << "gone.jpg and y.txt";
+    clickFolder(w, item(w, QStringLiteral("A")), Qt::Unchecked);
+    EXPECT_EQ(published(w), (Counts{1, 600}));
+    EXPECT_EQ(stated(), folders - 1);
+
+    // Back in the folder tree: D on again, the whole count in every view.
+    show(w->treeViewButton, 1);
+    EXPECT_EQ(stated(), folders - 1);
+    clickFolder(w, item(w, QStringLiteral("D")), Qt::Checked);
+    EXPECT_EQ(stated(), folders);
+    for (const auto& [button, view] : {std::pair{w->fileTypeButton, 2}, std::pair{w->deletedListButton, 3}}) {
+        SCOPED_TRACE(view);
+        show(button, view);
+        EXPECT_EQ(stated(), folders);
     }
 }
 
@@ -512,7 +606,8 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
         EXPECT_EQ((*it)->text(6), QStringLiteral("3"));
     }
     EXPECT_EQ(folders, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in 4 folders"));
+    // The scan's marked folders: the folder tree's, with D.
+    EXPECT_EQ(w->statusLabel->text(), QStringLiteral("Marked 4.49 KB in 2 files in 5 folders"));
 }
 
 // A window emptied for the next scan while a walk or a build runs ends them
