@@ -3,6 +3,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/size_text.h"
+#include "engines/common/scan_engine.h"
 #include "results/file_list.h"
 #include "results/list_fill.h"
 #include "results/marking_control.h"
@@ -166,6 +167,19 @@ void restateMarkedText(GlobalApp& app)
                                                 app.scan.MarkedFolderCount);
 }
 
+// `item` alone selected and current, expanded with every folder above it,
+// and scrolled into view.
+void revealItem(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    tree->clearSelection();
+    item->setSelected(true);
+    tree->setCurrentItem(item);
+    item->setExpanded(true);
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tree->scrollToItem(item);
+}
+
 QTreeWidgetItem* selectFirstMatching(QTreeWidget* tree, const std::function<bool(const QString&)>& matches)
 {
     tree->clearSelection();
@@ -173,15 +187,35 @@ QTreeWidgetItem* selectFirstMatching(QTreeWidget* tree, const std::function<bool
         QTreeWidgetItem* item = *it;
         if (!matches(item->text(1)))
             continue;
-        item->setSelected(true);
-        tree->setCurrentItem(item);
-        item->setExpanded(true);
-        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
-            up->setExpanded(true);
-        tree->scrollToItem(item);
+        revealItem(tree, item);
         return item;
     }
     return nullptr;
+}
+
+// The child folder of `parent` named `name`. A folder that is there beats a
+// deleted one of the same name, and the name as written beats the name in
+// another case (FAT and HFS+ names are compared without case by their file
+// systems, and a mount may show them in another case).
+QTreeWidgetItem* childFolderNamed(const FoundEntryStore& store, QTreeWidgetItem* parent, const QString& name)
+{
+    QTreeWidgetItem* best = nullptr;
+    int bestRank = 0;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        const QString text = child->text(0);
+        int rank = text == name ? 3 : text.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        if (rank == 0)
+            continue;
+        const FoundEntryHandle* entry = store.entryById(child->text(1).toUInt(), child->text(8).toInt());
+        if (!entry || !store.entryRecord(entry).isDeleted())
+            ++rank;
+        if (rank > bestRank) {
+            best = child;
+            bestRank = rank;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -473,6 +507,30 @@ void ResultViews::showScanEndList()
         m_actions.fillTreeFolder(tree->topLevelItem(0));
 }
 
+QTreeWidgetItem* ResultViews::locationFolderItem()
+{
+    const GlobalApp& app = GlobalAppInstance();
+    QTreeWidget* tree = m_actions.widgets().leftTree;
+    if (!tree || app.scan.LocationMode == 0 || app.drives.OpticalSource)
+        return nullptr;
+    const std::optional<LocationFolder> folder =
+        ResolveLocationFolder(app.scan.LocationMode, app.scan.ChosenFolderPath);
+    if (!folder || folder->components.isEmpty())
+        return nullptr;
+    const FoundEntryStore& store = m_actions.store();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* at = tree->topLevelItem(i);
+        for (const QString& name : folder->components) {
+            at = childFolderNamed(store, at, name);
+            if (!at)
+                break;
+        }
+        if (at)
+            return at;
+    }
+    return nullptr;
+}
+
 void ResultViews::showResultAtScanEnd()
 {
     GlobalApp& app = GlobalAppInstance();
@@ -484,7 +542,15 @@ void ResultViews::showResultAtScanEnd()
     }
     // The finished tree in the list's order of names.
     SortFolderTree(tree);
-    showScanEndList();
+    if (QTreeWidgetItem* folder = locationFolderItem()) {
+        // A scan of the Desktop, My Documents or a chosen folder opens at
+        // that folder, whatever part of the volume its engine listed.
+        revealItem(tree, folder);
+        m_actions.fillTreeFolder(folder);
+        m_actions.afterListFill([this] { m_actions.updateHeaderCheckBox(); });
+    } else {
+        showScanEndList();
+    }
     m_actions.showRecoverButton();
     app.ui.ResultViewMode = 1;
 }

@@ -165,8 +165,14 @@ public:
     // optical source), else the first tree item's.
     void showScanEndList();
     // The end of a scan: the root's contents listed (or, with nothing
-    // found, the tool bar given back), view 1.
+    // found, the tool bar given back), view 1. A scan of a folder location
+    // opens at the folder instead: its item selected and expanded, its
+    // contents listed.
     void showResultAtScanEnd();
+    // The folder tree's item of the folder location the scan was started
+    // on, found by the folder names from the volume's root down; null for
+    // a scan of a whole source or a folder the tree does not hold.
+    QTreeWidgetItem* locationFolderItem();
 
     // --- counters and texts ----------------------------------------------
     // The marked counters of the current view, recounted from the marks in
