@@ -12,6 +12,7 @@
 #include "core/size_text.h"
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
+#include "platform/block_device.h"
 #include "platform/settings_store.h"
 #include "results/store/found_entry_store.h"
 #include "scaninfo/engine_state.h"
@@ -731,6 +732,9 @@ bool ScanResults::ReleaseEngines(CleanUpReport report)
     app.store.IconCache.clear();
     for (auto& table : app.store.TypeFolderTables)
         table.clear();
+    // Previews and recoveries opened the source again: with the engines
+    // released nothing reads it any more, and no descriptor stays on it.
+    platform::blockDevices().invalidate();
     if (report == CleanUpReport::Full)
         Q_EMIT CleanListFinished();
     return true;

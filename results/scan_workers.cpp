@@ -6,6 +6,7 @@
 #include "engines/common/scan_engine.h"
 #include "engines/common/scan_signal_relay.h"
 #include "engines/registry/engine_table.h"
+#include "platform/block_device.h"
 #include "platform/thread_priority.h"
 #include "results/store/found_entry_store.h"
 
@@ -117,6 +118,10 @@ void ScanWorkerThread::run()
     // the tree is complete when the window shows the result.
     if (store)
         store->flushPending();
+    // The run's cached descriptors on its source go: a finished scan keeps
+    // no device open (a loop device detached now is freed). What the window
+    // reads later opens the source again.
+    platform::blockDevices().invalidate();
     const QString summary = FormatFoundSummary(app.scan.FoundBytes, app.scan.FoundFileCount, app.scan.FoundFolderCount);
     Q_EMIT HideMacFileSysWidget(summary);
     Q_EMIT SetExpandedTree();
