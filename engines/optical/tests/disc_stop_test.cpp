@@ -85,6 +85,16 @@ protected:
         return tree;
     }
 
+    // A disc image `name` of the tree made by `tool` with `args` (its -o and
+    // the tree follow them).
+    QString makeDisc(const QString& name, const QString& tool, const QStringList& args, const QString& tree)
+    {
+        const QString image = dir.filePath(name);
+        QByteArray log;
+        EXPECT_EQ(testutil::run(tool, args + QStringList{QStringLiteral("-o"), image, tree}, &log), 0) << log.constData();
+        return image;
+    }
+
     // Scans `image` through a slow drive (or at full speed, without a
     // stop, when `inPhase` is empty), asks for a stop once `inPhase` holds,
     // and checks the scan returned within a second, stopped. The entries
@@ -129,15 +139,12 @@ protected:
 TEST_F(DiscStop, IsoAndUdfWalksOfABridgeDiscEndWithinASecondOfStop)
 {
     QDR_REQUIRE_TOOL("genisoimage");
-    const QString tree = makeTree(60, 5);
-    const QString image = dir.filePath(QStringLiteral("bridge.iso"));
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
-                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"), QStringLiteral("-J"),
-                             QStringLiteral("-V"), QStringLiteral("SLOW"), QStringLiteral("-o"), image, tree},
-                            &log),
-              0)
-        << log.constData();
+    const QString image = makeDisc(QStringLiteral("bridge.iso"), QStringLiteral("genisoimage"),
+                                   {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-R"),
+                                    QStringLiteral("-J"), QStringLiteral("-V"), QStringLiteral("SLOW")},
+                                   makeTree(60, 5));
+    if (HasFailure())
+        return;
     struct Case {
         const char* what;
         std::function<bool(const CountingSink&)> inPhase;
@@ -154,16 +161,13 @@ TEST_F(DiscStop, IsoAndUdfWalksOfABridgeDiscEndWithinASecondOfStop)
 TEST_F(DiscStop, HfsCatalogOfAHybridDiscEndsWithinASecondOfStop)
 {
     QDR_REQUIRE_TOOL("xorriso");
-    const QString tree = makeTree(20, 40);
-    const QString image = dir.filePath(QStringLiteral("hybrid.iso"));
-    QByteArray log;
-    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
-                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
-                             QStringLiteral("-V"), QStringLiteral("SLOW"), QStringLiteral("-o"), image, tree},
-                            &log),
-              0)
-        << log.constData();
+    const QString image = makeDisc(QStringLiteral("hybrid.iso"), QStringLiteral("xorriso"),
+                                   {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                                    QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                                    QStringLiteral("-V"), QStringLiteral("SLOW")},
+                                   makeTree(20, 40));
+    if (HasFailure())
+        return;
     // The ISO 9660 walks (with Rock Ridge names and without) list all their
     // entries before the HFS+ catalog is read; the catalog's leaves are all
     // read before its entries are listed.
