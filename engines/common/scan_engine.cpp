@@ -113,15 +113,17 @@ QString ScanEngine::trEngine(const char* text) const
     return source;
 }
 
-void ScanEngine::ClearFoundCounters()
+void ScanEngine::ClearFoundCounters(bool keepRootFlag)
 {
     ScanState& scan = GlobalAppInstance().scan;
     scan.FoundEntryCount = 0;
     scan.FoundFolderCount = 0;
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
-    scan.PartlyUnreadableCount = 0;
-    m_rootUnreadable = false;
+    // A root already known to be partly unreadable stays so, counted once.
+    const bool root = keepRootFlag && m_rootUnreadable;
+    scan.PartlyUnreadableCount = root ? 1 : 0;
+    m_rootUnreadable = root;
 }
 
 void ScanEngine::FlagRootPartlyUnreadable()
@@ -225,8 +227,13 @@ void ScanEngine::SwitchToDeepScan()
     Q_EMIT ShowSwitchToDeepScanModeClose();
     if (StopRequested())
         return;
+    // The deep scan goes on with this scan: a root the quick scan could not
+    // read whole stays flagged, also when the deep scan never reads it.
+    const bool rootUnreadable = m_rootUnreadable;
     Reset();
     Init();
+    if (rootUnreadable)
+        FlagRootPartlyUnreadable();
     // Init cleared the image-source member: from here on an image source is
     // read through the sector entry point, which serves the image itself.
     AttachSource(false);

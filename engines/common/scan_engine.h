@@ -180,7 +180,9 @@ protected:
     // map to the root.
     void ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate);
     // Zeroes the found counters of the current result (every Init does).
-    void ClearFoundCounters();
+    // `keepRootFlag`: a root flagged partly unreadable in this scan stays
+    // flagged and counted.
+    void ClearFoundCounters(bool keepRootFlag = false);
     // Creates the result root when nothing was reported yet in this scan.
     void ReportRootIfFirst(ulong estimate);
     // The volume's root folder could not be read whole: the result root

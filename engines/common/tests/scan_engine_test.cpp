@@ -41,6 +41,8 @@ class StubEngine : public ScanEngine {
 public:
     int quickEntries = 0;
     bool stopDuringQuick = false;
+    bool rootUnreadableInQuick = false;
+    bool reportInDeep = false;
     std::vector<std::string> calls;
 
     void Reset() override { calls.push_back("Reset"); }
@@ -54,6 +56,8 @@ public:
     void QuickScan() override
     {
         calls.push_back("QuickScan");
+        if (rootUnreadableInQuick)
+            FlagRootPartlyUnreadable();
         for (int i = 0; i < quickEntries; ++i) {
             FoundEntryRecord r;
             r.id = 100 + i;
@@ -66,7 +70,12 @@ public:
         if (quickEntries == 0 && !StopRequested())
             SwitchToDeepScan();
     }
-    void DeepScan() override { calls.push_back("DeepScan"); }
+    void DeepScan() override
+    {
+        calls.push_back("DeepScan");
+        if (reportInDeep)
+            reportOne(7);
+    }
     int scannerCode() const override { return kScannerNtfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
 
@@ -78,6 +87,7 @@ public:
         ReportEntry(r, QStringLiteral("f"), 10);
     }
     void flagRoot() { FlagRootPartlyUnreadable(); }
+    void clearCounters(bool keepRootFlag) { ClearFoundCounters(keepRootFlag); }
     void reportAfterStop(const std::function<void()>& pass) { ReportFoundDespiteStop(pass); }
 
     void criticalPhase()
@@ -256,6 +266,41 @@ TEST_F(ScanEngineTest, AnUnreadableRootIsFlaggedOnceWhetherItExistsYetOrNot)
 // holds again inside it, so that a long pass still ends within about a
 // second of Stop, and the scan ends as stopped. Without an earlier stop the
 // pass is not cut.
+// The quick scan could not read the root whole and found nothing: the deep
+// scan it turns into is the same scan, so the root it lists is flagged and
+// counted once. Counters cleared within the deep scan keep the flag when
+// asked to; a fresh start (Init) drops it.
+TEST_F(ScanEngineTest, AnUnreadableRootOfAQuickScanStaysFlaggedInTheDeepScanItTurnsInto)
+{
+    engine.rootUnreadableInQuick = true;
+    engine.reportInDeep = true;
+    engine.QuickScan();
+    const std::vector<std::string> expected{"QuickScan", "Reset", "Init", "Attach", "DeepScan"};
+    EXPECT_EQ(engine.calls, expected);
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(sink.roots, 1);
+    EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
+    EXPECT_EQ(s.PartlyUnreadableCount.load(), 1u);
+
+    struct Case {
+        bool keep;
+        std::uint8_t rootFlags;
+        std::uint32_t count;
+    };
+    for (const Case c : {Case{true, kEntryPartlyUnreadable, 1u}, Case{false, 0, 0u}}) {
+        SCOPED_TRACE(c.keep);
+        engine.flagRoot();
+        engine.clearCounters(c.keep);
+        sink = RecordingSink{};
+        engine.reportOne(8);
+        EXPECT_EQ(sink.roots, 1);
+        EXPECT_EQ(sink.rootFlags, c.rootFlags);
+        EXPECT_EQ(s.PartlyUnreadableCount.load(), c.count);
+    }
+    engine.Init();
+    EXPECT_EQ(s.PartlyUnreadableCount.load(), 0u);
+}
+
 TEST_F(ScanEngineTest, TheListingPassAfterAStopEndsSoonAfterIt)
 {
     GlobalAppInstance().scan.StopRequested = 1;
