@@ -149,11 +149,12 @@ bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, s
     }
     bad.assign(count, false);
     // Sectors past the end of the source cannot be read one by one either:
-    // they are marked without asking the device for each of them.
+    // they are marked without asking the device for each of them. After a
+    // stop the sectors not yet tried stay zeros, unread and unrecorded.
     const std::uint64_t end = SourceEndSector();
     for (std::uint32_t s = 0; s < count; ++s) {
         std::uint8_t* one = buffer + static_cast<std::size_t>(s) * fat::kSector;
-        if (sector + s >= end || !ReadSectors(sector + s, 1, one)) {
+        if (StopRequested() || sector + s >= end || !ReadSectors(sector + s, 1, one)) {
             std::memset(one, 0, fat::kSector);
             bad[s] = true;
         }
@@ -288,6 +289,11 @@ bool CDosPartition::readFatSectors(std::uint32_t copy, std::uint32_t first, std:
 {
     const std::uint64_t start = static_cast<std::uint64_t>(ReservedSectors) +
                                 static_cast<std::uint64_t>(copy) * SectorsPerFat + first;
+    if (count == 1)
+        return ReadSectors(start, 1, out);
+    // A piece that fails is read again sector by sector by the callers:
+    // only the sectors that fail on their own go to the scan's record.
+    const UnreadableRangeScope quiet(nullptr);
     return ReadSectors(start, static_cast<int>(count), out);
 }
 

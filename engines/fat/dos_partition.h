@@ -161,6 +161,10 @@ public:
     // The sectors per cluster most pairs of samples agree on (0 = none).
     std::uint32_t VoteClusterSize();
     bool DeriveGeometryFromSamples();
+    // The reserved sectors of a FAT32 layout whose two FAT copies (each
+    // starting with a media signature, the first within sectors 32-62) end
+    // at `dataStart`; 0 when no such pair is found.
+    std::uint32_t Fat32CopiesEndingAt(std::uint32_t dataStart);
     // Late passes over what nothing claimed.
     void WalkRootLate();
     void ListOrphanChains();
@@ -344,4 +348,7 @@ private:
     // Sectors of directory data that could not be read in this scan.
     std::unordered_set<std::uint64_t> m_badDirectorySectors;
     bool m_locationScan = false;
+    // The deep pass walked the fixed FAT12/16 root: its late walk renames
+    // folders only.
+    bool m_fixedRootWalked = false;
 };

@@ -45,6 +45,7 @@ void CDosPartition::DeepScan()
 void CDosPartition::RunDeepScan()
 {
     DummyGeometry = false;
+    m_fixedRootWalked = false;
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     if (node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)) {
         // A found volume: its record holds the geometry and the folder
@@ -94,6 +95,7 @@ void CDosPartition::DeepPass()
 {
     GlobalApp& app = GlobalAppInstance();
     app.scan.DeepScanStarted = 1;
+    m_fixedRootWalked = false;
     NtfsRecordTable.clear();
     NtfsDirectories.clear();
     NtfsSectorsPerCluster = 1;
@@ -133,6 +135,7 @@ void CDosPartition::DeepPass()
 void CDosPartition::WalkRootDeep()
 {
     WalkRootDirectory();
+    m_fixedRootWalked = FatType != fat::kFat32;
     BeginPhase(6, 7, 5);
     if (!StopRequested())
         VisitDeletedFolders(true);
@@ -155,7 +158,7 @@ void CDosPartition::ScanClusters()
     const bool usableFat = ChainMode != 2;
 
     if (!usableFat) {
-        ClearFoundCounters();
+        ClearFoundCounters(true);
         NextEntryId = 2;
     }
     ClusterScanActive = 1;

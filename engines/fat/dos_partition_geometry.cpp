@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -38,9 +39,11 @@ bool CDosPartition::SearchDirectoryClusters()
         const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
         Q_EMIT ProcessInfo(trEngine("Reading sector ") + QString::number(VolumeStartSector + first) +
                            trEngine(" of ") + QString::number(VolumeStartSector + VolumeSectorCount));
-        // An unreadable block is zeros, which match no directory start.
-        if (!ReadSectors(first, static_cast<int>(count), block.data()))
-            std::fill(block.begin(), block.end(), 0);
+        // Unreadable sectors are zeros, which match no directory start; a
+        // block that fails is read again sector by sector, so that only the
+        // sectors that fail are lost (and recorded).
+        std::vector<bool> bad;
+        static_cast<void>(ReadSectorsEach(first, static_cast<std::uint32_t>(count), block.data(), bad));
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint8_t* s = block.data() + i * fat::kSector;
@@ -131,16 +134,49 @@ std::uint32_t CDosPartition::VoteClusterSize()
     return best(all);
 }
 
+std::uint32_t CDosPartition::Fat32CopiesEndingAt(std::uint32_t dataStart)
+{
+    constexpr std::uint32_t kFirst = 32;
+    constexpr std::uint32_t kLast = 62;
+    constexpr std::uint32_t kLeastFat32Sectors = 267;
+    if (dataStart < kFirst + 2 * kLeastFat32Sectors)
+        return 0;
+    std::uint8_t heads[(kLast - kFirst + 1) * fat::kSector];
+    std::vector<bool> bad;
+    // An unreadable sector is no FAT start.
+    static_cast<void>(ReadSectorsEach(kFirst, kLast - kFirst + 1, heads, bad));
+    std::uint8_t second[fat::kSector];
+    for (std::uint32_t x = kFirst; x <= kLast && !StopRequested(); ++x) {
+        if (!StartsWithMedia(heads + (x - kFirst) * fat::kSector) || (dataStart - x) % 2 != 0)
+            continue;
+        const std::uint32_t perFat = (dataStart - x) / 2;
+        if (perFat < kLeastFat32Sectors)
+            continue;
+        if (ReadSectors(static_cast<std::uint64_t>(x) + perFat, 1, second) && StartsWithMedia(second))
+            return x;
+    }
+    return 0;
+}
+
 bool CDosPartition::DeriveGeometryFromSamples()
 {
     SectorsPerCluster = static_cast<std::uint8_t>(VoteClusterSize());
+    // A data start beyond the FAT16 range with small clusters is taken only
+    // when two FAT copies end there (a FAT32 volume of small clusters).
+    std::unordered_map<std::uint32_t, std::uint32_t> confirmed;   // data start -> reserved sectors (0: none)
+    const auto fat32CopiesEndAt = [&](std::uint32_t d) {
+        const auto known = confirmed.find(d);
+        if (known != confirmed.end())
+            return known->second;
+        return confirmed[d] = Fat32CopiesEndingAt(d);
+    };
     Tally tally;
     for (const DirClusterSample& s : DirClusterSamples) {
         const std::uint32_t v = s.vote;
-        if (v < 1 || s.cluster < 2)
+        if (v < 1 || s.cluster < 2 || StopRequested())
             continue;
         const std::uint32_t d = s.sector - v * (s.cluster - 2);
-        if (d > 0 && d < 100000 && (d <= 555 || v >= 8))
+        if (d > 0 && d < 100000 && (d <= 555 || v >= 8 || fat32CopiesEndAt(d) != 0))
             TallyPair(tally, d, v);
     }
     SortTallyByCount(tally);
@@ -159,9 +195,17 @@ bool CDosPartition::DeriveGeometryFromSamples()
             continue;
         const std::uint32_t f = (d - ReservedSectors - RootDirSectors) / 2;
         SectorsPerFat = f;
-        if (f > 266 && f < 1024)
+        // Two FAT copies that end at the data start settle a FAT32 layout
+        // whatever the size of its FAT.
+        const std::uint32_t copiesReserved = f > 266 ? fat32CopiesEndAt(d) : 0;
+        if (f > 266 && f < 1024 && copiesReserved == 0)
             continue;
-        if (f >= 1024) {
+        if (copiesReserved != 0) {
+            FatType = fat::kFat32;
+            ReservedSectors = copiesReserved;
+            SectorsPerFat = (d - ReservedSectors) / 2;
+            RootDirSectors = 0;
+        } else if (f >= 1024) {
             FatType = fat::kFat32;
             ReservedSectors = 32;
             bool found = false;
@@ -174,7 +218,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             }
             if (!found) {
                 // The second copy: its offset x gives reserved = 2x - d.
-                for (std::uint32_t x = d > 63 ? (d - 63) / 2 + 32 : 32; x < d; ++x) {
+                for (std::uint32_t x = d > 63 ? (d - 63) / 2 + 32 : 32; x < d && !StopRequested(); ++x) {
                     if (ReadSectors(x, 1, sector) && StartsWithMedia(sector) && 2ull * x >= d + 32ull) {
                         ReservedSectors = 2 * x - d;
                         break;
@@ -198,7 +242,7 @@ bool CDosPartition::DeriveGeometryFromSamples()
             }
             if (!found && d > 32) {
                 // The second copy starts at reserved + F, with d = reserved + 2F + 32.
-                for (std::uint32_t x = (d - 32) / 2; x < d - 32; ++x) {
+                for (std::uint32_t x = (d - 32) / 2; x < d - 32 && !StopRequested(); ++x) {
                     if (ReadSectors(x, 1, sector) && StartsWithMedia(sector) && 2ull * x + 32 >= d && 2ull * x + 32 - d <= 13) {
                         ReservedSectors = 2 * x + 32 - d;
                         break;

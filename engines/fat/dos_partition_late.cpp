@@ -168,6 +168,9 @@ void CDosPartition::WalkFixedRootDeep()
                 sink()->ReplaceFoundDirName(r, name);
             continue;
         }
+        // The root walk of this pass listed the root's files already.
+        if (m_fixedRootWalked)
+            continue;
         ReportFile(r, name);
     }
 }

@@ -101,9 +101,10 @@ bool CDosPartition::CollectLongName(const std::uint8_t* buffer, std::size_t offs
                 break;
             const int count = SectorsPerCluster >= 2 ? 2 : 1;
             previous.assign(static_cast<std::size_t>(count) * fat::kSector, 0);
-            if (!ReadClusterSectors(static_cast<std::uint64_t>(preceding),
-                                    static_cast<std::uint16_t>(SectorsPerCluster - count), previous.data(),
-                                    static_cast<std::uint16_t>(count)))
+            // Only a sector that fails on its own goes to the scan's record.
+            std::vector<bool> bad;
+            if (!ReadSectorsEach(ClusterToSector(static_cast<std::uint64_t>(preceding)) + SectorsPerCluster - count,
+                                 static_cast<std::uint32_t>(count), previous.data(), bad))
                 break;   // the name's first parts are unreadable: the parts collected stand
 
             buf = previous.data();
@@ -690,6 +691,7 @@ void CDosPartition::QuickScan()
     DeletedFolderPass = 0;
     m_pending.clear();
     m_locationScan = false;
+    m_fixedRootWalked = false;
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* node = app.drives.CurrentDrive;
     const bool foundVolume = node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19);

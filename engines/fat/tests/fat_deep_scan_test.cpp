@@ -1,12 +1,10 @@
 // The FAT deep scan on images made by mkfs.fat and mtools, with metadata
 // destroyed the way failing disks and quick formats destroy it.
 #include "engines/fat/dos_partition.h"
-#include "engines/fat/image_volume.h"
 #include "engines/fat/tests/fat_fixture.h"
 
 #include "core/global_app.h"
 #include "core/signature_file.h"
-#include "platform/block_device_providers.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
@@ -51,15 +49,9 @@ class DeepScanImage {
 public:
     // `imageFile`: the volume is read as a disk-image file (its node keeps
     // drive id 0, as image volumes get it) instead of as disk 0.
-    explicit DeepScanImage(const QString& image, bool carve, bool imageFile = false) : m_imageFile(imageFile)
+    explicit DeepScanImage(const QString& image, bool carve, bool imageFile = false)
+        : m_disk(image, imageFile), m_imageFile(imageFile)
     {
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->setPhysicalDisk(0, image);
-        m_previous = platform::installBlockDeviceProvider(std::move(provider));
-        SelectImageVolume(image);
-        DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
-        if (!imageFile)
-            node.volume->diskId = 0x80;
         GlobalApp& app = GlobalAppInstance();
         m_carve = carve;
         if (carve) {
@@ -67,7 +59,6 @@ public:
             app.store.ActiveSignatureList = std::make_shared<const std::vector<SignatureRecord>>(lists.active);
         }
     }
-    ~DeepScanImage() { platform::installBlockDeviceProvider(std::move(m_previous)); }
 
     // `quick`: the "Scan" of the volume (the quick scan) instead of the
     // deep scan.
@@ -87,7 +78,7 @@ public:
     }
 
 private:
-    std::unique_ptr<platform::BlockDeviceProvider> m_previous;
+    ImageAsDisk m_disk;
     bool m_carve = false;
     bool m_imageFile = false;
 };
@@ -189,6 +180,86 @@ TEST(FatDeepScan, FoldersAndFilesSurviveLostBootSectorAndTables)
             EXPECT_TRUE(ok);
         }
         EXPECT_NE(Find(listing, "/Holiday 2024"), nullptr) << Describe(listing);
+    }
+}
+
+// A volume whose boot sector (and, on FAT32, its backup) is zeroed holds no
+// file system that blkid knows: a RAW volume. Its scan turns into the deep
+// scan, which settles the layout from the folders' "." entries and the two
+// FAT copies that end where the data starts, and then lists every folder and
+// file under its own name, as sleuthkit lists the intact volume, each read
+// back byte for byte. FAT32 volumes of small clusters (a FAT below 1,024
+// sectors, a data start far beyond 555) are among them.
+TEST(FatDeepScan, ARawVolumeIsListedUnderItsNamesFromItsFatCopies)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("fls");
+    QDR_REQUIRE_TOOL("blkid");
+    struct Case {
+        const char* name;
+        QStringList options;               // of mkfs.fat, before the image and its size
+        const char* kib;
+        std::vector<std::uint64_t> lost;   // sectors zeroed
+    };
+    const Case cases[] = {
+        {"FAT32 of 64 MiB, mkfs.fat's clusters", {"-F", "32"}, "65536", {0, 6}},
+        {"FAT32 of 256 MiB, 2 KiB clusters", {"-F", "32", "-s", "4"}, "262144", {0, 6}},
+        {"FAT16 of 40 MiB", {"-F", "16"}, "40960", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString intact = dir.filePath(QStringLiteral("intact.img"));
+        ASSERT_TRUE(Tool("mkfs.fat", QStringList(c.options) << "-C" << intact << c.kib));
+        ASSERT_TRUE(Mtools("mmd", intact, {"::/Letters", "::/Letters/2024", "::/Pictures"}));
+        int n = 0;
+        for (const char* target : {"::/Letters/to the bank.bin", "::/Letters/2024/rent.bin", "::/Pictures/garden.bin",
+                                   "::/read me.bin", "::/Letters/2024/big.bin"}) {
+            const QString host = dir.filePath(QStringLiteral("f%1.bin").arg(n));
+            ASSERT_TRUE(testutil::writeFile(host, Bytes(n == 4 ? 300000 : 700 + 5000 * n, 40 + n)));
+            ASSERT_TRUE(Mtools("mcopy", intact, {host, QString::fromUtf8(target)}));
+            ++n;
+        }
+        const QByteArray boot = testutil::readFile(intact).left(512);
+        const bool fat32 = U16At(boot, 22) == 0;
+        const std::uint32_t perFat = fat32 ? U32At(boot, 36) : U16At(boot, 22);
+        const std::uint32_t reserved = U16At(boot, 14);
+        const QString image = dir.filePath(QStringLiteral("raw.img"));
+        ASSERT_TRUE(QFile::copy(intact, image));
+        for (const std::uint64_t sector : c.lost)
+            ZeroSectors(image, sector, 1);
+        EXPECT_EQ(testutil::run(QStringLiteral("blkid"), {QStringLiteral("-p"), image}), 2) << "no file system is known";
+
+        const std::vector<Listed> oracle = WithoutEmptyFiles(FlsListing(intact));
+        const QHash<QString, QString> inodes = FlsInodes(intact);
+        // The scan of the volume (which turns into the deep scan) and the
+        // deep scan itself.
+        for (const bool quick : {true, false}) {
+            SCOPED_TRACE(quick ? "scan" : "deep scan");
+            DeepScanImage source(image, false);
+            CDosPartition engine;
+            RecordingSink sink;
+            GlobalAppInstance().scan.DeepScanFlag = 0;
+            const std::vector<Listed> listing = source.run(engine, sink, quick);
+            if (quick)
+                EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1) << "the scan turned into the deep scan";
+            EXPECT_EQ(engine.FatType, fat32 ? fat::kFat32 : fat::kFat16);
+            EXPECT_EQ(engine.sectorsPerCluster(), static_cast<std::uint8_t>(boot[13]));
+            EXPECT_EQ(engine.ReservedSectors, reserved);
+            EXPECT_EQ(engine.SectorsPerFat, perFat);
+            std::vector<Listed> compared = listing;
+            for (Listed& l : compared)
+                l.record = {};
+            EXPECT_EQ(Describe(compared), Describe(oracle));
+            for (const Listed& l : listing) {
+                if (l.folder)
+                    continue;
+                bool ok = false;
+                EXPECT_EQ(ReadBack(engine, l.record, &ok), Icat(intact, inodes.value(l.path))) << l.path.toStdString();
+                EXPECT_TRUE(ok) << l.path.toStdString();
+            }
+        }
     }
 }
 
@@ -758,9 +829,12 @@ TEST(FatDeepScan, AStopDuringTheClusterSearchStillListsTheFoldersItMet)
 
 // A stop in each phase of the quick scan and of the deep scan on a slow
 // source (every read takes 20 ms, as on a failing disk) ends the scan within
-// a second, and the scan ends as stopped. A phase this volume does not go
-// through (its FAT is whole), or that ends before the stop comes, is not
-// timed.
+// a second, and the scan ends as stopped. The whole volume goes through
+// phases 1 and 5-7 of the deep scan; the same volume made RAW (its boot
+// sectors zeroed) with a FAT copy that differs from the other goes through
+// phases 2-4 as well (the copies judged entry by entry, then the FAT
+// loaded), which are timed there. A phase that ends before the stop comes
+// is not timed.
 TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
@@ -774,18 +848,29 @@ TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
     ASSERT_TRUE(testutil::writeFile(host, QByteArray("a day out\n").repeated(2000)));
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(Mtools("mcopy", image, {host, QStringLiteral("::/ALBUM/Summer/Day one/NOTE%1.TXT").arg(i)}));
+    const QString raw = dir.filePath(QStringLiteral("raw.img"));
+    ASSERT_TRUE(QFile::copy(image, raw));
+    {
+        const QByteArray boot = testutil::readFile(image).left(512);
+        ZeroSectors(raw, 0, 1);
+        ZeroSectors(raw, 6, 1);
+        // The second copy's second sector is lost.
+        ZeroSectors(raw, U16At(boot, 14) + U32At(boot, 36) + 1, 1);
+    }
     GlobalApp& app = GlobalAppInstance();
     struct Case {
+        bool raw;
         bool quick;
         int phase;
         int phases;
     };
-    std::vector<Case> cases{{true, 5, 5}};
-    for (int phase = 1; phase <= 7; ++phase)
-        cases.push_back({false, phase, 7});
+    std::vector<Case> cases{{false, true, 5, 5}};
+    for (const bool rawVolume : {false, true})
+        for (int phase = 1; phase <= 7; ++phase)
+            cases.push_back({rawVolume, false, phase, 7});
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.quick ? "quick, phase " : "deep, phase ") + std::to_string(c.phase));
-        DeepScanImage scanImage(image, false);
+        SCOPED_TRACE((c.raw ? "RAW, " : "") + std::string(c.quick ? "quick, phase " : "deep, phase ") + std::to_string(c.phase));
+        DeepScanImage scanImage(c.raw ? raw : image, false);
         test_support::installFailingSource();
         test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
         CDosPartition engine;
@@ -798,6 +883,8 @@ TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         engine.setSink(nullptr);
         test_support::failingReads() = {};
         ASSERT_TRUE(t.returned);
+        if (c.raw && c.phase >= 2 && c.phase <= 4)
+            EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the RAW volume goes through this phase";
         testutil::ExpectStoppedWithin(t);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/global_app.h"
 #include "engines/fat/image_volume.h"
 #include "platform/block_device.h"
+#include "platform/block_device_providers.h"
 #include "tests/support/test_util.h"
 
 #include <QFileInfo>
@@ -84,6 +85,19 @@ void SelectImageVolume(const QString& image, bool allTypes)
     app.scan.FoundFolderCount = 0;
     app.scan.FoundBytes = 0;
 }
+
+ImageAsDisk::ImageAsDisk(const QString& image, bool imageFile)
+{
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, image);
+    m_previous = platform::installBlockDeviceProvider(std::move(provider));
+    SelectImageVolume(image);
+    DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
+    if (!imageFile)
+        node.volume->diskId = 0x80;
+}
+
+ImageAsDisk::~ImageAsDisk() { platform::installBlockDeviceProvider(std::move(m_previous)); }
 
 std::vector<Listed> QuickScanImage(CDosPartition& engine, RecordingSink& sink, const QString& image)
 {

@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class BlockDeviceProvider;
+}
+
 namespace fattest {
 
 class RecordingSink : public FoundEntrySink {
@@ -50,6 +54,22 @@ std::vector<Listed> ListingOf(const RecordingSink& sink);
 // Sets the image as the current drive (an image of a volume) and resets the
 // scan state; `allTypes` selects every recovery category.
 void SelectImageVolume(const QString& image, bool allTypes = true);
+
+// Presents the image as physical disk 0 (drive 0x80) and as the current
+// volume on it (SelectImageVolume), as the scan of a disk's volume reads it,
+// also after a switch to the deep scan. `imageFile`: the volume stays an
+// image file's (drive id 0). The block-device provider in use before comes
+// back at the end.
+class ImageAsDisk {
+public:
+    explicit ImageAsDisk(const QString& image, bool imageFile = false);
+    ~ImageAsDisk();
+    ImageAsDisk(const ImageAsDisk&) = delete;
+    ImageAsDisk& operator=(const ImageAsDisk&) = delete;
+
+private:
+    std::unique_ptr<platform::BlockDeviceProvider> m_previous;
+};
 
 // Runs AttachSource and QuickScan of `engine` on the image.
 std::vector<Listed> QuickScanImage(CDosPartition& engine, RecordingSink& sink, const QString& image);

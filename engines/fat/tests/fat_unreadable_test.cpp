@@ -9,6 +9,7 @@
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -186,5 +187,122 @@ TEST_F(FatUnreadable, ABadSectorInTheRootFlagsTheResultRoot)
         for (const UnreadableRange& r : record.ranges())
             recorded |= r.start <= bad && bad < r.end();
         EXPECT_TRUE(recorded);
+    }
+}
+
+// The root folder's first sector is bad (and in one case a sector in the
+// middle of "sub" too): the scan finds nothing at the root and turns into the
+// deep scan, which searches the volume in large reads. A read that fails is
+// read again sector by sector, so the scan's record holds the bad sectors
+// alone; the root and the folder whose sector is bad are flagged and counted
+// once each, and the files of the folders are listed. scanprobe prints the
+// same ranges.
+TEST_F(FatUnreadable, OnlyTheBadSectorsOfAScanThatTurnedDeepAreRecorded)
+{
+    struct Case {
+        int bits;
+        bool subToo;
+    };
+    for (const Case c : {Case{16, false}, Case{32, false}, Case{16, true}, Case{32, true}}) {
+        SCOPED_TRACE(QStringLiteral("FAT%1%2").arg(c.bits).arg(c.subToo ? ", sub too" : "").toStdString());
+        QFile::remove(m_dir.filePath(QStringLiteral("fat%1.img").arg(c.bits)));
+        const QString image = makeImage(c.bits);
+        std::vector<std::uint64_t> bad {testutil::istatSectors(image, QStringLiteral("2")).front()};
+        if (c.subToo) {
+            const std::vector<std::uint64_t> sub = testutil::istatSectors(image, FlsInodes(image).value(QStringLiteral("sub")));
+            ASSERT_GE(sub.size(), 6u);
+            bad.push_back(sub[sub.size() / 2]);
+        }
+        failingReads() = {};
+        for (const std::uint64_t sector : bad)
+            failingReads().failSectors(sector);
+
+        UnreadableRanges record;
+        std::vector<Listed> listing;
+        std::uint8_t rootFlags = 0;
+        {
+            // The deep scan reads the volume as the disk it lies on.
+            const ImageAsDisk disk(image);
+            test_support::installFailingSource();
+            const UnreadableRangeScope scope(&record);
+            CDosPartition engine;
+            RecordingSink sink;
+            GlobalAppInstance().scan.DeepScanFlag = 0;
+            listing = QuickScanImage(engine, sink, image);
+            rootFlags = sink.rootFlags;
+        }
+        failingReads() = {};
+
+        EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1) << "the scan turned into the deep scan";
+        std::vector<UnreadableRange> wanted;
+        for (const std::uint64_t sector : bad)
+            wanted.push_back({sector, 1, platform::ReadError::Io});
+        std::sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        EXPECT_EQ(record.ranges(), wanted);
+        EXPECT_TRUE(rootFlags & kEntryPartlyUnreadable);
+        int flagged = 0;
+        int subFiles = 0;
+        bool otherKept = false;
+        for (const Listed& l : listing) {
+            if (l.record.flags & kEntryPartlyUnreadable) {
+                ++flagged;
+                EXPECT_TRUE(l.folder) << l.path.toStdString();
+            }
+            // A name whose first long-name part was lost shows by its short name.
+            static const QRegularExpression subFile(QStringLiteral("^[^/]+/(A long file name number \\d+\\.txt|ALONG.*\\.TXT)$"));
+            subFiles += subFile.match(l.path).hasMatch() ? 1 : 0;
+            otherKept = otherKept || l.path.endsWith(QLatin1String("/kept.txt"));
+        }
+        EXPECT_EQ(flagged, c.subToo ? 1 : 0) << Describe(listing);
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), c.subToo ? 2u : 1u);
+        EXPECT_TRUE(otherKept) << Describe(listing);
+        if (c.subToo)
+            EXPECT_GE(subFiles, kFiles - 5) << Describe(listing);
+        else
+            EXPECT_EQ(subFiles, kFiles) << Describe(listing);
+
+        QStringList args;
+        for (const std::uint64_t sector : bad)
+            args << QStringLiteral("--fail-sectors") << QString::number(sector);
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), args << image, &out), 0) << out.constData();
+        QStringList ranges;
+        for (const UnreadableRange& r : wanted)
+            ranges << QStringLiteral("unreadable\t%1\t1\tio").arg(r.start);
+        EXPECT_EQ(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^unreadable\t"))),
+                  ranges)
+            << out.constData();
+    }
+}
+
+// The root folder's only sector cannot be read by the scan, which finds
+// nothing and turns into the deep scan; by then the sector reads again (a
+// sector that fails now and then). The deep scan lists the root's folders,
+// and the result root stays flagged as partly unreadable, counted once.
+TEST_F(FatUnreadable, TheRootFlagOfTheScanIsKeptByTheDeepScanItTurnsInto)
+{
+    for (const int bits : {16, 32}) {
+        SCOPED_TRACE(bits);
+        const QString image = makeImage(bits);
+        const ImageAsDisk disk(image);
+        test_support::installFailingSource();
+        failingReads() = {};
+        failingReads().failSectors(testutil::istatSectors(image, QStringLiteral("2")).front());
+        CDosPartition engine;
+        RecordingSink sink;
+        int switched = 0;
+        QObject::connect(&engine, &ScanEngine::ShowSwitchToDeepScanMode, [&] {
+            ++switched;
+            failingReads() = {};
+        });
+        const std::vector<Listed> listing = QuickScanImage(engine, sink, image);
+        failingReads() = {};
+        EXPECT_EQ(switched, 1);
+        EXPECT_TRUE(sink.rootFlags & kEntryPartlyUnreadable);
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
+        for (const QString& kept : {QStringLiteral("sub"), QStringLiteral("other/kept.txt")}) {
+            EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [&](const Listed& l) { return l.path == kept; }))
+                << kept.toStdString() << "\n" << Describe(listing);
+        }
     }
 }
