@@ -212,9 +212,11 @@ void LinuxFileSys::BlockScan()
             if (whole) {
                 std::fill(blockOk.begin(), blockOk.end(), 1);
             } else {
+                // Each block again, and a block that fails sector by sector:
+                // the record gets the sectors that cannot be read.
                 for (std::uint64_t i = 0; i < withTail; ++i) {
                     std::uint8_t* at = buffer.data() + i * blockBytes;
-                    blockOk[i] = m_volume.ReadSectors((first + i) * spb, spb, at, handle.get()) ? 1 : 0;
+                    blockOk[i] = m_volume.ReadVolumeRetrying((first + i) * spb, spb, at, handle.get()) == 0 ? 1 : 0;
                     if (!blockOk[i]) {
                         std::memset(at, 0, blockBytes);
                         if (i < count)
@@ -287,10 +289,7 @@ void LinuxFileSys::ExamineDirectoryBlock(const std::uint8_t* data, std::uint64_t
     // the root's first block does when the root could not be walked.
     if (!isWalked(d) || (d == 2 && !m_rootWalked))
         KeepFolderNames(data, d);
-    if (isWalked(d))
-        return;
-    std::uint64_t firstBlock = 0;
-    if (!WalkFoundDirectory(d, block, &firstBlock, FoundDirMode::Check))
+    if (isWalked(d) || !InodeMapsFirstBlock(d, block))
         return;
     // An empty third entry ends a linear folder's first block; in a hashed
     // folder's it is the index root, and the entries lie in the leaves.
@@ -328,7 +327,7 @@ QString LinuxFileSys::FoundFolderName(const LostDir& dir, bool underRoot) const
 }
 
 void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block,
-                                     const QString& name)
+                                     const QString& name, bool partlyUnreadable)
 {
     FoundEntryRecord record;
     record.id = inode;
@@ -336,6 +335,8 @@ void LinuxFileSys::ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, 
     record.startLocation = block;
     record.attributes = kAttrFolder;
     record.fsCode = kEntryExt;
+    if (partlyUnreadable)
+        record.flags |= kEntryPartlyUnreadable;
     m_walkedInodes.insert(inode);
     WalkedDirList.push_back({block, inode});
     ReportEntry(record, name, kProgressEstimate);
@@ -366,41 +367,52 @@ bool LinuxFileSys::DirectoryHasNewEntries(std::uint32_t inode, std::uint64_t blo
     return false;
 }
 
-bool LinuxFileSys::WalkFoundDirectory(std::uint32_t inode, std::uint64_t expected, std::uint64_t* firstBlock,
-                                      FoundDirMode mode)
+bool LinuxFileSys::InodeMapsFirstBlock(std::uint32_t inode, std::uint64_t block)
 {
-    *firstBlock = 0;
     const std::optional<ext::Inode> image = m_volume.LoadInode(inode, &m_inodeCache);
-    if (!image)
+    if (!image || image->hasInlineData())
         return false;
-    if (image->hasInlineData()) {
-        if (mode == FoundDirMode::Walk)
-            WalkEntries(inode, ReadDirectoryEntries(*image));
-        return false;
-    }
-    ExtFileMap map = m_volume.BuildRunList(*image);
+    const ExtFileMap map = m_volume.BuildRunList(*image);
     if (map.kind != ExtFileMap::Kind::Runs || map.runs.empty())
         return false;
     const ExtBlockRun* first = &map.runs.front();
     for (const ExtBlockRun& run : map.runs)
         if (run.logicalBlock < first->logicalBlock)
             first = &run;
-    if (mode == FoundDirMode::Check)
-        return first->startBlock == expected;
-    *firstBlock = first->startBlock;
-    if (first->startBlock != expected)
-        return false;
-    return WalkEntries(inode, ReadDirectoryEntries(*image));
+    return first->startBlock == block;
 }
 
-bool LinuxFileSys::WalkSingleBlock(std::uint32_t inode, std::uint64_t block)
+std::vector<ext::DirEntry> LinuxFileSys::ReadFoundDirectory(std::uint32_t inode, std::uint64_t block, bool* lost)
 {
+    *lost = false;
+    bool inodeUnreadable = false;
+    const std::optional<ext::Inode> image = m_volume.LoadInode(inode, &m_inodeCache, &inodeUnreadable);
+    if (image && !image->hasInlineData()) {
+        const ExtFileMap map = m_volume.BuildRunList(*image);
+        if (map.kind == ExtFileMap::Kind::Runs && !map.runs.empty()) {
+            const ExtBlockRun* first = &map.runs.front();
+            for (const ExtBlockRun& run : map.runs)
+                if (run.logicalBlock < first->logicalBlock)
+                    first = &run;
+            // The inode maps other blocks now: the folder keeps none of them.
+            if (first->startBlock != block)
+                return {};
+            return ReadDirectoryEntries(*image, lost);
+        }
+        // The map's first node or indirect block could not be read.
+        *lost = map.unreadable;
+    }
+    // The inode no longer maps the folder, or cannot be read: the block the
+    // scan found is all there is of it.
+    *lost = *lost || inodeUnreadable;
+    const std::uint64_t failedBefore = m_unreadableDirBlocks;
     ExtRunList runs{ExtBlockRun{}};
     runs.front().startBlock = block;
     runs.front().blockCount = 1;
     std::vector<ext::DirEntry> entries;
     ReadLinearDirectory(runs, entries);
-    return WalkEntries(inode, std::move(entries));
+    *lost = *lost || m_unreadableDirBlocks != failedBefore;
+    return entries;
 }
 
 void LinuxFileSys::AddLostFolders()
@@ -410,31 +422,36 @@ void LinuxFileSys::AddLostFolders()
         listed.insert(dir.inode);
     // "Lost Folders" takes a fresh id: 1 is the result root's.
     std::uint32_t lostId = 0;
-    for (const LostDir& dir : LostDirList) {
-        if (StopRequested())
-            break;
-        // A folder inside another found one is reached from it, and named
-        // there by its entry.
-        if ((dir.parent != dir.inode && listed.count(dir.parent)) || isWalked(dir.inode))
-            continue;
-        std::uint32_t parent = dir.parent;
-        if (!isWalked(parent)) {
-            if (lostId == 0) {
-                lostId = NextEntryId++;
-                FoundEntryRecord lost;
-                lost.id = lostId;
-                lost.parentId = ReservedFolderId::kRootFat;
-                lost.startLocation = lostId;
-                lost.attributes = kAttrFolder;
-                lost.fsCode = kEntryExt;
-                ReportEntry(lost, trEngine("Lost Folders"), kProgressEstimate);
+    // First round: a folder inside another found one is reached from it,
+    // and named there by its entry. Second round: the folders whose entry
+    // there could not be read.
+    for (int round = 0; round < 2 && !StopRequested(); ++round) {
+        for (const LostDir& dir : LostDirList) {
+            if (StopRequested())
+                break;
+            if (isWalked(dir.inode) || (round == 0 && dir.parent != dir.inode && listed.count(dir.parent)))
+                continue;
+            std::uint32_t parent = dir.parent;
+            if (!isWalked(parent)) {
+                if (lostId == 0) {
+                    lostId = NextEntryId++;
+                    FoundEntryRecord lost;
+                    lost.id = lostId;
+                    lost.parentId = ReservedFolderId::kRootFat;
+                    lost.startLocation = lostId;
+                    lost.attributes = kAttrFolder;
+                    lost.fsCode = kEntryExt;
+                    ReportEntry(lost, trEngine("Lost Folders"), kProgressEstimate);
+                }
+                parent = lostId;
             }
-            parent = lostId;
+            // Read before the folder is reported, so that a folder whose blocks
+            // (or map, or inode) could not all be read is flagged.
+            bool lost = false;
+            std::vector<ext::DirEntry> entries = ReadFoundDirectory(dir.inode, dir.block, &lost);
+            ReportFoundFolder(dir.inode, parent, dir.block, FoundFolderName(dir, parent == 2), lost);
+            WalkEntries(dir.inode, std::move(entries));
         }
-        ReportFoundFolder(dir.inode, parent, dir.block, FoundFolderName(dir, parent == 2));
-        std::uint64_t firstBlock = 0;
-        if (!WalkFoundDirectory(dir.inode, dir.block, &firstBlock, FoundDirMode::Walk) && firstBlock == 0)
-            WalkSingleBlock(dir.inode, dir.block);
     }
 }
 

@@ -168,6 +168,21 @@ bool ExtVolume::ReadBlockSectors(std::uint64_t block, std::uint32_t sectorOffset
     return ReadSectors(block * SectorsPerBlock + sectorOffset, count, buffer);
 }
 
+std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes)
+        return count;
+    const std::uint64_t absolute = VolumeStartSector + sector;
+    if (absolute < sector) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return count;
+    }
+    return ReadRetrying(
+        [&](std::uint64_t at, void* out, std::uint32_t n) { return readAbsolute(at, n / 512, out, handle); }, absolute,
+        buffer, static_cast<std::uint32_t>(bytes));
+}
+
 bool ExtVolume::readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer)
 {
     buffer.assign(blockBytes(), 0);

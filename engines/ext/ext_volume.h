@@ -124,6 +124,12 @@ public:
     bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
     bool ReadSectorBytes(std::uint64_t sector, void* buffer, std::uint32_t bytes);
     bool ReadBlockSectors(std::uint64_t block, std::uint32_t sectorOffset, void* buffer, std::uint32_t count);
+    // Reads `count` volume sectors for metadata: where the whole read fails,
+    // each sector again on its own, so that only the sectors that stay
+    // unreadable are zeros and go to the scan's record of unreadable ranges.
+    // Returns how many stayed unreadable (0: all read).
+    std::uint32_t ReadVolumeRetrying(std::uint64_t sector, std::uint32_t count, void* buffer,
+                                     DeviceHandle handle = nullptr);
 
     // ---- structures ----------------------------------------------------------------
     // Takes the superblock: volume sector 2, then the source's alternative

@@ -166,7 +166,10 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block)
     ++m_directoryBlocksRead;
     if (block >= m_volume.volumeBlocks())
         return false;
-    if (m_volume.ReadBlockSectors(block, 0, m_block.data(), m_volume.sectorsPerBlock()))
+    // Retried sector by sector: only the sectors that fail go to the scan's
+    // record. A block with one of them is not parsed.
+    const std::uint32_t spb = m_volume.sectorsPerBlock();
+    if (m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data()) == 0)
         return true;
     ++m_unreadableDirBlocks;
     return false;

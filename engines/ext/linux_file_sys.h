@@ -92,12 +92,15 @@ public:
     // the first blocks of folders no walk listed, whose inode still maps
     // them, are kept and, after the scan, reported and walked (under their
     // parent when it was listed, else under "Lost Folders"), named by their
-    // entries in their parents' first blocks where those are found; NTFS
+    // entries in their parents' first blocks where those are found, each
+    // read before it is reported and flagged when its blocks, its map or
+    // its inode could not all be read; NTFS
     // records and FAT directory clusters of an earlier file system are
     // collected and listed at the end, and free blocks that hold none of
     // these are carved. Steps that cannot be read
-    // are read again block by block; a block that still fails is counted
-    // and passed over.
+    // are read again block by block (a failing block sector by sector, so
+    // that the scan's record gets only the sectors that fail); a block that
+    // still fails is counted and passed over.
     void BlockScan();
     // Blocks the last block scan could not read.
     std::uint64_t unreadableBlocks() const { return m_unreadableBlocks; }
@@ -163,14 +166,15 @@ private:
     // The name of a found folder: its entry in its parent's first block,
     // else its inode number under the root, else "Folder <block>".
     QString FoundFolderName(const LostDir& dir, bool underRoot) const;
-    // Mode check: whether inode's first run starts at `expected`. Walk:
-    // also walks the folder when it does; `firstBlock` gets the inode's
-    // first block (0 when it has none).
-    enum class FoundDirMode { Check, Walk };
-    bool WalkFoundDirectory(std::uint32_t inode, std::uint64_t expected, std::uint64_t* firstBlock, FoundDirMode mode);
-    // The entries of one directory block, reported under inode `inode`.
-    bool WalkSingleBlock(std::uint32_t inode, std::uint64_t block);
-    void ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block, const QString& name);
+    // Whether the inode's first run starts at `block`.
+    bool InodeMapsFirstBlock(std::uint32_t inode, std::uint64_t block);
+    // The entries of a folder the block scan found at `block`: along its
+    // inode's map while that still starts there, else of that block alone.
+    // `lost` is set when a block of the folder, a block of its map or its
+    // inode could not be read: entries may be missing.
+    std::vector<ext::DirEntry> ReadFoundDirectory(std::uint32_t inode, std::uint64_t block, bool* lost);
+    void ReportFoundFolder(std::uint32_t inode, std::uint32_t parent, std::uint64_t block, const QString& name,
+                           bool partlyUnreadable);
     void AddLostFolders();
     void CollectForeignSectors(const std::uint8_t* data, std::uint32_t bytes, std::uint64_t firstSector);
     void AddFatFolders();

@@ -3,14 +3,18 @@
 // sector behind the group-descriptor table, in a bitmap or anywhere but the
 // superblock leaves the volume listed; an unreadable table is read from a
 // backup copy; a folder whose block is lost, and a file whose inode is lost,
-// are listed flagged as partly unreadable.
+// are listed flagged as partly unreadable; so is a folder the deep scan's
+// block scan finds when one of its blocks is lost.
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/tests/ext_test_support.h"
 
+#include "core/unreadable_ranges.h"
 #include "tests/support/failing_source.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -322,4 +326,146 @@ TEST_F(ExtUnreadable, TheRootIsFlaggedWhenItsOwnBlockOrInodeCannotBeRead)
         EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
         EXPECT_GE(app.scan.PartlyUnreadableCount.load(), 1u);
     }
+}
+
+namespace {
+
+class ListingSink : public FoundEntrySink {
+public:
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
+
+    const FoundEntryRecord* named(const QString& name) const
+    {
+        for (const auto& [r, n] : entries)
+            if (n == name)
+                return &r;
+        return nullptr;
+    }
+    std::set<QString> childrenOf(std::uint64_t id) const
+    {
+        std::set<QString> names;
+        for (const auto& [r, n] : entries)
+            if (r.parentId == id)
+                names.insert(n);
+        return names;
+    }
+    std::set<QString> flagged() const
+    {
+        std::set<QString> names;
+        for (const auto& [r, n] : entries)
+            if (r.flags & kEntryPartlyUnreadable)
+                names.insert(n);
+        return names;
+    }
+};
+
+// An ext4 volume of 1 KiB blocks (mke2fs -d) whose folder "wide" takes
+// several blocks, with the root's inode cleared (debugfs clri): the walk
+// from the root finds nothing, and "wide" is a folder the block scan finds.
+struct FoundFolderImage {
+    QTemporaryDir dir;
+    QString image;
+    std::set<QString> wideNames;   // what "wide" holds
+    exttest::DebugfsFile wide;     // as debugfs saw it before the root was cleared
+    std::uint32_t innerInode = 0;
+
+    bool make()
+    {
+        const QString tree = dir.filePath(QStringLiteral("tree"));
+        if (!QDir().mkpath(tree + QStringLiteral("/wide/inner")))
+            return false;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("a-file-with-a-rather-long-name-%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+            if (!testutil::writeFile(tree + QStringLiteral("/wide/") + name, QByteArray::number(i) + '\n'))
+                return false;
+            wideNames.insert(name);
+        }
+        wideNames.insert(QStringLiteral("inner"));
+        if (!testutil::writeFile(tree + QStringLiteral("/wide/inner/deep.txt"), "deep\n"))
+            return false;
+        image = dir.filePath(QStringLiteral("found.img"));
+        if (testutil::run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"),
+                                                     QStringLiteral("ext4"), QStringLiteral("-b"), QStringLiteral("1024"),
+                                                     QStringLiteral("-d"), tree, image, QStringLiteral("8M")}) != 0)
+            return false;
+        const auto stats = exttest::debugfsStat(image, {QStringLiteral("/wide"), QStringLiteral("/wide/inner")});
+        wide = stats.at(QStringLiteral("/wide"));
+        innerInode = stats.at(QStringLiteral("/wide/inner")).inode;
+        return wide.data.size() >= 3 &&
+               testutil::run(QStringLiteral("debugfs"),
+                             {QStringLiteral("-w"), QStringLiteral("-R"), QStringLiteral("clri <2>"), image}) == 0;
+    }
+};
+
+} // namespace
+
+// A folder the deep scan's block scan finds is read before it is listed:
+// with a sector of its second block unreadable it is listed flagged (and
+// counted) with the entries of its other blocks, nothing else is flagged,
+// and the scan's record holds that one sector. Its sub-folder, which the
+// block scan found too, is listed under it whether or not its entry was
+// read. scanprobe prints the same.
+TEST_F(ExtUnreadable, AFolderTheBlockScanFindsIsReadBeforeItIsListed)
+{
+    FoundFolderImage f;
+    ASSERT_TRUE(f.make());
+    const std::uint64_t bad = f.wide.data.at(1).physical * 2;
+
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a sector of its second block unreadable" : "whole");
+        exttest::ImageSource source;
+        LinuxFileSys engine;
+        ListingSink sink;
+        engine.setSink(&sink);
+        ASSERT_TRUE(source.open(engine.volume(), f.image));
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        if (failing)
+            test_support::failingReads().failSectors(bad);
+        GlobalApp& app = GlobalAppInstance();
+        app.scan.StopRequested = 0;
+        app.scan.PartlyUnreadableCount = 0;
+        engine.setSwitchNoticeDelay(0);
+        UnreadableRanges record;
+        {
+            const UnreadableRangeScope scope(&record);
+            engine.Init();
+            engine.DeepScan();
+        }
+        test_support::failingReads() = {};
+        engine.setSink(nullptr);
+
+        const FoundEntryRecord* wide = sink.named(QStringLiteral("wide"));
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(wide->id, f.wide.inode);
+        const std::set<QString> listed = sink.childrenOf(wide->id);
+        for (const QString& name : listed)
+            EXPECT_TRUE(f.wideNames.count(name) || name.startsWith(QLatin1String("Folder "))) << qPrintable(name);
+        const auto inner = std::find_if(sink.entries.begin(), sink.entries.end(),
+                                        [&](const auto& e) { return e.first.id == f.innerInode; });
+        ASSERT_NE(inner, sink.entries.end());
+        EXPECT_EQ(inner->first.parentId, wide->id);
+        EXPECT_EQ(sink.childrenOf(f.innerInode), std::set<QString>{QStringLiteral("deep.txt")});
+        if (!failing) {
+            EXPECT_EQ(listed, f.wideNames);
+            EXPECT_TRUE(sink.flagged().empty());
+            EXPECT_TRUE(record.empty());
+            continue;
+        }
+        EXPECT_EQ(sink.flagged(), std::set<QString>{QStringLiteral("wide")});
+        EXPECT_EQ(app.scan.PartlyUnreadableCount.load(), 1u);
+        // The first block's entries are there, the second's are not.
+        EXPECT_GT(listed.size(), 1u);
+        EXPECT_LT(listed.size(), f.wideNames.size());
+        EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+    }
+
+    // scanprobe: the flag in the listing and a line for the range.
+    const Probe p = probe(f.image, {{bad, 1}}, true);
+    EXPECT_EQ(p.exitCode, 0) << p.output.constData();
+    ASSERT_TRUE(p.flagged.count(QStringLiteral("D wide"))) << p.output.constData();
+    EXPECT_EQ(p.flaggedPaths(), std::set<QString>{QStringLiteral("D wide")});
+    EXPECT_TRUE(p.output.contains(QStringLiteral("unreadable\t%1\t1\tio\n").arg(bad).toUtf8())) << p.output.constData();
 }
