@@ -52,6 +52,58 @@ GroupDescriptor ParseGroupDescriptor(const std::uint8_t* d, std::uint32_t size)
     return g;
 }
 
+std::uint32_t Crc32c(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0x82F63B78u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = static_cast<std::uint16_t>((crc >> 1) ^ (0xA001u & (0u - (crc & 1u))));
+    }
+    return crc;
+}
+
+std::uint16_t GroupDescriptorChecksum(const DescriptorChecksum& how, std::uint32_t group, const std::uint8_t* descriptor,
+                                      std::uint32_t bytes)
+{
+    const std::uint8_t number[4] = {static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(group >> 8),
+                                    static_cast<std::uint8_t>(group >> 16), static_cast<std::uint8_t>(group >> 24)};
+    const std::uint8_t zero[2] = {0, 0};
+    const std::size_t after = kDescriptorChecksumOffset + 2;
+    if (bytes < after)
+        return 0;
+    switch (how.kind) {
+    case DescriptorChecksum::Kind::None:
+        return 0;
+    case DescriptorChecksum::Kind::Crc32c: {
+        // The whole descriptor with its checksum field taken as zero.
+        std::uint32_t crc = Crc32c(how.seed, number, sizeof number);
+        crc = Crc32c(crc, descriptor, kDescriptorChecksumOffset);
+        crc = Crc32c(crc, zero, sizeof zero);
+        crc = Crc32c(crc, descriptor + after, bytes - after);
+        return static_cast<std::uint16_t>(crc & 0xFFFF);
+    }
+    case DescriptorChecksum::Kind::Crc16: {
+        std::uint16_t crc = Crc16(0xFFFF, how.uuid, sizeof how.uuid);
+        crc = Crc16(crc, number, sizeof number);
+        crc = Crc16(crc, descriptor, kDescriptorChecksumOffset);
+        if (how.wideDescriptors && bytes > after)
+            crc = Crc16(crc, descriptor + after, bytes - after);
+        return crc;
+    }
+    }
+    return 0;
+}
+
 ExtentHeader ParseExtentHeader(const std::uint8_t* p)
 {
     ExtentHeader h;

@@ -66,6 +66,35 @@ struct GroupDescriptor {
 // `bytes` is the descriptor size in use (32, or 64 and more with the high halves).
 GroupDescriptor ParseGroupDescriptor(const std::uint8_t* descriptor, std::uint32_t bytes);
 
+// Features that place or check the group descriptors.
+constexpr std::uint32_t kCompatSparseSuper2 = 0x200;
+constexpr std::uint32_t kIncompatMetaBg = 0x10;
+constexpr std::uint32_t kIncompatChecksumSeed = 0x2000;
+constexpr std::uint32_t kRoCompatSparseSuper = 0x1;
+constexpr std::uint32_t kRoCompatGdtChecksum = 0x10;
+constexpr std::uint32_t kRoCompatMetadataChecksum = 0x400;
+// Where a descriptor keeps its checksum (bg_checksum).
+constexpr std::size_t kDescriptorChecksumOffset = 0x1E;
+
+// CRC32C (Castagnoli, reflected) over `size` bytes from `crc` as it stands:
+// no inversion before or after, as the file system chains it.
+std::uint32_t Crc32c(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
+// CRC-16 (polynomial 0x8005, reflected) the same way.
+std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
+
+// How a file system checks its group descriptors.
+struct DescriptorChecksum {
+    enum class Kind : std::uint8_t { None, Crc16, Crc32c };
+    Kind kind = Kind::None;
+    std::uint32_t seed = 0;   // Crc32c: the file system's checksum seed
+    std::uint8_t uuid[16] = {};
+    bool wideDescriptors = false;   // 64bit: the fields after the checksum are covered (Crc16)
+};
+// The checksum of group `group`'s descriptor (`bytes` long), as stored in
+// bg_checksum; 0 when the kind is None.
+std::uint16_t GroupDescriptorChecksum(const DescriptorChecksum& how, std::uint32_t group, const std::uint8_t* descriptor,
+                                      std::uint32_t bytes);
+
 // The header of an extent node (in i_block or at the start of a node block).
 struct ExtentHeader {
     std::uint16_t magic = 0;

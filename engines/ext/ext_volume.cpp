@@ -47,6 +47,8 @@ void ExtVolume::Clear()
     VolumeSectorCount = 0;
     GroupList.clear();
     Superblock.fill(0);
+    BackupGroups = {};
+    Checksum = {};
     std::lock_guard lock(m_imageMutex);
     m_image.reset();
     m_imagePath.clear();
@@ -238,9 +240,70 @@ bool ExtVolume::takeSuperblock(const std::uint8_t* sector, std::uint64_t absolut
 {
     std::memcpy(Superblock.data(), sector, Superblock.size());
     SuperblockSector = absoluteSector;
-    BlockCount = ext::ParseSuperblock(Superblock.data()).blocksCount;
+    const ext::SuperblockFields f = ext::ParseSuperblock(Superblock.data());
+    BlockCount = f.blocksCount;
     setInodeGeometry();
+
+    // The superblock's second sector: s_backup_bgs at 0x24C, s_checksum_seed
+    // at 0x270. Unread, mke2fs's choice stands (group 1 and the last group)
+    // and a seed kept there cannot be known.
+    std::array<std::uint8_t, 512> tail{};
+    const bool tailRead = absoluteSector + 1 < VolumeEndSector && readAbsolute(absoluteSector + 1, 1, tail.data(), nullptr);
+    const std::uint64_t groups =
+        f.blocksPerGroup == 0 || f.blocksCount <= f.firstDataBlock
+            ? 0
+            : (f.blocksCount - f.firstDataBlock + f.blocksPerGroup - 1) / f.blocksPerGroup;
+    if (tailRead)
+        BackupGroups = {bytes::le32(tail.data() + 0x24C - 512), bytes::le32(tail.data() + 0x250 - 512)};
+    else
+        BackupGroups = {1, static_cast<std::uint32_t>(std::min<std::uint64_t>(groups > 0 ? groups - 1 : 0, UINT32_MAX))};
+
+    const std::uint8_t* sb = Superblock.data();
+    const std::uint32_t roCompat = bytes::le32(sb + 0x64);
+    Checksum = {};
+    std::memcpy(Checksum.uuid, sb + 0x68, sizeof Checksum.uuid);
+    if (roCompat & ext::kRoCompatMetadataChecksum) {
+        if (!(f.featureIncompat & ext::kIncompatChecksumSeed)) {
+            Checksum.kind = ext::DescriptorChecksum::Kind::Crc32c;
+            Checksum.seed = ext::Crc32c(0xFFFFFFFFu, Checksum.uuid, sizeof Checksum.uuid);
+        } else if (tailRead) {
+            Checksum.kind = ext::DescriptorChecksum::Kind::Crc32c;
+            Checksum.seed = bytes::le32(tail.data() + 0x270 - 512);
+        }
+    } else if (roCompat & ext::kRoCompatGdtChecksum) {
+        Checksum.kind = ext::DescriptorChecksum::Kind::Crc16;
+        Checksum.wideDescriptors = (f.featureIncompat & ext::kIncompat64Bit) != 0;
+    }
     return true;
+}
+
+bool ExtVolume::hasSuperblockCopy(std::uint64_t g) const
+{
+    if (g == 0)
+        return true;
+    const std::uint8_t* sb = Superblock.data();
+    if (bytes::le32(sb + 0x5C) & ext::kCompatSparseSuper2)
+        return g == BackupGroups[0] || g == BackupGroups[1];
+    if (g <= 1 || !(bytes::le32(sb + 0x64) & ext::kRoCompatSparseSuper))
+        return true;
+    if (g % 2 == 0)
+        return false;
+    for (const std::uint64_t base : {3u, 5u, 7u}) {
+        std::uint64_t p = base;
+        while (p < g)
+            p *= base;
+        if (p == g)
+            return true;
+    }
+    return false;
+}
+
+bool ExtVolume::descriptorChecksumOk(const std::uint8_t* descriptor, std::uint32_t group) const
+{
+    if (Checksum.kind == ext::DescriptorChecksum::Kind::None || DescriptorSize < ext::kDescriptorChecksumOffset + 2)
+        return true;
+    return bytes::le16(descriptor + ext::kDescriptorChecksumOffset) ==
+           ext::GroupDescriptorChecksum(Checksum, group, descriptor, DescriptorSize);
 }
 
 void ExtVolume::setInodeGeometry()
@@ -331,26 +394,6 @@ void ExtVolume::ComputeGeometry()
     setInodeGeometry();
 }
 
-namespace {
-
-// Whether group `g` holds a copy of the superblock: every group, or with
-// sparse_super groups 0, 1 and the powers of 3, 5 and 7.
-bool groupHasSuperblock(std::uint64_t g, bool sparse)
-{
-    if (!sparse || g <= 1)
-        return true;
-    for (const std::uint64_t base : {3u, 5u, 7u}) {
-        std::uint64_t p = base;
-        while (p < g)
-            p *= base;
-        if (p == g)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 std::optional<std::uint64_t> ExtVolume::descriptorSector(std::uint32_t group) const
 {
     const std::uint64_t perBlock = blockBytes() / DescriptorSize;
@@ -361,16 +404,18 @@ std::optional<std::uint64_t> ExtVolume::descriptorSector(std::uint32_t group) co
         // One table after the superblock's block.
         return DescriptorTableSector + static_cast<std::uint64_t>(group) * DescriptorSize / 512;
     }
-    // meta_bg: the descriptors of each run of `perBlock` groups lie in the
-    // first block of the run's first group, after its superblock copy.
-    // (With sparse_super2 the copies are elsewhere; a wrong guess reads
-    // descriptors that are not usable, which ends the table.)
+    // meta_bg: the descriptors of each run of `perBlock` groups (a meta
+    // group) lie in the first block of the run's first group, after its
+    // superblock copy when it holds one (the kernel's rule, sparse_super2's
+    // two backup groups included). On 1 KiB blocks with no block before the
+    // first group, group 0's block is the one after the superblock's.
     const ext::SuperblockFields f = ext::ParseSuperblock(sb);
     const std::uint64_t first = metaGroup * perBlock;
-    const bool sparse = (bytes::le32(sb + 0x64) & 0x1) != 0;
     if (f.blocksPerGroup != 0 && first > (UINT64_MAX / 2) / f.blocksPerGroup)
         return std::nullopt;
-    const std::uint64_t block = f.firstDataBlock + first * f.blocksPerGroup + (groupHasSuperblock(first, sparse) ? 1 : 0);
+    std::uint64_t block = f.firstDataBlock + first * f.blocksPerGroup + (hasSuperblockCopy(first) ? 1 : 0);
+    if (metaGroup == 0 && f.firstDataBlock == 0 && blockBytes() == 1024)
+        ++block;
     if (block >= volumeBlocks())
         return std::nullopt;
     return VolumeStartSector + block * SectorsPerBlock + (group % perBlock) * DescriptorSize / 512;
@@ -420,9 +465,8 @@ std::optional<ext::GroupDescriptor> ExtVolume::backupDescriptor(std::uint32_t gr
     const ext::SuperblockFields f = ext::ParseSuperblock(Superblock.data());
     const std::uint8_t* sb = Superblock.data();
     const std::uint64_t perBlock = blockBytes() / DescriptorSize;
-    const bool metaBg = (bytes::le32(sb + 0x60) & 0x10) != 0;
-    const bool sparse = (bytes::le32(sb + 0x64) & 0x1) != 0;
-    const bool sparse2 = (bytes::le32(sb + 0x5C) & 0x200) != 0;
+    const bool metaBg = (bytes::le32(sb + 0x60) & ext::kIncompatMetaBg) != 0;
+    const bool sparse2 = (bytes::le32(sb + 0x5C) & ext::kCompatSparseSuper2) != 0;
     if (f.blocksPerGroup == 0 || perBlock == 0)
         return std::nullopt;
     const std::uint64_t totalGroups = (volumeBlocks() + f.blocksPerGroup - 1 - std::min<std::uint64_t>(
@@ -432,20 +476,23 @@ std::optional<ext::GroupDescriptor> ExtVolume::backupDescriptor(std::uint32_t gr
     std::vector<std::pair<std::uint64_t, std::uint64_t>> copies;   // (group, block of the table copy)
     const std::uint64_t metaGroup = group / perBlock;
     if (metaBg && metaGroup >= bytes::le32(sb + 0x104)) {
-        // A meta group's block is copied in its second and its last group.
+        // A meta group's block is copied in its second and its last group,
+        // after the superblock copy those groups hold (if any).
         const std::uint64_t first = metaGroup * perBlock;
         for (const std::uint64_t g : {first + 1, first + perBlock - 1})
-            copies.emplace_back(g, f.firstDataBlock + g * f.blocksPerGroup + (groupHasSuperblock(g, sparse) ? 1 : 0));
+            copies.emplace_back(g, f.firstDataBlock + g * f.blocksPerGroup + (hasSuperblockCopy(g) ? 1 : 0));
     } else {
         // The whole table follows each superblock copy: groups 1, 3^n, 5^n
         // and 7^n with sparse_super (every group without it); with
-        // sparse_super2 mke2fs puts them in group 1 and the last group.
+        // sparse_super2 the two groups the superblock names.
         std::vector<std::uint64_t> groups;
         if (sparse2) {
-            groups = {1, totalGroups - 1};
+            for (const std::uint32_t g : BackupGroups)
+                if (g != 0 && std::find(groups.begin(), groups.end(), g) == groups.end())
+                    groups.push_back(g);
         } else {
             for (std::uint64_t g = 1; g < totalGroups && groups.size() < kMaxBackupTables; ++g)
-                if (groupHasSuperblock(g, sparse))
+                if (hasSuperblockCopy(g))
                     groups.push_back(g);
         }
         const std::uint64_t blockOffset = static_cast<std::uint64_t>(group) * DescriptorSize / blockBytes();
@@ -462,8 +509,9 @@ std::optional<ext::GroupDescriptor> ExtVolume::backupDescriptor(std::uint32_t gr
         const std::uint64_t sector = VolumeStartSector + block * SectorsPerBlock + within / 512;
         if (sector + sectors > VolumeEndSector || !readRetrying(sector, sectors, buffer.data(), nullptr))
             continue;
-        const ext::GroupDescriptor d = ext::ParseGroupDescriptor(buffer.data() + within % 512, DescriptorSize);
-        if (descriptorUsable(d, SectorsPerBlock))
+        const std::uint8_t* raw = buffer.data() + within % 512;
+        const ext::GroupDescriptor d = ext::ParseGroupDescriptor(raw, DescriptorSize);
+        if (descriptorUsable(d, SectorsPerBlock) && descriptorChecksumOk(raw, group))
             return d;
     }
     return std::nullopt;
@@ -508,8 +556,14 @@ std::uint32_t ExtVolume::ReadGroupDescriptors()
             std::any_of(bad.begin() + static_cast<std::ptrdiff_t>(firstIndex),
                         bad.begin() + static_cast<std::ptrdiff_t>(firstIndex + sectors), [](std::uint8_t b) { return b != 0; });
         ext::GroupDescriptor d;
+        const std::uint8_t* raw = piece.data() + firstIndex * 512 + within;
         if (!unreadable) {
-            d = ext::ParseGroupDescriptor(piece.data() + firstIndex * 512 + within, DescriptorSize);
+            d = ext::ParseGroupDescriptor(raw, DescriptorSize);
+            // A descriptor whose checksum is wrong gives way to a copy whose
+            // checksum is right; without one it is taken as it is.
+            if (!descriptorChecksumOk(raw, g))
+                if (const std::optional<ext::GroupDescriptor> backup = backupDescriptor(g))
+                    d = *backup;
         } else if (const std::optional<ext::GroupDescriptor> backup = backupDescriptor(g)) {
             d = *backup;
         } else {

@@ -219,6 +219,14 @@ private:
     // Backup tables tried for one descriptor.
     static constexpr std::size_t kMaxBackupTables = 4;
     bool takeSuperblock(const std::uint8_t* sector, std::uint64_t absoluteSector);
+    // Whether group `g` holds a copy of the superblock (and, outside
+    // meta_bg, of the descriptor table): group 0; with sparse_super2 the two
+    // groups the superblock names; with sparse_super groups 1 and the powers
+    // of 3, 5 and 7; else every group.
+    bool hasSuperblockCopy(std::uint64_t g) const;
+    // Whether a descriptor's stored checksum is right (true when the file
+    // system keeps none).
+    bool descriptorChecksumOk(const std::uint8_t* descriptor, std::uint32_t group) const;
     std::uint64_t tableSectorFor(std::uint64_t superblockAbsoluteSector, std::uint32_t sectorsPerBlock) const;
     bool descriptorUsable(const ext::GroupDescriptor& d, std::uint32_t sectorsPerBlock) const;
     // Absolute sector that holds group `group`'s descriptor.
@@ -252,6 +260,10 @@ private:
     std::uint64_t VolumeSectorCount = 0;
     std::vector<ExtGroupLocation> GroupList;
     std::array<std::uint8_t, ext::kSuperblockCopyBytes> Superblock{};
+    // From the superblock's second half: the groups that hold its copies
+    // with sparse_super2 (s_backup_bgs), and how descriptors are checked.
+    std::array<std::uint32_t, 2> BackupGroups{};
+    ext::DescriptorChecksum Checksum;
 
     std::mutex m_imageMutex;
     platform::BlockSourcePtr m_image;

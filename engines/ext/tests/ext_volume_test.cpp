@@ -7,8 +7,11 @@
 #include "tests/support/failing_source.h"
 
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
+#include <tuple>
 
 using namespace exttest;
 
@@ -132,7 +135,7 @@ const ImageCase kImages[] = {
     {"ext2-1k.img", "tree"},     {"ext3-4k.img", "tree"},          {"ext4-1k.img", "tree"},
     {"ext4-4k.img", "tree"},     {"inline.img", "inline-tree"},    {"inline-1k.img", "inline-1k-tree"},
     {"inode512.img", "tree"},    {"small.img", "small-tree"},      {"few.img", "tree"},
-    {"metabg.img", "tree"},
+    {"metabg.img", "tree"},      {"metabg-sparse2.img", "sparse2-tree"},
 };
 
 class ExtVolumeTest : public ::testing::Test {
@@ -233,6 +236,147 @@ TEST_F(ExtVolumeTest, ExtentTreeOfAFragmentedFileEqualsDebugfs)
     EXPECT_EQ(map.blockTotal, total);
     QByteArray big = testutil::readFile(images() + QStringLiteral("/frag-big"));
     EXPECT_EQ(readBack(volume, map, static_cast<std::uint64_t>(big.size())), big);
+}
+
+namespace {
+
+// Where dumpe2fs says each group's descriptor block lies (meta_bg: "Group
+// descriptor at", for the groups that hold one, primary or backup).
+std::map<std::uint32_t, std::uint64_t> descriptorBlocks(const QString& image)
+{
+    QByteArray out;
+    EXPECT_EQ(testutil::run(QStringLiteral("dumpe2fs"), {image}, &out), 0);
+    std::map<std::uint32_t, std::uint64_t> blocks;
+    static const QRegularExpression groupRe(QStringLiteral("^Group (\\d+):"));
+    static const QRegularExpression descriptorRe(QStringLiteral("[Dd]escriptors? at (\\d+)"));
+    std::optional<std::uint32_t> group;
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+        if (const auto m = groupRe.match(line); m.hasMatch())
+            group = m.captured(1).toUInt();
+        else if (const auto d = descriptorRe.match(line); d.hasMatch() && group)
+            blocks[*group] = d.captured(1).toULongLong();
+    }
+    return blocks;
+}
+
+} // namespace
+
+// meta_bg with sparse_super2 (metabg-sparse2.img, 16 groups to a meta
+// group, superblock copies in groups 1 and 64 only): every descriptor block
+// lies where dumpe2fs says, after a superblock copy only in the groups that
+// hold one. With a meta group's primary block unreadable, and one of its two
+// copies as well, the other copy gives the descriptors dumpe2fs lists.
+TEST_F(ExtVolumeTest, MetaGroupDescriptorsWithSparseSuper2LieWhereTheKernelPutsThem)
+{
+    const QString path = image("metabg-sparse2.img");
+    const Dumpe2fs d = dumpe2fs(path);
+    ASSERT_EQ(d.inodeTables.size(), 65u);
+    ASSERT_TRUE(d.fields.at(QStringLiteral("Filesystem features")).contains(QLatin1String("sparse_super2")));
+    const std::map<std::uint32_t, std::uint64_t> at = descriptorBlocks(path);
+    // The kernel's rule, as dumpe2fs prints it: group 64 holds a copy of the
+    // superblock, groups 17, 33, 48 and 49 do not.
+    ASSERT_EQ(at.count(64), 1u);
+    EXPECT_EQ(at.at(64), 1 + 64 * 1024 + 1u);
+    for (const std::uint32_t g : {17u, 33u, 48u, 49u}) {
+        ASSERT_EQ(at.count(g), 1u) << g;
+        EXPECT_EQ(at.at(g), 1 + std::uint64_t{g} * 1024) << g;
+    }
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> lost;   // groups whose descriptor block cannot be read
+    } cases[] = {{"nothing lost", {}},
+                 {"meta group 3's primary block", {48}},
+                 {"the primary and the copy in group 63", {48, 63}},
+                 {"the primary and the copy in group 49", {48, 49}},
+                 {"meta group 1's primary and its last copy", {16, 31}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        for (const std::uint32_t g : c.lost) {
+            ASSERT_EQ(at.count(g), 1u) << g;
+            test_support::failingReads().failSectors(at.at(g) * 2, 2);
+        }
+        ExtVolume volume;
+        const bool opened = source.open(volume, path);
+        test_support::failingReads() = {};
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(volume.unreadableDescriptors(), 0u);
+        ASSERT_EQ(volume.groupCount(), 65u);
+        for (std::size_t g = 0; g < d.inodeTables.size(); ++g)
+            EXPECT_EQ(volume.groups()[g].inodeTableSector, d.inodeTables[g] * 2) << g;
+    }
+}
+
+// A descriptor whose checksum is wrong (here its inode table moved to
+// another block of the volume) gives way to a copy whose checksum is right;
+// the checksums themselves are the ones dumpe2fs prints, for metadata_csum
+// (CRC32C) and for uninit_bg (CRC16) with 64- and 32-byte descriptors.
+TEST_F(ExtVolumeTest, DescriptorChecksumsAreCheckedAndEqualDumpe2fs)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    QTemporaryDir dir;
+    struct Made {
+        QString path;
+        ext::DescriptorChecksum::Kind kind;
+    };
+    std::vector<Made> made{{image("few.img"), ext::DescriptorChecksum::Kind::Crc32c},
+                           {image("metabg-sparse2.img"), ext::DescriptorChecksum::Kind::Crc32c}};
+    for (const auto& [name, features, kind] :
+         {std::tuple{"gdt64.img", "^metadata_csum,uninit_bg,64bit", ext::DescriptorChecksum::Kind::Crc16},
+          std::tuple{"gdt32.img", "^metadata_csum,uninit_bg,^64bit", ext::DescriptorChecksum::Kind::Crc16}}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        ASSERT_EQ(testutil::run(QStringLiteral("mke2fs"),
+                                {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                                 QStringLiteral("-b"), QStringLiteral("1024"), QStringLiteral("-O"),
+                                 QLatin1String(features), path, QStringLiteral("24M")}),
+                  0);
+        made.push_back({path, kind});
+    }
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.path.toStdString());
+        QByteArray out;
+        ASSERT_EQ(testutil::run(QStringLiteral("dumpe2fs"), {m.path}, &out), 0);
+        static const QRegularExpression csumRe(QStringLiteral("^Group (\\d+):.* csum 0x([0-9a-f]+)"));
+        std::map<std::uint32_t, std::uint16_t> listed;
+        for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n')))
+            if (const auto c = csumRe.match(line); c.hasMatch())
+                listed[c.captured(1).toUInt()] = static_cast<std::uint16_t>(c.captured(2).toUInt(nullptr, 16));
+        ASSERT_GT(listed.size(), 1u);
+        const QByteArray superblock = readRange(m.path, 1024, 1024);
+        const auto* sb = reinterpret_cast<const std::uint8_t*>(superblock.constData());
+        ext::DescriptorChecksum how;
+        how.kind = m.kind;
+        std::memcpy(how.uuid, sb + 0x68, sizeof how.uuid);
+        how.seed = ext::Crc32c(0xFFFFFFFFu, how.uuid, sizeof how.uuid);
+        const ext::SuperblockFields f = ext::ParseSuperblock(sb);
+        how.wideDescriptors = (f.featureIncompat & ext::kIncompat64Bit) != 0;
+        const std::uint32_t size = ext::DescriptorBytes(f);
+        const std::map<std::uint32_t, std::uint64_t> at = descriptorBlocks(m.path);
+        for (const auto& [g, csum] : listed) {
+            // The descriptor in the primary table (or its meta group's block).
+            const std::uint32_t perBlock = 1024 / size;
+            const std::uint64_t block = at.count(g - g % perBlock) ? at.at(g - g % perBlock) : 2 + g / perBlock;
+            const QByteArray raw = readRange(m.path, block * 1024 + std::uint64_t{g % perBlock} * size, size);
+            EXPECT_EQ(ext::GroupDescriptorChecksum(how, g, reinterpret_cast<const std::uint8_t*>(raw.constData()), size),
+                      csum)
+                << "group " << g;
+        }
+    }
+
+    // Group 20's primary descriptor (meta group 1, first block of group 16)
+    // names group 21's inode table: its checksum no longer fits, and the copy
+    // in group 17 is taken.
+    const QString copy = copyOf(dir, "metabg-sparse2.img");
+    const std::map<std::uint32_t, std::uint64_t> at = descriptorBlocks(copy);
+    const Dumpe2fs d = dumpe2fs(copy);
+    ASSERT_EQ(d.inodeTables.size(), 65u);
+    const std::uint64_t entry = at.at(16) * 1024 + 4 * 64;
+    patch(copy, entry + 8, le(d.inodeTables[21], 4));
+    ExtVolume volume;
+    ASSERT_TRUE(source.open(volume, copy));
+    ASSERT_EQ(volume.groupCount(), 65u);
+    EXPECT_EQ(volume.groups()[20].inodeTableSector, d.inodeTables[20] * 2);
 }
 
 TEST_F(ExtVolumeTest, SearchFindsTheBackupWhenThePrimaryIsZeroed)
