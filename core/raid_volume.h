@@ -63,6 +63,9 @@ struct RaidResult {
     std::uint32_t parityOrder = 0;           // ParityOrder code
     std::uint32_t points = 0;
     std::uint32_t percent = 0;
+    // Among results of one percent: how well the volumes' structures agree
+    // across stripe blocks (RaidVolumeProbe::ConsistencyPoints).
+    std::int64_t consistency = 0;
 };
 
 struct RaidFoundVolume {

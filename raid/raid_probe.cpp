@@ -22,6 +22,13 @@ using ntfs::ApplyFixup;
 constexpr std::uint32_t kSectorBytes = 512;
 constexpr std::uint32_t kMftRecordBytes = 1024;
 constexpr std::uint32_t kMftNameAttributes = 30;
+// How much of a FAT or an MFT the consistency check reads.
+constexpr std::uint64_t kConsistencyBytes = 4u << 20;
+
+bool allZero(const std::uint8_t* p, std::size_t n)
+{
+    return std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; });
+}
 
 bool hasBootSignature(const std::uint8_t* sector)
 {
@@ -322,6 +329,90 @@ std::optional<std::uint32_t> RaidVolumeProbe::scoreFat(const RaidFoundVolume& vo
             if (block[0] == '.' && block[32] == '.' && block[33] == '.')
                 return points + 3;
         }
+    }
+    return points;
+}
+
+std::int64_t RaidVolumeProbe::ConsistencyPoints()
+{
+    std::int64_t points = 0;
+    const std::size_t k = std::min<std::size_t>(3, m_raid.foundVolumes.size());
+    for (std::size_t i = 0; i < k && !stopRequested; ++i) {
+        const RaidFoundVolume volume = m_raid.foundVolumes[i];
+        const std::uint8_t* boot = volume.bootSector.data();
+        if (SectorTextAt(boot, 3, "NTFS"))
+            points += ntfsConsistency(volume);
+        else if (SectorTextAt(boot, 3, "MS") && !isFat16Type(volume.partitionType))
+            points += fatConsistency(volume);
+    }
+    return points;
+}
+
+std::int64_t RaidVolumeProbe::fatConsistency(const RaidFoundVolume& volume)
+{
+    const std::uint8_t* boot = volume.bootSector.data();
+    const std::uint64_t reserved = bytes::le16(boot + 14);
+    const std::uint64_t sectorsPerFat = bytes::le32(boot + 36);
+    if (reserved == 0 || sectorsPerFat == 0)
+        return 0;
+    const std::uint64_t span = std::min<std::uint64_t>(sectorsPerFat * kSectorBytes, kConsistencyBytes);
+    const std::uint64_t fatStart = volume.startSector + reserved;
+    std::vector<std::uint8_t> first(static_cast<std::size_t>(span));
+    if (!read(fatStart, first.data(), static_cast<std::uint32_t>(span)))
+        return 0;
+    // A file written in one piece links each cluster to the next: a block of
+    // the FAT read from the wrong place links them to other numbers.
+    std::int64_t points = 0;
+    for (std::uint64_t cluster = 2; (cluster + 1) * 4 <= span; ++cluster)
+        if ((bytes::le32(first.data() + cluster * 4) & 0x0FFFFFFF) == cluster + 1)
+            ++points;
+    // The second FAT holds the same entries: a sector that holds anything
+    // agrees with its copy or not.
+    if (boot[16] < 2 || stopRequested)
+        return points;
+    std::vector<std::uint8_t> second(first.size());
+    if (!read(fatStart + sectorsPerFat, second.data(), static_cast<std::uint32_t>(span)))
+        return points;
+    for (std::size_t at = 0; at + kSectorBytes <= first.size(); at += kSectorBytes) {
+        if (allZero(first.data() + at, kSectorBytes) && allZero(second.data() + at, kSectorBytes))
+            continue;
+        points += std::memcmp(first.data() + at, second.data() + at, kSectorBytes) == 0 ? 1 : -1;
+    }
+    return points;
+}
+
+std::int64_t RaidVolumeProbe::ntfsConsistency(const RaidFoundVolume& volume)
+{
+    const std::uint8_t* boot = volume.bootSector.data();
+    const std::uint64_t spc = boot[13];
+    const std::optional<std::uint64_t> mft = sectorAt(volume.startSector, bytes::le64(boot + 48), spc);
+    if (!mft || spc == 0)
+        return 0;
+    // The MFT's own first run bounds what is read: past it lie other data.
+    std::array<std::uint8_t, kMftRecordBytes> record{};
+    if (!read(*mft, record.data(), kMftRecordBytes) || !SectorTextAt(record.data(), 0, "FILE") ||
+        !ApplyFixup(record.data()))
+        return 0;
+    const std::vector<RaidDataRun> runs = ReadDataRuns(record.data());
+    if (runs.empty())
+        return 0;
+    std::uint64_t runBytes = 0;
+    if (__builtin_mul_overflow(runs.front().length, spc * kSectorBytes, &runBytes))
+        runBytes = kConsistencyBytes;
+    const std::uint64_t span = std::min(runBytes, kConsistencyBytes) / kMftRecordBytes * kMftRecordBytes;
+    if (span == 0)
+        return 0;
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(span));
+    if (!read(*mft, records.data(), static_cast<std::uint32_t>(span)))
+        return 0;
+    // Records of NTFS 3.1 (update sequence at 0x30) carry their own number
+    // at 0x2C: a record read from the wrong place carries another one.
+    std::int64_t points = 0;
+    for (std::uint64_t number = 0; (number + 1) * kMftRecordBytes <= span; ++number) {
+        const std::uint8_t* r = records.data() + number * kMftRecordBytes;
+        if (!SectorTextAt(r, 0, "FILE") || bytes::le16(r + 4) != 0x30)
+            continue;
+        points += bytes::le32(r + 0x2C) == number ? 1 : -1;
     }
     return points;
 }

@@ -63,6 +63,14 @@ public:
     // dynamic-disk volume (SelectLdmRaidVolume) before it is scored.
     bool ScoreRaidVolumes();
 
+    // How well the structures of the first three listed volumes agree with
+    // themselves well past the few blocks the score reads, across many
+    // stripe blocks: a FAT32 volume's links to the next cluster and its
+    // second FAT against the first, an NTFS volume's MFT records against
+    // their own record numbers. Layouts that score alike because they place
+    // the first blocks alike differ here; the higher the more consistent.
+    std::int64_t ConsistencyPoints();
+
 private:
     enum class Form { Probe, Given };
     enum class Tables { Gpt, Mbr };
@@ -71,6 +79,8 @@ private:
     std::uint32_t scoreNtfs(const RaidFoundVolume& volume);
     std::optional<std::uint32_t> scoreFat(const RaidFoundVolume& volume);
     std::uint32_t scoreExfat(const RaidFoundVolume& volume);
+    std::int64_t fatConsistency(const RaidFoundVolume& volume);
+    std::int64_t ntfsConsistency(const RaidFoundVolume& volume);
 
     VirtualRaidVolume& m_raid;
     RaidVolumeReader& m_reader;

@@ -250,14 +250,19 @@ std::shared_ptr<DriveList> BuildVirtualRaidList(const DriveList& current, const 
     return list;
 }
 
+static std::uint32_t percentOf(const RaidResult& r)
+{
+    const std::uint64_t d = r.volumeCount == 1 ? 6 : r.volumeCount == 2 ? 12 : 18;
+    return static_cast<std::uint32_t>(std::uint64_t{r.points} * 100 / d);
+}
+
 void RankRaidResults(std::vector<RaidResult>& results)
 {
-    for (RaidResult& r : results) {
-        const std::uint64_t d = r.volumeCount == 1 ? 6 : r.volumeCount == 2 ? 12 : 18;
-        r.percent = static_cast<std::uint32_t>(std::uint64_t{r.points} * 100 / d);
-    }
-    std::stable_sort(results.begin(), results.end(),
-                     [](const RaidResult& a, const RaidResult& b) { return a.percent > b.percent; });
+    for (RaidResult& r : results)
+        r.percent = percentOf(r);
+    std::stable_sort(results.begin(), results.end(), [](const RaidResult& a, const RaidResult& b) {
+        return a.percent != b.percent ? a.percent > b.percent : a.consistency > b.consistency;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -519,11 +524,7 @@ void RaidSearch::searchRaidCandidates(RaidVolumeReader& reader)
         if (raid.members.size() < n)
             raid.members.resize(n);
         RaidVolumeProbe probe(raid, reader);
-        std::int64_t value = 1;
-        for (const RaidCandidate& c : raid.candidates) {
-            if (stopRequested())
-                break;
-            probe.stopRequested = 0;
+        const auto apply = [&](const RaidCandidate& c) {
             for (std::size_t i = 0; i < n && i < c.memberOrder.size(); ++i) {
                 RaidMember& m = raid.members[i];
                 m.disk = c.memberOrder[i];
@@ -535,14 +536,41 @@ void RaidSearch::searchRaidCandidates(RaidVolumeReader& reader)
             raid.blockBytes = std::uint64_t{c.blockSizeKb} * 1024;
             raid.dataBlocksPerCycle = raid5Cycle(raid);
             BuildParityLayoutRows(raid, raid.level == kRaidLevel0 ? 0 : c.parityOrder);
+        };
+        std::vector<const RaidCandidate*> resultCandidates;
+        std::int64_t value = 1;
+        for (const RaidCandidate& c : raid.candidates) {
+            if (stopRequested())
+                break;
+            probe.stopRequested = 0;
+            apply(c);
             if (probe.ProbeRaidCandidate()) {
                 scorePoints = probe.scorePoints;
                 volumesFound = probe.volumesFound;
                 // The start sector the candidate was read with: the user's
                 // (of its first member) when start sectors were not searched.
                 recordResult(c, raid.members.empty() ? 0 : raid.members[0].startSector);
+                resultCandidates.push_back(&c);
             }
             step(++value);
+        }
+        // Layouts that place the first blocks alike score alike. Those tied
+        // at the best percent are read further, across many stripe blocks,
+        // and ranked by how well their volumes' structures hold together;
+        // any that still tie are all listed.
+        std::uint32_t best = 0;
+        for (const RaidResult& r : raid.results)
+            best = std::max(best, percentOf(r));
+        std::size_t tied = 0;
+        for (const RaidResult& r : raid.results)
+            tied += percentOf(r) == best ? 1 : 0;
+        for (std::size_t i = 0; tied > 1 && i < raid.results.size() && !stopRequested(); ++i) {
+            if (percentOf(raid.results[i]) != best)
+                continue;
+            apply(*resultCandidates[i]);
+            probe.stopRequested = 0;
+            if (probe.ProbeRaidCandidate())
+                raid.results[i].consistency = probe.ConsistencyPoints();
         }
     }
     RankRaidResults(raid.results);

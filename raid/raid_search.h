@@ -74,7 +74,8 @@ std::shared_ptr<DriveList> BuildVirtualRaidList(const DriveList& current, const 
 bool ApplyLdmCandidate(VirtualRaidVolume& raid, const RaidCandidate& candidate, RaidVolumeReader& reader);
 
 // percent = points x 100 / (6, 12 or 18 for one, two or more volumes), then
-// ranked by percent, highest first, equal percents in search order.
+// ranked by percent, highest first; equal percents by their consistency,
+// highest first, and equal consistencies in search order.
 void RankRaidResults(std::vector<RaidResult>& results);
 
 class RaidSearch : public QObject {

@@ -431,15 +431,25 @@ public:
     }
 
     // A flat disk with NTFS, FAT32 and exFAT partitions made by the real
-    // tools; false (with a failure) when a tool failed.
-    bool makeDisk()
+    // tools; false (with a failure) when a tool failed. With `bigFile` the
+    // FAT32 volume holds a 16 MiB file, whose chain fills its FAT over
+    // several stripe blocks.
+    bool makeDisk(bool bigFile = false)
     {
+        partitions.clear();
         const QByteArray ntfs = testutil::readFile(raidfixtures::makeNtfs(path(QStringLiteral("n.vol")), 16384));
         const QString fatFile = raidfixtures::makeFat(path(QStringLiteral("f.vol")), 70000, true, QStringLiteral("SEARCH"));
         QByteArray out;
         // A sub-folder gives the root folder an entry to score.
         EXPECT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), fatFile, QStringLiteral("::/PHOTOS")}, &out), 0)
             << out.constData();
+        if (bigFile) {
+            const QString big = path(QStringLiteral("big.bin"));
+            if (!testutil::writeFile(big, QByteArray(16 << 20, 'b')))
+                return false;
+            EXPECT_EQ(testutil::run(QStringLiteral("mcopy"), {QStringLiteral("-i"), fatFile, big, QStringLiteral("::/BIG.BIN")}, &out), 0)
+                << out.constData();
+        }
         const QByteArray fat32 = testutil::readFile(fatFile);
         const QString exfatFile = path(QStringLiteral("e.vol"));
         {
@@ -633,34 +643,53 @@ TEST_F(RaidSearchArrays, GivenLayoutListsThenTheSearchRanksTheTrueLayoutFirstAnd
 TEST_F(RaidSearchArrays, EachParityOrderIsRankedFirstOrListedAmongTheTies)
 {
     REQUIRE_SEARCH_TOOLS();
-    ASSERT_TRUE(makeDisk());
+    QDR_REQUIRE_TOOL("mcopy");
     const std::uint32_t parity[] = {kLeftSynchronous, kLeftAsynchronous, kRightSynchronous, kRightAsynchronous};
-    for (int order = 0; order < 4; ++order) {
-        SCOPED_TRACE(order);
-        ASSERT_TRUE(stripe(0, order));
-        input(QStringLiteral("0"), false);
-        ASSERT_TRUE(builder.SetSearchMode(false));
-        ASSERT_EQ(builder.processMode, 2);
-        RaidSearch search(GlobalAppInstance(), [this](const QString& text, int) { messages.push_back(text); });
-        search.mode = 2;
-        ASSERT_TRUE(search.StartRaidProcess());
-        ASSERT_TRUE(search.waitForFinished());
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(raid().results.empty());
-        const auto isTrue = [&](const RaidResult& r) {
-            return r.memberOrder[0] == 4 && r.memberOrder[1] == 9 && r.memberOrder[2] == 6 && r.blockSizeKb == 64 &&
-                   r.parityOrder == parity[order];
-        };
-        const auto truth = std::find_if(raid().results.begin(), raid().results.end(), isTrue);
-        ASSERT_NE(truth, raid().results.end());
-        EXPECT_EQ(truth->percent, raid().results.front().percent);
-        EXPECT_EQ(truth->percent, 100u);
-        int tied = 0;
-        for (const RaidResult& r : raid().results)
-            tied += r.percent == truth->percent ? 1 : 0;
-        std::printf("parity order %d: true layout at rank %d of %d tied at %u%%\n", order,
-                    int(truth - raid().results.begin()) + 1, tied, truth->percent);
-        raid().results.clear();
+    // Without the big file the volumes' structures fit in the first stripe
+    // blocks: layouts that place those alike tie, and are all listed. With
+    // it the FAT runs over many blocks, and only the true layout keeps its
+    // chains and its copy whole: it is first, whatever order the members are
+    // entered in.
+    for (const bool bigFile : {false, true}) {
+        SCOPED_TRACE(bigFile);
+        ASSERT_TRUE(makeDisk(bigFile));
+        for (int order = 0; order < 4; ++order) {
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "order " << order << (reversed ? ", members entered reversed" : ""));
+                ASSERT_TRUE(stripe(0, order));
+                input(QStringLiteral("0"), false);
+                if (reversed)
+                    std::reverse(builder.input.members.begin(), builder.input.members.end());
+                ASSERT_TRUE(builder.SetSearchMode(false));
+                ASSERT_EQ(builder.processMode, 2);
+                RaidSearch search(GlobalAppInstance(), [this](const QString& text, int) { messages.push_back(text); });
+                search.mode = 2;
+                ASSERT_TRUE(search.StartRaidProcess());
+                ASSERT_TRUE(search.waitForFinished());
+                QCoreApplication::processEvents();
+                ASSERT_FALSE(raid().results.empty());
+                const auto isTrue = [&](const RaidResult& r) {
+                    return r.memberOrder[0] == 4 && r.memberOrder[1] == 9 && r.memberOrder[2] == 6 &&
+                           r.blockSizeKb == 64 && r.parityOrder == parity[order];
+                };
+                const auto truth = std::find_if(raid().results.begin(), raid().results.end(), isTrue);
+                ASSERT_NE(truth, raid().results.end());
+                EXPECT_EQ(truth->percent, 100u);
+                EXPECT_EQ(truth->percent, raid().results.front().percent);
+                int tied = 0;
+                for (const RaidResult& r : raid().results)
+                    tied += r.percent == truth->percent && r.consistency == truth->consistency ? 1 : 0;
+                if (bigFile) {
+                    EXPECT_EQ(truth, raid().results.begin());
+                    EXPECT_EQ(tied, 1) << "no other layout holds together as well";
+                }
+                std::printf("big file %d, parity order %d%s: true layout at rank %d, %d alike in score and "
+                            "consistency\n",
+                            bigFile, order, reversed ? " (entered reversed)" : "",
+                            int(truth - raid().results.begin()) + 1, tied);
+                raid().results.clear();
+            }
+        }
     }
 }
 
