@@ -676,8 +676,10 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         const std::uint32_t bytes = std::min(block.PathTableSize, limits::kMaxIsoPathTableBytes);
         const std::uint32_t n = (bytes + kS - 1) / kS;
         std::vector<std::uint8_t> table(std::size_t{n} * kS);
+        // Read in commands that a Stop ends; its bad sectors are recorded.
         const auto readTable = [&](std::uint32_t at) {
-            return at < sessionEnd() && cutSectors(at, bytes) == n && ReadSectors(at, n, table.data());
+            return at < sessionEnd() && cutSectors(at, bytes) == n && readRetrying(at, n, table.data(), nullptr) &&
+                   !StopRequested();
         };
         const std::span<const std::uint8_t> view(table.data(), bytes);
         if (readTable(block.LPathTable)) {

@@ -143,19 +143,27 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
         EntryIdCounter += 2;
         folder.cameraCode = r.SectorMode;
         folder.kindBits = l;
-        reportEntry(folder, QStringLiteral("DIR_") + QString::number(s));
+        // Its sectors are read before it is listed, so that a folder whose
+        // records could not all be read is flagged; the records of the
+        // sectors that were read are walked.
         const std::uint32_t n =
             cutSectors(s, std::min<std::uint64_t>(std::max<std::uint32_t>(length, kS),
                                                   std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
         std::vector<std::uint8_t> data(std::size_t{n} * kS);
-        if (n != 0 && ReadSectors(s, n, data.data())) {
+        std::vector<std::uint8_t> bad;
+        const bool whole = n != 0 && readRetrying(s, n, data.data(), &bad);
+        if (!whole && !StopRequested()) {
+            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(s));
+            if (n != 0)
+                folder.flags |= kEntryPartlyUnreadable;
+        }
+        reportEntry(folder, QStringLiteral("DIR_") + QString::number(s));
+        if (n != 0 && !bad.front() && !StopRequested()) {
             // Walked as a volume's root, with this folder as the parent.
             const std::uint32_t saved = m_volumeId;
             m_volumeId = folder.id;
             walkDirectories(block, std::move(data), s, false);
             m_volumeId = saved;
-        } else {
-            Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(s));
         }
         found = 1;
     }

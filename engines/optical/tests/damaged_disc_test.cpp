@@ -8,6 +8,7 @@
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "core/unreadable_ranges.h"
 #include "platform/emulated_mmc_device.h"
 #include "platform/process_launcher.h"
 #include "tests/support/test_util.h"
@@ -210,6 +211,58 @@ TEST_F(DamagedDisc, DirectoriesAndRootsWhoseRecordsAreLostAreFlagged)
         }
         EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 1u);
     }
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+}
+
+// A directory start found by the lost-directory search (the root and the
+// path tables cannot be read) whose later sector cannot be read is listed
+// flagged and counted, with the records of its readable sector; the sector
+// is recorded as unreadable.
+TEST_F(DamagedDisc, LostDirectoryWithAnUnreadableSectorIsFlagged)
+{
+    const QString src = dir.filePath(QStringLiteral("many"));
+    QDir().mkpath(src + QStringLiteral("/MANY"));
+    // Records of 60 files take two sectors.
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(testutil::writeFile(src + QStringLiteral("/MANY/FILE%1.TXT").arg(i, 3, 10, QLatin1Char('0')),
+                                        QByteArray::number(i)));
+    const QString out = dir.filePath(QStringLiteral("many.iso"));
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("MANY"), QStringLiteral("-o"),
+                             out, src}),
+              0);
+    disc = testutil::readFile(out);
+    const qsizetype pvd = 16 * 2048;
+    root = le32(disc, pvd + 156 + 2);
+    lTable = le32(disc, pvd + 140);
+    mTable = be32(disc, pvd + 148);
+    sectors = static_cast<std::uint32_t>(disc.size() / 2048);
+    const qsizetype second = lTable * 2048 + 8 + 1 + 1;
+    ASSERT_EQ(disc.mid(second + 8, 4), QByteArray("MANY"));
+    const std::uint32_t many = le32(disc, second + 2);
+    GlobalAppInstance().scan.PartlyUnreadableCount = 0;
+    UnreadableRanges record;
+    Result r;
+    {
+        UnreadableRangeScope scope(&record);
+        scan(r, {root, lTable, lTable + 1, mTable, mTable + 1, many + 1});
+    }
+    const QString lost = r.pathOf(QStringLiteral("DIR_") + QString::number(many));
+    ASSERT_FALSE(lost.isEmpty());
+    std::vector<QString> flagged;
+    for (std::size_t i = 0; i < r.sink.items.size(); ++i)
+        if (r.sink.items[i].record.flags & kEntryPartlyUnreadable)
+            flagged.push_back(r.paths[i]);
+    // The volume item too: its root could not be read.
+    EXPECT_EQ(flagged, (std::vector<QString>{QStringLiteral("Session 1/Track 1/MANY [ISO]"), lost}));
+    EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), 2u);
+    EXPECT_TRUE(r.has(lost + QStringLiteral("/FILE000.TXT")));
+    const auto under = std::count_if(r.paths.begin(), r.paths.end(), [&](const QString& p) { return p.startsWith(lost + u'/'); });
+    EXPECT_GT(under, 10);
+    EXPECT_LT(under, 60);
+    // The directory's lost sector is among the ranges recorded.
+    const auto ranges = record.ranges();
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), UnreadableRange{std::uint64_t{many + 1} * 4, 4}), ranges.end());
     GlobalAppInstance().scan.PartlyUnreadableCount = 0;
 }
 
