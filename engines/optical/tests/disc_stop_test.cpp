@@ -1,11 +1,13 @@
 // Stopping the disc scan in each of its readers (the ISO 9660 walk, the UDF
-// walk, the HFS+ catalog of a hybrid disc) on a slow drive: every command
+// walk, the HFS+ catalog of a hybrid disc) and in the search for lost
+// directories of a damaged disc on a slow drive: every command
 // that reads the disc takes a while, as on a scratched disc. The scan
 // returns within about a second of the stop and ends as stopped.
 #include "engines/optical/cd_filesys.h"
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "platform/emulated_mmc_device.h"
 #include "platform/mmc_device.h"
 #include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <atomic>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -55,6 +58,8 @@ private:
 class CountingSink final : public FoundEntrySink {
 public:
     std::array<std::atomic<int>, 16> byKind{};
+    // The sector-by-sector search of a damaged disc is under way.
+    std::atomic<bool> searching{false};
     std::uint32_t nextId = 2;
 
     void CreateResultRoot(int) override {}
@@ -100,7 +105,7 @@ protected:
     // and checks the scan returned within a second, stopped. The entries
     // listed by kind go to `listed`.
     void stopDuring(const QString& image, const std::function<bool(const CountingSink&)>& inPhase,
-                    std::array<int, 16>* listed = nullptr)
+                    std::array<int, 16>* listed = nullptr, const std::set<std::uint32_t>& failed = {})
     {
         opticalDriveSource() = emulatedOpticalDriveSource({image});
         CCDInfo info;
@@ -114,6 +119,10 @@ protected:
         CountingSink sink;
         CDFilesys scanner;
         scanner.setSink(&sink);
+        QObject::connect(&scanner, &CDFilesys::ProcessInfo, [&sink](const QString& text) {
+            if (text.startsWith(QStringLiteral("Reading sector")))
+                sink.searching = true;
+        });
         if (!inPhase) {
             scanner.setDrive(node, emulatedDiscDrive(image));
             scanner.SearchCriticalInformation();
@@ -122,7 +131,10 @@ protected:
                 (*listed)[k] = sink.byKind[k].load();
             return;
         }
-        scanner.setDrive(node, std::make_unique<SlowDrive>(emulatedDiscDrive(image)));
+        std::unique_ptr<platform::MmcDevice> drive = emulatedDiscDrive(image);
+        if (auto* emulated = dynamic_cast<platform::EmulatedMmcDevice*>(drive.get()))
+            emulated->disc().failedSectors = failed;
+        scanner.setDrive(node, std::make_unique<SlowDrive>(std::move(drive)));
         const testutil::StopTiming t =
             testutil::StopDuringPhase([&] { scanner.SearchCriticalInformation(); }, [&] { return inPhase(sink); });
         app.drives.OpticalDriveInfo = nullptr;
@@ -177,6 +189,34 @@ TEST_F(DiscStop, HfsCatalogOfAHybridDiscEndsWithinASecondOfStop)
     ASSERT_EQ(whole[5], 20 * 41);
     const int iso = whole[1];
     stopDuring(image, [iso](const CountingSink& s) { return s.count(1) == iso && s.count(5) == 0; });
+}
+
+// A disc whose root and path tables cannot be read: the search for lost
+// directories reads the disc sector by sector.
+TEST_F(DiscStop, LostDirectorySearchEndsWithinASecondOfStop)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString tree = makeTree(20, 2);
+    // 4 MiB of file data for the search to read through.
+    ASSERT_TRUE(testutil::writeFile(tree + QStringLiteral("/big.bin"), QByteArray(4 << 20, 'b')));
+    const QString image =
+        makeDisc(QStringLiteral("damaged.iso"), QStringLiteral("genisoimage"),
+                 {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("SLOW")}, tree);
+    if (HasFailure())
+        return;
+    const QByteArray disc = testutil::readFile(image);
+    const auto le32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(disc.constData() + at);
+        return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    };
+    const auto be32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(disc.constData() + at);
+        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    };
+    const qsizetype pvd = 16 * 2048;
+    const std::uint32_t root = le32(pvd + 156 + 2), lTable = le32(pvd + 140), mTable = be32(pvd + 148);
+    stopDuring(image, [](const CountingSink& s) { return s.searching.load(); }, nullptr,
+               {root, lTable, lTable + 1, mTable, mTable + 1});
 }
 
 } // namespace
