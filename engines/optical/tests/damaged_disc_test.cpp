@@ -78,7 +78,13 @@ protected:
                                 &log),
                   0)
             << log.constData();
-        disc = testutil::readFile(out);
+        take(testutil::readFile(out));
+    }
+
+    // The disc to scan, with the places of its root and path tables.
+    void take(const QByteArray& image)
+    {
+        disc = image;
         const qsizetype pvd = 16 * 2048;
         root = le32(disc, pvd + 156 + 2);
         lTable = le32(disc, pvd + 140);
@@ -231,12 +237,7 @@ TEST_F(DamagedDisc, LostDirectoryWithAnUnreadableSectorIsFlagged)
                             {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("MANY"), QStringLiteral("-o"),
                              out, src}),
               0);
-    disc = testutil::readFile(out);
-    const qsizetype pvd = 16 * 2048;
-    root = le32(disc, pvd + 156 + 2);
-    lTable = le32(disc, pvd + 140);
-    mTable = be32(disc, pvd + 148);
-    sectors = static_cast<std::uint32_t>(disc.size() / 2048);
+    take(testutil::readFile(out));
     const qsizetype second = lTable * 2048 + 8 + 1 + 1;
     ASSERT_EQ(disc.mid(second + 8, 4), QByteArray("MANY"));
     const std::uint32_t many = le32(disc, second + 2);
