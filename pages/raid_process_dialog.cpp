@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -255,6 +256,41 @@ void RAIDProcessDialog::applyStyles()
     RAIDTreeWidget->setColumnWidth(kParity, ui::scaled(150));
     RAIDTreeWidget->setColumnWidth(kBlock, ui::scaled(50));
     RAIDTreeWidget->setColumnHidden(kId, true);
+    RAIDTreeWidget->viewport()->installEventFilter(this);
+    fitColumns();
+}
+
+// Every heading shows whole in the language. The block size comes last and
+// stretches into what the others leave, which is too little for its
+// heading in most languages: the details column gives up that width (a
+// detail it cuts shows whole in its hover text). Done again whenever the
+// list's viewport changes, as a scroll bar comes or goes.
+void RAIDProcessDialog::fitColumns()
+{
+    ui::widenColumnsToHeaders(RAIDTreeWidget);
+    const QHeaderView* header = RAIDTreeWidget->header();
+    const QTreeWidgetItem* heads = RAIDTreeWidget->headerItem();
+    // The heading as drawn, its leading spaces too, inside the section's
+    // margins and border and with room for a sort arrow, as the styled
+    // header lays its text out.
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                       header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 4;
+    const int block = QFontMetrics(heads->font(kBlock)).horizontalAdvance(heads->text(kBlock)) + margin;
+    int others = block;
+    for (int c : {kScore, kStart, kParity})
+        others += RAIDTreeWidget->columnWidth(c);
+    // Never wider than its table width, nor narrower than the rows' picture.
+    const int details =
+        std::clamp(RAIDTreeWidget->viewport()->width() - others, ui::scaled(56), ui::scaled(200));
+    if (details != RAIDTreeWidget->columnWidth(kDetails))
+        RAIDTreeWidget->setColumnWidth(kDetails, details);
+}
+
+bool RAIDProcessDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (RAIDTreeWidget && watched == RAIDTreeWidget->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return FramelessDialog::eventFilter(watched, event);
 }
 
 void RAIDProcessDialog::createTitleBar()
@@ -392,6 +428,7 @@ QTreeWidgetItem* RAIDProcessDialog::appendRow(const QString& details)
     RAIDTreeWidget->setIconSize(QSize(icon, icon));
     auto* row = new QTreeWidgetItem;
     row->setText(kDetails, details);
+    row->setToolTip(kDetails, details);
     const QString picture = ui::imagePath(QStringLiteral("Raid"), QStringLiteral("img_CreatedRAID.png"));
     if (!picture.isEmpty())
         row->setIcon(kDetails, QIcon(picture));

@@ -123,6 +123,7 @@ protected:
     void retranslateTitle() override;
     void applyLanguageTable() override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
@@ -130,6 +131,7 @@ private:
     void connectSignals();
     void applyStyles();
     void setHeaderLabels();
+    void fitColumns();
     void onProgress(qint64 value, qint64 maximum);
     void onSearchFinished(int outcome);
     void onDriveListLoaded();

@@ -615,10 +615,15 @@ TEST_F(RaidDialogArrays, RendersDuringAndAfterASearch)
                 EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
             EXPECT_LE(d->SearchingLabel->fontMetrics().horizontalAdvance(RaidSearch::SearchingText()),
                       d->SearchingLabel->width());
-            // The score, start-sector and parity-order headings fit their
-            // sections (the block-size column runs under the scroll bar).
+            // The score, start-sector, parity-order and block-size headings
+            // fit their sections; the last one stretches into what the
+            // others leave, the details column having given up the width.
             QTreeWidgetItem* header = d->RAIDTreeWidget->headerItem();
-            for (int column : {2, 3, 4}) {
+            for (int i = 0; i < d->RAIDTreeWidget->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = d->RAIDTreeWidget->topLevelItem(i);
+                EXPECT_EQ(row->toolTip(0), row->text(0)) << "a cut detail shows whole on hover";
+            }
+            for (int column : {2, 3, 4, 5}) {
                 const QFontMetrics fm(header->font(column));
                 EXPECT_LE(fm.horizontalAdvance(header->text(column)) + 8,
                           d->RAIDTreeWidget->header()->sectionSize(column))
