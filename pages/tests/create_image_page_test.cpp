@@ -143,12 +143,7 @@ protected:
         ASSERT_TRUE(out->isValid());
         previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
             ++scanStarts;
-            ScanResults* w = newWindowFor(from);
-            w->show();
-            if (deep)
-                w->StartSourceDeepScan();
-            else
-                w->StartSourceScan();
+            startScanFrom(from, deep);
         });
     }
 

@@ -76,14 +76,10 @@ protected:
         // fresh results window whose Back leads to the page, shown, and the
         // quick scan started.
         m_previousStarter = pages::setScanStarter([this](QObject* page, bool deep) {
-            ScanResults* w = newWindowFor(page);
-            QObject::connect(&w->workerOf(kFamilyExt), &ScanWorkerThread::ShowRootChildItems, w,
-                             [this](bool) { ++ends; });
-            w->show();
-            if (deep)
-                w->StartSourceDeepScan();
-            else
-                w->StartSourceScan();
+            startScanFrom(page, deep, [this](ScanResults* w) {
+                QObject::connect(&w->workerOf(kFamilyExt), &ScanWorkerThread::ShowRootChildItems, w,
+                                 [this](bool) { ++ends; });
+            });
         });
     }
     void TearDown() override

@@ -27,12 +27,7 @@ protected:
         previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
             ++handOvers;
             // As the program's starter does, with the fixture's notice record.
-            ScanResults* w = newWindowFor(from);
-            w->show();
-            if (deep)
-                w->StartSourceDeepScan();
-            else
-                w->StartSourceScan();
+            startScanFrom(from, deep);
         });
     }
     void TearDown() override

@@ -95,12 +95,7 @@ protected:
         platform::settings().removeUserValue(QStringLiteral("Imaging/size"));
         previousStarter = pages::setScanStarter([this](QObject* from, bool deep) {
             ++scanStarts;
-            ScanResults* w = newWindowFor(from);
-            w->show();
-            if (deep)
-                w->StartSourceDeepScan();
-            else
-                w->StartSourceScan();
+            startScanFrom(from, deep);
         });
     }
 

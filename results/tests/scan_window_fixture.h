@@ -345,6 +345,22 @@ protected:
         return w;
     }
 
+    // What the program's starter does for a page's Scan, with the window
+    // made by newWindowFor: `beforeStart` (when given) sees the window
+    // first, then it is shown and its deep or quick scan started.
+    ScanResults* startScanFrom(QObject* page, bool deep, const std::function<void(ScanResults*)>& beforeStart = {})
+    {
+        ScanResults* w = newWindowFor(page);
+        if (beforeStart)
+            beforeStart(w);
+        w->show();
+        if (deep)
+            w->StartSourceDeepScan();
+        else
+            w->StartSourceScan();
+        return w;
+    }
+
     void finish(ScanResults* w)
     {
         ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
