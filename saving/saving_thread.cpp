@@ -27,7 +27,8 @@ namespace {
 bool isVolumeKind(std::uint8_t kind)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 17: case 18: case 19: case 24: case 25:
+    // 15: a volume of no known file system, which the FAT engine scans.
+    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 15: case 17: case 18: case 19: case 24: case 25:
         return true;
     default:
         return false;
