@@ -842,6 +842,59 @@ TEST_F(ScanInfoWindowTest, StopWhileASavedScanLoadsGoesBackToTheResumePage)
 
 // Saves the scan of the window, resumes it in a fresh process and compares
 // listing, totals and five recovered files.
+// A FAT32 volume whose boot sector and its copy are gone is a volume of no
+// file system (RAW); its scan turns into the deep scan, which finds the
+// volume's layout from its folders and FAT copies and lists the files under
+// their names. The scan is saved and resumed in a fresh process on the disk
+// image, on the image opened as an image file and, with root, on a loop
+// device attached to it.
+TEST_F(ScanInfoWindowTest, ARawVolumeScanIsResumedInAFreshProcess)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("mdel");
+    QDR_REQUIRE_TOOL("losetup");
+    const QString volume = makeFatTree(QStringLiteral("raw.img"), 6, 60, 4);
+    {
+        QFile f(volume);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (const qint64 sector : {0, 6}) {
+            ASSERT_TRUE(f.seek(sector * 512));
+            ASSERT_EQ(f.write(QByteArray(512, '\0')), 512);
+        }
+    }
+    const QString disk = mbrDisk(QStringLiteral("raw-disk.img"), volume, '\x0c');
+    const auto files = originals;
+    enum class Source { Disk, ImageFile, Loop };
+    for (const Source source : {Source::Disk, Source::ImageFile, Source::Loop}) {
+        SCOPED_TRACE(static_cast<int>(source));
+        if (source == Source::Loop && ::geteuid() != 0)
+            continue;   // loop devices need root
+        originals = files;
+        notices.clear();
+        GlobalAppInstance().scan.ScanFromScanInfo = 0;
+        GlobalAppInstance().scan.DeepScanFlag = 0;
+        QFile::remove(dat(QStringLiteral("resume.DAT")));
+        ScanResults* w = nullptr;
+        QStringList disks;
+        if (source == Source::Disk) {
+            ASSERT_NE(chooseDiskNode(disk, kRawVolume), nullptr);
+            w = scanCurrent();
+            disks = QStringList {disk};
+        } else if (source == Source::ImageFile) {
+            // The image file's volume is known by its partition type.
+            ASSERT_NE(SelectImageVolume(GlobalAppInstance().drives, disk, 2048), nullptr);
+            w = scanCurrent();
+        } else {
+            w = scanOnLoop(disk, kRawVolume);
+            disks = QStringList {kMachineDisks};
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1) << "the scan turned into the deep scan";
+        resumeAfterScan(w, true, disks);
+    }
+}
+
 void ScanInfoWindowTest::resumeAfterScan(ScanResults* w, bool withDeleted, const QStringList& disksAtResume,
                                          const QString& recoveryNotices)
 {
