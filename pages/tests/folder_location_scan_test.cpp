@@ -1,14 +1,16 @@
-// Folder locations on an ext4 volume (made by mke2fs -d from a small tree),
-// from the location page to the results window: Choose Location on a folder
-// runs the volume's quick scan in a fresh results window, which opens at
-// that folder. Through the image-backed provider with its stand-in mount
-// table everywhere; as root also on a loop device mounted read-only, where
-// the location page idle and the results window closed leave no descriptor
-// on the device, so that losetup -d frees it at once.
+// Folder locations on an ext4 volume (made by mke2fs -d from a small tree)
+// and an HFS+ volume (an xorriso hybrid of the same tree), from the location
+// page to the results window: Choose Location on a folder runs the volume's
+// quick scan in a fresh results window, which opens at that folder. Through
+// the image-backed provider with its stand-in mount table everywhere; as
+// root also on a loop device mounted read-only, where the location page idle
+// and the results window closed leave no descriptor on the device, so that
+// losetup -d frees it at once.
 #include "results/tests/scan_window_fixture.h"
 
 #include "core/drive_reload.h"
 #include "engines/ext/linux_file_sys.h"
+#include "engines/hfs/mac_file_sys.h"
 #include "pages/drive_buttons.h"
 #include "pages/drive_list_window.h"
 #include "pages/scan_start.h"
@@ -77,7 +79,7 @@ protected:
         // quick scan started.
         m_previousStarter = pages::setScanStarter([this](QObject* page, bool deep) {
             startScanFrom(page, deep, [this](ScanResults* w) {
-                QObject::connect(&w->workerOf(kFamilyExt), &ScanWorkerThread::ShowRootChildItems, w,
+                QObject::connect(&w->workerOf(m_family), &ScanWorkerThread::ShowRootChildItems, w,
                                  [this](bool) { ++ends; });
             });
         });
@@ -128,8 +130,9 @@ protected:
     }
 
     // Choose Location on `folder`, Scan, and the quick scan's end.
-    ScanResults* scanFolder(DriveListWindow& page, const QString& folder)
+    ScanResults* scanFolder(DriveListWindow& page, const QString& folder, std::uint8_t family = kFamilyExt)
     {
+        m_family = family;
         page.show();
         page.OnThisPage();
         if (page.ChooseLocationButton->isChecked())
@@ -172,6 +175,8 @@ protected:
     QString chosenFolder;
 
 private:
+    // The engine family whose worker reports the end of the scan.
+    std::uint8_t m_family = kFamilyExt;
     DriveListWindow::Services m_savedServices;
     pages::ScanStarter m_previousStarter;
 };
@@ -213,6 +218,62 @@ TEST_F(FolderLocationScanTest, ChooseLocationOnAnExtFolderOpensTheResultsAtIt)
     for (const char* name : {"readme.txt", "docs", "photos"})
         EXPECT_TRUE(rootNames.contains(QLatin1String(name))) << name;
     closeCompletionDialog(w);
+}
+
+// The same on the HFS+ volume of an Apple-partition-map disk (an xorriso
+// hybrid of the same tree), the way a Mac volume's folder is chosen.
+TEST_F(FolderLocationScanTest, ChooseLocationOnAnHfsPlusFolderOpensTheResultsAtIt)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    auto* hfs = new MacFileSys;
+    hfs->setSwitchNoticeDelay(0);
+    GlobalAppInstance().pages.HfsScanner.set(hfs);
+    struct Release {
+        MacFileSys* engine;
+        ~Release()
+        {
+            if (ScanResults* w = GlobalAppInstance().pages.ResultWindow.get())
+                w->StopAndWaitForScan();
+            GlobalAppInstance().pages.HfsScanner.reset();
+            delete engine;
+        }
+    } release{hfs};
+    const QString tree = makeTree();
+    const QString disk = path(QStringLiteral("hybrid.iso"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                             QStringLiteral("-hfsplus"), QStringLiteral("-apm-block-size"), QStringLiteral("512"),
+                             QStringLiteral("-V"), QStringLiteral("HYBRID"), QStringLiteral("-o"), disk, tree},
+                            &out),
+              0)
+        << out.constData();
+    // The HFS+ partition's start from the map (entries of 512-byte blocks).
+    const QByteArray image = testutil::readFile(disk);
+    std::uint64_t start = 0;
+    for (int i = 1; i < 64 && (i + 1) * 512 <= image.size() && start == 0; ++i) {
+        const auto* e = reinterpret_cast<const std::uint8_t*>(image.constData()) + i * 512;
+        if (e[0] == 'P' && e[1] == 'M' && std::memcmp(e + 48, "Apple_HFS", 9) == 0)
+            start = bytes::be32(e + 8);
+    }
+    ASSERT_NE(start, 0u) << "no Apple_HFS partition";
+    (void)platform::blockDevices();   // the machine's provider, made now to be put back at the end
+    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    provider->setPhysicalDisk(0, disk);
+    provider->setMountedFolder(tree, 0, start, QStringLiteral("hfsplus"));
+    previousProvider = platform::installBlockDeviceProvider(std::move(provider));
+    InstallReloadedDriveList(GlobalAppInstance(), BuildReloadedDriveList());
+
+    DriveListWindow page;
+    for (const char* relative : {"docs", "docs/letters"}) {
+        SCOPED_TRACE(relative);
+        ScanResults* w = scanFolder(page, tree + u'/' + QLatin1String(relative), kFamilyHfsPlus);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(GlobalAppInstance().drives.CurrentDrive, nullptr);
+        EXPECT_EQ(GlobalAppInstance().drives.CurrentDrive->volume->fsFamily, kFamilyHfsPlus);
+        expectOpenedAt(w, tree, QLatin1String(relative));
+        closeCompletionDialog(w);
+    }
 }
 
 // As root: an ext4 volume attached read-only to a loop device and mounted.
