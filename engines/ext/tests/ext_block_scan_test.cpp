@@ -17,28 +17,7 @@
 
 namespace {
 
-class RecordingSink : public FoundEntrySink {
-public:
-    std::vector<std::pair<FoundEntryRecord, QString>> entries;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
-
-    const FoundEntryRecord* named(const QString& name) const
-    {
-        for (const auto& [r, n] : entries)
-            if (n == name)
-                return &r;
-        return nullptr;
-    }
-    std::set<QString> childrenOf(std::uint64_t id) const
-    {
-        std::set<QString> names;
-        for (const auto& [r, n] : entries)
-            if (r.parentId == id)
-                names.insert(n);
-        return names;
-    }
-};
+using exttest::RecordingSink;
 
 QString fixtures()
 {

@@ -4,6 +4,7 @@
 // through its map.
 #pragma once
 
+#include "engines/common/found_entry.h"
 #include "engines/ext/ext_volume.h"
 
 #include "core/global_app.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace exttest {
 
@@ -101,6 +103,39 @@ public:
 private:
     platform::ImageBlockDeviceProvider* m_provider = nullptr;
     std::unique_ptr<platform::BlockDeviceProvider> m_previous;
+};
+
+// Every entry a scan reports, in order, with lookups by name and parent.
+class RecordingSink : public FoundEntrySink {
+public:
+    std::vector<std::pair<FoundEntryRecord, QString>> entries;
+    void CreateResultRoot(int) override {}
+    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
+
+    const FoundEntryRecord* named(const QString& name) const
+    {
+        for (const auto& [r, n] : entries)
+            if (n == name)
+                return &r;
+        return nullptr;
+    }
+    std::set<QString> childrenOf(std::uint64_t id) const
+    {
+        std::set<QString> names;
+        for (const auto& [r, n] : entries)
+            if (r.parentId == id)
+                names.insert(n);
+        return names;
+    }
+    // The names of the entries flagged as partly unreadable.
+    std::set<QString> flagged() const
+    {
+        std::set<QString> names;
+        for (const auto& [r, n] : entries)
+            if (r.flags & kEntryPartlyUnreadable)
+                names.insert(n);
+        return names;
+    }
 };
 
 // One data block of a file as debugfs lists it.

@@ -330,37 +330,6 @@ TEST_F(ExtUnreadable, TheRootIsFlaggedWhenItsOwnBlockOrInodeCannotBeRead)
 
 namespace {
 
-class ListingSink : public FoundEntrySink {
-public:
-    std::vector<std::pair<FoundEntryRecord, QString>> entries;
-    void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override { entries.emplace_back(r, name); }
-
-    const FoundEntryRecord* named(const QString& name) const
-    {
-        for (const auto& [r, n] : entries)
-            if (n == name)
-                return &r;
-        return nullptr;
-    }
-    std::set<QString> childrenOf(std::uint64_t id) const
-    {
-        std::set<QString> names;
-        for (const auto& [r, n] : entries)
-            if (r.parentId == id)
-                names.insert(n);
-        return names;
-    }
-    std::set<QString> flagged() const
-    {
-        std::set<QString> names;
-        for (const auto& [r, n] : entries)
-            if (r.flags & kEntryPartlyUnreadable)
-                names.insert(n);
-        return names;
-    }
-};
-
 // An ext4 volume of 1 KiB blocks (mke2fs -d) whose folder "wide" takes
 // several blocks, with the root's inode cleared (debugfs clri): the walk
 // from the root finds nothing, and "wide" is a folder the block scan finds.
@@ -417,7 +386,7 @@ TEST_F(ExtUnreadable, AFolderTheBlockScanFindsIsReadBeforeItIsListed)
         SCOPED_TRACE(failing ? "a sector of its second block unreadable" : "whole");
         exttest::ImageSource source;
         LinuxFileSys engine;
-        ListingSink sink;
+        exttest::RecordingSink sink;
         engine.setSink(&sink);
         ASSERT_TRUE(source.open(engine.volume(), f.image));
         test_support::installFailingSource();

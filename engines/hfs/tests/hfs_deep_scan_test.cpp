@@ -125,6 +125,17 @@ protected:
     }
     void restoreProvider() { platform::installBlockDeviceProvider(std::move(previous)); }
 
+    // Presents `image` as disk 0 through a source whose reads can be made to
+    // fail or be slow; returns the provider to put back.
+    static std::unique_ptr<platform::BlockDeviceProvider> installFailingImage(const QString& image)
+    {
+        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+        provider->setPhysicalDisk(0, image);
+        auto before = platform::installBlockDeviceProvider(std::move(provider));
+        test_support::installFailingSource();
+        return before;
+    }
+
     QByteArray readBack(MacFileSys& engine, FoundEntryRecord entry)
     {
         auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
@@ -566,10 +577,7 @@ TEST_F(HfsDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         SCOPED_TRACE(phase);
         MacFileSys engine;
         hfstest::RecordingSink sink;
-        auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-        provider->setPhysicalDisk(0, image);
-        auto before = platform::installBlockDeviceProvider(std::move(provider));
-        test_support::installFailingSource();
+        auto before = installFailingImage(image);
         test_support::failingReads().onRead = [](std::uint64_t) { QThread::msleep(20); };
         std::atomic<bool> inPhase{false};
         const QString wanted = QStringLiteral("Phase %1 of 4").arg(phase);
@@ -647,10 +655,7 @@ TEST_F(HfsDeepScan, ALeafWithAnUnreadableSectorFlagsTheFoldersWhoseEntriesItHeld
     GlobalAppInstance().scan.SignatureSearchEnabled = 0;
     MacFileSys engine;
     hfstest::RecordingSink sink;
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->setPhysicalDisk(0, image);
-    auto previousProvider = platform::installBlockDeviceProvider(std::move(provider));
-    test_support::installFailingSource();
+    auto previousProvider = installFailingImage(image);
     test_support::failingReads() = {};
     test_support::failingReads().failSectors(bad);
     GlobalAppInstance().scan.PartlyUnreadableCount = 0;
