@@ -219,6 +219,19 @@ void ThreadForSearchVolume::QuickSearchLoop()
     std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors} * 512, 0);
     const std::uint8_t kind = imageSource ? kImageLostVolumeQuick : kLostVolumeQuick;
     Q_EMIT SetMaxProgressValue(100);
+    // ext volumes have no boot sector: their superblock, two sectors in, is
+    // taken through the deep search's check (its group descriptors and root
+    // folder must hold together).
+    lostpartition::DeepRecognisers::Callbacks callbacks;
+    callbacks.stopped = stopped;
+    lostpartition::DeepRecognisers ext(*m_recognisers, m_foundCounter, QString(), QString(), std::move(callbacks));
+    const auto name = [&](DriveListNode* node) {
+        ++m_foundCounter;
+        const QString text = tr("Std Vol ") + QString::number(m_foundCounter);
+        node->volume->rootPath = text;
+        node->volume->partitionOrdinal = static_cast<std::uint16_t>(m_foundCounter);
+        announce(node);
+    };
 
     std::uint64_t position = 0;
     while (position < m_sourceSectors) {
@@ -237,20 +250,20 @@ void ThreadForSearchVolume::QuickSearchLoop()
             if (i % kStopPollSectors == 0 && stopped())
                 break;
             const std::uint8_t* sector = chunk.data() + std::size_t{i} * 512;
+            const std::uint64_t at = position + i;
+            if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
+                ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
+                // The search goes on inside it, as it did before it knew
+                // ext volumes; the superblock's copies there are not taken.
+                name(m_recognisers->lastFound());
+                continue;
+            }
             if (sector[510] != 0x55 || sector[511] != 0xAA)
                 continue;
             std::uint64_t skip = 0;
-            if (!m_recognisers->RecogniseBootSector(sector, position + i, kind, &skip))
+            if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
                 continue;
-            DriveListNode* node = m_recognisers->lastFound();
-            ++m_foundCounter;
-            const QString name = tr("Std Vol ") + QString::number(m_foundCounter);
-            node->volume->rootPath = name;
-            node->volume->partitionOrdinal = static_cast<std::uint16_t>(m_foundCounter);
-            // Complete: published to the GUI thread (foundNodes,
-            // publishedNode) before it hears of it.
-            m_published.store(m_recognisers->found().size(), std::memory_order_release);
-            Q_EMIT AddSearchDrive(node, name, 1, static_cast<quint8>(node->volume->diskId + 128));
+            name(m_recognisers->lastFound());
             // From the start of this chunk: what lies between it and the
             // boot sector was examined already and holds nothing new.
             position += std::max<std::uint64_t>(skip, 1);

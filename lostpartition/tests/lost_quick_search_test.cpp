@@ -104,8 +104,9 @@ protected:
     }
 };
 
-// The three volumes with boot sectors are found where sfdisk put them, with
-// their sizes and file-system names, as a disk and as an image source.
+// The four volumes are found where sfdisk put them, with their sizes and
+// file-system names, as a disk and as an image source: the three with boot
+// sectors, and the ext4 one by its superblock.
 TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
 {
     const Fixture& f = lostImages();
@@ -117,8 +118,8 @@ TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
         EXPECT_EQ(run.finish, 1);
         EXPECT_EQ(run.maxProgress, 1);
         EXPECT_GT(run.progress, 0);
-        ASSERT_EQ(run.found.size(), 3u);
-        EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3"}));
+        ASSERT_EQ(run.found.size(), 4u);
+        EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3", "Std Vol 4"}));
 
         struct Expected {
             QString type;
@@ -129,9 +130,10 @@ TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
         const Expected expected[] = {
             {"FAT32", "FAT32", kFsFat32, kFamilyFat},
             {"NTFS", "NTFS", kFsNtfs, kFamilyNtfs},
+            {"ext4", "EXTx", 0x83, kFamilyExt},
             {"exFAT", "exFAT", kFsExFat, kFamilyExFat},
         };
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(expected[i].type.toStdString());
             const DriveListNode& n = run.found[i];
             ASSERT_TRUE(n.volume.has_value());
@@ -164,7 +166,10 @@ TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
         EXPECT_EQ(ntfs.sectorCount, volume("NTFS").count - 1);
         EXPECT_EQ(ntfs.endSector, ntfs.startSector + ntfs.sectorCount);
         EXPECT_EQ(ntfs.ntfsSectorsPerCluster, 8);
-        const VolumeRecord& exfat = *run.found[2].volume;
+        const VolumeRecord& ext = *run.found[2].volume;
+        EXPECT_EQ(ext.sectorCount, volume("ext4").count);
+        EXPECT_EQ(ext.extSuperblockSector, ext.startSector + 2);
+        const VolumeRecord& exfat = *run.found[3].volume;
         EXPECT_EQ(exfat.sectorCount, volume("exFAT").count);
         EXPECT_EQ(exfat.endSector + 1, f.sectors);
     }
@@ -180,12 +185,13 @@ TEST_F(LostQuickSearch, FindsNtfsThroughItsBackupBootSector)
     zeroSector(image, ntfs.start);
     ThreadForSearchVolume thread;
     const SearchRun run = search(thread, imageTarget(image));
-    ASSERT_EQ(run.found.size(), 3u);
+    ASSERT_EQ(run.found.size(), 4u);
     const VolumeRecord& v = *run.found[1].volume;
     EXPECT_EQ(v.fsName, QStringLiteral("NTFS"));
     EXPECT_EQ(v.startSector, ntfs.start);
     EXPECT_EQ(v.sectorCount, ntfs.count - 1);
-    EXPECT_EQ(run.found[2].volume->startSector, volume(QStringLiteral("exFAT")).start);
+    EXPECT_EQ(run.found[2].volume->startSector, volume(QStringLiteral("ext4")).start);
+    EXPECT_EQ(run.found[3].volume->startSector, volume(QStringLiteral("exFAT")).start);
 }
 
 // An image cut off inside the NTFS volume (and not at a sector boundary):
@@ -224,11 +230,12 @@ TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsChunk)
     ThreadForSearchVolume thread;
     const SearchRun run = search(thread, imageTarget(f.image));
     EXPECT_TRUE(chunkFailed.load());
-    ASSERT_EQ(run.found.size(), 3u);
+    ASSERT_EQ(run.found.size(), 4u);
     EXPECT_EQ(run.found[0].volume->fsName, QStringLiteral("FAT32"));
     EXPECT_EQ(run.found[1].volume->fsName, QStringLiteral("NTFS"));
     EXPECT_EQ(run.found[1].volume->startSector, ntfs.start);
-    EXPECT_EQ(run.found[2].volume->fsName, QStringLiteral("exFAT"));
+    EXPECT_EQ(run.found[2].volume->fsName, QStringLiteral("EXTx"));
+    EXPECT_EQ(run.found[3].volume->fsName, QStringLiteral("exFAT"));
 }
 
 // An 8 MiB chunk that cannot be read is not passed over without a word: the
@@ -244,7 +251,7 @@ TEST_F(LostQuickSearch, AnUnreadableChunkIsRecordedWithItsReason)
     failingReads().failSectors(bad);
     ThreadForSearchVolume thread;
     const SearchRun run = search(thread, imageTarget(f.image));
-    EXPECT_EQ(run.found.size(), 3u);
+    EXPECT_EQ(run.found.size(), 4u);
     const std::vector<UnreadableRange> ranges = thread.unreadable()->ranges();
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_LE(ranges[0].start, bad);
@@ -283,17 +290,17 @@ TEST_F(LostQuickSearch, ASecondSearchAddsNoDuplicates)
 
     ThreadForSearchVolume thread;
     const SearchRun first = search(thread, imageTarget(f.image), app.drives.list);
-    ASSERT_EQ(first.found.size(), 3u);
+    ASSERT_EQ(first.found.size(), 4u);
     const auto before = app.drives.list;
     const auto installed = InstallFoundVolumes(app, thread.foundNodes());
-    ASSERT_EQ(installed.size(), 3u);
+    ASSERT_EQ(installed.size(), 4u);
     EXPECT_NE(app.drives.list, before);
     EXPECT_EQ(before->size(), 1u);
-    EXPECT_EQ(app.drives.list->size(), 4u);
+    EXPECT_EQ(app.drives.list->size(), 5u);
     EXPECT_EQ(app.drives.CurrentDrive, app.drives.list->head());
     EXPECT_EQ(app.drives.CurrentDrive->id, 0);
     EXPECT_EQ(installed[0]->id, 1);
-    EXPECT_EQ(installed[2]->next, nullptr);
+    EXPECT_EQ(installed[3]->next, nullptr);
     EXPECT_EQ(app.drives.list->head()->next, installed[0]);
 
     const SearchRun second = search(thread, imageTarget(f.image), app.drives.list);
@@ -379,7 +386,7 @@ TEST_F(LostQuickSearch, AReaderOfTheOldListKeepsItsNodes)
 
     ThreadForSearchVolume thread;
     const SearchRun run = search(thread, imageTarget(f.image), start);
-    ASSERT_EQ(run.found.size(), 3u);
+    ASSERT_EQ(run.found.size(), 4u);
 
     std::shared_ptr<const DriveList> held = app.drives.list;
     std::atomic<bool> done{false};

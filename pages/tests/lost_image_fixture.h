@@ -39,7 +39,7 @@ const QString& lostImage(const QString& folder, QString* failure, bool* skipped)
 }
 
 // The quick search of disk 0 (the image) on a shown page, to its end with
-// the image's three partitions found.
+// the image's four partitions found.
 void searchFirstDisk(SearchLostPartition& lost)
 {
     lost.ResetSearchPage();
@@ -51,7 +51,7 @@ void searchFirstDisk(SearchLostPartition& lost)
     ASSERT_TRUE(lost.searchButton->isEnabled());
     lost.searchButton->click();
     ASSERT_TRUE(waitFor([&] { return !lost.searchRunning() && lost.partitionHeadingKind == 3; }, 120000));
-    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    ASSERT_EQ(lost.foundVolumeTree->topLevelItemCount(), 4);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackRetur
     first->hide();
     Q_EMIT first->OnGoBack();
     EXPECT_TRUE(lost.isVisible());
-    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 4);
     EXPECT_EQ(page.shown, 0);
 
     // FAT32: the first window is retired; its signals reach nothing.
@@ -148,7 +148,7 @@ TEST_F(LostPartitionScanTest, AFoundPartitionIsScannedInAFreshWindowAndBackRetur
     second->hide();
     Q_EMIT second->OnGoBack();
     EXPECT_TRUE(lost.isVisible());
-    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 3);
+    EXPECT_EQ(lost.foundVolumeTree->topLevelItemCount(), 4);
     EXPECT_EQ(page.shown, 0);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
 }
@@ -173,7 +173,7 @@ TEST_F(LostPartitionScanTest, ASavedSearchLoadsIntoAFreshPageWithTheSameRowsAndS
         searchFirstDisk(lost);
         if (HasFatalFailure())
             return;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QStringList texts;
             for (int c = 0; c < 7; ++c)
                 texts << lost.foundVolumeTree->topLevelItem(i)->text(c);
@@ -191,8 +191,8 @@ TEST_F(LostPartitionScanTest, ASavedSearchLoadsIntoAFreshPageWithTheSameRowsAndS
     fresh.ResetSearchPage();
     fresh.show();
     ASSERT_TRUE(fresh.LoadLostVolumeScan(file));
-    ASSERT_EQ(fresh.foundVolumeTree->topLevelItemCount(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(fresh.foundVolumeTree->topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         QStringList texts;
         for (int c = 0; c < 7; ++c)

@@ -401,7 +401,7 @@ TEST_F(ResumeEndToEndTest, ALostVolumeFileResumedFromThePageShowsItsVolumes)
         return all;
     };
     const std::vector<QStringList> searched = rows();
-    ASSERT_EQ(searched.size(), 3u);
+    ASSERT_EQ(searched.size(), 4u);
     lost.SaveScanAction->trigger();
     ASSERT_EQ(shown, QStringList{QStringLiteral("Lost Volumes Scan Information is saved successfully.")});
     lost.RemoveFoundVolumeNodes();

@@ -109,15 +109,16 @@ TEST_F(ScanprobeSearch, ListsTheVolumesSfdiskMadeAsDiskAndImage)
         QString fsName;
         QString blkid;
     };
-    const Expected expected[] = {{"FAT32", "FAT32", "vfat"}, {"NTFS", "NTFS", "ntfs"}, {"exFAT", "exFAT", "exfat"}};
+    const Expected expected[] = {
+        {"FAT32", "FAT32", "vfat"}, {"NTFS", "NTFS", "ntfs"}, {"ext4", "EXTx", "ext4"}, {"exFAT", "exFAT", "exfat"}};
     for (const bool image : {false, true}) {
         SCOPED_TRACE(image ? "--image" : "disk");
         QStringList args{QStringLiteral("--search")};
         if (image)
             args << QStringLiteral("--image");
         const std::vector<Line> nodes = parseNodes(scanprobe(args << m.image));
-        ASSERT_EQ(nodes.size(), 3u);
-        for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(nodes.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(expected[i].type.toStdString());
             QStringList made;
             for (const QString& l : m.layout)
@@ -138,7 +139,7 @@ TEST_F(ScanprobeSearch, ScansEachFoundVolumeWhereItLies)
 {
     const Made& m = made();
     const std::vector<Line> nodes = parseNodes(scanprobe({QStringLiteral("--search"), m.image}));
-    ASSERT_EQ(nodes.size(), 3u);
+    ASSERT_EQ(nodes.size(), 4u);
     const auto listing = [&](const Line& node, bool image) {
         QStringList args{QStringLiteral("--search")};
         if (image)
@@ -152,13 +153,17 @@ TEST_F(ScanprobeSearch, ScansEachFoundVolumeWhereItLies)
     EXPECT_EQ(listing(nodes[0], true), fat);
     const QStringList ntfs = listing(nodes[1], false);
     EXPECT_TRUE(ntfs.contains(QStringLiteral("F\t0\t39\tntfsnote.txt\t0"))) << ntfs.join(u'\n').toStdString();
+    const QStringList ext = listing(nodes[2], false);
+    EXPECT_TRUE(ext.contains(QStringLiteral("F\t0\t39\textnote.txt\t0"))) << ext.join(u'\n').toStdString();
+    EXPECT_TRUE(ext.contains(QStringLiteral("F\t0\t30000\tletters/extdata.bin\t0")));
+    EXPECT_EQ(listing(nodes[2], true), ext);
 
     if (m.exfatFiles.isEmpty()) {
         if (testutil::toolMissingIsFailure())
             FAIL() << "exfat-fuse could not fill the exFAT volume";
         GTEST_SKIP() << "exfat-fuse could not fill the exFAT volume (needs root, /dev/fuse, a loop device)";
     }
-    const QStringList exfat = listing(nodes[2], false);
+    const QStringList exfat = listing(nodes[3], false);
     for (const QString& f : m.exfatFiles) {
         const QStringList parts = f.split(u' ');
         ASSERT_EQ(parts.size(), 2);
