@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -45,27 +46,39 @@ FileListColumns::FileListColumns(QTreeView* list, const Widths& tableWidths)
 
 FileListColumns::Widths FileListColumns::widthsFor(int available, const Widths& table, const Widths& needed)
 {
-    Widths target = table;
-    for (std::size_t i = 1; i < target.size(); ++i)
-        target[i] = std::max(table[i], needed[i]);
-    const int others = std::accumulate(target.begin() + 1, target.end(), 0);
-    // The name column gives its width up first, down to what its heading
-    // needs: a name it cuts shows whole in its hover text.
-    const int leastName = std::min(table[0], needed[0]);
-    if (available >= leastName + others) {
-        target[0] = available - others;
-        return target;
+    // The others at their table widths or wider ("wide"), or exactly as
+    // wide as their values and headings need ("tight").
+    Widths wide = table;
+    Widths tight = table;
+    for (std::size_t i = 1; i < wide.size(); ++i) {
+        wide[i] = std::max(table[i], needed[i]);
+        tight[i] = needed[i];
     }
-    // Not room for all: the name at its least, the others at their table
-    // widths, and what there is beyond them for the dates first, then the
-    // type and the size.
-    Widths w = table;
+    const auto others = [](const Widths& w) { return std::accumulate(w.begin() + 1, w.end(), 0); };
+    // The name column gives its width up first, down to its least: a name
+    // or heading it cuts shows whole in its hover text.
+    const int leastName = std::min(table[0], needed[0]);
+    if (available >= leastName + others(wide)) {
+        wide[0] = available - others(wide);
+        return wide;
+    }
+    // Then the others give up what their table widths hold beyond their
+    // values; only a list too narrow for even that cuts them, the dates
+    // last: the name at its least, what there is for the dates first, then
+    // the type and the size.
+    Widths w = tight;
     w[0] = leastName;
-    int extra = available - std::accumulate(w.begin(), w.end(), 0);
+    int extra = available - leastName - others(tight);
+    const bool cut = extra < 0;
+    if (cut) {
+        for (std::size_t i = 1; i < w.size(); ++i)
+            w[i] = std::min(table[i], needed[i]);
+        extra = available - leastName - others(w);
+    }
     for (std::size_t i : {std::size_t{4}, std::size_t{3}, std::size_t{1}, std::size_t{2}}) {
         if (extra <= 0)
             break;
-        const int add = std::min(extra, target[i] - w[i]);
+        const int add = std::min(extra, (cut ? tight[i] : wide[i]) - w[i]);
         w[i] += add;
         extra -= add;
     }
@@ -122,13 +135,22 @@ FileListColumns::Widths FileListColumns::neededWidths() const
                                longestDateText(rows)};
     Widths needed{};
     const QAbstractItemModel* model = m_list->model();
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        // Headings as drawn: the name's leading spaces keep the header's
-        // select-all box clear of its text.
+    for (std::size_t i = 1; i < kColumns.size(); ++i) {
         const QString head = model ? model->headerData(kColumns[i], Qt::Horizontal).toString() : QString();
-        needed[i] = std::max(values[i].isEmpty() ? 0 : rows.horizontalAdvance(values[i]) + cellMargin,
-                             heads.horizontalAdvance(head) + headMargin);
+        // The list lays a value out at its exact width: a fraction of a
+        // pixel over its cell is drawn cut.
+        const int value = static_cast<int>(std::ceil(QFontMetricsF(rowFont()).horizontalAdvance(values[i])));
+        needed[i] = std::max(value + cellMargin, heads.horizontalAdvance(head) + headMargin);
     }
+    // The name's least: a row's box and icon, a name's first letter and the
+    // ellipsis; the rest of a name, and of the heading, is in their hover
+    // texts.
+    const QStyle* style = m_list->style();
+    const int icon = m_list->iconSize().isValid() ? m_list->iconSize().width()
+                                                  : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list);
+    const int branch = m_list->rootIsDecorated() ? m_list->indentation() : 0;
+    needed[0] = branch + style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_list) + icon + 3 * cellMargin +
+                rows.horizontalAdvance(QStringLiteral("W\u2026"));
     return needed;
 }
 

@@ -3,10 +3,11 @@
 // The five shown columns (name, type, size, creation and modification date)
 // have table widths for the window's normal size. The type, size and date
 // columns are widened to their longest texts in the language, the width
-// taken from the name column first (down to what its heading needs; a cut
-// name shows whole in its hover text), and whatever the list has beyond
-// that goes to the name column. Only a list too narrow for that cuts the
-// other columns: the dates keep their full width longest.
+// taken from the name column first (down to a row's box, icon and first
+// letter; a cut name or heading shows whole in its hover text), then from
+// what the other columns' table widths hold beyond their texts; whatever the
+// list has beyond that goes to the name column. Only a list too narrow for
+// that cuts the other columns: the dates keep their full width longest.
 #pragma once
 
 #include <QObject>
@@ -33,7 +34,7 @@ public:
 
     // The width each shown column needs for its longest value (type texts,
     // size texts and dates in the list's row font) and its header text; for
-    // the name column, its header text alone (its least width).
+    // the name column, its least: a row's box, icon and first letter.
     Widths neededWidths() const;
 
     // The longest values the columns show, in the current language.

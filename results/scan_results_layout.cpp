@@ -217,6 +217,9 @@ void ScanResults::BuildFileList()
                                QStringLiteral("Type")});
     for (int c : {2, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16})
         fileList->setColumnHidden(c, true);
+    // The name column is the one that narrows: its heading, like each name,
+    // shows whole as its hover text.
+    fileList->headerItem()->setToolTip(0, tr("File Name"));
     const struct {
         int column, width;
     } widths[] = {{0, 200}, {1, 50}, {4, 100}, {7, 100}, {8, 100}};
@@ -235,6 +238,8 @@ void ScanResults::BuildFileList()
     fileList->setAutoFillBackground(true);
     fileList->setAlternatingRowColors(true);
     fileList->setTextElideMode(Qt::ElideMiddle);
+    // The rows are a flat list: no branch column eats into the names.
+    fileList->setRootIsDecorated(false);
     fileList->setSortingEnabled(true);
     fileList->sortByColumn(0, Qt::AscendingOrder);
     fileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

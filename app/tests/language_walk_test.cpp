@@ -12,7 +12,8 @@
 // renders/<dpi>/walk_<window>_<code>.png and checked:
 //  - no label, button, check box, radio button, tab or column header shows
 //    an English source text whose translation in the language differs;
-//  - its texts fit (tests/support/fit_checks.h);
+//  - its texts fit (tests/support/fit_checks.h), and so do the type, size
+//    and date values of the results window's file list;
 //  - sizes are shown as the program writes them in every language: digits
 //    with a decimal point and the units KB, MB and GB.
 #include "core/drive_records.h"
@@ -39,6 +40,7 @@
 #include "widgets/custom_buttons.h"
 #include "widgets/language.h"
 #include "widgets/notices.h"
+#include "widgets/result_tree_widgets.h"
 #include "widgets/screen_setup.h"
 
 #include <QApplication>
@@ -106,6 +108,8 @@ protected:
         QDR_REQUIRE_TOOL("mkfs.fat");
         QDR_REQUIRE_TOOL("mmd");
         QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("mdel");
+        QDR_REQUIRE_TOOL("mdeltree");
         const int dpi = qEnvironmentVariableIntValue("QDR_RENDER_DPI");
         m_dpi = dpi > 0 ? dpi : 96;
         m_dir = QStringLiteral(QDR_TEST_BINARY_DIR "/renders/%1").arg(m_dpi);
@@ -147,12 +151,14 @@ protected:
                                 &out),
                   0)
             << out.constData();
-        EXPECT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::/Photos")}, &out), 0)
-            << out.constData();
+        for (const char* folder : {"::/Photos", "::/Old"})
+            EXPECT_EQ(testutil::run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QLatin1String(folder)}, &out), 0)
+                << out.constData();
         const struct {
             const char* name;
             int size;
-        } files[] = {{"readme.txt", 700}, {"report.pdf", 250000}, {"Photos/beach.jpg", 70000}};
+        } files[] = {{"readme.txt", 700},       {"report.pdf", 250000}, {"Photos/beach.jpg", 70000},
+                     {"Old/letter.txt", 1200}, {"draft.txt", 900}};
         for (const auto& f : files) {
             const QString local = m_work.filePath(QStringLiteral("file"));
             testutil::writeFile(local, QByteArray(f.size, 'q'));
@@ -162,6 +168,14 @@ protected:
                       0)
                 << out.constData();
         }
+        // A deleted folder and a deleted file beside them: the list's type
+        // column then shows every kind of row.
+        EXPECT_EQ(testutil::run(QStringLiteral("mdeltree"), {QStringLiteral("-i"), image, QStringLiteral("::/Old")}, &out),
+                  0)
+            << out.constData();
+        EXPECT_EQ(testutil::run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::/draft.txt")}, &out),
+                  0)
+            << out.constData();
         return image;
     }
 
@@ -369,6 +383,16 @@ TEST_F(LanguageWalkTest, EveryPageAndDialogInTheLanguageOfLanguageType)
     QCoreApplication::processEvents();
     look(*results, QStringLiteral("results"));
     EXPECT_GT(m_sizesSeen, 0) << "the results window shows sizes";
+    // The file list at the window's normal size: the root's rows, of every
+    // kind, show their type, size and dates whole.
+    QStringList kinds;
+    for (int i = 0; i < results->fileList->topLevelItemCount(); ++i)
+        kinds << results->fileList->topLevelItem(i)->text(1);
+    kinds.removeDuplicates();
+    EXPECT_EQ(kinds.size(), 4) << "a folder, a file, a deleted folder and a deleted file: "
+                               << kinds.join(QStringLiteral(", ")).toStdString();
+    const QStringList cut = testutil::cutCellValues(*results->fileList, {1, 4, 7, 8});
+    EXPECT_TRUE(cut.isEmpty()) << "values cut in the file list:\n" << cut.join(QLatin1Char('\n')).toStdString();
 
     std::printf("looked at %d windows: %s\n", int(m_looked.size()), qPrintable(m_looked.join(QStringLiteral(", "))));
 }

@@ -1,7 +1,8 @@
 // The file list's column widths: the type, size and date columns wide
 // enough for their longest values, the width taken from the name column
-// first (down to what its heading needs), the name column taking whatever
-// is left beyond that; a live list follows its own resizes.
+// first (down to its least), then from the table widths' room beyond the
+// values, the name column taking whatever is left beyond that; a live list
+// follows its own resizes.
 #include "results/file_list_columns.h"
 
 #include "widgets/tests/widget_fixture.h"
@@ -33,11 +34,12 @@ TEST(FileListColumnWidths, FollowTheAvailableWidth)
         W expected;
         const char* why;
     } cases[] = {
-        {400, {120, 50, 100, 100, 100}, "too narrow for all: the name at its least, the others' table widths"},
-        {520, {120, 50, 100, 100, 150}, "what there is beyond them opens the last date first"},
-        {560, {120, 50, 100, 140, 150}, "then the first date"},
-        {580, {120, 70, 100, 140, 150}, "then the type"},
-        {600, {120, 90, 100, 140, 150}, "everything shown whole, the name at its least"},
+        {400, {120, 50, 80, 100, 100}, "too narrow for all: the name at its least, the others no wider than the table"},
+        {520, {120, 50, 80, 120, 150}, "what there is beyond that opens the last date first"},
+        {560, {120, 70, 80, 140, 150}, "then the first date and the type"},
+        {580, {120, 90, 80, 140, 150}, "everything whole: the name at its least, the size at its value's width"},
+        {590, {120, 90, 90, 140, 150}, "the size gets back its table width"},
+        {600, {120, 90, 100, 140, 150}, "everything at its table width or wider, the name at its least"},
         {640, {160, 90, 100, 140, 150}, "the name gets back what the others leave"},
         {680, {200, 90, 100, 140, 150}, "the name at its table width"},
         {1000, {520, 90, 100, 140, 150}, "the rest goes to the name"},
@@ -46,7 +48,7 @@ TEST(FileListColumnWidths, FollowTheAvailableWidth)
         SCOPED_TRACE(c.why);
         const W w = FileListColumns::widthsFor(c.available, kTable, kNeeded);
         EXPECT_EQ(w, c.expected);
-        if (c.available >= 600) {
+        if (c.available >= 580) {
             EXPECT_EQ(sum(w), c.available);
         }
     }
@@ -58,24 +60,24 @@ TEST(FileListColumnWidths, NeverNarrowerThanTheTable)
     EXPECT_EQ(FileListColumns::widthsFor(900, kTable, small), (W{550, 50, 100, 100, 100}));
 }
 
-TEST(FileListColumnWidths, TheNameKeepsWhatItsHeadingNeeds)
+TEST(FileListColumnWidths, TheNameGivesUpWidthDownToItsLeast)
 {
-    // A heading wider than the name's table width: the name never gives up
-    // more than its table width, and a short heading leaves the name that.
+    // A least above the name's table width: the name never gives up more
+    // than down to its table width; a small least leaves the name that.
     const struct {
-        int heading;
+        int least;
         int available;
         W expected;
     } cases[] = {
-        {260, 500, {200, 50, 100, 100, 100}},
+        {260, 500, {200, 50, 80, 100, 100}},
         {260, 700, {220, 90, 100, 140, 150}},
-        {60, 500, {60, 50, 100, 140, 150}},
+        {60, 500, {60, 70, 80, 140, 150}},
         {60, 540, {60, 90, 100, 140, 150}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.available);
         W needed = kNeeded;
-        needed[0] = c.heading;
+        needed[0] = c.least;
         EXPECT_EQ(FileListColumns::widthsFor(c.available, kTable, needed), c.expected);
     }
 }
@@ -112,7 +114,8 @@ TEST_F(FileListColumnsTest, ALiveListGivesItsSpareWidthToTheName)
     list.resize(560, 400);
     QCoreApplication::processEvents();
     const W narrow = columns->neededWidths();
-    EXPECT_GT(narrow[0], QFontMetrics(list.header()->font()).horizontalAdvance(QStringLiteral("           File Name")));
+    EXPECT_GT(narrow[0], QFontMetrics(QFont(QStringLiteral("Segoe UI"), 10)).horizontalAdvance(QStringLiteral("W\u2026")))
+        << "a row's box, icon and first letter";
     const W expected = FileListColumns::widthsFor(list.viewport()->width(), kTable, narrow);
     EXPECT_LT(expected[0], kTable[0]) << "this list is too narrow for the name's table width";
     for (std::size_t i = 0; i < 5; ++i)

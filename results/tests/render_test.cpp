@@ -115,6 +115,8 @@ protected:
         ASSERT_TRUE(w->grab().save(file)) << qPrintable(file);
         SCOPED_TRACE(file.toStdString());
         checkFits(*w);
+        // The list's type, size and date values show whole at every size.
+        EXPECT_EQ(testutil::cutCellValues(*w->fileList, {1, 4, 7, 8}).join(QLatin1Char('\n')).toStdString(), "");
     }
 
     // Opens the tool strip to its end.

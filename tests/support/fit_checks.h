@@ -1,7 +1,8 @@
 #pragma once
 // What a render test checks of a window: texts wider than the part of the
 // label, button, check box, radio button, tab or column header that the
-// window shows, widgets that the window's top or bottom edge cuts through,
+// window shows (a label or heading that shows whole as its hover text
+// excepted), widgets that the window's top or bottom edge cuts through,
 // and drawn frames that any edge of the window cuts through. Each finding is
 // one line naming the widget and the text.
 #include <QAbstractScrollArea>
@@ -14,7 +15,11 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTreeView>
+
+#include <initializer_list>
 
 namespace testutil {
 
@@ -68,24 +73,21 @@ inline QStringList misfits(QWidget& window)
         if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
             const QAbstractItemModel* model = header->model();
             const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-            int lastShown = -1;
-            for (int v = header->count() - 1; v >= 0 && lastShown < 0; --v)
-                if (!header->isSectionHidden(header->logicalIndex(v)))
-                    lastShown = header->logicalIndex(v);
             for (int s = 0; model && s < header->count(); ++s) {
                 if (header->isSectionHidden(s) || header->sectionSize(s) <= 0)
-                    continue;
-                // A stretched last section has what the others leave of the
-                // list's width: looked at in the renders.
-                if (header->stretchLastSection() && s == lastShown)
                     continue;
                 // A section may carry a font of its own.
                 const QVariant font = model->headerData(s, Qt::Horizontal, Qt::FontRole);
                 const QFontMetrics heads(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
                 // A section the list scrolls past its edge shows whole when
-                // scrolled to: its own width is its room.
+                // scrolled to, and a stretched last section has what the
+                // others leave: its own width is its room.
                 const int room = header->sectionSize(s);
                 const QString text = model->headerData(s, Qt::Horizontal).toString().trimmed();
+                // A heading that shows whole as its hover text is cut by
+                // design, as the elided labels are.
+                if (model->headerData(s, Qt::Horizontal, Qt::ToolTipRole).toString() == text)
+                    continue;
                 if (!text.isEmpty() && heads.horizontalAdvance(text) + margin > room)
                     found << name(w, text) + QStringLiteral(" is wider than its column");
             }
@@ -124,6 +126,56 @@ inline QStringList misfits(QWidget& window)
                 if (fm.horizontalAdvance(text) > tabs->tabRect(i).width())
                     found << name(w, text) + QStringLiteral(" is wider than its tab");
             }
+        }
+    }
+    return found;
+}
+
+// The values of `columns` in the rows of `view` (every row of the model's
+// top level, shown or scrolled to) that are wider than the room the view's
+// style gives the text in a cell of that column: those the list draws cut
+// short. Each finding names the column's header and the value.
+inline QStringList cutCellValues(const QTreeView& view, std::initializer_list<int> columns)
+{
+    // The options a cell is painted with, as the item views' standard
+    // delegate makes them from the row's data (font, icon, check box).
+    struct Options : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    } options;
+    QStringList found;
+    const QAbstractItemModel* model = view.model();
+    const QHeaderView* header = view.header();
+    if (!model)
+        return found;
+    QStyle* style = view.style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    for (int column : columns) {
+        if (view.isColumnHidden(column))
+            continue;
+        const int width = header->sectionSize(column);
+        const QString head = model->headerData(column, Qt::Horizontal).toString().trimmed();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.font = view.font();
+            option.fontMetrics = view.fontMetrics();
+            const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+            option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+            option.textElideMode = view.textElideMode();
+            // The width is the column's; the height plays no part in where
+            // a row's text goes across.
+            option.rect = QRect(0, 0, width, 2 * option.fontMetrics.height());
+            options.initStyleOption(&option, index);
+            if (option.text.isEmpty())
+                continue;
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+            const int room = text.width() - 2 * textMargin;
+            // The view lays the text out at its exact width and cuts it
+            // when that is a fraction of a pixel over.
+            const qreal width = QFontMetricsF(option.font).horizontalAdvance(option.text);
+            if (width > room)
+                found << QStringLiteral("column \"%1\" cuts \"%2\" (%3 px of %4)").arg(head, option.text).arg(room).arg(width);
         }
     }
     return found;
