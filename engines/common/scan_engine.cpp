@@ -121,7 +121,8 @@ void ScanEngine::ClearFoundCounters(bool keepRootFlag)
     scan.FoundFileCount = 0;
     scan.FoundBytes = 0;
     // A root already known to be partly unreadable stays so, counted once.
-    const bool root = keepRootFlag && m_rootUnreadable;
+    const bool root = (keepRootFlag || m_carryRootFlag) && m_rootUnreadable;
+    m_carryRootFlag = false;
     scan.PartlyUnreadableCount = root ? 1 : 0;
     m_rootUnreadable = root;
 }
@@ -234,11 +235,15 @@ void ScanEngine::SwitchToDeepScan()
     Init();
     if (rootUnreadable)
         FlagRootPartlyUnreadable();
+    // Engines whose deep scan clears its counters at its start (exFAT, ext,
+    // HFS+) keep the flag through that clearing.
+    m_carryRootFlag = rootUnreadable;
     // Init cleared the image-source member: from here on an image source is
     // read through the sector entry point, which serves the image itself.
     AttachSource(false);
     scan.SignatureSearchEnabled = 1;
     DeepScan();
+    m_carryRootFlag = false;
 }
 
 std::optional<LocationFolder> ResolveLocationFolder(std::uint8_t mode, const QString& chosenPath)

@@ -220,6 +220,9 @@ private:
     FoundEntrySink* m_sink = nullptr;
     int m_switchNoticeMs = 2000;
     bool m_rootUnreadable = false;   // FlagRootPartlyUnreadable ran in this scan
+    // The deep scan a quick scan turned into keeps that flag through the
+    // first clearing of the counters at its own start.
+    bool m_carryRootFlag = false;
 };
 
 // The folder a location scan lists (mode 1 My Documents, 2 Desktop, 3 the

@@ -43,6 +43,7 @@ public:
     bool stopDuringQuick = false;
     bool rootUnreadableInQuick = false;
     bool reportInDeep = false;
+    bool clearInDeep = false;   // as the exFAT, ext and HFS+ deep scans do
     std::vector<std::string> calls;
 
     void Reset() override { calls.push_back("Reset"); }
@@ -73,6 +74,8 @@ public:
     void DeepScan() override
     {
         calls.push_back("DeepScan");
+        if (clearInDeep)
+            ClearFoundCounters();
         if (reportInDeep)
             reportOne(7);
     }
@@ -298,6 +301,28 @@ TEST_F(ScanEngineTest, AnUnreadableRootOfAQuickScanStaysFlaggedInTheDeepScanItTu
         EXPECT_EQ(s.PartlyUnreadableCount.load(), c.count);
     }
     engine.Init();
+    EXPECT_EQ(s.PartlyUnreadableCount.load(), 0u);
+}
+
+// A deep scan that clears its counters at its start keeps the flag when it
+// is the one a quick scan turned into, and only then: the next scan of the
+// same engine starts clean.
+TEST_F(ScanEngineTest, ADeepScanClearingItsCountersKeepsTheRootFlagOfTheQuickScanItContinues)
+{
+    engine.rootUnreadableInQuick = true;
+    engine.reportInDeep = true;
+    engine.clearInDeep = true;
+    engine.QuickScan();
+    const ScanState& s = GlobalAppInstance().scan;
+    EXPECT_EQ(sink.rootFlags, kEntryPartlyUnreadable);
+    EXPECT_EQ(s.PartlyUnreadableCount.load(), 1u);
+
+    sink = RecordingSink{};
+    engine.Reset();
+    engine.Init();
+    engine.DeepScan();
+    EXPECT_EQ(sink.roots, 1);
+    EXPECT_EQ(sink.rootFlags, 0);
     EXPECT_EQ(s.PartlyUnreadableCount.load(), 0u);
 }
 
