@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,25 +92,83 @@ int OutputFolder::createFile(const QString& name, bool replace, QString* error) 
     return fd;
 }
 
+namespace {
+
+// ".<name>.part", then ".part1" ... for n = 1, 2, ...: the name cut to leave
+// room for the dot, ".part" and up to four digits.
+constexpr int kTemporaryNames = 10000;
+
+QByteArray temporaryName(const QString& name, int n)
+{
+    constexpr int kDecoration = 1 + 5 + 4;
+    QString candidate = QLatin1Char('.') + FitNameBytes(name, kMaxNameBytes - kDecoration) + QStringLiteral(".part");
+    if (n > 0)
+        candidate += QString::number(n);
+    return QFile::encodeName(candidate);
+}
+
+// Whether `fd` is still what `name` in `dirFd` names.
+bool stillNamed(int dirFd, const char* name, int fd)
+{
+    struct stat byName {};
+    struct stat byFd {};
+    return ::fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &byFd) == 0 &&
+           byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
+} // namespace
+
 int OutputFolder::createTemporary(const QString& name, QString* temporary, QString* error) const
 {
-    // ".", the name cut to leave room, ".part" and up to four digits.
-    constexpr int kDecoration = 1 + 5 + 4;
-    const QString base = QLatin1Char('.') + FitNameBytes(name, kMaxNameBytes - kDecoration) + QStringLiteral(".part");
-    for (int n = 0; n < 10000; ++n) {
-        const QString candidate = n == 0 ? base : base + QString::number(n);
-        const int fd = ::openat(m_fd, QFile::encodeName(candidate).constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            *temporary = candidate;
-            return fd;
+    removeLeftovers(name);
+    int lastError = EEXIST;
+    for (int n = 0; n < kTemporaryNames; ++n) {
+        const QByteArray candidate = temporaryName(name, n);
+        const int fd = ::openat(m_fd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            lastError = errno;
+            if (lastError != EEXIST)
+                break;
+            continue;
         }
-        if (errno != EEXIST)
-            break;
+        // Locked as the file's writer. Another pass that took it for a
+        // leftover in the moment between its creation and the lock holds
+        // the lock (and removes it) or has removed it already: the next
+        // name is taken then. Without flock here the file is written
+        // unlocked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 ? !stillNamed(m_fd, candidate.constData(), fd)
+                                                : errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        *temporary = QFile::decodeName(candidate);
+        return fd;
     }
     if (error)
-        *error = errnoText(errno);
+        *error = errnoText(lastError);
+    errno = lastError;
     return -1;
+}
+
+void OutputFolder::removeLeftovers(const QString& name) const
+{
+    for (int n = 0; n < kTemporaryNames; ++n) {
+        const QByteArray candidate = temporaryName(name, n);
+        // O_NONBLOCK: a FIFO of that name does not hold the pass up.
+        const int fd = ::openat(m_fd, candidate.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                return;
+            continue;   // a link (ELOOP) or something unreadable: not ours to remove
+        }
+        struct stat st {};
+        // The lock is free only when no writer holds the file open: what a
+        // killed process wrote, never a file another pass is writing.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            stillNamed(m_fd, candidate.constData(), fd))
+            ::unlinkat(m_fd, candidate.constData(), 0);
+        ::close(fd);
+    }
 }
 
 bool OutputFolder::commitFile(const QString& temporary, const QString& name, bool replace, QString* error) const

@@ -42,7 +42,17 @@ public:
     // name is hidden (".<name>.part", then ".part1" ...) and stays in this
     // folder, on the same file system. Returns the descriptor, -1 with
     // *error when nothing could be created.
+    //
+    // The descriptor holds an exclusive flock on the file until it is
+    // closed: that is how a writer that lives is told from a leftover.
+    // Leftovers of `name` are removed first (removeLeftovers).
     int createTemporary(const QString& name, QString* temporary, QString* error = nullptr) const;
+    // Removes the temporary files of `name` that a killed pass left behind
+    // (".<name>.part", ".part1" ... up to the first name that is free):
+    // plain files that no open descriptor holds locked. A link, a folder,
+    // a file another pass is writing, or one on a file system without
+    // flock stays.
+    void removeLeftovers(const QString& name) const;
     // Renames `temporary` to `name`. With `replace` a file or link of that
     // name is replaced in one step; without it an existing name is kept and
     // the commit fails (EEXIST). The temporary file stays on failure.

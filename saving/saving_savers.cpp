@@ -114,6 +114,9 @@ struct FileJob {
         }
 
         const QString candidate = t.m_zipOutput ? FitNameBytes(safe, kMaxNameBytes - 4) + QStringLiteral(".zip") : safe;
+        // What a killed pass left of this name goes, whatever the answer
+        // below: a temporary file is never anyone's file.
+        t.m_folder->removeLeftovers(candidate);
         bool existed = false;
         t.ResolveNameConflict(candidate, outName, existed);
         shownName = t.relativePath(outName);

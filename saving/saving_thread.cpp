@@ -189,6 +189,7 @@ void QSavingFilesThread::SaveToSingleArchive()
     QString error;
     bool existed = false;
     QString out;
+    m_folder->removeLeftovers(name);
     ResolveNameConflict(name, out, existed);
     const auto& choice = m_app.saving.FileExistsChoice;
     if (existed && (choice[FileExistsChoice::Skip] || choice[FileExistsChoice::SkipAll])) {

@@ -9,16 +9,19 @@
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "saving/tests/save_everything.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,7 +30,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -896,16 +902,169 @@ TEST_F(FatSavingPass, AWriteThatFailsLeavesNoFileUnderItsName)
     }
 }
 
+// What a killed pass leaves in the destination: hidden temporary files
+// (".<name>.part", ".part1" when that was taken). The next pass into the
+// folder removes those of the names it writes, whatever the form, and its
+// files are saved all the same.
+TEST_F(FatSavingPass, LeftoversOfAKilledPassGiveWayToTheNextPass)
+{
+    scan();
+    const struct {
+        const char* label;
+        bool zip;
+        bool single;
+        QString folder;              // below the destination
+        QStringList leftovers;       // planted there
+        QString output;              // in the same folder
+    } forms[] = {
+        {"plain", false, false, QStringLiteral("#Root/a"),
+         {QStringLiteral(".big.dat.part"), QStringLiteral(".big.dat.part1")}, QStringLiteral("big.dat")},
+        {"zip per file", true, false, QStringLiteral("#Root/a"), {QStringLiteral(".big.dat.zip.part")},
+         QStringLiteral("big.dat.zip")},
+        {"single archive", true, true, QString(), {QStringLiteral(".Recovered Data.zip.part")},
+         QStringLiteral("Recovered Data.zip")},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.label);
+        const QString dest = dir.filePath(QStringLiteral("leftovers-") + QString::fromLatin1(form.label));
+        const QString folder = dest + QLatin1Char('/') + form.folder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& l : form.leftovers)
+            ASSERT_TRUE(testutil::writeFile(folder + QLatin1Char('/') + l, files[1].data.left(20000)));
+        answers.reset();
+        const SavingSummary summary = save(dest, form.zip, form.single);
+        EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+        const QStringList written = filesBelow(dest);
+        EXPECT_TRUE(written.contains(form.folder.isEmpty() ? form.output : form.folder + QLatin1Char('/') + form.output))
+            << written.join(u' ').toStdString();
+        for (const QString& p : written)
+            EXPECT_FALSE(p.contains(QLatin1String(".part"))) << p.toStdString();
+        if (!form.zip)
+            EXPECT_EQ(testutil::readFile(folder + QLatin1Char('/') + form.output), files[1].data);
+    }
+
+    // A leftover beside a complete file whose name the next pass does not
+    // take (renamed, skipped): it goes too, the complete file stays.
+    const struct {
+        int choice;
+        QString kept;   // below #Root, besides top.txt
+    } answersOfASecondPass[] = {
+        {FileExistsChoice::RenameAll, QStringLiteral("Copy1_top.txt")},
+        {FileExistsChoice::SkipAll, QString()},
+    };
+    for (const auto& c : answersOfASecondPass) {
+        SCOPED_TRACE(c.choice);
+        const QString dest = dir.filePath(QStringLiteral("leftover-beside%1").arg(c.choice));
+        const QString root = dest + QStringLiteral("/#Root/");
+        answers.reset();
+        ASSERT_TRUE(save(dest).failed.isEmpty());
+        ASSERT_TRUE(testutil::writeFile(root + QStringLiteral(".top.txt.part"), "cut"));
+        answers.existsChoice = c.choice;
+        EXPECT_TRUE(save(dest).failed.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral(".top.txt.part")));
+        EXPECT_EQ(testutil::readFile(root + QStringLiteral("top.txt")), files[0].data);
+        if (!c.kept.isEmpty())
+            EXPECT_EQ(testutil::readFile(root + c.kept), files[0].data);
+    }
+}
+
+// A temporary file another pass is writing (its writer holds the lock) and
+// a link that has a temporary file's name are not leftovers: both stay,
+// nothing is followed, and the file is saved beside them.
+TEST_F(FatSavingPass, ATemporaryInUseAndALinkOfThatNameStay)
+{
+    scan();
+    const QString dest = dir.filePath(QStringLiteral("in-use"));
+    const QString root = dest + QStringLiteral("/#Root/");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("a")));
+    const QString inUse = root + QStringLiteral("a/.big.dat.part");
+    ASSERT_TRUE(testutil::writeFile(inUse, "being written"));
+    const int writer = ::open(QFile::encodeName(inUse).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    ASSERT_TRUE(testutil::writeFile(victim, "keep me"));
+    ASSERT_TRUE(QFile::link(victim, root + QStringLiteral(".top.txt.part")));
+
+    const SavingSummary summary = save(dest);
+    ::close(writer);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    EXPECT_EQ(testutil::readFile(root + QStringLiteral("a/big.dat")), files[1].data);
+    EXPECT_EQ(testutil::readFile(root + QStringLiteral("top.txt")), files[0].data);
+    EXPECT_EQ(testutil::readFile(inUse), QByteArray("being written"));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral(".top.txt.part")).isSymLink());
+    EXPECT_EQ(testutil::readFile(victim), QByteArray("keep me"));
+    // The pass's own temporary files (under the next free names) are gone.
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("a/.big.dat.part1")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral(".top.txt.part1")));
+}
+
+// Run by AKilledPassLeavesNothingInTheWayOfTheNextOne in a child process:
+// saves the image the parent names into its folder and stops reading (until
+// it is killed) once the first megabyte of huge.bin is written.
+TEST_F(FatSavingPass, DISABLED_SavesUntilKilled)
+{
+    image = qEnvironmentVariable("QDR_KILLED_PASS_IMAGE");
+    const QString dest = qEnvironmentVariable("QDR_KILLED_PASS_DEST");
+    ASSERT_FALSE(image.isEmpty() || dest.isEmpty());
+    scan();
+    FoundEntryHandle* huge = entryNamed(QStringLiteral("huge.bin"));
+    ASSERT_NE(huge, nullptr);
+    const std::uint64_t start = fat->ClusterToSector(static_cast<std::uint32_t>(huge->record.startLocation)) * 512;
+    failingReads().onRead = [&](std::uint64_t offset) {
+        if (offset >= start + (1u << 20) && offset < start + huge->record.size)
+            QThread::sleep(60);
+    };
+    save(dest);
+}
+
+TEST_F(FatSavingPass, AKilledPassLeavesNothingInTheWayOfTheNextOne)
+{
+    const QByteArray huge = fattest::Bytes(8 << 20, 7);
+    const QString hugeFile = dir.filePath(QStringLiteral("huge.bin"));
+    ASSERT_TRUE(testutil::writeFile(hugeFile, huge));
+    ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image, {hugeFile, QStringLiteral("::/")}));
+    const QString dest = dir.filePath(QStringLiteral("killed"));
+    const QString temporary = dest + QStringLiteral("/#Root/.huge.bin.part");
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QDR_KILLED_PASS_IMAGE"), image);
+    env.insert(QStringLiteral("QDR_KILLED_PASS_DEST"), dest);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=FatSavingPass.DISABLED_SavesUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool cut = testutil::spinUntil(
+        [&] { return QFileInfo(temporary).size() >= (1 << 20) || child.state() == QProcess::NotRunning; }, 120000);
+    child.kill();
+    child.waitForFinished();
+    ASSERT_TRUE(cut && QFileInfo(temporary).size() >= (1 << 20)) << child.readAll().constData();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    // Killed inside huge.bin: no file under its name, its cut copy hidden.
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/#Root/huge.bin")));
+    EXPECT_LT(QFileInfo(temporary).size(), huge.size());
+
+    // The next pass into the same folder, overwriting what the killed one
+    // completed.
+    scan();
+    answers.existsChoice = FileExistsChoice::OverwriteAll;
+    const SavingSummary summary = save(dest);
+    EXPECT_TRUE(summary.failed.isEmpty()) << summary.failed.join(u'\n').toStdString();
+    EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/huge.bin")), huge);
+    for (const SourceFile& f : files)
+        EXPECT_EQ(testutil::readFile(dest + QStringLiteral("/#Root/") + f.path), f.data) << f.path.toStdString();
+    for (const QString& p : filesBelow(dest))
+        EXPECT_FALSE(p.contains(QLatin1String(".part"))) << p.toStdString();
+}
+
 TEST_F(FatSavingPass, AFolderBesideTheSourceImageTakesTheFilesButItsMountDoesNot)
 {
     // The image file as the source, then a loop device over it.
     std::unique_ptr<testutil::LoopDevice> loop;
-    const bool mounts = testutil::whyNoMounts().isEmpty();
-    if (mounts)
-        loop = std::make_unique<testutil::LoopDevice>(image);
-    QStringList sources{image};
-    if (loop && !loop->path().isEmpty())
-        sources << loop->path();
+    const QStringList sources = savetest::imageAndLoopDevice(image, loop);
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());
         scan(source == image ? QString() : source);

@@ -6,12 +6,14 @@
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "tests/support/mounts.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace savetest {
 
@@ -49,6 +51,19 @@ inline QStringList filesBelow(const QString& root)
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// The sources a pass over an image is tried with: the image file, and a
+// loop device over it (attached into `loop`) where loop devices can be
+// attached (root).
+inline QStringList imageAndLoopDevice(const QString& image, std::unique_ptr<testutil::LoopDevice>& loop)
+{
+    QStringList sources{image};
+    if (testutil::whyNoMounts().isEmpty())
+        loop = std::make_unique<testutil::LoopDevice>(image);
+    if (loop && !loop->path().isEmpty())
+        sources << loop->path();
+    return sources;
 }
 
 } // namespace savetest
