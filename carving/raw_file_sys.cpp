@@ -158,6 +158,23 @@ bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
         m_buffer.reset(new std::uint8_t[bytes]);
         m_capacity = bytes;
     }
+    // Nothing past the drive's last sector is asked for: a file carved near
+    // the end gets what there is, and no read runs into the end, which would
+    // count as an unreadable area of the drive.
+    if (m_driveSectors == 0) {
+        GetDriveSectorCount(m_drive, m_driveSectors);
+        if (m_driveSectors == 0)
+            m_driveSectors = UINT64_MAX;
+    }
+    const std::uint32_t asked = bytes;
+    if (sector >= m_driveSectors)
+        bytes = 0;
+    else if (m_driveSectors - sector < bytes / kSector)
+        bytes = static_cast<std::uint32_t>(m_driveSectors - sector) * kSector;
+    if (bytes < asked)
+        std::fill(m_buffer.get() + bytes, m_buffer.get() + asked, 0);
+    if (bytes == 0)
+        return false;
     // What the scan loop holds comes from there; the rest from the drive.
     std::uint32_t held = 0;
     const HeldSectors& h = t_held;
@@ -168,7 +185,7 @@ bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
     }
     if (held == bytes || ReadSectors(m_drive, sector + held / kSector, m_buffer.get() + held, bytes - held)) {
         m_valid = bytes;
-        m_complete = true;
+        m_complete = bytes == asked;
         return true;
     }
     // Keep the sectors before the first one that cannot be read.

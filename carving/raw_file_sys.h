@@ -267,6 +267,7 @@ private:
     std::uint64_t m_base = 0;
     std::uint32_t m_valid = 0;
     bool m_complete = false;
+    std::uint64_t m_driveSectors = 0;   // 0 until the first load asks
 };
 
 // The sectors a deep-scan loop holds in memory, read whole from the drive

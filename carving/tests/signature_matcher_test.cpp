@@ -5,6 +5,7 @@
 
 #include "carving/carve_date.h"
 #include "carving/carve_dispatch.h"
+#include "core/unreadable_ranges.h"
 #include "tests/support/test_util.h"
 
 #include <QTemporaryDir>
@@ -462,15 +463,30 @@ TEST_F(MatcherFixture, WindowsReadTheHeldSectorsFromMemory)
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(window.complete(), !c.expected.isEmpty());
     }
-    // A read past the end of the drive keeps the held sectors and what the
-    // drive still has.
-    HoldScannedSectors(kDrive, 28, reinterpret_cast<const std::uint8_t*>(held.constData()), 4 * 512);
-    CarveWindow tail(kDrive, 30);
-    EXPECT_TRUE(tail.load(0, 8 * 512));
-    EXPECT_FALSE(tail.complete());
-    EXPECT_EQ(tail.size(), 2u * 512);
-    EXPECT_EQ(sectorOf(tail, 0), 'm');
-    ReleaseScannedSectors();
+    // A window past the end of the drive keeps the held sectors and what
+    // the drive still has. The drive's end is no unreadable area: nothing is
+    // recorded, held or not.
+    UnreadableRanges record;
+    {
+        const UnreadableRangeScope scope(&record);
+        HoldScannedSectors(kDrive, 28, reinterpret_cast<const std::uint8_t*>(held.constData()), 4 * 512);
+        CarveWindow tail(kDrive, 30);
+        EXPECT_TRUE(tail.load(0, 8 * 512));
+        EXPECT_FALSE(tail.complete());
+        EXPECT_EQ(tail.size(), 2u * 512);
+        EXPECT_EQ(sectorOf(tail, 0), 'm');
+        ReleaseScannedSectors();
+        CarveWindow unheld(kDrive, 29);
+        EXPECT_TRUE(unheld.load(0, 8 * 512));
+        EXPECT_FALSE(unheld.complete());
+        EXPECT_EQ(unheld.size(), 3u * 512);
+        EXPECT_EQ(sectorOf(unheld, 2), static_cast<char>('A' + 31));
+        EXPECT_EQ(unheld.at(3 * 512), 0);
+        CarveWindow beyond(kDrive, 40);
+        EXPECT_FALSE(beyond.load(0, 512));
+        EXPECT_EQ(beyond.size(), 0u);
+    }
+    EXPECT_TRUE(record.empty()) << record.ranges().size() << " ranges recorded";
 }
 
 // A scan that holds its windows carves exactly what one that reads every
