@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/limits.h"
+#include "core/unreadable_ranges.h"
 #include "engines/fat/fat_format.h"
 
 #include <QSet>
@@ -32,8 +33,13 @@ std::uint32_t MostVotedPowerOfTwo(const std::array<std::uint64_t, 8>& votes)
 // do not count.
 bool readFolderSectors(const Context& context, std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)
 {
-    if (context.read(sector, count, buffer))
-        return false;
+    {
+        // A failed read of the whole is not recorded: the sectors are read
+        // again one by one, and only those that fail then count.
+        const UnreadableRangeScope quiet(nullptr);
+        if (context.read(sector, count, buffer))
+            return false;
+    }
     std::vector<bool> bad(count, false);
     for (std::uint32_t s = 0; s < count; ++s)
         bad[s] = !context.read(sector + s, 1, buffer + static_cast<std::size_t>(s) * 512);

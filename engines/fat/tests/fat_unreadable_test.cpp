@@ -6,6 +6,7 @@
 
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
+#include "engines/fat/foreign_fat.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/test_util.h"
 
@@ -305,4 +306,66 @@ TEST_F(FatUnreadable, TheRootFlagOfTheScanIsKeptByTheDeepScanItTurnsInto)
                 << kept.toStdString() << "\n" << Describe(listing);
         }
     }
+}
+
+// The lister of FAT folders found inside other volumes (exFAT, ext) reads a
+// folder's two sectors before it lists the folder. One bad sector there
+// flags the folder and is all the scan's record holds of it.
+TEST(ForeignFatLister, AFolderWithABadSectorIsFlaggedAndOnlyThatSectorIsRecorded)
+{
+    constexpr std::uint32_t kChild = 100;   // the sub-folder's cluster (one sector each)
+    constexpr std::uint64_t kBad = kChild + 1;
+    const auto entry = [](std::uint8_t* e, const char* name11, std::uint8_t attributes, std::uint32_t cluster,
+                          std::uint32_t size) {
+        std::memcpy(e, name11, 11);
+        e[11] = attributes;
+        e[20] = static_cast<std::uint8_t>(cluster >> 16);
+        e[21] = static_cast<std::uint8_t>(cluster >> 24);
+        e[26] = static_cast<std::uint8_t>(cluster);
+        e[27] = static_cast<std::uint8_t>(cluster >> 8);
+        for (int i = 0; i < 4; ++i)
+            e[28 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    };
+    // The sub-folder's first sector is full of entries, so its second one,
+    // which cannot be read, may hold more.
+    std::array<std::uint8_t, 512> child{};
+    entry(child.data(), ".          ", 0x10, kChild, 0);
+    entry(child.data() + 32, "..         ", 0x10, 0, 0);
+    for (int i = 2; i < 16; ++i) {
+        const std::string name = "FILE" + std::to_string(10 + i) + "  TXT";
+        entry(child.data() + 32 * i, name.c_str(), 0x20, 200 + i, 100);
+    }
+    foreign_fat::Context context;
+    context.volumeSectorCount = 4096;
+    context.read = [&](std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer) {
+        std::memset(buffer, 0, std::size_t{count} * 512);
+        if (sector <= kBad && kBad < sector + count) {
+            // As the sector entry point does with a failed read.
+            RecordUnreadable(sector, count);
+            return false;
+        }
+        if (sector <= kChild && kChild < sector + count)
+            std::memcpy(buffer + (kChild - sector) * 512, child.data(), 512);
+        return true;
+    };
+    std::map<QString, std::uint16_t> flags;
+    context.report = [&](FoundEntryRecord& record, const QString& name) { flags[name] = record.flags; };
+    std::uint32_t nextId = 10;
+    foreign_fat::Lister lister(context, nextId);
+    lister.sectorsPerCluster = 1;
+    std::array<std::uint8_t, 512> parent{};
+    entry(parent.data(), "SUB        ", 0x10, kChild, 0);
+    FoundEntryRecord folder;
+    folder.parentId = 5;
+
+    UnreadableRanges record;
+    {
+        const UnreadableRangeScope scope(&record);
+        lister.Walk(parent.data(), parent.size(), folder, 2, 0);
+    }
+    ASSERT_TRUE(flags.count(QStringLiteral("SUB")));
+    EXPECT_TRUE(flags[QStringLiteral("SUB")] & kEntryPartlyUnreadable);
+    EXPECT_EQ(flags.size(), 15u) << "the folder and the 14 files of its readable sector";
+    EXPECT_FALSE(flags[QStringLiteral("FILE12.TXT")] & kEntryPartlyUnreadable);
+    EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{kBad, 1, platform::ReadError::Io}}));
 }
