@@ -163,18 +163,18 @@ int main(int argc, char** argv)
 
     const QString ddOut = work + QStringLiteral("/dd-out");
     const QString ddFile = ddOut + QStringLiteral("/carved.wav");
-    const double dd = bench::bestOfThreeInto(ddOut, [&] {
-        return bench::timeTool(QStringLiteral("dd"),
-                               {QStringLiteral("if=") + image, QStringLiteral("of=") + ddFile, QStringLiteral("bs=1M"),
-                                QStringLiteral("iflag=skip_bytes,count_bytes"), QStringLiteral("skip=%1").arg(offset),
-                                QStringLiteral("count=%1").arg(kCarvedBytes), QStringLiteral("status=none")});
-    });
+    // The carved file's bytes, in runs of a megabyte as the saver reads.
+    const QStringList ddCopy = {QStringLiteral("if=") + image,
+                                QStringLiteral("of=") + ddFile,
+                                QStringLiteral("bs=1M"),
+                                QStringLiteral("iflag=skip_bytes,count_bytes"),
+                                QStringLiteral("skip=%1").arg(offset),
+                                QStringLiteral("count=%1").arg(kCarvedBytes),
+                                QStringLiteral("status=none")};
+    const double dd = bench::bestOfThreeInto(ddOut, [&] { return bench::timeTool(QStringLiteral("dd"), ddCopy); });
     // One more copy to compare the saved file with.
     QDir().mkpath(ddOut);
-    bench::runTool(QStringLiteral("dd"),
-                   {QStringLiteral("if=") + image, QStringLiteral("of=") + ddFile, QStringLiteral("bs=1M"),
-                    QStringLiteral("iflag=skip_bytes,count_bytes"), QStringLiteral("skip=%1").arg(offset),
-                    QStringLiteral("count=%1").arg(kCarvedBytes), QStringLiteral("status=none")});
+    bench::runTool(QStringLiteral("dd"), ddCopy);
     const QByteArray expected = bench::fileSha1(ddFile);
     QDir(ddOut).removeRecursively();
 

@@ -72,11 +72,6 @@ bool run(const QString& program, const QStringList& args, const QString& workDir
     return true;
 }
 
-QByteArray sha1(const QByteArray& data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-}
-
 QByteArray pseudoRandom(int size, std::uint32_t seed)
 {
     QByteArray b(size, Qt::Uninitialized);
@@ -151,7 +146,7 @@ bool makeImage(const QString& dir, const QString& image, const QString& manifest
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             return false;
-        s << sha1(f.readAll()).toHex() << ' ' << QDir(tree).relativeFilePath(file) << '\n';
+        s << bench::sha1(f.readAll()).toHex() << ' ' << QDir(tree).relativeFilePath(file) << '\n';
     }
     QDir(tree).removeRecursively();
     return QFile::rename(partial, image);
