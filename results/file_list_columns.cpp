@@ -63,22 +63,16 @@ FileListColumns::Widths FileListColumns::widthsFor(int available, const Widths& 
         return wide;
     }
     // Then the others give up what their table widths hold beyond their
-    // values; only a list too narrow for even that cuts them, the dates
-    // last: the name at its least, what there is for the dates first, then
-    // the type and the size.
+    // values: the name at its least, what there is for the dates first, then
+    // the type and the size. A list too narrow for even that cuts nothing:
+    // it scrolls sideways.
     Widths w = tight;
     w[0] = leastName;
     int extra = available - leastName - others(tight);
-    const bool cut = extra < 0;
-    if (cut) {
-        for (std::size_t i = 1; i < w.size(); ++i)
-            w[i] = std::min(table[i], needed[i]);
-        extra = available - leastName - others(w);
-    }
     for (std::size_t i : {std::size_t{4}, std::size_t{3}, std::size_t{1}, std::size_t{2}}) {
         if (extra <= 0)
             break;
-        const int add = std::min(extra, (cut ? tight[i] : wide[i]) - w[i]);
+        const int add = std::min(extra, wide[i] - w[i]);
         w[i] += add;
         extra -= add;
     }
@@ -142,15 +136,15 @@ FileListColumns::Widths FileListColumns::neededWidths() const
         const int value = static_cast<int>(std::ceil(QFontMetricsF(rowFont()).horizontalAdvance(values[i])));
         needed[i] = std::max(value + cellMargin, heads.horizontalAdvance(head) + headMargin);
     }
-    // The name's least: a row's box and icon, a name's first letter and the
-    // ellipsis; the rest of a name, and of the heading, is in their hover
-    // texts.
+    // The name's least: a row's box and icon and about a dozen letters of
+    // the name; the rest of a longer name, and of the heading, is in their
+    // hover texts.
     const QStyle* style = m_list->style();
     const int icon = m_list->iconSize().isValid() ? m_list->iconSize().width()
                                                   : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list);
     const int branch = m_list->rootIsDecorated() ? m_list->indentation() : 0;
     needed[0] = branch + style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_list) + icon + 3 * cellMargin +
-                rows.horizontalAdvance(QStringLiteral("W\u2026"));
+                12 * rows.averageCharWidth();
     return needed;
 }
 

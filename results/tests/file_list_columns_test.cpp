@@ -1,8 +1,9 @@
 // The file list's column widths: the type, size and date columns wide
 // enough for their longest values, the width taken from the name column
-// first (down to its least), then from the table widths' room beyond the
-// values, the name column taking whatever is left beyond that; a live list
-// follows its own resizes.
+// first (down to its least, a dozen letters), then from the table widths'
+// room beyond the values, the name column taking whatever is left beyond
+// that; a list too narrow for that scrolls sideways, cutting nothing; a live
+// list follows its own resizes.
 #include "results/file_list_columns.h"
 
 #include "widgets/tests/widget_fixture.h"
@@ -34,9 +35,8 @@ TEST(FileListColumnWidths, FollowTheAvailableWidth)
         W expected;
         const char* why;
     } cases[] = {
-        {400, {120, 50, 80, 100, 100}, "too narrow for all: the name at its least, the others no wider than the table"},
-        {520, {120, 50, 80, 120, 150}, "what there is beyond that opens the last date first"},
-        {560, {120, 70, 80, 140, 150}, "then the first date and the type"},
+        {400, {120, 90, 80, 140, 150}, "too narrow for all: nothing cut, the list scrolls sideways"},
+        {560, {120, 90, 80, 140, 150}, "still too narrow: the same"},
         {580, {120, 90, 80, 140, 150}, "everything whole: the name at its least, the size at its value's width"},
         {590, {120, 90, 90, 140, 150}, "the size gets back its table width"},
         {600, {120, 90, 100, 140, 150}, "everything at its table width or wider, the name at its least"},
@@ -69,9 +69,9 @@ TEST(FileListColumnWidths, TheNameGivesUpWidthDownToItsLeast)
         int available;
         W expected;
     } cases[] = {
-        {260, 500, {200, 50, 80, 100, 100}},
+        {260, 500, {200, 90, 80, 140, 150}},
         {260, 700, {220, 90, 100, 140, 150}},
-        {60, 500, {60, 70, 80, 140, 150}},
+        {60, 500, {60, 90, 80, 140, 150}},
         {60, 540, {60, 90, 100, 140, 150}},
     };
     for (const auto& c : cases) {
@@ -114,8 +114,8 @@ TEST_F(FileListColumnsTest, ALiveListGivesItsSpareWidthToTheName)
     list.resize(560, 400);
     QCoreApplication::processEvents();
     const W narrow = columns->neededWidths();
-    EXPECT_GT(narrow[0], QFontMetrics(QFont(QStringLiteral("Segoe UI"), 10)).horizontalAdvance(QStringLiteral("W\u2026")))
-        << "a row's box, icon and first letter";
+    EXPECT_GT(narrow[0], 12 * QFontMetrics(QFont(QStringLiteral("Segoe UI"), 10)).averageCharWidth())
+        << "a row's box, icon and a dozen letters";
     const W expected = FileListColumns::widthsFor(list.viewport()->width(), kTable, narrow);
     EXPECT_LT(expected[0], kTable[0]) << "this list is too narrow for the name's table width";
     for (std::size_t i = 0; i < 5; ++i)
