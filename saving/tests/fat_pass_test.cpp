@@ -1007,6 +1007,10 @@ TEST_F(FatSavingPass, DISABLED_SavesUntilKilled)
     image = qEnvironmentVariable("QDR_KILLED_PASS_IMAGE");
     const QString dest = qEnvironmentVariable("QDR_KILLED_PASS_DEST");
     ASSERT_FALSE(image.isEmpty() || dest.isEmpty());
+    // This process ends killed: its own folders go now, it reads and
+    // writes only the parent's.
+    dir.remove();
+    imageDir.remove();
     scan();
     FoundEntryHandle* huge = entryNamed(QStringLiteral("huge.bin"));
     ASSERT_NE(huge, nullptr);
