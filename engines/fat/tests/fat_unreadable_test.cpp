@@ -8,6 +8,7 @@
 #include "core/unreadable_ranges.h"
 #include "engines/fat/foreign_fat.h"
 #include "tests/support/failing_source.h"
+#include "tests/support/fat_entries.h"
 #include "tests/support/test_util.h"
 
 #include <QFile>
@@ -315,17 +316,7 @@ TEST(ForeignFatLister, AFolderWithABadSectorIsFlaggedAndOnlyThatSectorIsRecorded
 {
     constexpr std::uint32_t kChild = 100;   // the sub-folder's cluster (one sector each)
     constexpr std::uint64_t kBad = kChild + 1;
-    const auto entry = [](std::uint8_t* e, const char* name11, std::uint8_t attributes, std::uint32_t cluster,
-                          std::uint32_t size) {
-        std::memcpy(e, name11, 11);
-        e[11] = attributes;
-        e[20] = static_cast<std::uint8_t>(cluster >> 16);
-        e[21] = static_cast<std::uint8_t>(cluster >> 24);
-        e[26] = static_cast<std::uint8_t>(cluster);
-        e[27] = static_cast<std::uint8_t>(cluster >> 8);
-        for (int i = 0; i < 4; ++i)
-            e[28 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    };
+    const auto entry = testutil::writeFatShortEntry;
     // The sub-folder's first sector is full of entries, so its second one,
     // which cannot be read, may hold more.
     std::array<std::uint8_t, 512> child{};

@@ -3,6 +3,7 @@
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "engines/common/foreign_ntfs.h"
+#include "tests/support/fat_entries.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,16 +18,7 @@ namespace {
 void shortEntry(std::uint8_t* e, const char* name11, std::uint8_t attributes, std::uint32_t cluster,
                 std::uint32_t size)
 {
-    std::memcpy(e, name11, 11);
-    e[11] = attributes;
-    e[20] = static_cast<std::uint8_t>(cluster >> 16);
-    e[21] = static_cast<std::uint8_t>(cluster >> 24);
-    e[26] = static_cast<std::uint8_t>(cluster);
-    e[27] = static_cast<std::uint8_t>(cluster >> 8);
-    for (int i = 0; i < 4; ++i)
-        e[28 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    e[22] = 0x20;   // time word
-    e[24] = 0x21;   // date word
+    testutil::writeFatShortEntry(e, name11, attributes, cluster, size);
 }
 
 // A long-name entry holding 13 copies of `unit`.
