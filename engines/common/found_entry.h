@@ -112,6 +112,11 @@ struct FoundEntryRecord {
     std::uint8_t inDeletedList = 0;
     std::uint16_t firstSectorOffset = 0;
     std::uint8_t cameraCode = 0;
+    // CD/DVD entries: the number of the disc session the entry was found in
+    // (1 for the first). Byte 76 of the 88-byte form is reserved and stays
+    // 0: the number lives in memory only, as results of a disc are never
+    // written to a scan-information file.
+    std::uint8_t opticalSession = 0;
     std::uint8_t kindBits = 0;
     std::uint8_t fsCode = 0;
     std::uint8_t extraKind = 0;

@@ -44,6 +44,7 @@ EntryFields fieldsOf(const FoundEntryRecord& r)
     f.deletedListMark = r.deletedListMark;
     f.inDeletedList = r.inDeletedList;
     f.cameraCode = r.cameraCode;
+    f.opticalSession = r.opticalSession;
     f.kindBits = r.kindBits;
     f.fsCode = r.fsCode;
     f.extraKind = r.extraKind;
@@ -1007,6 +1008,7 @@ FoundEntryRecord FoundEntryStore::assemble(const FoundEntryHandle& h, bool listC
     r.inDeletedList = f.inDeletedList;
     r.firstSectorOffset = f.firstSectorOffset;
     r.cameraCode = f.cameraCode;
+    r.opticalSession = f.opticalSession;
     r.kindBits = f.kindBits;
     r.fsCode = f.fsCode;
     r.extraKind = f.extraKind;

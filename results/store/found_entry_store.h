@@ -107,6 +107,7 @@ struct EntryFields {
     std::uint8_t deletedListMark = 0;
     std::uint8_t inDeletedList = 0;
     std::uint8_t cameraCode = 0;
+    std::uint8_t opticalSession = 0;
     std::uint8_t kindBits = 0;
     std::uint8_t fsCode = 0;
     std::uint8_t extraKind = 0;

@@ -27,6 +27,7 @@ TEST(FoundEntryRecord, FieldsSitAtTheirOffsets)
     r.inDeletedList = 1;
     r.firstSectorOffset = 0x7172;
     r.cameraCode = 5;
+    r.opticalSession = 3;
     r.kindBits = 0x45;
     r.fsCode = 2;
     r.extraKind = 8;
@@ -67,6 +68,8 @@ TEST(FoundEntryRecord, FieldsSitAtTheirOffsets)
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->previewRegion) << "blocks are stored after the record, not in it";
     r.previewRegion.reset();
+    EXPECT_EQ(back->opticalSession, 0) << "the session number is not stored";
+    r.opticalSession = 0;
     EXPECT_EQ(*back, r);
     EXPECT_FALSE(FoundEntryRecord::decode(a.left(87)));
 

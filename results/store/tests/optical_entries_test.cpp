@@ -192,6 +192,22 @@ TEST_F(OpticalStoreTest, FilesAreFiledAndIndexedFoldersAndTracksGetItems)
     EXPECT_EQ(store->parentIdsById(502), (std::vector<std::uint32_t>{501, jpeg}));
     EXPECT_EQ(app.scan.TreeFileCount.load(), 3u);
     EXPECT_EQ(app.scan.FoundFileCount.load(), 3u);
+
+    // The disc session and sector mode of an entry come back with it.
+    FoundEntryRecord later;
+    later.id = 505;
+    later.parentId = 201;
+    later.attributes = kAttrFile;
+    later.cameraCode = 60;
+    later.opticalSession = 2;
+    store->AddOpticalEntry(later, QStringLiteral("LATER.DAT"));
+    store->flushPending();
+    ASSERT_EQ(store->entriesById(505).size(), 1u);
+    for (const FoundEntryRecord& r :
+         {store->entryRecord(store->entriesById(505)[0]), store->listRecord(store->entriesById(505)[0])}) {
+        EXPECT_EQ(r.opticalSession, 2);
+        EXPECT_EQ(r.cameraCode, 60);
+    }
 }
 
 TEST_F(OpticalStoreTest, TheCategoryFilterTakesDroppedFilesOutOfTheTotals)
