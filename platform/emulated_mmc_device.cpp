@@ -169,6 +169,14 @@ bool EmulatedMmcDevice::rawFrame(const EmulatedTrack& t, std::uint32_t lba, std:
         return userData(t, lba, out + 16);
     }
     out[15] = 2;
+    if (t.frame == EmulatedFrame::Mode2Form2) {
+        // Submode: Form 2 (0x20) real-time video (0x40 | 0x02), as a video CD records it.
+        const std::uint8_t subheader[8] = {1, 0, 0x62, 0x0F, 1, 0, 0x62, 0x0F};
+        std::memcpy(out + 16, subheader, sizeof subheader);
+        constexpr std::size_t kForm2Bytes = 2324;
+        const std::uint64_t base = t.fileOffset.value_or(std::uint64_t(t.start) * kForm2Bytes);
+        return readImage(base + std::uint64_t(lba - t.start) * kForm2Bytes, out + 24, kForm2Bytes);
+    }
     const std::uint8_t subheader[8] = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
     std::memcpy(out + 16, subheader, sizeof subheader);
     return userData(t, lba, out + 24);
@@ -381,7 +389,8 @@ MmcOutcome EmulatedMmcDevice::execute(std::span<const std::uint8_t> cdb, MmcDire
                     return checkCondition(0x05, 0x64, 0x00, done);
                 if ((byteAt(1) & 0x1C) == 0x04 && !audio)
                     return checkCondition(0x05, 0x64, 0x00, done);
-            } else if (audio) {
+            } else if (audio || t->frame == EmulatedFrame::Mode2Form2) {
+                // Neither audio frames nor Form 2 sectors are 2,048-byte blocks.
                 return stop(0x05, 0x64);
             }
             if (m_disc.failedSectors.count(s))
@@ -428,7 +437,8 @@ bool EmulatedMmcDevice::readCooked(std::uint64_t offset, std::uint8_t* buffer, s
             return fail(EIO);
         const auto lba = std::uint32_t(lba64);
         const EmulatedTrack* t = trackOf(lba);
-        if (!t || t->frame == EmulatedFrame::Audio || m_disc.failedSectors.count(lba))
+        if (!t || t->frame == EmulatedFrame::Audio || t->frame == EmulatedFrame::Mode2Form2
+            || m_disc.failedSectors.count(lba))
             return fail(EIO);
         if (!userData(*t, lba, sector))
             return fail(EIO);

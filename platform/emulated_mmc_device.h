@@ -3,12 +3,15 @@
 // inventory, disc discovery and the sector readers run in tests without a
 // drive. It is used only where a test installs it explicitly.
 //
-// The image holds the 2,048-byte user data of each data sector (or 2,352-byte
-// frames of an audio track) at the track's file offset. Data tracks whose
-// frame is Mode 1 or Mode 2 Form 1 are wrapped into full 2,352-byte sectors
-// (sync, header, subheader, user data; EDC/ECC left zero) when READ CD asks
-// for them; `Cooked` tracks (DVD and BD media) refuse READ CD as real DVD
-// drives do. Sectors named in `failedSectors` fail with MEDIUM ERROR.
+// The image holds the 2,048-byte user data of each data sector (2,324 bytes
+// of a Mode 2 Form 2 sector, or 2,352-byte frames of an audio track) at the
+// track's file offset. Data tracks whose frame is Mode 1 or Mode 2 Form 1 or
+// Form 2 are wrapped into full 2,352-byte sectors (sync, header, subheader
+// with the Form 2 bit where it applies, user data; EDC/ECC left zero) when
+// READ CD asks for them; `Cooked` tracks (DVD and BD media) refuse READ CD as
+// real DVD drives do, and Form 2 sectors, like audio frames, are not served
+// as 2,048-byte blocks. Sectors named in `failedSectors` fail with MEDIUM
+// ERROR.
 #pragma once
 
 #include "platform/mmc_device.h"
@@ -23,7 +26,7 @@
 
 namespace platform {
 
-enum class EmulatedFrame : std::uint8_t { Cooked, Mode1, Mode2Form1, Audio };
+enum class EmulatedFrame : std::uint8_t { Cooked, Mode1, Mode2Form1, Mode2Form2, Audio };
 
 struct EmulatedTrack {
     std::uint8_t session = 1;
@@ -36,7 +39,7 @@ struct EmulatedTrack {
     std::uint32_t nextWritable = 0;
     bool lraValid = false;
     std::uint32_t lastRecorded = 0;
-    std::optional<std::uint64_t> fileOffset;   // default: start × 2,048 (× 2,352 for audio)
+    std::optional<std::uint64_t> fileOffset;   // default: start × 2,048 (× 2,324 Form 2, × 2,352 audio)
 };
 
 // A closed track of `size` sectors.

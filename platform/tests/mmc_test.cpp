@@ -243,6 +243,43 @@ TEST_F(EmulatedDrive, FramesAndFailedSectors)
     EXPECT_EQ(err, EIO);
 }
 
+TEST_F(EmulatedDrive, FormTwoSectorsCarryTheirFormBitAndWholePayload)
+{
+    // A Mode 1 track of 20 sectors, then a Form 2 track of 10 whose
+    // 2,324-byte payloads lie in the image from byte 20 x 2,048 on.
+    disc.profile = 0x08;
+    disc.imagePath.clear();
+    QByteArray image(20 * 2048, 'm');
+    for (int s = 0; s < 10; ++s)
+        image += QByteArray(2324, char(0x40 + s));
+    disc.imageData = image;
+    EmulatedTrack form2 = emulatedTrack(1, 20, 10, EmulatedFrame::Mode2Form2, 2);
+    form2.fileOffset = 20 * 2048;
+    disc.tracks = {emulatedTrack(1, 0, 20, EmulatedFrame::Mode1, 1), form2};
+    EmulatedMmcDevice drive(disc);
+
+    std::vector<std::uint8_t> raw(2 * 2352);
+    auto both = readCd(24, 2);
+    const MmcOutcome o = drive.execute(both, MmcDirection::FromDevice, raw.data(), raw.size(), 1000);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.transferred, raw.size());
+    for (int k = 0; k < 2; ++k) {
+        const std::uint8_t* r = raw.data() + k * 2352;
+        EXPECT_EQ(r[15], 2);
+        EXPECT_TRUE(r[18] & 0x20) << "submode of the subheader";
+        EXPECT_TRUE(r[22] & 0x20) << "and of its copy";
+        EXPECT_EQ(r[24], 0x44 + k);
+        EXPECT_EQ(r[24 + 2323], 0x44 + k) << "the payload fills the sector up to its EDC";
+    }
+    // Not a 2,048-byte block: READ(10) and the block layer refuse it.
+    std::vector<std::uint8_t> user(2048);
+    auto cooked = read10(24, 1);
+    const MmcOutcome refused = drive.execute(cooked, MmcDirection::FromDevice, user.data(), user.size(), 1000);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.sense, (MmcSense{5, 0x64, 0}));
+    EXPECT_FALSE(drive.readCooked(2048 * 24, user.data(), 2048));
+}
+
 TEST_F(EmulatedDrive, ReadTenOfManySectorsFollowsTracksAndStopsAtAFailedSector)
 {
     // The second track's user data starts at the image's sector 30, so
