@@ -31,6 +31,8 @@ public:
         const FailingReads& reads = failingReads();
         if (reads.onRead)
             reads.onRead(offset);
+        if (reads.onReadRange)
+            reads.onReadRange(offset, bytes);
         if (reads.fails(m_inner->path(), offset, bytes)) {
             std::memset(buffer, 0, bytes);
             if (error)

@@ -23,6 +23,8 @@ struct FailingReads {
     // of an array, one of several disks); otherwise on every source.
     QString path;
     std::function<void(std::uint64_t offset)> onRead;
+    // When set, told the byte range of every read (before it fails or not).
+    std::function<void(std::uint64_t offset, std::uint64_t bytes)> onReadRange;
 
     void failSectors(std::uint64_t firstSector, std::uint64_t count = 1)
     {
