@@ -169,6 +169,12 @@ void CDFilesys::SelectCurrentDrive(std::uint8_t readThroughFile)
 
 bool CDFilesys::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
 {
+    return readSectorsIn(nullptr, lba, count, buffer);
+}
+
+bool CDFilesys::readSectorsIn(const ScanSession* session, std::uint32_t lba, std::uint32_t count,
+                              std::uint8_t* buffer)
+{
     if (!m_reader)
         return false;
     // Sectors of moved packets are read one by one from where they went.
@@ -180,17 +186,18 @@ bool CDFilesys::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t
             bool ok = true;
             for (std::uint32_t k = 0; k < count; ++k) {
                 const std::uint32_t from = remapSector(lba + k);
-                ok = readUnmapped(from, 1, buffer + std::size_t{k} * kS) && ok;
+                ok = readUnmapped(session, from, 1, buffer + std::size_t{k} * kS) && ok;
             }
             return ok;
         }
     }
-    return readUnmapped(lba, count, buffer);
+    return readUnmapped(session, lba, count, buffer);
 }
 
-bool CDFilesys::readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
+bool CDFilesys::readUnmapped(const ScanSession* session, std::uint32_t lba, std::uint32_t count,
+                             std::uint8_t* buffer)
 {
-    const ScanSession* s = m_sessions.empty() ? nullptr : m_sessions.back().get();
+    const ScanSession* s = session ? session : m_sessions.empty() ? nullptr : m_sessions.back().get();
     if (ReadThroughFile)
         return m_reader->ReadOpticalSectorsFile(lba, count, buffer, s ? s->record.SectorMode : 1, ReadMethod);
     // Long requests go in whole commands of the largest size, each of which
@@ -202,6 +209,24 @@ bool CDFilesys::readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_
         done += n;
     }
     return ok;
+}
+
+std::uint8_t CDFilesys::currentSessionNumber() const
+{
+    if (m_sessions.empty())
+        return 0;
+    const std::uint8_t n = m_sessions.back()->record.SessionNumber;
+    return n ? n : static_cast<std::uint8_t>(std::min<std::size_t>(m_sessions.size(), 0xFF));
+}
+
+const ScanSession* CDFilesys::sessionOf(const FoundEntryRecord& entry) const
+{
+    for (std::size_t i = 0; i < m_sessions.size(); ++i) {
+        const std::uint8_t n = m_sessions[i]->record.SessionNumber;
+        if ((n ? n : std::min<std::size_t>(i + 1, 0xFF)) == entry.opticalSession)
+            return m_sessions[i].get();
+    }
+    return nullptr;
 }
 
 std::uint32_t CDFilesys::sessionEnd() const
@@ -234,6 +259,7 @@ void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode
     record.size = kS;
     record.startLocation = location;
     record.cameraCode = sectorMode;
+    record.opticalSession = currentSessionNumber();
     record.kindBits = kindBits;
     GlobalApp& a = app();
     ++a.scan.FoundEntryCount;
@@ -251,6 +277,8 @@ void CDFilesys::reportVolumeItem(std::uint32_t location, std::uint8_t sectorMode
 void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
 {
     GlobalApp& a = app();
+    if (record.opticalSession == 0)
+        record.opticalSession = currentSessionNumber();
     if (record.attributes & kAttrFolder)
         ++a.scan.FoundFolderCount;
     else
@@ -308,6 +336,7 @@ void CDFilesys::SearchCriticalInformation()
         session.size = s.record.SectorCount;
         session.startLocation = s.record.FirstTrackStart;
         session.cameraCode = s.record.SectorMode;
+        session.opticalSession = currentSessionNumber();
         if (FoundEntrySink* out = sink())
             out->AddOpticalSessions(session, 1, s.record.SessionNumber ? s.record.SessionNumber
                                                                         : static_cast<std::uint8_t>(i + 1),
@@ -329,9 +358,11 @@ void CDFilesys::SearchCriticalInformation()
             if (m_node->DiscType == 3 && track.Mode == 60)
                 m_node->DiscType = 2;
             if (track.Mode == 60) {
+                // Listed with what it holds: every sector's 2,324 bytes,
+                // all of which a preview and a saved copy get.
                 FoundEntryRecord file;
                 file.attributes = 0x80;
-                file.size = std::uint64_t{track.SectorCount} * kS;
+                file.size = std::uint64_t{track.SectorCount} * optical::kForm2Sector;
                 file.startLocation = track.StartSector;
                 file.parentId = sessionId;
                 file.id = EntryIdCounter++;
@@ -350,6 +381,7 @@ void CDFilesys::SearchCriticalInformation()
             item.size = track.SectorCount;
             item.startLocation = track.StartSector;
             item.cameraCode = track.Mode;
+            item.opticalSession = currentSessionNumber();
             if (FoundEntrySink* out = sink())
                 out->AddOpticalSessions(item, 101, static_cast<std::uint8_t>(t), QString());
             Q_EMIT SetStatusMsg(false);
@@ -1173,9 +1205,10 @@ FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWrite
     st.found = true;
     std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * kS);
     const std::uint32_t start = static_cast<std::uint32_t>(entry.startLocation);
+    const ScanSession* session = sessionOf(entry);
     if (entry.kindBits & 0x10) {
         // The data is kept inside the file's entry.
-        const bool ok = ReadSectors(start, 1, buf.data());
+        const bool ok = readSectorsIn(session, start, 1, buf.data());
         const std::uint32_t n = ok ? optical::MoveEmbeddedUdfData(buf.data(), kS) : 0;
         const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, n));
         if (!ok || bytes < entry.size) {
@@ -1205,7 +1238,8 @@ FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWrite
         while (i + n < sectors.size() && n < optical::kMaxSectorsPerCommand && sectors[i + n] == sectors[i] + n)
             ++n;
         const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{n} * kS));
-        if (!readFileSectors([this](std::uint32_t at, std::uint32_t c, std::uint8_t* b) { return ReadSectors(at, c, b); },
+        if (!readFileSectors([this, session](std::uint32_t at, std::uint32_t c,
+                                             std::uint8_t* b) { return readSectorsIn(session, at, c, b); },
                              sectors[i], n, buf.data(), kS, bytes, st, unreadable)) {
             st.aborted = true;
             return st;

@@ -202,6 +202,10 @@ public:
     // past the last one a record may name, the id of the volume item added
     // last.
     OpticalSessionRecord* currentSessionRecord() { return current() ? &current()->record : nullptr; }
+    // The number of the session being scanned, which every entry of it
+    // carries (its place on the disc when the inventory gave none); 0
+    // before the first session.
+    std::uint8_t currentSessionNumber() const;
     OpticalDriveNode* driveNode() const { return m_node; }
     std::uint32_t discEnd() const { return sessionEnd(); }
     // Sectors of a sparable partition whose packets were moved: reads of a
@@ -253,7 +257,13 @@ private:
                          bool rockRidgeNames);
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;
-    bool readUnmapped(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    // Reads as ReadSectors does, in the sector mode of `session` (the
+    // current one when null): a found file is read in the mode of the
+    // session it was found in.
+    bool readSectorsIn(const ScanSession* session, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    bool readUnmapped(const ScanSession* session, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
+    // The scanned session an entry was found in; null when none matches.
+    const ScanSession* sessionOf(const FoundEntryRecord& entry) const;
     // A found file's data; every read that fails is read again one sector
     // at a time, and a sector that still fails is zeros, counted in the
     // status and told to `unreadable`.

@@ -485,6 +485,7 @@ void CDFilesys::RawSectorPass()
     session.attributes = kAttrFolder;
     session.size = end;
     session.cameraCode = 1;
+    session.opticalSession = 1;
     FoundEntryRecord track = session;
     if (out) {
         out->AddOpticalSessions(session, 1, 1, QString());
@@ -522,6 +523,7 @@ void CDFilesys::addAudioTrack(std::uint32_t number, std::uint32_t start, std::ui
         session.startLocation = start;
         session.size = std::uint64_t{sectors} * kAudioFrame;
         session.cameraCode = mode;
+        session.opticalSession = 1;
         if (out)
             out->AddOpticalSessions(session, 1, 1, QString());
         m_sessionItemId = session.id;
@@ -540,6 +542,8 @@ void CDFilesys::addAudioTrack(std::uint32_t number, std::uint32_t start, std::ui
     track.parentId = m_sessionItemId;
     track.id = EntryIdCounter++;
     track.cameraCode = mode;
+    // The tracks of an audio disc lie in its one session.
+    track.opticalSession = std::max<std::uint8_t>(currentSessionNumber(), 1);
     reportEntry(track, name);
 }
 

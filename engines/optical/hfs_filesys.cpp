@@ -727,6 +727,7 @@ void HFSFileSys::AddHfsVolumeItem(bool rootUnreadable)
     record.startLocation = VolumeHeaderSector;
     record.size = kS;
     record.cameraCode = s ? s->SectorMode : 1;
+    record.opticalSession = Scanner ? Scanner->currentSessionNumber() : 0;
     if (rootUnreadable) {
         record.flags |= kEntryPartlyUnreadable;
         ++GlobalAppInstance().scan.PartlyUnreadableCount;

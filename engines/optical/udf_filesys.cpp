@@ -491,6 +491,7 @@ void UDFileSys::reportVolume(std::uint32_t location, const QString& name, bool r
     record.startLocation = location;
     record.size = kS;
     record.cameraCode = sectorMode();
+    record.opticalSession = Scanner ? Scanner->currentSessionNumber() : 0;
     GlobalApp& a = GlobalAppInstance();
     ++a.scan.FoundEntryCount;
     ++a.scan.FoundFolderCount;
@@ -516,6 +517,7 @@ void UDFileSys::report(FoundEntryRecord& record, const QString& name)
     ++a.scan.FoundEntryCount;
     record.kindBits = static_cast<std::uint8_t>((record.kindBits & 0xF0) | kUdfKind);
     record.cameraCode = sectorMode();
+    record.opticalSession = Scanner->currentSessionNumber();
     record.id = Scanner->EntryIdCounter++;
     if (!(record.attributes & kAttrFolder))
         a.scan.FoundBytes += record.size;

@@ -1,8 +1,8 @@
 // The data-disc scan on discs made by genisoimage and xorriso, presented
 // through the emulated optical drive: the tree, names against isoinfo and
 // osirrox, sizes, times and bytes against the files put in, El Torito, two
-// sessions, Form 2 tracks, and crafted records (a loop, a size past the
-// session).
+// sessions (each entry carrying its session's number), Form 2 tracks read
+// back whole, and crafted records (a loop, a size past the session).
 #include "engines/optical/cd_filesys.h"
 #include "engines/optical/tests/optical_recorder.h"
 #include "engines/optical/tests/utc_zone.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -376,6 +377,203 @@ TEST_F(OpticalScan, TwoSessionsEachWithItsVolume)
     EXPECT_FALSE(scan->has(QStringLiteral("Session 2/Track 1/SECOND [ISO]/README.TXT")));
 }
 
+// A drive serving `disc` from memory, as the inventory finds it.
+OpticalDriveSource memoryDisc(std::function<platform::EmulatedDisc()> make)
+{
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-memory");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [make](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        return std::make_unique<platform::EmulatedMmcDevice>(make(), path);
+    };
+    return source;
+}
+
+QByteArray readBack(CDFilesys& scanner, FoundEntryRecord entry, FileDataStatus* status = nullptr)
+{
+    QByteArray out;
+    const FileDataStatus st = scanner.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(p), qsizetype(n));
+        return true;
+    });
+    if (status)
+        *status = st;
+    return out;
+}
+
+// Two sessions on a CD, the second (Mode 2 Form 1) written by xorriso onto
+// the first (Mode 1) with -M and -C: it keeps the first session's KEEP.BIN,
+// whose data lies in the first session, and has its own A.TXT. Every entry
+// carries the number and sector mode of the session it was listed in, and
+// reads back as that session recorded it.
+TEST_F(OpticalScan, EntriesCarryTheirSessionAndReadBackAsItRecordedThem)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const QString one = dir.filePath(QStringLiteral("one")), two = dir.filePath(QStringLiteral("two"));
+    QDir().mkpath(one);
+    QDir().mkpath(two);
+    const QByteArray keep = randomBytes(70001);
+    ASSERT_TRUE(testutil::writeFile(one + QStringLiteral("/a.txt"), "first session\n"));
+    ASSERT_TRUE(testutil::writeFile(one + QStringLiteral("/keep.bin"), keep));
+    ASSERT_TRUE(testutil::writeFile(two + QStringLiteral("/a.txt"), "second session, longer\n"));
+    const QString s1 = dir.filePath(QStringLiteral("s1.iso")), s2 = dir.filePath(QStringLiteral("s2.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-J"),
+                             QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("FIRST"), QStringLiteral("-o"), s1, one},
+                            &log),
+              0)
+        << log.constData();
+    // The second session starts after the first and its lead-out gap.
+    const std::uint32_t start = static_cast<std::uint32_t>((QFileInfo(s1).size() + 2047) / 2048) + 150;
+    ASSERT_EQ(testutil::run(QStringLiteral("xorriso"),
+                            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-J"),
+                             QStringLiteral("-R"), QStringLiteral("-V"), QStringLiteral("SECOND"), QStringLiteral("-C"),
+                             QStringLiteral("0,%1").arg(start),
+                             QStringLiteral("-M"), s1, QStringLiteral("-o"), s2, two},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray disc = testutil::readFile(s1);
+    disc.resize(qsizetype(start) * 2048, 0);
+    const QByteArray tail = testutil::readFile(s2);
+    disc += tail;
+    const std::uint32_t size2 = static_cast<std::uint32_t>((tail.size() + 2047) / 2048);
+
+    const auto scan = scanWith(memoryDisc([disc, start, size2] {
+        platform::EmulatedDisc d;
+        d.imageData = disc;
+        d.profile = 0x09;   // CD-R
+        d.tracks = {platform::emulatedTrack(1, 0, start, platform::EmulatedFrame::Mode1, 1),
+                    platform::emulatedTrack(2, start, size2, platform::EmulatedFrame::Mode2Form1, 2)};
+        return d;
+    }));
+    ASSERT_TRUE(scan->scanner);
+    const QString first = QStringLiteral("Session 1/Track 1/FIRST [ISO]"),
+                  second = QStringLiteral("Session 2/Track 1/SECOND [ISO]");
+    ASSERT_TRUE(scan->has(first + QStringLiteral("/A.TXT")));
+    ASSERT_TRUE(scan->has(second + QStringLiteral("/A.TXT")));
+    ASSERT_TRUE(scan->has(second + QStringLiteral("/KEEP.BIN")));
+    // Each session's Joliet and Rock Ridge volumes too.
+    for (const QString& volume : {QStringLiteral("Session 1/Track 1/FIRST [Joliet]/a.txt"),
+                                  QStringLiteral("Session 1/Track 1/FIRST [RockRidge]/keep.bin"),
+                                  QStringLiteral("Session 2/Track 1/SECOND [Joliet]/keep.bin"),
+                                  QStringLiteral("Session 2/Track 1/SECOND [RockRidge]/a.txt")})
+        EXPECT_TRUE(scan->has(volume)) << volume.toStdString();
+
+    // Every item of a session, its own item included, carries its number
+    // and its sector mode.
+    int seen[3] = {0, 0, 0};
+    for (const auto& [path, r] : scan->byPath) {
+        const int session = path.startsWith(QStringLiteral("Session 1")) ? 1 : path.startsWith(QStringLiteral("Session 2")) ? 2 : 0;
+        if (session == 0)
+            continue;
+        ++seen[session];
+        EXPECT_EQ(r.opticalSession, session) << path.toStdString();
+        EXPECT_EQ(r.cameraCode, session == 1 ? 1 : 2) << path.toStdString();
+    }
+    EXPECT_GE(seen[1], 11);   // session, track, three volumes of two files each
+    EXPECT_GE(seen[2], 11);
+
+    const struct {
+        QString path;
+        QByteArray data;
+    } cases[] = {
+        {first + QStringLiteral("/A.TXT"), "first session\n"},
+        {first + QStringLiteral("/KEEP.BIN"), keep},
+        {second + QStringLiteral("/A.TXT"), "second session, longer\n"},
+        {second + QStringLiteral("/KEEP.BIN"), keep},
+        {QStringLiteral("Session 1/Track 1/FIRST [Joliet]/a.txt"), "first session\n"},
+        {QStringLiteral("Session 2/Track 1/SECOND [RockRidge]/a.txt"), "second session, longer\n"},
+        {QStringLiteral("Session 2/Track 1/SECOND [Joliet]/keep.bin"), keep},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readBack(*scan->scanner, scan->byPath.at(c.path)), c.data) << c.path.toStdString();
+    // The second session's KEEP.BIN is the first session's data.
+    EXPECT_LT(scan->byPath.at(second + QStringLiteral("/KEEP.BIN")).startLocation, start);
+}
+
+// A video-CD-like disc as the inventory finds it: a Mode 2 Form 1 track
+// with an ISO 9660 volume, then a Form 2 track of random payloads. The
+// track file is listed with all 2,324 bytes of each of its sectors, and the
+// preview's and the saved copy's bytes are those put on the disc; a sector
+// the drive cannot read is 2,324 zeros in its place, told as unreadable.
+TEST_F(OpticalScan, Form2TrackIsListedPreviewedAndSavedWhole)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    const QString iso = make(QStringLiteral("vcd.iso"), QStringLiteral("genisoimage"),
+                             {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("VIDEOCD")});
+    const std::uint32_t dataSectors = static_cast<std::uint32_t>((QFileInfo(iso).size() + 2047) / 2048);
+    constexpr std::uint32_t kForm2Sectors = 137;   // more than two commands' worth
+    const QByteArray payload = randomBytes(int(kForm2Sectors * 2324));
+    QByteArray image = testutil::readFile(iso);
+    image.resize(qsizetype(dataSectors) * 2048, 0);
+    image += payload;
+
+    const struct {
+        const char* what;
+        std::set<std::uint32_t> failed;   // sectors of the Form 2 track
+    } cases[] = {{"whole", {}}, {"one sector unreadable", {60}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<std::uint32_t> failed;
+        for (std::uint32_t k : c.failed)
+            failed.insert(dataSectors + k);
+        const auto scan = scanWith(memoryDisc([&image, dataSectors, failed] {
+            platform::EmulatedDisc d;
+            d.imageData = image;
+            d.profile = 0x08;   // CD-ROM
+            platform::EmulatedTrack form2 =
+                platform::emulatedTrack(1, dataSectors, kForm2Sectors, platform::EmulatedFrame::Mode2Form2, 2);
+            form2.fileOffset = std::uint64_t{dataSectors} * 2048;
+            d.tracks = {platform::emulatedTrack(1, 0, dataSectors, platform::EmulatedFrame::Mode2Form1, 2), form2};
+            d.failedSectors = failed;
+            return d;
+        }));
+        ASSERT_TRUE(scan->scanner);
+        ASSERT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/VIDEOCD [ISO]/README.TXT")));
+        ASSERT_TRUE(scan->has(QStringLiteral("Session 1/Track 2")));
+        FoundEntryRecord track = scan->byPath.at(QStringLiteral("Session 1/Track 2"));
+        EXPECT_EQ(track.attributes, 0x80);
+        EXPECT_EQ(track.cameraCode, 60);
+        EXPECT_EQ(track.opticalSession, 1);
+        EXPECT_EQ(track.startLocation, dataSectors);
+        ASSERT_EQ(track.size, std::uint64_t(payload.size()));
+
+        QByteArray expected = payload;
+        for (std::uint32_t k : c.failed)
+            expected.replace(qsizetype(k) * 2324, 2324, QByteArray(2324, 0));
+        FileDataStatus previewed;
+        EXPECT_EQ(readBack(*scan->scanner, track, &previewed), expected);
+        EXPECT_EQ(previewed.failedBytes, c.failed.size() * 2324u);
+
+        QByteArray saved;
+        std::vector<std::uint64_t> told;
+        const FileDataStatus st = scan->scanner->StreamRecoveredFile(
+            track, track.size,
+            [&](const std::uint8_t* p, std::size_t n) {
+                saved.append(reinterpret_cast<const char*>(p), qsizetype(n));
+                return true;
+            },
+            [&](std::uint64_t sector) {
+                told.push_back(sector);
+                return true;
+            });
+        EXPECT_EQ(saved, expected);
+        EXPECT_EQ(st.bytes, std::uint64_t(payload.size()));
+        std::vector<std::uint64_t> want;
+        for (std::uint32_t k : c.failed)
+            want.push_back(dataSectors + k);
+        EXPECT_EQ(told, want);
+        // The data track beside it still reads as its files.
+        EXPECT_EQ(readBack(*scan->scanner, scan->byPath.at(QStringLiteral("Session 1/Track 1/VIDEOCD [ISO]/README.TXT"))),
+                  QByteArray("hello\n"));
+    }
+}
+
 TEST(OpticalScanTracks, Form2TracksBecomeFiles)
 {
     // A video-CD-like disc: a Mode 2 data track, then two Form 2 tracks.
@@ -409,8 +607,9 @@ TEST(OpticalScanTracks, Form2TracksBecomeFiles)
     EXPECT_EQ(paths[2], QStringLiteral("Session 1/Track 2"));
     EXPECT_EQ(paths[3], QStringLiteral("Session 1/Track 3"));
     EXPECT_EQ(sink.items[2].record.attributes, 0x80);
-    EXPECT_EQ(sink.items[2].record.size, 800u * 2048);
-    EXPECT_EQ(sink.items[3].record.size, 1200u * 2048);
+    // Listed with the 2,324 bytes every Form 2 sector holds.
+    EXPECT_EQ(sink.items[2].record.size, 800u * 2324);
+    EXPECT_EQ(sink.items[3].record.size, 1200u * 2324);
     EXPECT_EQ(sink.items[3].record.startLocation, 1800u);
     EXPECT_EQ(sink.items[3].record.cameraCode, 60);
     EXPECT_EQ(sink.items[3].record.parentId, sink.items[0].record.id);
