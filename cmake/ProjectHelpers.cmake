@@ -99,11 +99,13 @@ endfunction()
 
 # GUI tests run on the offscreen platform; every test gets the folder of its
 # sources as QDR_TEST_SOURCE_DIR and a scratch folder in the build tree.
+# ARGS are given to the test program when CTest runs it (a GoogleTest filter
+# that leaves some cases to a second entry, see project_add_test_part).
 function(project_add_test name)
   if(NOT QDR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qdr_test_main_gui GTest::gtest GTest::gmock)
@@ -114,13 +116,29 @@ function(project_add_test name)
     QDR_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QDR_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   _qdr_apply_flags(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
   set(env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:second_deadlock_stack=1")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()
+
+# A second CTest entry `name` running the test program of `program` (made by
+# project_add_test) with ARGS, in the same environment and time limit.
+function(project_add_test_part name program)
+  if(NOT QDR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND ${program} ${ARG_ARGS})
+  foreach(property ENVIRONMENT TIMEOUT LABELS)
+    get_test_property(${program} ${property} value)
+    if(value)
+      set_tests_properties(${name} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
 endfunction()
 
 function(project_add_fuzzer name)

@@ -217,6 +217,13 @@ protected:
     void resumeAfterScan(ScanResults* w, bool withDeleted, const QStringList& disksAtResume = {},
                          const QString& recoveryNotices = {});
 
+    // Where the RAW volume's disk is scanned from: the disk image, the image
+    // opened as an image file, a loop device attached to it.
+    enum class RawSource { Disk, ImageFile, Loop };
+    // Scans a FAT32 volume whose boot sector and its copy are gone from each
+    // of `sources`, saves the scan and resumes it in a fresh process.
+    void resumeRawVolume(std::initializer_list<RawSource> sources);
+
     // The images as physical disks 0, 1, ... in this order, each known by
     // the model and serial of its own medium (the serial is the image's
     // file name), as the drive list of a machine shows real disks.
@@ -846,9 +853,22 @@ TEST_F(ScanInfoWindowTest, StopWhileASavedScanLoadsGoesBackToTheResumePage)
 // file system (RAW); its scan turns into the deep scan, which finds the
 // volume's layout from its folders and FAT copies and lists the files under
 // their names. The scan is saved and resumed in a fresh process on the disk
-// image, on the image opened as an image file and, with root, on a loop
-// device attached to it.
+// image and on the image opened as an image file.
 TEST_F(ScanInfoWindowTest, ARawVolumeScanIsResumedInAFreshProcess)
+{
+    resumeRawVolume({RawSource::Disk, RawSource::ImageFile});
+}
+
+// The same on a loop device attached to the disk image (a case of its own:
+// it runs alone, see the CMake file).
+TEST_F(ScanInfoWindowTest, ARawVolumeScanOfALoopDeviceIsResumedInAFreshProcess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "loop devices need root";
+    resumeRawVolume({RawSource::Loop});
+}
+
+void ScanInfoWindowTest::resumeRawVolume(std::initializer_list<RawSource> sources)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
@@ -865,11 +885,8 @@ TEST_F(ScanInfoWindowTest, ARawVolumeScanIsResumedInAFreshProcess)
     }
     const QString disk = mbrDisk(QStringLiteral("raw-disk.img"), volume, '\x0c');
     const auto files = originals;
-    enum class Source { Disk, ImageFile, Loop };
-    for (const Source source : {Source::Disk, Source::ImageFile, Source::Loop}) {
+    for (const RawSource source : sources) {
         SCOPED_TRACE(static_cast<int>(source));
-        if (source == Source::Loop && ::geteuid() != 0)
-            continue;   // loop devices need root
         originals = files;
         notices.clear();
         GlobalAppInstance().scan.ScanFromScanInfo = 0;
@@ -877,11 +894,11 @@ TEST_F(ScanInfoWindowTest, ARawVolumeScanIsResumedInAFreshProcess)
         QFile::remove(dat(QStringLiteral("resume.DAT")));
         ScanResults* w = nullptr;
         QStringList disks;
-        if (source == Source::Disk) {
+        if (source == RawSource::Disk) {
             ASSERT_NE(chooseDiskNode(disk, kRawVolume), nullptr);
             w = scanCurrent();
             disks = QStringList {disk};
-        } else if (source == Source::ImageFile) {
+        } else if (source == RawSource::ImageFile) {
             // The image file's volume is known by its partition type.
             ASSERT_NE(SelectImageVolume(GlobalAppInstance().drives, disk, 2048), nullptr);
             w = scanCurrent();
