@@ -1,5 +1,5 @@
-// The NTFS preview reader: carved entries in large contiguous chunks, every
-// other entry through the engine's own stream of the file's data.
+// The NTFS preview reader: every entry through the engine's own stream of
+// the file's data, as saving reads it.
 #include "preview/preview_readers.h"
 
 #include "engines/ntfs/ntfs_engine.h"
@@ -13,57 +13,39 @@ namespace preview {
 namespace {
 
 constexpr std::uint32_t kSector = 512;
-constexpr std::uint32_t kChunkSectors = static_cast<std::uint32_t>(kNtfsCarvedChunkBytes / kSector);
-// Chunks between two calls of the pacing hook.
-constexpr std::uint64_t kChunksPerPace = 20;
+// Bytes of a carved entry between two calls of the pacing hook.
+constexpr std::uint64_t kCarvedBytesPerPace = 20 * kNtfsCarvedChunkBytes;
 
-// A carved entry: one stretch from its first sector, read a chunk at a
-// time; a chunk that cannot be read at once is read sector by sector, and
-// what stays unreadable is zeros.
-void extractCarved(NTFileSys& engine, const FoundEntryRecord& record, std::uint64_t byteCount, PreviewFile& file,
-                   const ReaderHooks& hooks, Extraction& out)
-{
-    const std::uint64_t first = record.originRef == 0
-                                    ? std::uint64_t{static_cast<std::uint32_t>(record.startLocation)} *
-                                          engine.sectorsPerCluster()
-                                    : std::uint64_t{static_cast<std::uint32_t>(record.startLocation)} *
-                                              record.sectorsPerUnit +
-                                          record.originRef;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kNtfsCarvedChunkBytes));
-    std::uint64_t remaining = byteCount;
-    for (std::uint64_t chunk = 0; remaining > 0; ++chunk) {
-        if (hooks.pace && byteCount >= kNtfsCarvedChunkBytes && chunk % kChunksPerPace == 0)
-            hooks.pace();
-        const std::uint64_t take = std::min(remaining, kNtfsCarvedChunkBytes);
-        const std::uint32_t sectors = static_cast<std::uint32_t>((take + kSector - 1) / kSector);
-        const std::uint64_t sector = first + chunk * kChunkSectors;
-        std::fill(buffer.begin(), buffer.end(), 0);
-        if (!engine.ReadSectors(sector, buffer.data(), sectors * kSector)) {
-            for (std::uint32_t i = 0; i < sectors; ++i) {
-                if (!engine.ReadSectors(sector + i, buffer.data() + std::size_t{i} * kSector, kSector)) {
-                    std::fill_n(buffer.data() + std::size_t{i} * kSector, kSector, 0);
-                    ++out.unreadableSectors;
-                }
-            }
-        }
-        if (!file.write(buffer.data(), static_cast<std::size_t>(take)))
-            return;
-        remaining -= take;
-    }
-    out.complete = out.unreadableSectors == 0;
-}
-
-// Any other entry: the engine's stream, cut at the byte count.
-void extractListed(NTFileSys& engine, FoundEntryRecord record, std::uint64_t byteCount, PreviewFile& file,
+// Every entry, carved or listed, is copied through the engine's own stream
+// of the file's data, the reader that saving uses: a carved file follows
+// the free clusters from its first one and steps over clusters in use, a
+// FAT file inside the volume is read from its base sector, a listed one
+// along its runs (resident data bounded by its record, holes as zeros,
+// compressed units decoded whole). Cut at the byte count.
+void extractStream(NTFileSys& engine, FoundEntryRecord record, std::uint64_t byteCount, PreviewFile& file,
                    const ReaderHooks& hooks, Extraction& out)
 {
     // The stream reads up to the entry's size; the copy asks for no more
-    // than the byte count, so a capped preview reads no later run.
+    // than the byte count, so a capped preview reads no later run (the
+    // clusters of a shorter carve are the first ones of the longer).
     record.size = std::min(record.size, byteCount);
+    const bool carved = (record.flags & kEntryCarved) != 0;
     std::uint64_t remaining = byteCount;
+    std::uint64_t paced = 0;   // pacing groups of a carved copy begun so far
     const FileDataStatus status = engine.StreamFileData(record, [&](const std::uint8_t* data, std::size_t bytes) {
-        if (hooks.pace)
-            hooks.pace();
+        if (hooks.pace) {
+            if (!carved) {
+                hooks.pace();
+            } else if (byteCount >= kNtfsCarvedChunkBytes) {
+                // A long carve paces before each group of chunks.
+                const std::uint64_t done = byteCount - remaining;
+                const std::uint64_t group = (done + bytes - 1) / kCarvedBytesPerPace + 1;
+                if (group > paced) {
+                    paced = group;
+                    hooks.pace();
+                }
+            }
+        }
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, remaining));
         if (take && !file.write(data, take))
             return false;
@@ -90,10 +72,7 @@ Extraction ExtractNtfs(NTFileSys& engine, const EntryCopy& entry, std::uint64_t 
         out.complete = byteCount == 0;
         return out;
     }
-    if (entry.record.flags & kEntryCarved)
-        extractCarved(engine, entry.record, byteCount, file, hooks, out);
-    else
-        extractListed(engine, entry.record, byteCount, file, hooks, out);
+    extractStream(engine, entry.record, byteCount, file, hooks, out);
     out.written = file.written();
     out.complete = out.complete && !file.writeFailed();
     return out;

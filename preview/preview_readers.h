@@ -79,14 +79,14 @@ Extraction ExtractExFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_
 Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                       std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
 
-// A file of an NTFS volume, read through the NTFS engine. A carved entry
-// is one contiguous stretch from its first cluster (counted from the
-// entry's base sector when it has one), read in 8 MiB chunks with a
-// sector-by-sector retry of a failed chunk; a listed entry is streamed by
-// the engine (resident data bounded by its record, runs with holes as
-// zeros, compressed units decoded whole), cut at `byteCount`. The engine
-// gets a copy of the entry, so the flag bits its run-list reader sets
-// never reach the stored entry. A byte count of 0 gives an empty file.
+// A file of an NTFS volume, streamed by the NTFS engine exactly as saving
+// reads it, cut at `byteCount`: a carved entry along the free clusters
+// from its first one (clusters in use are stepped over), a FAT file met
+// inside the volume from its base sector, a listed entry along its runs
+// (resident data bounded by its record, holes as zeros, compressed units
+// decoded whole). The engine gets a copy of the entry, so the flag bits
+// its run-list reader sets never reach the stored entry. A byte count of
+// 0 gives an empty file.
 Extraction ExtractNtfs(NTFileSys& engine, const EntryCopy& entry, std::uint64_t byteCount,
                        std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
 
@@ -110,7 +110,8 @@ Extraction ExtractHfs(ScanEngine& engine, const EntryCopy& entry, std::uint64_t 
 // The Finder's folder settings: never previewed or saved (case-sensitive).
 bool IsFinderSettingsName(const QString& name);
 
-// The size of one chunk of a carved NTFS entry.
+// A carved NTFS copy of at least this size calls the pacing hook before
+// every twenty of these.
 constexpr std::uint64_t kNtfsCarvedChunkBytes = 8u * 1024 * 1024;
 
 // Where a carved clip's first sector lies on the source drive (absolute):

@@ -155,7 +155,9 @@ TEST_F(PreviewNtfs, CarvedEntriesAreReadInChunksFromTheirFirstCluster)
         EXPECT_TRUE(x.complete);
         EXPECT_EQ(paces, c.paces);
     }
-    // A base sector of its own: clusters of the entry's unit size counted from it.
+    // A FAT file met inside the volume: clusters of its own unit size
+    // counted from its base sector.
+    carved.fsCode = kEntryFat;
     carved.originRef = 8;
     carved.sectorsPerUnit = 8;
     carved.startLocation = kFirstCluster - 1;   // 8 + (5000 - 1) * 8 = sector 40000
