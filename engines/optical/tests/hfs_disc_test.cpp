@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -46,9 +47,10 @@ struct DiscScan {
     std::vector<QString> messages;
 };
 
-// Scans `disc` (2,048-byte sectors, one data track) through the collector's
-// discovery, with `failed` sectors unreadable.
-std::unique_ptr<DiscScan> scanDisc(const QByteArray& disc, std::set<std::uint32_t> failed = {})
+// Scans `disc` (2,048-byte sectors, one data track unless `tracks` names
+// them) through the collector's discovery, with `failed` sectors unreadable.
+std::unique_ptr<DiscScan> scanDisc(const QByteArray& disc, std::set<std::uint32_t> failed = {},
+                                   std::vector<platform::EmulatedTrack> tracks = {})
 {
     auto scan = std::make_unique<DiscScan>();
     const std::uint32_t sectors = static_cast<std::uint32_t>((disc.size() + 2047) / 2048);
@@ -58,11 +60,13 @@ std::unique_ptr<DiscScan> scanDisc(const QByteArray& disc, std::set<std::uint32_
         d.devicePath = QStringLiteral("/dev/sr-hfs");
         return std::vector<OpticalDriveSource::Drive>{d};
     };
-    source.open = [disc, sectors, failed](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+    if (tracks.empty())
+        tracks = {platform::emulatedTrack(1, 0, sectors, platform::EmulatedFrame::Cooked)};
+    source.open = [disc, tracks, failed](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
         platform::EmulatedDisc d;
         d.imageData = disc;
         d.profile = 0x10;
-        d.tracks = {platform::emulatedTrack(1, 0, sectors, platform::EmulatedFrame::Cooked)};
+        d.tracks = tracks;
         d.failedSectors = failed;
         return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
     };
@@ -258,6 +262,60 @@ TEST_F(OpticalHfs, ListingEqualsHlsAndFilesReadBackWhole)
         const auto& hfs = scan->info->drives.front()->SessionList.front().Hfs;
         EXPECT_EQ(hfs.Kind, 2);
         EXPECT_EQ(hfs.NodeSize, 512u);
+    }
+}
+
+// Two sessions, each with an HFS volume: an ISO 9660 + HFS+ hybrid by
+// xorriso, then an hformat volume behind its own partition map, written
+// after the first session. Each volume is found at its session's start,
+// its entries carry their session's number, and its files read back whole.
+TEST_F(OpticalHfs, EachSessionsVolumeIsReadFromItsSessionAndCarriesItsNumber)
+{
+    QDR_REQUIRE_TOOL("xorriso");
+    const std::map<QString, QByteArray> first = {
+        {QStringLiteral("one.txt"), QByteArray("first session\n")},
+        {QStringLiteral("Old/kept.bin"), pattern(9000, 5)},
+    };
+    const std::map<QString, QByteArray> second = {
+        {QStringLiteral("two.txt"), QByteArray("second session\n")},
+        {QStringLiteral("New/later.bin"), pattern(20001, 6)},
+    };
+    QByteArray disc = makeHybrid(QStringLiteral("ONE"), first);
+    // The second session starts after the first and its lead-out gap.
+    const std::uint32_t start = static_cast<std::uint32_t>(disc.size() / 2048) + 150;
+    disc.resize(qsizetype(start) * 2048, 0);
+    disc += withPartitionMap(makeVolume(QStringLiteral("Two"), 800, second, nullptr), 64);
+    const std::uint32_t end = static_cast<std::uint32_t>(disc.size() / 2048);
+    const auto scan = scanDisc(disc, {},
+                               {platform::emulatedTrack(1, 0, start, platform::EmulatedFrame::Cooked),
+                                platform::emulatedTrack(2, start, end - start, platform::EmulatedFrame::Cooked)});
+    ASSERT_TRUE(scan->scanner);
+
+    const struct {
+        int session;
+        QString volume;
+        const std::map<QString, QByteArray>* files;
+    } sessions[] = {{1, QStringLiteral("Session 1/Track 1/ONE [HFS]"), &first},
+                    {2, QStringLiteral("Session 2/Track 1/Two [HFS]"), &second}};
+    for (const auto& c : sessions) {
+        SCOPED_TRACE(c.session);
+        const auto got = listed(*scan, c.volume);
+        ASSERT_FALSE(got.empty());
+        for (const auto& [path, data] : *c.files) {
+            ASSERT_TRUE(got.count(path)) << path.toStdString();
+            FoundEntryRecord entry = scan->sink.items[got.at(path)].record;
+            QByteArray read;
+            scan->scanner->StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+                read.append(reinterpret_cast<const char*>(p), qsizetype(n));
+                return true;
+            });
+            EXPECT_EQ(read, data) << path.toStdString();
+        }
+        for (const auto& [path, i] : got)
+            EXPECT_EQ(scan->sink.items[i].record.opticalSession, c.session) << path.toStdString();
+        const auto volume = std::find(scan->paths.begin(), scan->paths.end(), c.volume);
+        ASSERT_NE(volume, scan->paths.end());
+        EXPECT_EQ(scan->sink.items[std::size_t(volume - scan->paths.begin())].record.opticalSession, c.session);
     }
 }
 
