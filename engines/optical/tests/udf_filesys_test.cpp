@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,16 +77,20 @@ struct Scan {
 
 // `adjust` changes the drive's record before the scan (what discovery
 // records only for other media); the drive fails reads of the `failed`
-// sectors.
+// sectors; `tracks`, when given, are the disc's tracks and sessions.
 std::unique_ptr<Scan> scanImage(const QString& image, const std::function<void(OpticalDriveNode&)>& adjust = {},
-                                const std::set<std::uint32_t>& failed = {})
+                                const std::set<std::uint32_t>& failed = {},
+                                const std::vector<platform::EmulatedTrack>& tracks = {})
 {
     auto scan = std::make_unique<Scan>();
     opticalDriveSource() = emulatedOpticalDriveSource({image});
-    opticalDriveSource().open = [failed](const QString& path) {
+    opticalDriveSource().open = [failed, tracks](const QString& path) {
         std::unique_ptr<platform::MmcDevice> drive = emulatedDiscDrive(path);
-        if (auto* emulated = dynamic_cast<platform::EmulatedMmcDevice*>(drive.get()))
+        if (auto* emulated = dynamic_cast<platform::EmulatedMmcDevice*>(drive.get())) {
             emulated->disc().failedSectors = failed;
+            if (!tracks.empty())
+                emulated->disc().tracks = tracks;
+        }
         return drive;
     };
     scan->info = std::make_unique<CCDInfo>();
@@ -185,6 +190,62 @@ TEST(UdfScan, GenisoimageBridgeDiscListsTheTreeWithBytesAndTimes)
     const FoundEntryRecord& readme = scan->at(volume + QStringLiteral("/readme.txt"));
     EXPECT_EQ(readme.modifyTime & 0xFFFFFFFFu, 123045u);
     EXPECT_EQ(readme.modifyTime >> 32, 5122009u);
+}
+
+// A second session written by genisoimage -udf -C -M onto a first (plain
+// ISO 9660) session: its UDF volume is found at the second session's start,
+// every entry of it carries session number 2, and its files read back.
+TEST(UdfScan, SecondSessionsUdfVolumeCarriesItsNumberAndReadsBack)
+{
+    QDR_REQUIRE_TOOL("genisoimage");
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one")), two = dir.filePath(QStringLiteral("two"));
+    QDir().mkpath(one);
+    QDir().mkpath(two + QStringLiteral("/Later"));
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("readme.txt"), "second session\n"},
+        {QStringLiteral("Later/data.bin"), pattern(70001, 7)},
+    };
+    ASSERT_TRUE(testutil::writeFile(one + QStringLiteral("/first.txt"), "first session\n"));
+    for (const auto& [name, data] : files)
+        ASSERT_TRUE(testutil::writeFile(two + u'/' + name, data));
+    const QString s1 = dir.filePath(QStringLiteral("s1.iso")), s2 = dir.filePath(QStringLiteral("s2.iso"));
+    QByteArray log;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("FIRST"), QStringLiteral("-o"), s1, one},
+                            &log),
+              0)
+        << log.constData();
+    const std::uint32_t start = static_cast<std::uint32_t>((QFileInfo(s1).size() + 2047) / 2048) + 150;
+    ASSERT_EQ(testutil::run(QStringLiteral("genisoimage"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-udf"), QStringLiteral("-V"), QStringLiteral("SECOND"),
+                             QStringLiteral("-C"), QStringLiteral("0,%1").arg(start), QStringLiteral("-M"), s1,
+                             QStringLiteral("-o"), s2, two},
+                            &log),
+              0)
+        << log.constData();
+    QByteArray disc = testutil::readFile(s1);
+    disc.resize(qsizetype(start) * 2048, 0);
+    disc += testutil::readFile(s2);
+    const QString image = dir.filePath(QStringLiteral("two sessions.iso"));
+    ASSERT_TRUE(testutil::writeFile(image, disc));
+    const std::uint32_t end = static_cast<std::uint32_t>((disc.size() + 2047) / 2048);
+
+    const auto scan = scanImage(image, {}, {},
+                                {platform::emulatedTrack(1, 0, start, platform::EmulatedFrame::Cooked),
+                                 platform::emulatedTrack(2, start, end - start, platform::EmulatedFrame::Cooked)});
+    const QString volume = scan->udfVolume();
+    ASSERT_EQ(volume, QStringLiteral("Session 2/Track 1/SECOND [UDF]"));
+    EXPECT_EQ(scan->at(volume).opticalSession, 2);
+    for (const auto& [name, data] : files) {
+        const QString path = volume + u'/' + name;
+        ASSERT_TRUE(scan->has(path)) << qPrintable(path);
+        EXPECT_EQ(scan->bytes(path), data) << qPrintable(path);
+    }
+    for (const auto& [path, r] : scan->byPath)
+        if (path.startsWith(QStringLiteral("Session ")))
+            EXPECT_EQ(r.opticalSession, path.startsWith(QStringLiteral("Session 2")) ? 2 : 1) << qPrintable(path);
+    EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/FIRST [ISO]/FIRST.TXT")));
 }
 
 // --- mkudffs images ----------------------------------------------------------
