@@ -180,6 +180,10 @@ TEST_F(DamagedDisc, UnreadableRootGivesLostFolderWithDirectoryStarts)
             EXPECT_EQ(item.name, QStringLiteral("DIR_") + QString::number(item.record.startLocation));
         }
     }
+    // The lost folder and all it lists carry the disc's one session.
+    for (std::size_t i = 0; i < r.sink.items.size(); ++i)
+        if (r.paths[i].startsWith(lost))
+            EXPECT_EQ(r.sink.items[i].record.opticalSession, 1) << r.paths[i].toStdString();
 }
 
 // A directory whose sector cannot be read is listed flagged as partly
@@ -371,6 +375,7 @@ TEST(AudioDisc, ThreeSoxTonesAreThreeTracks)
         EXPECT_EQ(item.record.attributes, 0x40);
         EXPECT_EQ(item.record.size, std::uint64_t(pcm[std::size_t(t - 1)].size()));
         EXPECT_EQ(item.record.startLocation, start);
+        EXPECT_EQ(item.record.opticalSession, 1);
         start += std::uint32_t(pcm[std::size_t(t - 1)].size() / 2352);
         // The track's frames are the PCM put in.
         FoundEntryRecord entry = item.record;
