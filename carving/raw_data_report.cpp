@@ -92,25 +92,55 @@ void RawDataReporter::reset()
     m_counted.clear();
 }
 
+std::uint64_t AllocatedUnits::allocatedBytes(std::uint64_t first, std::uint64_t end) const
+{
+    if (!allocated || unitBytes == 0 || endUnit <= firstUnit || end <= first || end <= firstByte)
+        return 0;
+    const std::uint64_t units = endUnit - firstUnit;
+    const std::uint64_t mapEnd = units > (UINT64_MAX - firstByte) / unitBytes ? UINT64_MAX : firstByte + units * unitBytes;
+    first = std::max(first, firstByte);
+    end = std::min(end, mapEnd);
+    std::uint64_t bytes = 0;
+    for (std::uint64_t at = first; at < end;) {
+        const std::uint64_t index = (at - firstByte) / unitBytes;
+        const std::uint64_t unitEnd = firstByte + (index + 1) * unitBytes;
+        const std::uint64_t stop = std::min(end, unitEnd);
+        if (allocated(firstUnit + index))
+            bytes += stop - at;
+        at = stop;
+    }
+    return bytes;
+}
+
 std::uint64_t RawDataReporter::claimUncountedBytes(std::uint64_t startSector, std::uint64_t size)
 {
     if (startSector == CarveResult::kUnknownStart || size == 0 || startSector > UINT64_MAX / 512)
         return size;
     std::uint64_t first = startSector * 512;
     std::uint64_t end = size > UINT64_MAX - first ? UINT64_MAX : first + size;
-    // What the ranges that meet [first, end) already cover; they merge into one.
-    std::uint64_t covered = 0;
+    // The new bytes are the gaps the earlier files leave in [first, end),
+    // less what of them lies in allocated units; the ranges that meet
+    // [first, end) merge into one.
+    std::uint64_t uncounted = 0;
+    std::uint64_t at = first;
+    const auto takeGap = [&](std::uint64_t gapEnd) {
+        if (gapEnd > at)
+            uncounted += (gapEnd - at) - m_allocated.allocatedBytes(at, gapEnd);
+    };
     auto it = m_counted.upper_bound(first);
     if (it != m_counted.begin() && std::prev(it)->second >= first)
         --it;
+    const std::uint64_t claimEnd = end;
     while (it != m_counted.end() && it->first <= end) {
-        covered += std::min(end, it->second) - std::max(first, it->first);
+        takeGap(std::min(claimEnd, it->first));
+        at = std::max(at, std::min(claimEnd, it->second));
         first = std::min(first, it->first);
         end = std::max(end, it->second);
         it = m_counted.erase(it);
     }
+    takeGap(claimEnd);
     m_counted.emplace(first, end);
-    return size - std::min(size, covered);
+    return uncounted;
 }
 
 void RawDataReporter::makeResultRootIfNeeded()

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -45,6 +46,23 @@ struct CarvedFileNode {
 CarvedFileNode MakeCarvedFileNode(CarvingEngine engine, const QString& extension, const CarveResult& result,
                                   const QString& nameHint, std::uint64_t startCluster);
 
+// The units (clusters, blocks) of a volume that its file system gives to
+// files and folders: the engine's allocation map. Carving starts only in free
+// units, but a carved file whose end the format does not record (or records
+// wrongly) runs on into the units of the files behind it; those bytes are the
+// listed files' own, counted when the walk listed them.
+struct AllocatedUnits {
+    std::uint64_t firstUnit = 0;   // the unit that starts at `firstByte`
+    std::uint64_t firstByte = 0;   // absolute byte of the drive
+    std::uint64_t endUnit = 0;     // units from `firstUnit` up to here are asked
+    std::uint64_t unitBytes = 0;
+    std::function<bool(std::uint64_t unit)> allocated;
+
+    // The bytes of [first, end) (absolute bytes of the drive) that lie in
+    // allocated units; units outside the map are free.
+    std::uint64_t allocatedBytes(std::uint64_t first, std::uint64_t end) const;
+};
+
 class RawDataReporter : public QObject {
     Q_OBJECT
 public:
@@ -67,11 +85,17 @@ public:
     void reset();
 
     // The bytes of a carved file of `size` bytes at `startSector` that no
-    // file reported before covers, and marks them covered. A file carved
-    // inside another (a picture inside a carved archive, a preview inside a
-    // raw photo) adds nothing to the scan's found bytes, where it is still
-    // listed at its full size; a file of an unknown start counts whole.
+    // file reported before covers and that lie in no allocated unit, and
+    // marks them covered. A file carved inside another (a picture inside a
+    // carved archive, a preview inside a raw photo) adds nothing to the
+    // scan's found bytes, nor does the part of a carve that runs on into
+    // the units of listed files; the file is still listed at its full size.
+    // A file of an unknown start counts whole.
     std::uint64_t claimUncountedBytes(std::uint64_t startSector, std::uint64_t size);
+
+    // The engine's allocation map, asked while files are reported (the map
+    // must stay valid until then). Without one no unit is allocated.
+    void setAllocatedUnits(AllocatedUnits units) { m_allocated = std::move(units); }
 
     // Files one folder takes before the next one of its extension is opened.
     std::uint32_t folderCapacity() const { return m_engine == CarvingEngine::Ntfs ? 10000 : 2500; }
@@ -116,4 +140,5 @@ private:
     // The byte ranges [first, end) of the drive that reported files cover,
     // disjoint and not touching, by first byte.
     std::map<std::uint64_t, std::uint64_t> m_counted;
+    AllocatedUnits m_allocated;
 };

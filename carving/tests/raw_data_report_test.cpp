@@ -249,3 +249,50 @@ TEST(RawDataReport, FoundBytesCountTheBytesNoEarlierFileCovers)
         resetCounters();
     }
 }
+
+// The part of a carved file that runs on into allocated units (the files of
+// the volume's walk behind it) adds nothing to the found bytes, also where it
+// overlaps an earlier carve; the file is still listed at its own size.
+TEST(RawDataReport, FoundBytesLeaveOutTheAllocatedUnitsACarveRunsInto)
+{
+    constexpr std::uint64_t kUnit = 4096;
+    // Units 2.. start at 1 MiB; units 5, 6 and 9 are allocated, the map ends at unit 12.
+    const auto map = [] {
+        AllocatedUnits units;
+        units.firstUnit = 2;
+        units.firstByte = 1 << 20;
+        units.endUnit = 12;
+        units.unitBytes = kUnit;
+        units.allocated = [](std::uint64_t u) { return u == 5 || u == 6 || u == 9; };
+        return units;
+    };
+    const auto at = [](std::uint64_t unit) { return ((1u << 20) + (unit - 2) * kUnit) / 512; };
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> files;   // start sector, size
+        std::vector<std::uint64_t> counted;
+    } cases[] = {
+        {"tail in two allocated units", {{at(3), 3 * kUnit + 100}}, {2 * kUnit}},
+        {"through an allocated run into free units", {{at(4), 6 * kUnit}}, {3 * kUnit}},
+        {"over an earlier carve and allocated units", {{at(3), 2 * kUnit}, {at(4), 4 * kUnit}}, {2 * kUnit, kUnit}},
+        {"allocated unit between two earlier carves", {{at(4), kUnit}, {at(7), kUnit}, {at(3), 6 * kUnit}},
+         {kUnit, kUnit, 2 * kUnit}},
+        {"part of a unit", {{at(4) + 4, 3 * kUnit}}, {kUnit}},
+        {"before and past the map", {{at(2) - 8, 2 * kUnit}, {at(10), 4 * kUnit}}, {2 * kUnit, 4 * kUnit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCounters();
+        RecordingSink sink;
+        RawDataReporter reporter(CarvingEngine::Ext, sink, "LinuxFileSys");
+        reporter.setAllocatedUnits(map());
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            CarveResult r = sized(c.files[i].second);
+            r.startSector = c.files[i].first;
+            const std::uint64_t before = GlobalAppInstance().scan.FoundBytes;
+            reporter.reportOne(MakeCarvedFileNode(CarvingEngine::Ext, QStringLiteral("WAV"), r, QString(), i));
+            EXPECT_EQ(GlobalAppInstance().scan.FoundBytes - before, c.counted[i]) << i;
+            EXPECT_EQ(sink.entries.back().record.size, c.files[i].second);
+        }
+    }
+}
