@@ -195,6 +195,20 @@ void CexFAT::ScanClusters()
         reporter = std::make_unique<RawDataReporter>(CarvingEngine::ExFat, *sink(), "CexFAT", &NextEntryId);
         connect(reporter.get(), &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
         connect(reporter.get(), &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
+        // A carve that runs on into clusters the bitmap gives to files counts
+        // only its bytes in free clusters.
+        if (!FallbackGeometry && ClusterMapFile >= 0) {
+            AllocatedUnits units;
+            units.firstUnit = 2;
+            units.firstByte = (VolumeStartSector + ClusterToSector(2)) * 512;
+            units.endUnit = lastCluster + 1;
+            units.unitBytes = clusterBytes;
+            units.allocated = [fd = ClusterMapFile](std::uint64_t c) {
+                std::uint8_t used = 0;
+                return preadSome(fd, &used, 1, c) && used != 0;
+            };
+            reporter->setAllocatedUnits(std::move(units));
+        }
     }
 
     Q_EMIT SetMaxProgressValue(ClusterCount);

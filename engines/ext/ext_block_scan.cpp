@@ -159,13 +159,46 @@ void LinuxFileSys::BlockScan()
         connect(reporter.get(), &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
     }
     std::uint64_t carvedFiles = 0;
+    const std::vector<ExtGroupLocation>& groups = m_volume.groups();
+    const std::uint32_t bitmapSectors = (blocksPerGroup + 4095) / 4096;
+    if (reporter) {
+        // A carve that runs on into blocks the bitmaps give to files counts
+        // only its bytes in free blocks. One group's bitmap is kept at a time;
+        // a group whose bitmap cannot be read counts as free, as it is carved.
+        struct Cache {
+            std::size_t group = SIZE_MAX;
+            bool read = false;
+            std::vector<std::uint8_t> bits;
+        };
+        auto cache = std::make_shared<Cache>();
+        cache->bits.resize(static_cast<std::size_t>(bitmapSectors) * 512);
+        AllocatedUnits units;
+        units.firstByte = volumeStart * 512;
+        units.endUnit = blockCount;
+        units.unitBytes = blockBytes;
+        units.allocated = [this, cache, &groups, bitmapSectors, first = sb.firstDataBlock, blocksPerGroup,
+                           source = handle.get()](std::uint64_t block) {
+            if (block < first)
+                return true;
+            const std::uint64_t g = (block - first) / blocksPerGroup;
+            if (g >= groups.size())
+                return false;
+            if (cache->group != g) {
+                cache->group = static_cast<std::size_t>(g);
+                cache->read = groups[g].blockBitmapSector != 0 &&
+                              m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, cache->bits.data(), source);
+            }
+            const std::uint64_t j = (block - first) % blocksPerGroup;
+            return cache->read && (cache->bits[j / 8] & (1u << (j % 8))) != 0;
+        };
+        reporter->setAllocatedUnits(std::move(units));
+    }
 
     // The step buffer keeps one more block behind its last one so that an
     // NTFS record or a matcher unit at the end of a block is whole.
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(blocksPerStep + 1) * blockBytes);
     std::vector<std::uint8_t> blockOk(blocksPerStep + 1);
     std::vector<std::uint8_t> freeMap(blocksPerGroup);
-    const std::uint32_t bitmapSectors = (blocksPerGroup + 4095) / 4096;
     std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapSectors) * 512);
     const std::size_t unitBytes = std::max<std::size_t>(blockBytes, SignatureMatcher::kUnitBytes);
 
@@ -174,7 +207,6 @@ void LinuxFileSys::BlockScan()
     Q_EMIT SetProgressValue(1);
 
     std::uint64_t next = 0;   // the first block not covered by a carved file
-    const std::vector<ExtGroupLocation>& groups = m_volume.groups();
     for (std::size_t g = 0; g < groups.size() && !StopRequested(); ++g) {
         // Group g's bitmap covers the blocks from the first data block on.
         const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;

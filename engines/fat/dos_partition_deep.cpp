@@ -245,6 +245,20 @@ void CDosPartition::ReportCarvedFiles()
     connect(&reporter, &RawDataReporter::SetProgressValue, this, &ScanEngine::SetProgressValue);
     connect(&reporter, &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
     connect(&reporter, &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
+    // A carve that runs on into clusters the FAT gives to files counts only
+    // its bytes in free clusters.
+    if (ChainMode != 2 && !DummyGeometry && SectorsPerCluster != 0) {
+        AllocatedUnits units;
+        units.firstUnit = 2;
+        units.firstByte = (VolumeStartSector + ClusterToSector(2)) * fat::kSector;
+        units.endUnit = ClusterCount;
+        units.unitBytes = static_cast<std::uint64_t>(SectorsPerCluster) * fat::kSector;
+        units.allocated = [this, bad = fat::BadClusterValue(FatType)](std::uint64_t c) {
+            std::uint32_t v = 0;
+            return fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v) && v != 0 && v != bad;
+        };
+        reporter.setAllocatedUnits(std::move(units));
+    }
     ReportRootIfFirst(ProgressEstimate());
     for (CarvedFileNode& node : CarvedFiles)
         reporter.queue(std::move(node));

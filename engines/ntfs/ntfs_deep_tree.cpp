@@ -577,6 +577,16 @@ void NTFileSys::reportCarvedFiles()
     connect(&reporter, &RawDataReporter::SetProgressValue, this, &ScanEngine::SetProgressValue);
     connect(&reporter, &RawDataReporter::SetStatusMsg, this, &ScanEngine::SetStatusMsg);
     connect(&reporter, &RawDataReporter::ProcessInfo, this, &ScanEngine::ProcessInfo);
+    // A carve that runs on into clusters $Bitmap gives to files counts only
+    // its bytes in free clusters.
+    if (!ClusterRanges.empty() && SectorsPerCluster != 0) {
+        AllocatedUnits units;
+        units.firstByte = VolumeStartSector * 512;
+        units.endUnit = VolumeSectorCount / SectorsPerCluster;
+        units.unitBytes = static_cast<std::uint64_t>(SectorsPerCluster) * 512;
+        units.allocated = [this](std::uint64_t c) { return !IsFreeCluster(c); };
+        reporter.setAllocatedUnits(std::move(units));
+    }
     ReportRootIfFirst(kDeepEstimate);
     for (CarvedFileNode& node : CarvedFiles)
         reporter.queue(std::move(node));
