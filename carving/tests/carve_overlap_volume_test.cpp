@@ -1,0 +1,270 @@
+// The scan's found bytes (the "Data Recoverable" figure) of deep scans in
+// which a carved file runs on into the units of files the walk lists: a WAV
+// made by sox whose first part lies in the free units just before a live
+// file (the rest of it was overwritten by that file) is listed at the length
+// its header records, but the found bytes count its bytes only where no live
+// file lies. The expected figure comes from The Sleuth Kit: fls lists the
+// live files, istat their sizes and units.
+#include "tests/support/test_util.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+class CarveOverlapVolume : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void run(const QString& program, const QStringList& args)
+    {
+        QByteArray log;
+        ASSERT_EQ(testutil::run(program, args, &log), 0) << program.toStdString() << ": " << log.constData();
+    }
+
+    // Random bytes that hold no signature at a unit start (the first byte of
+    // every 512 is zero); they stand for the live file's content.
+    static QByteArray liveBytes(qsizetype size)
+    {
+        QByteArray data(size, '\0');
+        QRandomGenerator random(106);
+        for (qsizetype i = 0; i < size; ++i)
+            data[i] = i % 512 == 0 ? '\0' : static_cast<char>(random.bounded(256));
+        return data;
+    }
+
+    // A WAV of one second by sox: its header records its full length.
+    QByteArray wave()
+    {
+        const QString out = path(QStringLiteral("tone.wav"));
+        run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                    QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                                    QStringLiteral("16"), out, QStringLiteral("synth"), QStringLiteral("1"),
+                                    QStringLiteral("sine"), QStringLiteral("440")});
+        return testutil::readFile(out);
+    }
+
+    static void writeAt(const QString& image, std::uint64_t offset, const QByteArray& data)
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(offset)));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+
+    struct Live {
+        std::uint64_t bytes = 0;                 // their sizes together
+        std::set<std::uint64_t> units;           // the units they occupy
+        std::map<QString, std::uint64_t> first;  // each file's first unit, by path
+    };
+
+    // The live regular files fls lists, with istat's size and units (FAT:
+    // "Sectors:", ext: "Direct Blocks:").
+    Live liveFiles(const QString& image, const char* unitsHeading)
+    {
+        Live live;
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-F"),
+                                                        QStringLiteral("-u"), image},
+                                &out),
+                  0)
+            << out.constData();
+        const QRegularExpression line(QStringLiteral("^r/r (\\d+):\\t(.+)$"));
+        for (const QString& l : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (!m.hasMatch())
+                continue;
+            QByteArray stat;
+            EXPECT_EQ(testutil::run(QStringLiteral("istat"), {image, m.captured(1)}, &stat), 0) << stat.constData();
+            const QString text = QString::fromUtf8(stat);
+            const QRegularExpressionMatch size =
+                QRegularExpression(QStringLiteral("^size: (\\d+)$"),
+                                   QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)
+                    .match(text);
+            EXPECT_TRUE(size.hasMatch()) << text.toStdString();
+            live.bytes += size.captured(1).toULongLong();
+            const qsizetype at = text.indexOf(QLatin1String(unitsHeading));
+            EXPECT_GE(at, 0) << text.toStdString();
+            bool firstUnit = true;
+            for (const QString& word : text.mid(at + qsizetype(qstrlen(unitsHeading)))
+                                           .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const std::uint64_t unit = word.toULongLong(&ok);
+                if (!ok)
+                    break;
+                live.units.insert(unit);
+                if (firstUnit)
+                    live.first[m.captured(2)] = unit;
+                firstUnit = false;
+            }
+        }
+        return live;
+    }
+
+    // The bytes of [first, first + size) in no unit of `units`.
+    static std::uint64_t outside(std::uint64_t first, std::uint64_t size, const std::set<std::uint64_t>& units,
+                                 std::uint64_t unitBytes)
+    {
+        std::uint64_t bytes = 0;
+        for (std::uint64_t at = first; at < first + size;) {
+            const std::uint64_t unitEnd = (at / unitBytes + 1) * unitBytes;
+            const std::uint64_t stop = std::min(first + size, unitEnd);
+            if (!units.count(at / unitBytes))
+                bytes += stop - at;
+            at = stop;
+        }
+        return bytes;
+    }
+
+    struct Scan {
+        std::vector<std::uint64_t> waves;   // sizes of the carved WAV files
+        std::uint64_t files = 0;
+        std::uint64_t bytes = 0;
+        QString listing;
+    };
+
+    // scanprobe's deep scan of the volume image, with the checks every deep
+    // scan of these tests passes: no listed file and no total larger than
+    // the volume.
+    Scan deepScan(const QString& image)
+    {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                                {QStringLiteral("--deep"), QStringLiteral("--totals"), QStringLiteral("--signatures"),
+                                 QStringLiteral(QDR_SIGNATURE_FILE), image},
+                                &out),
+                  0)
+            << out.constData();
+        Scan scan;
+        scan.listing = QString::fromUtf8(out);
+        const std::uint64_t volume = static_cast<std::uint64_t>(QFile(image).size());
+        for (const QString& l : scan.listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = l.split(QLatin1Char('\t'));
+            if (f.size() >= 4 && f[0] == QLatin1String("F")) {
+                const std::uint64_t size = f[2].toULongLong();
+                EXPECT_LE(size, volume) << l.toStdString();
+                if (f[3].contains(QRegularExpression(QStringLiteral("^Raw Data/WAV\\d*/"))))
+                    scan.waves.push_back(size);
+            } else if (f.size() == 3 && f[0] == QLatin1String("T")) {
+                scan.files = f[1].toULongLong();
+                scan.bytes = f[2].toULongLong();
+            }
+        }
+        EXPECT_LE(scan.bytes, volume) << scan.listing.toStdString();
+        return scan;
+    }
+};
+
+} // namespace
+
+// FAT32 by mkfs.fat with 512-byte clusters: folder D, then PAD.BIN and
+// D/LIVE.BIN by mcopy; PAD.BIN is deleted and its entry cleared, so its
+// clusters just before LIVE.BIN are free and no walk leads to them. The
+// WAV's first 64 KiB lie there; the rest of its recorded length covers
+// LIVE.BIN and runs past it into free clusters.
+TEST_F(CarveOverlapVolume, FatCarveRunningIntoALiveFileCountsOnlyItsFreeClusters)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("sox");
+    QDR_REQUIRE_TOOL("istat");
+    const QString image = path(QStringLiteral("fat.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+    }
+    run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+                                     QStringLiteral("1"), image});
+    const QByteArray wav = wave();
+    ASSERT_GT(wav.size(), 150000);
+    constexpr qsizetype kPad = 65536;
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), QByteArray(kPad, 'p')));
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
+    run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::D")});
+    run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QStringLiteral("pad.bin")), QStringLiteral("::PAD.BIN")});
+    run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QStringLiteral("live.bin")), QStringLiteral("::D/LIVE.BIN")});
+    run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::PAD.BIN")});
+    {
+        // The deleted entry is the root's last: cleared, it ends the folder.
+        const QByteArray bytes = testutil::readFile(image);
+        const qsizetype entry = bytes.indexOf(QByteArray("\xE5" "AD     BIN", 11));
+        ASSERT_GT(entry, 0);
+        ASSERT_EQ(bytes.at(entry + 32), '\0');
+        writeAt(image, static_cast<std::uint64_t>(entry), QByteArray(32, '\0'));
+    }
+
+    const Live live = liveFiles(image, "Sectors:");
+    ASSERT_EQ(live.bytes, 100001u);
+    ASSERT_TRUE(live.first.count(QStringLiteral("D/LIVE.BIN")));
+    const std::uint64_t start = (live.first.at(QStringLiteral("D/LIVE.BIN")) - kPad / 512) * 512;
+    ASSERT_EQ(outside(start, kPad, live.units, 512), std::uint64_t(kPad));
+    writeAt(image, start, wav.left(kPad));
+
+    const Scan scan = deepScan(image);
+    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+    const std::uint64_t carvedOutside = outside(start, static_cast<std::uint64_t>(wav.size()), live.units, 512);
+    // The tail lies partly in LIVE.BIN and partly behind it.
+    ASSERT_GT(carvedOutside, std::uint64_t(kPad));
+    ASSERT_LT(carvedOutside, std::uint64_t(wav.size()));
+    EXPECT_EQ(scan.files, 2u) << scan.listing.toStdString();
+    EXPECT_EQ(scan.bytes, live.bytes + carvedOutside) << scan.listing.toStdString();
+}
+
+// ext4 by mke2fs with 4 KiB blocks: "pad" and then "live" written by
+// debugfs; "pad" is removed and its inode cleared, so its blocks just before
+// "live" are free and no inode leads to them. The WAV's first 64 KiB lie
+// there, the rest of its length over "live" and the free blocks behind it.
+TEST_F(CarveOverlapVolume, ExtCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
+{
+    QDR_REQUIRE_TOOL("mke2fs");
+    QDR_REQUIRE_TOOL("debugfs");
+    QDR_REQUIRE_TOOL("sox");
+    QDR_REQUIRE_TOOL("istat");
+    const QString image = path(QStringLiteral("ext.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+    }
+    run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                                   QStringLiteral("-b"), QStringLiteral("4096"), image});
+    const QByteArray wav = wave();
+    constexpr qsizetype kPad = 65536;
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), QByteArray(kPad, 'p')));
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
+    const auto debugfs = [&](const QString& request) {
+        run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), request, image});
+    };
+    debugfs(QStringLiteral("write %1 pad").arg(path(QStringLiteral("pad.bin"))));
+    debugfs(QStringLiteral("write %1 live").arg(path(QStringLiteral("live.bin"))));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("debugfs"), {QStringLiteral("-R"), QStringLiteral("stat pad"), image}, &out), 0);
+    const QRegularExpressionMatch inode = QRegularExpression(QStringLiteral("Inode: (\\d+)")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(inode.hasMatch()) << out.constData();
+    debugfs(QStringLiteral("rm pad"));
+    debugfs(QStringLiteral("clri <%1>").arg(inode.captured(1)));
+
+    const Live live = liveFiles(image, "Direct Blocks:");
+    ASSERT_EQ(live.bytes, 100001u);
+    ASSERT_TRUE(live.first.count(QStringLiteral("live")));
+    const std::uint64_t start = (live.first.at(QStringLiteral("live")) - kPad / 4096) * 4096;
+    ASSERT_EQ(outside(start, kPad, live.units, 4096), std::uint64_t(kPad));
+    writeAt(image, start, wav.left(kPad));
+
+    const Scan scan = deepScan(image);
+    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+    const std::uint64_t carvedOutside = outside(start, static_cast<std::uint64_t>(wav.size()), live.units, 4096);
+    ASSERT_GT(carvedOutside, std::uint64_t(kPad));
+    ASSERT_LT(carvedOutside, std::uint64_t(wav.size()));
+    EXPECT_EQ(scan.bytes, live.bytes + carvedOutside) << scan.listing.toStdString();
+}
