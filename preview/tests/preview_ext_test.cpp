@@ -7,6 +7,7 @@
 
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/tests/ext_test_support.h"
+#include "tests/support/temporary_dir.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ protected:
         QDR_REQUIRE_TOOL("mke2fs");
         QDR_REQUIRE_TOOL("debugfs");
         if (s_images.isEmpty()) {
-            static QTemporaryDir dir;
+            static testutil::TemporaryDir dir;
             QByteArray out;
             const int rc =
                 testutil::runFixtureScript(QStringLiteral(QDR_EXT_FIXTURES "/make_ext_images.sh"), dir.path(), {}, &out);

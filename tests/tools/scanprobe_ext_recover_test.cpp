@@ -3,6 +3,7 @@
 // were made from and with debugfs's dump, modification times as debugfs
 // prints them, and unreadable blocks named in the summary.
 #include "tests/support/test_util.h"
+#include "tests/support/temporary_dir.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,7 +82,7 @@ protected:
         return testutil::readFile(out);
     }
 
-    QTemporaryDir dir;
+    testutil::TemporaryDir dir;
     // Recovered files go to another file system than the images.
     QTemporaryDir outDir{QStringLiteral("/dev/shm/qdr-ext-recover-XXXXXX")};
     QString images;
