@@ -331,6 +331,34 @@ TEST_F(OpticalScan, CraftedLoopAndOversizedRecords)
     EXPECT_EQ(r.size, (sectors - r.startLocation) * 2048);
 }
 
+// A drive serving `disc` from memory, as the inventory finds it.
+OpticalDriveSource memoryDisc(std::function<platform::EmulatedDisc()> make)
+{
+    OpticalDriveSource source;
+    source.list = [] {
+        OpticalDriveSource::Drive d;
+        d.devicePath = QStringLiteral("/dev/sr-memory");
+        return std::vector<OpticalDriveSource::Drive>{d};
+    };
+    source.open = [make](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+        return std::make_unique<platform::EmulatedMmcDevice>(make(), path);
+    };
+    return source;
+}
+
+// A two-session disc: the first session's image, blank sectors up to the
+// second session's `start`, then the second session's image; `size2` gets
+// the second session's sectors.
+QByteArray joinSessions(const QString& first, std::uint32_t start, const QString& second, std::uint32_t* size2)
+{
+    QByteArray disc = testutil::readFile(first);
+    disc.resize(qsizetype(start) * 2048, 0);
+    const QByteArray tail = testutil::readFile(second);
+    disc += tail;
+    *size2 = static_cast<std::uint32_t>((tail.size() + 2047) / 2048);
+    return disc;
+}
+
 TEST_F(OpticalScan, TwoSessionsEachWithItsVolume)
 {
     QDR_REQUIRE_TOOL("genisoimage");
@@ -349,47 +377,21 @@ TEST_F(OpticalScan, TwoSessionsEachWithItsVolume)
                             &log),
               0)
         << log.constData();
-    QByteArray disc = testutil::readFile(first);
-    disc.resize(qsizetype(start) * 2048, 0);
-    const QByteArray tail = testutil::readFile(s2);
-    disc += tail;
-    const std::uint32_t size2 = static_cast<std::uint32_t>((tail.size() + 2047) / 2048);
-
-    OpticalDriveSource source;
-    source.list = [] {
-        OpticalDriveSource::Drive d;
-        d.devicePath = QStringLiteral("/dev/sr-two-sessions");
-        return std::vector<OpticalDriveSource::Drive>{d};
-    };
-    source.open = [disc, start, size2](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
+    std::uint32_t size2 = 0;
+    const QByteArray disc = joinSessions(first, start, s2, &size2);
+    const auto scan = scanWith(memoryDisc([disc, start, size2] {
         platform::EmulatedDisc d;
         d.imageData = disc;
         d.profile = 0x10;
         d.tracks = {platform::emulatedTrack(1, 0, start, platform::EmulatedFrame::Cooked),
                     platform::emulatedTrack(2, start, size2, platform::EmulatedFrame::Cooked)};
-        return std::make_unique<platform::EmulatedMmcDevice>(std::move(d), path);
-    };
-    const auto scan = scanWith(std::move(source));
+        return d;
+    }));
     ASSERT_TRUE(scan->info && !scan->info->drives.empty());
     EXPECT_TRUE(scan->has(QStringLiteral("Session 1/Track 1/FIRST [ISO]/README.TXT")));
     // Tracks are numbered within their session.
     EXPECT_TRUE(scan->has(QStringLiteral("Session 2/Track 1/SECOND [ISO]/LATER.TXT")));
     EXPECT_FALSE(scan->has(QStringLiteral("Session 2/Track 1/SECOND [ISO]/README.TXT")));
-}
-
-// A drive serving `disc` from memory, as the inventory finds it.
-OpticalDriveSource memoryDisc(std::function<platform::EmulatedDisc()> make)
-{
-    OpticalDriveSource source;
-    source.list = [] {
-        OpticalDriveSource::Drive d;
-        d.devicePath = QStringLiteral("/dev/sr-memory");
-        return std::vector<OpticalDriveSource::Drive>{d};
-    };
-    source.open = [make](const QString& path) -> std::unique_ptr<platform::MmcDevice> {
-        return std::make_unique<platform::EmulatedMmcDevice>(make(), path);
-    };
-    return source;
 }
 
 QByteArray readBack(CDFilesys& scanner, FoundEntryRecord entry, FileDataStatus* status = nullptr)
@@ -437,11 +439,8 @@ TEST_F(OpticalScan, EntriesCarryTheirSessionAndReadBackAsItRecordedThem)
                             &log),
               0)
         << log.constData();
-    QByteArray disc = testutil::readFile(s1);
-    disc.resize(qsizetype(start) * 2048, 0);
-    const QByteArray tail = testutil::readFile(s2);
-    disc += tail;
-    const std::uint32_t size2 = static_cast<std::uint32_t>((tail.size() + 2047) / 2048);
+    std::uint32_t size2 = 0;
+    const QByteArray disc = joinSessions(s1, start, s2, &size2);
 
     const auto scan = scanWith(memoryDisc([disc, start, size2] {
         platform::EmulatedDisc d;
