@@ -116,21 +116,31 @@ std::uint64_t RawDataReporter::claimUncountedBytes(std::uint64_t startSector, st
 {
     if (startSector == CarveResult::kUnknownStart || size == 0 || startSector > UINT64_MAX / 512)
         return size;
-    std::uint64_t first = startSector * 512;
-    std::uint64_t end = size > UINT64_MAX - first ? UINT64_MAX : first + size;
-    // The new bytes are the gaps the earlier files leave in [first, end),
+    const std::uint64_t first = startSector * 512;
+    return cover(first, size > UINT64_MAX - first ? UINT64_MAX : first + size, true);
+}
+
+void RawDataReporter::holdListedBytes(std::uint64_t firstByte, std::uint64_t size)
+{
+    if (size != 0)
+        cover(firstByte, size > UINT64_MAX - firstByte ? UINT64_MAX : firstByte + size, false);
+}
+
+std::uint64_t RawDataReporter::cover(std::uint64_t first, std::uint64_t end, bool leaveOutAllocated)
+{
+    // The new bytes are the gaps the earlier ranges leave in [first, end),
     // less what of them lies in allocated units; the ranges that meet
     // [first, end) merge into one.
     std::uint64_t uncounted = 0;
     std::uint64_t at = first;
+    const std::uint64_t claimEnd = end;
     const auto takeGap = [&](std::uint64_t gapEnd) {
         if (gapEnd > at)
-            uncounted += (gapEnd - at) - m_allocated.allocatedBytes(at, gapEnd);
+            uncounted += (gapEnd - at) - (leaveOutAllocated ? m_allocated.allocatedBytes(at, gapEnd) : 0);
     };
     auto it = m_counted.upper_bound(first);
     if (it != m_counted.begin() && std::prev(it)->second >= first)
         --it;
-    const std::uint64_t claimEnd = end;
     while (it != m_counted.end() && it->first <= end) {
         takeGap(std::min(claimEnd, it->first));
         at = std::max(at, std::min(claimEnd, it->second));

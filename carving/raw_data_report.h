@@ -96,6 +96,11 @@ public:
     // The engine's allocation map, asked while files are reported (the map
     // must stay valid until then). Without one no unit is allocated.
     void setAllocatedUnits(AllocatedUnits units) { m_allocated = std::move(units); }
+    // Marks the `size` bytes from absolute byte `firstByte` counted: a file
+    // the walk listed in free units (a deleted file) holds them, so that a
+    // carve that finds that file again, or runs on into it, does not count
+    // them a second time.
+    void holdListedBytes(std::uint64_t firstByte, std::uint64_t size);
 
     // Files one folder takes before the next one of its extension is opened.
     std::uint32_t folderCapacity() const { return m_engine == CarvingEngine::Ntfs ? 10000 : 2500; }
@@ -128,6 +133,10 @@ private:
     std::uint32_t chooseFolder(const QString& extension, std::uint32_t rootId, NewId newId,
                                BeforeCreate beforeCreate, bool advanceProgress);
     void reportFile(const CarvedFileNode& node, std::uint32_t folderId, std::uint32_t id, bool advanceProgress);
+    // Merges [first, end) into the counted ranges; returns how many of its
+    // bytes were not counted before (less those in allocated units when
+    // `leaveOutAllocated`).
+    std::uint64_t cover(std::uint64_t first, std::uint64_t end, bool leaveOutAllocated);
 
     CarvingEngine m_engine;
     FoundEntrySink& m_sink;
@@ -137,8 +146,8 @@ private:
     std::vector<Folder> m_folders;
     bool m_exFatRootMade = false;
     std::uint32_t m_exFatRootId = 0;
-    // The byte ranges [first, end) of the drive that reported files cover,
-    // disjoint and not touching, by first byte.
+    // The byte ranges [first, end) of the drive that reported carved files
+    // and the listed files handed over cover, disjoint, by first byte.
     std::map<std::uint64_t, std::uint64_t> m_counted;
     AllocatedUnits m_allocated;
 };

@@ -296,3 +296,36 @@ TEST(RawDataReport, FoundBytesLeaveOutTheAllocatedUnitsACarveRunsInto)
         }
     }
 }
+
+// Bytes a listed file holds in free units (a deleted file the walk found)
+// count once: a carve that finds that file again adds nothing, one that
+// runs on past it adds only what lies behind it, and the held bytes
+// themselves add nothing to the found bytes.
+TEST(RawDataReport, BytesOfListedFilesInFreeUnitsCountOnce)
+{
+    const struct {
+        const char* what;
+        std::pair<std::uint64_t, std::uint64_t> listed;   // first byte, size
+        std::pair<std::uint64_t, std::uint64_t> carved;   // start sector, size
+        std::uint64_t counted;
+    } cases[] = {
+        {"the listed file again", {8192, 176444}, {16, 176444}, 0},
+        {"running on past it", {8192, 10000}, {16, 30000}, 20000},
+        {"starting inside it", {8192, 10000}, {20, 30000}, 30000 - (10000 - 2048)},
+        {"apart", {8192, 10000}, {100, 512}, 512},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCounters();
+        RecordingSink sink;
+        RawDataReporter reporter(CarvingEngine::Fat, sink, "CDosPartition");
+        reporter.holdListedBytes(c.listed.first, c.listed.second);
+        EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, 0u);
+        CarveResult r = sized(c.carved.second);
+        r.startSector = c.carved.first;
+        reporter.queue(MakeCarvedFileNode(CarvingEngine::Fat, QStringLiteral("WAV"), r, QString(), 5));
+        reporter.reportQueued();
+        EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, c.counted);
+        EXPECT_EQ(sink.entries.back().record.size, c.carved.second);
+    }
+}
