@@ -69,6 +69,7 @@ void CDosPartition::Reset()
 {
     ClusterMap.clear();
     ClusterMap.shrink_to_fit();
+    ListedFreeBytes.clear();
     m_deletedFolders.clear();
     m_queuedFolders.clear();
     m_knownFolders.clear();

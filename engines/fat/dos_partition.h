@@ -215,6 +215,10 @@ public:
     // (cluster, parent cluster) of folder starts whose parent is not the root.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> FoundFolderClusters;
     std::vector<CarvedFileNode> CarvedFiles;
+    // (first byte, size) on the drive of the files listed while carving is on
+    // whose clusters are read one after another from their first (deleted
+    // files): a carve that finds one again does not count its bytes twice.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ListedFreeBytes;
     bool DummyGeometry = false;
 
     // Upper-case extensions of the chosen recovery categories (empty = none).

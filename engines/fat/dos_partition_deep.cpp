@@ -45,6 +45,7 @@ void CDosPartition::DeepScan()
 void CDosPartition::RunDeepScan()
 {
     DummyGeometry = false;
+    ListedFreeBytes.clear();
     m_fixedRootWalked = false;
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     if (node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)) {
@@ -259,11 +260,14 @@ void CDosPartition::ReportCarvedFiles()
         };
         reporter.setAllocatedUnits(std::move(units));
     }
+    for (const auto& [first, size] : ListedFreeBytes)
+        reporter.holdListedBytes(first, size);
     ReportRootIfFirst(ProgressEstimate());
     for (CarvedFileNode& node : CarvedFiles)
         reporter.queue(std::move(node));
     reporter.reportQueued();
     CarvedFiles.clear();
+    ListedFreeBytes.clear();
 }
 
 FoundEntryRecord CDosPartition::NewFolderRecord(std::uint64_t cluster, bool deleted)

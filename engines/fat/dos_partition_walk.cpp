@@ -253,6 +253,11 @@ void CDosPartition::ReportFile(FoundEntryRecord& record, const QString& name)
 {
     record.fsCode = kEntryFat;
     ReportEntry(record, name, ProgressEstimate());
+    const bool consecutive = record.isDeleted() || ChainMode == 2;
+    if (consecutive && record.size != 0 && record.startLocation >= 2 && record.startLocation < ClusterCount &&
+        SectorsPerCluster != 0 && GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0)
+        ListedFreeBytes.emplace_back((VolumeStartSector + ClusterToSector(record.startLocation)) * fat::kSector,
+                                     record.size);
 }
 
 void CDosPartition::PushPendingFolder(const FoundEntryRecord& record, const QString& name)
