@@ -69,18 +69,18 @@ protected:
         std::map<QString, std::uint64_t> first;  // each file's first unit, by path
     };
 
-    // The live regular files fls lists, with istat's size and units (FAT:
-    // "Sectors:", ext: "Direct Blocks:").
-    Live liveFiles(const QString& image, const char* unitsHeading)
+    // The live regular files fls lists (with `deleted`, the deleted ones
+    // too), with istat's size and units (FAT: "Sectors:", ext: "Direct
+    // Blocks:").
+    Live liveFiles(const QString& image, const char* unitsHeading, bool deleted = false)
     {
         Live live;
         QByteArray out;
-        EXPECT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-F"),
-                                                        QStringLiteral("-u"), image},
-                                &out),
-                  0)
-            << out.constData();
-        const QRegularExpression line(QStringLiteral("^r/r (\\d+):\\t(.+)$"));
+        QStringList args = {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-F"), image};
+        if (!deleted)
+            args.insert(3, QStringLiteral("-u"));
+        EXPECT_EQ(testutil::run(QStringLiteral("fls"), args, &out), 0) << out.constData();
+        const QRegularExpression line(QStringLiteral("^r/r (?:\\* )?(\\d+):\\t(.+)$"));
         for (const QString& l : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QRegularExpressionMatch m = line.match(l);
             if (!m.hasMatch())
@@ -267,4 +267,35 @@ TEST_F(CarveOverlapVolume, ExtCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
     ASSERT_GT(carvedOutside, std::uint64_t(kPad));
     ASSERT_LT(carvedOutside, std::uint64_t(wav.size()));
     EXPECT_EQ(scan.bytes, live.bytes + carvedOutside) << scan.listing.toStdString();
+}
+
+// The same FAT32 layout, but TONE.WAV is written whole by mcopy before
+// LIVE.BIN and then deleted by mdel: the walk lists the deleted TONE.WAV at
+// its size, and the carve that finds the same bytes again adds nothing.
+TEST_F(CarveOverlapVolume, FatCarveOfADeletedFileTheWalkListsCountsOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("sox");
+    QDR_REQUIRE_TOOL("fls");
+    const QString image = path(QStringLiteral("fat.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+    }
+    run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+                                     QStringLiteral("1"), image});
+    const QByteArray wav = wave();
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
+    run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QStringLiteral("tone.wav")), QStringLiteral("::TONE.WAV")});
+    run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QStringLiteral("live.bin")), QStringLiteral("::LIVE.BIN")});
+    run(QStringLiteral("mdel"), {QStringLiteral("-i"), image, QStringLiteral("::TONE.WAV")});
+
+    const Live listed = liveFiles(image, "Sectors:", true);
+    ASSERT_EQ(listed.bytes, 100001u + static_cast<std::uint64_t>(wav.size()));
+    const Scan scan = deepScan(image);
+    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+    ASSERT_TRUE(scan.listing.contains(QStringLiteral("F\t1\t%1\t").arg(wav.size()))) << scan.listing.toStdString();
+    EXPECT_EQ(scan.files, 3u) << scan.listing.toStdString();
+    EXPECT_EQ(scan.bytes, listed.bytes) << scan.listing.toStdString();
 }
