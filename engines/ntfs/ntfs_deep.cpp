@@ -74,6 +74,42 @@ private:
     const NTFileSys& m_engine;
 };
 
+// Appends the byte ranges on the drive of the unnamed data stream of file
+// record `rec` (fix-up applied) to `out`, up to the stream's size, when the
+// record holds its whole run list and the stream is neither compressed nor
+// encrypted.
+void AddDataRanges(const std::uint8_t* rec, std::uint32_t spc, std::uint64_t volumeStart,
+                   std::vector<std::pair<std::uint64_t, std::uint64_t>>& out)
+{
+    std::size_t at = bytes::le16(rec + 0x14);
+    while (at + 0x40 <= ntfs::kRecordSize) {
+        const std::uint32_t type = bytes::le32(rec + at);
+        const std::uint32_t length = bytes::le32(rec + at + 4);
+        if (type == 0xFFFFFFFF || length < 0x18 || at + length > ntfs::kRecordSize)
+            return;
+        if (type != 0x80 || rec[at + 9] != 0) {
+            at += length;
+            continue;
+        }
+        if (rec[at + 8] != 1 || bytes::le16(rec + at + 0x0C) != 0 || bytes::le64(rec + at + 0x10) != 0)
+            return;
+        std::uint64_t remaining = bytes::le64(rec + at + 0x30);
+        auto position = static_cast<std::uint16_t>(at + bytes::le16(rec + at + 0x20));
+        std::vector<DataRunEntry> runs;
+        DecodeRunList(rec, position, runs, false, spc);
+        const std::uint64_t clusterBytes = static_cast<std::uint64_t>(spc) * 512;
+        for (const ClusterExtent& e : resolveExtents(runs)) {
+            if (remaining == 0)
+                break;
+            const std::uint64_t take = std::min<std::uint64_t>(remaining, e.length * clusterBytes);
+            if (!e.sparse)
+                out.emplace_back((volumeStart + e.lcn * spc) * 512, take);
+            remaining -= take;
+        }
+        return;
+    }
+}
+
 } // namespace
 
 bool NTFileSys::IsFreeCluster(std::uint64_t cluster) const
@@ -331,6 +367,7 @@ void NTFileSys::SearchRecordsAndClusters()
     ForeignRecordTableInUse = false;
     FoundDirectories.clear();
     CarvedFiles.clear();
+    ListedFreeBytes.clear();
     m_directoryRecords.clear();
     m_fileRecordNames.clear();
     NextRecordId = 10;
@@ -369,7 +406,8 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         // (an earlier volume's, or the record's earlier use) and is kept.
         std::array<std::uint8_t, ntfs::kRecordSize> fixed = rec;
         std::optional<QString> name;
-        if (ntfs::ApplyFixup(fixed.data())) {
+        const bool whole = ntfs::ApplyFixup(fixed.data());
+        if (whole) {
             name = ntfs::GetRecordLongFileName(fixed.data());
             if (!name)
                 name = ntfs::GetRecordFileName(fixed.data());
@@ -382,6 +420,10 @@ void NTFileSys::storeRecord(const std::uint8_t* firstSector, std::uint64_t secto
         }
         loc.id = NextRecordId++;
         loc.done = parent == 0 ? 1 : 0;
+        // A deleted file's data lies in free clusters, where carving may find it again.
+        if (whole && parent != 0 && (flags & 1) == 0 && SectorsPerCluster != 0 &&
+            GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0)
+            AddDataRanges(fixed.data(), SectorsPerCluster, VolumeStartSector, ListedFreeBytes);
     }
     ForeignRecordTable.push_back(loc);
 }

@@ -96,6 +96,7 @@ void NTFileSys::BuildDeepResults()
     if (!StopRequested())
         reportCarvedFiles();
     CarvedFiles = {};
+    ListedFreeBytes = {};
     m_filesByParent = {};
     m_foldersByParent = {};
     m_walkedFatClusters = {};
@@ -587,6 +588,8 @@ void NTFileSys::reportCarvedFiles()
         units.allocated = [this](std::uint64_t c) { return !IsFreeCluster(c); };
         reporter.setAllocatedUnits(std::move(units));
     }
+    for (const auto& [first, size] : ListedFreeBytes)
+        reporter.holdListedBytes(first, size);
     ReportRootIfFirst(kDeepEstimate);
     for (CarvedFileNode& node : CarvedFiles)
         reporter.queue(std::move(node));

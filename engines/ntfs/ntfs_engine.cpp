@@ -74,6 +74,7 @@ void NTFileSys::Reset()
     ClusterRangesPresent = false;
     FoundDirectories = {};
     CarvedFiles = {};
+    ListedFreeBytes = {};
     m_directoryRecords = {};
     m_reportedRecords = {};
     m_reportedClusters = {};

@@ -269,6 +269,10 @@ public:
     bool ClusterRangesPresent = false;
     std::vector<FoundDirectoryNode> FoundDirectories;
     std::vector<CarvedFileNode> CarvedFiles;
+    // (first byte, size) on the drive of the data of the deleted file records
+    // the deep scan lists, which lie in clusters $Bitmap calls free: a carve
+    // that finds such a file again does not count its bytes twice.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ListedFreeBytes;
     std::uint32_t NextRecordId = 0;
     std::uint64_t ScanPosition = 0;
     std::uint32_t FatFoldersCreated = 0;
