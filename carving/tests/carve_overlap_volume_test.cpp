@@ -7,6 +7,7 @@
 // live files, istat their sizes and units.
 #include "tests/support/test_util.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -298,4 +299,54 @@ TEST_F(CarveOverlapVolume, FatCarveOfADeletedFileTheWalkListsCountsOnce)
     ASSERT_TRUE(scan.listing.contains(QStringLiteral("F\t1\t%1\t").arg(wav.size()))) << scan.listing.toStdString();
     EXPECT_EQ(scan.files, 3u) << scan.listing.toStdString();
     EXPECT_EQ(scan.bytes, listed.bytes) << scan.listing.toStdString();
+}
+
+// NTFS by mkntfs: tone.wav and live.bin written by ntfscp, then tone.wav
+// removed through the ntfs-3g driver. The deep scan lists the deleted
+// tone.wav from its record (its data runs into clusters $Bitmap now calls
+// free) and carves the same bytes again: the found bytes are what the listed
+// entries add up to, the carve adding nothing.
+TEST_F(CarveOverlapVolume, NtfsCarveOfADeletedFileTheRecordsListCountsOnce)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("ntfs-3g");
+    QDR_REQUIRE_TOOL("fls");
+    const QString image = path(QStringLiteral("ntfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+    }
+    run(QStringLiteral("mkntfs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-f"), image});
+    const QByteArray wav = wave();
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
+    run(QStringLiteral("ntfscp"), {image, path(QStringLiteral("tone.wav")), QStringLiteral("tone.wav")});
+    run(QStringLiteral("ntfscp"), {image, path(QStringLiteral("live.bin")), QStringLiteral("live.bin")});
+    const QString mountPoint = path(QStringLiteral("m"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QByteArray log;
+    if (testutil::run(QStringLiteral("ntfs-3g"), {image, mountPoint}, &log) != 0) {
+        if (testutil::toolMissingIsFailure())
+            FAIL() << "ntfs-3g cannot mount (needs root and /dev/fuse): " << log.constData();
+        GTEST_SKIP() << "ntfs-3g cannot mount: " << log.constData();
+    }
+    const bool removed = QFile::remove(QDir(mountPoint).filePath(QStringLiteral("tone.wav")));
+    run(QStringLiteral("umount"), {mountPoint});
+    ASSERT_TRUE(removed);
+
+    // fls sees tone.wav deleted, its record kept.
+    QByteArray files;
+    ASSERT_EQ(testutil::run(QStringLiteral("fls"), {QStringLiteral("-r"), image}, &files), 0) << files.constData();
+    ASSERT_TRUE(QString::fromUtf8(files).contains(QRegularExpression(QStringLiteral("/r \\* [-0-9]+:\\ttone\\.wav\n"))))
+        << files.constData();
+    const Scan scan = deepScan(image);
+    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+    ASSERT_TRUE(scan.listing.contains(QStringLiteral("F\t1\t%1\ttone.wav\t").arg(wav.size()))) << scan.listing.toStdString();
+    std::uint64_t walked = 0;
+    for (const QString& l : scan.listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = l.split(QLatin1Char('\t'));
+        if (f.size() >= 4 && f[0] == QLatin1String("F") && !f[3].startsWith(QLatin1String("Raw Data/")))
+            walked += f[2].toULongLong();
+    }
+    EXPECT_EQ(scan.bytes, walked) << scan.listing.toStdString();
 }
