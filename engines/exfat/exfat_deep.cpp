@@ -228,7 +228,13 @@ void CexFAT::ScanClusters()
         const auto sectors = static_cast<std::uint32_t>(count * spc);
         // The clusters and the two sectors behind them in one request.
         const bool withTail = firstSector + count * spc + 2 <= VolumeSectorCount;
-        static_cast<void>(readVolumeRetrying(firstSector, withTail ? sectors + 2 : sectors, window.data(), handle.get()));
+        const std::uint32_t asked = withTail ? sectors + 2 : sectors;
+        // A window read whole serves the carve routines' reads inside it.
+        if (readVolumeRetrying(firstSector, asked, window.data(), handle.get()) == 0)
+            HoldScannedSectors(DriveNumber, (AbsoluteSectors ? 0 : VolumeStartSector) + firstSector, window.data(),
+                               static_cast<std::uint64_t>(asked) * 512);
+        else
+            ReleaseScannedSectors();
         // The cluster map beside the window: one byte per cluster.
         if (FallbackGeometry || ClusterMapFile < 0)
             std::fill(map.begin(), map.end(), 0);
@@ -290,6 +296,7 @@ void CexFAT::ScanClusters()
         if (next > s)
             s = next;
     }
+    ReleaseScannedSectors();
 
     // The folders and records the cluster search met are listed also after
     // a stop during it.
