@@ -120,10 +120,13 @@ std::uint64_t RawDataReporter::claimUncountedBytes(std::uint64_t startSector, st
     return cover(first, size > UINT64_MAX - first ? UINT64_MAX : first + size, true);
 }
 
-void RawDataReporter::holdListedBytes(std::uint64_t firstByte, std::uint64_t size)
+std::uint64_t RawDataReporter::holdListedBytes(std::uint64_t firstByte, std::uint64_t size)
 {
-    if (size != 0)
-        cover(firstByte, size > UINT64_MAX - firstByte ? UINT64_MAX : firstByte + size, false);
+    if (size == 0)
+        return 0;
+    const std::uint64_t end = size > UINT64_MAX - firstByte ? UINT64_MAX : firstByte + size;
+    const std::uint64_t free = (end - firstByte) - m_allocated.allocatedBytes(firstByte, end);
+    return free - std::min(free, cover(firstByte, end, true));
 }
 
 std::uint64_t RawDataReporter::cover(std::uint64_t first, std::uint64_t end, bool leaveOutAllocated)

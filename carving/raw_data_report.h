@@ -99,8 +99,11 @@ public:
     // Marks the `size` bytes from absolute byte `firstByte` counted: a file
     // the walk listed in free units (a deleted file) holds them, so that a
     // carve that finds that file again, or runs on into it, does not count
-    // them a second time.
-    void holdListedBytes(std::uint64_t firstByte, std::uint64_t size);
+    // them a second time. Returns how many of them outside allocated units
+    // were counted before (by carved files, or by files held before): an
+    // engine that lists such a file after carving takes them back from the
+    // found bytes, where the file counts whole.
+    std::uint64_t holdListedBytes(std::uint64_t firstByte, std::uint64_t size);
 
     // Files one folder takes before the next one of its extension is opened.
     std::uint32_t folderCapacity() const { return m_engine == CarvingEngine::Ntfs ? 10000 : 2500; }

@@ -327,5 +327,16 @@ TEST(RawDataReport, BytesOfListedFilesInFreeUnitsCountOnce)
         reporter.reportQueued();
         EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, c.counted);
         EXPECT_EQ(sink.entries.back().record.size, c.carved.second);
+
+        // Listed after the carve (exFAT lists its found folders after its
+        // cluster loop): the bytes the carve counted in the listed file are
+        // handed back, so that the total is the same in either order.
+        resetCounters();
+        RecordingSink later;
+        RawDataReporter exFat(CarvingEngine::ExFat, later, "CexFAT");
+        exFat.reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("WAV"), r, QString(), 5));
+        EXPECT_EQ(exFat.holdListedBytes(c.listed.first, c.listed.second), c.carved.second - c.counted);
+        // A byte counts once also between listed files.
+        EXPECT_EQ(exFat.holdListedBytes(c.listed.first, c.listed.second), c.listed.second);
     }
 }
