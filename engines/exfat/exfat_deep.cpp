@@ -12,6 +12,7 @@
 #include "engines/fat/fat_format.h"
 #include "engines/ntfs/ntfs_records.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -210,6 +211,8 @@ void CexFAT::ScanClusters()
             reporter->setAllocatedUnits(std::move(units));
         }
     }
+    m_carveReporter = reporter.get();
+    const auto forgetReporter = qScopeGuard([this] { m_carveReporter = nullptr; });
 
     Q_EMIT SetMaxProgressValue(ClusterCount);
     std::uint64_t next = 2;   // the first cluster not covered by a carved file
@@ -323,6 +326,7 @@ void CexFAT::ScanClusters()
 void CexFAT::reportLostEntry(FoundEntryRecord& record, const QString& name)
 {
     ReportEntry(record, name, 100000);
+    countCarvedBytesOnce(record);
 }
 
 void CexFAT::AddLostFolders(bool followChains)

@@ -1,5 +1,7 @@
 #include "engines/exfat/exfat_engine.h"
 
+#include "carving/raw_data_report.h"
+
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -938,6 +940,17 @@ void CexFAT::reportFile(FoundEntryRecord& record, const QString& name)
     if (filtered())
         FlushPendingFolders();
     ReportEntry(record, name, ClusterCount);
+    countCarvedBytesOnce(record);
+}
+
+void CexFAT::countCarvedBytesOnce(const FoundEntryRecord& record)
+{
+    // A deleted file's clusters are free, so the cluster loop may have
+    // carved the same bytes: they count once, under the listed file.
+    if (m_carveReporter && !record.isFolder() && record.isDeleted() && record.size != 0 && record.startLocation >= 2 &&
+        record.startLocation <= ClusterCount + 1)
+        GlobalAppInstance().scan.FoundBytes -= m_carveReporter->holdListedBytes(
+            (VolumeStartSector + ClusterToSector(static_cast<std::uint32_t>(record.startLocation))) * 512, record.size);
 }
 
 void CexFAT::reportFolder(FoundEntryRecord& record, const QString& name)

@@ -96,6 +96,8 @@ struct ExFatSavedState {
     SavedSourceIdentity source;        // the drive, the image path and the disk's identity
 };
 
+class RawDataReporter;
+
 class CexFAT : public ScanEngine {
     Q_OBJECT
 public:
@@ -395,6 +397,12 @@ private:
     bool filtered() const;
     void reportFile(FoundEntryRecord& record, const QString& name);
     void reportFolder(FoundEntryRecord& record, const QString& name);
+    // The cluster loop's carved-file reporter while the loop and the listing
+    // of what it found run, else null.
+    RawDataReporter* m_carveReporter = nullptr;
+    // Takes back from the found bytes what carved files counted of the data
+    // of a deleted file just listed.
+    void countCarvedBytesOnce(const FoundEntryRecord& record);
     void walk(std::uint32_t firstCluster, std::uint32_t parentId, bool rootWalk, bool contiguous,
               bool deletedContext, std::uint64_t dataLength);
 
