@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -349,4 +350,58 @@ TEST_F(CarveOverlapVolume, NtfsCarveOfADeletedFileTheRecordsListCountsOnce)
             walked += f[2].toULongLong();
     }
     EXPECT_EQ(scan.bytes, walked) << scan.listing.toStdString();
+}
+
+// exFAT by mkfs.exfat: tone.wav and live.bin copied in and tone.wav removed
+// through exfat-fuse on a loop device. The deep scan carves the WAV in its
+// cluster loop and lists the deleted tone.wav afterwards from its folder:
+// the found bytes are the two files' sizes, nothing more.
+TEST_F(CarveOverlapVolume, ExFatCarveOfADeletedFileListedLaterCountsOnce)
+{
+    QDR_REQUIRE_TOOL("mkfs.exfat");
+    QDR_REQUIRE_TOOL("mount.exfat-fuse");
+    QDR_REQUIRE_TOOL("losetup");
+    QDR_REQUIRE_TOOL("sox");
+    const QString image = path(QStringLiteral("exfat.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+    }
+    run(QStringLiteral("mkfs.exfat"), {image});
+    const QByteArray wav = wave();
+    const QByteArray liveData = liveBytes(100001);
+    QByteArray loop;
+    const auto cannot = [](const QByteArray& log) {
+        return QStringLiteral("exfat-fuse cannot mount a loop device (needs root and /dev/fuse): ") +
+               QString::fromUtf8(log);
+    };
+    if (testutil::run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image}, &loop) != 0) {
+        if (testutil::toolMissingIsFailure())
+            FAIL() << cannot(loop).toStdString();
+        GTEST_SKIP() << cannot(loop).toStdString();
+    }
+    const QString device = QString::fromUtf8(loop).trimmed();
+    const auto detach = qScopeGuard([&] { testutil::run(QStringLiteral("losetup"), {QStringLiteral("-d"), device}); });
+    const QString mountPoint = path(QStringLiteral("m"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QByteArray log;
+    if (testutil::run(QStringLiteral("mount.exfat-fuse"), {device, mountPoint}, &log) != 0) {
+        if (testutil::toolMissingIsFailure())
+            FAIL() << cannot(log).toStdString();
+        GTEST_SKIP() << cannot(log).toStdString();
+    }
+    {
+        const auto unmount = qScopeGuard([&] { testutil::run(QStringLiteral("umount"), {mountPoint}); });
+        ASSERT_TRUE(testutil::writeFile(QDir(mountPoint).filePath(QStringLiteral("tone.wav")), wav));
+        ASSERT_TRUE(testutil::writeFile(QDir(mountPoint).filePath(QStringLiteral("live.bin")), liveData));
+        testutil::run(QStringLiteral("sync"), {});
+        ASSERT_TRUE(QFile::remove(QDir(mountPoint).filePath(QStringLiteral("tone.wav"))));
+    }
+
+    const Scan scan = deepScan(image);
+    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+    ASSERT_TRUE(scan.listing.contains(QStringLiteral("F\t1\t%1\ttone.wav\t").arg(wav.size()))) << scan.listing.toStdString();
+    ASSERT_TRUE(scan.listing.contains(QStringLiteral("F\t0\t100001\tlive.bin\t"))) << scan.listing.toStdString();
+    EXPECT_EQ(scan.files, 3u) << scan.listing.toStdString();
+    EXPECT_EQ(scan.bytes, 100001u + static_cast<std::uint64_t>(wav.size())) << scan.listing.toStdString();
 }
