@@ -852,7 +852,7 @@ public:
     QPointer<PlayerWindow> playerWindow;
     // The partial-preview notice last shown.
     QPointer<QMessageDialog> partialPreviewNotice;
-    // Runs the notice modally (default: its exec()); a test seam.
+    // Shows the notice (default: its open()); a test seam.
     std::function<void(QMessageDialog*)> runPartialPreviewNotice;
 
 Q_SIGNALS:
@@ -861,6 +861,7 @@ Q_SIGNALS:
 
 private:
     void PlayMediaPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode, bool video);
+    void showMediaCopy(const QString& path, bool video);
 
 public:
     // running_preview.cpp: the preview during scanning and the switch.
