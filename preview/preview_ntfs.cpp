@@ -33,6 +33,8 @@ void extractStream(NTFileSys& engine, FoundEntryRecord record, std::uint64_t byt
     std::uint64_t remaining = byteCount;
     std::uint64_t paced = 0;   // pacing groups of a carved copy begun so far
     const FileDataStatus status = engine.StreamFileData(record, [&](const std::uint8_t* data, std::size_t bytes) {
+        if (hooks.cancelled && hooks.cancelled())
+            return false;
         if (hooks.pace) {
             if (!carved) {
                 hooks.pace();

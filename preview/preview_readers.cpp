@@ -16,12 +16,19 @@ namespace {
 
 constexpr std::uint32_t kSector = 512;
 
+bool isCancelled(const ReaderHooks& hooks)
+{
+    return hooks.cancelled && hooks.cancelled();
+}
+
 // Hands the engine's stream to the file, cut at `byteCount`.
 void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byteCount, PreviewFile& file,
-                Extraction& out)
+                Extraction& out, const ReaderHooks& hooks)
 {
     std::uint64_t remaining = byteCount;
     const FileDataStatus status = engine.StreamFoundFile(record, [&](const std::uint8_t* data, std::size_t bytes) {
+        if (isCancelled(hooks))
+            return false;
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, remaining));
         if (take && !file.write(data, take))
             return false;
@@ -60,7 +67,7 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
     if (record.originRef == kOriginNtfsRecordOnFat && (stoppable || !carved)) {
         // An NTFS record this volume's deep scan met: the engine's NTFS
         // reader, with the geometry it keeps for those records.
-        streamInto(engine, record, byteCount, file, out);
+        streamInto(engine, record, byteCount, file, out, hooks);
         out.written = file.written();
         return out;
     }
@@ -73,8 +80,9 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
         walk.read = [&engine](std::uint64_t s, std::uint32_t n, void* b) { return engine.ReadUnitSectors(s, n, b); };
         walk.write = [&file](const std::uint8_t* data, std::size_t bytes) { return file.write(data, bytes); };
         walk.pace = hooks.pace;
-        if (stoppable)
-            walk.stop = hooks.stopRequested;
+        walk.stop = [&hooks, stoppable] {
+            return isCancelled(hooks) || (stoppable && hooks.stopRequested && hooks.stopRequested());
+        };
         const unit_walk::Result walked = unit_walk::Walk(units.runs, units.sectorsPerUnit, byteCount, walk);
         out.unreadableSectors = walked.unreadableSectors;
         out.complete = !walked.ended && !walked.shortOfCount && walked.unreadableSectors == 0;
@@ -87,7 +95,7 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
         break;
     }
     case FileUnits::Kind::Stream:
-        streamInto(engine, record, byteCount, file, out);
+        streamInto(engine, record, byteCount, file, out, hooks);
         break;
     case FileUnits::Kind::NotOpen:
     case FileUnits::Kind::NotFound:
@@ -138,7 +146,7 @@ Extraction extractRecovered(ScanEngine& engine, const EntryCopy& entry, std::uin
         [&](const std::uint8_t* data, std::size_t bytes) {
             if (hooks.pace)
                 hooks.pace();
-            if (hooks.stopRequested && hooks.stopRequested()) {
+            if ((hooks.stopRequested && hooks.stopRequested()) || isCancelled(hooks)) {
                 stopped = true;
                 return false;
             }
@@ -203,7 +211,9 @@ Extraction ExtractCameraClip(const EntryCopy& entry, std::uint64_t headerSector,
         out.created = file->isOpen();
         return file->isOpen();
     };
-    clip.write = [&file](const std::uint8_t* data, std::size_t bytes) { return file->write(data, bytes); };
+    clip.write = [&file, &hooks](const std::uint8_t* data, std::size_t bytes) {
+        return !isCancelled(hooks) && file->write(data, bytes);
+    };
     clip.pace = hooks.pace;
     const camera_clip::Result r =
         camera_clip::Rebuild(headerSector, entry.record.cameraCode, entry.record.size, clip);
@@ -229,7 +239,7 @@ Extraction ExtractSectorRun(const EntryCopy& entry, std::uint64_t byteCount, con
     std::vector<std::uint8_t> buffer(kRunBytes);
     std::uint64_t position = entry.record.startLocation;
     std::uint64_t remaining = byteCount;
-    while (remaining > 0) {
+    while (remaining > 0 && !isCancelled(hooks)) {
         const std::uint64_t take = std::min(remaining, kRunBytes);
         // The last piece reads only the sectors it needs, so that a run
         // ending near the end of the source is read whole.

@@ -35,6 +35,9 @@ struct ReaderHooks {
     // True when the user asked the running operation to stop (the exFAT
     // reader ends before its next unit).
     std::function<bool()> stopRequested;
+    // True when the copy is no longer wanted (a newer preview, or an action
+    // that needs the engines): every reader ends before its next read.
+    std::function<bool()> cancelled;
     // The folder for the file; the run's private folder when empty.
     QString folder;
 };

@@ -95,42 +95,39 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     // The copy: text and HTML at most their cap, office files and PDFs
     // whole up to theirs (a larger one is not copied). Only the copy's own
     // suffix decides whether it is converted (a "notes.doc.txt" or a
-    // template is not). The copy is made here, in the readers' busy frame,
-    // so that nothing else reads through the engine meanwhile and no action
-    // of the window finds a preview in progress after this returns.
-    QString path;
+    // template is not). The copy is made on the worker too, before the
+    // conversion; nothing else reads through the engines meanwhile (see
+    // PreviewExtraction).
+    results::PreviewExtraction& extraction = previewExtraction();
+    results::DocumentPreviewWorker::Reader read;
     if (const std::optional<FoundEntrySnapshot> entry = SelectedPreviewEntry(id, fsCode)) {
         const std::uint64_t size = entry->record.size;
         if (office || pdf) {
             if (size <= limits::kMaxPreviewDocumentBytes)
-                path = ExtractForPreview(*entry, size, name, true);
+                read = extraction.readerFor(*entry, size, name);
         } else {
-            path = ExtractForPreview(*entry, std::min(size, limits::kMaxPreviewDocumentTextBytes), name, true);
+            read = extraction.readerFor(*entry, std::min(size, limits::kMaxPreviewDocumentTextBytes), name);
         }
     }
-    results::DocumentPreviewWorker::Reader read;
-    if (!path.isEmpty())
-        read = [path](const preview::ReaderHooks&) {
-            preview::Extraction made;
-            made.path = path;
-            made.created = QFileInfo::exists(path);
-            return made;
-        };
 
     // The conversion and the decoding run on the document worker; the pane
     // shows the busy animation meanwhile and the window answers. A newer
     // preview (or leaving the window) cancels this one.
-    results::PreviewExtraction& extraction = previewExtraction();
     results::DocumentPreviewWorker& worker = extraction.documents();
     results::PreviewExtraction::DocumentJob& job = extraction.documentJob;
     if (!job.connected) {
         job.connected = true;
         connect(&worker, &results::DocumentPreviewWorker::finished, this,
                 [this](quint64, const results::DocumentPreviewResult& result) {
+                    using Shown = results::DocumentPreviewResult::Shown;
+                    // A picture's or a media file's copy: shown by its own preview.
+                    if (result.shown == Shown::Copied)
+                        return;
                     if (busyMovie)
                         busyMovie->stop();
-                    using Shown = results::DocumentPreviewResult::Shown;
                     switch (result.shown) {
+                    case Shown::Copied:
+                        break;
                     case Shown::NoPreview:
                         ShowNoPreview();
                         break;

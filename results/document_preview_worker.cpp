@@ -10,6 +10,17 @@
 
 namespace results {
 
+namespace {
+
+void removeFiles(const DocumentPreviewResult& result)
+{
+    for (const QString& path : {result.pdfPath, result.copyPath})
+        if (!path.isEmpty())
+            QFile::remove(path);
+}
+
+} // namespace
+
 struct DocumentPreviewWorker::Job {
     std::uint64_t ticket = 0;
     Document kind = Document::Text;
@@ -122,6 +133,7 @@ void DocumentPreviewWorker::runJob(Job& job)
         if (m_reading) {
             preview::ReaderHooks hooks;
             hooks.stopRequested = cancelled;
+            hooks.cancelled = cancelled;
             copy = job.read(hooks);
         }
         {
@@ -141,6 +153,11 @@ void DocumentPreviewWorker::runJob(Job& job)
         return;
     }
     switch (job.kind) {
+    case Document::Copy:
+        // Shown, and deleted, by the window.
+        result.shown = DocumentPreviewResult::Shown::Copied;
+        result.copyPath = path;
+        break;
     case Document::Office: {
         const QString converted = preview::ConvertOfficeDocumentToPdf(path, job.conversionLimitMs, cancelled);
         if (!path.isEmpty())
@@ -168,8 +185,7 @@ void DocumentPreviewWorker::runJob(Job& job)
     }
     }
     if (cancelled()) {
-        if (!result.pdfPath.isEmpty())
-            QFile::remove(result.pdfPath);
+        removeFiles(result);
         return;
     }
     deliver(ticket, result);
@@ -184,8 +200,7 @@ void DocumentPreviewWorker::deliver(std::uint64_t ticket, const DocumentPreviewR
                 std::lock_guard lock(m_mutex);
                 if (m_wanted != ticket) {
                     // Cancelled after it ended: its file goes with it.
-                    if (!result.pdfPath.isEmpty())
-                        QFile::remove(result.pdfPath);
+                    removeFiles(result);
                     return;
                 }
                 m_wanted = 0;

@@ -1,11 +1,12 @@
-// The document preview's worker: the conversion of a document to PDF by
+// The preview worker of the results window: the copy of a previewed file
+// from the scanned source, the conversion of a document to PDF by
 // LibreOffice and the decoding of text and HTML run on a thread of their
 // own, so that the results window keeps painting and answering while a
-// converter works. The window makes the copy from the scanned source itself
-// (in the readers' busy frame) and hands the worker a reader that gives it;
-// a reader that reads through an engine may be given as well: jobs run one
-// after the other on the one thread, so no two of them read at once, and
-// cancelAndWaitForReads() holds whoever uses the engines next.
+// source is read or a converter works. The window hands the worker a reader
+// that reads through an engine (or the source); jobs run one after the
+// other on the one thread, so no two of them read at once, and
+// cancelAndWaitForReads() holds whoever uses the engines next (a scan, a
+// recovery, the window's leaving).
 //
 // One document is wanted at a time: start() cancels every job before it (a
 // reader stops before its next unit, a converter's process group is ended
@@ -33,18 +34,20 @@
 namespace results {
 
 struct DocumentPreviewResult {
-    enum class Shown { NoPreview, Text, Html, Pdf, ConvertedPdf };
+    enum class Shown { NoPreview, Text, Html, Pdf, ConvertedPdf, Copied };
     Shown shown = Shown::NoPreview;
     QString pdfPath;   // Pdf and ConvertedPdf: the file the page view loads
+    QString copyPath;  // Copied: the copy (empty when nothing was copied)
     QString text;      // Text and Html: the decoded document
 };
 
 class DocumentPreviewWorker : public QObject {
     Q_OBJECT
 public:
-    enum class Document { Office, Pdf, Html, Text };
-    // Copies the document into a temporary file; runs on the worker with
-    // hooks whose stop request includes the job's cancellation.
+    // Copy: the copy alone, handed back as it is (a picture, a media file).
+    enum class Document { Office, Pdf, Html, Text, Copy };
+    // Copies the file into a temporary file; runs on the worker with hooks
+    // whose stop request and cancellation are the job's cancellation.
     using Reader = std::function<preview::Extraction(const preview::ReaderHooks& hooks)>;
 
     explicit DocumentPreviewWorker(QObject* parent = nullptr);

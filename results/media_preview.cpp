@@ -21,15 +21,28 @@ void ScanResults::PlayAudioPreview(std::uint32_t id, const QString& name, std::u
 
 void ScanResults::PlayMediaPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode, bool video)
 {
-    GlobalApp& app = GlobalAppInstance();
     // The earlier copies go (the player lets go of its file first).
     DeletePreviewTempFiles();
     if (documentBrowser) {
         documentBrowser->clear();
         documentBrowser->hide();
     }
-    // The copy: at most the name's byte cap (empty when no reader applies).
-    const QString path = ExtractPreviewFile(id, name, fsCode);
+    // The copy, on the preview worker: at most the name's byte cap (no
+    // reader when none applies).
+    results::PreviewExtraction& extraction = previewExtraction();
+    results::PreviewExtraction::Reader read = extraction.mediaReaderFor(id, fsCode);
+    if (!read) {
+        ShowNoPreview();
+        return;
+    }
+    Q_UNUSED(name);
+    extraction.startCopy(std::move(read), [this, video](const QString& path) { showMediaCopy(path, video); });
+}
+
+// The media area with the copy in the player (the worker's copy arrived).
+void ScanResults::showMediaCopy(const QString& path, bool video)
+{
+    GlobalApp& app = GlobalAppInstance();
     if (path.isEmpty()) {
         ShowNoPreview();
         return;
@@ -52,7 +65,8 @@ void ScanResults::PlayMediaPreview(std::uint32_t id, const QString& name, std::u
 
     Q_EMIT movieChosen(path, video);
     if (app.ui.ShowPartialPreviewNotice) {
-        // One notice at a time: the one of an earlier preview goes.
+        // One notice at a time: the one of an earlier preview goes. It is
+        // opened, not run: the window keeps answering while it shows.
         if (partialPreviewNotice)
             partialPreviewNotice->deleteLater();
         partialPreviewNotice = new QMessageDialog(this);
@@ -60,7 +74,7 @@ void ScanResults::PlayMediaPreview(std::uint32_t id, const QString& name, std::u
         if (runPartialPreviewNotice)
             runPartialPreviewNotice(partialPreviewNotice);
         else
-            partialPreviewNotice->exec();
+            partialPreviewNotice->open();
     }
     if (playerWindow)
         playerWindow->show();

@@ -8,6 +8,8 @@
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 
+#include <QFile>
+
 namespace results {
 
 namespace {
@@ -98,12 +100,12 @@ bool PreviewExtraction::RemovableSource(const GlobalApp& app, std::uint8_t famil
     return node->volume->driveTypeText.left(32).contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
 }
 
-QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, std::uint8_t fsCode)
+PreviewExtraction::Reader PreviewExtraction::mediaReaderFor(std::uint32_t id, std::uint8_t fsCode)
 {
     FoundEntryStore* store = m_actions.store();
     if (!store)
         return {};
-    QString result;
+    Reader reader;
     for (FoundEntryHandle* handle : store->entriesById(id)) {
         if (!handle)
             continue;
@@ -112,38 +114,152 @@ QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, 
             continue;
         const std::uint8_t family = SourceFamily(m_app);
         const bool removable = RemovableSource(m_app, family);
-        const std::uint64_t size = entry.record.size;
         const QString name = entry.name.trimmed();
         if ((entry.record.flags & kEntryCarved) && (entry.record.kindBits & 0x40) && removable &&
             entry.record.cameraCode >= 1 && entry.record.cameraCode <= 8)
-            return ExtractPreviewCameraClip(entry, size, name, false);
-        const std::uint64_t count = preview::PreviewByteCount(size, name);
-        switch (family) {
-        case kFamilyFat:
-            result = ExtractPreviewFileFat(entry, count, name, false);
-            break;
-        case kFamilyExFat:
-            result = ExtractPreviewFileExFat(entry, count, name, false);
-            break;
-        case kFamilyNtfs:
-            result = ExtractPreviewFileNtfs(entry, count, name, false);
-            break;
-        case kFamilyExt:
-            result = ExtractPreviewFileExt(entry, count, name, false);
-            break;
-        case kFamilyOptical:
-            result = ExtractPreviewFileOptical(entry, count, name, false);
-            break;
-        case kFamilyHfsPlus:
-        case kFamilyHfs:
-            result = ExtractPreviewFileHfs(entry, count, name, false);
-            break;
-        default:
-            // The readers of the other families are not part of this window yet.
-            break;
-        }
+            return cameraClipReader(entry, name);
+        // The last entry of the id that a reader applies to is the one copied.
+        if (Reader r = familyReader(family, entry, preview::PreviewByteCount(entry.record.size, name), name))
+            reader = std::move(r);
     }
-    return result;
+    return reader;
+}
+
+QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, std::uint8_t fsCode)
+{
+    Reader reader = mediaReaderFor(id, fsCode);
+    if (!reader)
+        return {};
+    return inFrame(true, false, [&] { return reader(m_hooks); });
+}
+
+PreviewExtraction::Reader PreviewExtraction::readerFor(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                                                       const QString& name)
+{
+    return familyReader(SourceFamily(m_app), entry, byteCount, name);
+}
+
+PreviewExtraction::Reader PreviewExtraction::familyReader(std::uint8_t family, const FoundEntrySnapshot& entry,
+                                                          std::uint64_t byteCount, const QString& name)
+{
+    using Extract = preview::Extraction (*)(ScanEngine&, const preview::EntryCopy&, std::uint64_t,
+                                            std::atomic<std::uint32_t>&, const preview::ReaderHooks&);
+    Extract extract = nullptr;
+    std::uint8_t engineFamily = family;
+    switch (family) {
+    case kFamilyFat:
+        extract = &preview::ExtractFat;
+        break;
+    case kFamilyExFat:
+        extract = &preview::ExtractExFat;
+        break;
+    case kFamilyExt:
+        extract = &preview::ExtractExt;
+        break;
+    case kFamilyOptical:
+        extract = &preview::ExtractOptical;
+        break;
+    case kFamilyHfsPlus:
+    case kFamilyHfs:
+        // The Finder's folder settings are not previewed.
+        if (preview::IsFinderSettingsName(name))
+            return {};
+        extract = &preview::ExtractHfs;
+        engineFamily = SourceFamily(m_app);
+        break;
+    case kFamilyNtfs: {
+        auto* engine = dynamic_cast<NTFileSys*>(m_actions.engineForFamily(kFamilyNtfs));
+        if (!engine)
+            return noCopy();
+        return [this, engine, copy = copyOf(entry, name), byteCount, folder = m_hooks.folder](
+                   const preview::ReaderHooks& hooks) {
+            return preview::ExtractNtfs(*engine, copy, byteCount, m_app.scan.PreviewFileCounter,
+                                        withStop(hooks, folder));
+        };
+    }
+    default:
+        // The readers of the other families are not part of this window yet.
+        return {};
+    }
+    ScanEngine* engine = m_actions.engineForFamily(engineFamily);
+    if (!engine)
+        return noCopy();
+    return [this, engine, extract, copy = copyOf(entry, name), byteCount, folder = m_hooks.folder](
+               const preview::ReaderHooks& hooks) {
+        return extract(*engine, copy, byteCount, m_app.scan.PreviewFileCounter, withStop(hooks, folder));
+    };
+}
+
+PreviewExtraction::Reader PreviewExtraction::cameraClipReader(const FoundEntrySnapshot& entry, const QString& name)
+{
+    ScanEngine* engine = m_actions.engineForFamily(SourceFamily(m_app));
+    if (!engine)
+        return noCopy();
+    return [this, engine, copy = copyOf(entry, name), source = ResolveSourceDrive(m_app), folder = m_hooks.folder](
+               const preview::ReaderHooks& hooks) {
+        const std::optional<std::uint64_t> header = preview::CarvedStartSector(*engine, copy.record);
+        if (!header)
+            return preview::Extraction{};
+        return preview::ExtractCameraClip(copy, *header, source, m_app.scan.PreviewFileCounter,
+                                          withStop(hooks, folder));
+    };
+}
+
+PreviewExtraction::Reader PreviewExtraction::noCopy()
+{
+    return [](const preview::ReaderHooks&) { return preview::Extraction{}; };
+}
+
+preview::ReaderHooks PreviewExtraction::withStop(const preview::ReaderHooks& hooks, const QString& folder) const
+{
+    // The user's stop request, as on the GUI thread, beside the job's own.
+    preview::ReaderHooks out = hooks;
+    out.stopRequested = [app = &m_app, job = hooks.stopRequested] {
+        return app->scan.StopRequested.load() != 0 || (job && job());
+    };
+    if (out.folder.isEmpty())
+        out.folder = folder;
+    return out;
+}
+
+void PreviewExtraction::startCopy(Reader read, std::function<void(const QString&)> shown)
+{
+    connectCopies();
+    m_actions.showBusy();
+    m_copied = std::move(shown);
+    m_copyTicket = m_documents->start(DocumentPreviewWorker::Document::Copy, std::move(read), 0);
+}
+
+void PreviewExtraction::stopCopy()
+{
+    const bool waiting = m_copyTicket != 0 && m_documents->busy();
+    m_documents->cancelAndWaitForReads();
+    m_copyTicket = 0;
+    m_copied = nullptr;
+    if (waiting)
+        m_actions.endBusy(false);
+}
+
+void PreviewExtraction::connectCopies()
+{
+    if (m_copiesConnected)
+        return;
+    m_copiesConnected = true;
+    QObject::connect(m_documents.get(), &DocumentPreviewWorker::finished, m_documents.get(),
+                     [this](quint64 ticket, const DocumentPreviewResult& result) {
+                         if (result.shown != DocumentPreviewResult::Shown::Copied)
+                             return;
+                         if (ticket != m_copyTicket || !m_copied) {
+                             if (!result.copyPath.isEmpty())
+                                 QFile::remove(result.copyPath);
+                             return;
+                         }
+                         m_copyTicket = 0;
+                         const std::function<void(const QString&)> shown = std::move(m_copied);
+                         m_copied = nullptr;
+                         m_actions.endBusy(true);
+                         shown(result.copyPath);
+                     });
 }
 
 std::uint8_t PreviewExtraction::GetSourceDriveNumber()
@@ -154,92 +270,62 @@ std::uint8_t PreviewExtraction::GetSourceDriveNumber()
 void PreviewExtraction::DeletePreviewTempFiles()
 {
     m_documents->cancelAndWaitForReads();
+    m_copyTicket = 0;
+    m_copied = nullptr;
     m_tempFiles.deleteAll();
+}
+
+QString PreviewExtraction::extractInFrame(std::uint8_t family, const FoundEntrySnapshot& entry,
+                                          std::uint64_t byteCount, const QString& name, bool keepPane)
+{
+    Reader reader = familyReader(family, entry, byteCount, name);
+    // No reader: no file and no frame (the Finder's folder settings).
+    if (!reader)
+        return {};
+    return inFrame(true, keepPane, [&] { return reader(m_hooks); });
 }
 
 QString PreviewExtraction::ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return inFrame(true, keepPane, [&] {
-        ScanEngine* engine = m_actions.engineForFamily(kFamilyFat);
-        if (!engine)
-            return preview::Extraction{};
-        return preview::ExtractFat(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
-    });
+    return extractInFrame(kFamilyFat, entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                    const QString& name, bool keepPane)
 {
-    return inFrame(true, keepPane, [&] {
-        ScanEngine* engine = m_actions.engineForFamily(kFamilyExFat);
-        if (!engine)
-            return preview::Extraction{};
-        return preview::ExtractExFat(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter,
-                                     m_hooks);
-    });
+    return extractInFrame(kFamilyExFat, entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return inFrame(true, keepPane, [&] {
-        ScanEngine* engine = m_actions.engineForFamily(kFamilyExt);
-        if (!engine)
-            return preview::Extraction{};
-        return preview::ExtractExt(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
-    });
+    return extractInFrame(kFamilyExt, entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                   const QString& name, bool keepPane)
 {
-    return inFrame(true, keepPane, [&] {
-        auto* engine = dynamic_cast<NTFileSys*>(m_actions.engineForFamily(kFamilyNtfs));
-        if (!engine)
-            return preview::Extraction{};
-        return preview::ExtractNtfs(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
-    });
+    return extractInFrame(kFamilyNtfs, entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                      const QString& name, bool keepPane)
 {
-    return inFrame(true, keepPane, [&] {
-        ScanEngine* engine = m_actions.engineForFamily(kFamilyOptical);
-        if (!engine)
-            return preview::Extraction{};
-        return preview::ExtractOptical(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter,
-                                       m_hooks);
-    });
+    return extractInFrame(kFamilyOptical, entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    // The Finder's folder settings are not previewed: no file, no frame.
-    if (preview::IsFinderSettingsName(name))
-        return {};
-    return inFrame(true, keepPane, [&] {
-        ScanEngine* engine = m_actions.engineForFamily(SourceFamily(m_app));
-        if (!engine)
-            return preview::Extraction{};
-        return preview::ExtractHfs(*engine, copyOf(entry, name), byteCount, m_app.scan.PreviewFileCounter, m_hooks);
-    });
+    return extractInFrame(kFamilyHfs, entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t, const QString& name,
                                                     bool keepPane)
 {
-    return inFrame(true, keepPane, [&] {
-        ScanEngine* engine = m_actions.engineForFamily(SourceFamily(m_app));
-        const std::optional<std::uint64_t> header =
-            engine ? preview::CarvedStartSector(*engine, entry.record) : std::nullopt;
-        if (!header)
-            return preview::Extraction{};
-        return preview::ExtractCameraClip(copyOf(entry, name), *header, ResolveSourceDrive(m_app),
-                                          m_app.scan.PreviewFileCounter, m_hooks);
-    });
+    Reader reader = cameraClipReader(entry, name);
+    return inFrame(true, keepPane, [&] { return reader(m_hooks); });
 }
 
 QString PreviewExtraction::ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,

@@ -12,6 +12,14 @@
 // sector-run readers read is resolved from the current drive-list node for
 // each extraction.
 //
+// The window's previews copy on the preview worker instead (startCopy):
+// the reader is chosen on the GUI thread (engine, source, entry copy) and
+// runs on the worker while the pane shows the busy animation and the
+// window answers; PreviewInProgress stays 0, and whoever uses the engines
+// next (a recovery, a scan, the window's leaving) cancels the copy and
+// waits for its reads to end (stopCopy, DeletePreviewTempFiles). A newer
+// copy or document cancels an older one; only the newest is shown.
+//
 // Threads: every member function runs on the GUI thread. Long reads do not
 // run a nested event loop; the media front caps what it copies.
 #pragma once
@@ -22,6 +30,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class FoundEntryStore;
@@ -33,6 +42,9 @@ namespace results {
 
 class PreviewExtraction {
 public:
+    // A copy of one entry, made when called (on the worker, or in the frame).
+    using Reader = DocumentPreviewWorker::Reader;
+
     class Actions {
     public:
         virtual ~Actions() = default;
@@ -52,6 +64,21 @@ public:
     // a removable volume whole), or an empty path when no entry matched or
     // no reader applies. `listedName` is not used: the entry's own name is.
     QString ExtractPreviewFile(std::uint32_t id, const QString& listedName, std::uint8_t fsCode);
+    // The media front's copy as a reader for the worker; empty when no entry
+    // matched or no reader applies.
+    Reader mediaReaderFor(std::uint32_t id, std::uint8_t fsCode);
+    // The reader of the current source's family for `byteCount` bytes of
+    // the entry; empty when no reader applies (nothing is previewed).
+    Reader readerFor(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name);
+    // Runs `read` on the worker, cancelling every earlier copy or document,
+    // with the busy animation on the pane; `shown` gets the copy's path
+    // (empty when nothing was copied) on the GUI thread, unless the copy
+    // was cancelled first. The copy is `shown`'s to show and delete.
+    void startCopy(Reader read, std::function<void(const QString&)> shown);
+    // Cancels the copy (and document) that runs and waits until the worker
+    // reads no more; a pane that waited for a copy goes back to its
+    // click-to-preview picture.
+    void stopCopy();
     // The drive id for ReadWriteSectors (an image source switches its read
     // mode to the image file).
     std::uint8_t GetSourceDriveNumber();
@@ -100,6 +127,16 @@ public:
 
 private:
     template <typename Read> QString inFrame(bool endAnimation, bool keepPane, Read read);
+    QString extractInFrame(std::uint8_t family, const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                           const QString& name, bool keepPane);
+    Reader familyReader(std::uint8_t family, const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                        const QString& name);
+    Reader cameraClipReader(const FoundEntrySnapshot& entry, const QString& name);
+    static Reader noCopy();
+    // The reader's hooks with the user's stop request, and `folder` (the
+    // hooks' folder when the reader was made) where they name none.
+    preview::ReaderHooks withStop(const preview::ReaderHooks& hooks, const QString& folder) const;
+    void connectCopies();
 
     GlobalApp& m_app;
     Actions& m_actions;
@@ -107,6 +144,9 @@ private:
     preview::ReaderHooks m_hooks;
     preview::Extraction m_last;
     std::unique_ptr<DocumentPreviewWorker> m_documents;
+    bool m_copiesConnected = false;
+    std::uint64_t m_copyTicket = 0;   // the copy whose result is wanted, 0: none
+    std::function<void(const QString&)> m_copied;
 };
 
 } // namespace results

@@ -136,9 +136,12 @@ void ScanResults::PicturePreview(std::uint32_t id, const QString& name, std::uin
         return;
     }
     // A picture larger than the cap is not read whole (its load then fails).
+    // The copy is made on the preview worker; the picture is shown when it
+    // is there.
     const std::uint64_t count = std::min<std::uint64_t>(entry->record.size, limits::kMaxPreviewPictureBytes);
-    const QString path = ExtractForPreview(*entry, count, name, false);
-    ShowPreviewPicture(path, name);
+    results::PreviewExtraction& extraction = previewExtraction();
+    extraction.startCopy(extraction.readerFor(*entry, count, name),
+                         [this, name](const QString& path) { ShowPreviewPicture(path, name); });
 }
 
 void ScanResults::ShowPreviewPicture(QString path, const QString& nameForConversion)
@@ -212,30 +215,43 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
     if (count > limits::kMaxPreviewEmbeddedBytes || inUnit >= count)
         return;
 
-    constexpr std::uint32_t kTransfer = 4096;
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count), 0);
-    std::vector<std::uint8_t> transfer(kTransfer);
-    const SourceReader reader(ResolveSourceDrive(app));
-    const std::uint32_t unitsPerTransfer = kTransfer / unit;
-    std::uint64_t sector = startSector;
-    for (std::uint64_t done = 0; done < count && !app.scan.StopRequested; done += kTransfer) {
-        std::fill(transfer.begin(), transfer.end(), 0);
-        (void)reader.read(sector, transfer.data(), kTransfer);
-        std::memcpy(buffer.data() + done, transfer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kTransfer, count - done)));
-        sector += unitsPerTransfer;
-    }
-    std::uint8_t* picture = buffer.data() + inUnit;
-    const std::size_t pictureBytes = static_cast<std::size_t>(count - inUnit);
-    camera_clip::RepairPictureStart(picture, pictureBytes, name.right(4));
+    // The sectors are read on the preview worker; the picture is shown
+    // when it is there.
+    const QString suffix = name.right(4);
+    auto read = [source = ResolveSourceDrive(app), startSector, count, inUnit, unit, suffix,
+                 id = record.id](const preview::ReaderHooks& hooks) {
+        GlobalApp& app = GlobalAppInstance();
+        constexpr std::uint32_t kTransfer = 4096;
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count), 0);
+        std::vector<std::uint8_t> transfer(kTransfer);
+        const SourceReader reader(source);
+        const std::uint32_t unitsPerTransfer = kTransfer / unit;
+        std::uint64_t sector = startSector;
+        const auto stopped = [&] {
+            return app.scan.StopRequested || (hooks.cancelled && hooks.cancelled());
+        };
+        for (std::uint64_t done = 0; done < count && !stopped(); done += kTransfer) {
+            std::fill(transfer.begin(), transfer.end(), 0);
+            (void)reader.read(sector, transfer.data(), kTransfer);
+            std::memcpy(buffer.data() + done, transfer.data(),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(kTransfer, count - done)));
+            sector += unitsPerTransfer;
+        }
+        std::uint8_t* picture = buffer.data() + inUnit;
+        const std::size_t pictureBytes = static_cast<std::size_t>(count - inUnit);
+        camera_clip::RepairPictureStart(picture, pictureBytes, suffix);
 
-    QString path;
-    {
-        preview::PreviewFile file(record.id, QStringLiteral(".jpg"), app.scan.PreviewFileCounter);
-        path = file.path();
+        preview::Extraction made;
+        preview::PreviewFile file(id, QStringLiteral(".jpg"), app.scan.PreviewFileCounter);
+        made.path = file.path();
+        made.created = file.isOpen();
         if (file.isOpen())
             file.write(picture, pictureBytes);
-    }
-    ShowPreviewPicture(path, QFileInfo(path).fileName());
+        return made;
+    };
+    previewExtraction().startCopy(std::move(read), [this](const QString& path) {
+        ShowPreviewPicture(path, QFileInfo(path).fileName());
+    });
 }
 
 void ScanResults::HidePreviewViews()

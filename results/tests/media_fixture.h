@@ -182,6 +182,8 @@ protected:
         statuses.clear();
         states.clear();
         w->fileList->setCurrentItem(listedRow(w, name), 0, QItemSelectionModel::ClearAndSelect);
+        // The copy is made on the preview worker; the player gets it after.
+        EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
     }
 
     bool sawStatus(QMediaPlayer::MediaStatus s) const { return std::count(statuses.begin(), statuses.end(), s) > 0; }

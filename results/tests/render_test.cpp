@@ -211,6 +211,8 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
                     row = w->fileList->topLevelItem(i);
             ASSERT_NE(row, nullptr) << s.row;
             w->fileList->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+            // A picture is copied on the preview worker and shown after.
+            ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
             ASSERT_FALSE(w->previewLabel->pixmap().isNull()) << s.row;
             render(w, QLatin1String(s.file));
             const QString pane = QStringLiteral("%1/%2_pane_%3.png")

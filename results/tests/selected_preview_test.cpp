@@ -11,9 +11,16 @@
 #include "platform/process_launcher.h"
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
+#include "tests/support/failing_source.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QMovie>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -92,8 +99,10 @@ protected:
 
     void select(ScanResults* w, QTreeWidgetItem* item)
     {
-        // One change of the selection, as a click makes it.
+        // One change of the selection, as a click makes it; the copy is made
+        // on the preview worker, and the pane shows its picture after it.
         w->fileList->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+        EXPECT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
     }
 
     // The pictures every file system's test holds, and how the pane shows
@@ -204,6 +213,76 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
     const qint64 before = w->previewLabel->pixmap().cacheKey();
     select(w, row(w, QStringLiteral("wide.png")));
     EXPECT_EQ(w->previewLabel->pixmap().cacheKey(), before);
+}
+
+// A large picture copied from a slow source: the copy runs on the preview
+// worker, a 100 ms timer of the GUI thread keeps ticking and the pane shows
+// the busy animation; another row cancels the copy and shows at once.
+TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewerRowCancelsIt)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("huge.bmp"), picture(QStringLiteral("huge.bmp"), 1400, 1000)},
+        {QStringLiteral("wide.png"), picture(QStringLiteral("wide.png"), 300, 100)},
+    };
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("slow.img"), {}, files)), nullptr);
+    test_support::installFailingSource();
+    test_support::failingReads() = {};
+    std::atomic<bool> slow{false};
+    std::atomic<int> slowReads{0};
+    struct Clear {
+        ~Clear() { test_support::failingReads() = {}; }
+    } clear;
+    test_support::failingReads().onRead = [&](std::uint64_t) {
+        if (slow) {
+            ++slowReads;
+            QThread::msleep(2);
+        }
+    };
+    ScanResults* w = newWindow();
+    scanToEnd(w);
+    ASSERT_TRUE(waitForListFill(w));
+    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    const std::uint32_t cancelledBefore = worker.cancelledJobs();
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    });
+    slow = true;
+    clock.start();
+    timer.start(100);
+    w->fileList->setCurrentItem(row(w, QStringLiteral("huge.bmp")), 0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_LT(clock.elapsed(), 500) << "the selection returned only after the copy";
+    testutil::spinFor(1500);
+    timer.stop();
+    EXPECT_TRUE(worker.busy()) << "the copy still runs";
+    EXPECT_GT(slowReads.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.PreviewInProgress.load(), 0);
+    EXPECT_GE(ticks, static_cast<int>(clock.elapsed() / 100) / 2) << ticks << " ticks in " << clock.elapsed() << " ms";
+    EXPECT_LT(longestGap, 500) << "the GUI thread held for " << longestGap << " ms";
+    EXPECT_EQ(w->previewLabel->movie(), w->busyMovie);
+    EXPECT_EQ(w->busyMovie->state(), QMovie::Running);
+
+    // Another row: the copy is given up, the row's picture shows.
+    QElapsedTimer sinceChoice;
+    sinceChoice.start();
+    select(w, row(w, QStringLiteral("wide.png")));
+    EXPECT_LT(sinceChoice.elapsed(), 5000);
+    EXPECT_GT(worker.cancelledJobs(), cancelledBefore);
+    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("wide.png")], 1.0));
+    slow = false;
+    EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
 
 TEST_F(SelectedPreviewTest, ConvertPreviewReencodesThePicture)
