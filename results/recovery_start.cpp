@@ -74,6 +74,9 @@ public:
     }
     void setRecoveryRunning(bool running) override
     {
+        // The pass reads through the engines: a preview's copy ends first.
+        if (running)
+            w.previewExtraction().stopCopy();
         if (w.RecoverButton)
             w.RecoverButton->setEnabled(!running);
     }
