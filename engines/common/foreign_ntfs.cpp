@@ -2,6 +2,8 @@
 
 #include "core/byte_order.h"
 #include "core/limits.h"
+#include "core/sector_access.h"
+#include "core/unreadable_ranges.h"
 #include "engines/ntfs/ntfs_records.h"
 #include "engines/ntfs/ntfs_runs.h"
 
@@ -27,11 +29,186 @@ std::uint64_t PlausibleSize(std::uint64_t size, std::uint64_t volumeSectorCount)
 // Sectors per cluster the vote can give: 1, 2, 4 ... 256.
 constexpr int kClusterSizeChoices = 9;
 
+// Copies of record 0 and folders with index blocks looked at when the
+// earlier volume is placed.
+constexpr std::size_t kMaxRecordZeroCopies = 16;
+constexpr std::size_t kMaxIndexChecks = 8;
+// Collected records compared with a place's $MFT runs (the first ones).
+constexpr std::size_t kMaxPositionChecks = 1u << 16;
+
+// The MFT record numbers of $MFT and $MFTMirr.
+constexpr std::uint32_t kMftRecord = 0;
+constexpr std::uint32_t kMirrorRecord = 1;
+
+// Reads a file record at a place and applies its fix-up; false when no file
+// record could be read there.
+bool ReadFixedRecord(const PlaceReader& read, std::int64_t sector, Record& record)
+{
+    record.fill(0);
+    return read(sector, 2, record.data()) && ntfs::IsFileRecord(record.data()) && ntfs::ApplyFixup(record.data());
+}
+
+std::uint32_t RecordNumber(const Record& record) { return bytes::le32(record.data() + 44); }
+
+// The clusters of a record's non-resident data (its index allocation when
+// `index`); empty when it has none.
+std::vector<ClusterExtent> RecordRuns(Record& record, bool index)
+{
+    ntfs::MftDataLocation where;
+    bool list = false;
+    const bool located = index ? ntfs::LocateIndexAttribute(record.data(), where, list)
+                               : ntfs::LocateDataAttribute(record.data(), where, list);
+    const std::uint16_t kind = index ? ntfs::MftDataLocation::kIndexRuns : ntfs::MftDataLocation::kRunData;
+    if (!located || where.kind != kind || where.offset == 0)
+        return {};
+    std::vector<DataRunEntry> runs;
+    std::uint16_t position = where.offset;
+    ::DecodeRunList(record.data(), position, runs, false, 1);
+    return resolveExtents(runs);
+}
+
+// The first cluster of the first stretch that is not a hole, 0 when none.
+std::uint64_t FirstCluster(const std::vector<ClusterExtent>& runs)
+{
+    for (const ClusterExtent& e : runs)
+        if (!e.sparse && e.length != 0)
+            return e.lcn;
+    return 0;
+}
+
+// What an NTFS boot sector gives.
+struct BootFacts {
+    std::uint16_t sectorsPerCluster = 0;
+    std::uint64_t sectorCount = 0;   // the field: the volume's sectors less one
+    std::uint64_t mftCluster = 0;
+    std::uint64_t mirrorCluster = 0;
+};
+
+std::optional<BootFacts> ReadBoot(const PlaceReader& read, std::int64_t sector)
+{
+    std::array<std::uint8_t, 512> s{};
+    if (!read(sector, 1, s.data()) || s[510] != 0x55 || s[511] != 0xAA || std::memcmp(s.data() + 3, "NTFS    ", 8) != 0 ||
+        bytes::le16(s.data() + 11) != 512)
+        return std::nullopt;
+    BootFacts b;
+    // Clusters of more than 128 sectors are written as a negative power of two.
+    const std::uint8_t spc = s[13];
+    if (spc <= 0x80 && spc != 0 && (spc & (spc - 1)) == 0)
+        b.sectorsPerCluster = spc;
+    else if (spc >= 0xF7 && spc <= 0xF8)
+        b.sectorsPerCluster = static_cast<std::uint16_t>(1u << (256 - spc));
+    else
+        return std::nullopt;
+    b.sectorCount = bytes::le64(s.data() + 40);
+    b.mftCluster = bytes::le64(s.data() + 48);
+    b.mirrorCluster = bytes::le64(s.data() + 56);
+    if (b.sectorCount == 0 || b.mftCluster == 0 || b.sectorCount >> 62 || b.mftCluster >> 48 || b.mirrorCluster >> 48)
+        return std::nullopt;
+    return b;
+}
+
+// A place the earlier volume may have started at, and what tells it.
+struct Candidate {
+    std::int64_t start = 0;
+    std::uint16_t sectorsPerCluster = 0;
+    std::vector<ClusterExtent> mftRuns;   // $MFT's clusters as record 0 gives them (or its first cluster alone)
+    std::uint64_t mirrorCluster = 0;      // 0: not known
+    std::int64_t source = -1;             // where the record 0 it came from lies; -1 from a boot sector
+    bool fromBoot = false;
+};
+
+// The second piece of evidence for a candidate place.
+class Checker {
+public:
+    Checker(const std::vector<NtfsRecordLocation>& table, const PlaceReader& read) : m_table(table), m_read(read)
+    {
+        // The first cluster of the index blocks of a few collected folders.
+        Record record;
+        for (const NtfsRecordLocation& e : table) {
+            if (m_indexClusters.size() >= kMaxIndexChecks || ScanEngine::StopRequested())
+                break;
+            if (e.isFile != 0 || !ReadFixedRecord(read, static_cast<std::int64_t>(e.sector), record))
+                continue;
+            const std::uint64_t first = FirstCluster(RecordRuns(record, true));
+            if (first != 0)
+                m_indexClusters.push_back(first);
+        }
+    }
+
+    bool confirms(const Candidate& c) const
+    {
+        const std::int64_t spc = c.sectorsPerCluster;
+        const std::uint64_t mftCluster = FirstCluster(c.mftRuns);
+        auto at = [&](std::uint64_t cluster) { return c.start + static_cast<std::int64_t>(cluster) * spc; };
+        // The start lies on the source.
+        std::array<std::uint8_t, 512> sector{};
+        if (!m_read(c.start, 1, sector.data()))
+            return false;
+        // The boot sector at the start names the same $MFT and cluster size.
+        if (!c.fromBoot) {
+            const std::optional<BootFacts> boot = ReadBoot(m_read, c.start);
+            if (boot && boot->sectorsPerCluster == c.sectorsPerCluster && boot->mftCluster == mftCluster)
+                return true;
+        }
+        // The other copy of record 0 (the $MFT's own or the mirror's) names
+        // the same first cluster.
+        Record record;
+        for (const std::uint64_t cluster : {mftCluster, c.mirrorCluster}) {
+            if (cluster == 0 || at(cluster) == c.source)
+                continue;
+            if (ReadFixedRecord(m_read, at(cluster), record) && RecordNumber(record) == kMftRecord &&
+                FirstCluster(RecordRuns(record, false)) == mftCluster)
+                return true;
+        }
+        // A collected record lies where the $MFT's runs put it, outside the
+        // stretch the record 0 the place came from heads.
+        for (std::size_t i = 0; i < m_table.size() && i < kMaxPositionChecks; ++i) {
+            const NtfsRecordLocation& e = m_table[i];
+            const std::int64_t sector = static_cast<std::int64_t>(e.sector);
+            if (c.source >= 0 && sector == c.source + 2 * static_cast<std::int64_t>(e.ownRecord))
+                continue;
+            const std::optional<std::int64_t> expected = recordPlace(c, e.ownRecord);
+            if (expected && *expected == sector)
+                return true;
+        }
+        // A folder's index block lies at its first cluster.
+        for (const std::uint64_t cluster : m_indexClusters)
+            if (m_read(at(cluster), 1, sector.data()) && std::memcmp(sector.data(), "INDX", 4) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    // Where record `n` lies by the candidate's $MFT runs.
+    static std::optional<std::int64_t> recordPlace(const Candidate& c, std::uint32_t n)
+    {
+        std::uint64_t skip = static_cast<std::uint64_t>(n) * 2;   // sectors into the $MFT
+        for (const ClusterExtent& e : c.mftRuns) {
+            const std::uint64_t length = static_cast<std::uint64_t>(e.length) * c.sectorsPerCluster;
+            if (skip + 2 <= length) {
+                if (e.sparse)
+                    return std::nullopt;
+                return c.start + static_cast<std::int64_t>(e.lcn * c.sectorsPerCluster + skip);
+            }
+            if (skip < length)
+                return std::nullopt;   // split over two stretches
+            skip -= length;
+        }
+        return std::nullopt;
+    }
+
+    const std::vector<NtfsRecordLocation>& m_table;
+    const PlaceReader& m_read;
+    std::vector<std::uint64_t> m_indexClusters;
+};
+
 // The entry a record gives, id and parent left 0; nullopt when it gives
 // none (no file record, no data or index, no name, a damaged size).
+// `dataOutside`: a file with data kept outside its record.
 std::optional<QString> RecordEntry(const std::uint8_t* raw, std::uint64_t sector, std::uint64_t volumeSectorCount,
-                                   FoundEntryRecord& r)
+                                   FoundEntryRecord& r, bool& dataOutside)
 {
+    dataOutside = false;
     Record record;
     std::memcpy(record.data(), raw, record.size());
     if (!ntfs::IsFileRecord(record.data()) || !ntfs::ApplyFixup(record.data()))
@@ -69,11 +246,111 @@ std::optional<QString> RecordEntry(const std::uint8_t* raw, std::uint64_t sector
         // A size larger than the volume tells a damaged record.
         if (r.size == 0 && ntfs::GetDataLength(record.data(), ~0ull >> 9) != 0)
             return std::nullopt;
+        dataOutside = r.size != 0 && (list || !where.inRecord());
     }
     return name;
 }
 
+// Cluster sizes to try: the voted one first, then the others from the
+// smallest.
+std::vector<std::uint16_t> ClusterSizesFrom(std::uint16_t voted)
+{
+    std::vector<std::uint16_t> sizes;
+    if (voted != 0 && (voted & (voted - 1)) == 0 && voted <= 256)
+        sizes.push_back(voted);
+    for (int k = 0; k < kClusterSizeChoices; ++k) {
+        const auto size = static_cast<std::uint16_t>(1u << k);
+        if (size != voted)
+            sizes.push_back(size);
+    }
+    return sizes;
+}
+
 } // namespace
+
+PlaceReader SourcePlaceReader(const ReaderSource& source)
+{
+    return [source](std::int64_t sector, std::uint32_t count, std::uint8_t* into) {
+        const std::size_t bytes = static_cast<std::size_t>(count) * 512;
+        std::memset(into, 0, bytes);
+        const std::int64_t absolute = static_cast<std::int64_t>(source.volumeStartSector) + sector;
+        if (sector < -static_cast<std::int64_t>(source.volumeStartSector) || absolute < 0 ||
+            static_cast<std::uint64_t>(absolute) > UINT64_MAX / 512 || bytes > limits::kMaxTransferBytes)
+            return false;
+        const UnreadableRangeScope quiet(nullptr);
+        if (source.imageSource) {
+            const platform::BlockSourcePtr image = platform::blockDevices().openPath(source.sourceName);
+            if (!image || !image->readAt(static_cast<std::uint64_t>(absolute) * 512, into, bytes)) {
+                std::memset(into, 0, bytes);
+                return false;
+            }
+            return true;
+        }
+        return ::ReadSectors(source.drive, static_cast<std::uint64_t>(absolute), into, static_cast<std::uint32_t>(bytes));
+    };
+}
+
+OldVolume LocateOldVolume(const std::vector<NtfsRecordLocation>& table, std::uint16_t votedSectorsPerCluster,
+                          std::uint64_t volumeSectorCount, const PlaceReader& read)
+{
+    if (table.empty())
+        return {};
+    const Checker checker(table, read);
+    // A boot sector where the scanned volume starts, or a backup at its last
+    // sector (an earlier volume that ended where this one ends).
+    for (const std::int64_t at : {std::int64_t{0}, static_cast<std::int64_t>(volumeSectorCount) - 1}) {
+        if (at < 0 || ScanEngine::StopRequested())
+            continue;
+        const std::optional<BootFacts> boot = ReadBoot(read, at);
+        if (!boot)
+            continue;
+        Candidate c;
+        c.start = at == 0 ? 0 : at - static_cast<std::int64_t>(boot->sectorCount);
+        c.sectorsPerCluster = boot->sectorsPerCluster;
+        c.mftRuns = {{boot->mftCluster, UINT32_MAX, false}};
+        c.mirrorCluster = boot->mirrorCluster;
+        c.fromBoot = true;
+        if (checker.confirms(c))
+            return {true, c.start, c.sectorsPerCluster};
+    }
+    // The copies of record 0, each as the $MFT's own first record and as the
+    // copy in $MFTMirr.
+    Record record;
+    std::size_t copies = 0;
+    for (const NtfsRecordLocation& e : table) {
+        if (copies >= kMaxRecordZeroCopies || ScanEngine::StopRequested())
+            break;
+        if (e.ownRecord != kMftRecord)
+            continue;
+        const auto source = static_cast<std::int64_t>(e.sector);
+        if (!ReadFixedRecord(read, source, record) || RecordNumber(record) != kMftRecord)
+            continue;
+        ++copies;
+        const std::vector<ClusterExtent> mftRuns = RecordRuns(record, false);
+        const std::uint64_t mftCluster = FirstCluster(mftRuns);
+        if (mftCluster == 0)
+            continue;
+        // $MFTMirr's record follows record 0 in both copies.
+        std::uint64_t mirrorCluster = 0;
+        if (ReadFixedRecord(read, source + 2, record) && RecordNumber(record) == kMirrorRecord)
+            mirrorCluster = FirstCluster(RecordRuns(record, false));
+        for (const std::uint16_t spc : ClusterSizesFrom(votedSectorsPerCluster)) {
+            for (const std::uint64_t cluster : {mftCluster, mirrorCluster}) {
+                if (cluster == 0 || cluster > static_cast<std::uint64_t>(INT64_MAX) / 512)
+                    continue;
+                Candidate c;
+                c.start = source - static_cast<std::int64_t>(cluster * spc);
+                c.sectorsPerCluster = spc;
+                c.mftRuns = mftRuns;
+                c.mirrorCluster = mirrorCluster;
+                c.source = source;
+                if (checker.confirms(c))
+                    return {true, c.start, c.sectorsPerCluster};
+            }
+        }
+    }
+    return {};
+}
 
 bool LooksLikeFileRecord(const std::uint8_t* p)
 {
@@ -166,6 +443,12 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
 {
     if (table.empty() && folders.empty())
         return;
+    // Without the earlier volume's place only data kept in the records can
+    // be read back.
+    const bool placed =
+        LocateOldVolume(table, listing.source.sectorsPerCluster, listing.volumeSectorCount,
+                        SourcePlaceReader(listing.source))
+            .known;
     std::unordered_map<std::uint32_t, std::uint32_t> known;   // NTFS record number -> entry id
     bool rootMade = false;
     auto ensureRoot = [&] {
@@ -187,9 +470,12 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
         if (!listing.read(sector, raw.data()))
             return false;   // read whole when it was collected; unreadable now, it gives no entry
         FoundEntryRecord r;
-        const std::optional<QString> name = RecordEntry(raw.data(), sector, listing.volumeSectorCount, r);
+        bool dataOutside = false;
+        const std::optional<QString> name = RecordEntry(raw.data(), sector, listing.volumeSectorCount, r, dataOutside);
         if (!name)
             return false;
+        if (dataOutside && !placed)
+            r.flags |= kEntryPartlyUnreadable;
         r.id = nextId++;
         r.parentId = parentId;
         ensureRoot();
@@ -283,21 +569,55 @@ void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folde
 FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWriter& write, const ReaderSource& source,
                               const std::vector<NtfsRecordLocation>& table)
 {
+    // Listed as not readable: nothing is read from a guessed place.
+    if (entry.flags & kEntryPartlyUnreadable)
+        return {};
     std::shared_ptr<NTFileSys> reader;
+    OldVolume place;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_reader) {
+            m_place = LocateOldVolume(table, source.sectorsPerCluster, source.volumeSectorCount,
+                                      SourcePlaceReader(source));
             auto made = std::make_shared<NTFileSys>();
-            made->SetVolumeGeometry(source.volumeStartSector, source.volumeEndSector, source.volumeSectorCount,
-                                    std::max<std::uint16_t>(1, source.sectorsPerCluster));
-            made->SetForeignRecordTable(table);
+            std::vector<NtfsRecordLocation> records = table;
+            if (m_place.known) {
+                // The records' sectors and the clusters of their data count
+                // from the earlier volume's first sector.
+                const std::uint64_t start = source.volumeStartSector + static_cast<std::uint64_t>(m_place.startOffset);
+                made->SetVolumeGeometry(start, start + source.volumeSectorCount, source.volumeSectorCount,
+                                        m_place.sectorsPerCluster);
+                for (NtfsRecordLocation& r : records)
+                    r.sector = static_cast<std::int64_t>(r.sector) > m_place.startOffset
+                                   ? r.sector - static_cast<std::uint64_t>(m_place.startOffset)
+                                   : 0;
+            } else {
+                // Only data kept in the records is read: they are read
+                // where they were found.
+                made->SetVolumeGeometry(source.volumeStartSector, source.volumeEndSector, source.volumeSectorCount,
+                                        std::max<std::uint16_t>(1, source.sectorsPerCluster));
+            }
+            made->SetForeignRecordTable(std::move(records));
             made->SetReadSource(source.drive, source.imageSource, static_cast<std::uint32_t>(table.size()),
                                 source.sourceName);
             m_reader = std::move(made);
         }
         reader = m_reader;
+        place = m_place;
     }
-    return reader->StreamFileData(entry, write);
+    FoundEntryRecord placed = entry;
+    if (place.known) {
+        if (static_cast<std::int64_t>(entry.startLocation) <= place.startOffset)
+            return {};
+        placed.startLocation = entry.startLocation - static_cast<std::uint64_t>(place.startOffset);
+    } else {
+        const FileRunList runs = reader->GetFileRunList(placed);
+        if (!runs.found || !runs.resident)
+            return {};
+    }
+    const FileDataStatus status = reader->StreamFileData(placed, write);
+    entry.flags = placed.flags;
+    return status;
 }
 
 void Reader::reset()

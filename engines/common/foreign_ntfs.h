@@ -3,8 +3,10 @@
 // "NTFS Folders" with the folder tree they still give, and read back
 // through an NTFS reader over the collected record table.
 //
-// Sector numbers are volume sectors of the scanned volume; the earlier NTFS
-// volume started at the same sector, so its clusters count from there too.
+// Sector numbers are volume sectors of the scanned volume. The earlier NTFS
+// volume may have started elsewhere (before or after the scanned volume's
+// first sector): its place is taken from its own remains (LocateOldVolume),
+// and file data is read only where that place was confirmed.
 #pragma once
 
 #include "engines/common/scan_engine.h"
@@ -59,6 +61,51 @@ std::uint64_t RecordDataSize(const std::uint8_t* record, std::uint64_t volumeSec
 std::uint16_t VoteSectorsPerCluster(const std::vector<NtfsRecordLocation>& table, std::uint64_t volumeSectorCount,
                                     const RecordReader& read, const std::function<void()>& step = {});
 
+// The volume an NTFS reader over the collected records reads: the scanned
+// volume's source and place, and the voted cluster size.
+struct ReaderSource {
+    std::uint8_t drive = 0;
+    std::uint8_t imageSource = 0;
+    QString sourceName;
+    std::uint64_t volumeStartSector = 0;
+    std::uint64_t volumeEndSector = 0;
+    std::uint64_t volumeSectorCount = 0;
+    std::uint16_t sectorsPerCluster = 1;
+};
+
+// Where the earlier NTFS volume lay. `known` is false when its remains give
+// no place that a second, independent piece of evidence confirms; its files'
+// data is then not read.
+struct OldVolume {
+    bool known = false;
+    std::int64_t startOffset = 0;          // its first sector minus the scanned volume's first sector
+    std::uint16_t sectorsPerCluster = 0;
+};
+
+// Reads `count` sectors at a sector counted from the scanned volume's first
+// sector (negative: before it); false when they could not be read.
+using PlaceReader = std::function<bool(std::int64_t sector, std::uint32_t count, std::uint8_t* into)>;
+
+// A PlaceReader over the source's drive or image file. Failed reads are
+// not recorded as unreadable ranges of the scan: they are probes.
+PlaceReader SourcePlaceReader(const ReaderSource& source);
+
+// Finds the earlier volume's place from its remains:
+// - a copy of its $MFT record (record 0) found at sector S: as the $MFT's
+//   own first record its volume started at S - L x C (L the first cluster
+//   of its data, C sectors per cluster); as the copy in $MFTMirr at
+//   S - M x C (M the first cluster of the mirror, from record 1 beside it);
+// - an NTFS boot sector at the scanned volume's first sector, or its backup
+//   at the scanned volume's last sector (start = its place - its sector
+//   count).
+// A place is taken only when a second piece of evidence agrees: the boot
+// sector at that start, the other copy of record 0, a collected record
+// lying where the $MFT's runs put it (outside the block the first copy
+// came from), or a collected folder whose index block lies there ("INDX").
+// Cluster sizes are tried from `votedSectorsPerCluster` on.
+OldVolume LocateOldVolume(const std::vector<NtfsRecordLocation>& table, std::uint16_t votedSectorsPerCluster,
+                          std::uint64_t volumeSectorCount, const PlaceReader& read);
+
 // What the listing reports through.
 struct Listing {
     RecordReader read;
@@ -70,6 +117,10 @@ struct Listing {
     // Files whose folder was never met (nor stood for by a placeholder) go
     // into "NTFS Folders" itself instead of a placeholder of their own.
     bool orphanFilesInRoot = false;
+    // Where the earlier volume is looked for (LocateOldVolume): files whose
+    // data lies outside their record are flagged partly unreadable when its
+    // place is not found.
+    ReaderSource source;
 };
 
 // Lists the collected records: each folder under its parent as soon as the
@@ -78,24 +129,18 @@ struct Listing {
 // named after the parent's record number, and the files under their
 // folders. The NTFS root's folders and files go into the "NTFS Folders"
 // folder itself. Entry ids (placeholders included) come from `nextId`.
-// Marks the files it listed done in `table`.
+// Marks the files it listed done in `table`. Files whose data lies outside
+// their record carry kEntryPartlyUnreadable when the earlier volume's place
+// is not known.
 void ListRecords(std::vector<NtfsRecordLocation>& table, const std::vector<Folder>& folders, std::uint32_t& nextId,
                  const Listing& listing);
 
-// The volume an NTFS reader over the collected records reads.
-struct ReaderSource {
-    std::uint8_t drive = 0;
-    std::uint8_t imageSource = 0;
-    QString sourceName;
-    std::uint64_t volumeStartSector = 0;
-    std::uint64_t volumeEndSector = 0;
-    std::uint64_t volumeSectorCount = 0;
-    std::uint16_t sectorsPerCluster = 1;
-};
-
 // An NTFS reader made on first use over a copy of the record table, shared
 // with readers still streaming when it is dropped (after a new vote or a
-// new scan).
+// new scan). It places the earlier volume where LocateOldVolume finds it;
+// where that place is not known only data kept inside a record is read, and
+// other data (or an entry flagged partly unreadable) gives a status with
+// found false.
 class Reader {
 public:
     FileDataStatus stream(FoundEntryRecord& entry, const ScanEngine::DataWriter& write, const ReaderSource& source,
@@ -105,6 +150,7 @@ public:
 private:
     std::mutex m_lock;
     std::shared_ptr<NTFileSys> m_reader;
+    OldVolume m_place;
 };
 
 } // namespace foreign_ntfs

@@ -56,6 +56,14 @@ inline bool MayStartDirectoryCluster(std::uint8_t type)
     return type == 0x85 || type == 0x05 || type == 0x81 || type == 0x82 || type == 0x83;
 }
 
+// The source NTFS records were met on, for their listing and reader.
+foreign_ntfs::ReaderSource NtfsSource(const CexFAT& e)
+{
+    return {e.DriveNumber,        e.ImageSource,       e.SourceName,
+            e.volumeStartSector(), e.volumeEndSector(), e.volumeSectorCount(),
+            e.NtfsSectorsPerCluster};
+}
+
 } // namespace
 
 // ---- geometry ----------------------------------------------------------------------------
@@ -539,10 +547,7 @@ void CexFAT::RestoreNtfsRecords(std::vector<NtfsRecordLocation> table, std::uint
 
 FileDataStatus CexFAT::streamNtfsRecord(FoundEntryRecord& entry, const DataWriter& write)
 {
-    return m_ntfsReader.stream(entry, write,
-                               {DriveNumber, ImageSource, SourceName, VolumeStartSector, VolumeEndSector,
-                                VolumeSectorCount, NtfsSectorsPerCluster},
-                               NtfsRecordTable);
+    return m_ntfsReader.stream(entry, write, NtfsSource(*this), NtfsRecordTable);
 }
 
 void CexFAT::AddNtfsFolders()
@@ -566,5 +571,6 @@ void CexFAT::AddNtfsFolders()
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");
     listing.volumeSectorCount = VolumeSectorCount;
+    listing.source = NtfsSource(*this);
     foreign_ntfs::ListRecords(NtfsRecordTable, folders, NextEntryId, listing);
 }

@@ -589,5 +589,6 @@ void LinuxFileSys::AddNtfsFolders()
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");
     listing.volumeSectorCount = volumeSectors;
+    listing.source = ntfsReaderSource();
     foreign_ntfs::ListRecords(NtfsRecordTable, m_ntfsFolders, NextEntryId, listing);
 }

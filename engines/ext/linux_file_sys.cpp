@@ -533,20 +533,27 @@ void LinuxFileSys::setNtfsSectorsPerCluster(std::uint16_t sectors)
     m_ntfsReader.reset();
 }
 
+foreign_ntfs::ReaderSource LinuxFileSys::ntfsReaderSource() const
+{
+    const ExtSource& source = m_volume.source();
+    return {source.driveNumber,
+            static_cast<std::uint8_t>(source.imageSource ? 1 : 0),
+            source.sourceName,
+            source.startSector,
+            source.startSector + source.sectorCount,
+            source.sectorCount,
+            NtfsSectorsPerCluster ? NtfsSectorsPerCluster : std::uint16_t{1}};
+}
+
 FileDataStatus LinuxFileSys::StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write)
 {
     FileDataStatus status;
     if (entry.isFolder())
         return status;
     if (entry.originRef == kOriginNtfsRecordOnFat) {
-        // Sector numbers of the records count from this volume's start, and
-        // so do the earlier NTFS volume's clusters.
-        const ExtSource& source = m_volume.source();
-        return m_ntfsReader.stream(entry, write,
-                                   {source.driveNumber, static_cast<std::uint8_t>(source.imageSource ? 1 : 0),
-                                    source.sourceName, source.startSector, source.startSector + source.sectorCount,
-                                    source.sectorCount, NtfsSectorsPerCluster ? NtfsSectorsPerCluster : std::uint16_t{1}},
-                                   NtfsRecordTable);
+        // Sector numbers of the records count from this volume's start; the
+        // reader places the earlier NTFS volume by its own remains.
+        return m_ntfsReader.stream(entry, write, ntfsReaderSource(), NtfsRecordTable);
     }
     const FileUnits units = GetFileUnits(entry, false);
     switch (units.kind) {

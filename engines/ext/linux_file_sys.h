@@ -215,4 +215,6 @@ private:
 
     std::vector<NtfsRecordLocation> NtfsRecordTable;
     foreign_ntfs::Reader m_ntfsReader;
+    // The source the NTFS records were met on, for their listing and reader.
+    foreign_ntfs::ReaderSource ntfsReaderSource() const;
 };

@@ -7,6 +7,18 @@
 
 #include <cstring>
 
+namespace {
+
+// The source the records were met on, for the listing and the reader.
+foreign_ntfs::ReaderSource NtfsSource(const CDosPartition& e)
+{
+    return {e.DriveNumber,        e.ImageSource,       e.SourceName,
+            e.volumeStartSector(), e.volumeEndSector(), e.volumeSectorCount(),
+            e.NtfsSectorsPerCluster};
+}
+
+} // namespace
+
 std::uint64_t CDosPartition::GetNtfsRecordDataSize(std::uint8_t* record, std::uint64_t volumeSectorCount,
                                                    std::uint64_t& initialised)
 {
@@ -34,12 +46,9 @@ void CDosPartition::RestoreNtfsRecords(std::vector<NtfsRecordLocation> table, st
 
 FileDataStatus CDosPartition::StreamNtfsRecordData(FoundEntryRecord& entry, const DataWriter& write)
 {
-    // Sector numbers of the records count from this volume's start, and so
-    // do the earlier NTFS volume's clusters.
-    return m_ntfsReader.stream(entry, write,
-                               {DriveNumber, ImageSource, SourceName, VolumeStartSector, VolumeEndSector,
-                                VolumeSectorCount, NtfsSectorsPerCluster},
-                               NtfsRecordTable);
+    // Sector numbers of the records count from this volume's start; the
+    // reader places the earlier NTFS volume by its own remains.
+    return m_ntfsReader.stream(entry, write, NtfsSource(*this), NtfsRecordTable);
 }
 
 int CDosPartition::CollectNtfsRecord(std::uint64_t sector, const std::uint8_t* firstHalf)
@@ -90,6 +99,7 @@ void CDosPartition::AddNtfsFolders()
     listing.rootName = trEngine("NTFS Folders");
     listing.folderWord = trEngine("Folder");
     listing.volumeSectorCount = VolumeSectorCount;
+    listing.source = NtfsSource(*this);
     foreign_ntfs::ListRecords(NtfsRecordTable, folders, NextEntryId, listing);
     for (NtfsDirectoryNode& n : NtfsDirectories)
         n.done = true;

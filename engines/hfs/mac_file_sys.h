@@ -453,6 +453,8 @@ public:
     std::uint64_t GetNtfsRecordDataSize(const std::uint8_t* record, std::uint64_t& initialisedSize) const;
     // Elects NtfsSectorsPerCluster from this scan's records alone.
     void GuessNtfsClusterSize();
+    // The source the NTFS records were met on, for their listing and reader.
+    foreign_ntfs::ReaderSource NtfsReaderSource() const;
     // A FAT directory start ("." and ".." entries) or an NTFS directory
     // record the sector scan met; the folder passes place each at most once.
     struct DirectoryRecord {

@@ -241,13 +241,9 @@ FileDataStatus MacFileSys::StreamFoundFile(FoundEntryRecord& entry, const DataWr
     if (entry.isFolder())
         return {};
     if (entry.originRef == kOriginNtfsRecordOnFat) {
-        // An NTFS record met by the deep scan: the earlier volume began
-        // where this one begins, so its clusters count from there.
-        return m_ntfsReader.stream(entry, write,
-                                   {DriveNumber, ImageSource, SourceName, VolumeStartSector,
-                                    VolumeStartSector + VolumeSectorCount, VolumeSectorCount,
-                                    NtfsSectorsPerCluster ? NtfsSectorsPerCluster : std::uint16_t{1}},
-                                   NtfsRecordTable);
+        // An NTFS record met by the deep scan: the reader places the earlier
+        // volume by its own remains.
+        return m_ntfsReader.stream(entry, write, NtfsReaderSource(), NtfsRecordTable);
     }
     if (entry.fsCode == kEntryFat) {
         // A file of a FAT folder: one stretch from its first cluster.

@@ -109,6 +109,17 @@ std::uint64_t MacFileSys::GetNtfsRecordDataSize(const std::uint8_t* record, std:
     return foreign_ntfs::RecordDataSize(record, VolumeSectorCount, &initialisedSize);
 }
 
+foreign_ntfs::ReaderSource MacFileSys::NtfsReaderSource() const
+{
+    return {DriveNumber,
+            ImageSource,
+            SourceName,
+            VolumeStartSector,
+            VolumeStartSector + VolumeSectorCount,
+            VolumeSectorCount,
+            NtfsSectorsPerCluster ? NtfsSectorsPerCluster : std::uint16_t{1}};
+}
+
 void MacFileSys::GuessNtfsClusterSize()
 {
     const auto read = [this](std::uint64_t sector, std::uint8_t* record) { return ReadSectors(sector, 2, record); };

@@ -285,6 +285,7 @@ void MacFileSys::AddNtfsFolders()
     listing.folderWord = trEngine("Folder");
     listing.volumeSectorCount = VolumeSectorCount;
     listing.orphanFilesInRoot = true;
+    listing.source = NtfsReaderSource();
     foreign_ntfs::ListRecords(NtfsRecordTable, folders, NextForeignFolderId, listing);
 }
 

@@ -317,6 +317,17 @@ TEST_F(ExFatDeep, NtfsTreeUnderTheExFatVolumeIsListedUnderNtfsFolders)
         EXPECT_EQ(e->second.originRef, kOriginNtfsRecordOnFat);
         if (!QFileInfo(source).isDir()) {
             EXPECT_EQ(e->second.size, static_cast<std::uint64_t>(QFileInfo(source).size()));
+            // The NTFS volume started 8 MiB into this one: its data is read
+            // from its own start.
+            EXPECT_FALSE(e->second.flags & kEntryPartlyUnreadable);
+            QByteArray back;
+            FoundEntryRecord entry = e->second;
+            const FileDataStatus status = engine.StreamFoundFile(entry, [&](const std::uint8_t* p, std::size_t n) {
+                back.append(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+                return true;
+            });
+            EXPECT_TRUE(status.complete());
+            EXPECT_EQ(back, testutil::readFile(source));
         }
         ++entries;
     }

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -886,5 +887,170 @@ TEST(FatDeepScan, AStopInEachPhaseOnASlowSourceEndsTheScanWithinASecond)
         if (c.raw && c.phase >= 2 && c.phase <= 4)
             EXPECT_TRUE(t.reached && t.stoppedInPhase) << "the RAW volume goes through this phase";
         testutil::ExpectStoppedWithin(t);
+    }
+}
+
+namespace {
+
+// Files copied into an earlier NTFS volume: a small one kept in its record,
+// files of several sizes, and a fragmented one (a file made larger after
+// another was written behind it).
+struct OldNtfsFile {
+    const char* name;
+    QByteArray bytes;
+};
+
+struct OldNtfsVolume {
+    QByteArray volume;                // the whole volume
+    std::vector<OldNtfsFile> files;
+    std::uint64_t mftSector = 0;      // of record 0, from the volume's start
+    std::uint64_t mirrorSector = 0;
+};
+
+void MakeOldNtfsVolume(const QTemporaryDir& dir, OldNtfsVolume& out)
+{
+    const QString part = dir.filePath("old-ntfs.part");
+    ASSERT_NO_FATAL_FAILURE(MakeNtfsVolume(part, 128 * 1024 * 1024));
+    out.files = {{"note.txt", Bytes(300, 61)},         {"letter to anna.bin", Bytes(20000, 62)},
+                 {"photo 2019.bin", Bytes(300000, 63)}, {"spacer.bin", Bytes(524288, 64)},
+                 {"grown.bin", Bytes(524288, 65)}};
+    for (const OldNtfsFile& f : out.files) {
+        ASSERT_TRUE(testutil::writeFile(dir.filePath("src"), f.bytes));
+        ASSERT_TRUE(Tool("ntfscp", {"-q", part, dir.filePath("src"), QStringLiteral("/") + f.name}));
+    }
+    // Written again larger: its first clusters stay before "spacer.bin", the
+    // rest goes behind it.
+    out.files.push_back({"grown.bin", Bytes(3000000, 66)});
+    out.files.erase(out.files.begin() + 4);
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("src"), out.files.back().bytes));
+    ASSERT_TRUE(Tool("ntfscp", {"-q", part, dir.filePath("src"), "/grown.bin"}));
+    out.volume = testutil::readFile(part);
+    ASSERT_EQ(out.volume.size(), 128 * 1024 * 1024);
+    const std::uint64_t spc = static_cast<std::uint8_t>(out.volume[13]);
+    out.mftSector = (U32At(out.volume, 48) | (static_cast<std::uint64_t>(U32At(out.volume, 52)) << 32)) * spc;
+    out.mirrorSector = (U32At(out.volume, 56) | (static_cast<std::uint64_t>(U32At(out.volume, 60)) << 32)) * spc;
+    QFile::remove(part);
+}
+
+// Presents the image as disk 0 and its volume at `start` as the current
+// volume, the way a partition of a disk is scanned.
+class PartitionOfImage {
+public:
+    PartitionOfImage(const QString& image, std::uint64_t start, std::uint64_t count) : m_disk(image)
+    {
+        auto list = std::make_shared<DriveList>();
+        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
+        VolumeRecord volume;
+        volume.diskId = 0x80;
+        volume.startSector = start;
+        volume.sectorCount = count;
+        volume.endSector = start + count - 1;
+        volume.fsCode = kFsFat32;
+        node.volume = volume;
+        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    }
+
+private:
+    ImageAsDisk m_disk;
+};
+
+} // namespace
+
+// A FAT32 volume made where an earlier, larger NTFS volume had started 8 MiB
+// further on: its records lie in the FAT volume's free clusters, their
+// clusters count from the NTFS volume's start. The files read back whole
+// when the remains place that volume; when they do not, the files are
+// listed but flagged and nothing is read for them.
+TEST(FatDeepScan, NtfsRecordsOfAVolumeThatStartedElsewhereReadBackFromItsOwnStart)
+{
+    QDR_REQUIRE_TOOL("mkntfs");
+    QDR_REQUIRE_TOOL("ntfscp");
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QTemporaryDir dir;
+    OldNtfsVolume old;
+    ASSERT_NO_FATAL_FAILURE(MakeOldNtfsVolume(dir, old));
+
+    constexpr std::uint64_t kFatStart = 2048;                 // 1 MiB into the disk
+    constexpr std::uint64_t kFatSectors = 64 * 2048;          // 64 MiB
+    constexpr std::uint64_t kNtfsStart = kFatStart + 16384;   // 8 MiB further on
+    const std::uint64_t ntfsSectors = static_cast<std::uint64_t>(old.volume.size()) / 512;
+
+    struct Case {
+        const char* remains;
+        bool bootSectors;   // destroyed ...
+        bool recordZero;
+        bool mirror;
+        bool indexBlocks;
+        bool placed;        // the data can be read
+    };
+    for (const Case& c : {Case{"everything", false, false, false, false, true},
+                          Case{"no boot sector", true, false, false, false, true},
+                          Case{"no boot sector nor mirror", true, false, true, false, true},
+                          Case{"no copy of record 0", false, true, true, false, false},
+                          Case{"record 0 alone", true, false, true, true, false}}) {
+        SCOPED_TRACE(c.remains);
+        QByteArray ntfs = old.volume;
+        auto zero = [&ntfs](std::uint64_t sector, int count) {
+            ntfs.replace(static_cast<qsizetype>(sector * 512), count * 512, QByteArray(count * 512, '\0'));
+        };
+        if (c.bootSectors) {
+            zero(0, 1);
+            zero(ntfsSectors - 1, 1);
+        }
+        if (c.recordZero)
+            zero(old.mftSector, 2);
+        if (c.mirror)
+            zero(old.mirrorSector, 8);
+        if (c.indexBlocks)
+            for (std::uint64_t s = 0; s < ntfsSectors; ++s)
+                if (ntfs.mid(static_cast<qsizetype>(s * 512), 4) == "INDX")
+                    zero(s, 1);
+        const QString image = dir.filePath("disk.img");
+        QFile::remove(image);
+        {
+            QFile f(image);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(static_cast<qint64>((kNtfsStart + ntfsSectors) * 512)));
+        }
+        WriteAt(image, kNtfsStart * 512, ntfs);
+        ASSERT_TRUE(Tool("mkfs.fat", {"-F", "32", "-s", "1", "--offset", QString::number(kFatStart), image,
+                                      QString::number(kFatSectors / 2)}));
+
+        PartitionOfImage disk(image, kFatStart, kFatSectors);
+        CDosPartition engine;
+        RecordingSink sink;
+        engine.setSink(&sink);
+        engine.setSwitchNoticeDelay(0);
+        engine.Reset();
+        engine.AttachSource(false);
+        GlobalAppInstance().scan.SignatureSearchEnabled = 0;
+        engine.DeepScan();
+        const std::vector<Listed> listing = ListingOf(sink);
+        ASSERT_EQ(engine.volumeStartSector(), kFatStart);
+        const std::uint32_t counted = GlobalAppInstance().scan.PartlyUnreadableCount.load();
+
+        std::uint32_t flagged = 0;
+        for (const OldNtfsFile& f : old.files) {
+            SCOPED_TRACE(f.name);
+            const Listed* e = FindPath(listing, QStringLiteral("/NTFS Folders/") + f.name);
+            if (!e)
+                e = FindPath(listing, QStringLiteral("NTFS Folders/") + f.name);
+            ASSERT_NE(e, nullptr) << Describe(listing);
+            EXPECT_EQ(e->size, static_cast<std::uint64_t>(f.bytes.size()));
+            // Only data kept in the record is read without the volume's place.
+            const bool readable = c.placed || f.bytes.size() < 700;
+            EXPECT_EQ((e->record.flags & kEntryPartlyUnreadable) != 0, !readable);
+            flagged += readable ? 0 : 1;
+            bool ok = false;
+            const QByteArray back = ReadBack(engine, e->record, &ok);
+            EXPECT_EQ(ok, readable);
+            EXPECT_EQ(back, readable ? f.bytes : QByteArray()) << back.size() << " bytes read";
+        }
+        // The system files kept outside their records ($MFT, $LogFile ...)
+        // are flagged and counted too.
+        EXPECT_EQ(counted > flagged, !c.placed);
+        EXPECT_EQ(counted, static_cast<std::uint32_t>(std::count_if(listing.begin(), listing.end(), [](const Listed& l) {
+                      return (l.record.flags & kEntryPartlyUnreadable) != 0;
+                  })));
     }
 }
