@@ -119,6 +119,9 @@ public:
     // --- Directory entries ------------------------------------------------------
     // 0 invalid, 1 valid, 2 valid but nothing to list.
     int CheckDirEntry(const std::uint8_t* entry, std::uint32_t limit, std::uint32_t* correctedCluster);
+    // CheckDirEntry's answer from the entry's own bytes, or -1 for a folder
+    // entry whose answer depends on its first sector (read by CheckDirEntry).
+    int CheckDirEntryFields(const std::uint8_t* entry, std::uint32_t limit) const;
     int CheckDirEntryQuick(const std::uint8_t* entry, std::uint32_t limit);
     // `preceding`: the cluster before the buffer in its chain (-1, 0 or 1 = none);
     // `parentCluster`: the cluster of the directory being walked (0 = none).
@@ -355,4 +358,15 @@ private:
     // The deep pass walked the fixed FAT12/16 root: its late walk renames
     // folders only.
     bool m_fixedRootWalked = false;
+    // Clusters the cluster loop read and found unable to start a broken
+    // folder (their bytes alone rule it out): the broken-entry pass claims
+    // them without reading them again. Valid for the cluster limit and the
+    // data sectors it was made with.
+    std::vector<bool> m_noBrokenFolder;
+    std::uint32_t m_noBrokenFolderLimit = 0;
+    std::uint64_t m_noBrokenFolderDataSectors = 0;
+    // Whether a free cluster whose bytes are `data` may be taken for a
+    // broken folder by AddClusterAsFolder (false only when it would not be,
+    // decided without reading anything).
+    bool MayStartBrokenFolder(const std::uint8_t* data) const;
 };

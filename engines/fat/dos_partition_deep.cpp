@@ -46,6 +46,7 @@ void CDosPartition::RunDeepScan()
 {
     DummyGeometry = false;
     ListedFreeBytes.clear();
+    m_noBrokenFolder.clear();
     m_fixedRootWalked = false;
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     if (node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)) {
@@ -168,6 +169,10 @@ void CDosPartition::ScanClusters()
 
     FatClusterCarver carver(*this);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
+    // What the broken-entry pass after this loop need not read again.
+    m_noBrokenFolder.assign(static_cast<std::size_t>(total), false);
+    m_noBrokenFolderLimit = ClusterCount;
+    m_noBrokenFolderDataSectors = g.dataSectors();
 
     std::uint64_t next = 2;   // the next cluster to examine (after a trusted carve)
     std::uint64_t blockIndex = 0;
@@ -182,16 +187,19 @@ void CDosPartition::ScanClusters()
         const std::uint64_t count = std::min<std::uint64_t>(perBlock, total - first);
         if (next >= first + count)
             continue;
-        std::fill(block.begin(), block.end(), 0);
-        // Unreadable sectors stay zeros: nothing is found in them.
+        // Unreadable sectors are zeros: nothing is found in them.
         std::vector<bool> bad;
-        static_cast<void>(ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), block.data(), bad));
+        const bool whole =
+            ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), block.data(), bad);
+        carver.holdWindow(ClusterToSector(first), block.data(), count * spc, whole);
 
         for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
             const std::uint64_t c = first + i;
+            const std::uint8_t* data = block.data() + i * clusterBytes;
+            if (whole && !DummyGeometry)
+                m_noBrokenFolder[static_cast<std::size_t>(c)] = !MayStartBrokenFolder(data);
             if (c < next)
                 continue;
-            const std::uint8_t* data = block.data() + i * clusterBytes;
             app.scan.SignatureSearchSuspended = 0;
             const bool inMap = c < ClusterMap.size() && c < ClusterMapLength;
             const bool mapFree = !inMap || ClusterMap[static_cast<std::size_t>(c)] == 0;

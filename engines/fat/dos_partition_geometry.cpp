@@ -61,6 +61,10 @@ bool CDosPartition::SearchDirectoryClusters()
                 break;
             }
         }
+        // Two samples held once a quarter is behind: the rest of the volume
+        // is not read for one more (the deep pass reads it all anyway).
+        if (first >= quarter && DirClusterSamples.size() >= 2)
+            done = true;
     }
     bool ok = false;
     if (!DirClusterSamples.empty()) {

@@ -34,6 +34,52 @@ std::uint32_t LowClusterWord(const std::uint8_t* e)
     return static_cast<std::uint32_t>(e[26]) | (static_cast<std::uint32_t>(e[27]) << 8);
 }
 
+// The first look at a cluster taken for a folder: its entries up to the
+// first empty one, each rated by `rate` as CheckDirEntry rates it. `refused`
+// when they cannot be a folder's; `undecided` when `rate` gave -1 (an answer
+// it cannot give); `counted` the entries that name a file or folder.
+struct EntryLook {
+    bool refused = false;
+    bool undecided = false;
+    int counted = 0;
+};
+
+template <typename Rate>
+EntryLook LookAtEntries(const std::uint8_t* b, std::size_t bytes, std::uint32_t clusterCount, const Rate& rate)
+{
+    EntryLook look;
+    const std::size_t lastSectorStart = bytes - fat::kSector;
+    bool endedAtZero = false;
+    std::size_t off = 0;
+    for (; off + fat::kEntryBytes <= bytes; off += fat::kEntryBytes) {
+        const std::uint8_t* e = b + off;
+        if (e[0] == 0) {
+            endedAtZero = AllZeroEntryHead(e);
+            break;
+        }
+        const int answer = rate(e);
+        if (answer < 0) {
+            look.undecided = true;
+            return look;
+        }
+        if (answer == 0) {
+            if (off < lastSectorStart) {
+                look.refused = true;
+                return look;
+            }
+            break;
+        }
+        if (answer == 2)
+            continue;
+        const std::uint32_t size = EntrySize(e);
+        const std::uint32_t low = LowClusterWord(e);
+        if ((size == 0 || size > 9) && low >= 1 && low <= clusterCount)
+            ++look.counted;
+    }
+    look.refused = look.counted == 0 || (look.counted == 1 && off > 0 && !endedAtZero);
+    return look;
+}
+
 } // namespace
 
 void CDosPartition::WalkRootLate()
@@ -93,6 +139,15 @@ void CDosPartition::ScanBrokenEntries()
     const std::uint64_t perBlock =
         std::max<std::uint64_t>(1, std::min<std::uint64_t>(kScanBlockSectors / SectorsPerCluster, lastCluster - 2));
     std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
+    // The cluster loop looked at every cluster it read whole: those that
+    // cannot start a broken folder are claimed without a second read. Found
+    // volumes carve here, so they read every free cluster.
+    std::vector<bool> noFolder;
+    if (!foundVolume && m_noBrokenFolderLimit == ClusterCount &&
+        m_noBrokenFolderDataSectors == geometry().dataSectors())
+        noFolder.swap(m_noBrokenFolder);
+    m_noBrokenFolder.clear();
+    const auto knownNoFolder = [&](std::uint64_t c) { return c < noFolder.size() && noFolder[c]; };
     std::uint64_t blockFirst = 0;
     std::uint64_t blockCount = 0;
     auto clusterData = [&](std::uint32_t c) -> const std::uint8_t* {
@@ -101,10 +156,19 @@ void CDosPartition::ScanBrokenEntries()
         if (c < blockFirst || c >= blockFirst + blockCount) {
             blockFirst = c;
             blockCount = std::min<std::uint64_t>(perBlock, lastCluster - c);
+            // Only the free clusters ahead that still need a look.
+            if (!noFolder.empty()) {
+                std::uint64_t n = 1;
+                while (n < blockCount && !knownNoFolder(c + n) && c + n < ClusterMap.size() && ClusterMap[c + n] == 0)
+                    ++n;
+                blockCount = n;
+            }
             // Unreadable sectors are zeros: no mark is taken from them.
             std::vector<bool> bad;
-            static_cast<void>(ReadSectorsEach(ClusterToSector(c), static_cast<std::uint32_t>(blockCount * SectorsPerCluster),
-                                              block.data(), bad));
+            const bool whole = ReadSectorsEach(ClusterToSector(c), static_cast<std::uint32_t>(blockCount * SectorsPerCluster),
+                                               block.data(), bad);
+            if (carver)
+                carver->holdWindow(ClusterToSector(c), block.data(), blockCount * SectorsPerCluster, whole);
         }
         return block.data() + (c - blockFirst) * clusterBytes;
     };
@@ -119,6 +183,10 @@ void CDosPartition::ScanBrokenEntries()
         }
         if (ClusterMap[c] != 0)
             continue;
+        if (knownNoFolder(c)) {
+            MarkClusterClaimed(c);
+            continue;
+        }
         std::uint32_t v = 0;
         fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v);
         const std::uint8_t* data = clusterData(c);
@@ -212,36 +280,13 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
         return false;   // an unreadable cluster is not taken for a folder
     if (b.empty() || (broken && StartsWithDot(b)))
         return false;
-    const std::size_t lastSectorStart = b.size() - fat::kSector;
-    int counted = 0;
-    bool endedAtZero = false;
-    std::size_t off = 0;
-    for (; off + fat::kEntryBytes <= b.size(); off += fat::kEntryBytes) {
-        if (StopRequested())
-            return false;
-        const std::uint8_t* e = b.data() + off;
-        if (e[0] == 0) {
-            endedAtZero = AllZeroEntryHead(e);
-            break;
-        }
-        const int answer = CheckDirEntry(e, limit, nullptr);
-        if (answer == 0) {
-            if (off < lastSectorStart)
-                return false;
-            break;
-        }
-        if (answer == 2)
-            continue;
-        const std::uint32_t size = EntrySize(e);
-        const std::uint32_t low = LowClusterWord(e);
-        if ((size == 0 || size > 9) && low >= 1 && low <= ClusterCount)
-            ++counted;
-    }
-    if (counted == 0)
+    // A stop ends the look undecided: nothing is listed.
+    const EntryLook look = LookAtEntries(b.data(), b.size(), ClusterCount, [&](const std::uint8_t* e) {
+        return StopRequested() ? -1 : CheckDirEntry(e, limit, nullptr);
+    });
+    if (look.refused || look.undecided)
         return false;
-    if (counted == 1 && off > 0 && !endedAtZero)
-        return false;
-    if (counted <= 2) {
+    if (look.counted <= 2) {
         for (std::size_t o = 0; o < std::min<std::size_t>(2, b.size() / fat::kEntryBytes); ++o) {
             if (b[o * fat::kEntryBytes] == 0)
                 break;
@@ -279,6 +324,16 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
         ReportFile(r, name);
     }
     return true;
+}
+
+bool CDosPartition::MayStartBrokenFolder(const std::uint8_t* data) const
+{
+    if (data[0] == 0 || data[0] == '.')
+        return false;
+    // A folder entry whose first sector decides leaves the answer open.
+    const EntryLook look = LookAtEntries(data, static_cast<std::size_t>(SectorsPerCluster) * fat::kSector, ClusterCount,
+                                         [&](const std::uint8_t* e) { return CheckDirEntryFields(e, ClusterCount); });
+    return !look.refused;
 }
 
 void CDosPartition::AddRootChainFolder(std::uint32_t c, bool deleted)

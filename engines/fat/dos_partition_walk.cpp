@@ -20,11 +20,17 @@ constexpr int kMaxReportedFolderNameUnits = 255;
 
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// A valid entry with no first cluster, or a volume label: nothing to list.
+int ValidEntryAnswer(const std::uint8_t* e)
+{
+    return (le16(e + 26) < 2 && le16(e + 20) == 0) || (e[11] & fat::kAttrVolumeLabel) ? 2 : 1;
+}
+
 } // namespace
 
 // --- Entry tests ----------------------------------------------------------------
 
-int CDosPartition::CheckDirEntry(const std::uint8_t* e, std::uint32_t limit, std::uint32_t* corrected)
+int CDosPartition::CheckDirEntryFields(const std::uint8_t* e, std::uint32_t limit) const
 {
     const std::uint8_t attr = e[11];
     if (attr == fat::kAttrLongName)
@@ -50,29 +56,37 @@ int CDosPartition::CheckDirEntry(const std::uint8_t* e, std::uint32_t limit, std
             if (std::memchr(kForbidden, e[i], sizeof kForbidden - 1))
                 return 0;
     } else if (attr & fat::kAttrDirectory) {
-        std::uint8_t sector[fat::kSector];
-        // A folder whose first sector cannot be read is judged by its entry
-        // alone (the walk flags it as partly unreadable).
-        if (ReadSectors(ClusterToSector(c), 1, sector) && !fat::HasDotEntries(sector)) {
-            if (!corrected || FatType != fat::kFat32 || e[0] != fat::kDeletedMark)
-                return 0;
-            // A deleted FAT32 folder may have lost the high bits of its
-            // cluster: look for the folder a few 64 Ki-cluster steps up.
-            std::uint64_t candidate = c;
-            for (int k = 0; k < 15; ++k) {
-                candidate += 0x10000;
-                if (candidate >= limit)
-                    break;
-                if (ReadSectors(ClusterToSector(candidate), 1, sector) && fat::HasDotEntries(sector)) {
-                    *corrected = static_cast<std::uint32_t>(candidate);
-                    break;
-                }
+        return -1;
+    }
+    return ValidEntryAnswer(e);
+}
+
+int CDosPartition::CheckDirEntry(const std::uint8_t* e, std::uint32_t limit, std::uint32_t* corrected)
+{
+    const int fields = CheckDirEntryFields(e, limit);
+    if (fields != -1)
+        return fields;
+    const std::uint32_t c = fat::EntryFirstCluster(e);
+    std::uint8_t sector[fat::kSector];
+    // A folder whose first sector cannot be read is judged by its entry
+    // alone (the walk flags it as partly unreadable).
+    if (ReadSectors(ClusterToSector(c), 1, sector) && !fat::HasDotEntries(sector)) {
+        if (!corrected || FatType != fat::kFat32 || e[0] != fat::kDeletedMark)
+            return 0;
+        // A deleted FAT32 folder may have lost the high bits of its
+        // cluster: look for the folder a few 64 Ki-cluster steps up.
+        std::uint64_t candidate = c;
+        for (int k = 0; k < 15; ++k) {
+            candidate += 0x10000;
+            if (candidate >= limit)
+                break;
+            if (ReadSectors(ClusterToSector(candidate), 1, sector) && fat::HasDotEntries(sector)) {
+                *corrected = static_cast<std::uint32_t>(candidate);
+                break;
             }
         }
     }
-    if ((le16(e + 26) < 2 && le16(e + 20) == 0) || (attr & fat::kAttrVolumeLabel))
-        return 2;
-    return 1;
+    return ValidEntryAnswer(e);
 }
 
 int CDosPartition::CheckDirEntryQuick(const std::uint8_t* entry, std::uint32_t limit)

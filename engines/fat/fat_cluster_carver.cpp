@@ -49,7 +49,21 @@ FatClusterCarver::FatClusterCarver(CDosPartition& engine)
     m_unit.assign(std::max<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes), 0);
 }
 
-FatClusterCarver::~FatClusterCarver() = default;
+FatClusterCarver::~FatClusterCarver()
+{
+    ReleaseScannedSectors();
+}
+
+void FatClusterCarver::holdWindow(std::uint64_t sector, const std::uint8_t* data, std::uint64_t sectors, bool whole)
+{
+    if (!m_enabled || !whole || sectors == 0) {
+        ReleaseScannedSectors();
+        return;
+    }
+    // The drive's own sector numbers, as the engine's reads use them.
+    const std::uint64_t absolute = m_engine.absoluteSectors() ? sector : m_engine.volumeStartSector() + sector;
+    HoldScannedSectors(m_engine.DriveNumber, absolute, data, sectors * fat::kSector);
+}
 
 std::uint64_t FatClusterCarver::carve(const std::uint8_t* data, std::uint64_t cluster)
 {

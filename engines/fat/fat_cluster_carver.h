@@ -27,6 +27,11 @@ public:
     // at `data`. Returns the number of clusters the carved file covers when
     // its size is trusted (the caller passes over them), else 0.
     std::uint64_t carve(const std::uint8_t* data, std::uint64_t cluster);
+    // The caller's window of `sectors` volume sectors from `sector`, at
+    // `data`: when `whole` (every byte was read), the carve routines take
+    // their reads inside it from there instead of reading the drive again.
+    // The hold ends with the next call and with the carver.
+    void holdWindow(std::uint64_t sector, const std::uint8_t* data, std::uint64_t sectors, bool whole);
 
 private:
     class Growth;

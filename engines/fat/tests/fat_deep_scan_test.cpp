@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1053,4 +1054,79 @@ TEST(FatDeepScan, NtfsRecordsOfAVolumeThatStartedElsewhereReadBackFromItsOwnStar
                       return (l.record.flags & kEntryPartlyUnreadable) != 0;
                   })));
     }
+}
+
+// After the search for folder starts that settles the geometry (about the
+// first quarter of the volume), the deep scan reads the data area once: the
+// broken-entry pass after the cluster loop reads only the free clusters the
+// loop could not rule out, and
+// the carve routines take the pictures' bytes from the loop's window
+// instead of reading them from the drive again.
+TEST(FatDeepScan, TheDataAreaIsReadOnceAndPicturesAreCarvedFromTheLoopsWindow)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fat32.img");
+    MakeAlbumImage(image);
+    const QString jpeg = dir.filePath("sea.jpg");
+    const QString png = dir.filePath("sky.png");
+    ASSERT_TRUE(Tool("convert", {"-size", "300x200", "plasma:fractal", "-seed", "5", jpeg}));
+    ASSERT_TRUE(Tool("convert", {"-size", "160x120", "gradient:red-yellow", png}));
+    const Fat32Layout l = LayoutOf(image);
+    // Pictures in free clusters, away from the starts of the loop's 8 MiB reads.
+    struct Picture {
+        QByteArray bytes;
+        std::uint64_t offset;
+    };
+    const std::vector<Picture> pictures{{testutil::readFile(jpeg), l.clusterOffset(20011)},
+                                        {testutil::readFile(png), l.clusterOffset(40007)}};
+    for (const Picture& p : pictures)
+        WriteAt(image, p.offset, p.bytes);
+    const std::uint64_t dataStart = l.dataStart() * 512;
+    const std::uint64_t dataBytes = static_cast<std::uint64_t>(QFileInfo(image).size()) - dataStart;
+
+    DeepScanImage source(image, true);
+    test_support::installFailingSource();
+    struct Read {
+        std::uint64_t offset;
+        std::uint64_t bytes;
+        bool geometrySearch;   // the first phase, which looks for folder starts
+    };
+    std::vector<Read> reads;
+    test_support::failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
+        reads.push_back({offset, bytes, GlobalAppInstance().scan.PhaseText == QStringLiteral("Phase 1 of 7")});
+    };
+    CDosPartition engine;
+    RecordingSink sink;
+    const std::vector<Listed> listing = source.run(engine, sink);
+    test_support::failingReads() = {};
+
+    std::uint64_t searched = 0;
+    std::uint64_t readInData = 0;
+    for (const Read& r : reads) {
+        if (r.geometrySearch)
+            searched += r.bytes;
+        else if (r.offset >= dataStart)
+            readInData += r.bytes;
+    }
+    // The geometry search ends in its first 8 MiB block past a quarter of
+    // the volume, once it holds two folder starts.
+    const std::uint64_t volumeBytes = static_cast<std::uint64_t>(QFileInfo(image).size());
+    EXPECT_GT(searched, 0u);
+    EXPECT_LE(searched, volumeBytes / 4 + 2 * (8u << 20)) << searched << " bytes searched";
+    // After it, the folder walks read their clusters again; nothing else is
+    // read twice.
+    EXPECT_LE(readInData, dataBytes + 64 * 1024) << readInData << " bytes read of a data area of " << dataBytes;
+    for (const Picture& p : pictures) {
+        for (const Read& r : reads)
+            EXPECT_NE(r.offset, p.offset) << "a read of " << r.bytes << " bytes at a picture's start";
+        bool carved = false;
+        for (const Listed& e : listing)
+            if (e.path.contains("Raw Data") && !e.folder)
+                carved |= ReadBack(engine, e.record) == p.bytes;
+        EXPECT_TRUE(carved) << Describe(listing);
+    }
+    EXPECT_NE(Find(listing, "/Day one"), nullptr) << Describe(listing);
 }
