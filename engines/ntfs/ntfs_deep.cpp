@@ -504,7 +504,11 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
         ScanPosition += n;
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n + spare) * 512, buffer.end(), 0);
         // Unreadable pieces are zeros (counted as bad sectors), which no test below accepts.
-        static_cast<void>(readWindow(s, buffer.data(), n + spare));
+        if (readWindow(s, buffer.data(), n + spare))
+            HoldScannedSectors(DriveNumber, VolumeStartSector + s, buffer.data(),
+                               static_cast<std::uint64_t>(n + spare) * 512);
+        else
+            ReleaseScannedSectors();
         scan.ProgressPosition += n;
         Q_EMIT SetProgressValue(scan.ProgressPosition);
         const std::uint64_t windowEnd = s + n;
@@ -555,6 +559,7 @@ void NTFileSys::examineRange(std::uint64_t from, std::uint64_t to,
                 break;
         }
     }
+    ReleaseScannedSectors();
 }
 
 void NTFileSys::scanClusters()
