@@ -243,7 +243,11 @@ void LinuxFileSys::BlockScan()
             }
             if (whole) {
                 std::fill(blockOk.begin(), blockOk.end(), 1);
+                // The carve routines' reads inside the step are served from it.
+                HoldScannedSectors(m_volume.source().driveNumber, volumeStart + first * spb, buffer.data(),
+                                   withTail * spb * 512);
             } else {
+                ReleaseScannedSectors();
                 // Each block again, and a block that fails sector by sector:
                 // the record gets the sectors that cannot be read.
                 for (std::uint64_t i = 0; i < withTail; ++i) {
@@ -292,6 +296,7 @@ void LinuxFileSys::BlockScan()
             }
         }
     }
+    ReleaseScannedSectors();
     scan.SignatureSearchSuspended = 0;
 
     // What the block walk met is listed also after a stop during it.
