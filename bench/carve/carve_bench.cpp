@@ -38,6 +38,7 @@
 // scan recovered byte-identical (per format), and the bytes the carve
 // routines read per accepted file.
 #include "bench/common/bench_tools.h"
+#include "bench/common/counting_provider.h"
 #include "carving/tests/application_builder.h"
 #include "carving/tests/documents_builder.h"
 #include "carving/tests/photo_raw_builder.h"
@@ -70,55 +71,6 @@
 #include <random>
 
 namespace {
-
-// Bytes read through the sources of the counting provider.
-std::atomic<std::uint64_t> g_bytesRead{0};
-
-class CountingSource final : public platform::BlockSource {
-public:
-    explicit CountingSource(platform::BlockSourcePtr inner) : m_inner(std::move(inner)) {}
-    bool readAt(std::uint64_t offset, void* buffer, std::size_t bytes, platform::ReadError* error) override
-    {
-        g_bytesRead += bytes;
-        return m_inner->readAt(offset, buffer, bytes, error);
-    }
-    bool writeAt(std::uint64_t offset, const void* buffer, std::size_t bytes, platform::ReadError* error) override
-    {
-        return m_inner->writeAt(offset, buffer, bytes, error);
-    }
-    std::uint64_t sizeBytes() const override { return m_inner->sizeBytes(); }
-    QString path() const override { return m_inner->path(); }
-
-private:
-    platform::BlockSourcePtr m_inner;
-};
-
-// The image provider with every read of disk 0 counted.
-class CountingProvider final : public platform::BlockDeviceProvider {
-public:
-    explicit CountingProvider(const QString& image) { m_inner.setPhysicalDisk(0, image); }
-    platform::BlockSourcePtr openPhysicalDisk(int number, platform::ReadError* error) override
-    {
-        platform::BlockSourcePtr source = m_inner.openPhysicalDisk(number, error);
-        return source ? std::make_shared<CountingSource>(std::move(source)) : nullptr;
-    }
-    platform::BlockSourcePtr openVolumeSlot(int slot, platform::ReadError* error) override
-    {
-        return m_inner.openVolumeSlot(slot, error);
-    }
-    platform::BlockSourcePtr openPath(const QString& path, platform::ReadError* error) override
-    {
-        return m_inner.openPath(path, error);
-    }
-    std::vector<platform::PhysicalDiskInfo> physicalDisks() override { return m_inner.physicalDisks(); }
-    std::vector<platform::VolumeInfo> volumes() override { return m_inner.volumes(); }
-    void bindVolumeSlot(int slot, const QString& path) override { m_inner.bindVolumeSlot(slot, path); }
-    QString volumeSlotPath(int slot) const override { return m_inner.volumeSlotPath(slot); }
-    void invalidate() override { m_inner.invalidate(); }
-
-private:
-    platform::ImageBlockDeviceProvider m_inner;
-};
 
 struct ScanCounts {
     std::uint64_t accepted = 0;
@@ -472,10 +424,10 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
                 ScanCounts& counts, const std::set<int>& onlyTypes = {},
                 const std::vector<SignatureRecord>& userRecords = {})
 {
-    platform::installBlockDeviceProvider(std::make_unique<CountingProvider>(image));
+    platform::installBlockDeviceProvider(std::make_unique<bench::CountingProvider>(image));
     std::uint64_t loopBytes = 0;   // windows and carved files read by the loop itself
     counts = ScanCounts{};
-    g_bytesRead = 0;
+    bench::bytesRead() = 0;
     const SignatureLists lists = LoadSignatureFile(catalogue);
     std::vector<SignatureRecord> selected;
     for (const SignatureRecord& r : lists.active)
@@ -551,7 +503,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     if (const int failed = writer.finish())
         std::fprintf(stderr, "ours: %d carved files could not be written\n", failed);
     const qint64 total = timer.nsecsElapsed();
-    counts.routineBytes = g_bytesRead - loopBytes;
+    counts.routineBytes = bench::bytesRead() - loopBytes;
     std::printf("ours: %.3f s reading windows, %.3f s handing carved files to the writer, %.3f s matching and "
                 "carving, %.3f s waiting for the last writes\n",
                 readNs / 1e9, writeNs / 1e9, (scanned - readNs - writeNs) / 1e9, (total - scanned) / 1e9);

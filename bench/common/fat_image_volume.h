@@ -2,8 +2,10 @@
 // once so that every timed run finds it in the page cache, and the image as
 // disk 0 (drive 0x80) with its volume chosen, so that the carving routines
 // read the same bytes as the engine, with every file type of the catalogue on.
+// The reads of disk 0 are counted (bench::bytesRead()).
 #pragma once
 
+#include "bench/common/counting_provider.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
 #include "engines/fat/image_volume.h"
@@ -30,9 +32,7 @@ inline void warmUp(const QString& image)
 inline DriveListNode& selectFatImageVolume(const QString& image, const QString& signatureFile)
 {
     GlobalApp& g = GlobalAppInstance();
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
-    provider->setPhysicalDisk(0, image);
-    platform::installBlockDeviceProvider(std::move(provider));
+    platform::installBlockDeviceProvider(std::make_unique<CountingProvider>(image));
     DriveListNode& node = SelectImageFileVolume(image, static_cast<std::uint64_t>(QFileInfo(image).size()) / 512);
     node.volume->diskId = 0x80;
     g.scan.RecoverAllTypes = 1;

@@ -41,6 +41,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -185,6 +186,13 @@ public:
     }
 };
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 int countMatches(const std::vector<Original>& originals, const QSet<QByteArray>& hashes, int* pictures = nullptr)
 {
     int n = 0;
@@ -225,12 +233,16 @@ int main(int argc, char** argv)
     engine.setSink(&sink);
     engine.setSwitchNoticeDelay(0);
     QElapsedTimer timer;
+    const double cpuBefore = threadCpuSeconds();
+    bench::bytesRead() = 0;
     timer.start();
     engine.Reset();
     engine.AttachSource(false);
     g.scan.SignatureSearchEnabled = 1;
     engine.DeepScan();
     const double scanSeconds = timer.nsecsElapsed() / 1e9;
+    const double scanCpuSeconds = threadCpuSeconds() - cpuBefore;
+    const double scanReads = static_cast<double>(bench::bytesRead().load()) / static_cast<double>(QFileInfo(image).size());
     std::printf("ours  geometry: %u sectors per cluster, %u reserved, %u per FAT, %u clusters%s\n",
                 engine.sectorsPerCluster(), engine.ReservedSectors, engine.SectorsPerFat, engine.ClusterCount,
                 engine.DummyGeometry ? " (sector by sector)" : "");
@@ -269,8 +281,11 @@ int main(int argc, char** argv)
                 originalPictures);
     std::printf("ours  deep scan %8.2f s, + reading %zu listed files (%.1f MiB) %8.2f s; %zu entries listed\n",
                 scanSeconds, sink.files.size(), readBytes / 1048576.0, oursSeconds, sink.entries);
+    std::printf("ours  deep scan: %.2f s of processor time, read %.2f times the image\n", scanCpuSeconds, scanReads);
     std::printf("peer  dd (raw read) %8.2f s\n", peerSeconds);
     std::printf("ratio (dd / ours incl. reading) %.2fx\n", peerSeconds / oursSeconds);
+    std::printf("deep scan at %.0f%% of dd's rate (aim >= 90%%: %s)\n", 100.0 * peerSeconds / scanSeconds,
+                peerSeconds / scanSeconds >= 0.9 ? "met" : "NOT met");
     std::printf("byte-identical originals: ours %d (%d pictures)\n", oursMatched, oursPictures);
     // PhotoRec on the same image, against the same originals.
     std::vector<QByteArray> wanted;
