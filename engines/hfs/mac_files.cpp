@@ -3,10 +3,12 @@
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/mac_file_sys.h"
 
+#include "carving/raw_data_report.h"
 #include "core/global_app.h"
 #include "core/limits.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,23 @@ void MacFileSys::AddRawDataEntry()
         ReportEntry(r, name, 0);
     };
     folderEntry(raw, ReservedFolderId::kRootHfs, trEngine("Raw Data"));
+    // The found bytes count each carved byte once: not again inside an
+    // earlier carve, nor where a carve runs on into allocated blocks.
+    std::optional<RawDataReporter> counted;
+    if (sink()) {
+        counted.emplace(CarvingEngine::Fat, *sink(), "MacFileSys");
+        AllocatedUnits sectors;
+        sectors.firstUnit = VolumeStartSector;
+        sectors.firstByte = VolumeStartSector * 512;
+        sectors.endUnit = VolumeStartSector + VolumeSectorCount;
+        sectors.unitBytes = 512;
+        sectors.allocated = [this](std::uint64_t disk) {
+            const auto it = std::upper_bound(FreeExtents.begin(), FreeExtents.end(), disk,
+                                             [](std::uint64_t s, const hfs::FreeExtent& e) { return s < e.end; });
+            return it == FreeExtents.end() || it->first > disk;
+        };
+        counted->setAllocatedUnits(std::move(sectors));
+    }
     for (const CarvedFile& c : CarvedFiles) {
         if (StopRequested())
             break;
@@ -77,6 +96,8 @@ void MacFileSys::AddRawDataEntry()
         const QString name = c.fullName ? c.fullName->left(255)
                                         : QString::number(c.startSector) + u'.' + c.shortName;
         ReportEntry(r, name, 0);
+        if (counted)
+            scan.FoundBytes -= c.size - counted->claimUncountedBytes(c.startSector, c.size);
     }
     CarvedFiles.clear();
     CarvedFiles.shrink_to_fit();
