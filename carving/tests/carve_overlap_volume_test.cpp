@@ -405,3 +405,58 @@ TEST_F(CarveOverlapVolume, ExFatCarveOfADeletedFileListedLaterCountsOnce)
     EXPECT_EQ(scan.files, 3u) << scan.listing.toStdString();
     EXPECT_EQ(scan.bytes, 100001u + static_cast<std::uint64_t>(wav.size())) << scan.listing.toStdString();
 }
+
+// HFS by hformat: PAD and then LIVE copied in by hcopy, PAD deleted by hdel,
+// the WAV's first part written over PAD's freed blocks just before LIVE. The
+// deep scan counts the carved WAV only in the free blocks: LIVE's blocks
+// (from the master directory block's allocation block size and LIVE's data)
+// are left out.
+TEST_F(CarveOverlapVolume, HfsCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
+{
+    QDR_REQUIRE_TOOL("hformat");
+    QDR_REQUIRE_TOOL("hcopy");
+    QDR_REQUIRE_TOOL("sox");
+    const QString image = path(QStringLiteral("hfs.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+    }
+    run(QStringLiteral("hformat"), {QStringLiteral("-l"), QStringLiteral("T"), image});
+    const QByteArray wav = wave();
+    const QByteArray pad(65536, 'p');
+    const QByteArray liveData = liveBytes(100001);
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), pad));
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveData));
+    run(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("export HOME='%1'; hmount '%2' >/dev/null && hcopy -r '%1/pad.bin' :PAD && "
+                                              "hcopy -r '%1/live.bin' :LIVE && hdel :PAD; rc=$?; humount >/dev/null 2>&1; "
+                                              "exit $rc")
+                                   .arg(dir.path(), image)});
+
+    const QByteArray bytes = testutil::readFile(image);
+    const auto be = [&](qsizetype at, int n) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | static_cast<std::uint8_t>(bytes.at(at + i));
+        return v;
+    };
+    const std::uint64_t blockBytes = be(1024 + 0x14, 4);
+    const qsizetype padAt = bytes.indexOf(pad.left(4096));
+    const qsizetype liveAt = bytes.indexOf(liveData.left(4096));
+    ASSERT_GT(padAt, 0);
+    ASSERT_EQ(liveAt - padAt, pad.size());
+    writeAt(image, static_cast<std::uint64_t>(padAt), wav.left(pad.size()));
+    const std::uint64_t liveEnd = static_cast<std::uint64_t>(liveAt) + (100001 + blockBytes - 1) / blockBytes * blockBytes;
+    ASSERT_GT(static_cast<std::uint64_t>(padAt) + wav.size(), liveEnd);
+
+    const Scan scan = deepScan(image);
+    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+    std::uint64_t walked = 0;
+    for (const QString& l : scan.listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = l.split(QLatin1Char('\t'));
+        if (f.size() >= 4 && f[0] == QLatin1String("F") && !f[3].startsWith(QLatin1String("Raw Data/")))
+            walked += f[2].toULongLong();
+    }
+    const std::uint64_t carvedOutside = static_cast<std::uint64_t>(wav.size()) - (liveEnd - static_cast<std::uint64_t>(liveAt));
+    EXPECT_EQ(scan.bytes, walked + carvedOutside) << scan.listing.toStdString();
+}
