@@ -35,6 +35,12 @@ constexpr std::size_t kMaxRecordZeroCopies = 16;
 constexpr std::size_t kMaxIndexChecks = 8;
 // Collected records compared with a place's $MFT runs (the first ones).
 constexpr std::size_t kMaxPositionChecks = 1u << 16;
+// How far before the first records of its $MFT the earlier volume's boot
+// sector is looked for (16 MiB), in reads of 1 MiB.
+constexpr std::int64_t kBootSearchSectors = 32768;
+constexpr std::int64_t kBootSearchStep = 2048;
+// Records of this number and below lie in the $MFT's first stretch.
+constexpr std::uint32_t kFirstStretchRecords = 16;
 
 // The MFT record numbers of $MFT and $MFTMirr.
 constexpr std::uint32_t kMftRecord = 0;
@@ -344,6 +350,41 @@ OldVolume LocateOldVolume(const std::vector<NtfsRecordLocation>& table, std::uin
                 c.mftRuns = mftRuns;
                 c.mirrorCluster = mirrorCluster;
                 c.source = source;
+                if (checker.confirms(c))
+                    return {true, c.start, c.sectorsPerCluster};
+            }
+        }
+    }
+    // The boot sector before the $MFT's first stretch: it names the
+    // cluster where a collected record's stretch starts.
+    const NtfsRecordLocation* first = nullptr;
+    for (const NtfsRecordLocation& e : table)
+        if (e.ownRecord < kFirstStretchRecords && e.sector >= 2 * e.ownRecord && (!first || e.sector < first->sector))
+            first = &e;
+    if (first) {
+        const auto head = static_cast<std::int64_t>(first->sector - 2 * first->ownRecord);
+        std::vector<std::uint8_t> window(static_cast<std::size_t>(kBootSearchStep) * 512);
+        for (std::int64_t to = head; to > head - kBootSearchSectors && !ScanEngine::StopRequested();
+             to -= kBootSearchStep) {
+            const std::int64_t from = to - kBootSearchStep;
+            // Near the start of the source the sectors are read one by one.
+            if (!read(from, static_cast<std::uint32_t>(kBootSearchStep), window.data()))
+                for (std::int64_t s = 0; s < kBootSearchStep; ++s)
+                    static_cast<void>(read(from + s, 1, window.data() + s * 512));
+            for (std::int64_t s = kBootSearchStep - 1; s >= 0; --s) {
+                const std::uint8_t* p = window.data() + s * 512;
+                if (std::memcmp(p + 3, "NTFS    ", 8) != 0 || p[510] != 0x55 || p[511] != 0xAA)
+                    continue;
+                const std::optional<BootFacts> boot = ReadBoot(read, from + s);
+                if (!boot || from + s + static_cast<std::int64_t>(boot->mftCluster * boot->sectorsPerCluster) != head)
+                    continue;
+                Candidate c;
+                c.start = from + s;
+                c.sectorsPerCluster = boot->sectorsPerCluster;
+                c.mftRuns = {{boot->mftCluster, UINT32_MAX, false}};
+                c.mirrorCluster = boot->mirrorCluster;
+                c.source = head;   // the stretch it was found by is no second piece
+                c.fromBoot = true;
                 if (checker.confirms(c))
                     return {true, c.start, c.sectorsPerCluster};
             }

@@ -97,7 +97,10 @@ PlaceReader SourcePlaceReader(const ReaderSource& source);
 //   S - M x C (M the first cluster of the mirror, from record 1 beside it);
 // - an NTFS boot sector at the scanned volume's first sector, or its backup
 //   at the scanned volume's last sector (start = its place - its sector
-//   count).
+//   count);
+// - an NTFS boot sector up to 16 MiB before the first stretch of the $MFT
+//   (where a collected record among the first 16 puts it) that names that
+//   stretch's first cluster.
 // A place is taken only when a second piece of evidence agrees: the boot
 // sector at that start, the other copy of record 0, a collected record
 // lying where the $MFT's runs put it (outside the block the first copy

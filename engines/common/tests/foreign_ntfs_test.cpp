@@ -107,8 +107,9 @@ QByteArray MakeNtfs(const QTemporaryDir& dir)
 } // namespace
 
 // The earlier volume lay after or before the scanned volume's first sector;
-// the records met from that sector on place it, and a second piece of its
-// remains must agree. Without a copy of record 0 it is not placed.
+// the records met from that sector on place it (or its boot sector before
+// them), and a second piece of its remains must agree. Without a copy of
+// record 0 nor its boot sector it is not placed.
 TEST(ForeignNtfs, TheEarlierVolumeIsPlacedByItsOwnRemains)
 {
     QDR_REQUIRE_TOOL("mkntfs");
@@ -134,7 +135,8 @@ TEST(ForeignNtfs, TheEarlierVolumeIsPlacedByItsOwnRemains)
                           Case{"before the scanned start", 0, 16384, false, false, 8, true},
                           Case{"before, its boot sector gone", 0, 16384, true, false, 8, true},
                           Case{"after, with a wrong vote", 16384, 0, false, false, 1, true},
-                          Case{"without record 0", 16384, 0, false, true, 8, false}}) {
+                          Case{"after, without record 0", 16384, 0, false, true, 8, true},
+                          Case{"after, without record 0 nor boot sector", 16384, 0, true, true, 8, false}}) {
         SCOPED_TRACE(c.what);
         QByteArray image(static_cast<qsizetype>(c.ntfsAt * 512), '\0');
         image += ntfs;

@@ -987,7 +987,8 @@ TEST(FatDeepScan, NtfsRecordsOfAVolumeThatStartedElsewhereReadBackFromItsOwnStar
     for (const Case& c : {Case{"everything", false, false, false, false, true},
                           Case{"no boot sector", true, false, false, false, true},
                           Case{"no boot sector nor mirror", true, false, true, false, true},
-                          Case{"no copy of record 0", false, true, true, false, false},
+                          Case{"no copy of record 0", false, true, true, false, true},
+                          Case{"no copy of record 0 nor boot sector", true, true, true, false, false},
                           Case{"record 0 alone", true, false, true, true, false}}) {
         SCOPED_TRACE(c.remains);
         QByteArray ntfs = old.volume;
