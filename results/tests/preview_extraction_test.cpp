@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -182,6 +184,61 @@ TEST_F(PreviewExtractionTest, PreviewInProgressWhileAReaderRunsOnly)
     EXPECT_TRUE(extraction->ExtractPreviewFileFat(snapshot, r.size, snapshot.name, false).isEmpty());
     EXPECT_EQ(app().scan.PreviewInProgress.load(), 0);
     EXPECT_EQ(actions.ended, 2);
+}
+
+// The window's copies on the preview worker: the copy is handed to its
+// continuation once, on this thread, with PreviewInProgress left at 0; a
+// stop ends a running copy and returns only after its reads ended, and the
+// cancelled copy is never shown.
+TEST_F(PreviewExtractionTest, CopiesOnTheWorkerAreShownOnceAndAStopWaitsForTheirReads)
+{
+    const FoundEntryRecord clip = entryNamed(QStringLiteral("clip.AVI"));
+    results::PreviewExtraction::Reader media = extraction->mediaReaderFor(clip.id, kEntryFat);
+    ASSERT_TRUE(media);
+    EXPECT_FALSE(extraction->mediaReaderFor(clip.id, kEntryNtfs)) << "no entry of that file system";
+
+    std::vector<QString> shown;
+    std::atomic<bool> onWorker{false};
+    const std::thread::id gui = std::this_thread::get_id();
+    extraction->startCopy(
+        [&](const preview::ReaderHooks& hooks) {
+            onWorker = std::this_thread::get_id() != gui;
+            return media(hooks);
+        },
+        [&](const QString& path) {
+            EXPECT_EQ(std::this_thread::get_id(), gui);
+            shown.push_back(path);
+        });
+    EXPECT_EQ(actions.busy, 1);
+    EXPECT_EQ(app().scan.PreviewInProgress.load(), 0);
+    ASSERT_TRUE(testutil::spinUntil([&] { return !shown.empty(); }, 60000));
+    testutil::spinFor(100);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(onWorker.load());
+    EXPECT_EQ(testutil::readFile(shown[0]), files[QStringLiteral("clip.AVI")].left(static_cast<qsizetype>(15 * MiB)));
+    EXPECT_EQ(actions.keptPanes, std::vector<bool>{true}) << "the continuation shows the pane";
+    QFile::remove(shown[0]);
+
+    // A copy that reads until it is told to end.
+    std::atomic<bool> reading{false};
+    std::atomic<bool> readEnded{false};
+    extraction->startCopy(
+        [&](const preview::ReaderHooks& hooks) {
+            reading = true;
+            while (!(hooks.cancelled && hooks.cancelled()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const preview::Extraction made = media(hooks);
+            readEnded = true;
+            return made;
+        },
+        [&](const QString& path) { shown.push_back(path); });
+    ASSERT_TRUE(testutil::spinUntil([&] { return reading.load(); }, 10000));
+    extraction->stopCopy();
+    EXPECT_TRUE(readEnded.load()) << "the stop returned while the copy still read";
+    EXPECT_EQ(actions.keptPanes, (std::vector<bool>{true, false})) << "the pane goes back";
+    testutil::spinFor(200);
+    EXPECT_EQ(shown.size(), 1u) << "a cancelled copy is not shown";
+    EXPECT_FALSE(extraction->documents().busy());
 }
 
 TEST_F(PreviewExtractionTest, CarvedCameraClipOnRemovableVolumeIsReadWhole)
