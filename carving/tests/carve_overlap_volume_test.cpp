@@ -25,6 +25,9 @@ namespace {
 
 class CarveOverlapVolume : public ::testing::Test {
 protected:
+    // What is left of the first file's data before the live file.
+    static constexpr std::uint64_t kPadBytes = 65536;
+
     QTemporaryDir dir;
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -55,6 +58,15 @@ protected:
                                     QStringLiteral("16"), out, QStringLiteral("synth"), QStringLiteral("1"),
                                     QStringLiteral("sine"), QStringLiteral("440")});
         return testutil::readFile(out);
+    }
+
+    // An empty 64 MiB image file.
+    QString blankImage(const QString& name)
+    {
+        const QString image = path(name);
+        QFile f(image);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
+        return image;
     }
 
     static void writeAt(const QString& image, std::uint64_t offset, const QByteArray& data)
@@ -133,6 +145,7 @@ protected:
         std::vector<std::uint64_t> waves;   // sizes of the carved WAV files
         std::uint64_t files = 0;
         std::uint64_t bytes = 0;
+        std::uint64_t walked = 0;   // the listed files' sizes, carved ones left out
         QString listing;
     };
 
@@ -158,12 +171,41 @@ protected:
                 EXPECT_LE(size, volume) << l.toStdString();
                 if (f[3].contains(QRegularExpression(QStringLiteral("^Raw Data/WAV\\d*/"))))
                     scan.waves.push_back(size);
+                if (!f[3].startsWith(QLatin1String("Raw Data/")))
+                    scan.walked += size;
             } else if (f.size() == 3 && f[0] == QLatin1String("T")) {
                 scan.files = f[1].toULongLong();
                 scan.bytes = f[2].toULongLong();
             }
         }
         EXPECT_LE(scan.bytes, volume) << scan.listing.toStdString();
+        return scan;
+    }
+
+    // Writes the WAV's first kPadBytes into the free units just before the
+    // live file `livePath` (of 100001 bytes, the volume's only live file),
+    // deep-scans the volume and checks that the found bytes are the live
+    // file's size and the carved bytes outside the live file's units.
+    Scan carveBeforeLiveFile(const QString& image, const QByteArray& wav, const char* unitsHeading,
+                             const QString& livePath, std::uint64_t unitBytes)
+    {
+        const Live live = liveFiles(image, unitsHeading);
+        EXPECT_EQ(live.bytes, 100001u);
+        if (!live.first.count(livePath)) {
+            ADD_FAILURE() << "istat gives no units of " << livePath.toStdString();
+            return {};
+        }
+        const std::uint64_t start = (live.first.at(livePath) - kPadBytes / unitBytes) * unitBytes;
+        EXPECT_EQ(outside(start, kPadBytes, live.units, unitBytes), kPadBytes);
+        writeAt(image, start, wav.left(kPadBytes));
+
+        const Scan scan = deepScan(image);
+        EXPECT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
+        const std::uint64_t carvedOutside = outside(start, static_cast<std::uint64_t>(wav.size()), live.units, unitBytes);
+        // The tail lies partly in the live file and partly behind it.
+        EXPECT_GT(carvedOutside, kPadBytes);
+        EXPECT_LT(carvedOutside, std::uint64_t(wav.size()));
+        EXPECT_EQ(scan.bytes, live.bytes + carvedOutside) << scan.listing.toStdString();
         return scan;
     }
 };
@@ -181,17 +223,12 @@ TEST_F(CarveOverlapVolume, FatCarveRunningIntoALiveFileCountsOnlyItsFreeClusters
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("sox");
     QDR_REQUIRE_TOOL("istat");
-    const QString image = path(QStringLiteral("fat.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
-    }
+    const QString image = blankImage(QStringLiteral("fat.img"));
     run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
                                      QStringLiteral("1"), image});
     const QByteArray wav = wave();
     ASSERT_GT(wav.size(), 150000);
-    constexpr qsizetype kPad = 65536;
-    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), QByteArray(kPad, 'p')));
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), QByteArray(kPadBytes, 'p')));
     ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
     run(QStringLiteral("mmd"), {QStringLiteral("-i"), image, QStringLiteral("::D")});
     run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, path(QStringLiteral("pad.bin")), QStringLiteral("::PAD.BIN")});
@@ -206,21 +243,8 @@ TEST_F(CarveOverlapVolume, FatCarveRunningIntoALiveFileCountsOnlyItsFreeClusters
         writeAt(image, static_cast<std::uint64_t>(entry), QByteArray(32, '\0'));
     }
 
-    const Live live = liveFiles(image, "Sectors:");
-    ASSERT_EQ(live.bytes, 100001u);
-    ASSERT_TRUE(live.first.count(QStringLiteral("D/LIVE.BIN")));
-    const std::uint64_t start = (live.first.at(QStringLiteral("D/LIVE.BIN")) - kPad / 512) * 512;
-    ASSERT_EQ(outside(start, kPad, live.units, 512), std::uint64_t(kPad));
-    writeAt(image, start, wav.left(kPad));
-
-    const Scan scan = deepScan(image);
-    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
-    const std::uint64_t carvedOutside = outside(start, static_cast<std::uint64_t>(wav.size()), live.units, 512);
-    // The tail lies partly in LIVE.BIN and partly behind it.
-    ASSERT_GT(carvedOutside, std::uint64_t(kPad));
-    ASSERT_LT(carvedOutside, std::uint64_t(wav.size()));
+    const Scan scan = carveBeforeLiveFile(image, wav, "Sectors:", QStringLiteral("D/LIVE.BIN"), 512);
     EXPECT_EQ(scan.files, 2u) << scan.listing.toStdString();
-    EXPECT_EQ(scan.bytes, live.bytes + carvedOutside) << scan.listing.toStdString();
 }
 
 // ext4 by mke2fs with 4 KiB blocks: "pad" and then "live" written by
@@ -233,16 +257,11 @@ TEST_F(CarveOverlapVolume, ExtCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
     QDR_REQUIRE_TOOL("debugfs");
     QDR_REQUIRE_TOOL("sox");
     QDR_REQUIRE_TOOL("istat");
-    const QString image = path(QStringLiteral("ext.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
-    }
+    const QString image = blankImage(QStringLiteral("ext.img"));
     run(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"),
                                    QStringLiteral("-b"), QStringLiteral("4096"), image});
     const QByteArray wav = wave();
-    constexpr qsizetype kPad = 65536;
-    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), QByteArray(kPad, 'p')));
+    ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("pad.bin")), QByteArray(kPadBytes, 'p')));
     ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
     const auto debugfs = [&](const QString& request) {
         run(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"), request, image});
@@ -256,19 +275,7 @@ TEST_F(CarveOverlapVolume, ExtCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
     debugfs(QStringLiteral("rm pad"));
     debugfs(QStringLiteral("clri <%1>").arg(inode.captured(1)));
 
-    const Live live = liveFiles(image, "Direct Blocks:");
-    ASSERT_EQ(live.bytes, 100001u);
-    ASSERT_TRUE(live.first.count(QStringLiteral("live")));
-    const std::uint64_t start = (live.first.at(QStringLiteral("live")) - kPad / 4096) * 4096;
-    ASSERT_EQ(outside(start, kPad, live.units, 4096), std::uint64_t(kPad));
-    writeAt(image, start, wav.left(kPad));
-
-    const Scan scan = deepScan(image);
-    ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
-    const std::uint64_t carvedOutside = outside(start, static_cast<std::uint64_t>(wav.size()), live.units, 4096);
-    ASSERT_GT(carvedOutside, std::uint64_t(kPad));
-    ASSERT_LT(carvedOutside, std::uint64_t(wav.size()));
-    EXPECT_EQ(scan.bytes, live.bytes + carvedOutside) << scan.listing.toStdString();
+    carveBeforeLiveFile(image, wav, "Direct Blocks:", QStringLiteral("live"), 4096);
 }
 
 // The same FAT32 layout, but TONE.WAV is written whole by mcopy before
@@ -280,11 +287,7 @@ TEST_F(CarveOverlapVolume, FatCarveOfADeletedFileTheWalkListsCountsOnce)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("sox");
     QDR_REQUIRE_TOOL("fls");
-    const QString image = path(QStringLiteral("fat.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
-    }
+    const QString image = blankImage(QStringLiteral("fat.img"));
     run(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
                                      QStringLiteral("1"), image});
     const QByteArray wav = wave();
@@ -313,11 +316,7 @@ TEST_F(CarveOverlapVolume, NtfsCarveOfADeletedFileTheRecordsListCountsOnce)
     QDR_REQUIRE_TOOL("ntfscp");
     QDR_REQUIRE_TOOL("ntfs-3g");
     QDR_REQUIRE_TOOL("fls");
-    const QString image = path(QStringLiteral("ntfs.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
-    }
+    const QString image = blankImage(QStringLiteral("ntfs.img"));
     run(QStringLiteral("mkntfs"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-f"), image});
     const QByteArray wav = wave();
     ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("live.bin")), liveBytes(100001)));
@@ -343,13 +342,7 @@ TEST_F(CarveOverlapVolume, NtfsCarveOfADeletedFileTheRecordsListCountsOnce)
     const Scan scan = deepScan(image);
     ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
     ASSERT_TRUE(scan.listing.contains(QStringLiteral("F\t1\t%1\ttone.wav\t").arg(wav.size()))) << scan.listing.toStdString();
-    std::uint64_t walked = 0;
-    for (const QString& l : scan.listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = l.split(QLatin1Char('\t'));
-        if (f.size() >= 4 && f[0] == QLatin1String("F") && !f[3].startsWith(QLatin1String("Raw Data/")))
-            walked += f[2].toULongLong();
-    }
-    EXPECT_EQ(scan.bytes, walked) << scan.listing.toStdString();
+    EXPECT_EQ(scan.bytes, scan.walked) << scan.listing.toStdString();
 }
 
 // exFAT by mkfs.exfat: tone.wav and live.bin copied in and tone.wav removed
@@ -362,11 +355,7 @@ TEST_F(CarveOverlapVolume, ExFatCarveOfADeletedFileListedLaterCountsOnce)
     QDR_REQUIRE_TOOL("mount.exfat-fuse");
     QDR_REQUIRE_TOOL("losetup");
     QDR_REQUIRE_TOOL("sox");
-    const QString image = path(QStringLiteral("exfat.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
-    }
+    const QString image = blankImage(QStringLiteral("exfat.img"));
     run(QStringLiteral("mkfs.exfat"), {image});
     const QByteArray wav = wave();
     const QByteArray liveData = liveBytes(100001);
@@ -416,11 +405,7 @@ TEST_F(CarveOverlapVolume, HfsCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
     QDR_REQUIRE_TOOL("hformat");
     QDR_REQUIRE_TOOL("hcopy");
     QDR_REQUIRE_TOOL("sox");
-    const QString image = path(QStringLiteral("hfs.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20));
-    }
+    const QString image = blankImage(QStringLiteral("hfs.img"));
     run(QStringLiteral("hformat"), {QStringLiteral("-l"), QStringLiteral("T"), image});
     const QByteArray wav = wave();
     const QByteArray pad(65536, 'p');
@@ -451,12 +436,6 @@ TEST_F(CarveOverlapVolume, HfsCarveRunningIntoALiveFileCountsOnlyItsFreeBlocks)
 
     const Scan scan = deepScan(image);
     ASSERT_EQ(scan.waves, std::vector<std::uint64_t>{std::uint64_t(wav.size())}) << scan.listing.toStdString();
-    std::uint64_t walked = 0;
-    for (const QString& l : scan.listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = l.split(QLatin1Char('\t'));
-        if (f.size() >= 4 && f[0] == QLatin1String("F") && !f[3].startsWith(QLatin1String("Raw Data/")))
-            walked += f[2].toULongLong();
-    }
     const std::uint64_t carvedOutside = static_cast<std::uint64_t>(wav.size()) - (liveEnd - static_cast<std::uint64_t>(liveAt));
-    EXPECT_EQ(scan.bytes, walked + carvedOutside) << scan.listing.toStdString();
+    EXPECT_EQ(scan.bytes, scan.walked + carvedOutside) << scan.listing.toStdString();
 }

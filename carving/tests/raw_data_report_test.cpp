@@ -29,6 +29,14 @@ CarveResult sized(std::uint64_t size)
     return r;
 }
 
+// A file of `size` bytes that starts at absolute sector `startSector`.
+CarveResult sizedAt(std::uint64_t startSector, std::uint64_t size)
+{
+    CarveResult r = sized(size);
+    r.startSector = startSector;
+    return r;
+}
+
 CarvedFileNode node(const QString& ext, std::uint64_t cluster, std::uint64_t size = 1000)
 {
     CarveResult r;
@@ -223,8 +231,7 @@ TEST(RawDataReport, FoundBytesCountTheBytesNoEarlierFileCovers)
         RawDataReporter reporter(CarvingEngine::ExFat, sink, "ExFatFileSys");
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < c.files.size(); ++i) {
-            CarveResult r = sized(c.files[i].second);
-            r.startSector = c.files[i].first;
+            const CarveResult r = sizedAt(c.files[i].first, c.files[i].second);
             const std::uint64_t before = GlobalAppInstance().scan.FoundBytes;
             reporter.reportOne(MakeCarvedFileNode(CarvingEngine::ExFat, QStringLiteral("JPEG"), r, QString(), i));
             EXPECT_EQ(GlobalAppInstance().scan.FoundBytes - before, c.counted[i]) << i;
@@ -240,8 +247,7 @@ TEST(RawDataReport, FoundBytesCountTheBytesNoEarlierFileCovers)
     RecordingSink sink;
     RawDataReporter reporter(CarvingEngine::Fat, sink, "CDosPartition");
     for (int pass = 0; pass < 2; ++pass) {
-        CarveResult r = sized(4096);
-        r.startSector = 64;
+        const CarveResult r = sizedAt(64, 4096);
         reporter.queue(MakeCarvedFileNode(CarvingEngine::Fat, QStringLiteral("PNG"), r, QString(), 8));
         reporter.reportQueued();
         EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, 4096u) << pass;
@@ -287,8 +293,7 @@ TEST(RawDataReport, FoundBytesLeaveOutTheAllocatedUnitsACarveRunsInto)
         RawDataReporter reporter(CarvingEngine::Ext, sink, "LinuxFileSys");
         reporter.setAllocatedUnits(map());
         for (std::size_t i = 0; i < c.files.size(); ++i) {
-            CarveResult r = sized(c.files[i].second);
-            r.startSector = c.files[i].first;
+            const CarveResult r = sizedAt(c.files[i].first, c.files[i].second);
             const std::uint64_t before = GlobalAppInstance().scan.FoundBytes;
             reporter.reportOne(MakeCarvedFileNode(CarvingEngine::Ext, QStringLiteral("WAV"), r, QString(), i));
             EXPECT_EQ(GlobalAppInstance().scan.FoundBytes - before, c.counted[i]) << i;
@@ -321,8 +326,7 @@ TEST(RawDataReport, BytesOfListedFilesInFreeUnitsCountOnce)
         RawDataReporter reporter(CarvingEngine::Fat, sink, "CDosPartition");
         reporter.holdListedBytes(c.listed.first, c.listed.second);
         EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, 0u);
-        CarveResult r = sized(c.carved.second);
-        r.startSector = c.carved.first;
+        const CarveResult r = sizedAt(c.carved.first, c.carved.second);
         reporter.queue(MakeCarvedFileNode(CarvingEngine::Fat, QStringLiteral("WAV"), r, QString(), 5));
         reporter.reportQueued();
         EXPECT_EQ(GlobalAppInstance().scan.FoundBytes, c.counted);
