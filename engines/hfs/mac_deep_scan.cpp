@@ -13,6 +13,7 @@
 #include "engines/hfs/mac_file_sys.h"
 
 #include "carving/raw_data_report.h"
+#include "carving/raw_file_sys.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -80,12 +81,17 @@ public:
           m_buffer(static_cast<std::size_t>(kLookBack + kWindowSectors + kLookAhead) * kSector)
     {
     }
+    ~SectorWindows() { ReleaseScannedSectors(); }
+    SectorWindows(const SectorWindows&) = delete;
+    SectorWindows& operator=(const SectorWindows&) = delete;
 
     // Moves on to the next window; false after the last one or on a stop.
     bool next()
     {
         const std::uint64_t base = m_started ? m_base + m_count : m_from;
         m_started = true;
+        // The held sectors move: the carve routines no longer read from them.
+        ReleaseScannedSectors();
         if (base >= m_to || MacFileSys::StopRequested())
             return false;
         m_base = base;
@@ -103,6 +109,12 @@ public:
         if (wanted > m_heldEnd)
             read(m_heldEnd, static_cast<std::uint32_t>(wanted - m_heldEnd));
         m_heldEnd = std::max(m_heldEnd, wanted);
+        // The carve routines read the sectors held from here, as far as
+        // they were read whole.
+        const std::uint64_t whole = std::max(m_first, m_wholeFrom);
+        if (whole < m_heldEnd)
+            HoldScannedSectors(m_fs.DriveNumber, m_fs.VolumeStartSector + whole, at(whole),
+                               (m_heldEnd - whole) * kSector);
         return true;
     }
 
@@ -128,6 +140,7 @@ private:
         }
         if (whole)
             return;
+        m_wholeFrom = sector + count;
         // Piece by piece, and a piece that fails sector by sector: a bad
         // sector costs only itself (a node around it may still be found).
         const auto readAbsolute = [this](std::uint64_t at, void* to, std::uint32_t bytes) {
@@ -149,6 +162,7 @@ private:
     std::uint64_t m_to;
     std::uint64_t m_first;     // volume sector at the buffer's start
     std::uint64_t m_heldEnd;   // first volume sector not held
+    std::uint64_t m_wholeFrom = 0;   // the held sectors from here on were read whole
     std::uint64_t m_base = 0;
     std::uint32_t m_count = 0;
     bool m_started = false;
