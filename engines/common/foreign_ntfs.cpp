@@ -1,6 +1,7 @@
 #include "engines/common/foreign_ntfs.h"
 
 #include "core/byte_order.h"
+#include "core/global_app.h"
 #include "core/limits.h"
 #include "core/sector_access.h"
 #include "core/unreadable_ranges.h"
@@ -270,6 +271,26 @@ std::vector<std::uint16_t> ClusterSizesFrom(std::uint16_t voted)
             sizes.push_back(size);
     }
     return sizes;
+}
+
+// An NTFS engine for reading only. Making one clears the process-wide found
+// counts (its Init); the counts of the scan that listed the records are
+// given back.
+std::shared_ptr<NTFileSys> MakeQuietReader()
+{
+    ScanState& scan = GlobalAppInstance().scan;
+    const std::uint32_t entries = scan.FoundEntryCount.load();
+    const std::uint32_t folders = scan.FoundFolderCount.load();
+    const std::uint32_t files = scan.FoundFileCount.load();
+    const std::uint64_t bytes = scan.FoundBytes.load();
+    const std::uint32_t unreadable = scan.PartlyUnreadableCount.load();
+    auto made = std::make_shared<NTFileSys>();
+    scan.FoundEntryCount += entries;
+    scan.FoundFolderCount += folders;
+    scan.FoundFileCount += files;
+    scan.FoundBytes += bytes;
+    scan.PartlyUnreadableCount += unreadable;
+    return made;
 }
 
 } // namespace
@@ -620,7 +641,7 @@ FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWri
         if (!m_reader) {
             m_place = LocateOldVolume(table, source.sectorsPerCluster, source.volumeSectorCount,
                                       SourcePlaceReader(source));
-            auto made = std::make_shared<NTFileSys>();
+            auto made = MakeQuietReader();
             std::vector<NtfsRecordLocation> records = table;
             if (m_place.known) {
                 // The records' sectors and the clusters of their data count

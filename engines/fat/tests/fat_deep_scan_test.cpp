@@ -1049,7 +1049,8 @@ TEST(FatDeepScan, NtfsRecordsOfAVolumeThatStartedElsewhereReadBackFromItsOwnStar
             EXPECT_EQ(back, readable ? f.bytes : QByteArray()) << back.size() << " bytes read";
         }
         // The system files kept outside their records ($MFT, $LogFile ...)
-        // are flagged and counted too.
+        // are flagged and counted too; reading the files leaves the counts.
+        EXPECT_EQ(GlobalAppInstance().scan.PartlyUnreadableCount.load(), counted);
         EXPECT_EQ(counted > flagged, !c.placed);
         EXPECT_EQ(counted, static_cast<std::uint32_t>(std::count_if(listing.begin(), listing.end(), [](const Listed& l) {
                       return (l.record.flags & kEntryPartlyUnreadable) != 0;
