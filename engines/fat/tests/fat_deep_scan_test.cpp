@@ -95,6 +95,18 @@ void MakeAlbumImage(const QString& image)
     ASSERT_TRUE(Mtools("mmd", image, {"::/ALBUM/Summer/Day one"}));
 }
 
+// The album image and two pictures beside it in `dir`: a JPEG (sea.jpg) and
+// a PNG (sky.png) made by ImageMagick.
+void MakeAlbumAndPictures(const QTemporaryDir& dir, QString& image, QString& jpeg, QString& png)
+{
+    image = dir.filePath("fat32.img");
+    MakeAlbumImage(image);
+    jpeg = dir.filePath("sea.jpg");
+    png = dir.filePath("sky.png");
+    ASSERT_TRUE(Tool("convert", {"-size", "300x200", "plasma:fractal", "-seed", "7", jpeg}));
+    ASSERT_TRUE(Tool("convert", {"-size", "120x90", "gradient:blue-white", png}));
+}
+
 const Listed* Find(const std::vector<Listed>& listing, const QString& suffix)
 {
     for (const Listed& l : listing)
@@ -271,12 +283,10 @@ TEST(FatDeepScan, QuickFormatLeavesFoldersAndPicturesToRecover)
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("convert");
     QTemporaryDir dir;
-    const QString image = dir.filePath("fat32.img");
-    MakeAlbumImage(image);
-    const QString jpeg = dir.filePath("sea.jpg");
-    const QString png = dir.filePath("sky.png");
-    ASSERT_TRUE(Tool("convert", {"-size", "300x200", "plasma:fractal", "-seed", "7", jpeg}));
-    ASSERT_TRUE(Tool("convert", {"-size", "120x90", "gradient:blue-white", png}));
+    QString image, jpeg, png;
+    MakeAlbumAndPictures(dir, image, jpeg, png);
+    if (::testing::Test::HasFatalFailure())
+        return;
     // Pictures in the old root lose their entries to the new root: they
     // can only be carved. The one in a folder comes back through it.
     ASSERT_TRUE(Mtools("mcopy", image, {jpeg, "::/sea.jpg"}));
@@ -1061,21 +1071,18 @@ TEST(FatDeepScan, NtfsRecordsOfAVolumeThatStartedElsewhereReadBackFromItsOwnStar
 // After the search for folder starts that settles the geometry (about the
 // first quarter of the volume), the deep scan reads the data area once: the
 // broken-entry pass after the cluster loop reads only the free clusters the
-// loop could not rule out, and
-// the carve routines take the pictures' bytes from the loop's window
-// instead of reading them from the drive again.
+// loop could not rule out, and the carve routines take the pictures' bytes
+// from the loop's window instead of reading them from the drive again.
 TEST(FatDeepScan, TheDataAreaIsReadOnceAndPicturesAreCarvedFromTheLoopsWindow)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
     QDR_REQUIRE_TOOL("mcopy");
     QDR_REQUIRE_TOOL("convert");
     QTemporaryDir dir;
-    const QString image = dir.filePath("fat32.img");
-    MakeAlbumImage(image);
-    const QString jpeg = dir.filePath("sea.jpg");
-    const QString png = dir.filePath("sky.png");
-    ASSERT_TRUE(Tool("convert", {"-size", "300x200", "plasma:fractal", "-seed", "5", jpeg}));
-    ASSERT_TRUE(Tool("convert", {"-size", "160x120", "gradient:red-yellow", png}));
+    QString image, jpeg, png;
+    MakeAlbumAndPictures(dir, image, jpeg, png);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const Fat32Layout l = LayoutOf(image);
     // Pictures in free clusters, away from the starts of the loop's 8 MiB reads.
     struct Picture {
