@@ -4,9 +4,7 @@
 #include "preview/tests/preview_ntfs_fixture.h"
 
 #include "core/signature_file.h"
-#include "results/store/found_entry_store.h"
-#include "saving/saving_questions.h"
-#include "saving/saving_thread.h"
+#include "preview/tests/preview_ntfs_saving.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -124,10 +122,7 @@ TEST_F(PreviewNtfsCarved, APictureSplitByALiveFilePreviewsAsItIsSaved)
     app.scan.SignatureSearchEnabled = 1;
     engine.DeepScan();
     app.scan.ScanInProgress = 0;
-    store->flushPending();
-    store->takeTreeBatches();
-    app.pages.NtfsScanner.set(&engine);
-    app.ui.ResultViewMode = 1;
+    ntfs_saving::takeScan(*store, engine);
 
     std::optional<FoundEntrySnapshot> carved;
     std::uint32_t marked = 0;
@@ -143,7 +138,6 @@ TEST_F(PreviewNtfsCarved, APictureSplitByALiveFilePreviewsAsItIsSaved)
     ASSERT_TRUE(carved) << "the picture was not carved";
     ASSERT_EQ(carved->record.size, static_cast<std::uint64_t>(picture.size()));
     ASSERT_EQ(marked, 1u);
-    app.scan.MarkedFileCount = marked;
 
     preview::ReaderHooks hooks;
     hooks.folder = path(QStringLiteral("preview"));
@@ -154,20 +148,14 @@ TEST_F(PreviewNtfsCarved, APictureSplitByALiveFilePreviewsAsItIsSaved)
     QFile::remove(x.path);
     EXPECT_TRUE(x.complete);
 
-    SaveRequest request;
-    request.Destination = path(QStringLiteral("saved"));
-    QDir().mkpath(request.Destination);
-    request.FirstEntry = store->handle(store->resultRootNode());
-    request.ItemCount = marked;
-    DefaultSavingAnswers answers;
-    QSavingFilesThread thread(app);
-    thread.setQuestions(&answers);
-    thread.SetRequest(request);
-    ASSERT_TRUE(testutil::spinUntil([&] { return thread.isFinished(); }, 120000));
-    thread.wait();
+    const QString destination = path(QStringLiteral("saved"));
+    ntfs_saving::Pass pass;
+    pass.start(*store, marked, destination);
+    ASSERT_TRUE(testutil::spinUntil([&] { return pass.thread.isFinished(); }, 120000));
+    pass.thread.wait();
     // The folders were marked partly: their other files come along.
     QStringList savedFiles;
-    QDirIterator it(request.Destination, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(destination, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         if (const QString p = it.next(); QFileInfo(p).fileName() == carved->name)
             savedFiles << p;

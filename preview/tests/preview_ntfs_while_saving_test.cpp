@@ -3,10 +3,7 @@
 // file equals its source. Built with the tsan preset, this is the check
 // that the two readers share no state.
 #include "preview/tests/preview_ntfs_fixture.h"
-
-#include "results/store/found_entry_store.h"
-#include "saving/saving_questions.h"
-#include "saving/saving_thread.h"
+#include "preview/tests/preview_ntfs_saving.h"
 
 #include <QDirIterator>
 
@@ -35,10 +32,7 @@ TEST_F(PreviewNtfs, PreviewsWhileTheSavingThreadSavesTheSameFiles)
     engine.setSwitchNoticeDelay(0);
     app.scan.RecoverAllTypes = 1;
     engine.QuickScan();
-    store->flushPending();
-    store->takeTreeBatches();
-    app.pages.NtfsScanner.set(&engine);
-    app.ui.ResultViewMode = 1;
+    ntfs_saving::takeScan(*store, engine);
 
     std::vector<FoundEntrySnapshot> entries;
     std::uint32_t marked = 0;
@@ -52,20 +46,14 @@ TEST_F(PreviewNtfs, PreviewsWhileTheSavingThreadSavesTheSameFiles)
         }
     });
     ASSERT_EQ(entries.size(), files.size());
-    app.scan.MarkedFileCount = marked;
 
-    SaveRequest request;
-    request.Destination = path(QStringLiteral("saved"));
-    QDir().mkpath(request.Destination);
-    request.FirstEntry = store->handle(store->resultRootNode());
-    request.ItemCount = marked;
-    DefaultSavingAnswers answers;
-    QSavingFilesThread thread(app);
-    thread.setQuestions(&answers);
+    const QString destination = path(QStringLiteral("saved"));
+    ntfs_saving::Pass pass;
+    QSavingFilesThread& thread = pass.thread;
     preview::ReaderHooks hooks;
     hooks.folder = dir.path();
     hooks.pace = [] { QCoreApplication::processEvents(); };
-    thread.SetRequest(request);
+    pass.start(*store, marked, destination);
     int previews = 0;
     // Previews for as long as the pass runs, and at least one round.
     do {
@@ -83,7 +71,7 @@ TEST_F(PreviewNtfs, PreviewsWhileTheSavingThreadSavesTheSameFiles)
     EXPECT_GE(previews, 3);
 
     int saved = 0;
-    QDirIterator it(request.Destination, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(destination, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
         const QString name = QFileInfo(p).fileName();

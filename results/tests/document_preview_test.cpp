@@ -7,6 +7,7 @@
 // A conversion runs off the GUI thread, which goes on answering, and a row
 // chosen meanwhile ends it.
 #include "results/tests/results_window_fixture.h"
+#include "results/tests/gui_ticks.h"
 
 #include "platform/process_launcher.h"
 #include "platform/tests/process_state.h"
@@ -481,32 +482,20 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
 
     // The longest time between two ticks of a 100 ms timer of the GUI
     // thread, from the row's choice on.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    int ticks = 0;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-        ++ticks;
-    });
-    clock.start();
-    timer.start(100);
+    GuiTicks gui;
+    gui.start();
     w->fileList->setCurrentItem(listedRow(w, QStringLiteral("report.docx")), 0, QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(testutil::spinUntil([&] { return QFileInfo::exists(selfFile) && QFileInfo::exists(childFile); }, 60000));
     testutil::spinFor(1500);
-    timer.stop();
+    gui.stop();
     const qint64 self = testutil::readFile(selfFile).trimmed().toLongLong();
     const qint64 child = testutil::readFile(childFile).trimmed().toLongLong();
     ASSERT_GT(self, 1);
     ASSERT_GT(child, 1);
     EXPECT_TRUE(processRunning(self)) << "still converting";
     EXPECT_TRUE(worker.busy());
-    EXPECT_GE(ticks, static_cast<int>(clock.elapsed() / 100) / 2) << ticks << " ticks in " << clock.elapsed() << " ms";
-    EXPECT_LT(longestGap, 500) << "the GUI thread held for " << longestGap << " ms";
+    EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
+    EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
     EXPECT_TRUE(w->previewLabel->isVisible());
     EXPECT_EQ(w->previewLabel->movie(), w->busyMovie);
     EXPECT_EQ(w->busyMovie->state(), QMovie::Running);

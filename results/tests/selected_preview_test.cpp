@@ -4,6 +4,7 @@
 // fixed pictures, other types go to their viewers, and camera RAW files are
 // previewed from the picture embedded in them.
 #include "results/tests/results_window_fixture.h"
+#include "results/tests/gui_ticks.h"
 
 #include "engines/common/camera_clip.h"
 #include "engines/exfat/exfat_engine.h"
@@ -247,30 +248,18 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
     const std::uint32_t cancelledBefore = worker.cancelledJobs();
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    int ticks = 0;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-        ++ticks;
-    });
+    GuiTicks gui;
     slow = true;
-    clock.start();
-    timer.start(100);
+    gui.start();
     w->fileList->setCurrentItem(row(w, QStringLiteral("huge.bmp")), 0, QItemSelectionModel::ClearAndSelect);
-    EXPECT_LT(clock.elapsed(), 500) << "the selection returned only after the copy";
+    EXPECT_LT(gui.clock.elapsed(), 500) << "the selection returned only after the copy";
     testutil::spinFor(1500);
-    timer.stop();
+    gui.stop();
     EXPECT_TRUE(worker.busy()) << "the copy still runs";
     EXPECT_GT(slowReads.load(), 0);
     EXPECT_EQ(GlobalAppInstance().scan.PreviewInProgress.load(), 0);
-    EXPECT_GE(ticks, static_cast<int>(clock.elapsed() / 100) / 2) << ticks << " ticks in " << clock.elapsed() << " ms";
-    EXPECT_LT(longestGap, 500) << "the GUI thread held for " << longestGap << " ms";
+    EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
+    EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
     EXPECT_EQ(w->previewLabel->movie(), w->busyMovie);
     EXPECT_EQ(w->busyMovie->state(), QMovie::Running);
 
