@@ -32,16 +32,7 @@ protected:
     void attachAsDisk()
     {
         provider->setPhysicalDisk(0, image);
-        provider->invalidate();
-        const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-        DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-        VolumeRecord v;
-        v.diskId = 0x80;
-        v.sectorCount = sectors;
-        v.endSector = sectors - 1;
-        v.fsCode = kFsNtfs;
-        node.volume = v;
-        GlobalAppInstance().drives.setCurrentDrive(list, &node);
+        presentVolume(0x80);
     }
 
     // The clusters sleuthkit's blkls lists as free.

@@ -85,19 +85,25 @@ protected:
         return testutil::run(QStringLiteral("ntfscp"), {QStringLiteral("-f"), image, path(source), dest}, &out) == 0;
     }
 
-    void attach()
+    // The image as the current NTFS volume of disk `diskId`, whole.
+    void presentVolume(std::uint8_t diskId)
     {
         const std::uint64_t sectors = static_cast<std::uint64_t>(QFile(image).size()) / 512;
-        provider->bindVolumeSlot(3, image);
         provider->invalidate();
         DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
         VolumeRecord v;
-        v.diskId = 3;
+        v.diskId = diskId;
         v.sectorCount = sectors;
         v.endSector = sectors - 1;
         v.fsCode = kFsNtfs;
         node.volume = v;
         GlobalAppInstance().drives.setCurrentDrive(list, &node);
+    }
+
+    void attach()
+    {
+        provider->bindVolumeSlot(3, image);
+        presentVolume(3);
         engine.Init();
         engine.AttachSource(false);
         ASSERT_TRUE(engine.ReadBootSector());
