@@ -349,21 +349,41 @@ void writeMessage(QTextEdit* view, const QString& heading, const QString& body, 
     view->moveCursor(QTextCursor::Start);
 }
 
-void ShowSmallMessage(const QString& text, int paragraphCount)
+void openModal(QDialog* dialog, std::function<void(int result)> done, AfterClose after)
 {
-    ExtendedSmallMessageDlg dlg(nullptr);
-    writeMessage(dlg.textEdit, QString(), text, paragraphCount < 2 ? 2 : 1);
-    dlg.exec();
+    if (after == AfterClose::Delete)
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // QDialog::open() would make every dialog window-modal; the questions and
+    // notices block the whole program as they always did, without a nested
+    // event loop.
+    if (dialog->windowModality() != Qt::WindowModal)
+        dialog->setWindowModality(Qt::ApplicationModal);
+    if (done) {
+        QObject::connect(
+            dialog, &QDialog::finished, dialog, [done = std::move(done)](int result) { done(result); },
+            Qt::SingleShotConnection);
+    }
+    dialog->setResult(0);
+    dialog->show();
 }
 
-void ShowMediumMessage(const QString& heading, const QString& body)
+void ShowSmallMessage(const QString& text, int paragraphCount, std::function<void()> closed)
 {
-    ExtendedMediumMessageDlg dlg(nullptr);
-    writeMessage(dlg.textEdit, heading, body, 1);
-    dlg.exec();
+    auto* dlg = new ExtendedSmallMessageDlg(nullptr);
+    writeMessage(dlg->textEdit, QString(), text, paragraphCount < 2 ? 2 : 1);
+    openModal(dlg, closed ? [closed = std::move(closed)](int) { closed(); } : std::function<void(int)>());
 }
 
-bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner)
+void ShowMediumMessage(const QString& heading, const QString& body, std::function<void()> closed)
+{
+    auto* dlg = new ExtendedMediumMessageDlg(nullptr);
+    writeMessage(dlg->textEdit, heading, body, 1);
+    openModal(dlg, closed ? [closed = std::move(closed)](int) { closed(); } : std::function<void(int)>());
+}
+
+namespace {
+
+void showYesNo(ExtendedMessageDlg& dlg)
 {
     dlg.ProceedButton->hide();
     dlg.CancelButton->hide();
@@ -371,6 +391,27 @@ bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner)
     dlg.NoButton->show();
     dlg.YesButton->setChecked(false);
     dlg.NoButton->setChecked(false);
+}
+
+} // namespace
+
+bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner)
+{
+    showYesNo(dlg);
     const bool answered = runner ? runner(&dlg) : dlg.exec() == QDialog::Accepted;
     return answered && dlg.YesButton->isChecked();
+}
+
+void askYesNo(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool yes)> answered)
+{
+    showYesNo(*dlg);
+    if (runner) {
+        const bool yes = runner(dlg) && dlg->YesButton->isChecked();
+        delete dlg;
+        answered(yes);
+        return;
+    }
+    openModal(dlg, [dlg, answered = std::move(answered)](int result) {
+        answered(result == QDialog::Accepted && dlg->YesButton->isChecked());
+    });
 }

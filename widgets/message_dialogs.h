@@ -3,9 +3,9 @@
 // helpers that fill and run a notice.
 //
 // Answer convention: every button is checkable and accepts the dialog, so
-// exec() returns 1 whichever button was clicked; the caller tells which by
-// the button that isChecked(). exec() returns 0 only when the dialog closed
-// without a button. Callers show only the buttons a question needs.
+// its result is Accepted whichever button was clicked; the caller tells which
+// by the button that isChecked(). The result is Rejected only when the dialog
+// closed without a button. Callers show only the buttons a question needs.
 #pragma once
 
 #include "widgets/frameless.h"
@@ -112,14 +112,30 @@ private:
 // aligned left.
 void writeMessage(QTextEdit* view, const QString& heading, const QString& body, int emptyParagraphs);
 
+// Opens `dialog` without waiting for it: application-modal unless the caller
+// made it window-modal, and `done` (when given) called once with its result
+// code as it closes. The GUI thread keeps running while the dialog is up, so
+// workers' queued signals and timers still arrive. A dialog the caller keeps
+// for later showings (`Keep`) stays; any other is deleted once closed.
+enum class AfterClose { Delete, Keep };
+void openModal(QDialog* dialog, std::function<void(int result)> done = {}, AfterClose after = AfterClose::Delete);
+
 // A small notice with OK (no parent), modal: one empty paragraph before the
-// text, two when `paragraphCount` is below 2. Returns when OK is pressed.
-void ShowSmallMessage(const QString& text, int paragraphCount);
+// text, two when `paragraphCount` is below 2. Opened with openModal: returns
+// at once; `closed` (when given) runs when OK is pressed.
+void ShowSmallMessage(const QString& text, int paragraphCount, std::function<void()> closed = {});
 
-// A medium notice with OK (no parent), modal: a heading and a body.
-void ShowMediumMessage(const QString& heading, const QString& body);
+// A medium notice with OK (no parent), modal: a heading and a body. Opened
+// like ShowSmallMessage.
+void ShowMediumMessage(const QString& heading, const QString& body, std::function<void()> closed = {});
 
-// Runs a Yes/No question: only Yes and No shown, neither checked, then
-// `runner` (tests answer without a user) or exec(). True when Yes was chosen.
+// Asks a Yes/No question: only Yes and No shown, neither checked. `runner`
+// (tests answer without a user) answers at once; without one the question is
+// opened with openModal. `answered` gets true when Yes was chosen, once the
+// question has closed. The question is deleted after its answer.
 using QuestionRunner = std::function<bool(ExtendedMessageDlg*)>;
+void askYesNo(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool yes)> answered);
+// The same question run to its answer with exec(), for the leaving and closing
+// questions whose callers need the answer before they return (no worker runs
+// then). True when Yes was chosen.
 bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner = {});

@@ -26,6 +26,7 @@
 #include "widgets/slide_switch.h"
 #include "tests/support/fit_checks.h"
 #include "tests/support/render_languages.h"
+#include "widgets/tests/notice_watch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,10 +100,9 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || qobject_cast<QPreferencesMainWindow*>(w))
+            if (!w || !w->isVisible() || qobject_cast<QPreferencesMainWindow*>(w) || NoticeWatch::taken(w))
                 return;
-            const auto* view = w->findChild<QTextEdit*>(QStringLiteral("textEdit"));
-            texts.append(view ? view->toPlainText().trimmed() : QString());
+            record(w);
             const bool question = w->objectName() == QLatin1String("ExtendedMsg");
             if (auto* b = w->findChild<QPushButton*>(QLatin1String(question ? m_question : "OkButton")))
                 b->click();
@@ -112,8 +112,16 @@ public:
     QStringList texts;
 
 private:
+    void record(const QWidget* w)
+    {
+        const auto* view = w->findChild<QTextEdit*>(QStringLiteral("textEdit"));
+        texts.append(view ? view->toPlainText().trimmed() : QString());
+    }
+
     const char* m_question;
     QTimer m_timer;
+    // Notices are recorded as they open (their callers do not wait).
+    NoticeWatch m_notices{[this](QDialog* d) { record(d); }};
 };
 
 class PreferencesWindowTest : public PageTest {

@@ -16,6 +16,7 @@
 #include "widgets/dialog_parts.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "widgets/tests/notice_watch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,10 +168,9 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible())
+            if (!w || !w->isVisible() || NoticeWatch::taken(w))
                 return;
-            const auto* view = w->findChild<QTextEdit*>(QStringLiteral("textEdit"));
-            texts.append(view ? view->toPlainText().trimmed() : QString());
+            record(w);
             if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("OkButton")))
                 ok->click();
         });
@@ -179,7 +179,15 @@ public:
     QStringList texts;
 
 private:
+    void record(const QWidget* w)
+    {
+        const auto* view = w->findChild<QTextEdit*>(QStringLiteral("textEdit"));
+        texts.append(view ? view->toPlainText().trimmed() : QString());
+    }
+
     QTimer m_timer;
+    // Notices are recorded as they open (their callers do not wait).
+    NoticeWatch m_notices{[this](QDialog* d) { record(d); }};
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "widgets/dialog_parts.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
+#include "widgets/tests/notice_watch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,13 +68,18 @@ public:
     }
 
 private:
+    void record(const QWidget* w)
+    {
+        const auto* view = w->findChild<QTextEdit*>(QStringLiteral("textEdit"));
+        seen.push_back({w->objectName(), view ? view->toPlainText().trimmed() : QString()});
+    }
+
     void poll()
     {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
+        if (!w || !w->isVisible() || NoticeWatch::taken(w))
             return;
-        const auto* view = w->findChild<QTextEdit*>(QStringLiteral("textEdit"));
-        seen.push_back({w->objectName(), view ? view->toPlainText().trimmed() : QString()});
+        record(w);
         const bool question = w->objectName() == QLatin1String("ExtendedMsg");
         if (question) {
             const auto button = [w](const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); };
@@ -88,6 +94,8 @@ private:
 
     const char* m_question;
     QTimer m_timer;
+    // Notices are recorded as they open (their callers do not wait).
+    NoticeWatch m_notices{[this](QDialog* d) { record(d); }};
 };
 
 class SignatureForms : public WidgetTest {

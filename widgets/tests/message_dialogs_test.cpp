@@ -2,6 +2,7 @@
 // and scale, language change, drag, and the two notice helpers.
 #include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
+#include "tests/support/test_util.h"
 #include "widget_fixture.h"
 
 #include <QApplication>
@@ -9,12 +10,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -122,6 +125,60 @@ TEST_F(MessageDialogTest, AskYesNoIsTrueOnlyForYes)
         return true;
     }));
     EXPECT_FALSE(askYesNo(d, [&](ExtendedMessageDlg* q) {
+        ++runs;
+        EXPECT_FALSE(q->YesButton->isChecked()) << "unchecked before each question";
+        q->YesButton->setChecked(true);
+        return false;
+    }));
+    EXPECT_EQ(runs, 2);
+}
+
+// The same question opened without waiting: the answer comes once it closes,
+// and the question is deleted.
+TEST_F(MessageDialogTest, OpenedYesNoAnswersOnceClosedAndIsDeleted)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ExtendedMessageDlg&)> during;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"Yes", [](ExtendedMessageDlg& d) { d.YesButton->click(); }, true},
+        {"No", [](ExtendedMessageDlg& d) { d.NoButton->click(); }, false},
+        {"dismissed", [](ExtendedMessageDlg& d) { d.reject(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<ExtendedMessageDlg> d = new ExtendedMessageDlg;
+        d->YesButton->setChecked(true);   // left from an earlier use
+        QTimer::singleShot(0, d, [&] {
+            EXPECT_FALSE(d->ProceedButton->isVisible());
+            EXPECT_FALSE(d->CancelButton->isVisible());
+            EXPECT_TRUE(d->YesButton->isVisible());
+            EXPECT_TRUE(d->NoButton->isVisible());
+            c.during(*d);
+        });
+        std::optional<bool> yes;
+        askYesNo(d, {}, [&](bool y) { yes = y; });
+        EXPECT_FALSE(yes.has_value()) << "answered before the question closed";
+        ASSERT_TRUE(testutil::spinUntil([&] { return yes.has_value() && !d; }));
+        EXPECT_EQ(*yes, c.yes);
+    }
+    int runs = 0;
+    const auto ask = [](const QuestionRunner& runner) {
+        std::optional<bool> yes;
+        QPointer<ExtendedMessageDlg> d = new ExtendedMessageDlg;
+        askYesNo(d, runner, [&](bool y) { yes = y; });
+        EXPECT_TRUE(testutil::spinUntil([&] { return !d; })) << "the question is deleted";
+        return yes.value_or(false);
+    };
+    EXPECT_TRUE(ask([&](ExtendedMessageDlg* q) {
+        ++runs;
+        EXPECT_FALSE(q->YesButton->isChecked());
+        q->YesButton->setChecked(true);
+        return true;
+    }));
+    EXPECT_FALSE(ask([&](ExtendedMessageDlg* q) {
         ++runs;
         EXPECT_FALSE(q->YesButton->isChecked()) << "unchecked before each question";
         q->YesButton->setChecked(true);
@@ -302,7 +359,8 @@ TEST_F(MessageDialogTest, MoveWithoutTheLeftButtonDoesNotMove)
     ui::dragRelease();
 }
 
-// The notice helpers run their dialog modally; a timer reads and clicks OK.
+// The notice helpers open their dialog modally and return; a timer reads and
+// clicks OK, and the notice is gone once OK is pressed.
 TEST_F(MessageDialogTest, NoticeHelpersWriteTheTextAndReturnOnOk)
 {
     struct Case {
@@ -318,7 +376,9 @@ TEST_F(MessageDialogTest, NoticeHelpersWriteTheTextAndReturnOnOk)
             seen = w->findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText();
             w->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
         });
-        ShowSmallMessage(QStringLiteral("Choose first."), c.paragraphs);
+        bool closed = false;
+        ShowSmallMessage(QStringLiteral("Choose first."), c.paragraphs, [&closed] { closed = true; });
+        ASSERT_TRUE(testutil::spinUntil([&] { return closed && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(seen, QLatin1String(c.expected)) << c.paragraphs;
     }
 
@@ -335,7 +395,9 @@ TEST_F(MessageDialogTest, NoticeHelpersWriteTheTextAndReturnOnOk)
         headingFont = c.charFormat().font();
         w->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
     });
-    ShowMediumMessage(QStringLiteral("Heading"), QStringLiteral("Body"));
+    bool closed = false;
+    ShowMediumMessage(QStringLiteral("Heading"), QStringLiteral("Body"), [&closed] { closed = true; });
+    ASSERT_TRUE(testutil::spinUntil([&] { return closed && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(seen, QStringLiteral("\nHeading\n\nBody"));
     EXPECT_EQ(headingFont.pointSize(), 11);
     EXPECT_EQ(headingFont.weight(), QFont::Bold);

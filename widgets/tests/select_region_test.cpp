@@ -7,6 +7,7 @@
 #include "core/global_app.h"
 #include "core/sector_range.h"
 #include "widgets/span_slider.h"
+#include "notice_watch.h"
 #include "widget_fixture.h"
 
 #include <QApplication>
@@ -29,22 +30,13 @@ constexpr std::int64_t T = kSectorRangeScaleThreshold;
 // Answers every medium message that opens while it lives, recording its text.
 class MessageCatcher {
 public:
-    MessageCatcher()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != QLatin1String("ExtendedMediumMsg"))
-                return;
-            texts.append(w->findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText());
-            w->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
-        });
-        m_timer.start();
-    }
     QStringList texts;
 
 private:
-    QTimer m_timer;
+    NoticeWatch m_watch{[this](QDialog* w) {
+        if (w->objectName() == QLatin1String("ExtendedMediumMsg"))
+            texts.append(w->findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText());
+    }};
 };
 
 class SelectRegionTest : public WidgetTest {
