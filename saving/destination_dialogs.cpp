@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
@@ -544,7 +545,6 @@ QSavingMainWindow::QSavingMainWindow(QWidget* parent) : FramelessDialog(parent)
             options |= QFileDialog::DontUseNativeDialog;
         return QFileDialog::getExistingDirectory(owner, tr("Open Directory"), QDir::homePath(), options);
     };
-    runSettings = [](SavingSettingsWindow* w) { w->exec(); };
 }
 
 void QSavingMainWindow::retranslateForm()
@@ -626,9 +626,14 @@ void QSavingMainWindow::OnStartSaving()
 
 void QSavingMainWindow::OnAdvanceSettings()
 {
-    SavingSettingsWindow settings(this);
-    settings.LoadZipOptions();
-    settings.LoadDeletedFilter();
-    settings.LoadFilterState();
-    runSettings(&settings);
+    auto* settings = new SavingSettingsWindow(this);
+    settings->LoadZipOptions();
+    settings->LoadDeletedFilter();
+    settings->LoadFilterState();
+    if (runSettings) {
+        runSettings(settings);
+        delete settings;
+        return;
+    }
+    openModal(settings);
 }

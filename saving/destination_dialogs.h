@@ -128,7 +128,8 @@ public:
     // system's chooser in English and Qt's own (in the program's language)
     // otherwise.
     std::function<QString(QWidget* parent)> chooseDirectory;
-    // Runs the options dialog after it was loaded (test seam; default exec()).
+    // Runs the options dialog after it was loaded (test seam; unset, the
+    // dialog is opened without waiting and deleted once closed).
     std::function<void(SavingSettingsWindow*)> runSettings;
     // Asked with the destination when Start Saving is pressed: false keeps
     // the dialog open with what it holds (the check has told the user why).

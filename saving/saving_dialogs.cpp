@@ -548,46 +548,58 @@ void QSavingProgress::setElidedLine(QTextEdit* line, const QString& text)
 
 void QSavingProgress::OnStopSaving()
 {
-    ExtendedMessageDlg question(this);
-    writeMessage(question.textEdit, tr("Saving cannot be resumed from the current stage."),
+    if (m_stopQuestion)
+        return;
+    auto* question = new ExtendedMessageDlg(this);
+    writeMessage(question->textEdit, tr("Saving cannot be resumed from the current stage."),
                  tr("Do you wish to abort the recovery?"), 1);
-    question.NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
-    question.YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
-    question.YesButton->show();
-    question.NoButton->show();
-    question.ProceedButton->hide();
-    question.CancelButton->hide();
-    if (question.exec() == QDialog::Accepted && question.YesButton->isChecked())
-        GlobalAppInstance().scan.StopRequested = 1;
+    question->NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
+    question->YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
+    question->YesButton->show();
+    question->NoButton->show();
+    question->ProceedButton->hide();
+    question->CancelButton->hide();
+    m_stopQuestion = question;
+    openModal(question, [question](int result) {
+        if (result == QDialog::Accepted && question->YesButton->isChecked())
+            GlobalAppInstance().scan.StopRequested = 1;
+    });
 }
 
 // --- DialogSavingAnswers --------------------------------------------------------
 
-void DialogSavingAnswers::askFileExists(const QString& existing, QString& proposal,
-                                        std::array<std::uint8_t, 6>& choice)
+// Each question is opened without waiting; its answer buffers live with the
+// reply until the dialog has closed.
+
+void DialogSavingAnswers::requestFileExists(const QString& existing, const QString& proposal, FileExistsReply reply)
 {
-    std::array<QChar, kAnswerBufferUnits> answer{};
-    std::array<QChar, kAnswerBufferUnits> name{};
-    std::copy(existing.constData(), existing.constData() + std::min<qsizetype>(existing.size(), 255), name.data());
+    struct Buffers {
+        std::array<QChar, kAnswerBufferUnits> answer{};
+        std::array<QChar, kAnswerBufferUnits> name{};
+        std::array<std::uint8_t, 6> choice{};
+    };
+    auto buffers = std::make_shared<Buffers>();
+    std::copy(existing.constData(), existing.constData() + std::min<qsizetype>(existing.size(), 255),
+              buffers->name.data());
     // The pass found the first free proposal; the dialog's walk stops there.
     const QString free = proposal;
-    FileExistDlg dialog(answer.data(), name.data(), nullptr, [free](const QString& n) { return n != free; },
-                        &choice);
-    dialog.exec();
-    proposal = QString(answer.data(), int(GetWideNameLength(answer.data())));
+    auto* dialog = new FileExistDlg(buffers->answer.data(), buffers->name.data(), nullptr,
+                                    [free](const QString& n) { return n != free; }, &buffers->choice);
+    openModal(dialog, [buffers, reply = std::move(reply)](int) {
+        reply(QString(buffers->answer.data(), int(GetWideNameLength(buffers->answer.data()))), buffers->choice);
+    });
 }
 
-int DialogSavingAnswers::askAbortSaving(const QString& name)
+void DialogSavingAnswers::requestAbortSaving(const QString& name, std::function<void(int answer)> reply)
 {
     // Closed without a button: the stop stands.
-    int answer = kAbortImmediately;
-    AbortSaving dialog(name, &answer);
-    dialog.exec();
-    return answer;
+    auto answer = std::make_shared<int>(kAbortImmediately);
+    openModal(new AbortSaving(name, answer.get()), [answer, reply = std::move(reply)](int) { reply(*answer); });
 }
 
-void DialogSavingAnswers::askReadError(const QString& message, int& answer, int& forAll)
+void DialogSavingAnswers::requestReadError(const QString& message, std::function<void(int answer, int forAll)> reply)
 {
-    QInfoDlg dialog(&answer, &forAll, message);
-    dialog.exec();
+    auto answer = std::make_shared<std::pair<int, int>>(kReadErrorContinue, 0);
+    openModal(new QInfoDlg(&answer->first, &answer->second, message),
+              [answer, reply = std::move(reply)](int) { reply(answer->first, answer->second); });
 }

@@ -13,6 +13,7 @@
 #include "saving/saving_questions.h"
 #include "widgets/frameless.h"
 
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class ExtendedMessageDlg;
 
 // Units of the answer buffer of the file-exists question (the name and its
 // terminating NUL).
@@ -181,15 +183,18 @@ protected:
 
 private:
     QLabel* m_caption = nullptr;
+    // The stop question while it is open.
+    QPointer<ExtendedMessageDlg> m_stopQuestion;
 };
 
-// The answerer of the results window: each question shows its dialog
-// modally on the GUI thread while the saving thread waits.
+// The answerer of the results window: each question opens its dialog
+// modally on the GUI thread and replies from its result slot while the
+// saving thread waits.
 class DialogSavingAnswers : public SavingQuestions {
     Q_OBJECT
 public:
     using SavingQuestions::SavingQuestions;
-    void askFileExists(const QString& existing, QString& proposal, std::array<std::uint8_t, 6>& choice) override;
-    int askAbortSaving(const QString& name) override;
-    void askReadError(const QString& message, int& answer, int& forAll) override;
+    void requestFileExists(const QString& existing, const QString& proposal, FileExistsReply reply) override;
+    void requestAbortSaving(const QString& name, std::function<void(int answer)> reply) override;
+    void requestReadError(const QString& message, std::function<void(int answer, int forAll)> reply) override;
 };

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <QDir>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
+#include <QWaitCondition>
 
 namespace {
 
@@ -64,12 +66,9 @@ QSavingFilesThread::~QSavingFilesThread()
     if (isRunning()) {
         m_tearingDown = true;
         m_app.scan.StopRequested = 1;
-        // A question may be waiting for this thread: deliver it (it answers
-        // "abort" while tearing down) instead of waiting for each other.
-        while (!wait(20)) {
-            if (m_questions)
-                QCoreApplication::sendPostedEvents(m_questions, QEvent::MetaCall);
-        }
+        // A pass waiting for an answer stops waiting (the question counts as
+        // "abort" or "skip"); a question still open is answered into nothing.
+        wait();
     }
     // A pass that has just ended may still be leaving run(): join it before
     // its members go.
@@ -490,18 +489,60 @@ void QSavingFilesThread::recordFailure(const QString& name, const QString& why)
     m_summary.failed.append(name + QStringLiteral(": ") + why);
 }
 
-void QSavingFilesThread::callQuestion(const std::function<void(SavingQuestions&)>& ask)
+namespace {
+
+// One question on its way to the answerer and back. The answerer's reply may
+// come after the pass stopped waiting (torn down), so the state is shared
+// and the reply only writes into it.
+struct PendingQuestion {
+    QMutex mutex;
+    QWaitCondition answered;
+    bool done = false;
+    bool abandoned = false;
+};
+
+} // namespace
+
+bool QSavingFilesThread::callQuestion(const std::function<void(SavingQuestions&, const std::function<void()>&)>& ask)
 {
     if (!m_questions) {
         DefaultSavingAnswers defaults;
-        ask(defaults);
-        return;
+        ask(defaults, [] {});
+        return true;
     }
+    auto pending = std::make_shared<PendingQuestion>();
+    const std::function<void()> replied = [pending] {
+        QMutexLocker lock(&pending->mutex);
+        pending->done = true;
+        pending->answered.wakeAll();
+    };
     if (m_questions->thread() == QThread::currentThread()) {
-        ask(*m_questions);
-        return;
+        // A pass run on the answerer's own thread cannot wait for a later
+        // reply: an answer that does not come at once leaves the default.
+        ask(*m_questions, replied);
+        QMutexLocker lock(&pending->mutex);
+        return pending->done;
     }
-    QMetaObject::invokeMethod(m_questions, [&] { ask(*m_questions); }, Qt::BlockingQueuedConnection);
+    QPointer<SavingQuestions> questions(m_questions);
+    QMetaObject::invokeMethod(
+        m_questions,
+        [questions, pending, ask, replied] {
+            {
+                QMutexLocker lock(&pending->mutex);
+                if (pending->abandoned)
+                    return;
+            }
+            if (questions)
+                ask(*questions, replied);
+        },
+        Qt::QueuedConnection);
+    QMutexLocker lock(&pending->mutex);
+    // Tear-down does not wait for an answer: it is noticed within 50 ms.
+    while (!pending->done && !m_tearingDown)
+        pending->answered.wait(&pending->mutex, 50);
+    if (!pending->done)
+        pending->abandoned = true;
+    return pending->done;
 }
 
 void QSavingFilesThread::ResolveNameConflict(const QString& name, QString& out, bool& existed)
@@ -521,7 +562,27 @@ void QSavingFilesThread::ResolveNameConflict(const QString& name, QString& out, 
         if (m_tearingDown) {
             answer[FileExistsChoice::Skip] = 1;
         } else {
-            callQuestion([&](SavingQuestions& q) { q.askFileExists(name, proposal, answer); });
+            // The reply is kept in shared state: it may arrive after tear-down.
+            struct Reply {
+                QString proposal;
+                std::array<std::uint8_t, 6> choice{};
+            };
+            auto reply = std::make_shared<Reply>(Reply{proposal, {}});
+            const bool answered =
+                callQuestion([name, proposal, reply](SavingQuestions& q, const std::function<void()>& done) {
+                    q.requestFileExists(name, proposal,
+                                        [reply, done](const QString& n, const std::array<std::uint8_t, 6>& c) {
+                                            reply->proposal = n;
+                                            reply->choice = c;
+                                            done();
+                                        });
+                });
+            if (answered) {
+                proposal = reply->proposal;
+                answer = reply->choice;
+            } else {
+                answer[FileExistsChoice::Skip] = 1;
+            }
         }
         choice = answer;
         if (choice[FileExistsChoice::Rename])
@@ -539,10 +600,16 @@ void QSavingFilesThread::ResolveNameConflict(const QString& name, QString& out, 
 
 int QSavingFilesThread::askAbort(const QString& name)
 {
-    int answer = kAbortImmediately;
-    if (!m_tearingDown)
-        callQuestion([&](SavingQuestions& q) { answer = q.askAbortSaving(name); });
-    return answer;
+    if (m_tearingDown)
+        return kAbortImmediately;
+    auto answer = std::make_shared<int>(kAbortImmediately);
+    const bool answered = callQuestion([name, answer](SavingQuestions& q, const std::function<void()>& done) {
+        q.requestAbortSaving(name, [answer, done](int a) {
+            *answer = a;
+            done();
+        });
+    });
+    return answered ? *answer : kAbortImmediately;
 }
 
 bool QSavingFilesThread::askReadError(const QString& message)
@@ -550,11 +617,17 @@ bool QSavingFilesThread::askReadError(const QString& message)
     if (m_tearingDown)
         return false;
     if (!m_readErrorForAll) {
-        int answer = kReadErrorContinue;
-        int forAll = 0;
-        callQuestion([&](SavingQuestions& q) { q.askReadError(message, answer, forAll); });
-        m_readErrorAnswer = answer;
-        m_readErrorForAll = forAll;
+        auto answer = std::make_shared<std::pair<int, int>>(kReadErrorContinue, 0);
+        const bool answered = callQuestion([message, answer](SavingQuestions& q, const std::function<void()>& done) {
+            q.requestReadError(message, [answer, done](int a, int forAll) {
+                *answer = {a, forAll};
+                done();
+            });
+        });
+        if (!answered && m_tearingDown)
+            return false;
+        m_readErrorAnswer = answer->first;
+        m_readErrorForAll = answer->second;
     }
     return m_readErrorAnswer != kReadErrorIgnore && m_readErrorAnswer != kReadErrorIgnoreAll;
 }

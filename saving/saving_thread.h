@@ -12,8 +12,9 @@
 // directory is never changed.
 //
 // Progress goes out through the signals below (queued to the GUI thread).
-// The three questions go to a SavingQuestions object on the GUI thread
-// through blocking queued calls; the pass waits for each answer.
+// The three questions are posted to a SavingQuestions object on the GUI
+// thread; the pass waits on its own condition for each answer while the GUI
+// thread keeps running.
 #pragma once
 
 #include "saving/save_request.h"
@@ -157,7 +158,9 @@ private:
     int askAbort(const QString& name);
     // True to go on with the file, false to abandon it.
     bool askReadError(const QString& message);
-    void callQuestion(const std::function<void(SavingQuestions&)>& ask);
+    // Posts `ask` to the questions' thread and waits on this thread until it
+    // calls its completion, or the pass is torn down. True when answered.
+    bool callQuestion(const std::function<void(SavingQuestions&, const std::function<void()>&)>& ask);
 
     void recordFailure(const QString& name, const QString& why);
     QString relativePath(const QString& name) const;

@@ -49,7 +49,7 @@ QByteArray ftyp24()
     return atom("ftyp", QByteArray("qt  ") + be32(0x200) + QByteArray("qt  qt  "));
 }
 
-class NoQuestions : public SavingQuestions {
+class NoQuestions : public DefaultSavingAnswers {
 public:
     void askFileExists(const QString&, QString&, std::array<std::uint8_t, 6>& choice) override
     {

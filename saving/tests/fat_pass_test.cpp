@@ -41,7 +41,7 @@ using test_support::failingReads;
 using test_support::installFailingSource;
 
 // --- Questions answered by a script, on the thread that runs the test.
-class ScriptedAnswers : public SavingQuestions {
+class ScriptedAnswers : public DefaultSavingAnswers {
 public:
     int existsChoice = FileExistsChoice::Rename;
     int abortAnswer = kAbortImmediately;

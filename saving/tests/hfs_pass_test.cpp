@@ -25,7 +25,7 @@
 
 namespace {
 
-class ScriptedAnswers : public SavingQuestions {
+class ScriptedAnswers : public DefaultSavingAnswers {
 public:
     QStringList readMessages;
     void askFileExists(const QString&, QString&, std::array<std::uint8_t, 6>& choice) override

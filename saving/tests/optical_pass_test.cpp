@@ -31,7 +31,7 @@
 
 namespace {
 
-class ScriptedAnswers : public SavingQuestions {
+class ScriptedAnswers : public DefaultSavingAnswers {
 public:
     int readAnswer = kReadErrorContinue;
     int readForAll = 0;

@@ -5,6 +5,7 @@
 #include "core/global_app.h"
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
+#include "tests/support/test_util.h"
 #include "widgets/message_dialogs.h"
 #include "widgets/tests/widget_fixture.h"
 
@@ -17,12 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -227,28 +230,49 @@ TEST_F(SavingDialogsTest, EscapeLeavesEveryQuestionOpenAndAnswersUnchanged)
     EXPECT_EQ(choice, (std::array<std::uint8_t, 6>{}));
 }
 
+// The answerer opens each question and returns at once; the GUI thread runs
+// on (a 100 ms timer keeps ticking) until the answer is clicked, which then
+// reaches the reply.
 TEST_F(SavingDialogsTest, AnswererShowsTheQuestionsAndReturnsTheirAnswers)
 {
     DialogSavingAnswers answers;
-    QString proposal = QStringLiteral("Copy2_r.txt");
-    std::array<std::uint8_t, 6> choice{};
-    onNextModal<FileExistDlg>([](FileExistDlg* d) {
-        EXPECT_EQ(d->RenameToValueLabel->text(), QStringLiteral("Copy2_r.txt"));
-        d->RenameToValueLabel->setText(QStringLiteral("mine.txt"));
-        d->RenameBtn->click();
-    });
-    answers.askFileExists(QStringLiteral("r.txt"), proposal, choice);
-    EXPECT_EQ(proposal, QStringLiteral("mine.txt"));
-    EXPECT_EQ(choice[FileExistsChoice::Rename], 1);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(100);
 
+    std::optional<std::pair<QString, std::array<std::uint8_t, 6>>> exists;
+    answers.requestFileExists(QStringLiteral("r.txt"), QStringLiteral("Copy2_r.txt"),
+                              [&](const QString& name, const std::array<std::uint8_t, 6>& choice) {
+                                  exists.emplace(name, choice);
+                              });
+    auto* dialog = qobject_cast<FileExistDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "the question is open when the request returns";
+    EXPECT_FALSE(exists.has_value());
+    EXPECT_TRUE(testutil::spinUntil([&] { return ticks >= 3; })) << "the GUI thread keeps running";
+    EXPECT_FALSE(exists.has_value());
+    EXPECT_EQ(dialog->RenameToValueLabel->text(), QStringLiteral("Copy2_r.txt"));
+    dialog->RenameToValueLabel->setText(QStringLiteral("mine.txt"));
+    const QPointer<FileExistDlg> closed(dialog);
+    dialog->RenameBtn->click();
+    ASSERT_TRUE(exists.has_value());
+    EXPECT_EQ(exists->first, QStringLiteral("mine.txt"));
+    EXPECT_EQ(exists->second[FileExistsChoice::Rename], 1);
+
+    std::optional<int> abort;
     onNextModal<AbortSaving>([](AbortSaving* d) { d->saveAbortBtn->click(); });
-    EXPECT_EQ(answers.askAbortSaving(QStringLiteral("big.bin")), kSaveFileThenAbort);
+    answers.requestAbortSaving(QStringLiteral("big.bin"), [&](int a) { abort = a; });
+    ASSERT_TRUE(testutil::spinUntil([&] { return abort.has_value(); }));
+    EXPECT_EQ(*abort, kSaveFileThenAbort);
 
-    int answer = 0, forAll = 0;
+    std::optional<std::pair<int, int>> read;
     onNextModal<QInfoDlg>([](QInfoDlg* d) { d->IgnoreBtn->click(); });
-    answers.askReadError(QStringLiteral("m"), answer, forAll);
-    EXPECT_EQ(answer, kReadErrorIgnore);
-    EXPECT_EQ(forAll, 0);
+    answers.requestReadError(QStringLiteral("m"), [&](int a, int forAll) { read.emplace(a, forAll); });
+    ASSERT_TRUE(testutil::spinUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(read->first, kReadErrorIgnore);
+    EXPECT_EQ(read->second, 0);
+    // A question is deleted once answered.
+    EXPECT_TRUE(testutil::spinUntil([&] { return !closed; }));
 }
 
 TEST_F(SavingDialogsTest, ProgressStopAsksAndOnlyYesStops)
@@ -262,9 +286,11 @@ TEST_F(SavingDialogsTest, ProgressStopAsksAndOnlyYesStops)
         d->NoButton->click();
     });
     progress.stopBtn->click();
+    ASSERT_TRUE(testutil::spinUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested, 0);
     onNextModal<ExtendedMessageDlg>([](ExtendedMessageDlg* d) { d->YesButton->click(); });
     progress.stopBtn->click();
+    ASSERT_TRUE(testutil::spinUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested, 1);
 
     // A long name shows its start and its end.
