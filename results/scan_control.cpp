@@ -194,7 +194,7 @@ bool ScanControl::applyStopAnswer(int answer)
 
 void ScanControl::askToStop()
 {
-    applyStopAnswer(m_view->askStop());
+    m_view->askStop([this](int answer) { applyStopAnswer(answer); });
 }
 
 void ScanControl::runArranged()

@@ -183,11 +183,11 @@ void ScanProgressView::phaseEnded()
         m_widgets.scanInfo->setText(scanInfoText(resultsText(kLookingHeading), resultsText(kLookingDetail)));
 }
 
-int ScanProgressView::askStop()
+ExtendedMessageDlg* ScanProgressView::prepareStopQuestion()
 {
     ExtendedMessageDlg* dlg = m_widgets.stopQuestion;
-    if (!dlg || !runQuestion)
-        return -1;
+    if (!dlg)
+        return nullptr;
     dlg->NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
     dlg->YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
     dlg->YesButton->setChecked(false);
@@ -196,11 +196,45 @@ int ScanProgressView::askStop()
     dlg->NoButton->show();
     dlg->CancelButton->hide();
     dlg->ProceedButton->hide();
-    if (!runQuestion(dlg))
+    return dlg;
+}
+
+namespace {
+
+int stopAnswerOf(const ExtendedMessageDlg& dlg, bool accepted)
+{
+    if (!accepted)
         return -1;
-    if (dlg->YesButton->isChecked())
+    if (dlg.YesButton->isChecked())
         return 1;
-    return dlg->NoButton->isChecked() ? 0 : -1;
+    return dlg.NoButton->isChecked() ? 0 : -1;
+}
+
+} // namespace
+
+int ScanProgressView::askStop()
+{
+    ExtendedMessageDlg* dlg = runQuestion ? prepareStopQuestion() : nullptr;
+    return dlg ? stopAnswerOf(*dlg, runQuestion(dlg)) : -1;
+}
+
+void ScanProgressView::askStop(std::function<void(int answer)> answered)
+{
+    if (!openQuestion) {
+        answered(askStop());
+        return;
+    }
+    // Already open: its answer is still to come.
+    if (m_widgets.stopQuestion && m_widgets.stopQuestion->isVisible())
+        return;
+    ExtendedMessageDlg* dlg = prepareStopQuestion();
+    if (!dlg) {
+        answered(-1);
+        return;
+    }
+    openQuestion(dlg, [dlg = QPointer<ExtendedMessageDlg>(dlg), answered = std::move(answered)](bool accepted) {
+        answered(dlg ? stopAnswerOf(*dlg, accepted) : -1);
+    });
 }
 
 void ScanProgressView::closeStopQuestion()

@@ -58,9 +58,17 @@ public:
     // Runs the Stop question; true when it was accepted (set by the window).
     std::function<bool(ExtendedMessageDlg*)> runQuestion;
 
+    // Opens a question without waiting and reports, once it has closed,
+    // whether it was accepted (set by the window). Unset, runQuestion
+    // answers in the call.
+    std::function<void(ExtendedMessageDlg*, std::function<void(bool accepted)>)> openQuestion;
+
     // Asks the Stop question: 1 Yes, 0 No, -1 left without an answer (or no
     // question to ask).
     int askStop();
+    // The same question opened without waiting (the scan goes on); `answered`
+    // gets the answer once the question has closed.
+    void askStop(std::function<void(int answer)> answered);
     // Closes the Stop question left open, without an answer: the scan it
     // asked about has ended.
     void closeStopQuestion();
@@ -90,6 +98,9 @@ public Q_SLOTS:
     void phaseEnded();
 
 private:
+    // The Stop question with Yes and No shown, neither checked; null when
+    // there is none.
+    ExtendedMessageDlg* prepareStopQuestion();
     void styleGraphs(int mode, double maximum);
     void showPhasePicture(int mode);
 

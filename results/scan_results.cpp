@@ -51,6 +51,13 @@ constexpr std::uint32_t kUnlistedFloor = 2000000000u;
 constexpr std::array<std::uint32_t, 5> kUnlistedSeeds{2100000000u, 2200000000u, 2300000000u, 2400000000u,
                                                       2500000000u};
 
+// The window's questions run to their answer (the leaving questions, asked
+// when no worker runs); the Stop question is opened without waiting instead.
+bool execQuestion(ExtendedMessageDlg* dlg)
+{
+    return dlg->exec() == QDialog::Accepted;
+}
+
 qint64 msecsSince(const QTime& start)
 {
     if (!start.isValid())
@@ -176,13 +183,26 @@ ScanResults::ScanResults(QWidget* parent)
     app.scan.DocumentPreviewBusy = 0;
 
     showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
-    runQuestion = [](ExtendedMessageDlg* dlg) { return dlg->exec() == QDialog::Accepted; };
+    runQuestion = &execQuestion;
     elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
     // The seams above may be replaced later: the progress view calls them
     // through the window.
     results::ScanProgressView& progressView = m_scanControl->view();
     progressView.elapsedMs = [this] { return elapsedMs(); };
     progressView.runQuestion = [this](ExtendedMessageDlg* dlg) { return runQuestion(dlg); };
+    // The Stop question comes while the scan runs: unless a test answers
+    // through runQuestion, it is opened without waiting (kept for the next
+    // Stop) and answered from its result.
+    progressView.openQuestion = [this](ExtendedMessageDlg* dlg, std::function<void(bool)> closed) {
+        const auto* runner = runQuestion.target<bool (*)(ExtendedMessageDlg*)>();
+        if (!runner || *runner != &execQuestion) {
+            closed(runQuestion(dlg));
+            return;
+        }
+        openModal(
+            dlg, [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); },
+            AfterClose::Keep);
+    };
 
     setFixedSize(ui::scaled(880), ui::scaled(620));
     ResetScanState();

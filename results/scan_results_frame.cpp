@@ -12,6 +12,7 @@
 #include "widgets/frameless.h"
 #include "widgets/help.h"
 #include "widgets/lab_dialogs.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/product_texts.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
@@ -427,14 +428,13 @@ void ScanResults::actionTriggered(int) {}
 
 void ScanResults::OnAbout()
 {
-    AboutDlg dlg(this);
-    dlg.exec();
+    // Opened without waiting: a scan or a save goes on behind it.
+    openModal(new AboutDlg(this));
 }
 
 void ScanResults::OnLabServices()
 {
-    LabServiceDlg dlg(this);
-    dlg.exec();
+    openModal(new LabServiceDlg(this));
 }
 
 // ---------------------------------------------------------------------------

@@ -234,15 +234,18 @@ void ScanResults::closeEvent(QCloseEvent* event)
         // Closing stops the scan first, after the same question as Stop; the
         // window closes again when the worker has ended (ShowRootChild).
         event->ignore();
-        if (AskAbortQuestion() != 1)
-            return;
-        if (scanRunning()) {
-            closeAfterScan = true;
-            app.scan.StopRequested = 1;
-        } else if (!app.scan.ScanInProgress) {
-            // The scan ended while the question was open.
-            QTimer::singleShot(0, this, [this] { close(); });
-        }
+        m_scanControl->view().askStop([this](int answer) {
+            if (answer != 1)
+                return;
+            GlobalApp& app = GlobalAppInstance();
+            if (scanRunning()) {
+                closeAfterScan = true;
+                app.scan.StopRequested = 1;
+            } else if (!app.scan.ScanInProgress) {
+                // The scan ended while the question was open.
+                QTimer::singleShot(0, this, [this] { close(); });
+            }
+        });
         return;
     }
     const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);

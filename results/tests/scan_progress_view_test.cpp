@@ -16,6 +16,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -271,6 +272,39 @@ TEST_F(ScanProgressViewTest, TheStopQuestionOffersYesAndNoAndOnlyYesStopsTheRun)
     EXPECT_FALSE(control.running());
     EXPECT_FALSE(engine.inScan.load());
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0) << "the worker clears the request at its end";
+}
+
+// Opened without waiting, as the window opens it: the run and a 100 ms timer
+// go on while the question is up; Yes given later stops the run, and the
+// question is kept for the next Stop.
+TEST_F(ScanProgressViewTest, TheStopQuestionOpenedWithoutWaitingIsAnsweredLater)
+{
+    view().openQuestion = [](ExtendedMessageDlg* dlg, std::function<void(bool)> closed) {
+        openModal(
+            dlg, [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); },
+            AfterClose::Keep);
+    };
+    ReportingEngine engine;
+    engine.hold = true;
+    ScanWorkerThread& worker = control.workerOf(kTestFamily);
+    worker.setEngine(&engine);
+    ASSERT_TRUE(control.start(&worker, true));
+    ASSERT_TRUE(waitFor([&] { return engine.inScan.load(); }));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(100);
+
+    control.askToStop();
+    EXPECT_TRUE(question->isVisible()) << "the question is up when Stop returns";
+    EXPECT_TRUE(waitFor([&] { return ticks >= 3; }));
+    EXPECT_TRUE(control.running());
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    question->YesButton->click();
+    worker.waitForRun();
+    EXPECT_FALSE(control.running());
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_NE(view().widgets().stopQuestion, nullptr) << "kept for the next Stop";
 }
 
 } // namespace
