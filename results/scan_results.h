@@ -831,10 +831,6 @@ public Q_SLOTS:
     void ShowPDFNextPage();
 
 private:
-    // The entry's copy by the reader of the source's family (empty when
-    // the family has none).
-    QString ExtractForPreview(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                              bool keepPane);
     // Shows the first page of the PDF at `path`, which the next preview
     // deletes.
     void ShowPdfDocument(const QString& path, bool converted);
