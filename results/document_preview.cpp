@@ -52,29 +52,6 @@ bool nameContains(const QString& upper, std::initializer_list<const char*> parts
 
 } // namespace
 
-QString ScanResults::ExtractForPreview(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                       bool keepPane)
-{
-    switch (results::PreviewExtraction::SourceFamily(GlobalAppInstance())) {
-    case kFamilyFat:
-        return ExtractPreviewFileFat(entry, byteCount, name, keepPane);
-    case kFamilyExFat:
-        return ExtractPreviewFileExFat(entry, byteCount, name, keepPane);
-    case kFamilyNtfs:
-        return ExtractPreviewFileNtfs(entry, byteCount, name, keepPane);
-    case kFamilyExt:
-        return ExtractPreviewFileExt(entry, byteCount, name, keepPane);
-    case kFamilyOptical:
-        return ExtractPreviewFileOptical(entry, byteCount, name, keepPane);
-    case kFamilyHfsPlus:
-    case kFamilyHfs:
-        return ExtractPreviewFileHfs(entry, byteCount, name, keepPane);
-    default:
-        // The readers of the other families are not part of this window yet.
-        return {};
-    }
-}
-
 void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
     HidePreviewViews();
