@@ -15,6 +15,7 @@
 #include "saving/destination_dialogs.h"
 #include "saving/saving_dialogs.h"
 #include "saving/saving_thread.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/wait_dialogs.h"
@@ -34,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -62,9 +65,12 @@ protected:
     // A window after a quick scan of the FAT image with the recorded
     // notices and a destination dialog that picks `chosen` and presses
     // Start Saving.
-    ScanResults* scannedWindow()
+    // `before` runs between the image's choice and the scan.
+    ScanResults* scannedWindow(const QString& image = {}, const std::function<void()>& before = {})
     {
-        chooseImage(makeFat(QStringLiteral("fat.img"), true));
+        chooseImage(image.isEmpty() ? makeFat(QStringLiteral("fat.img"), true) : image);
+        if (before)
+            before();
         ScanResults* w = newWindow();
         scanToEnd(w);
         w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
@@ -502,6 +508,56 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     EXPECT_EQ(testutil::readFile(one + QStringLiteral("/#Root/readme.txt")), sampleFiles().at(QStringLiteral("readme.txt")));
     EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Photos/beach.jpg")));
     EXPECT_FALSE(QFileInfo::exists(one + QStringLiteral("/#Root/Docs/plan.doc")));
+}
+
+// A recovery chosen while the selected picture is still being copied from a
+// slow source for its preview: the recovery is not refused, the copy is ended
+// before the pass reads, and the pass saves the marked files.
+TEST_F(RecoveryStartTest, ARecoveryDuringAPreviewCopyEndsTheCopyAndSaves)
+{
+    std::map<QString, QByteArray> files = sampleFiles();
+    files[QStringLiteral("big.png")] = QByteArray(4 << 20, 'p');
+    std::atomic<bool> slow{false};
+    std::atomic<int> slowReads{0};
+    struct Clear {
+        ~Clear() { test_support::failingReads() = {}; }
+    } clear;
+    ScanResults* w = scannedWindow(makeFat(QStringLiteral("slow.img"), {QStringLiteral("Photos"), QStringLiteral("Docs")}, files),
+                                   [&] {
+                                       test_support::installFailingSource();
+                                       test_support::failingReads() = {};
+                                   });
+    const QString target = otherFileSystemFolder();
+    if (target.isEmpty())
+        GTEST_SKIP() << "no second file system for a destination";
+    ASSERT_TRUE(waitForListFill(w));
+    // Only the preview worker's reads are slow.
+    QThread* gui = QThread::currentThread();
+    QThread* saving = w->savingThread.get();
+    test_support::failingReads().onRead = [&, gui, saving](std::uint64_t) {
+        if (slow && QThread::currentThread() != gui && QThread::currentThread() != saving) {
+            ++slowReads;
+            QThread::msleep(2);
+        }
+    };
+    markEverything(w, Qt::Checked);
+    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+    const std::uint32_t cancelledBefore = worker.cancelledJobs();
+    slow = true;
+    w->fileList->setCurrentItem(rowNamed(w, QStringLiteral("big.png")), 0, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return slowReads.load() > 10; }));
+    ASSERT_TRUE(worker.busy()) << "the copy still runs";
+
+    const QString destination = target + QStringLiteral("/during");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    ASSERT_TRUE(recoverTo(w, destination));
+    slow = false;
+    EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
+    EXPECT_GT(worker.cancelledJobs(), cancelledBefore);
+    EXPECT_FALSE(worker.busy());
+    EXPECT_TRUE(testutil::readFile(destination + QStringLiteral("/#Root/big.png")) == files.at(QStringLiteral("big.png")));
+    EXPECT_EQ(testutil::readFile(destination + QStringLiteral("/#Root/readme.txt")),
+              files.at(QStringLiteral("readme.txt")));
 }
 
 // A right click on a row selects it and opens the file list's menu, which
