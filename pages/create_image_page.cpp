@@ -497,8 +497,10 @@ void CreateImage::OnSelectRegionSettings()
 void CreateImage::OnStop()
 {
     // The same question as the Creating Image window's Stop.
-    if (CreatingImageWindow::AskStopQuestion(this, runQuestion))
-        GlobalAppInstance().scan.StopRequested.store(1);
+    CreatingImageWindow::AskStopQuestion(this, runQuestion, [](bool yes) {
+        if (yes)
+            GlobalAppInstance().scan.StopRequested.store(1);
+    });
 }
 
 QString CreateImage::DefaultImageName(const DriveListNode& node, const QDateTime& when)
@@ -605,30 +607,32 @@ void CreateImage::OnStartImaging()
         return;
     // An existing entry (a link included, which is never followed) is
     // replaced only when the user agrees.
-    bool replace = false;
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             message({}, tr("The chosen name is a folder. Please choose another name for the image."), 2);
             return;
         }
-        const bool agreed = askReplace ? askReplace(path) : [&] {
-            ExtendedMessageDlg dlg(this);
-            writeMessage(dlg.textEdit, tr("The image file already exists."),
-                         tr("Do you wish to replace it?"), 1);
-            dlg.ProceedButton->hide();
-            dlg.CancelButton->hide();
-            dlg.YesButton->show();
-            dlg.NoButton->show();
-            dlg.YesButton->setChecked(false);
-            dlg.NoButton->setChecked(false);
-            return dlg.exec() == QDialog::Accepted && dlg.YesButton->isChecked();
-        }();
-        if (!agreed)
+        if (askReplace) {
+            if (askReplace(path))
+                startImaging(path, true);
             return;
-        replace = true;
+        }
+        auto* dlg = new ExtendedMessageDlg(this);
+        writeMessage(dlg->textEdit, tr("The image file already exists."), tr("Do you wish to replace it?"), 1);
+        askYesNo(dlg, {}, [page = QPointer<CreateImage>(this), path](bool yes) {
+            if (page && yes)
+                page->startImaging(path, true);
+        });
+        return;
     }
+    startImaging(path, false);
+}
 
+void CreateImage::startImaging(const QString& path, bool replace)
+{
+    GlobalApp& app = GlobalAppInstance();
+    const SectorRange& range = app.drives.sectorRange;
     FlatMenuButton->setChecked(false);
     OnFlatMenuClicked();
     hide();

@@ -134,6 +134,9 @@ protected:
     void retranslatePage() override;
 
 private:
+    // Hides the page and starts imaging into `path` in a new Creating Image
+    // window (`replace`: the user agreed to replace what is there).
+    void startImaging(const QString& path, bool replace);
     void CreateBottomBar();
     void CreateLeftCreateImageLayout();
     void CreatePageHeadingLayout();

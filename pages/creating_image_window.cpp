@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -563,30 +564,26 @@ void CreatingImageWindow::OnScan()
     connect(lost, &PageFrame::OnGoBack, this, &CreatingImageWindow::OnThisPage, Qt::UniqueConnection);
 }
 
-bool CreatingImageWindow::AskStopQuestion(QWidget* parent, const std::function<bool(ExtendedMessageDlg*)>& run)
+void CreatingImageWindow::AskStopQuestion(QWidget* parent, const std::function<bool(ExtendedMessageDlg*)>& run,
+                                          std::function<void(bool yes)> answered)
 {
-    ExtendedMessageDlg dlg(parent);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, tr("Scanning process cannot be resumed from the current stage."),
+    auto* dlg = new ExtendedMessageDlg(parent);
+    dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg->textEdit, tr("Scanning process cannot be resumed from the current stage."),
                  tr("Do you wish to abort the scanning process?"), 1);
     const bool withSet = !ui::imageSetFolder().isEmpty();
-    dlg.NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
-    dlg.YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
-    dlg.ProceedButton->hide();
-    dlg.CancelButton->hide();
-    dlg.YesButton->show();
-    dlg.NoButton->show();
-    dlg.YesButton->setChecked(false);
-    dlg.NoButton->setChecked(false);
-    const bool answered = run ? run(&dlg) : dlg.exec() == QDialog::Accepted;
-    return answered && dlg.YesButton->isChecked();
+    dlg->NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
+    dlg->YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
+    askYesNo(dlg, run, std::move(answered));
 }
 
 void CreatingImageWindow::OnStop()
 {
-    // A Yes given after the job ended would only stop the next one.
-    if (AskStopQuestion(this, runQuestion) && m_running)
-        GlobalAppInstance().scan.StopRequested.store(1);
+    AskStopQuestion(this, runQuestion, [self = QPointer<CreatingImageWindow>(this)](bool yes) {
+        // A Yes given after the job ended would only stop the next one.
+        if (yes && self && self->m_running)
+            GlobalAppInstance().scan.StopRequested.store(1);
+    });
 }
 
 void CreatingImageWindow::leaveWindow()

@@ -85,8 +85,10 @@ public:
     int selectedCode() const { return m_selectedCode; }
     bool running() const { return m_running; }
 
-    // The abort question of a run: true when it was answered with Yes.
-    static bool AskStopQuestion(QWidget* parent, const std::function<bool(ExtendedMessageDlg*)>& run);
+    // Opens the abort question of a run and returns; `answered` gets true
+    // once it was answered with Yes (the run goes on meanwhile).
+    static void AskStopQuestion(QWidget* parent, const std::function<bool(ExtendedMessageDlg*)>& run,
+                                std::function<void(bool yes)> answered);
 
     // Adds `path` to the imaging history (a ring of ten paths).
     static void SaveImagingHistory(const QString& path);

@@ -3,6 +3,7 @@
 #include "pages/page_frame.h"
 #include "widgets/frameless.h"
 #include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 
@@ -249,23 +250,31 @@ void openDiskImageChoice(PageFrame* locationPage)
         return;
     auto* splash = childOf<CreateImageSplashWidget>(locationPage);
     auto* popup = childOf<CreateImagePopUpWidget>(locationPage);
+    if (popup->isVisible())
+        return;
 
     splash->setFixedSize(locationPage->size());
     splash->move(locationPage->pos());
     splash->show();
     popup->OnCreateImageButtonSelect();
-    const int result = popup->exec();
-    // The overlay goes with the popup however it closed, Escape included:
-    // left up, it would keep the location page dimmed and blocked.
-    popup->hide();
-    splash->hide();
-    if (result != QDialog::Accepted || !popup->NextButton->isChecked())
-        return;
-    const DiskImageChoice choice =
-        popup->CreateImageButton->isChecked() ? DiskImageChoice::CreateImage : DiskImageChoice::RecoverFromImage;
-    // A copy: the hand-over may install another.
-    if (const DiskImageHandOver handOver = handOverSlot())
-        handOver(locationPage, choice);
+    // Kept for the next showing; the choice is taken when it closes.
+    openModal(
+        popup,
+        [locationPage, popup, splash](int result) {
+            // The overlay goes with the popup however it closed, Escape
+            // included: left up, it would keep the location page dimmed and
+            // blocked.
+            popup->hide();
+            splash->hide();
+            if (result != QDialog::Accepted || !popup->NextButton->isChecked())
+                return;
+            const DiskImageChoice choice = popup->CreateImageButton->isChecked() ? DiskImageChoice::CreateImage
+                                                                                 : DiskImageChoice::RecoverFromImage;
+            // A copy: the hand-over may install another.
+            if (const DiskImageHandOver handOver = handOverSlot())
+                handOver(locationPage, choice);
+        },
+        AfterClose::Keep);
 }
 
 } // namespace pages

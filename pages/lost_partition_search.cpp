@@ -416,20 +416,25 @@ void SearchLostPartition::AddHistoryVolumeRow(const DriveListNode* node)
 
 void SearchLostPartition::OnStop()
 {
-    ExtendedMessageDlg dlg(this);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, tr("Scanning process cannot be resumed from the current stage."),
+    if (m_stopQuestion)
+        return;
+    auto* dlg = new ExtendedMessageDlg(this);
+    dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg->textEdit, tr("Scanning process cannot be resumed from the current stage."),
                  tr("Do you wish to abort the scanning process?"), 1);
     const bool withSet = !ui::imageSetFolder().isEmpty();
-    dlg.NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
-    dlg.YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
-    m_stopQuestion = &dlg;
-    const bool yes = askYesNo(dlg, runQuestion);
-    m_stopQuestion = nullptr;
-    // The search goes on while the question is open; a Yes given after it
-    // ended would only stop the next search before it reads anything.
-    if (yes && m_searching)
-        GlobalAppInstance().scan.StopRequested.store(1);
+    dlg->NoButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")) : QString());
+    dlg->YesButton->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
+    m_stopQuestion = dlg;
+    askYesNo(dlg, runQuestion, [page = QPointer<SearchLostPartition>(this)](bool yes) {
+        if (!page)
+            return;
+        page->m_stopQuestion = nullptr;
+        // The search goes on while the question is open; a Yes given after it
+        // ended would only stop the next search before it reads anything.
+        if (yes && page->m_searching)
+            GlobalAppInstance().scan.StopRequested.store(1);
+    });
 }
 
 void SearchLostPartition::GetLostVolumeForRecovery(QTreeWidgetItem* item, int)

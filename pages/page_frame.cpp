@@ -7,6 +7,7 @@
 #include "widgets/about_dialog.h"
 #include "widgets/frameless.h"
 #include "widgets/lab_dialogs.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/product_texts.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
@@ -488,8 +489,7 @@ void PageFrame::OpenHelp()
 
 void PageFrame::OnAbout()
 {
-    AboutDlg dlg(this);
-    dlg.exec();
+    openModal(new AboutDlg(this));
 }
 
 void PageFrame::OnPreferences()
@@ -499,8 +499,7 @@ void PageFrame::OnPreferences()
 
 void PageFrame::OnLabServices()
 {
-    LabServiceDlg dlg(this);
-    dlg.exec();
+    openModal(new LabServiceDlg(this));
 }
 
 void PageFrame::OnResumeScanWindow()

@@ -909,15 +909,17 @@ namespace pages {
 
 void openRaidBuildDialog(QWidget*)
 {
-    // Closed, the dialog is deleted; handed over, it lives on hidden with the
-    // process dialog it owns.
-    // (QDialog::exec() deletes a delete-on-close dialog as soon as it
-    // returns, which a hand-over's hide also does: the dialog decides here.)
+    // Opened without waiting. Closed, the dialog is deleted; handed over, it
+    // lives on hidden with the process dialog it owns. (A delete-on-close
+    // dialog would also go on a hand-over's hide: the dialog decides here.)
     auto* dialog = new RAIDBuildDialog;
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->exec();
-    if (!dialog->processDialog())
-        dialog->deleteLater();
+    openModal(
+        dialog,
+        [dialog](int) {
+            if (!dialog->processDialog())
+                dialog->deleteLater();
+        },
+        AfterClose::Keep);
 }
 
 } // namespace pages

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -520,16 +521,18 @@ void RAIDProcessDialog::notify(const QString& text, int lines)
 
 void RAIDProcessDialog::OnStopRaid()
 {
-    ExtendedMessageDlg dlg(this);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, tr("Scanning process cannot be resumed from the current stage."),
+    auto* dlg = new ExtendedMessageDlg(this);
+    dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg->textEdit, tr("Scanning process cannot be resumed from the current stage."),
                  tr("Do you wish to abort the scanning process?"), 1);
-    dlg.NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
-    dlg.YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
-    // The search goes on while the question is open; a Yes given after it
-    // ended changes nothing.
-    if (askYesNo(dlg, runQuestion) && m_search.running())
-        m_search.stop();
+    dlg->NoButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
+    dlg->YesButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")));
+    askYesNo(dlg, runQuestion, [self = QPointer<RAIDProcessDialog>(this)](bool yes) {
+        // The search goes on while the question is open; a Yes given after it
+        // ended changes nothing.
+        if (self && yes && self->m_search.running())
+            self->m_search.stop();
+    });
 }
 
 void RAIDProcessDialog::OnRaidprocHelp() {}
@@ -593,16 +596,17 @@ void RAIDProcessDialog::OnClose()
         close();
         return;
     }
-    ExtendedMessageDlg dlg(this);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, QString(), tr("Do you want to go back to reconstruct RAID again with new parameters ?"),
-                 1);
+    auto* dlg = new ExtendedMessageDlg(this);
+    dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg->textEdit, QString(),
+                 tr("Do you want to go back to reconstruct RAID again with new parameters ?"), 1);
     const QString medium = ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png"));
-    dlg.NoButton->setStyleSheet(medium);
-    dlg.YesButton->setStyleSheet(medium);
-    if (!askYesNo(dlg, runQuestion))
-        return;
-    RefreshDriveList(true);
+    dlg->NoButton->setStyleSheet(medium);
+    dlg->YesButton->setStyleSheet(medium);
+    askYesNo(dlg, runQuestion, [self = QPointer<RAIDProcessDialog>(this)](bool yes) {
+        if (self && yes)
+            self->RefreshDriveList(true);
+    });
 }
 
 void RAIDProcessDialog::RefreshDriveList(bool closeWhenDone)

@@ -14,6 +14,7 @@
 #include "results/store/file_type_groups.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/scaling.h"
 #include "widgets/screen_setup.h"
 #include "widgets/wait_dialogs.h"
@@ -506,9 +507,9 @@ void RAIDRecovery::OnLoadConstructedRAID()
         openReconstructedList();
         return;
     }
-    RAIDProcessDialog dialog(1);
-    dialog.StartRaidProcess();
-    dialog.exec();
+    auto* dialog = new RAIDProcessDialog(1);
+    dialog->StartRaidProcess();
+    openModal(dialog);
 }
 
 void RAIDRecovery::RefreshDriveList()

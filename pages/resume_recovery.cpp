@@ -778,8 +778,8 @@ void ResumeRecovery::ConnectEngineHints()
 void ResumeRecovery::OnHintForConnectDrive(QString strHint)
 {
     finishRefresh();
-    ExtendedMediumMessageDlg dialog(this);
-    QTextEdit* text = dialog.textEdit;
+    auto* dialog = new ExtendedMediumMessageDlg(this);
+    QTextEdit* text = dialog->textEdit;
     text->clear();
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QTextCursor cursor = text->textCursor();
@@ -799,10 +799,12 @@ void ResumeRecovery::OnHintForConnectDrive(QString strHint)
         trPanel("If scan information is of an image file please verify that it is present at the same location.") +
             u'\n' + name,
         body);
-    if (runHintDialog)
-        runHintDialog(dialog);
-    else
-        dialog.exec();
+    if (runHintDialog) {
+        runHintDialog(*dialog);
+        delete dialog;
+    } else {
+        openModal(dialog);
+    }
 }
 
 void ResumeRecovery::HideVisiblePages()

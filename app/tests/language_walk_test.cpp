@@ -252,6 +252,7 @@ protected:
     void withModal(const QString& name, const std::function<void()>& open, const std::function<void(QWidget*)>& answer)
     {
         bool seen = false;
+        QPointer<QWidget> shownDialog;
         QTimer timer;
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -261,11 +262,14 @@ protected:
             seen = true;
             look(*modal, name);
             QPointer<QWidget> dialog(modal);
+            shownDialog = dialog;
             QMetaObject::invokeMethod(
                 modal, [dialog, answer] { if (dialog) answer(dialog); }, Qt::QueuedConnection);
         });
         timer.start();
         open();
+        // A dialog opened without waiting is answered while this spins.
+        testutil::spinUntil([&] { return seen && (!shownDialog || !shownDialog->isVisible()); }, 20000);
         timer.stop();
         EXPECT_TRUE(seen) << name.toStdString() << " was not shown";
     }

@@ -424,6 +424,11 @@ protected:
             location->DiskImageButton->click();
         ASSERT_TRUE(location->DiskImageButton->isChecked());
         location->ScanButton->click();
+        // The popup is opened without waiting: its answer is in once it closed.
+        testutil::spinUntil([&] {
+            const auto* popup = location->findChild<CreateImagePopUpWidget*>();
+            return ran && popup && !popup->isVisible();
+        });
         EXPECT_TRUE(ran);
     }
 

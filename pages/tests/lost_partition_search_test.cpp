@@ -455,6 +455,8 @@ TEST_F(LostPartitionSearchTest, AStopQuestionStillOpenWhenTheSearchEndsCloses)
     });
     ender.start();
     page->OnStop();
+    // The question is opened without waiting; the search runs on meanwhile.
+    testutil::spinUntil([&] { return wasOpen; });
     ender.stop();
 
     EXPECT_TRUE(wasOpen);

@@ -418,6 +418,7 @@ TEST_F(PageFrameTest, AboutAndLaboratoryServicesRunModallyOverThePage)
         d->reject();
     });
     home.AboutButton->click();
+    testutil::spinUntil([&] { return aboutShown && !home.findChild<AboutDlg*>(); });
     EXPECT_TRUE(aboutShown);
     EXPECT_EQ(home.findChild<AboutDlg*>(), nullptr) << "the dialog is gone once it ends";
 
@@ -431,6 +432,7 @@ TEST_F(PageFrameTest, AboutAndLaboratoryServicesRunModallyOverThePage)
         d->reject();
     });
     home.LabServicesButton->click();
+    testutil::spinUntil([&] { return labShown && !home.findChild<LabServiceDlg*>(); });
     EXPECT_TRUE(labShown);
     EXPECT_EQ(home.findChild<LabServiceDlg*>(), nullptr);
 }

@@ -596,6 +596,8 @@ TEST_F(RaidBuildTest, TheLocationPagesRaidTileRunsTheDialogModally)
         }
     });
     page.ScanButton->click();
+    // The dialog is opened without waiting: it is answered while this spins.
+    testutil::spinUntil([&] { return seen && !QApplication::activeModalWidget(); });
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(page.isVisible());
@@ -729,6 +731,7 @@ TEST_F(RaidBuildArrays, FromTheRaidTileToTheRaidPageAndBack)
         built = !modal->isVisible();
     });
     location.ScanButton->click();
+    testutil::spinUntil([&] { return built; });
     ASSERT_TRUE(built);
     RAIDProcessDialog* process = nullptr;
     for (QWidget* w : QApplication::allWidgets())
