@@ -89,21 +89,23 @@ TEST_F(MessageDialogTest, ClosingWithoutAButtonIsNoAnswer)
         EXPECT_FALSE(b->isChecked());
 }
 
+// How a Yes/No question is left, and whether that counts as Yes.
+struct YesNoCase {
+    const char* what;
+    std::function<void(ExtendedMessageDlg&)> during;
+    bool yes;
+};
+const YesNoCase kYesNoCases[] = {
+    {"Yes", [](ExtendedMessageDlg& d) { d.YesButton->click(); }, true},
+    {"No", [](ExtendedMessageDlg& d) { d.NoButton->click(); }, false},
+    {"dismissed", [](ExtendedMessageDlg& d) { d.reject(); }, false},
+};
+
 // A Yes/No question: only the two buttons, run modally or by a runner; a
 // No, a dismissal or a runner without an answer is not Yes.
 TEST_F(MessageDialogTest, AskYesNoIsTrueOnlyForYes)
 {
-    struct Case {
-        const char* what;
-        std::function<void(ExtendedMessageDlg&)> during;
-        bool yes;
-    };
-    const Case cases[] = {
-        {"Yes", [](ExtendedMessageDlg& d) { d.YesButton->click(); }, true},
-        {"No", [](ExtendedMessageDlg& d) { d.NoButton->click(); }, false},
-        {"dismissed", [](ExtendedMessageDlg& d) { d.reject(); }, false},
-    };
-    for (const Case& c : cases) {
+    for (const YesNoCase& c : kYesNoCases) {
         SCOPED_TRACE(c.what);
         ExtendedMessageDlg d;
         d.YesButton->setChecked(true);   // left from an earlier use
@@ -137,17 +139,7 @@ TEST_F(MessageDialogTest, AskYesNoIsTrueOnlyForYes)
 // and the question is deleted.
 TEST_F(MessageDialogTest, OpenedYesNoAnswersOnceClosedAndIsDeleted)
 {
-    struct Case {
-        const char* what;
-        std::function<void(ExtendedMessageDlg&)> during;
-        bool yes;
-    };
-    const Case cases[] = {
-        {"Yes", [](ExtendedMessageDlg& d) { d.YesButton->click(); }, true},
-        {"No", [](ExtendedMessageDlg& d) { d.NoButton->click(); }, false},
-        {"dismissed", [](ExtendedMessageDlg& d) { d.reject(); }, false},
-    };
-    for (const Case& c : cases) {
+    for (const YesNoCase& c : kYesNoCases) {
         SCOPED_TRACE(c.what);
         QPointer<ExtendedMessageDlg> d = new ExtendedMessageDlg;
         d->YesButton->setChecked(true);   // left from an earlier use
