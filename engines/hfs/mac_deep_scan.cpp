@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cstring>
 #include <optional>
 #include <unordered_set>
@@ -42,6 +43,9 @@ constexpr std::uint32_t kRetrySectors = 64;
 constexpr std::uint64_t kPollEvery = 1024;
 // Node sizes tried, in order, for a sector that may end a node.
 constexpr std::array<std::uint32_t, 2> kCatalogNodeSizes{8192, 4096};
+// Classic HFS B-tree nodes are always 512 bytes: the only catalog candidates
+// of a classic volume.
+constexpr std::array<std::uint32_t, 1> kClassicCatalogNodeSizes{512};
 constexpr std::array<std::uint32_t, 2> kExtentsNodeSizes{4096, 8192};
 // The magic and endian fields of an HFS+ journal header, as they are stored.
 constexpr std::array<std::uint8_t, 8> kJournalMagic{0x78, 0x4C, 0x4E, 0x4A, 0x78, 0x56, 0x34, 0x12};
@@ -352,7 +356,9 @@ bool MacFileSys::TakeNodeCandidate(const std::uint8_t* sectorEnd, std::uint64_t 
             return std::nullopt;
         return s + 1 - sectors;
     };
-    for (const std::uint32_t size : kCatalogNodeSizes) {
+    const bool classic = VolumeCode == kFamilyHfs;
+    for (const std::uint32_t size : classic ? std::span<const std::uint32_t>(kClassicCatalogNodeSizes)
+                                            : std::span<const std::uint32_t>(kCatalogNodeSizes)) {
         const std::uint32_t sectors = size / kSector;
         const std::optional<std::uint64_t> start = startOf(sectors, search.catalogEnd);
         if (!start)

@@ -1,20 +1,24 @@
 // scanprobe finds HFS+ and classic HFS volumes by their signature at byte
 // 1024, lists them through the engine table's rows, and --extract writes
 // every data fork as sleuthkit's icat (HFS+) or hfsutils' hcopy (HFS) read
-// it; its deep scan lists and --recover saves what earlier FAT and NTFS
-// volumes left on a classic volume.
+// it, also from the classic catalog's leaves found by the deep scan; its deep
+// scan lists and --recover saves what earlier FAT and NTFS volumes left on a
+// classic volume.
 #include "engines/hfs/tests/foreign_remains.h"
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <map>
 
 namespace {
 
-QStringList probeLines(const QString& image, const QString& extractDir)
+QStringList probeLines(const QString& image, const QString& extractDir, const QStringList& options = {})
 {
     QByteArray out;
-    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE), {QStringLiteral("--extract"), extractDir, image}, &out), 0)
+    EXPECT_EQ(testutil::run(QStringLiteral(QDR_SCANPROBE),
+                            options + QStringList{QStringLiteral("--extract"), extractDir, image}, &out),
+              0)
         << out.constData();
     QStringList lines;
     for (const QByteArray& line : out.split('\n'))
@@ -38,30 +42,69 @@ TEST(HfsScanprobe, HfsPlusFilesAreExtractedAsIcatReadsThem)
     EXPECT_EQ(compared, 200);
 }
 
+// The quick scan walks the catalog from its header node; the deep scan finds
+// the catalog's 512-byte leaves sector by sector, also when the header node
+// is gone (the quick scan then turns into the deep scan by itself). Each
+// lists the 60 files, which read back as hcopy copies them out of the intact
+// volume.
 TEST(HfsScanprobe, ClassicFilesAreExtractedAsHcopyReadsThem)
 {
     HFS_FIXTURES_OR_SKIP(f);
-    QTemporaryDir out;
-    QTemporaryDir copies;
+    QTemporaryDir work;
     const QString image = f->path("classic-tree.img");
-    const QStringList lines = probeLines(image, out.path());
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t"))).size(), 60);
-    int compared = 0;
-    for (const QString& line : lines) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.value(0) != QLatin1String("F"))
-            continue;
-        const QString path = fields.value(3);
-        const QString copy = copies.filePath(QString::number(compared));
-        const QString script = QStringLiteral("export HOME='%1'; hmount '%2' >/dev/null && hcopy -r ':%3' '%4'; "
-                                              "rc=$?; humount >/dev/null 2>&1; exit $rc")
-                                   .arg(copies.path(), image, QString(path).replace(u'/', u':'), copy);
-        QByteArray log;
-        ASSERT_EQ(testutil::run(QStringLiteral("bash"), {QStringLiteral("-c"), script}, &log), 0) << log.constData();
-        EXPECT_EQ(testutil::readFile(QDir(out.path()).filePath(path)), testutil::readFile(copy)) << path.toStdString();
-        ++compared;
+    const QString wiped = work.filePath(QStringLiteral("no-header.img"));
+    {
+        QByteArray bytes = testutil::readFile(image);
+        const auto be = [&](qsizetype at, int n) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 8 | static_cast<std::uint8_t>(bytes.at(at + i));
+            return v;
+        };
+        // The catalog's header node: the first block of its first extent.
+        const qsizetype mdb = 1024;
+        const std::uint32_t blockSectors = be(mdb + 0x14, 4) / 512;
+        const qsizetype header = (qsizetype(be(mdb + 0x96, 2)) * blockSectors + be(mdb + 0x1C, 2)) * 512;
+        ASSERT_EQ(bytes.at(header + 8), 1) << "a header node";
+        bytes.replace(header, 512, QByteArray(512, '\0'));
+        ASSERT_TRUE(testutil::writeFile(wiped, bytes));
     }
-    EXPECT_EQ(compared, 60);
+    const struct {
+        const char* what;
+        QString image;
+        QStringList options;
+    } cases[] = {{"quick scan", image, {}},
+                 {"deep scan", image, {QStringLiteral("--deep")}},
+                 {"header node gone", wiped, {}}};
+    QTemporaryDir copies;
+    std::map<QString, QByteArray> hcopied;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir out;
+        const QStringList lines = probeLines(c.image, out.path(), c.options);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^F\t"))).size(), 60);
+        int compared = 0;
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.value(0) != QLatin1String("F"))
+                continue;
+            const QString path = fields.value(3);
+            if (!hcopied.count(path)) {
+                const QString copy = copies.filePath(QString::number(hcopied.size()));
+                const QString script =
+                    QStringLiteral("export HOME='%1'; hmount '%2' >/dev/null && hcopy -r ':%3' '%4'; "
+                                   "rc=$?; humount >/dev/null 2>&1; exit $rc")
+                        .arg(copies.path(), image, QString(path).replace(u'/', u':'), copy);
+                QByteArray log;
+                ASSERT_EQ(testutil::run(QStringLiteral("bash"), {QStringLiteral("-c"), script}, &log), 0)
+                    << log.constData();
+                hcopied[path] = testutil::readFile(copy);
+            }
+            EXPECT_EQ(testutil::readFile(QDir(out.path()).filePath(path)), hcopied[path]) << path.toStdString();
+            ++compared;
+        }
+        EXPECT_EQ(compared, 60);
+    }
 }
 
 namespace {
