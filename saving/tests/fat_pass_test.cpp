@@ -9,6 +9,7 @@
 #include "results/store/found_entry_store.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "saving/tests/fat_scan.h"
 #include "saving/tests/save_everything.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/mounts.h"
@@ -159,23 +160,7 @@ protected:
     }
 
     // Scans the image, or what `source` names (a loop device over it).
-    void scan(const QString& source = {})
-    {
-        app().store.FoundEntries.reset();
-        store = FoundEntryStore::of(app());
-        fattest::SelectImageVolume(image);
-        if (!source.isEmpty())
-            app().drives.CurrentDrive->imagePath = source;
-        fat = std::make_unique<CDosPartition>();
-        fat->setSink(store.get());
-        fat->setSwitchNoticeDelay(0);
-        fat->AttachSource(true);
-        fat->QuickScan();
-        store->flushPending();
-        store->takeTreeBatches();
-        app().pages.FatScanner.set(fat.get());
-        app().ui.ResultViewMode = 1;
-    }
+    void scan(const QString& source = {}) { fat = savetest::quickScanFat(app(), image, store, source); }
 
     void markAll()
     {

@@ -10,6 +10,7 @@
 #include "saving/saving_dialogs.h"
 #include "saving/saving_questions.h"
 #include "saving/saving_thread.h"
+#include "saving/tests/fat_scan.h"
 #include "tests/support/test_util.h"
 
 #include <QApplication>
@@ -52,18 +53,7 @@ protected:
         ASSERT_TRUE(fattest::Tool(QStringLiteral("mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"), image}));
         ASSERT_TRUE(fattest::Mtools(QStringLiteral("mcopy"), image, {file, QStringLiteral("::/")}));
 
-        app().store.FoundEntries.reset();
-        store = FoundEntryStore::of(app());
-        fattest::SelectImageVolume(image);
-        fat = std::make_unique<CDosPartition>();
-        fat->setSink(store.get());
-        fat->setSwitchNoticeDelay(0);
-        fat->AttachSource(true);
-        fat->QuickScan();
-        store->flushPending();
-        store->takeTreeBatches();
-        app().pages.FatScanner.set(fat.get());
-        app().ui.ResultViewMode = 1;
+        fat = savetest::quickScanFat(app(), image, store);
     }
 
     void TearDown() override
