@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 namespace {

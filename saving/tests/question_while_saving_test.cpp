@@ -76,20 +76,27 @@ protected:
         request.ItemCount = count;
         return request;
     }
+
+    // A first pass that saves every file into `destination` unasked, so that
+    // the next pass finds their names taken.
+    void saveEverythingOnce(const QString& destination)
+    {
+        DefaultSavingAnswers defaults;
+        QSavingFilesThread first(app());
+        first.setQuestions(&defaults);
+        first.SetRequest(everything(destination));
+        ASSERT_TRUE(testutil::spinUntil([&] { return first.isFinished(); }, 60000));
+        first.wait();
+    }
 };
 
 TEST_F(QuestionWhileSaving, TheGuiRunsWhileTheQuestionIsOpenAndTheAnswerReachesThePass)
 {
     const QString dest = dir.filePath(QStringLiteral("out"));
     const QString root = dest + QStringLiteral("/#Root/");
-    DefaultSavingAnswers defaults;
-    {
-        QSavingFilesThread first(app());
-        first.setQuestions(&defaults);
-        first.SetRequest(everything(dest));
-        ASSERT_TRUE(testutil::spinUntil([&] { return first.isFinished(); }, 60000));
-        first.wait();
-    }
+    saveEverythingOnce(dest);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(testutil::readFile(root + QStringLiteral("report.txt")), data);
 
     // The same file again: its name is taken, and the pass asks.
@@ -133,14 +140,9 @@ TEST_F(QuestionWhileSaving, TheGuiRunsWhileTheQuestionIsOpenAndTheAnswerReachesT
 TEST_F(QuestionWhileSaving, TearingDownWhileAskedDoesNotWaitForTheAnswer)
 {
     const QString dest = dir.filePath(QStringLiteral("out"));
-    DefaultSavingAnswers defaults;
-    {
-        QSavingFilesThread first(app());
-        first.setQuestions(&defaults);
-        first.SetRequest(everything(dest));
-        ASSERT_TRUE(testutil::spinUntil([&] { return first.isFinished(); }, 60000));
-        first.wait();
-    }
+    saveEverythingOnce(dest);
+    if (HasFatalFailure())
+        return;
     DialogSavingAnswers answers;
     QPointer<FileExistDlg> question;
     {
