@@ -875,11 +875,6 @@ void ScanResults::OnPhaseMsgEnd()
 // ---------------------------------------------------------------------------
 // End of scan, stop and abort
 
-int ScanResults::AskAbortQuestion()
-{
-    return m_scanControl->view().askStop();
-}
-
 void ScanResults::OnStop()
 {
     m_scanControl->askToStop();

@@ -129,9 +129,6 @@ public:
     // Stops a running scan (as Stop answered Yes does) and waits for the
     // worker to end; used when the window is replaced during a scan.
     void StopAndWaitForScan();
-    // The Stop question ("Scan cannot be resumed from the current stage.");
-    // 1 Yes, 0 No, -1 left without an answer.
-    int AskAbortQuestion();
 
     // --- texts ---------------------------------------------------------------
     // The caption of a drive-list node after "Looking In:" (empty: none).
