@@ -46,11 +46,6 @@ void ScanResults::InstallPreviewExtraction()
     m_previewExtraction = std::make_unique<results::PreviewExtraction>(GlobalAppInstance(), *m_previewLink);
 }
 
-QString ScanResults::ExtractPreviewFile(std::uint32_t id, const QString& listedName, std::uint8_t fsCode)
-{
-    return m_previewExtraction->ExtractPreviewFile(id, listedName, fsCode);
-}
-
 std::uint8_t ScanResults::GetSourceDriveNumber()
 {
     return m_previewExtraction->GetSourceDriveNumber();
@@ -65,50 +60,3 @@ void ScanResults::DeletePreviewTempFiles()
         m_previewExtraction->DeletePreviewTempFiles();
 }
 
-QString ScanResults::ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                           const QString& name, bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewFileFat(entry, byteCount, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                             const QString& name, bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewFileExFat(entry, byteCount, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                           const QString& name, bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewFileExt(entry, byteCount, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                            const QString& name, bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewFileNtfs(entry, byteCount, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                               const QString& name, bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewFileOptical(entry, byteCount, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                           bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewFileHfs(entry, byteCount, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
-                                              bool keepPane)
-{
-    return m_previewExtraction->ExtractPreviewCameraClip(entry, size, name, keepPane);
-}
-
-QString ScanResults::ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                                  const QString& name)
-{
-    return m_previewExtraction->ExtractPreviewFileContiguous(entry, byteCount, name);
-}

@@ -750,28 +750,10 @@ private:
     void InstallMarkingAndSearch();
 
 public:
-    // Preview extraction (preview_extraction.h); the window's members of
-    // these names forward to it.
-    QString ExtractPreviewFile(std::uint32_t id, const QString& listedName, std::uint8_t fsCode);
+    // Preview extraction (preview_extraction.h).
     std::uint8_t GetSourceDriveNumber();
     void DeletePreviewTempFiles();
-    QString ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                  bool keepPane);
-    QString ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                    bool keepPane);
-    QString ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                  bool keepPane);
-    QString ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                      bool keepPane);
-    QString ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                  bool keepPane);
-    QString ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t size, const QString& name,
-                                     bool keepPane);
-    QString ExtractPreviewFileContiguous(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                                         const QString& name);
     results::PreviewExtraction& previewExtraction() { return *m_previewExtraction; }
-    QString ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
-                                   bool keepPane);
 
     // selected_preview.cpp: the preview of the row selected in the file
     // list. Previews the first selected row by the type of its name.
