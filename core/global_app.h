@@ -270,6 +270,10 @@ struct UiState {
     std::uint32_t BuildVariant = 0;
     std::uint8_t SaveLanguageToSettings = 0;
     std::uint8_t UseOnlineHelp = 0;
+    // The help-PDF mode of the Help actions (start-up leaves it off) and the
+    // help PDF that the help-PDF dialog shows (none is set: empty).
+    std::uint8_t UseHelpPdfDialog = 0;
+    QString HelpPdfPath;
     float DpiScale = 1.0f;
     // Written by the scan's worker as phases start, read by the GUI thread
     // at paint time.
@@ -281,6 +285,9 @@ struct UiState {
     std::array<std::uint8_t, 7> HiddenPageFlags{};
     std::uint8_t PdfPreviewShown = 0;
     std::uint8_t ShowPartialPreviewNotice = 1;
+    // The byte size of the file the media player opened last; its resize
+    // nudge after a playback start waits the longer the larger it is.
+    std::uint64_t MediaFileSize = 0;
     std::uint8_t PreviewSwitchOn = 0;
     std::uint8_t DeepScanSwitchOn = 0;
     std::uint8_t GeneralSwitchOn = 0;
