@@ -4,6 +4,7 @@
 #include "platform/settings_store.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/language.h"
+#include "widgets/message_dialogs.h"
 #include "widgets/product_texts.h"
 #include "widgets/screen_setup.h"
 #include "widgets/scaling.h"
@@ -550,6 +551,24 @@ bool runConsultDialog(QWidget* closingWindow, LabConsultCaller caller)
     return dlg.CloseButton->isChecked();
 }
 
+template <typename Dlg>
+void openConsultDialog(QWidget* closingWindow, LabConsultCaller caller, std::function<void(bool)> goOn)
+{
+    auto* dlg = new Dlg(closingWindow);
+    writeLabConsultationText(dlg->textEdit, caller);
+    openModal(dlg, [dlg, caller, goOn = std::move(goOn)](int result) {
+        bool close = false;
+        if (result == QDialog::Accepted) {
+            rememberLabConsultationAnswer(caller, dlg->checkBox->isChecked());
+            close = dlg->CloseButton->isChecked();
+        }
+        // From the event loop: ending the program may release the closing
+        // window, and with it this dialog, which is still inside its close.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [goOn, close] { goOn(close); }, Qt::QueuedConnection);
+    });
+}
+
 } // namespace
 
 bool runLabConsultation(QWidget* closingWindow, LabConsultCaller caller)
@@ -559,6 +578,18 @@ bool runLabConsultation(QWidget* closingWindow, LabConsultCaller caller)
     if (caller == LabConsultCaller::Page)
         return runConsultDialog<LabConsultDlg>(closingWindow, caller);
     return runConsultDialog<LabConsultDlgForData>(closingWindow, caller);
+}
+
+void openLabConsultation(QWidget* closingWindow, LabConsultCaller caller, std::function<void(bool goOn)> goOn)
+{
+    if (!labConsultationWanted(caller)) {
+        goOn(true);
+        return;
+    }
+    if (caller == LabConsultCaller::Page)
+        openConsultDialog<LabConsultDlg>(closingWindow, caller, std::move(goOn));
+    else
+        openConsultDialog<LabConsultDlgForData>(closingWindow, caller, std::move(goOn));
 }
 
 } // namespace ui

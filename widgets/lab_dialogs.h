@@ -4,14 +4,18 @@
 //    the product settings.
 //  - LabConsultDlg (a page closes) and LabConsultDlgForData (the results
 //    window closes) offer a free consultation, with "Learn More", "Close"
-//    and "Do not show this message again". The closing window runs them
-//    through runLabConsultation, which keeps the user's answer.
+//    and "Do not show this message again". The closing window opens them
+//    through openLabConsultation (or runs them through runLabConsultation
+//    where its close must be decided before it returns), which keeps the
+//    user's answer.
 //
 // Web addresses from the settings are opened only when they are http or
 // https addresses; texts from the settings are shown as plain text.
 #pragma once
 
 #include "widgets/frameless.h"
+
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -156,5 +160,11 @@ void writeLabConsultationText(QTextEdit* view, LabConsultCaller caller);
 // ends with Close the answer is kept and the caller goes on closing; when it
 // ends another way nothing is written and the caller stays open (false).
 bool runLabConsultation(QWidget* closingWindow, LabConsultCaller caller);
+
+// The same protocol without waiting: the dialog is opened (application-modal,
+// deleted once closed) and `goOn` gets the decision from the event loop once
+// it has closed; without the consultation `goOn(true)` runs at once, before
+// this returns.
+void openLabConsultation(QWidget* closingWindow, LabConsultCaller caller, std::function<void(bool goOn)> goOn);
 
 } // namespace ui

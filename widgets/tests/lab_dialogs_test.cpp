@@ -5,6 +5,7 @@
 #include "settings_fixture.h"
 #include "url_capture.h"
 #include "widget_fixture.h"
+#include "tests/support/test_util.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -301,6 +303,54 @@ TEST_F(LabDialogTest, ClosingProtocolKeepsTheAnswerInTheUserStore)
     EXPECT_FALSE(ui::runLabConsultation(&page, ui::LabConsultCaller::Results));
     EXPECT_TRUE(capture.opened.isEmpty());
     EXPECT_TRUE(ui::labConsultationWanted(ui::LabConsultCaller::Results));
+}
+
+// The protocol opened without waiting: it returns with the dialog open
+// (application-modal, a child of the closing window), and the decision comes
+// once the dialog has closed; Close keeps the answer, a dialog ended another
+// way writes nothing; without the consultation the caller goes on at once.
+TEST_F(LabDialogTest, OpenedConsultationDecidesOnceClosed)
+{
+    ScopedSettings settings(kProduct);
+    QWidget page;
+    const struct {
+        const char* what;
+        ui::LabConsultCaller caller;
+        bool tick;
+        bool close;   // ended with Close; otherwise rejected
+        bool goOn;
+        bool wantedAfter;
+    } cases[] = {
+        {"page, Close", ui::LabConsultCaller::Page, false, true, true, true},
+        {"results, dismissed", ui::LabConsultCaller::Results, true, false, false, true},
+        {"results, ticked and Close", ui::LabConsultCaller::Results, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<bool> goOn;
+        ui::openLabConsultation(&page, c.caller, [&](bool on) { goOn = on; });
+        EXPECT_FALSE(goOn.has_value()) << "decided before the dialog closed";
+        auto* d = page.findChild<ui::LabConsultBase*>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(qobject_cast<LabConsultDlgForData*>(d) != nullptr, c.caller == ui::LabConsultCaller::Results);
+        if (c.tick)
+            d->checkBox->click();
+        if (c.close)
+            d->CloseButton->click();
+        else
+            d->reject();
+        ASSERT_TRUE(testutil::spinUntil([&] { return goOn.has_value() && !page.findChild<QDialog*>(); }));
+        EXPECT_EQ(*goOn, c.goOn);
+        EXPECT_EQ(ui::labConsultationWanted(c.caller), c.wantedAfter);
+    }
+    // Without the consultation: on at once, no dialog.
+    std::optional<bool> goOn;
+    ui::openLabConsultation(&page, ui::LabConsultCaller::Results, [&](bool on) { goOn = on; });
+    ASSERT_TRUE(goOn.has_value());
+    EXPECT_TRUE(*goOn);
+    EXPECT_EQ(page.findChild<QDialog*>(), nullptr);
 }
 
 TEST_F(LabDialogTest, ConsultationNeedsTheInstallationsConsent)
