@@ -4,6 +4,7 @@
 #include "pages/help.h"
 #include "pages/main_window.h"
 #include "pages/preferences_window.h"
+#include "results/help_pdf_dialog.h"
 #include "widgets/about_dialog.h"
 #include "widgets/frameless.h"
 #include "widgets/lab_dialogs.h"
@@ -484,6 +485,8 @@ QUrl PageFrame::helpUrl() const
 
 void PageFrame::OpenHelp()
 {
+    if (results::openHelpInPdfMode())
+        return;
     openHelpTopic(QLatin1String(m_spec.helpTopic));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "pages/resume_recovery.h"
+#include "results/help_pdf_dialog.h"
 #include "settings/advance_preference.h"
 #include "settings/file_list_settings.h"
 #include "settings/general_preference.h"
@@ -514,6 +515,8 @@ void QPreferencesMainWindow::OpenFrom(results::PreferencesEntry entry)
 
 void QPreferencesMainWindow::OpenHelp()
 {
+    if (results::openHelpInPdfMode())
+        return;
     // A missing page or a browser that fails to start is not reported.
     ui::openHelpTopic(QLatin1String(kHelpTopic));
 }

@@ -1,5 +1,6 @@
 #include "results/help_pdf_dialog.h"
 
+#include "core/global_app.h"
 #include "widgets/dialog_parts.h"
 #include "widgets/scaling.h"
 #include "widgets/tool_strip.h"
@@ -15,7 +16,7 @@
 #include <QScrollArea>
 
 HelpPdfDialog::HelpPdfDialog(QWidget* parent)
-    : ui::FramelessDialog(parent)
+    : ui::FramelessDialog(parent), helpPdfPath(GlobalAppInstance().ui.HelpPdfPath)
 {
     setObjectName(QStringLiteral("VNHelpDlg"));
     setWindowTitle(QStringLiteral("Quorvex Data Recovery "));
@@ -170,4 +171,20 @@ void HelpPdfDialog::ShowPDFNextPage()
     ++currentPage;
     ShowPdfPagePreview(currentPath);
     setButtons(preview::PdfButtonsAfterNext(currentPage, pageCount));
+}
+
+bool results::openHelpInPdfMode()
+{
+    const GlobalApp& app = GlobalAppInstance();
+    if (!app.ui.UseHelpPdfDialog)
+        return false;
+    if (app.scan.ScanInProgress)
+        return true;
+    auto* dialog = new HelpPdfDialog(nullptr);
+    dialog->OpenHelpPdf();
+    // Without a parent, modal means application-modal.
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return true;
 }

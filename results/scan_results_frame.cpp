@@ -6,6 +6,7 @@
 #include "results/scan_results.h"
 
 #include "core/global_app.h"
+#include "results/help_pdf_dialog.h"
 #include "results/preferences_link.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/about_dialog.h"
@@ -397,6 +398,8 @@ QUrl ScanResults::helpUrl() const
 
 void ScanResults::OpenHelp()
 {
+    if (results::openHelpInPdfMode())
+        return;
     const bool scanning = GlobalAppInstance().scan.ScanInProgress != 0;
     // A missing help page or a browser that fails to start is not reported.
     ui::openHelpTopic(QLatin1String(scanning ? kScanningHelpTopic : kResultHelpTopic));
