@@ -1,5 +1,6 @@
 #include "results/player_window.h"
 
+#include "core/global_app.h"
 #include "widgets/scaling.h"
 
 #include <QAudioOutput>
@@ -165,6 +166,7 @@ void PlayerWindow::openFile(const QString& path, bool video)
     m_position->setValue(0);
     if (path.isEmpty())
         return;
+    GlobalAppInstance().ui.MediaFileSize = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
     m_audioFace->setText(QFileInfo(path).suffix().toUpper());
     setTransportEnabled(true);
     m_player->setSource(QUrl::fromLocalFile(path));
@@ -189,8 +191,48 @@ void PlayerWindow::StopPlayback()
 
 void PlayerWindow::onPlaybackStateChanged(int state)
 {
-    if (state == QMediaPlayer::PlayingState)
-        Q_EMIT playbackStarted();
+    if (state != QMediaPlayer::PlayingState)
+        return;
+    // One timer serves every start: a nudge still running starts over.
+    if (!m_nudgeTimer) {
+        m_nudgeTimer = new QTimer(this);
+        m_nudgeTimer->setInterval(50);
+        connect(m_nudgeTimer, &QTimer::timeout, this, &PlayerWindow::OnVideoTimer);
+    }
+    m_nudgeTimer->stop();
+    m_nudgeFactor = 0.0f;
+    m_nudgeTimer->start();
+    Q_EMIT playbackStarted();
+}
+
+float PlayerWindow::NudgeStep(std::uint64_t size)
+{
+    constexpr std::uint64_t MiB = 1048576;
+    if (size >= 15 * MiB)
+        return 0.08f;
+    if (size >= 10 * MiB)
+        return 0.1f;
+    if (size >= 5 * MiB)
+        return 0.15f;
+    return size > 0 ? 0.2f : 0.0f;
+}
+
+QWidget* PlayerWindow::mediaView() const
+{
+    return m_isVideo ? static_cast<QWidget*>(m_video) : static_cast<QWidget*>(m_audioFace);
+}
+
+void PlayerWindow::OnVideoTimer()
+{
+    m_nudgeFactor += NudgeStep(GlobalAppInstance().ui.MediaFileSize);
+    if (m_nudgeFactor < 1.0f)
+        return;
+    QWidget* view = mediaView();
+    const int w = view->width();
+    const int h = view->height();
+    view->resize(w, h + (m_isVideo ? 10 : 1));
+    view->resize(w, h);
+    m_nudgeTimer->stop();
 }
 
 void PlayerWindow::onMediaStatusChanged(int status)

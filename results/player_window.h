@@ -9,12 +9,22 @@
 // releases the file. CloseMedia() stops playback and releases the file, so
 // that the window can delete it.
 //
+// openFile() records the file's size in GlobalApp's MediaFileSize. Each
+// playback start (also after a pause) runs one resize nudge: a 50 ms timer
+// adds NudgeStep(MediaFileSize) per tick, and once the sum reaches 1.0 the
+// media view grows by 10 pixels (video) or 1 pixel (audio) and returns to
+// its size, so that it lays out its picture again once the backend has
+// settled; the larger the file, the later. A file of 0 bytes never gets
+// there.
+//
 // Threads: GUI thread only. The backend loads and plays asynchronously:
 // nothing here waits for it.
 #pragma once
 
 #include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 class QAudioOutput;
 class QGridLayout;
@@ -50,6 +60,17 @@ public:
     QPushButton* stopButton() const { return m_stop; }
     QSlider* positionSlider() const { return m_position; }
     QLabel* timeLabel() const { return m_time; }
+    // What shows the file: the video area, or the audio face.
+    QWidget* mediaView() const;
+    // The resize nudge's timer (null until playback first starts) and the
+    // sum of its steps since the last start.
+    QTimer* nudgeTimer() const { return m_nudgeTimer; }
+    float nudgeFactor() const { return m_nudgeFactor; }
+
+    // What one 50 ms tick of the nudge adds for a file of `size` bytes:
+    // 0.08 from 15 MiB, 0.1 from 10 MiB, 0.15 from 5 MiB, 0.2 from 1 byte,
+    // nothing for 0 bytes.
+    static float NudgeStep(std::uint64_t size);
 
     // "m:ss / m:ss" of a position and a duration in milliseconds (hours
     // first when the duration reaches one).
@@ -76,6 +97,7 @@ protected:
 
 private:
     void onPlaybackStateChanged(int state);
+    void OnVideoTimer();
     void onMediaStatusChanged(int status);
     void showUnplayable();
     void updateTime();
@@ -93,6 +115,8 @@ private:
     QSlider* m_position = nullptr;
     QLabel* m_time = nullptr;
     QTimer* m_loadTimer = nullptr;
+    QTimer* m_nudgeTimer = nullptr;
+    float m_nudgeFactor = 0.0f;
     bool m_isVideo = false;
     bool m_unplayable = false;
     bool m_sliderHeld = false;

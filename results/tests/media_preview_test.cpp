@@ -3,7 +3,8 @@
 // testsrc and sine sources: the copy up to the byte cap, the player reaching
 // LoadedMedia and PlayingState (GStreamer's automatic audio sink ends on its
 // fake sink where no sound server is reachable), the file that cannot be
-// played, the partial-preview notice, and the player letting go of its file.
+// played, the partial-preview notice, the player letting go of its file, and its
+// resize nudge after a playback start.
 #include "results/tests/media_fixture.h"
 
 #include "platform/process_launcher.h"
@@ -19,11 +20,15 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVideoWidget>
 
+#include <cstdint>
 #include <unistd.h>
+#include <vector>
 
 using media_fixture::media;
 using media_fixture::kMiB;
@@ -247,4 +252,117 @@ TEST(PlayerWindowText, TimeTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlayerWindow::TimeText(c.position, c.duration), QLatin1String(c.text));
+}
+
+// What one 50 ms tick of the resize nudge adds by the size of the file last
+// opened, and how many ticks that makes until the nudge (the sum is kept as
+// a float).
+TEST(PlayerWindowNudge, StepsBySize)
+{
+    const struct {
+        std::uint64_t size;
+        float step;
+        int ticks;
+    } cases[] = {
+        {0, 0.0f, 0},           {1, 0.2f, 5},          {5 * kMiB - 1, 0.2f, 5},   {5 * kMiB, 0.15f, 7},
+        {10 * kMiB - 1, 0.15f, 7}, {10 * kMiB, 0.1f, 10}, {15 * kMiB - 1, 0.1f, 10}, {15 * kMiB, 0.08f, 13},
+        {std::uint64_t(1) << 40, 0.08f, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(PlayerWindow::NudgeStep(c.size), c.step);
+        if (c.step == 0.0f)
+            continue;
+        float sum = 0.0f;
+        int ticks = 0;
+        while (sum < 1.0f) {
+            sum += PlayerWindow::NudgeStep(c.size);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
+namespace {
+
+// The sizes a widget is given, in order.
+class ResizeLog : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            sizes.push_back(static_cast<QResizeEvent*>(e)->size());
+        return false;
+    }
+    std::vector<QSize> sizes;
+};
+
+} // namespace
+
+// A played file of ffmpeg's: openFile records its size, and after the
+// playback start the media view grows by 10 pixels (video) or 1 pixel
+// (audio) and returns to its size, after as many 50 ms ticks as the size
+// asks for, once; then the nudge's timer stops.
+TEST(PlayerWindowNudge, APlaybackStartNudgesTheViewOnceAfterTheTicksOfItsSize)
+{
+    QDR_REQUIRE_MEDIA_TOOLS();
+    const struct {
+        const char* file;
+        bool video;
+        int grow;
+        int ticks;
+    } cases[] = {{"tone.wav", false, 1, 5}, {"clip.mp4", true, 10, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_FALSE(media(c.file).isEmpty());
+        const QString path = media_fixture::mediaDir().filePath(QLatin1String(c.file));
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_EQ(PlayerWindow::NudgeStep(static_cast<std::uint64_t>(size)),
+                  c.video ? PlayerWindow::NudgeStep(10 * kMiB) : PlayerWindow::NudgeStep(1))
+            << "the file made is of another size class: " << size;
+
+        QWidget area;
+        area.resize(600, 400);
+        auto* player = new PlayerWindow(&area);
+        player->audioOutput()->setMuted(true);
+        area.show();
+        int ticks = 0;
+        int starts = 0;
+        // The timer exists once playback started; each start counts anew.
+        QObject::connect(player, &PlayerWindow::playbackStarted, player, [&] {
+            ++starts;
+            ticks = 0;
+            QObject::connect(player->nudgeTimer(), &QTimer::timeout, player, [&] { ++ticks; });
+        });
+        GlobalAppInstance().ui.MediaFileSize = 0;
+        player->openFile(path, c.video);
+        EXPECT_EQ(GlobalAppInstance().ui.MediaFileSize, static_cast<std::uint64_t>(size));
+        // The face just shown is laid out first.
+        QCoreApplication::sendPostedEvents();
+        ResizeLog log;
+        QWidget* view = player->mediaView();
+        EXPECT_TRUE(view->isVisible());
+        if (c.video)
+            EXPECT_EQ(view, player->videoWidget());
+        view->installEventFilter(&log);
+        const QSize before = view->size();
+
+        ASSERT_TRUE(testutil::spinUntil([&] { return log.sizes.size() >= 2; }, 20000)) << "no nudge";
+        EXPECT_EQ(starts, 1);
+        ASSERT_EQ(log.sizes.size(), 2u);
+        EXPECT_EQ(log.sizes[0], QSize(before.width(), before.height() + c.grow));
+        EXPECT_EQ(log.sizes[1], before);
+        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_GE(player->nudgeFactor(), 1.0f);
+        EXPECT_FALSE(player->nudgeTimer()->isActive());
+        // Nothing more comes.
+        testutil::spinFor(300);
+        EXPECT_EQ(log.sizes.size(), 2u);
+
+        // An empty path opens nothing and leaves the size.
+        player->openFile(QString(), c.video);
+        EXPECT_EQ(GlobalAppInstance().ui.MediaFileSize, static_cast<std::uint64_t>(size));
+        player->CloseMedia();
+    }
+    GlobalAppInstance().ui.MediaFileSize = 0;
 }
