@@ -5,7 +5,7 @@
 #include "core/partition_walk.h"
 #include "core/size_text.h"
 #include "core/tally.h"
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/ntfs_records.h"
 
 #include <algorithm>
 #include <array>

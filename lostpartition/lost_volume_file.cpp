@@ -3,7 +3,7 @@
 #include "platform/regular_file.h"
 
 #include "core/limits.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 #include "scaninfo/scan_info_fill.h"
 
 #include <QFile>

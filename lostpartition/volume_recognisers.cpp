@@ -5,7 +5,7 @@
 #include "core/limits.h"
 #include "core/sector_access.h"
 #include "core/size_text.h"
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/ntfs_records.h"
 
 #include <array>
 #include <cstring>

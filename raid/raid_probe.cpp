@@ -4,9 +4,9 @@
 #include "core/ldm_discovery.h"
 #include "core/limits.h"
 #include "core/partition_walk.h"
-#include "engines/fat/fat_format.h"
-#include "engines/ntfs/ntfs_records.h"
-#include "engines/ntfs/ntfs_runs.h"
+#include "engines/common/fat_format.h"
+#include "engines/common/ntfs_records.h"
+#include "engines/common/ntfs_runs.h"
 
 #include <algorithm>
 #include <array>

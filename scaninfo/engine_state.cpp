@@ -7,7 +7,7 @@
 #include "engines/fat/dos_partition.h"
 #include "engines/hfs/mac_file_sys.h"
 #include "engines/ntfs/ntfs_engine.h"
-#include "engines/ntfs/ntfs_runs.h"
+#include "engines/common/ntfs_runs.h"
 #include "scaninfo/engine_restore.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,11 @@
 #include "engines/common/foreign_ntfs.h"
 
 #include "core/byte_order.h"
-#include "core/global_app.h"
 #include "core/limits.h"
 #include "core/sector_access.h"
 #include "core/unreadable_ranges.h"
-#include "engines/ntfs/ntfs_records.h"
-#include "engines/ntfs/ntfs_runs.h"
+#include "engines/common/ntfs_records.h"
+#include "engines/common/ntfs_runs.h"
 
 #include <algorithm>
 #include <array>
@@ -271,26 +270,6 @@ std::vector<std::uint16_t> ClusterSizesFrom(std::uint16_t voted)
             sizes.push_back(size);
     }
     return sizes;
-}
-
-// An NTFS engine for reading only. Making one clears the process-wide found
-// counts (its Init); the counts of the scan that listed the records are
-// given back.
-std::shared_ptr<NTFileSys> MakeQuietReader()
-{
-    ScanState& scan = GlobalAppInstance().scan;
-    const std::uint32_t entries = scan.FoundEntryCount.load();
-    const std::uint32_t folders = scan.FoundFolderCount.load();
-    const std::uint32_t files = scan.FoundFileCount.load();
-    const std::uint64_t bytes = scan.FoundBytes.load();
-    const std::uint32_t unreadable = scan.PartlyUnreadableCount.load();
-    auto made = std::make_shared<NTFileSys>();
-    scan.FoundEntryCount += entries;
-    scan.FoundFolderCount += folders;
-    scan.FoundFileCount += files;
-    scan.FoundBytes += bytes;
-    scan.PartlyUnreadableCount += unreadable;
-    return made;
 }
 
 } // namespace
@@ -634,14 +613,14 @@ FileDataStatus Reader::stream(FoundEntryRecord& entry, const ScanEngine::DataWri
     // Listed as not readable: nothing is read from a guessed place.
     if (entry.flags & kEntryPartlyUnreadable)
         return {};
-    std::shared_ptr<NTFileSys> reader;
+    std::shared_ptr<NtfsVolumeReader> reader;
     OldVolume place;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_reader) {
             m_place = LocateOldVolume(table, source.sectorsPerCluster, source.volumeSectorCount,
                                       SourcePlaceReader(source));
-            auto made = MakeQuietReader();
+            auto made = std::make_shared<NtfsVolumeReader>();
             std::vector<NtfsRecordLocation> records = table;
             if (m_place.known) {
                 // The records' sectors and the clusters of their data count

@@ -9,8 +9,8 @@
 // and file data is read only where that place was confirmed.
 #pragma once
 
+#include "engines/common/ntfs_volume_reader.h"
 #include "engines/common/scan_engine.h"
-#include "engines/ntfs/ntfs_engine.h"
 
 #include <QString>
 
@@ -152,7 +152,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::shared_ptr<NTFileSys> m_reader;
+    std::shared_ptr<NtfsVolumeReader> m_reader;
     OldVolume m_place;
 };
 

@@ -9,8 +9,8 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "engines/fat/fat_format.h"
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/fat_format.h"
+#include "engines/common/ntfs_records.h"
 
 #include <QScopeGuard>
 #include <QSet>

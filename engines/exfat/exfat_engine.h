@@ -18,11 +18,11 @@
 // the work files with positioned reads.
 #pragma once
 
+#include "carving/raw_data_report.h"
+#include "engines/common/foreign_fat.h"
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
-#include "engines/fat/foreign_fat.h"
-#include "engines/ntfs/ntfs_engine.h"
 
 #include "core/sector_access.h"
 

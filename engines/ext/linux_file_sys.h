@@ -13,11 +13,11 @@
 // as stored (seconds since 1970, UTC) in the low half.
 #pragma once
 
+#include "engines/common/foreign_fat.h"
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
 #include "engines/ext/ext_directory.h"
 #include "engines/ext/ext_volume.h"
-#include "engines/fat/foreign_fat.h"
 
 #include <QByteArray>
 #include <QString>

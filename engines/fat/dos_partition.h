@@ -15,11 +15,10 @@
 
 #include "carving/raw_data_report.h"
 #include "core/sector_access.h"
-#include "engines/common/scan_engine.h"
+#include "engines/common/fat_format.h"
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/saved_source.h"
-#include "engines/ntfs/ntfs_engine.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/scan_engine.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "engines/fat/dos_partition.h"
 
 #include "core/global_app.h"
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/ntfs_records.h"
 
 #include <cstring>
 

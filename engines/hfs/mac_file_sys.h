@@ -24,7 +24,6 @@
 #include "engines/hfs/catalog_id_set.h"
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/deep_blocks.h"
-#include "engines/ntfs/ntfs_engine.h"
 #include "engines/hfs/extents_records.h"
 
 #include "core/drive_records.h"

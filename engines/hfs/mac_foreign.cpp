@@ -1,10 +1,10 @@
 // Records of an earlier FAT volume met by the deep scan: one directory entry
 // (with its long name) into a found entry, its start cluster confirmed on
-// the volume. The entry layout is the FAT engine's (engines/fat/fat_format.h).
+// the volume. The entry layout is the shared FAT format reader's (engines/common/fat_format.h).
 #include "engines/hfs/mac_file_sys.h"
 
 #include "engines/common/foreign_ntfs.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 
 #include "core/limits.h"
 #include "core/unreadable_ranges.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 
 #include <algorithm>
 #include <array>

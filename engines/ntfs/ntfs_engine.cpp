@@ -4,27 +4,9 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "core/unreadable_ranges.h"
-#include "platform/block_device.h"
 
+#include <array>
 #include <cstring>
-
-
-QByteArray NtfsRecordLocation::encode() const
-{
-    QByteArray out(static_cast<qsizetype>(kSize), '\0');
-    auto* p = reinterpret_cast<std::uint8_t*>(out.data());
-    bytes::putLe64(p, sector);
-    const std::uint32_t fields[] = {id, parentRecord, ownRecord, isFile, done};
-    for (int f = 0; f < 5; ++f)
-        bytes::putLe32(p + 8 + 4 * f, fields[f]);
-    return out;
-}
-
-NtfsRecordLocation NtfsRecordLocation::decode(const std::uint8_t* p)
-{
-    return {bytes::le64(p), bytes::le32(p + 8), bytes::le32(p + 12), bytes::le32(p + 16), bytes::le32(p + 20), bytes::le32(p + 24)};
-}
 
 NTFileSys::NTFileSys()
 {
@@ -116,21 +98,6 @@ void NTFileSys::AttachSource(bool imageSource)
     LostFoldersCreated = 0;
 }
 
-void NTFileSys::SetVolumeGeometry(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount,
-                                  std::uint16_t sectorsPerCluster)
-{
-    VolumeStartSector = startSector;
-    VolumeEndSector = endSector;
-    VolumeSectorCount = sectorCount;
-    SectorsPerCluster = sectorsPerCluster;
-}
-
-void NTFileSys::SetForeignRecordTable(std::vector<NtfsRecordLocation> table)
-{
-    ForeignRecordTable = std::move(table);
-    ForeignRecordTableInUse = true;
-}
-
 void NTFileSys::RestoreMftRunList(std::vector<DataRunEntry> runs)
 {
     std::uint64_t clusters = 0;
@@ -143,80 +110,6 @@ void NTFileSys::RestoreMftRunList(std::vector<DataRunEntry> runs)
     RecordMap.assign(static_cast<std::size_t>(MftSectorCount / 2), 0);
     for (std::size_t i = 0; i < 2 && i < RecordMap.size(); ++i)
         RecordMap[i] = 1;
-}
-
-void NTFileSys::SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
-                              const QString& imagePath)
-{
-    DriveNumber = drive;
-    ImageSource = imageSource;
-    if (ForeignRecordTable.size() > foreignRecordCount)
-        ForeignRecordTable.resize(foreignRecordCount);
-    SourceName = imagePath.left(260);
-}
-
-bool NTFileSys::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count)
-{
-    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
-    if (bytes > limits::kMaxTransferBytes || sector > UINT64_MAX / 512) {
-        std::memset(buffer, 0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, limits::kMaxTransferBytes)));
-        return false;
-    }
-    platform::BlockSourcePtr source = platform::blockDevices().openPath(SourceName);
-    if (!source) {
-        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-        return false;
-    }
-    // A read that ends past the image fails (zero-filled) instead of
-    // leaving the previous buffer contents to be taken for data. It goes to
-    // the scan's record of unreadable ranges as a read of the sector entry
-    // point would.
-    platform::ReadError error = platform::ReadError::Io;
-    if (source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes), &error))
-        return true;
-    RecordUnreadable(sector, count, error);
-    return false;
-}
-
-bool NTFileSys::ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount)
-{
-    const std::uint64_t sector = volumeSector + VolumeStartSector;
-    if (ImageSource) {
-        if (byteCount % 512) {
-            std::memset(buffer, 0, byteCount);
-            return false;
-        }
-        return ReadImageSectors(sector, buffer, byteCount / 512);
-    }
-    return ::ReadSectors(DriveNumber, sector, buffer, byteCount);
-}
-
-bool NTFileSys::ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
-                                   std::uint16_t sectorCount, DeviceHandle handle)
-{
-    const std::uint64_t sector = ClusterToSector(cluster) + sectorInCluster + VolumeStartSector;
-    const std::uint32_t bytes = static_cast<std::uint32_t>(sectorCount) * 512;
-    if (ImageSource)
-        return ReadImageSectors(sector, buffer, sectorCount);
-    return ::ReadSectors(DriveNumber, sector, buffer, bytes, handle);
-}
-
-bool NTFileSys::readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes)
-{
-    return ImageSource ? ReadImageSectors(sector, buffer, bytes / 512) : ::ReadSectors(DriveNumber, sector, buffer, bytes);
-}
-
-std::uint32_t NTFileSys::readRetrying(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
-{
-    // Absolute sectors, so that the record names them as every other read
-    // of the source does.
-    return ReadRetrying([this](std::uint64_t sector, void* b, std::uint32_t n) { return readAbsoluteCounted(sector, b, n); },
-                        volumeSector + VolumeStartSector, buffer, bytes);
-}
-
-bool NTFileSys::readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
-{
-    return readAbsoluteCounted(volumeSector + VolumeStartSector, buffer, bytes);
 }
 
 bool NTFileSys::acceptBootSector(const std::uint8_t* s)
@@ -256,104 +149,6 @@ bool NTFileSys::ReadBootSector()
             return true;
     }
     return false;
-}
-
-std::uint64_t NTFileSys::RecordToSector(const std::vector<DataRunEntry>& runs, std::uint32_t spc,
-                                        std::uint64_t volumeSectorCount, std::uint32_t record,
-                                        std::uint64_t& secondHalf)
-{
-    secondHalf = 0;
-    if (record > volumeSectorCount || spc == 0)
-        return 0;
-    const std::uint64_t target = static_cast<std::uint64_t>(record) * 2;
-    const std::vector<ClusterExtent> extents = resolveExtents(runs);
-    std::uint64_t cumulative = 0;
-    for (std::size_t i = 0; i < extents.size(); ++i) {
-        const std::uint64_t start = extents[i].lcn * spc;
-        const std::uint64_t length = static_cast<std::uint64_t>(extents[i].length) * spc;
-        cumulative += length;
-        if (cumulative < target)
-            continue;
-        auto startOf = [&](std::size_t k) -> std::uint64_t {
-            return k < extents.size() && !extents[k].sparse ? extents[k].lcn * spc : 0;
-        };
-        if (cumulative > target) {
-            if (extents[i].sparse)
-                return 0;
-            const std::uint64_t sector = start + target - (cumulative - length);
-            if (cumulative == target + 1) {
-                // Only the first half lies in this fragment.
-                secondHalf = startOf(i + 1);
-                if (secondHalf == 0)
-                    return 0;
-            }
-            return sector;
-        }
-        // The record starts at the next fragment.
-        const std::uint64_t sector = startOf(i + 1);
-        if (sector == 0)
-            return 0;
-        if (i + 1 < extents.size() && static_cast<std::uint64_t>(extents[i + 1].length) * spc == 1) {
-            secondHalf = startOf(i + 2);
-            if (secondHalf == 0)
-                return 0;
-        }
-        return sector;
-    }
-    return 0;
-}
-
-std::uint64_t NTFileSys::MftRecordToSector(std::uint32_t record, std::uint64_t& secondHalf) const
-{
-    return RecordToSector(MftRunList, SectorsPerCluster, VolumeSectorCount, record, secondHalf);
-}
-
-bool NTFileSys::readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer)
-{
-    if (secondHalf == 0)
-        return readCounted(sector, buffer, ntfs::kRecordSize);
-    const bool first = readCounted(sector, buffer, 512);
-    const bool second = readCounted(secondHalf, buffer + 512, 512);
-    return first && second;
-}
-
-bool NTFileSys::FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const
-{
-    for (const NtfsRecordLocation& loc : ForeignRecordTable) {
-        if (loc.ownRecord == record) {
-            sector = loc.sector;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool NTFileSys::locateForeign(std::uint32_t record, std::uint64_t& sector) const
-{
-    const std::uint64_t index = static_cast<std::uint64_t>(record) - ForeignRecordBase;
-    if (record >= ForeignRecordBase && index < ForeignRecordTable.size() &&
-        ForeignRecordTable[static_cast<std::size_t>(index)].ownRecord == record) {
-        sector = ForeignRecordTable[static_cast<std::size_t>(index)].sector;
-        return true;
-    }
-    return FindForeignRecord(sector, record);
-}
-
-bool NTFileSys::ReadMftRecord(std::uint32_t record, std::uint8_t* buffer)
-{
-    std::uint64_t sector = 0;
-    std::uint64_t secondHalf = 0;
-    if (ForeignRecordTableInUse) {
-        if (!locateForeign(record, sector))
-            return false;
-    } else {
-        sector = MftRecordToSector(record, secondHalf);
-    }
-    if (sector == 0) {
-        std::memset(buffer, 0, ntfs::kRecordSize);
-        return false;
-    }
-    return readRecordAt(sector, secondHalf, buffer);
 }
 
 bool NTFileSys::loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
@@ -416,70 +211,6 @@ bool NTFileSys::LoadMftRunList()
     for (std::size_t i = 0; i < 2 && i < RecordMap.size(); ++i)
         RecordMap[i] = 1;
     return true;
-}
-
-std::vector<std::uint32_t> NTFileSys::GetAttributeListRecords(std::uint8_t* record, bool* unreadable)
-{
-    ntfs::AttributeListRef ref = ntfs::GetAttributeListRecords(record);
-    if (!ref.nonResident)
-        return ref.records;
-    // The list lies in clusters: read each run and parse what it holds.
-    std::vector<std::uint32_t> out;
-    std::vector<DataRunEntry> runs;
-    std::uint16_t pos = ref.listRunPosition;
-    DecodeRunList(record, pos, runs, false, SectorsPerCluster);
-    std::uint64_t total = 0;
-    for (const ClusterExtent& e : resolveExtents(runs)) {
-        const std::uint64_t bytes = static_cast<std::uint64_t>(e.length) * SectorsPerCluster * 512;
-        if (e.sparse || bytes == 0)
-            continue;
-        total += bytes;
-        if (total > limits::kMaxNtfsAttributeListBytes)
-            break;
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
-        if (!readCounted(e.lcn * SectorsPerCluster, data.data(), static_cast<std::uint32_t>(bytes))) {
-            // The names of this piece are lost; the pieces that were read still count.
-            if (unreadable)
-                *unreadable = true;
-            continue;
-        }
-        for (std::uint32_t n : ntfs::ParseAttributeListData(data.data(), static_cast<std::uint32_t>(bytes)))
-            if (out.empty() || out.back() != n)
-                out.push_back(n);
-    }
-    return out;
-}
-
-std::uint64_t NTFileSys::GetRunListDataSize(std::uint8_t* record, std::uint16_t position)
-{
-    std::vector<DataRunEntry> runs;
-    return DecodeRunList(record, position, runs, false, SectorsPerCluster) * 512;
-}
-
-std::uint64_t NTFileSys::GetAttributeListDataSize(std::uint8_t* record, std::uint64_t current)
-{
-    std::uint64_t sectors = 0;
-    bool located = false;
-    const std::vector<std::uint32_t> records = GetAttributeListRecords(record);
-    for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
-        std::array<std::uint8_t, ntfs::kRecordSize> ext{};
-        if (!ReadMftRecord(records[i], ext.data()) && !located)
-            return current;
-        located = true;
-        ntfs::MftDataLocation loc;
-        bool list = false;
-        if (!ntfs::LocateDataAttribute(ext.data(), loc, list) || loc.kind != ntfs::MftDataLocation::kRunData)
-            break;
-        std::vector<DataRunEntry> runs;
-        std::uint16_t pos = loc.offset;
-        sectors += DecodeRunList(ext.data(), pos, runs, false, SectorsPerCluster);
-    }
-    return located ? sectors * 512 : current;
-}
-
-std::vector<std::uint32_t> NTFileSys::BuildCarvedClusterList(std::uint32_t startCluster, std::uint64_t length) const
-{
-    return ::BuildCarvedClusterList(startCluster, length, SectorsPerCluster, ClusterRanges, VolumeSectorCount);
 }
 
 void NTFileSys::ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit)

@@ -1,18 +1,15 @@
 // NTFileSys, the NTFS engine: volume access, boot-sector geometry, the $MFT
-// run list through which every record is found, and reading a found file's
-// data back (plain, sparse and compressed). This is the header other folders
-// include; the record library (ntfs_records.h), the run lists (ntfs_runs.h)
-// and LZNT1 (lznt1.h) come with it.
+// run list through which every record is found, and the scans. Reading
+// records and a found file's data back (plain, sparse and compressed) is
+// the volume reader's (engines/common/ntfs_volume_reader.h), which it derives from;
+// the record library (ntfs_records.h), the run lists (ntfs_runs.h) and
+// LZNT1 (lznt1.h) come with it.
 //
 // Sector numbers are 512-byte sectors; "volume sector" counts from the
-// volume's first sector. Every read goes through the sector entry point
-// (core/sector_access.h) or, for an image source, through the block-device
-// layer's read-only file; a read is whole or failed. Failed reads of
-// records, indexes and boot sectors go to the scan's record of unreadable
-// ranges (core/unreadable_ranges.h), larger metadata reads are retried
-// sector by sector, and the engine goes on with the zero-filled buffer,
-// flagging what the lost sectors held; failed reads of file data are
-// reported to the caller (FileDataStatus), never passed off as data.
+// volume's first sector. Failed reads of records, indexes and boot sectors
+// go to the scan's record of unreadable ranges (core/unreadable_ranges.h),
+// larger metadata reads are retried sector by sector, and the engine goes
+// on with the zero-filled buffer, flagging what the lost sectors held.
 //
 // Work buffers are per call, so preview, saving and a running scan may read
 // through the same object at once once the geometry is set; the geometry
@@ -21,10 +18,8 @@
 #pragma once
 
 #include "carving/raw_data_report.h"
+#include "engines/common/ntfs_volume_reader.h"
 #include "engines/common/scan_engine.h"
-#include "engines/ntfs/lznt1.h"
-#include "engines/ntfs/ntfs_records.h"
-#include "engines/ntfs/ntfs_runs.h"
 
 #include "core/drive_records.h"
 #include "core/sector_access.h"
@@ -38,20 +33,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-// One MFT record met by a deep scan (28 bytes in scan files).
-struct NtfsRecordLocation {
-    static constexpr std::size_t kSize = 28;
-    std::uint64_t sector = 0;          // volume sector of the record's first half
-    std::uint32_t id = 0;
-    std::uint32_t parentRecord = 0;
-    std::uint32_t ownRecord = 0;
-    std::uint32_t isFile = 0;
-    std::uint32_t done = 0;
-    bool operator==(const NtfsRecordLocation&) const = default;
-    QByteArray encode() const;
-    static NtfsRecordLocation decode(const std::uint8_t* bytes);
-};
 
 // A directory the deep scan met: an NTFS directory record (kind 0) or the
 // first cluster of a FAT directory, which starts with its "." and ".."
@@ -67,21 +48,6 @@ struct FoundDirectoryNode {
 
 class RawFileSys;
 class SignatureMatcher;
-
-// The runs of one found entry's data.
-struct FileRunList {
-    bool found = false;
-    bool resident = false;
-    QByteArray residentData;            // the value of resident data
-    std::uint8_t dataFlags = 0;         // 1 compressed, 2 encrypted
-    std::vector<DataRunEntry> runs;     // plain form, always filled for run data
-    std::vector<CompressedRunEntry> compressedRuns;   // for compressed data
-    std::uint32_t clusterCount = 0;
-
-    bool compressed() const { return dataFlags == 1; }
-    // The array handed to readers: the compressed form for compressed data.
-    QByteArray arrayBytes() const;
-};
 
 // What a saved NTFS scan tells of its source (the fields of the saved
 // scan-information header this engine restores).
@@ -106,7 +72,7 @@ struct NtfsSavedSource {
     bool present = false;   // the saved node needs no disk search (byte 959)
 };
 
-class NTFileSys : public ScanEngine {
+class NTFileSys : public ScanEngine, public NtfsVolumeReader {
     Q_OBJECT
 public:
     NTFileSys();
@@ -125,53 +91,11 @@ public:
     int scannerCode() const override { return kScannerNtfs; }
     std::uint32_t rootId() const override { return ReservedFolderId::kRootNtfs; }
 
-    // Reader set-up for records found on another engine's volume. The
-    // caller places the volume (SetVolumeGeometry), then hands over the
-    // records (SetForeignRecordTable): records are then found through the
-    // table (entry startLocation is the record's sector) instead of $MFT.
-    void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
-                       const QString& imagePath);
-
-    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
-    [[nodiscard]] bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
-    [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
-                            std::uint16_t sectorCount, DeviceHandle handle = nullptr);
-    std::uint64_t ClusterToSector(std::uint32_t cluster) const
-    {
-        return static_cast<std::uint64_t>(cluster) * SectorsPerCluster;
-    }
-
     [[nodiscard]] bool ReadBootSector();
     bool LoadMftRunList();
-
-    // Sector of a record's first half (0 when not found); secondHalf is the
-    // sector of its second half when that lies in another fragment, else 0.
-    std::uint64_t MftRecordToSector(std::uint32_t record, std::uint64_t& secondHalf) const;
-    static std::uint64_t RecordToSector(const std::vector<DataRunEntry>& runs, std::uint32_t sectorsPerCluster,
-                                        std::uint64_t volumeSectorCount, std::uint32_t record,
-                                        std::uint64_t& secondHalf);
-    // Reads record `record` (through the foreign table when one is set).
-    [[nodiscard]] bool ReadMftRecord(std::uint32_t record, std::uint8_t* buffer);
-    bool FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const;
     std::uint32_t MftRecordCount() const { return static_cast<std::uint32_t>(MftSectorCount / 2); }
 
-    // Record numbers of the extension records an attribute list names
-    // (resident or in runs). `unreadable` is set when a piece of a list in
-    // runs could not be read.
-    std::vector<std::uint32_t> GetAttributeListRecords(std::uint8_t* record, bool* unreadable = nullptr);
-    std::uint64_t GetRunListDataSize(std::uint8_t* record, std::uint16_t position);
-    // Allocated size summed over the extension records; `current` when the
-    // first one cannot be located.
-    std::uint64_t GetAttributeListDataSize(std::uint8_t* record, std::uint64_t current);
-
-    // The runs of a found entry's data (or index for folders); sets bits 1
-    // (compressed) and 3 (encrypted) of the entry's flags.
-    FileRunList GetFileRunList(FoundEntryRecord& entry);
-
-    // Streams the entry's data to `write` in file order, run by run in
-    // large reads; holes and failed reads give zeros (failed reads are
-    // counted). `write` returns false to stop.
-    FileDataStatus StreamFileData(FoundEntryRecord& entry, const DataWriter& write);
+    // The entry's data in file order (the volume reader's StreamFileData).
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
     {
         return StreamFileData(entry, write);
@@ -182,31 +106,20 @@ public:
     FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
     bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
     QString fileSystemName() const override { return QStringLiteral("NTFS"); }
-    // The whole data in memory (for small files and previews). Returns 1
-    // when data was produced; check `status` for failed reads.
-    int ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,
-                     FileDataStatus* status = nullptr);
-
-    std::vector<std::uint32_t> BuildCarvedClusterList(std::uint32_t startCluster, std::uint64_t length) const;
 
     // Calls `visit(number, record)` for every record of the MFT in order,
     // reading the MFT in large blocks; stops when `visit` returns false or a
     // stop is requested. The record is not fixed up yet.
     void ForEachMftRecord(const std::function<bool(std::uint32_t, std::uint8_t*)>& visit);
 
-    // Geometry and state.
-    std::uint32_t ForeignRecordBase = 0;
+    // Geometry and state (the source, the cluster size, the $MFT run list
+    // and the free ranges are the volume reader's).
     std::uint64_t MftSectorCount = 0;
-    QString SourceName;
-    std::uint8_t ImageSource = 0;
     std::uint8_t FatSectorsPerCluster = 0;
-    std::uint8_t DriveNumber = 0;
     std::uint8_t RootRecord = 5;
     std::uint8_t VolumeFsCode = 0;
-    std::vector<DataRunEntry> MftRunList;
     std::vector<std::uint8_t> RecordMap;
     std::uint32_t LostFoldersCreated = 0;
-    std::vector<ClusterRange> ClusterRanges;
     std::uint64_t MftStartSector = 0;
     std::uint64_t MirrorStartSector = 0;
 
@@ -288,32 +201,11 @@ public:
     std::uint32_t FolderEntryCount = 0;   // progress estimate for the folder
     std::uint32_t FolderRecord = 0;       // the chosen folder's record
 
-    // Geometry (512-byte sectors; the volume's sectors count from its start).
-    std::uint16_t sectorsPerCluster() const { return SectorsPerCluster; }
-    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
-    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
-    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
-    // Places the volume on its source with the cluster size its boot sector
-    // (or a vote over found records) gives.
-    void SetVolumeGeometry(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount,
-                           std::uint16_t sectorsPerCluster);
-    // Records found on another engine's volume: from now on entries are
-    // found through this table (see SetReadSource).
-    void SetForeignRecordTable(std::vector<NtfsRecordLocation> table);
-    const std::vector<NtfsRecordLocation>& foreignRecordTable() const { return ForeignRecordTable; }
     // Takes back the $MFT run list a saved scan kept: records are found
     // through it again, as after the scan.
     void RestoreMftRunList(std::vector<DataRunEntry> runs);
 
 private:
-    // Geometry: other layers read it through the accessors above.
-    std::uint16_t SectorsPerCluster = 0;
-    std::vector<NtfsRecordLocation> ForeignRecordTable;
-    bool ForeignRecordTableInUse = false;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
-
     // Quick-scan passes (ntfs_scan.cpp, ntfs_index_walk.cpp, ntfs_deleted.cpp).
     struct FolderNode {
         std::uint32_t parent = 0;
@@ -357,18 +249,9 @@ private:
     std::unordered_set<std::uint32_t> m_locationAncestors;
     bool m_locationOnly = false;
 
-    // Reads a record or boot sector; a failed read goes to the scan's record.
-    [[nodiscard]] bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
-    [[nodiscard]] bool readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes);
-    // Reads volume sectors, again sector by sector when the whole read
-    // fails; the number of sectors left unreadable (zeros, recorded).
-    [[nodiscard]] std::uint32_t readRetrying(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);
-    [[nodiscard]] bool readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer);
     bool acceptBootSector(const std::uint8_t* sector);
     bool loadMftPass(std::uint64_t recordSector, bool mirrorPass, std::vector<DataRunEntry>& runs,
                      std::uint64_t& sectors);
-    std::uint64_t recordSectorOfEntry(const FoundEntryRecord& entry, std::uint64_t& secondHalf) const;
-    bool locateForeign(std::uint32_t record, std::uint64_t& sector) const;
 
     // Deep scan helpers.
     void searchMftRecords();

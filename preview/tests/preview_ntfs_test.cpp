@@ -5,7 +5,7 @@
 #include "preview/tests/preview_ntfs_fixture.h"
 
 #include "core/byte_order.h"
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/ntfs_records.h"
 
 #include <array>
 #include <cstring>

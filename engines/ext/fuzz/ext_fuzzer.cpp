@@ -13,7 +13,7 @@
 #include "engines/ext/ext_directory.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/ext/ext_volume.h"
-#include "engines/fat/foreign_fat.h"
+#include "engines/common/foreign_fat.h"
 
 #include <algorithm>
 

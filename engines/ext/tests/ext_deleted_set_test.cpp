@@ -5,7 +5,7 @@
 // through scanprobe gives back at least as many of them byte-identical as
 // photorec carves from the same image, and no listed file, nor all of them
 // together, is larger than the volume.
-#include "engines/fat/tests/producer_set.h"
+#include "tests/support/producer_set.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The byte-level FAT rules: geometry plausibility, table entries and chains,
 // 8.3 names and the deleted-file probe.
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 
 #include <QByteArray>
 #include <array>

@@ -7,7 +7,7 @@
 // photorec carves from the same image and all but one; from the card
 // quick-formatted again every one. No listed file is larger than the volume
 // and the listed bytes together are not either.
-#include "engines/fat/tests/producer_set.h"
+#include "tests/support/producer_set.h"
 #include "tests/support/test_util.h"
 
 #include <QDir>

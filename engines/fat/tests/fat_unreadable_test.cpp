@@ -6,7 +6,7 @@
 
 #include "core/global_app.h"
 #include "core/unreadable_ranges.h"
-#include "engines/fat/foreign_fat.h"
+#include "engines/common/foreign_fat.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/fat_entries.h"
 #include "tests/support/test_util.h"

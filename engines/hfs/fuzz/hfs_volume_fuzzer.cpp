@@ -13,7 +13,7 @@
 // (see SparseSource); seeds are volumes made by xorriso and hfsutils
 // (scripts/test).
 #include "engines/common/fuzz/memory_volume.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 #include "engines/hfs/mac_file_sys.h"
 
 #include <algorithm>

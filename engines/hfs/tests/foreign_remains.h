@@ -7,7 +7,7 @@
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "engines/common/foreign_ntfs.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 #include "tests/support/test_util.h"
 
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "engines/hfs/tests/hfs_test_support.h"
 
 #include "core/unreadable_ranges.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 #include "tests/support/failing_source.h"
 
 #include <QCryptographicHash>

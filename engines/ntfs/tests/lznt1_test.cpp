@@ -1,4 +1,4 @@
-#include "engines/ntfs/lznt1.h"
+#include "engines/common/lznt1.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/ntfs_records.h"
 
 #include "engines/ntfs/tests/record_builder.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/byte_order.h"
-#include "engines/ntfs/ntfs_records.h"
+#include "engines/common/ntfs_records.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "engines/fat/foreign_fat.h"
+#include "engines/common/foreign_fat.h"
 
 #include "core/byte_order.h"
 #include "core/limits.h"
 #include "core/unreadable_ranges.h"
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engines/fat/fat_format.h"
+#include "engines/common/fat_format.h"
 
 #include "core/limits.h"
 

@@ -1,4 +1,4 @@
-#include "engines/ntfs/ntfs_runs.h"
+#include "engines/common/ntfs_runs.h"
 
 #include "core/byte_order.h"
 #include "core/limits.h"

@@ -1,0 +1,616 @@
+#include "engines/common/ntfs_volume_reader.h"
+
+#include "core/byte_order.h"
+#include "core/limits.h"
+#include "core/unreadable_ranges.h"
+#include "platform/block_device.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+QByteArray NtfsRecordLocation::encode() const
+{
+    QByteArray out(static_cast<qsizetype>(kSize), '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(out.data());
+    bytes::putLe64(p, sector);
+    const std::uint32_t fields[] = {id, parentRecord, ownRecord, isFile, done};
+    for (int f = 0; f < 5; ++f)
+        bytes::putLe32(p + 8 + 4 * f, fields[f]);
+    return out;
+}
+
+NtfsRecordLocation NtfsRecordLocation::decode(const std::uint8_t* p)
+{
+    return {bytes::le64(p), bytes::le32(p + 8), bytes::le32(p + 12), bytes::le32(p + 16), bytes::le32(p + 20), bytes::le32(p + 24)};
+}
+
+void NtfsVolumeReader::SetVolumeGeometry(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount,
+                                         std::uint16_t sectorsPerCluster)
+{
+    VolumeStartSector = startSector;
+    VolumeEndSector = endSector;
+    VolumeSectorCount = sectorCount;
+    SectorsPerCluster = sectorsPerCluster;
+}
+
+void NtfsVolumeReader::SetForeignRecordTable(std::vector<NtfsRecordLocation> table)
+{
+    ForeignRecordTable = std::move(table);
+    ForeignRecordTableInUse = true;
+}
+
+void NtfsVolumeReader::SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
+                                     const QString& imagePath)
+{
+    DriveNumber = drive;
+    ImageSource = imageSource;
+    if (ForeignRecordTable.size() > foreignRecordCount)
+        ForeignRecordTable.resize(foreignRecordCount);
+    SourceName = imagePath.left(260);
+}
+
+bool NtfsVolumeReader::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
+    if (bytes > limits::kMaxTransferBytes || sector > UINT64_MAX / 512) {
+        std::memset(buffer, 0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, limits::kMaxTransferBytes)));
+        return false;
+    }
+    platform::BlockSourcePtr source = platform::blockDevices().openPath(SourceName);
+    if (!source) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    // A read that ends past the image fails (zero-filled) instead of
+    // leaving the previous buffer contents to be taken for data. It goes to
+    // the scan's record of unreadable ranges as a read of the sector entry
+    // point would.
+    platform::ReadError error = platform::ReadError::Io;
+    if (source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes), &error))
+        return true;
+    RecordUnreadable(sector, count, error);
+    return false;
+}
+
+bool NtfsVolumeReader::ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount)
+{
+    const std::uint64_t sector = volumeSector + VolumeStartSector;
+    if (ImageSource) {
+        if (byteCount % 512) {
+            std::memset(buffer, 0, byteCount);
+            return false;
+        }
+        return ReadImageSectors(sector, buffer, byteCount / 512);
+    }
+    return ::ReadSectors(DriveNumber, sector, buffer, byteCount);
+}
+
+bool NtfsVolumeReader::ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
+                                          std::uint16_t sectorCount, DeviceHandle handle)
+{
+    const std::uint64_t sector = ClusterToSector(cluster) + sectorInCluster + VolumeStartSector;
+    const std::uint32_t bytes = static_cast<std::uint32_t>(sectorCount) * 512;
+    if (ImageSource)
+        return ReadImageSectors(sector, buffer, sectorCount);
+    return ::ReadSectors(DriveNumber, sector, buffer, bytes, handle);
+}
+
+bool NtfsVolumeReader::readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes)
+{
+    return ImageSource ? ReadImageSectors(sector, buffer, bytes / 512) : ::ReadSectors(DriveNumber, sector, buffer, bytes);
+}
+
+std::uint32_t NtfsVolumeReader::readRetrying(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
+{
+    // Absolute sectors, so that the record names them as every other read
+    // of the source does.
+    return ReadRetrying([this](std::uint64_t sector, void* b, std::uint32_t n) { return readAbsoluteCounted(sector, b, n); },
+                        volumeSector + VolumeStartSector, buffer, bytes);
+}
+
+bool NtfsVolumeReader::readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
+{
+    return readAbsoluteCounted(volumeSector + VolumeStartSector, buffer, bytes);
+}
+
+std::uint64_t NtfsVolumeReader::RecordToSector(const std::vector<DataRunEntry>& runs, std::uint32_t spc,
+                                               std::uint64_t volumeSectorCount, std::uint32_t record,
+                                               std::uint64_t& secondHalf)
+{
+    secondHalf = 0;
+    if (record > volumeSectorCount || spc == 0)
+        return 0;
+    const std::uint64_t target = static_cast<std::uint64_t>(record) * 2;
+    const std::vector<ClusterExtent> extents = resolveExtents(runs);
+    std::uint64_t cumulative = 0;
+    for (std::size_t i = 0; i < extents.size(); ++i) {
+        const std::uint64_t start = extents[i].lcn * spc;
+        const std::uint64_t length = static_cast<std::uint64_t>(extents[i].length) * spc;
+        cumulative += length;
+        if (cumulative < target)
+            continue;
+        auto startOf = [&](std::size_t k) -> std::uint64_t {
+            return k < extents.size() && !extents[k].sparse ? extents[k].lcn * spc : 0;
+        };
+        if (cumulative > target) {
+            if (extents[i].sparse)
+                return 0;
+            const std::uint64_t sector = start + target - (cumulative - length);
+            if (cumulative == target + 1) {
+                // Only the first half lies in this fragment.
+                secondHalf = startOf(i + 1);
+                if (secondHalf == 0)
+                    return 0;
+            }
+            return sector;
+        }
+        // The record starts at the next fragment.
+        const std::uint64_t sector = startOf(i + 1);
+        if (sector == 0)
+            return 0;
+        if (i + 1 < extents.size() && static_cast<std::uint64_t>(extents[i + 1].length) * spc == 1) {
+            secondHalf = startOf(i + 2);
+            if (secondHalf == 0)
+                return 0;
+        }
+        return sector;
+    }
+    return 0;
+}
+
+std::uint64_t NtfsVolumeReader::MftRecordToSector(std::uint32_t record, std::uint64_t& secondHalf) const
+{
+    return RecordToSector(MftRunList, SectorsPerCluster, VolumeSectorCount, record, secondHalf);
+}
+
+bool NtfsVolumeReader::readRecordAt(std::uint64_t sector, std::uint64_t secondHalf, std::uint8_t* buffer)
+{
+    if (secondHalf == 0)
+        return readCounted(sector, buffer, ntfs::kRecordSize);
+    const bool first = readCounted(sector, buffer, 512);
+    const bool second = readCounted(secondHalf, buffer + 512, 512);
+    return first && second;
+}
+
+bool NtfsVolumeReader::FindForeignRecord(std::uint64_t& sector, std::uint32_t record) const
+{
+    for (const NtfsRecordLocation& loc : ForeignRecordTable) {
+        if (loc.ownRecord == record) {
+            sector = loc.sector;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NtfsVolumeReader::locateForeign(std::uint32_t record, std::uint64_t& sector) const
+{
+    const std::uint64_t index = static_cast<std::uint64_t>(record) - ForeignRecordBase;
+    if (record >= ForeignRecordBase && index < ForeignRecordTable.size() &&
+        ForeignRecordTable[static_cast<std::size_t>(index)].ownRecord == record) {
+        sector = ForeignRecordTable[static_cast<std::size_t>(index)].sector;
+        return true;
+    }
+    return FindForeignRecord(sector, record);
+}
+
+bool NtfsVolumeReader::ReadMftRecord(std::uint32_t record, std::uint8_t* buffer)
+{
+    std::uint64_t sector = 0;
+    std::uint64_t secondHalf = 0;
+    if (ForeignRecordTableInUse) {
+        if (!locateForeign(record, sector))
+            return false;
+    } else {
+        sector = MftRecordToSector(record, secondHalf);
+    }
+    if (sector == 0) {
+        std::memset(buffer, 0, ntfs::kRecordSize);
+        return false;
+    }
+    return readRecordAt(sector, secondHalf, buffer);
+}
+
+std::vector<std::uint32_t> NtfsVolumeReader::GetAttributeListRecords(std::uint8_t* record, bool* unreadable)
+{
+    ntfs::AttributeListRef ref = ntfs::GetAttributeListRecords(record);
+    if (!ref.nonResident)
+        return ref.records;
+    // The list lies in clusters: read each run and parse what it holds.
+    std::vector<std::uint32_t> out;
+    std::vector<DataRunEntry> runs;
+    std::uint16_t pos = ref.listRunPosition;
+    DecodeRunList(record, pos, runs, false, SectorsPerCluster);
+    std::uint64_t total = 0;
+    for (const ClusterExtent& e : resolveExtents(runs)) {
+        const std::uint64_t bytes = static_cast<std::uint64_t>(e.length) * SectorsPerCluster * 512;
+        if (e.sparse || bytes == 0)
+            continue;
+        total += bytes;
+        if (total > limits::kMaxNtfsAttributeListBytes)
+            break;
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
+        if (!readCounted(e.lcn * SectorsPerCluster, data.data(), static_cast<std::uint32_t>(bytes))) {
+            // The names of this piece are lost; the pieces that were read still count.
+            if (unreadable)
+                *unreadable = true;
+            continue;
+        }
+        for (std::uint32_t n : ntfs::ParseAttributeListData(data.data(), static_cast<std::uint32_t>(bytes)))
+            if (out.empty() || out.back() != n)
+                out.push_back(n);
+    }
+    return out;
+}
+
+std::uint64_t NtfsVolumeReader::GetRunListDataSize(std::uint8_t* record, std::uint16_t position)
+{
+    std::vector<DataRunEntry> runs;
+    return DecodeRunList(record, position, runs, false, SectorsPerCluster) * 512;
+}
+
+std::uint64_t NtfsVolumeReader::GetAttributeListDataSize(std::uint8_t* record, std::uint64_t current)
+{
+    std::uint64_t sectors = 0;
+    bool located = false;
+    const std::vector<std::uint32_t> records = GetAttributeListRecords(record);
+    for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
+        std::array<std::uint8_t, ntfs::kRecordSize> ext{};
+        if (!ReadMftRecord(records[i], ext.data()) && !located)
+            return current;
+        located = true;
+        ntfs::MftDataLocation loc;
+        bool list = false;
+        if (!ntfs::LocateDataAttribute(ext.data(), loc, list) || loc.kind != ntfs::MftDataLocation::kRunData)
+            break;
+        std::vector<DataRunEntry> runs;
+        std::uint16_t pos = loc.offset;
+        sectors += DecodeRunList(ext.data(), pos, runs, false, SectorsPerCluster);
+    }
+    return located ? sectors * 512 : current;
+}
+
+std::vector<std::uint32_t> NtfsVolumeReader::BuildCarvedClusterList(std::uint32_t startCluster, std::uint64_t length) const
+{
+    return ::BuildCarvedClusterList(startCluster, length, SectorsPerCluster, ClusterRanges, VolumeSectorCount);
+}
+
+// ---- a found entry's data: its runs, then the data itself, streamed in file
+// order with holes, compressed units and failed reads accounted for.
+
+namespace {
+
+constexpr std::uint32_t kUnitClusters = 16;
+constexpr std::uint32_t kReadChunk = 1024 * 1024;
+
+void setEntryFlags(FoundEntryRecord& entry, std::uint8_t dataFlags)
+{
+    if (dataFlags == 0)
+        entry.flags &= static_cast<std::uint8_t>(~kEntryFragmented);
+    else if (dataFlags == 1)
+        entry.flags |= kEntryFragmented;
+    else if (dataFlags == 2)
+        entry.flags |= 0x08;
+}
+
+} // namespace
+
+QByteArray FileRunList::arrayBytes() const
+{
+    return compressed() ? encodeRuns(compressedRuns) : encodeRuns(runs);
+}
+
+std::uint64_t NtfsVolumeReader::recordSectorOfEntry(const FoundEntryRecord& entry, std::uint64_t& secondHalf) const
+{
+    secondHalf = 0;
+    if (ForeignRecordTableInUse)
+        return entry.startLocation;
+    return MftRecordToSector(entry.id, secondHalf);
+}
+
+FileRunList NtfsVolumeReader::GetFileRunList(FoundEntryRecord& entry)
+{
+    FileRunList out;
+    std::array<std::uint8_t, ntfs::kRecordSize> rec{};
+    std::uint64_t secondHalf = 0;
+    const std::uint64_t sector = recordSectorOfEntry(entry, secondHalf);
+    if (sector == 0)
+        return out;
+    if (!readRecordAt(sector, secondHalf, rec.data()) || !ntfs::IsFileRecord(rec.data()))
+        return out;
+    const bool directory = rec[22] != 0 && rec[22] != 1;
+    ntfs::MftDataLocation loc;
+    bool hasList = false;
+    const bool located = directory ? ntfs::LocateIndexAttribute(rec.data(), loc, hasList)
+                                   : ntfs::LocateDataAttribute(rec.data(), loc, hasList);
+    if (!located)
+        return out;
+    if (loc.inRecord()) {
+        out.found = true;
+        out.resident = true;
+        std::uint32_t from = loc.offset;
+        std::uint32_t length = ntfs::kRecordSize - from;
+        if (loc.kind == ntfs::MftDataLocation::kResidentData) {
+            const ntfs::ResidentValue value = ntfs::ResidentValueOf(rec.data(), loc.offset);
+            from = value.offset;
+            length = value.length;
+        }
+        out.residentData = QByteArray(reinterpret_cast<const char*>(rec.data() + from), length);
+        return out;
+    }
+
+    std::uint64_t sectors = 0;
+    auto decode = [&](std::uint8_t* record, std::uint16_t position, bool append) {
+        std::uint16_t plainPos = position;
+        sectors += DecodeRunList(record, plainPos, out.runs, append, SectorsPerCluster);
+        if (out.compressed()) {
+            std::uint16_t packedPos = position;
+            DecodeCompressedRunList(record, packedPos, out.compressedRuns, append, SectorsPerCluster);
+        }
+    };
+    if (!hasList) {
+        out.dataFlags = loc.dataFlags;
+        setEntryFlags(entry, loc.dataFlags);
+        decode(rec.data(), loc.offset, false);
+    } else {
+        bool first = true;
+        const std::vector<std::uint32_t> records = GetAttributeListRecords(rec.data());
+        for (std::size_t i = 0; i < records.size() && i < limits::kMaxNtfsAttributeListRecords; ++i) {
+            std::array<std::uint8_t, ntfs::kRecordSize> ext{};
+            if (!ReadMftRecord(records[i], ext.data()) && !ntfs::IsFileRecord(ext.data()))
+                break;
+            if (!ntfs::IsFileRecord(ext.data()))
+                break;
+            ntfs::MftDataLocation extLoc;
+            bool extList = false;
+            if (!ntfs::LocateDataAttribute(ext.data(), extLoc, extList) || extLoc.inRecord() || extLoc.offset == 0)
+                continue;
+            if (first) {
+                out.dataFlags = extLoc.dataFlags;
+                setEntryFlags(entry, extLoc.dataFlags);
+                first = false;
+            }
+            decode(ext.data(), extLoc.offset, true);
+        }
+    }
+    out.found = true;
+    out.clusterCount = SectorsPerCluster ? static_cast<std::uint32_t>(sectors / SectorsPerCluster) : 0;
+    return out;
+}
+
+namespace {
+
+// Hands out the clusters of a run list in order, a piece at a time.
+class ExtentCursor {
+public:
+    explicit ExtentCursor(std::vector<ClusterExtent> extents) : m_extents(std::move(extents)) {}
+    bool atEnd() const { return m_index >= m_extents.size(); }
+    // Takes up to `max` clusters from the current extent.
+    ClusterExtent take(std::uint64_t max)
+    {
+        while (!atEnd() && m_extents[m_index].length == m_used) {
+            ++m_index;
+            m_used = 0;
+        }
+        if (atEnd())
+            return {0, 0, true};
+        const ClusterExtent& e = m_extents[m_index];
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(max, e.length - m_used));
+        ClusterExtent piece{e.lcn + m_used, n, e.sparse};
+        m_used += n;
+        return piece;
+    }
+
+private:
+    std::vector<ClusterExtent> m_extents;
+    std::size_t m_index = 0;
+    std::uint32_t m_used = 0;
+};
+
+} // namespace
+
+FileDataStatus NtfsVolumeReader::StreamFileData(FoundEntryRecord& entry, const ScanEngine::DataWriter& write)
+{
+    FileDataStatus st;
+    // Carved files and files of FAT directories met by a deep scan have no
+    // record: their data lies in clusters found from the entry itself.
+    const bool carved = !entry.isFolder() && (entry.flags & kEntryCarved) && entry.fsCode == kEntryNtfs;
+    const bool fatFile = !entry.isFolder() && (entry.flags & kEntryCarved) && entry.fsCode == kEntryFat;
+    const FileRunList runs = carved || fatFile ? FileRunList{} : GetFileRunList(entry);
+    if (!runs.found && !carved && !fatFile)
+        return st;
+    st.found = true;
+    auto emit = [&](const std::uint8_t* data, std::size_t bytes) {
+        if (st.aborted || bytes == 0)
+            return !st.aborted;
+        if (!write(data, bytes)) {
+            st.aborted = true;
+            return false;
+        }
+        st.bytes += bytes;
+        return true;
+    };
+
+    if (runs.resident) {
+        const std::uint64_t n = entry.isFolder() ? static_cast<std::uint64_t>(runs.residentData.size())
+                                                 : std::min<std::uint64_t>(entry.size, runs.residentData.size());
+        if (!entry.isFolder() && entry.size > n)
+            st.missingRuns = true;   // the value is shorter than the file
+        emit(reinterpret_cast<const std::uint8_t*>(runs.residentData.constData()), static_cast<std::size_t>(n));
+        return st;
+    }
+
+    const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * 512;
+    if (clusterBytes == 0)
+        return st;
+    std::uint64_t remaining =
+        entry.isFolder() ? static_cast<std::uint64_t>(runs.clusterCount) * clusterBytes : entry.size;
+    std::vector<std::uint8_t> buffer;
+
+    auto emitZeros = [&](std::uint64_t bytes) {
+        std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kReadChunk)), 0);
+        while (bytes > 0 && !st.aborted) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, zeros.size()));
+            emit(zeros.data(), n);
+            bytes -= n;
+        }
+    };
+    // Reads `bytes` at a volume sector into `into` in large pieces. A piece
+    // that fails is read again cluster by cluster, so that one bad sector
+    // costs one cluster of zeros, not a whole piece; what still fails is
+    // counted.
+    auto readInto = [&](std::uint64_t sector, std::uint8_t* into, std::uint64_t bytes) {
+        while (bytes > 0) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
+            if (!ReadSectors(sector, into, n)) {
+                for (std::uint32_t done = 0; done < n;) {
+                    const std::uint32_t part = static_cast<std::uint32_t>(std::min<std::uint64_t>(n - done, clusterBytes));
+                    if (!ReadSectors(sector + done / 512, into + done, part)) {
+                        ++st.failedReads;
+                        st.failedBytes += part;
+                    }
+                    done += part;
+                }
+            }
+            sector += n / 512;
+            into += n;
+            bytes -= n;
+        }
+    };
+    auto emitSectors = [&](std::uint64_t sector, std::uint64_t bytes) {
+        while (bytes > 0 && !st.aborted) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kReadChunk));
+            // Whole sectors are read; the writer gets only the file's bytes.
+            const std::uint32_t whole = (n + 511) / 512 * 512;
+            buffer.resize(whole);
+            readInto(sector, buffer.data(), whole);
+            emit(buffer.data(), n);
+            sector += whole / 512;
+            bytes -= n;
+        }
+    };
+
+    auto emitRun = [&](std::uint64_t lcn, std::uint64_t bytes) { emitSectors(lcn * SectorsPerCluster, bytes); };
+
+    if (fatFile) {
+        // Consecutive FAT clusters from the entry's cluster, counted from
+        // the FAT area's cluster 0 at originRef.
+        emitSectors(entry.originRef + entry.startLocation * std::max<std::uint8_t>(1, entry.sectorsPerUnit), entry.size);
+        return st;
+    }
+    if (carved) {
+        // The free clusters from the first one, joined into runs.
+        const std::vector<std::uint32_t> clusters =
+            BuildCarvedClusterList(static_cast<std::uint32_t>(entry.startLocation), entry.size);
+        std::uint64_t left = entry.size;
+        for (std::size_t i = 0; i < clusters.size() && left > 0 && !st.aborted;) {
+            std::size_t j = i + 1;
+            while (j < clusters.size() && clusters[j] == clusters[j - 1] + 1)
+                ++j;
+            const std::uint64_t bytes = std::min<std::uint64_t>((j - i) * clusterBytes, left);
+            emitRun(clusters[i], bytes);
+            left -= bytes;
+            i = j;
+        }
+        if (left > 0 && !st.aborted)
+            st.missingRuns = true;
+        return st;
+    }
+
+    ExtentCursor cursor(resolveExtents(runs.runs));
+    if (!runs.compressed()) {
+        while (remaining > 0 && !st.aborted && !cursor.atEnd()) {
+            const ClusterExtent piece = cursor.take(UINT32_MAX);
+            if (piece.length == 0)
+                break;
+            const std::uint64_t bytes = std::min<std::uint64_t>(piece.length * clusterBytes, remaining);
+            if (piece.sparse)
+                emitZeros(bytes);
+            else
+                emitRun(piece.lcn, bytes);
+            remaining -= bytes;
+        }
+    } else {
+        // Compression units of 16 clusters: a unit with no hole is stored
+        // plainly, one that is all hole is zeros, and one that ends in a
+        // hole holds LZNT1 data in its leading clusters. The decoded unit
+        // always fills its 16 clusters of the file, so a damaged unit never
+        // shifts the data after it.
+        const std::uint64_t unitBytes = kUnitClusters * clusterBytes;
+        std::vector<std::uint8_t> packed;
+        std::vector<std::uint8_t> unit(static_cast<std::size_t>(unitBytes));
+        while (remaining > 0 && !st.aborted && !cursor.atEnd()) {
+            std::vector<ClusterExtent> pieces;
+            std::uint32_t clusters = 0;
+            std::uint32_t holes = 0;
+            while (clusters < kUnitClusters) {
+                const ClusterExtent piece = cursor.take(kUnitClusters - clusters);
+                if (piece.length == 0)
+                    break;
+                clusters += piece.length;
+                if (piece.sparse)
+                    holes += piece.length;
+                else
+                    pieces.push_back(piece);
+            }
+            if (clusters == 0)
+                break;
+            const std::uint64_t bytes = std::min<std::uint64_t>(clusters * clusterBytes, remaining);
+            if (holes == 0) {
+                for (const ClusterExtent& p : pieces) {
+                    const std::uint64_t part = std::min<std::uint64_t>(p.length * clusterBytes, remaining);
+                    emitRun(p.lcn, part);
+                    remaining -= part;
+                }
+                continue;
+            }
+            if (pieces.empty()) {
+                emitZeros(bytes);
+                remaining -= bytes;
+                continue;
+            }
+            packed.resize(static_cast<std::size_t>((clusters - holes) * clusterBytes));
+            std::uint8_t* at = packed.data();
+            for (const ClusterExtent& p : pieces) {
+                readInto(p.lcn * SectorsPerCluster, at, p.length * clusterBytes);
+                at += p.length * clusterBytes;
+            }
+            std::fill(unit.begin(), unit.end(), 0);
+            const Lznt1Result r = DecodeLznt1(unit.data(), static_cast<std::uint32_t>(unitBytes), packed.data(),
+                                              static_cast<std::uint32_t>(packed.size()));
+            if (!r.ok)
+                ++st.badUnits;
+            emit(unit.data(), static_cast<std::size_t>(bytes));
+            remaining -= bytes;
+        }
+    }
+    // Runs that end before the file does mean damage: what exists was
+    // handed over, and the gap is reported instead of padded with zeros
+    // (a damaged size could ask for terabytes of them).
+    if (remaining > 0 && !st.aborted)
+        st.missingRuns = true;
+    return st;
+}
+
+int NtfsVolumeReader::ReadFileData(FoundEntryRecord& entry, QByteArray& data, std::uint32_t& clusterCount,
+                                   FileDataStatus* status)
+{
+    data.clear();
+    clusterCount = 0;
+    if (!entry.isFolder() && entry.size == 0) {
+        if (status)
+            *status = {};
+        return 0;
+    }
+    const FileDataStatus st = StreamFileData(entry, [&data](const std::uint8_t* bytes, std::size_t n) {
+        data.append(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+        return true;
+    });
+    const std::uint64_t clusterBytes = static_cast<std::uint64_t>(SectorsPerCluster) * 512;
+    if (clusterBytes)
+        clusterCount = static_cast<std::uint32_t>((st.bytes + clusterBytes - 1) / clusterBytes);
+    if (status)
+        *status = st;
+    return st.bytes > 0 ? 1 : 0;
+}
