@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -70,9 +72,14 @@ bool loadedVolumeHasRow(const DriveListNode& node)
 // ---------------------------------------------------------------------------
 // Lost-volume files
 
-SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int followUp)
+SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int followUp,
+                                                                         std::function<void(SaveOutcome)> done)
 {
-    GlobalApp& app = GlobalAppInstance();
+    const auto finish = [&done](SaveOutcome outcome) {
+        if (done)
+            done(outcome);
+        return outcome;
+    };
     QString proposed = tr("Lost Volumes Scan Information") + QStringLiteral(" (") + QDate::currentDate().toString() +
                        QLatin1Char(' ') + QTime::currentTime().toString() + QLatin1Char(')');
     proposed.replace(QLatin1Char(':'), QLatin1Char('-'));
@@ -88,22 +95,36 @@ SearchLostPartition::SaveOutcome SearchLostPartition::SaveLostVolumeScan(int fol
                                             options);
     }
     if (path.isEmpty())
-        return SaveOutcome::Cancelled;
+        return finish(SaveOutcome::Cancelled);
 
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink()) {
         if (!existing.isFile()) {
             notify(tr("Lost Volumes Scan Information could not be saved.") + QStringLiteral("\n") +
                    tr("%1 exists and is not a file.").arg(path));
-            return SaveOutcome::NotSaved;
+            return finish(SaveOutcome::NotSaved);
         }
-        ExtendedMessageDlg dlg(this);
-        dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        writeMessage(dlg.textEdit, tr("%1 already exists.").arg(path), tr("Do you want to replace it?"), 1);
-        if (!askYesNo(dlg, runQuestion))
-            return SaveOutcome::NotSaved;
+        auto* dlg = new ExtendedMessageDlg(this);
+        dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        writeMessage(dlg->textEdit, tr("%1 already exists.").arg(path), tr("Do you want to replace it?"), 1);
+        // The file is written once the user said Yes; a runner answers at once.
+        auto decided = std::make_shared<std::optional<SaveOutcome>>();
+        askYesNo(dlg, runQuestion,
+                 [page = QPointer<SearchLostPartition>(this), path, followUp, done, decided](bool yes) {
+                     if (!page)
+                         return;
+                     *decided = yes ? page->writeLostVolumeScan(path, followUp) : SaveOutcome::NotSaved;
+                     if (done)
+                         done(**decided);
+                 });
+        return decided->value_or(SaveOutcome::Asking);
     }
+    return finish(writeLostVolumeScan(path, followUp));
+}
 
+SearchLostPartition::SaveOutcome SearchLostPartition::writeLostVolumeScan(const QString& path, int followUp)
+{
+    GlobalApp& app = GlobalAppInstance();
     const std::shared_ptr<DriveList> list = app.drives.list ? app.drives.list : std::make_shared<DriveList>();
     // The search's unreadable ranges are kept with the volumes.
     const scaninfo::ScanInfoWriteResult bytes =
@@ -222,53 +243,68 @@ bool SearchLostPartition::hasUnsavedResults() const
     return GlobalAppInstance().scan.LostPartitionScanSaved == 0 && foundVolumes(GlobalAppInstance().drives.list.get()) > 0;
 }
 
-SearchLostPartition::SaveAnswer SearchLostPartition::askSaveQuestion()
+void SearchLostPartition::askSaveQuestion(std::function<void(SaveAnswer)> answered)
 {
-    ExtendedMessageDlg dlg(this);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, tr("Save Scan Information for Lost Volumes?"),
+    auto* dlg = new ExtendedMessageDlg(this);
+    dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg->textEdit, tr("Save Scan Information for Lost Volumes?"),
                  tr("Click Yes if you wish to resume recovery at a later stage."), 1);
-    dlg.ProceedButton->hide();
+    dlg->ProceedButton->hide();
     const bool withSet = !ui::imageSetFolder().isEmpty();
-    for (QPushButton* b : {dlg.YesButton, dlg.NoButton, dlg.CancelButton}) {
+    for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton}) {
         b->show();
         b->setChecked(false);
-        b->setStyleSheet(withSet ? ui::buttonStyleSheet(b == dlg.YesButton ? QStringLiteral("img_MediumButtonActive.png")
-                                                                          : QStringLiteral("img_MediumButton.png"))
+        b->setStyleSheet(withSet ? ui::buttonStyleSheet(b == dlg->YesButton ? QStringLiteral("img_MediumButtonActive.png")
+                                                                           : QStringLiteral("img_MediumButton.png"))
                                  : QString());
     }
-    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
-    if (!answered)
-        return SaveAnswer::None;
-    if (dlg.YesButton->isChecked())
-        return SaveAnswer::Yes;
-    if (dlg.NoButton->isChecked())
-        return SaveAnswer::No;
-    return dlg.CancelButton->isChecked() ? SaveAnswer::Cancel : SaveAnswer::None;
+    askLeavingQuestion(dlg, std::move(answered));
 }
 
-SearchLostPartition::SaveAnswer SearchLostPartition::askCloseQuestion()
+void SearchLostPartition::askCloseQuestion(std::function<void(SaveAnswer)> answered)
 {
-    ExtendedMessageDlg dlg(this);
-    dlg.textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    writeMessage(dlg.textEdit, QString(), tr("Do you want to close Quorvex Data Recovery ?"), 2);
-    QTextCursor cursor(dlg.textEdit->document());
+    auto* dlg = new ExtendedMessageDlg(this);
+    dlg->textEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    writeMessage(dlg->textEdit, QString(), tr("Do you want to close Quorvex Data Recovery ?"), 2);
+    QTextCursor cursor(dlg->textEdit->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
-    dlg.ProceedButton->hide();
-    dlg.CancelButton->hide();
+    dlg->ProceedButton->hide();
+    dlg->CancelButton->hide();
+    dlg->CancelButton->setChecked(false);
     const bool withSet = !ui::imageSetFolder().isEmpty();
-    for (QPushButton* b : {dlg.YesButton, dlg.NoButton}) {
+    for (QPushButton* b : {dlg->YesButton, dlg->NoButton}) {
         b->show();
         b->setChecked(false);
         b->setStyleSheet(withSet ? ui::buttonStyleSheet(QStringLiteral("img_MediumButton.png")) : QString());
     }
-    const bool answered = runQuestion ? runQuestion(&dlg) : dlg.exec() == QDialog::Accepted;
-    if (!answered)
-        return SaveAnswer::None;
-    if (dlg.YesButton->isChecked())
-        return SaveAnswer::Yes;
-    return dlg.NoButton->isChecked() ? SaveAnswer::No : SaveAnswer::None;
+    askLeavingQuestion(dlg, std::move(answered));
+}
+
+void SearchLostPartition::askLeavingQuestion(ExtendedMessageDlg* dlg, std::function<void(SaveAnswer)> answered)
+{
+    const auto answerOf = [](const ExtendedMessageDlg* d, bool accepted) {
+        if (!accepted)
+            return SaveAnswer::None;
+        if (d->YesButton->isChecked())
+            return SaveAnswer::Yes;
+        if (d->NoButton->isChecked())
+            return SaveAnswer::No;
+        return d->CancelButton->isChecked() ? SaveAnswer::Cancel : SaveAnswer::None;
+    };
+    if (runQuestion) {
+        const SaveAnswer answer = answerOf(dlg, runQuestion(dlg));
+        delete dlg;
+        answered(answer);
+        return;
+    }
+    openModal(dlg, [this, dlg, answerOf, answered = std::move(answered)](int result) {
+        // Answered from the event loop, once the question has gone: what
+        // follows may open the save-file dialog or end the program.
+        QMetaObject::invokeMethod(
+            this, [answered, answer = answerOf(dlg, result == QDialog::Accepted)] { answered(answer); },
+            Qt::QueuedConnection);
+    });
 }
 
 void SearchLostPartition::closePage()
@@ -315,15 +351,17 @@ void SearchLostPartition::OnBack()
         plainBack();
         return;
     }
-    switch (askSaveQuestion()) {
-    case SaveAnswer::Yes:
-        // A written file takes the page back; otherwise it stays.
-        (void)SaveLostVolumeScan(2);
-        break;
-    case SaveAnswer::No: plainBack(); break;
-    case SaveAnswer::Cancel:
-    case SaveAnswer::None: break;
-    }
+    askSaveQuestion([this](SaveAnswer answer) {
+        switch (answer) {
+        case SaveAnswer::Yes:
+            // A written file takes the page back; otherwise it stays.
+            (void)SaveLostVolumeScan(2);
+            break;
+        case SaveAnswer::No: plainBack(); break;
+        case SaveAnswer::Cancel:
+        case SaveAnswer::None: break;
+        }
+    });
 }
 
 void SearchLostPartition::OnHome()
@@ -336,23 +374,31 @@ void SearchLostPartition::OnHome()
         ReturnHomeWithRefresh();
         return;
     }
-    if (hasUnsavedResults()) {
-        switch (askSaveQuestion()) {
+    const auto leave = [this, image] {
+        if (image)
+            ReturnHomeWithRefresh();
+        else
+            plainHome();
+    };
+    if (!hasUnsavedResults()) {
+        leave();
+        return;
+    }
+    askSaveQuestion([this, leave](SaveAnswer answer) {
+        switch (answer) {
         case SaveAnswer::Yes:
             // A file that could not be written keeps the page and its
             // volumes; a cancelled file dialog leaves without saving.
-            if (SaveLostVolumeScan(3) == SaveOutcome::NotSaved)
-                return;
+            (void)SaveLostVolumeScan(3, [leave](SaveOutcome outcome) {
+                if (outcome != SaveOutcome::NotSaved)
+                    leave();
+            });
             break;
-        case SaveAnswer::No: break;
+        case SaveAnswer::No: leave(); break;
         case SaveAnswer::Cancel:
-        case SaveAnswer::None: return;
+        case SaveAnswer::None: break;
         }
-    }
-    if (image)
-        ReturnHomeWithRefresh();
-    else
-        plainHome();
+    });
 }
 
 void SearchLostPartition::ReturnHomeWithRefresh()
@@ -396,51 +442,60 @@ void SearchLostPartition::finishLeaving()
 
 void SearchLostPartition::closeEvent(QCloseEvent* event)
 {
-    GlobalApp& app = GlobalAppInstance();
-    // No close while a search runs or the list is rebuilt.
-    if (busy()) {
-        event->ignore();
+    // The page stays unless the answers end the program (endByClose): while
+    // the questions are open the close is refused, and a later decision
+    // hides the page itself. No close while a search runs or the list is
+    // rebuilt.
+    event->ignore();
+    if (busy())
         return;
-    }
+    m_closeEvent = event;
     if (!hasUnsavedResults()) {
-        if (askCloseQuestion() != SaveAnswer::Yes) {
-            event->ignore();
-            return;
-        }
-        closingStep(event);
-        return;
+        askCloseQuestion([this](SaveAnswer answer) {
+            if (answer == SaveAnswer::Yes)
+                closingStep();
+        });
+    } else {
+        askSaveQuestion([this](SaveAnswer answer) {
+            switch (answer) {
+            case SaveAnswer::Yes:
+                // A file that could not be written keeps the program open.
+                (void)SaveLostVolumeScan(1, [this](SaveOutcome outcome) {
+                    if (outcome != SaveOutcome::NotSaved)
+                        closingStep();
+                });
+                break;
+            case SaveAnswer::No:
+                RemoveFoundVolumeNodes();
+                FlatMenuButton->setChecked(false);
+                OnFlatMenuClicked();
+                GlobalAppInstance().scan.LostPartitionResultsLoaded = 0;
+                closingStep();
+                break;
+            case SaveAnswer::Cancel:
+            case SaveAnswer::None: break;
+            }
+        });
     }
-    switch (askSaveQuestion()) {
-    case SaveAnswer::Yes:
-        // A file that could not be written keeps the program open.
-        if (SaveLostVolumeScan(1) == SaveOutcome::NotSaved) {
-            event->ignore();
-            return;
-        }
-        break;
-    case SaveAnswer::No:
-        RemoveFoundVolumeNodes();
-        FlatMenuButton->setChecked(false);
-        OnFlatMenuClicked();
-        app.scan.LostPartitionResultsLoaded = 0;
-        break;
-    case SaveAnswer::Cancel:
-    case SaveAnswer::None:
-        event->ignore();
-        return;
-    }
-    closingStep(event);
+    m_closeEvent = nullptr;
 }
 
-void SearchLostPartition::closingStep(QCloseEvent* event)
+void SearchLostPartition::closingStep()
 {
     // With the consultation offer the program ends only when the dialog
     // ends with its Close button; otherwise the page stays.
-    if (!ui::runLabConsultation(this, ui::LabConsultCaller::Page)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    ui::openLabConsultation(this, ui::LabConsultCaller::Page, [page = QPointer<SearchLostPartition>(this)](bool goOn) {
+        if (page && goOn)
+            page->endByClose();
+    });
+}
+
+void SearchLostPartition::endByClose()
+{
+    if (m_closeEvent)
+        m_closeEvent->accept();
+    else
+        hide();
     if (endProgram) {
         endProgram();
         return;

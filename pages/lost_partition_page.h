@@ -122,14 +122,18 @@ public:
     // are released and the event loop ends with 0.
     std::function<void()> endProgram;
 
-    // What a save of the found volumes came to.
-    enum class SaveOutcome { Cancelled, Saved, NotSaved };
+    // What a save of the found volumes came to; Asking while the question
+    // whether to replace an existing file is open.
+    enum class SaveOutcome { Cancelled, Saved, NotSaved, Asking };
     // Saves the found volumes to a lost-volume file the user chooses.
     // followUp: 1 the page closes, 2 Back, 3 Home, 4 Save Scan (the found
     // volumes stay in the drive list). After a save with follow-up 2 the
     // page has gone back. NotSaved: the file could not be written (the user
     // was told) or the user kept an existing file; nothing counts as saved.
-    SaveOutcome SaveLostVolumeScan(int followUp);
+    // Returns the outcome, or Asking when the replace question is open (it
+    // does not wait for it); `done` (when given) gets the outcome once, also
+    // when it is known before this returns.
+    SaveOutcome SaveLostVolumeScan(int followUp, std::function<void(SaveOutcome)> done = {});
     // Shows the volumes of a lost-volume file in place of those of an
     // earlier loaded file. A file that cannot be read is refused with a
     // notice and changes nothing; returns whether the file was loaded.
@@ -250,8 +254,12 @@ private:
     // Where the page goes once the drive list was rebuilt on the way out.
     enum class LeaveTo { Nowhere, Home, ResumePage };
     enum class SaveAnswer { Yes, No, Cancel, None };
-    SaveAnswer askSaveQuestion();
-    SaveAnswer askCloseQuestion();
+    // The leaving questions, opened without waiting (runQuestion answers at
+    // once); `answered` gets the answer once the question has closed.
+    void askSaveQuestion(std::function<void(SaveAnswer)> answered);
+    void askCloseQuestion(std::function<void(SaveAnswer)> answered);
+    void askLeavingQuestion(ExtendedMessageDlg* dlg, std::function<void(SaveAnswer)> answered);
+    SaveOutcome writeLostVolumeScan(const QString& path, int followUp);
     bool hasUnsavedResults() const;
     void closePage();
     void showHome();
@@ -259,7 +267,10 @@ private:
     void plainHome();
     void leaveWithRefresh(LeaveTo to);
     void finishLeaving();
-    void closingStep(QCloseEvent* event);
+    // The last step of a close the user confirmed: the consultation offer,
+    // then the end of the program.
+    void closingStep();
+    void endByClose();
     void notify(const QString& text);
     // Says how much of the source could not be read, when anything.
     void reportUnreadable();
@@ -270,4 +281,7 @@ private:
     QPointer<ExtendedMessageDlg> m_stopQuestion;
     bool m_refreshing = false;
     LeaveTo m_leaveAfterRefresh = LeaveTo::Nowhere;
+    // The close being handled while its questions are answered within it
+    // (null once closeEvent returned: a later decision closes the page).
+    QCloseEvent* m_closeEvent = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
@@ -466,9 +467,10 @@ void PageFrame::OnClose()
     }
     // With the consultation offer, the program ends only when the dialog
     // ends with its Close button.
-    if (!ui::runLabConsultation(this, ui::LabConsultCaller::Page))
-        return;
-    endProgram();
+    ui::openLabConsultation(this, ui::LabConsultCaller::Page, [page = QPointer<PageFrame>(this)](bool goOn) {
+        if (page && goOn)
+            page->endProgram();
+    });
 }
 
 void PageFrame::endProgram()

@@ -395,13 +395,6 @@ void showYesNo(ExtendedMessageDlg& dlg)
 
 } // namespace
 
-bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner)
-{
-    showYesNo(dlg);
-    const bool answered = runner ? runner(&dlg) : dlg.exec() == QDialog::Accepted;
-    return answered && dlg.YesButton->isChecked();
-}
-
 void askYesNo(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool yes)> answered)
 {
     showYesNo(*dlg);

@@ -135,7 +135,3 @@ void ShowMediumMessage(const QString& heading, const QString& body, std::functio
 // question has closed. The question is deleted after its answer.
 using QuestionRunner = std::function<bool(ExtendedMessageDlg*)>;
 void askYesNo(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool yes)> answered);
-// The same question run to its answer with exec(), for the leaving and closing
-// questions whose callers need the answer before they return (no worker runs
-// then). True when Yes was chosen.
-bool askYesNo(ExtendedMessageDlg& dlg, const QuestionRunner& runner = {});

@@ -1383,6 +1383,43 @@ TEST_F(LostVolumeLeavingTest, WithoutUnsavedResultsOnlyTheCloseQuestionIsAsked)
     app.scan.ScanInProgress = 0;
 }
 
+// The leaving questions opened as the user sees them (no scripted
+// answers): Back and Close return with the question open, a close is refused
+// meanwhile, and the page follows the answer once it is given.
+TEST_F(LostVolumeLeavingTest, OpenedLeavingQuestionsAreFollowedOnceAnswered)
+{
+    searchAndFind();
+    page->runQuestion = nullptr;
+    const auto openQuestion = [] {
+        auto* question = qobject_cast<ExtendedMessageDlg*>(QApplication::activeModalWidget());
+        return question && question->isVisible() ? question : nullptr;
+    };
+    Emissions back(page.get(), &pages::PageFrame::OnGoBack);
+    page->OnBack();
+    ExtendedMessageDlg* question = openQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->textEdit->toPlainText().contains(QStringLiteral("Save Scan Information for Lost Volumes?")));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(foundInList(), 3u);
+    question->NoButton->click();
+    ASSERT_TRUE(testutil::spinUntil([&] { return back.count() == 1 && !openQuestion(); }));
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(foundInList(), 0u);
+
+    // Nothing unsaved any more: Close asks whether to close the program.
+    page->show();
+    EXPECT_FALSE(page->close());
+    question = openQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->textEdit->toPlainText().contains(QStringLiteral("Do you want to close Quorvex Data Recovery ?")));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(ends, 0);
+    question->YesButton->click();
+    ASSERT_TRUE(testutil::spinUntil([&] { return ends == 1; }));
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(testutil::spinUntil([&] { return !openQuestion(); }));
+}
+
 // Home with a disk image in the list, and Back from results loaded from a
 // file, rebuild the drive list on the loader thread before leaving.
 TEST_F(LostVolumeLeavingTest, HomeWithAnImageAndBackFromALoadedFileRebuildTheList)

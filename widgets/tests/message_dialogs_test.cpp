@@ -101,32 +101,42 @@ const YesNoCase kYesNoCases[] = {
     {"dismissed", [](ExtendedMessageDlg& d) { d.reject(); }, false},
 };
 
-// A Yes/No question: only the two buttons, run modally or by a runner; a
-// No, a dismissal or a runner without an answer is not Yes.
+// A Yes/No question: only the two buttons, answered by the user or by a
+// runner; a No, a dismissal or a runner without an answer is not Yes. The
+// test waits for each answer.
 TEST_F(MessageDialogTest, AskYesNoIsTrueOnlyForYes)
 {
+    const auto askAndWait = [](ExtendedMessageDlg* d, const QuestionRunner& runner) {
+        std::optional<bool> yes;
+        askYesNo(d, runner, [&](bool y) { yes = y; });
+        EXPECT_TRUE(testutil::spinUntil([&] { return yes.has_value(); }));
+        return yes.value_or(false);
+    };
     for (const YesNoCase& c : kYesNoCases) {
         SCOPED_TRACE(c.what);
-        ExtendedMessageDlg d;
-        d.YesButton->setChecked(true);   // left from an earlier use
-        QTimer::singleShot(0, &d, [&] {
-            EXPECT_FALSE(d.ProceedButton->isVisible());
-            EXPECT_FALSE(d.CancelButton->isVisible());
-            EXPECT_TRUE(d.YesButton->isVisible());
-            EXPECT_TRUE(d.NoButton->isVisible());
-            c.during(d);
+        auto* d = new ExtendedMessageDlg;
+        d->YesButton->setChecked(true);   // left from an earlier use
+        QTimer::singleShot(0, d, [&c, d] {
+            EXPECT_FALSE(d->ProceedButton->isVisible());
+            EXPECT_FALSE(d->CancelButton->isVisible());
+            EXPECT_TRUE(d->YesButton->isVisible());
+            EXPECT_TRUE(d->NoButton->isVisible());
+            c.during(*d);
         });
-        EXPECT_EQ(askYesNo(d), c.yes);
+        EXPECT_EQ(askAndWait(d, {}), c.yes);
     }
-    ExtendedMessageDlg d;
     int runs = 0;
-    EXPECT_TRUE(askYesNo(d, [&](ExtendedMessageDlg* q) {
+    auto* d = new ExtendedMessageDlg;
+    d->YesButton->setChecked(true);
+    EXPECT_TRUE(askAndWait(d, [&](ExtendedMessageDlg* q) {
         ++runs;
         EXPECT_FALSE(q->YesButton->isChecked());
         q->YesButton->setChecked(true);
         return true;
     }));
-    EXPECT_FALSE(askYesNo(d, [&](ExtendedMessageDlg* q) {
+    d = new ExtendedMessageDlg;
+    d->YesButton->setChecked(true);
+    EXPECT_FALSE(askAndWait(d, [&](ExtendedMessageDlg* q) {
         ++runs;
         EXPECT_FALSE(q->YesButton->isChecked()) << "unchecked before each question";
         q->YesButton->setChecked(true);
