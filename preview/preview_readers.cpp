@@ -40,18 +40,11 @@ void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byte
                    !file.writeFailed();
 }
 
-// How a reader over an engine differs by family.
-enum class EngineRules {
-    Fat,        // carved entries are never NTFS records; no stop between units
-    Stoppable,  // every NTFS-record origin is one; a stop ends before the next unit
-};
-
-// The FAT, exFAT and ext readers: the engine says where the data lies, the
-// shared unit walk copies it.
-Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                                std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks, EngineRules rules)
+// The units the engine names, copied by the shared unit walk.
+Extraction extractUnits(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                        std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks,
+                        const ScanEngine::PreviewReading& rules)
 {
-    const bool stoppable = rules == EngineRules::Stoppable;
     Extraction out;
     PreviewFile file(entry.record.id, entry.name, counter, SuffixRule::Normalised, hooks.folder);
     out.path = file.path();
@@ -64,7 +57,7 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
     }
     FoundEntryRecord record = entry.record;
     const bool carved = (record.flags & kEntryCarved) != 0;
-    if (record.originRef == kOriginNtfsRecordOnFat && (stoppable || !carved)) {
+    if (record.originRef == kOriginNtfsRecordOnFat && (rules.streamsCarvedNtfsRecords || !carved)) {
         // An NTFS record this volume's deep scan met: the engine's NTFS
         // reader, with the geometry it keeps for those records.
         streamInto(engine, record, byteCount, file, out, hooks);
@@ -80,7 +73,7 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
         walk.read = [&engine](std::uint64_t s, std::uint32_t n, void* b) { return engine.ReadUnitSectors(s, n, b); };
         walk.write = [&file](const std::uint8_t* data, std::size_t bytes) { return file.write(data, bytes); };
         walk.pace = hooks.pace;
-        walk.stop = [&hooks, stoppable] {
+        walk.stop = [&hooks, stoppable = rules.stopEndsCopy] {
             return isCancelled(hooks) || (stoppable && hooks.stopRequested && hooks.stopRequested());
         };
         const unit_walk::Result walked = unit_walk::Walk(units.runs, units.sectorsPerUnit, byteCount, walk);
@@ -105,28 +98,6 @@ Extraction extractThroughEngine(ScanEngine& engine, const EntryCopy& entry, std:
     out.complete = out.complete && !file.writeFailed();
     return out;
 }
-
-} // namespace
-
-Extraction ExtractFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
-{
-    return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Fat);
-}
-
-Extraction ExtractExFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                        std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
-{
-    return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Stoppable);
-}
-
-Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
-{
-    return extractThroughEngine(engine, entry, byteCount, counter, hooks, EngineRules::Stoppable);
-}
-
-namespace {
 
 // A file in the form of its recovered copy (ScanEngine::StreamRecoveredFile).
 Extraction extractRecovered(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
@@ -162,25 +133,60 @@ Extraction extractRecovered(ScanEngine& engine, const EntryCopy& entry, std::uin
     return out;
 }
 
+// The engine's own preview stream, cut at the byte count: complete when
+// every byte asked for, or the whole of a shorter file, was written.
+Extraction extractStreamed(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                           std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+{
+    Extraction out;
+    PreviewFile file(entry.record.id, entry.name, counter, SuffixRule::Normalised, hooks.folder);
+    out.path = file.path();
+    out.created = file.isOpen();
+    if (!file.isOpen())
+        return out;
+    if (byteCount == 0) {
+        out.complete = true;
+        return out;
+    }
+    FoundEntryRecord record = entry.record;
+    std::uint64_t remaining = byteCount;
+    const FileDataStatus status = engine.StreamPreview(
+        record, byteCount,
+        [&](const std::uint8_t* data, std::size_t bytes) {
+            if (isCancelled(hooks))
+                return false;
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, remaining));
+            if (take && !file.write(data, take))
+                return false;
+            remaining -= take;
+            return remaining > 0;
+        },
+        hooks.pace);
+    out.unreadableSectors = (status.failedBytes + kSector - 1) / kSector;
+    out.written = file.written();
+    out.complete = status.found && status.failedReads == 0 && status.badUnits == 0 && !status.missingRuns &&
+                   (remaining == 0 || file.written() == std::min(entry.record.size, byteCount)) &&
+                   !file.writeFailed();
+    return out;
+}
+
 } // namespace
 
-Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                          std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
+Extraction ExtractFoundFile(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                            std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
 {
-    return extractRecovered(engine, entry, byteCount, counter, hooks);
-}
-
-Extraction ExtractHfs(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks)
-{
-    if (IsFinderSettingsName(entry.name))
+    if (!engine.PreviewsFile(entry.name))
         return {};
-    return extractRecovered(engine, entry, byteCount, counter, hooks);
-}
-
-bool IsFinderSettingsName(const QString& name)
-{
-    return name.contains(QLatin1StringView(".DS_Store"));
+    const ScanEngine::PreviewReading rules = engine.previewReading();
+    switch (rules.form) {
+    case ScanEngine::PreviewForm::Units:
+        return extractUnits(engine, entry, byteCount, counter, hooks, rules);
+    case ScanEngine::PreviewForm::Recovered:
+        return extractRecovered(engine, entry, byteCount, counter, hooks);
+    case ScanEngine::PreviewForm::Stream:
+        return extractStreamed(engine, entry, byteCount, counter, hooks);
+    }
+    return {};
 }
 
 std::optional<std::uint64_t> CarvedStartSector(ScanEngine& engine, const FoundEntryRecord& record)

@@ -23,7 +23,6 @@
 #include <functional>
 #include <optional>
 
-class NTFileSys;
 class ScanEngine;
 
 namespace preview {
@@ -32,8 +31,8 @@ struct ReaderHooks {
     // Keeps the caller's thread responsive during long reads (see
     // unit_walk::Hooks::pace); empty on the worker.
     std::function<void()> pace;
-    // True when the user asked the running operation to stop (the exFAT
-    // reader ends before its next unit).
+    // True when the user asked the running operation to stop (a reader
+    // whose engine allows it ends before its next unit).
     std::function<bool()> stopRequested;
     // True when the copy is no longer wanted (a newer preview, or an action
     // that needs the engines): every reader ends before its next read.
@@ -56,66 +55,26 @@ struct EntryCopy {
     QString name;   // the display name the file is named after
 };
 
-// A file of a FAT12/16/32 volume (or of a volume without a recognised file
-// system), read through the FAT engine: along the FAT chain for a live file
-// on a volume whose FAT is usable, else as consecutive clusters from the
-// first one; an NTFS record found by the FAT deep scan through the engine's
-// NTFS reader. At most `byteCount` bytes.
-Extraction ExtractFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
-
-// A file of an exFAT volume, read through the exFAT engine: a fragmented
-// live file along the chain, one in a single run (or deleted, or with no
-// usable FAT) as consecutive clusters, an entry with a base sector in units
-// of its own size from that sector, an NTFS record through the NTFS reader.
-// A byte count of 0 gives an empty file.
-Extraction ExtractExFat(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                        std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
-
-// A file of an ext2/3/4 volume, read through the ext engine one block at a
-// time: a live file along its extents or block map (holes and unwritten
-// extents as zeros), a deleted or carved one by the guessed block map from
-// its first block, an entry with a base sector in 8 MiB units from that
-// sector (a smaller one in one read of the sectors it needs), inline data
-// from the inode, an NTFS record through the engine's NTFS reader. A byte
-// count of 0 gives an empty file.
-Extraction ExtractExt(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
-
-// A file of an NTFS volume, streamed by the NTFS engine exactly as saving
-// reads it, cut at `byteCount`: a carved entry along the free clusters
-// from its first one (clusters in use are stepped over), a FAT file met
-// inside the volume from its base sector, a listed entry along its runs
-// (resident data bounded by its record, holes as zeros, compressed units
-// decoded whole). The engine gets a copy of the entry, so the flag bits
-// its run-list reader sets never reach the stored entry. A byte count of
-// 0 gives an empty file.
-Extraction ExtractNtfs(NTFileSys& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                       std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
-
-// A file of a CD or DVD, read through the CD/DVD scanner in the form of its
-// recovered copy (ScanEngine::StreamRecoveredFile): a data file's bytes, an
-// audio track as a WAV file whose header names the whole track followed by at
-// most `byteCount` bytes of its frames. The preview file takes the name of
-// the recovered copy ("Track 1.wav"). Sectors that stay unreadable are zeros
-// and counted; a stop ends the copy between reads.
-Extraction ExtractOptical(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                          std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
-
-// A file of an HFS+, HFSX or classic HFS volume, read through the HFS
-// engine: at most `byteCount` bytes of its data fork, then, when the data
-// fork was copied whole, its resource fork in the same file; a carved file
-// from its first sector. Blocks that stay unreadable are zeros and counted;
-// a stop ends the copy between reads. A name holding ".DS_Store" (the
-// Finder's folder settings) gives no file at all.
-Extraction ExtractHfs(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
-                      std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
-// The Finder's folder settings: never previewed or saved (case-sensitive).
-bool IsFinderSettingsName(const QString& name);
-
-// A carved NTFS copy of at least this size calls the pacing hook before
-// every twenty of these.
-constexpr std::uint64_t kNtfsCarvedChunkBytes = 8u * 1024 * 1024;
+// A found file read through the engine that found it, in the form the
+// engine names (ScanEngine::previewReading), at most `byteCount` bytes:
+// - Units: where the engine places the data, unit by unit (a unit that
+//   fails is read again sector by sector); resident data as it stands; an
+//   NTFS record the engine met inside its volume, and data the engine only
+//   streams, through its stream. The user's stop ends the copy before its
+//   next unit where the engine says so.
+// - Recovered: the recovered copy's form (ScanEngine::StreamRecoveredFile),
+//   under the recovered copy's name ("Track 1.wav"), with at most
+//   `byteCount` bytes of the file's data after the form's own bytes.
+//   Sectors that stay unreadable are zeros and counted; a stop ends the
+//   copy between reads.
+// - Stream: the engine's own stream cut at the count, paced as the engine
+//   paces it (exactly as saving reads).
+// The engine gets a copy of the entry, so flag bits a reader sets never
+// reach the stored entry. A byte count of 0 gives an empty file (a
+// recovered copy's own bytes aside); a file the engine never previews
+// (ScanEngine::PreviewsFile) gives no file at all.
+Extraction ExtractFoundFile(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
+                            std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks = {});
 
 // Where a carved clip's first sector lies on the source drive (absolute):
 // the entry's base sector when it carries one, else its first unit by the

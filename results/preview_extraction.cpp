@@ -4,7 +4,6 @@
 #include "core/global_app.h"
 #include "core/source_drive.h"
 #include "engines/common/scan_engine.h"
-#include "engines/ntfs/ntfs_engine.h"
 #include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 
@@ -35,10 +34,13 @@ preview::EntryCopy copyOf(const FoundEntrySnapshot& entry, const QString& name)
     return preview::EntryCopy{entry.record, name};
 }
 
-bool isVolumeForFamily(std::uint8_t kind)
+// Drive-list nodes whose volume record names the file system.
+bool isVolumeNode(std::uint8_t kind)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 7: case 10: case 13: case 14: case 17: case 18: case 19: case 24: case 25:
+    case kVolume: case kLostVolumeQuick: case kLostVolumeDeep: case kImageVolume: case kImageInnerVolume:
+    case kImageLostVolumeQuick: case kImageLostVolumeDeep: case kRaidVolume: case kReaderVolume18:
+    case kReaderVolume19: case kExtPartition: case kMacVolume:
         return true;
     default:
         return false;
@@ -47,9 +49,8 @@ bool isVolumeForFamily(std::uint8_t kind)
 
 } // namespace
 
-ScanEngine* PreviewExtraction::Actions::engineForFamily(std::uint8_t family)
+ScanEngine* PreviewExtraction::EngineOf(const engines::EngineRow* row)
 {
-    const engines::EngineRow* row = engines::rowForFamily(family);
     return row && row->engine ? row->engine() : nullptr;
 }
 
@@ -73,29 +74,25 @@ template <typename Read> QString PreviewExtraction::inFrame(bool endAnimation, b
     return m_last.path;
 }
 
-std::uint8_t PreviewExtraction::SourceFamily(const GlobalApp& app)
+const engines::EngineRow* PreviewExtraction::SourceRow(const GlobalApp& app)
 {
     if (app.drives.OpticalSource)
-        return kFamilyOptical;
+        return engines::rowForFamily(kFamilyOptical);
     const DriveListNode* node = app.drives.CurrentDrive;
-    if (!node || !isVolumeForFamily(node->kind) || !node->volume)
-        return 0;
-    // A volume without a recognised file system is read by the FAT reader;
-    // a record that names only its file-system code is looked up by that.
-    if (node->volume->fsCode == kFsRaw)
-        return kFamilyFat;
-    if (node->volume->fsFamily)
-        return node->volume->fsFamily;
-    const engines::EngineRow* row = engines::rowForVolume(node->volume->fsCode, node->volume->fsFamily);
-    return row ? row->family : 0;
+    if (!node || !isVolumeNode(node->kind) || !node->volume)
+        return nullptr;
+    // A volume without a recognised file system goes to the row that scans
+    // those; a record that names only its file-system code is looked up by
+    // that.
+    return engines::rowForVolume(node->volume->fsCode, node->volume->fsFamily);
 }
 
-bool PreviewExtraction::RemovableSource(const GlobalApp& app, std::uint8_t family)
+bool PreviewExtraction::RemovableSource(const GlobalApp& app, const engines::EngineRow* row)
 {
-    if (family != kFamilyFat && family != kFamilyExFat && family != kFamilyNtfs)
+    if (!row || !row->cameraClipsOnRemovable)
         return false;
     const DriveListNode* node = app.drives.CurrentDrive;
-    if (!node || (node->kind != 1 && node->kind != 7) || !node->volume)
+    if (!node || (node->kind != kVolume && node->kind != kImageVolume) || !node->volume)
         return false;
     return node->volume->driveTypeText.left(32).contains(QLatin1String("REMOVABLE"), Qt::CaseInsensitive);
 }
@@ -105,6 +102,8 @@ PreviewExtraction::Reader PreviewExtraction::mediaReaderFor(std::uint32_t id, st
     FoundEntryStore* store = m_actions.store();
     if (!store)
         return {};
+    const engines::EngineRow* row = SourceRow(m_app);
+    const bool removable = RemovableSource(m_app, row);
     Reader reader;
     for (FoundEntryHandle* handle : store->entriesById(id)) {
         if (!handle)
@@ -112,14 +111,12 @@ PreviewExtraction::Reader PreviewExtraction::mediaReaderFor(std::uint32_t id, st
         const FoundEntrySnapshot entry{store->entryRecord(handle), store->nameOf(handle)};
         if (entry.record.isFolder() || entry.record.fsCode != fsCode)
             continue;
-        const std::uint8_t family = SourceFamily(m_app);
-        const bool removable = RemovableSource(m_app, family);
         const QString name = entry.name.trimmed();
         if ((entry.record.flags & kEntryCarved) && (entry.record.kindBits & 0x40) && removable &&
             entry.record.cameraCode >= 1 && entry.record.cameraCode <= 8)
             return cameraClipReader(entry, name);
         // The last entry of the id that a reader applies to is the one copied.
-        if (Reader r = familyReader(family, entry, preview::PreviewByteCount(entry.record.size, name), name))
+        if (Reader r = rowReader(row, entry, preview::PreviewByteCount(entry.record.size, name), name))
             reader = std::move(r);
     }
     return reader;
@@ -136,63 +133,30 @@ QString PreviewExtraction::ExtractPreviewFile(std::uint32_t id, const QString&, 
 PreviewExtraction::Reader PreviewExtraction::readerFor(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                        const QString& name)
 {
-    return familyReader(SourceFamily(m_app), entry, byteCount, name);
+    return rowReader(SourceRow(m_app), entry, byteCount, name);
 }
 
-PreviewExtraction::Reader PreviewExtraction::familyReader(std::uint8_t family, const FoundEntrySnapshot& entry,
-                                                          std::uint64_t byteCount, const QString& name)
+PreviewExtraction::Reader PreviewExtraction::rowReader(const engines::EngineRow* row, const FoundEntrySnapshot& entry,
+                                                       std::uint64_t byteCount, const QString& name)
 {
-    using Extract = preview::Extraction (*)(ScanEngine&, const preview::EntryCopy&, std::uint64_t,
-                                            std::atomic<std::uint32_t>&, const preview::ReaderHooks&);
-    Extract extract = nullptr;
-    std::uint8_t engineFamily = family;
-    switch (family) {
-    case kFamilyFat:
-        extract = &preview::ExtractFat;
-        break;
-    case kFamilyExFat:
-        extract = &preview::ExtractExFat;
-        break;
-    case kFamilyExt:
-        extract = &preview::ExtractExt;
-        break;
-    case kFamilyOptical:
-        extract = &preview::ExtractOptical;
-        break;
-    case kFamilyHfsPlus:
-    case kFamilyHfs:
-        // The Finder's folder settings are not previewed.
-        if (preview::IsFinderSettingsName(name))
-            return {};
-        extract = &preview::ExtractHfs;
-        engineFamily = SourceFamily(m_app);
-        break;
-    case kFamilyNtfs: {
-        auto* engine = dynamic_cast<NTFileSys*>(m_actions.engineForFamily(kFamilyNtfs));
-        if (!engine)
-            return noCopy();
-        return [this, engine, copy = copyOf(entry, name), byteCount, folder = m_hooks.folder](
-                   const preview::ReaderHooks& hooks) {
-            return preview::ExtractNtfs(*engine, copy, byteCount, m_app.scan.PreviewFileCounter,
-                                        withStop(hooks, folder));
-        };
-    }
-    default:
-        // The readers of the other families are not part of this window yet.
+    if (!row)
         return {};
-    }
-    ScanEngine* engine = m_actions.engineForFamily(engineFamily);
+    ScanEngine* engine = EngineOf(row);
     if (!engine)
         return noCopy();
-    return [this, engine, extract, copy = copyOf(entry, name), byteCount, folder = m_hooks.folder](
+    // A file the engine never previews: no reader, no frame.
+    if (!engine->PreviewsFile(name))
+        return {};
+    return [this, engine, copy = copyOf(entry, name), byteCount, folder = m_hooks.folder](
                const preview::ReaderHooks& hooks) {
-        return extract(*engine, copy, byteCount, m_app.scan.PreviewFileCounter, withStop(hooks, folder));
+        return preview::ExtractFoundFile(*engine, copy, byteCount, m_app.scan.PreviewFileCounter,
+                                         withStop(hooks, folder));
     };
 }
 
 PreviewExtraction::Reader PreviewExtraction::cameraClipReader(const FoundEntrySnapshot& entry, const QString& name)
 {
-    ScanEngine* engine = m_actions.engineForFamily(SourceFamily(m_app));
+    ScanEngine* engine = EngineOf(SourceRow(m_app));
     if (!engine)
         return noCopy();
     return [this, engine, copy = copyOf(entry, name), source = ResolveSourceDrive(m_app), folder = m_hooks.folder](
@@ -275,11 +239,11 @@ void PreviewExtraction::DeletePreviewTempFiles()
     m_tempFiles.deleteAll();
 }
 
-QString PreviewExtraction::extractInFrame(std::uint8_t family, const FoundEntrySnapshot& entry,
+QString PreviewExtraction::extractInFrame(const engines::EngineRow* row, const FoundEntrySnapshot& entry,
                                           std::uint64_t byteCount, const QString& name, bool keepPane)
 {
-    Reader reader = familyReader(family, entry, byteCount, name);
-    // No reader: no file and no frame (the Finder's folder settings).
+    Reader reader = rowReader(row, entry, byteCount, name);
+    // No reader: no file and no frame (a file the engine never previews).
     if (!reader)
         return {};
     return inFrame(true, keepPane, [&] { return reader(m_hooks); });
@@ -288,37 +252,37 @@ QString PreviewExtraction::extractInFrame(std::uint8_t family, const FoundEntryS
 QString PreviewExtraction::ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return extractInFrame(kFamilyFat, entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowForFamily(kFamilyFat), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                    const QString& name, bool keepPane)
 {
-    return extractInFrame(kFamilyExFat, entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowForFamily(kFamilyExFat), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileExt(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return extractInFrame(kFamilyExt, entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowForFamily(kFamilyExt), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileNtfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                   const QString& name, bool keepPane)
 {
-    return extractInFrame(kFamilyNtfs, entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowForFamily(kFamilyNtfs), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileOptical(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                      const QString& name, bool keepPane)
 {
-    return extractInFrame(kFamilyOptical, entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowForFamily(kFamilyOptical), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewFileHfs(const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                                                  const QString& name, bool keepPane)
 {
-    return extractInFrame(kFamilyHfs, entry, byteCount, name, keepPane);
+    return extractInFrame(engines::rowForFamily(kFamilyHfs), entry, byteCount, name, keepPane);
 }
 
 QString PreviewExtraction::ExtractPreviewCameraClip(const FoundEntrySnapshot& entry, std::uint64_t, const QString& name,

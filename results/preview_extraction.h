@@ -38,6 +38,10 @@ class GlobalApp;
 class ScanEngine;
 struct FoundEntrySnapshot;
 
+namespace engines {
+struct EngineRow;
+}
+
 namespace results {
 
 class PreviewExtraction {
@@ -53,8 +57,6 @@ public:
         virtual void showBusy() = 0;
         // Stops it; unless `keepPane`, the click-to-preview picture goes back.
         virtual void endBusy(bool keepPane) = 0;
-        // The engine that reads entries of a family; null when none.
-        virtual ScanEngine* engineForFamily(std::uint8_t family);
     };
 
     PreviewExtraction(GlobalApp& app, Actions& actions);
@@ -67,8 +69,8 @@ public:
     // The media front's copy as a reader for the worker; empty when no entry
     // matched or no reader applies.
     Reader mediaReaderFor(std::uint32_t id, std::uint8_t fsCode);
-    // The reader of the current source's family for `byteCount` bytes of
-    // the entry; empty when no reader applies (nothing is previewed).
+    // The reader of the current source's row for `byteCount` bytes of the
+    // entry; empty when no reader applies (nothing is previewed).
     Reader readerFor(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name);
     // Runs `read` on the worker, cancelling every earlier copy or document,
     // with the busy animation on the pane; `shown` gets the copy's path
@@ -95,7 +97,8 @@ public:
     DocumentJob documentJob;
     preview::PreviewTempFiles& tempFiles() { return m_tempFiles; }
 
-    // The results-window readers, each in the frame; the path of the file.
+    // The results-window readers, each in the frame, through the engine of
+    // the family's row; the path of the file.
     QString ExtractPreviewFileFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
                                   bool keepPane);
     QString ExtractPreviewFileExFat(const FoundEntrySnapshot& entry, std::uint64_t byteCount, const QString& name,
@@ -117,20 +120,24 @@ public:
     // What the last reader did (unreadable sectors, completeness).
     const preview::Extraction& lastExtraction() const { return m_last; }
 
-    // The file-system family of the current source as the readers are
-    // chosen by it (0: none), and whether that source is a removable volume.
-    static std::uint8_t SourceFamily(const GlobalApp& app);
-    static bool RemovableSource(const GlobalApp& app, std::uint8_t family);
+    // The engine row of the current source as the readers are chosen by it
+    // (null: none; a volume without a recognised file system goes to the
+    // row that scans those), and whether the source is a removable volume
+    // on which the row's camera clips are rebuilt.
+    static const engines::EngineRow* SourceRow(const GlobalApp& app);
+    static bool RemovableSource(const GlobalApp& app, const engines::EngineRow* row);
+    // The process-wide engine of a row; null when none.
+    static ScanEngine* EngineOf(const engines::EngineRow* row);
 
     // Hooks the readers get (the stop request; tests may add pacing).
     preview::ReaderHooks& hooks() { return m_hooks; }
 
 private:
     template <typename Read> QString inFrame(bool endAnimation, bool keepPane, Read read);
-    QString extractInFrame(std::uint8_t family, const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+    QString extractInFrame(const engines::EngineRow* row, const FoundEntrySnapshot& entry, std::uint64_t byteCount,
                            const QString& name, bool keepPane);
-    Reader familyReader(std::uint8_t family, const FoundEntrySnapshot& entry, std::uint64_t byteCount,
-                        const QString& name);
+    Reader rowReader(const engines::EngineRow* row, const FoundEntrySnapshot& entry, std::uint64_t byteCount,
+                     const QString& name);
     Reader cameraClipReader(const FoundEntrySnapshot& entry, const QString& name);
     static Reader noCopy();
     // The reader's hooks with the user's stop request, and `folder` (the

@@ -1,14 +1,13 @@
 // The preview during scanning (the worker, its requests from the store and
 // the pictures it sends back) and the preview switch of the results window.
 #include "core/global_app.h"
-#include "core/drive_records.h"
 #include "engines/common/scan_engine.h"
-#include "engines/ntfs/ntfs_engine.h"
 #include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
 #include "preview/preview_readers.h"
 #include "results/player_window.h"
+#include "results/preview_extraction.h"
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
@@ -24,10 +23,20 @@
 
 namespace {
 
-ScanEngine* engineOf(std::uint8_t family)
+// The engine of a scan that reports with `mode` (its ScannerCode): the
+// source's row when it scans with that code, else the first row that does.
+ScanEngine* scanningEngine(const GlobalApp& app, int mode)
 {
-    const engines::EngineRow* row = engines::rowForFamily(family);
-    return row && row->engine ? row->engine() : nullptr;
+    const engines::EngineRow* row = results::PreviewExtraction::SourceRow(app);
+    if (!row || row->scannerCode != mode) {
+        row = nullptr;
+        for (const engines::EngineRow* r : engines::engineRows())
+            if (r->scannerCode == mode) {
+                row = r;
+                break;
+            }
+    }
+    return results::PreviewExtraction::EngineOf(row);
 }
 
 // The copy of a found photo, made on the thread of the scan that found it
@@ -35,40 +44,14 @@ ScanEngine* engineOf(std::uint8_t family)
 QString extractRunningPreview(const FoundEntrySnapshot& entry, int mode)
 {
     GlobalApp& app = GlobalAppInstance();
+    ScanEngine* engine = scanningEngine(app, mode);
+    if (!engine)
+        return {};
     preview::ReaderHooks hooks;
     hooks.stopRequested = [&app] { return app.scan.StopRequested.load() != 0; };
     const preview::EntryCopy copy{entry.record, entry.name.trimmed()};
-    const std::uint64_t count = entry.record.size;
-    preview::Extraction out;
-    switch (mode) {
-    case kScannerFat:
-        if (ScanEngine* engine = engineOf(kFamilyFat))
-            out = preview::ExtractFat(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
-        break;
-    case kScannerNtfs:
-        if (auto* engine = dynamic_cast<NTFileSys*>(engineOf(kFamilyNtfs)))
-            out = preview::ExtractNtfs(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
-        break;
-    case kScannerExFat:
-        if (ScanEngine* engine = engineOf(kFamilyExFat))
-            out = preview::ExtractExFat(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
-        break;
-    case kScannerExt:
-        if (ScanEngine* engine = engineOf(kFamilyExt))
-            out = preview::ExtractExt(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
-        break;
-    case kScannerOptical:
-        if (ScanEngine* engine = engineOf(kFamilyOptical))
-            out = preview::ExtractOptical(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
-        break;
-    case kScannerHfs:
-        // One engine reads HFS+, HFSX and classic HFS volumes.
-        if (ScanEngine* engine = engineOf(kFamilyHfsPlus))
-            out = preview::ExtractHfs(*engine, copy, count, app.scan.PreviewFileCounter, hooks);
-        break;
-    default:
-        break;
-    }
+    const preview::Extraction out =
+        preview::ExtractFoundFile(*engine, copy, entry.record.size, app.scan.PreviewFileCounter, hooks);
     if (!out.created) {
         if (!out.path.isEmpty())
             QFile::remove(out.path);

@@ -49,14 +49,9 @@ void ScanResults::OnRightTreeSelectionChange()
     GlobalApp& app = GlobalAppInstance();
     if (!PreviewDuringScanning() || app.scan.ListLoadInProgress || app.scan.ListFillInProgress)
         return;
-    if (app.drives.OpticalSource) {
-        PreviewSelectedFile();
-        return;
-    }
-    // A listed volume whose file system a reader knows (one without a
-    // recognised file system counts as FAT).
-    const std::uint8_t family = results::PreviewExtraction::SourceFamily(app);
-    if (family >= kFamilyFat && family <= kFamilyHfs)
+    // An optical source, or a listed volume whose file system has a row (one
+    // without a recognised file system goes to the row that scans those).
+    if (results::PreviewExtraction::SourceRow(app))
         PreviewSelectedFile();
 }
 
@@ -189,13 +184,11 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
     if (name.right(4).toUpper() == QLatin1String(".DCR"))
         region.length = 0;
 
-    // The file's first sector on the source.
-    const std::uint8_t family = results::PreviewExtraction::SourceFamily(app);
-    std::optional<std::uint64_t> base;
-    if (ScanEngine* engine = m_previewLink->engineForFamily(family))
-        base = camera_clip::CarvedStartSector(*engine, record);
-    else if (family == kFamilyHfsPlus)
-        base = record.startLocation;
+    // The file's first sector on the source, as the source's engine places
+    // it.
+    ScanEngine* engine = results::PreviewExtraction::EngineOf(results::PreviewExtraction::SourceRow(app));
+    const std::optional<std::uint64_t> base =
+        engine ? camera_clip::CarvedStartSector(*engine, record) : std::optional<std::uint64_t>{};
     if (!base)
         return;
 

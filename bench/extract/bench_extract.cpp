@@ -66,7 +66,7 @@ void selectImage(const QString& image, std::uint8_t fsCode)
 }
 
 // Times the reader and icat on one image; false when the data differ.
-bool benchImage(const char* label, ScanEngine& engine, const QString& image, const QString& name, bool exfat)
+bool benchImage(const char* label, ScanEngine& engine, const QString& image, const QString& name)
 {
     FindSink sink;
     sink.wanted = name;
@@ -100,8 +100,7 @@ bool benchImage(const char* label, ScanEngine& engine, const QString& image, con
         QElapsedTimer t;
         t.start();
         const preview::EntryCopy entry{sink.found, name};
-        const preview::Extraction x = exfat ? preview::ExtractExFat(engine, entry, sink.found.size, counter, hooks)
-                                            : preview::ExtractFat(engine, entry, sink.found.size, counter, hooks);
+        const preview::Extraction x = preview::ExtractFoundFile(engine, entry, sink.found.size, counter, hooks);
         const qint64 ms = t.elapsed();
         if (!x.complete) {
             std::fprintf(stderr, "%s: reader incomplete\n", label);
@@ -150,13 +149,13 @@ int main(int argc, char** argv)
     if (QFileInfo::exists(fatImage)) {
         selectImage(fatImage, kFsFat32);
         CDosPartition fat;
-        ok = benchImage("FAT32", fat, fatImage, name, false) && ok;
+        ok = benchImage("FAT32", fat, fatImage, name) && ok;
     }
     const QString exImage = folder + QStringLiteral("/exfat.img");
     if (QFileInfo::exists(exImage)) {
         selectImage(exImage, kFsExFat);
         CexFAT exfat;
-        ok = benchImage("exFAT", exfat, exImage, name, true) && ok;
+        ok = benchImage("exFAT", exfat, exImage, name) && ok;
     } else {
         std::puts("exFAT: no exfat.img in the folder");
     }

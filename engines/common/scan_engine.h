@@ -129,6 +129,46 @@ public:
     // The name a recovered copy takes; the found name by default.
     virtual QString RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const;
 
+    // How a preview copies one of this engine's found files
+    // (preview/preview_readers.h reads by it).
+    enum class PreviewForm : std::uint8_t {
+        // The units GetFileUnits names, copied unit by unit (a unit that
+        // fails is read again sector by sector); an NTFS record the engine
+        // met inside its volume through StreamFoundFile.
+        Units,
+        // In the form of its recovered copy: StreamRecoveredFile, in a file
+        // named after RecoveredFileName.
+        Recovered,
+        // Through StreamPreview.
+        Stream,
+    };
+    struct PreviewReading {
+        PreviewForm form = PreviewForm::Units;
+        // Units: the user's stop ends the copy before its next unit.
+        bool stopEndsCopy = true;
+        // Units: a carved NTFS record met inside the volume is read through
+        // StreamFoundFile as a listed one is (else along its units).
+        bool streamsCarvedNtfsRecords = true;
+    };
+    virtual PreviewReading previewReading() const { return {}; }
+    // False for a found file that is never previewed, by its name.
+    virtual bool PreviewsFile(const QString& /*name*/) const { return true; }
+    // The Stream form: at most `byteCount` bytes of the file's data to
+    // `write`, in file order; `pace` (when set) is called as the engine
+    // paces a long read. The default is StreamFoundFile cut at the count,
+    // pacing before every piece.
+    virtual FileDataStatus StreamPreview(FoundEntryRecord& entry, std::uint64_t byteCount, const DataWriter& write,
+                                         const std::function<void()>& pace)
+    {
+        return StreamCut(byteCount, write, [&](const DataWriter& cut) {
+            return StreamFoundFile(entry, [&](const std::uint8_t* data, std::size_t bytes) {
+                if (pace)
+                    pace();
+                return cut(data, bytes);
+            });
+        });
+    }
+
 protected:
     // Runs `stream` with a writer that hands at most `byteCount` bytes on
     // to `write` and ends the stream there (an end by the cut is not an

@@ -75,6 +75,9 @@ public:
     FileUnits GetFileUnits(FoundEntryRecord& entry, bool parentDeleted) override;
     bool ReadUnitSectors(std::uint64_t sector, std::uint32_t count, void* buffer) override;
     QString fileSystemName() const override { return QStringLiteral("FAT"); }
+    // The user's stop does not end a preview's copy of the units, and a
+    // carved NTFS record goes along its units too.
+    PreviewReading previewReading() const override { return {PreviewForm::Units, false, false}; }
 
     // --- Readers (also used by preview and saving) ----------------------------
     // Reads `count` sectors at a volume-relative sector (absolute while

@@ -314,6 +314,10 @@ public:
     // (its bytes go on as zeros).
     FileDataStatus StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount, const DataWriter& write,
                                        const UnreadableSector& unreadable) override;
+    // A preview is the recovered copy's start; the Finder's folder settings
+    // (a name holding ".DS_Store", case-sensitive) are never previewed.
+    PreviewReading previewReading() const override { return {PreviewForm::Recovered}; }
+    bool PreviewsFile(const QString& name) const override { return !name.contains(QLatin1StringView(".DS_Store")); }
 
     // Whether a fork's extents beyond the catalog record's own are looked
     // up in the extents-overflow tree, and how.

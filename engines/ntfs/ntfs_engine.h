@@ -100,6 +100,10 @@ public:
     {
         return StreamFileData(entry, write);
     }
+    // A preview streams the data as saving reads it (ntfs_preview.cpp).
+    PreviewReading previewReading() const override { return {PreviewForm::Stream}; }
+    FileDataStatus StreamPreview(FoundEntryRecord& entry, std::uint64_t byteCount, const DataWriter& write,
+                                 const std::function<void()>& pace) override;
     // Plain non-resident data as its cluster runs (one unit per cluster,
     // holes as zeros); resident data as it stands; compressed and carved
     // data through StreamFoundFile.

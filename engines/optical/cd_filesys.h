@@ -112,6 +112,9 @@ public:
     FileDataStatus StreamRecoveredFile(FoundEntryRecord& entry, std::uint64_t byteCount, const DataWriter& write,
                                        const UnreadableSector& unreadable) override;
     QString RecoveredFileName(const FoundEntryRecord& entry, const QString& name) const override;
+    // A preview is the recovered copy's start (an audio track's WAV header
+    // included).
+    PreviewReading previewReading() const override { return {PreviewForm::Recovered}; }
 
     // The drive to scan: the collector's current node, read through
     // `device` (opened from the collector when null). Used by tests and by

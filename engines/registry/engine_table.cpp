@@ -117,6 +117,7 @@ const std::vector<EngineRow>& builtInRows()
             ntfs.use = &useSlotEngine<NTFileSys, &PagePointers::NtfsScanner>;
             ntfs.quickOrder = QuickScanOrder::InitAttachStopScan;
             ntfs.skippedFileCounts = true;
+            ntfs.cameraClipsOnRemovable = true;
             // NTFS entries hold a FILETIME; FAT entries found inside the
             // volume keep their DOS words.
             ntfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
@@ -142,6 +143,7 @@ const std::vector<EngineRow>& builtInRows()
             fat.use = &useSlotEngine<CDosPartition, &PagePointers::FatScanner>;
             fat.quickOrder = QuickScanOrder::StopAttachScan;
             fat.readsForeignNtfsRecords = true;
+            fat.cameraClipsOnRemovable = true;
             fat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 return isForeignNtfs(origin) ? FiletimeToDateTime(t) : DosWordsToDateTime(t);
             };
@@ -160,6 +162,7 @@ const std::vector<EngineRow>& builtInRows()
             exfat.use = &useSlotEngine<CexFAT, &PagePointers::ExFatScanner>;
             exfat.quickOrder = QuickScanOrder::AttachStopScan;
             exfat.readsForeignNtfsRecords = true;
+            exfat.cameraClipsOnRemovable = true;
             exfat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 if (isForeignNtfs(origin))
                     return FiletimeToDateTime(t);

@@ -70,6 +70,9 @@ struct EngineRow {
     // and origin (carved entries are handled by the caller); nothing when the
     // entry holds no usable time.
     std::optional<QDateTime> (*modifyTime)(std::uint64_t modifyTime, std::uint64_t originRef) = nullptr;
+    // A removable volume of this file system may be a camera's card: the
+    // preview rebuilds a carved camera clip on it from its header.
+    bool cameraClipsOnRemovable = false;
 };
 
 // Every row, the built-in ones first, then registered ones in order.

@@ -67,7 +67,7 @@ protected:
     QByteArray extract(const FoundEntryRecord& record, std::uint64_t count, preview::Extraction* result = nullptr)
     {
         const preview::Extraction x =
-            preview::ExtractExFat(engine, {record, QStringLiteral("x.bin")}, count, counter, hooks);
+            preview::ExtractFoundFile(engine, {record, QStringLiteral("x.bin")}, count, counter, hooks);
         EXPECT_TRUE(x.created);
         if (result)
             *result = x;
@@ -200,7 +200,8 @@ TEST(ExFatPreviewNtfsRecords, EqualToNtfscatOfTheEarlierVolume)
         const auto e = listed.find(path);
         ASSERT_NE(e, listed.end());
         ASSERT_EQ(e->second.originRef, kOriginNtfsRecordOnFat);
-        const preview::Extraction x = preview::ExtractExFat(engine, {e->second, path}, e->second.size, counter, hooks);
+        const preview::Extraction x =
+            preview::ExtractFoundFile(engine, {e->second, path}, e->second.size, counter, hooks);
         EXPECT_TRUE(testutil::readFile(x.path) == expected);
         EXPECT_TRUE(x.complete);
     }

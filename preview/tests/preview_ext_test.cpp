@@ -38,7 +38,8 @@ protected:
     QByteArray extract(LinuxFileSys& fs, const FoundEntryRecord& record, std::uint64_t count,
                        preview::Extraction* result = nullptr)
     {
-        const preview::Extraction x = preview::ExtractExt(fs, {record, QStringLiteral("x.bin")}, count, counter, hooks);
+        const preview::Extraction x =
+            preview::ExtractFoundFile(fs, {record, QStringLiteral("x.bin")}, count, counter, hooks);
         EXPECT_TRUE(x.created);
         if (result)
             *result = x;

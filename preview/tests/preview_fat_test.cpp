@@ -116,7 +116,7 @@ protected:
     QByteArray extract(const FoundEntryRecord& record, std::uint64_t count, Extraction* result = nullptr,
                        const QString& name = QStringLiteral("file.bin"))
     {
-        const Extraction x = preview::ExtractFat(engine, EntryCopy{record, name}, count, counter, hooks);
+        const Extraction x = preview::ExtractFoundFile(engine, EntryCopy{record, name}, count, counter, hooks);
         EXPECT_TRUE(x.created);
         EXPECT_TRUE(x.path.startsWith(hooks.folder));
         if (result)

@@ -44,19 +44,20 @@ TEST(PreviewHfs, ClassicFilesPreviewBothForks)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.count));
         const QString name = QString::fromLatin1(c.name);
-        const preview::Extraction x = preview::ExtractHfs(engine, {recordOf(name), name}, c.count, counter, hooks);
+        const preview::Extraction x =
+            preview::ExtractFoundFile(engine, {recordOf(name), name}, c.count, counter, hooks);
         ASSERT_TRUE(x.created);
         EXPECT_TRUE(x.complete);
         EXPECT_EQ(testutil::readFile(x.path), c.expected);
     }
     const preview::Extraction settings =
-        preview::ExtractHfs(engine, {recordOf(QStringLiteral(".DS_Store")), QStringLiteral(".DS_Store")}, 15, counter,
-                            hooks);
+        preview::ExtractFoundFile(engine, {recordOf(QStringLiteral(".DS_Store")), QStringLiteral(".DS_Store")}, 15,
+                                  counter, hooks);
     EXPECT_FALSE(settings.created);
     EXPECT_TRUE(settings.path.isEmpty());
     const preview::Extraction lower =
-        preview::ExtractHfs(engine, {recordOf(QStringLiteral(".ds_store")), QStringLiteral(".ds_store")}, 15, counter,
-                            hooks);
+        preview::ExtractFoundFile(engine, {recordOf(QStringLiteral(".ds_store")), QStringLiteral(".ds_store")}, 15,
+                                  counter, hooks);
     EXPECT_EQ(testutil::readFile(lower.path), QByteArray("finder settings"));
     GlobalAppInstance().ui.ResultViewMode = 0;
 }

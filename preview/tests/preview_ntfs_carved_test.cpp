@@ -133,8 +133,8 @@ TEST_F(PreviewNtfsCarved, APictureSplitByALiveFilePreviewsAsItIsSaved)
     preview::ReaderHooks hooks;
     hooks.folder = path(QStringLiteral("preview"));
     QDir().mkpath(hooks.folder);
-    const preview::Extraction x = preview::ExtractNtfs(engine, {carved->record, carved->name}, carved->record.size,
-                                                       counter, hooks);
+    const preview::Extraction x =
+        preview::ExtractFoundFile(engine, {carved->record, carved->name}, carved->record.size, counter, hooks);
     const QByteArray previewed = testutil::readFile(x.path);
     QFile::remove(x.path);
     EXPECT_TRUE(x.complete);

@@ -137,7 +137,8 @@ protected:
     {
         preview::ReaderHooks h = hooks;
         h.folder = dir.path();
-        const preview::Extraction x = preview::ExtractNtfs(engine, {record, QStringLiteral("f.bin")}, byteCount, counter, h);
+        const preview::Extraction x =
+            preview::ExtractFoundFile(engine, {record, QStringLiteral("f.bin")}, byteCount, counter, h);
         EXPECT_TRUE(x.created);
         if (result)
             *result = x;

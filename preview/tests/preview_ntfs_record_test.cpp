@@ -90,7 +90,8 @@ TEST(PreviewNtfsRecordsOnFat, EqualToNtfscatOfTheEarlierVolume)
         for (const Listed& l : listing)
             if (l.path == QString::fromUtf8(path)) {
                 EXPECT_EQ(l.record.originRef, kOriginNtfsRecordOnFat);
-                const preview::Extraction x = preview::ExtractFat(engine, {l.record, l.path}, count, counter, hooks);
+                const preview::Extraction x =
+                    preview::ExtractFoundFile(engine, {l.record, l.path}, count, counter, hooks);
                 EXPECT_TRUE(x.created);
                 return testutil::readFile(x.path);
             }

@@ -59,7 +59,7 @@ TEST_F(PreviewNtfs, PreviewsWhileTheSavingThreadSavesTheSameFiles)
     do {
         for (const FoundEntrySnapshot& e : entries) {
             const preview::Extraction x =
-                preview::ExtractNtfs(engine, {e.record, e.name}, e.record.size, counter, hooks);
+                preview::ExtractFoundFile(engine, {e.record, e.name}, e.record.size, counter, hooks);
             EXPECT_TRUE(testutil::readFile(x.path) == files.at(e.name)) << e.name.toStdString();
             QFile::remove(x.path);
             ++previews;

@@ -111,7 +111,7 @@ protected:
     {
         preview::ReaderHooks hooks;
         hooks.folder = dir.path();
-        return preview::ExtractOptical(*disc.scanner, entry, count, counter, hooks);
+        return preview::ExtractFoundFile(*disc.scanner, entry, count, counter, hooks);
     }
 
     QTemporaryDir dir;

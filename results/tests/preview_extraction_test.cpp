@@ -307,8 +307,8 @@ TEST_F(PreviewExtractionTest, WorkerAndWindowExtractAtOnce)
     std::vector<preview::Extraction> worker;
     std::thread thread([&] {
         for (int i = 0; i < 3; ++i)
-            worker.push_back(preview::ExtractFat(engine, {notes, QStringLiteral("notes.txt")}, notes.size,
-                                                 app().scan.PreviewFileCounter));
+            worker.push_back(preview::ExtractFoundFile(engine, {notes, QStringLiteral("notes.txt")}, notes.size,
+                                                       app().scan.PreviewFileCounter));
     });
     QStringList window;
     for (int i = 0; i < 3; ++i)

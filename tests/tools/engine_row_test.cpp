@@ -11,10 +11,16 @@
 #include "core/sector_access.h"
 #include "engines/common/scan_engine.h"
 #include "platform/block_device_providers.h"
+#include "platform/settings_store.h"
+#include "preview/preview_images.h"
+#include "results/preview_extraction.h"
+#include "results/preview_thread.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/scan_mode.h"
+#include "widgets/notices.h"
+#include "widgets/result_tree_widgets.h"
 #include "widgets/tests/settings_fixture.h"
 #include "widgets/tests/widget_fixture.h"
 
@@ -24,11 +30,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimeZone>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -372,4 +382,82 @@ TEST_F(EngineRowTest, AFamilyWithoutARowIsRefusedAtTheStart)
     w->StartSourceScan();
     EXPECT_EQ(notices, QStringList{QStringLiteral("This source cannot be scanned.")});
     EXPECT_FALSE(w->scanRunning());
+}
+
+TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
+{
+    QDR_REQUIRE_TOOL("convert");
+    // A picture by ImageMagick, and a text file.
+    const QString png = dir.filePath(QStringLiteral("magick.png"));
+    QByteArray out;
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"),
+                            {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("gradient:#d03020-#2040c0"),
+                             png},
+                            &out),
+              0)
+        << out.constData();
+    const std::vector<TinyEntry> entries = {
+        {"pic.png", testutil::readFile(png), 0, false},
+        {"notes.txt", QByteArray(1500, 'n') + "end", 0, false},
+    };
+    testutil::writeFile(image, makeTinyImage(entries));
+    // Every photo the scan finds is asked for while it runs.
+    platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
+    platform::settings().setProductValue(QStringLiteral("PreviewCount"), 1);
+    g_tinyEngine = new TinyFsEngine;
+    g_tinyEngine->setSwitchNoticeDelay(0);
+    chooseVolume(kTinyFsCode, kTinyFamily);
+    ScanResults* w = newWindow();
+    auto clock = std::make_shared<std::atomic<int>>(0);
+    GlobalAppInstance().store.FoundEntries->setClock([clock] { return clock->fetch_add(1000) % 3'000'000; });
+    std::vector<QImage> running;
+    QObject::connect(
+        w->previewThread.get(), &QPreviewThread::SetPixmap, w, [&running](const QImage& i) { running.push_back(i); },
+        Qt::QueuedConnection);
+    w->StartSourceScan();
+    ASSERT_TRUE(waitFor([&] { return !w->scanRunning() && !w->previewThread->previewRunning(); }));
+    w->previewThread->wait();
+    QCoreApplication::processEvents();
+
+    QImageReader reader(png);
+    const QImage original = reader.read();
+    ASSERT_FALSE(original.isNull());
+    ASSERT_FALSE(running.empty()) << "the scan's photo is shown while it runs, read by the row's engine";
+    EXPECT_TRUE(running.front().convertToFormat(QImage::Format_ARGB32) ==
+                original.convertToFormat(QImage::Format_ARGB32));
+
+    // The file list's selection shows the picture, copied on the preview
+    // worker through the row's engine.
+    EXPECT_EQ(results::PreviewExtraction::SourceRow(GlobalAppInstance()), &row->row());
+    ASSERT_TRUE(waitFor([&] { return !w->ListFillRunning(); }));
+    QTreeWidgetItem* pic = nullptr;
+    for (int i = 0; i < w->fileList->topLevelItemCount(); ++i)
+        if (w->fileList->topLevelItem(i)->text(0) == QStringLiteral("pic.png"))
+            pic = w->fileList->topLevelItem(i);
+    ASSERT_NE(pic, nullptr);
+    w->fileList->setCurrentItem(pic, 0, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return !w->previewExtraction().documents().busy(); }));
+    QCoreApplication::processEvents();
+    const QImage pane = w->previewLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(pane == QPixmap::fromImage(preview::PreviewSizeLimit(original, GlobalAppInstance().ui.DpiScale)).toImage().convertToFormat(
+                            QImage::Format_ARGB32));
+
+    // The window's reader gives the file's bytes, whole and capped.
+    const std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(GlobalAppInstance());
+    std::optional<FoundEntrySnapshot> notes;
+    store->forEachListEntry([&](const FoundEntryRecord& r, FoundEntryHandle* h) {
+        if (h->name() == QStringLiteral("notes.txt"))
+            notes = FoundEntrySnapshot{r, h->name()};
+    });
+    ASSERT_TRUE(notes.has_value());
+    for (const std::uint64_t count : {std::uint64_t{1503}, std::uint64_t{512}, std::uint64_t{0}}) {
+        SCOPED_TRACE(count);
+        const results::PreviewExtraction::Reader read = w->previewExtraction().readerFor(*notes, count, notes->name);
+        ASSERT_TRUE(read);
+        const preview::Extraction x = read(preview::ReaderHooks{});
+        EXPECT_TRUE(x.created);
+        EXPECT_TRUE(x.complete);
+        EXPECT_EQ(testutil::readFile(x.path), entries[1].data.left(static_cast<qsizetype>(count)));
+        QFile::remove(x.path);
+    }
 }
