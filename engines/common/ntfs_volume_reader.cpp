@@ -3,7 +3,6 @@
 #include "core/byte_order.h"
 #include "core/limits.h"
 #include "core/unreadable_ranges.h"
-#include "platform/block_device.h"
 
 #include <algorithm>
 #include <array>
@@ -50,29 +49,6 @@ void NtfsVolumeReader::SetReadSource(std::uint8_t drive, std::uint8_t imageSourc
     SourceName = imagePath.left(260);
 }
 
-bool NtfsVolumeReader::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count)
-{
-    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
-    if (bytes > limits::kMaxTransferBytes || sector > UINT64_MAX / 512) {
-        std::memset(buffer, 0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, limits::kMaxTransferBytes)));
-        return false;
-    }
-    platform::BlockSourcePtr source = platform::blockDevices().openPath(SourceName);
-    if (!source) {
-        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-        return false;
-    }
-    // A read that ends past the image fails (zero-filled) instead of
-    // leaving the previous buffer contents to be taken for data. It goes to
-    // the scan's record of unreadable ranges as a read of the sector entry
-    // point would.
-    platform::ReadError error = platform::ReadError::Io;
-    if (source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes), &error))
-        return true;
-    RecordUnreadable(sector, count, error);
-    return false;
-}
-
 bool NtfsVolumeReader::ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount)
 {
     const std::uint64_t sector = volumeSector + VolumeStartSector;
@@ -98,15 +74,14 @@ bool NtfsVolumeReader::ReadClusterSectors(std::uint32_t cluster, std::uint16_t s
 
 bool NtfsVolumeReader::readAbsoluteCounted(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
-    return ImageSource ? ReadImageSectors(sector, buffer, bytes / 512) : ::ReadSectors(DriveNumber, sector, buffer, bytes);
+    return ReadSourceSectors(sector, buffer, bytes / 512);
 }
 
 std::uint32_t NtfsVolumeReader::readRetrying(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)
 {
     // Absolute sectors, so that the record names them as every other read
     // of the source does.
-    return ReadRetrying([this](std::uint64_t sector, void* b, std::uint32_t n) { return readAbsoluteCounted(sector, b, n); },
-                        volumeSector + VolumeStartSector, buffer, bytes);
+    return ReadSourceRetrying(volumeSector + VolumeStartSector, buffer, bytes / 512);
 }
 
 bool NtfsVolumeReader::readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes)

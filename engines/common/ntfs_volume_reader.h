@@ -21,6 +21,7 @@
 #include "engines/common/ntfs_records.h"
 #include "engines/common/ntfs_runs.h"
 #include "engines/common/scan_engine.h"
+#include "engines/common/source_volume.h"
 
 #include "core/sector_access.h"
 
@@ -58,13 +59,8 @@ struct FileRunList {
     QByteArray arrayBytes() const;
 };
 
-class NtfsVolumeReader {
+class NtfsVolumeReader : public SourceVolume {
 public:
-    NtfsVolumeReader() = default;
-    virtual ~NtfsVolumeReader() = default;
-    NtfsVolumeReader(const NtfsVolumeReader&) = delete;
-    NtfsVolumeReader& operator=(const NtfsVolumeReader&) = delete;
-
     // Reader set-up for records found on another engine's volume. The
     // caller places the volume (SetVolumeGeometry), then hands over the
     // records (SetForeignRecordTable): records are then found through the
@@ -72,7 +68,6 @@ public:
     void SetReadSource(std::uint8_t drive, std::uint8_t imageSource, std::uint32_t foreignRecordCount,
                        const QString& imagePath);
 
-    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
     [[nodiscard]] bool ReadSectors(std::uint64_t volumeSector, void* buffer, std::uint32_t byteCount);
     [[nodiscard]] bool ReadClusterSectors(std::uint32_t cluster, std::uint16_t sectorInCluster, void* buffer,
                                           std::uint16_t sectorCount, DeviceHandle handle = nullptr);
@@ -116,11 +111,7 @@ public:
     // The free clusters a carved file takes from `startCluster` on.
     std::vector<std::uint32_t> BuildCarvedClusterList(std::uint32_t startCluster, std::uint64_t length) const;
 
-    // Geometry (512-byte sectors; the volume's sectors count from its start).
     std::uint16_t sectorsPerCluster() const { return SectorsPerCluster; }
-    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
-    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
-    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
     // Places the volume on its source with the cluster size its boot sector
     // (or a vote over found records) gives.
     void SetVolumeGeometry(std::uint64_t startSector, std::uint64_t endSector, std::uint64_t sectorCount,
@@ -130,11 +121,8 @@ public:
     void SetForeignRecordTable(std::vector<NtfsRecordLocation> table);
     const std::vector<NtfsRecordLocation>& foreignRecordTable() const { return ForeignRecordTable; }
 
-    // The source and what the readers find records and free clusters by.
+    // What the readers find records and free clusters by.
     std::uint32_t ForeignRecordBase = 0;
-    QString SourceName;
-    std::uint8_t ImageSource = 0;
-    std::uint8_t DriveNumber = 0;
     std::vector<DataRunEntry> MftRunList;
     // Free ranges (ascending, end-exclusive), where carved files lie.
     std::vector<ClusterRange> ClusterRanges;
@@ -144,9 +132,6 @@ protected:
     std::uint16_t SectorsPerCluster = 0;
     std::vector<NtfsRecordLocation> ForeignRecordTable;
     bool ForeignRecordTableInUse = false;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
 
     // Reads a record or boot sector; a failed read goes to the scan's record.
     [[nodiscard]] bool readCounted(std::uint64_t volumeSector, void* buffer, std::uint32_t bytes);

@@ -282,74 +282,21 @@ void CexFAT::Reset()
     NtfsRecordTable.clear();
     FatKnownFolders.clear();
     closeWorkFiles();
-    std::lock_guard lock(m_imageMutex);
-    m_image.reset();
-    m_imagePath.clear();
+    ReleaseImage();
 }
 
 void CexFAT::AttachSource(bool imageSourceFlag)
 {
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
-    if (!node)
+    if (!node || !AttachNode(*node, imageSourceFlag))
         return;
-    switch (node->kind) {
-    case kFixedDisk:
-    case kRemovableDisk:
-    case kOpticalDrive:
-    case kImageFixedDisk:
-    case kImageOptical:
-    case kImageRemovableDisk:
-    case kRaidDisk:
-    case kReaderDisk20:
-        return;
-    default:
-        break;
-    }
-    if (!node->volume)
-        return;
-    const VolumeRecord& v = *node->volume;
-    VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
-    VolumeSectorCount = v.sectorCount;
-    AttachedSectorCount = v.sectorCount;
-    VolumeEndSector = v.endSector;
-    FsCode = v.fsCode;
-    DriveNumber = v.diskId;
-    SourceName = node->imagePath.left(260);
+    AttachedSectorCount = VolumeSectorCount;
+    FsCode = node->volume->fsCode;
     BitmapCluster = 2;
-    ImageSource = imageSourceFlag ? 1 : 0;
     GlobalAppInstance().scan.EngineStarted = 1;
 }
 
 // ---- sectors -----------------------------------------------------------------------
-
-platform::BlockSourcePtr CexFAT::imageSource()
-{
-    std::lock_guard lock(m_imageMutex);
-    if (!m_image || m_imagePath != SourceName) {
-        m_image = platform::blockDevices().openPath(SourceName);
-        m_imagePath = SourceName;
-    }
-    return m_image;
-}
-
-bool CexFAT::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count)
-{
-    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
-    if (bytes > limits::kMaxTransferBytes || sector > UINT64_MAX / 512)
-        return false;
-    const platform::BlockSourcePtr source = imageSource();
-    if (!source) {
-        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-        return false;
-    }
-    // A read that ends past the image fails (zero-filled); it goes to the
-    // scan's record as a read of the sector entry point would.
-    platform::ReadError error = platform::ReadError::Io;
-    if (source->readAt(sector * 512, buffer, static_cast<std::size_t>(bytes), &error))
-        return true;
-    RecordUnreadable(sector, count, error);
-    return false;
-}
 
 bool CexFAT::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)
 {
@@ -376,9 +323,7 @@ std::uint32_t CexFAT::readVolumeRetrying(std::uint64_t volumeSector, std::uint32
 {
     // Absolute sectors, as the record names every other read of the source.
     const std::uint64_t base = AbsoluteSectors ? 0 : VolumeStartSector;
-    return ReadRetrying(
-        [&](std::uint64_t sector, void* b, std::uint32_t bytes) { return ReadSectors(sector - base, bytes / 512, b, handle); },
-        volumeSector + base, buffer, count * 512);
+    return ReadSourceRetrying(volumeSector + base, buffer, count, handle);
 }
 
 std::uint64_t CexFAT::ClusterHeapStart() const

@@ -23,6 +23,7 @@
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
+#include "engines/common/source_volume.h"
 
 #include "core/sector_access.h"
 
@@ -98,7 +99,7 @@ struct ExFatSavedState {
 
 class RawDataReporter;
 
-class CexFAT : public ScanEngine {
+class CexFAT : public ScanEngine, public SourceVolume {
     Q_OBJECT
 public:
     CexFAT();
@@ -127,7 +128,6 @@ public:
 
     // ---- sectors and clusters -------------------------------------------------
     [[nodiscard]] bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
-    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count);
     // Volume sector of the cluster heap.
     std::uint64_t ClusterHeapStart() const;
     std::uint64_t ClusterToSector(std::uint32_t cluster) const;
@@ -273,9 +273,6 @@ public:
     void FlushPendingFolders();
 
     // ---- members ---------------------------------------------------------------
-    std::uint8_t DriveNumber = 0;
-    std::uint8_t ImageSource = 0;
-    QString SourceName;
     std::uint8_t FsCode = 0;
     // In 512-byte sectors.
     std::uint32_t FatOffset = 0;
@@ -337,9 +334,6 @@ public:
 
     // Geometry (512-byte sectors; the volume's sectors count from its start).
     std::uint32_t sectorsPerCluster() const { return SectorsPerCluster; }
-    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
-    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
-    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
     // 0 FAT copy, 1 copy of the second FAT, 2 no chains.
     std::uint8_t chainMode() const { return ChainMode; }
     bool absoluteSectors() const { return AbsoluteSectors != 0; }
@@ -354,9 +348,6 @@ Q_SIGNALS:
 private:
     // Geometry: other layers read it through the accessors above.
     std::uint32_t SectorsPerCluster = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
     std::uint8_t ChainMode = 0;   // 0 FAT copy, 1 copy of the second FAT, 2 no chains
     std::uint8_t AbsoluteSectors = 0;
 
@@ -366,7 +357,6 @@ private:
     };
     struct WalkFrame;
 
-    platform::BlockSourcePtr imageSource();
     void reportLostEntry(FoundEntryRecord& record, const QString& name);
     // Data of an NTFS record listed by the deep scan, read through an NTFS
     // reader over the collected record table with the voted cluster size.
@@ -411,7 +401,4 @@ private:
     int ClusterMapFile = -1;
     std::vector<PendingFolder> PendingFolders;
     foreign_ntfs::Reader m_ntfsReader;
-    std::mutex m_imageMutex;
-    platform::BlockSourcePtr m_image;
-    QString m_imagePath;
 };

@@ -49,9 +49,9 @@ void ExtVolume::Clear()
     Superblock.fill(0);
     BackupGroups = {};
     Checksum = {};
-    std::lock_guard lock(m_imageMutex);
-    m_image.reset();
-    m_imagePath.clear();
+    ImageSource = 0;
+    SourceName.clear();
+    ReleaseImage();
 }
 
 void ExtVolume::AttachSource(const ExtSource& source)
@@ -67,21 +67,21 @@ void ExtVolume::AttachSource(const ExtSource& source)
     if (source.endSector != 0)
         VolumeEndSector = std::min(VolumeEndSector, source.endSector);
     Source.sourceName = source.sourceName.left(260);
+    ImageSource = source.imageSource ? 1 : 0;
+    SourceName = Source.sourceName;
 }
 
 bool ExtVolume::AttachNode(const DriveListNode& node, bool imageSource)
 {
-    if (!node.volume)
+    if (!SourceVolume::AttachNode(node, imageSource))
         return false;
-    const VolumeRecord& v = *node.volume;
     ExtSource s;
-    s.driveNumber = v.diskId;
-    // A volume image holds the volume from its first byte.
-    s.startSector = node.kind == kImageVolume ? 0 : v.startSector;
-    s.sectorCount = v.sectorCount;
+    s.driveNumber = DriveNumber;
+    s.startSector = VolumeStartSector;
+    s.sectorCount = VolumeSectorCount;
     s.imageSource = imageSource;
-    s.sourceName = node.imagePath;
-    s.alternativeSuperblockSector = v.extSuperblockSector;
+    s.sourceName = SourceName;
+    s.alternativeSuperblockSector = node.volume->extSuperblockSector;
     AttachSource(s);
     return true;
 }
@@ -95,45 +95,12 @@ std::uint64_t ExtVolume::volumeBlocks() const
 
 // ---- sectors and blocks ------------------------------------------------------------
 
-bool ExtVolume::ReadImageSectors(std::uint64_t absoluteSector, void* buffer, std::uint32_t count)
-{
-    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
-    if (bytes > limits::kMaxTransferBytes)
-        return false;
-    if (absoluteSector > UINT64_MAX / 512) {
-        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-        return false;
-    }
-    platform::BlockSourcePtr image;
-    {
-        std::lock_guard lock(m_imageMutex);
-        if (!m_image || m_imagePath != Source.sourceName) {
-            m_image = platform::blockDevices().openPath(Source.sourceName);
-            m_imagePath = Source.sourceName;
-        }
-        image = m_image;
-    }
-    if (!image) {
-        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-        return false;
-    }
-    // A read that ends past the image fails like any other (zero-filled),
-    // and goes to the scan's record of unreadable ranges.
-    platform::ReadError error = platform::ReadError::None;
-    if (image->readAt(absoluteSector * 512, buffer, static_cast<std::size_t>(bytes), &error))
-        return true;
-    RecordUnreadable(absoluteSector, count, error == platform::ReadError::None ? platform::ReadError::Io : error);
-    return false;
-}
-
 bool ExtVolume::readAbsolute(std::uint64_t absoluteSector, std::uint32_t count, void* buffer, DeviceHandle handle)
 {
     const std::uint64_t bytes = static_cast<std::uint64_t>(count) * 512;
     if (bytes > limits::kMaxTransferBytes)
         return false;
-    if (Source.imageSource)
-        return ReadImageSectors(absoluteSector, buffer, count);
-    return ::ReadSectors(DriveNumber, absoluteSector, buffer, static_cast<std::uint32_t>(bytes), handle);
+    return ReadSourceSectors(absoluteSector, buffer, count, handle);
 }
 
 bool ExtVolume::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/sector_access.h"
+#include "engines/common/source_volume.h"
 #include "engines/ext/ext_format.h"
 
 #include <QByteArray>
@@ -101,26 +102,22 @@ struct ExtInodeCache {
     std::vector<std::uint8_t> bad;   // per sector: 1 when it could not be read
 };
 
-class ExtVolume {
+class ExtVolume : public SourceVolume {
 public:
     // The search reads this many sectors per step.
     static constexpr std::uint32_t kSearchStepSectors = 16384;
 
-    ExtVolume() = default;
-    ExtVolume(const ExtVolume&) = delete;
-    ExtVolume& operator=(const ExtVolume&) = delete;
-
     // Forgets the geometry and takes a new source.
     void AttachSource(const ExtSource& source);
-    // The same from a drive-list node (a volume, a partition or a volume
-    // image); false when the node describes no volume.
+    // The same from a drive-list node by the shared rule (SourceVolume), with
+    // the volume's recorded alternative superblock; false when the node
+    // describes no volume.
     bool AttachNode(const DriveListNode& node, bool imageSource);
     // Forgets the source and the geometry.
     void Clear();
 
     // ---- sectors and blocks --------------------------------------------------------
     // All true only when every byte was read; a failed read leaves zeros.
-    bool ReadImageSectors(std::uint64_t absoluteSector, void* buffer, std::uint32_t count);
     bool ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle = nullptr);
     bool ReadSectorBytes(std::uint64_t sector, void* buffer, std::uint32_t bytes);
     bool ReadBlockSectors(std::uint64_t block, std::uint32_t sectorOffset, void* buffer, std::uint32_t count);
@@ -242,7 +239,6 @@ private:
     bool readIndirectLevel(MapWalk& walk, std::uint64_t block, int level);
 
     ExtSource Source;
-    DriveId DriveNumber = 0;
     std::uint32_t InodesPerSector = 0;
     std::uint16_t InodeSize = 0;
     std::uint32_t SectorsPerBlock = 0;
@@ -255,17 +251,10 @@ private:
     std::uint64_t FoundSuperblockSector = 0;   // absolute; 0 unless the search found it
     std::uint64_t SuperblockSector = 0;        // absolute sector the superblock was taken from
     std::uint64_t BlockCount = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
     std::vector<ExtGroupLocation> GroupList;
     std::array<std::uint8_t, ext::kSuperblockCopyBytes> Superblock{};
     // From the superblock's second half: the groups that hold its copies
     // with sparse_super2 (s_backup_bgs), and how descriptors are checked.
     std::array<std::uint32_t, 2> BackupGroups{};
     ext::DescriptorChecksum Checksum;
-
-    std::mutex m_imageMutex;
-    platform::BlockSourcePtr m_image;
-    QString m_imagePath;
 };

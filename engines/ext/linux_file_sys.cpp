@@ -30,16 +30,6 @@ constexpr int kHdrSectorsPerBlock = 982;
 constexpr int kHdrFoundSuperblock = 1004;
 constexpr int kHeaderMinBytes = 1015;
 
-bool leavesEngineAlone(std::uint8_t kind)
-{
-    switch (kind) {
-    case kFixedDisk: case kRemovableDisk: case kOpticalDrive: case kImageFixedDisk: case kImageOptical:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 LinuxFileSys::LinuxFileSys()
@@ -99,7 +89,7 @@ void LinuxFileSys::ClearScanState()
 void LinuxFileSys::AttachSource(bool imageSource)
 {
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
-    if (!node || leavesEngineAlone(node->kind) || !node->volume)
+    if (!node)
         return;
     if (!m_volume.AttachNode(*node, imageSource))
         return;

@@ -85,33 +85,16 @@ void CDosPartition::Reset()
     NtfsDirectories.clear();
     FoundFolderClusters.clear();
     CarvedFiles.clear();
+    ReleaseImage();
 }
 
 void CDosPartition::AttachSource(bool imageSource)
 {
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
-    if (!node)
+    if (!node || !AttachNode(*node, imageSource))
         return;
-    switch (node->kind) {
-    case kFixedDisk: case kRemovableDisk: case kOpticalDrive: case kImageFixedDisk: case kImageOptical:
-    case kImageRemovableDisk: case kRaidDisk: case kReaderDisk20:
-        return;
-    default:
-        break;
-    }
-    if (!node->volume)
-        return;
-    const VolumeRecord& v = *node->volume;
-    VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
-    if (!node->imagePath.isEmpty())
-        SourceName = node->imagePath;
-    VolumeSectorCount = v.sectorCount;
-    VolumeEndSector = v.endSector;
-    FatType = v.fsCode;
-    if (node->kind != kImageInnerVolume)
-        DriveNumber = v.diskId;
+    FatType = node->volume->fsCode;
     NextEntryId = 2;
-    ImageSource = imageSource ? 1 : 0;
 }
 
 bool CDosPartition::ReadSectors(std::uint64_t sector, int count, void* buffer, DeviceHandle handle)
@@ -176,35 +159,12 @@ void CDosPartition::ReadFixedRoot(std::vector<std::uint8_t>& region, std::vector
 
 std::uint64_t CDosPartition::SourceEndSector()
 {
-    std::uint64_t sectors = 0;
-    if (ImageSource) {
-        if (platform::BlockSourcePtr image = platform::blockDevices().openPath(SourceName))
-            sectors = image->sizeBytes() / fat::kSector;
-    } else {
-        GetDriveSectorCount(DriveNumber, sectors);
-    }
+    const std::uint64_t sectors = SourceSectorCount();
     if (sectors == 0)
         return UINT64_MAX;   // unknown: every sector is tried
     if (AbsoluteSectors)
         return sectors;
     return sectors > VolumeStartSector ? sectors - VolumeStartSector : 0;
-}
-
-bool CDosPartition::ReadImageSectors(std::uint64_t sector, void* buffer, int count)
-{
-    const std::size_t bytes = static_cast<std::size_t>(count) * fat::kSector;
-    platform::BlockSourcePtr image = platform::blockDevices().openPath(SourceName);
-    if (!image || sector > UINT64_MAX / fat::kSector) {
-        std::memset(buffer, 0, bytes);
-        return false;
-    }
-    // A failed read goes to the scan's record as a read of the sector entry
-    // point would.
-    platform::ReadError error = platform::ReadError::Io;
-    if (image->readAt(sector * fat::kSector, buffer, bytes, &error))
-        return true;
-    RecordUnreadable(sector, static_cast<std::uint64_t>(count), error);
-    return false;
 }
 
 bool CDosPartition::ReadClusterSectors(std::uint64_t cluster, std::uint16_t sectorOffset, void* buffer,

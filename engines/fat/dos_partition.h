@@ -19,6 +19,7 @@
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
+#include "engines/common/source_volume.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,7 +51,7 @@ struct FatSavedState {
     SavedSourceIdentity source;        // the drive, the image path and the disk's identity
 };
 
-class CDosPartition : public ScanEngine {
+class CDosPartition : public ScanEngine, public SourceVolume {
     Q_OBJECT
 public:
     CDosPartition();
@@ -84,7 +85,6 @@ public:
     // AbsoluteSectors is set). True only when every byte was read; on failure
     // the buffer is zero-filled.
     [[nodiscard]] bool ReadSectors(std::uint64_t sector, int count, void* buffer, DeviceHandle handle = nullptr);
-    [[nodiscard]] bool ReadImageSectors(std::uint64_t sector, void* buffer, int count);
     // Reads `count` sectors; when they cannot be read at once, one by one,
     // with `bad` naming the sectors left as zeros (empty when all were read).
     [[nodiscard]] bool ReadSectorsEach(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer,
@@ -231,7 +231,6 @@ public:
 
     // --- Members (sector numbers are 512-byte sectors) -----------------------------
     std::vector<std::uint8_t> ClusterMap;    // 0 free, 1 allocated, 2 claimed
-    std::uint8_t DriveNumber = 2;
     std::uint8_t FatType = 0;                // 0 FAT12, 1 FAT16, 2 FAT32 (VolumeFsCode until a boot sector is read)
     std::vector<std::uint8_t> FatBuffer;     // the chosen copy, SectorsPerFat x 512 bytes
     // FAT sectors that neither copy could give (empty when all were read).
@@ -246,15 +245,10 @@ public:
     std::uint8_t DeepMode = 0;
     std::uint8_t ClusterScanActive = 0;
     std::uint8_t DeletedFolderPass = 0;
-    std::uint8_t ImageSource = 0;
     std::uint32_t FolderFileCount = 0;
-    QString SourceName;                      // the disk-image file of the source
 
-    // Geometry (512-byte sectors; the volume's sectors count from its start).
+    // Geometry (512-byte sectors; the volume's place is the source's).
     std::uint8_t sectorsPerCluster() const { return SectorsPerCluster; }
-    std::uint64_t volumeStartSector() const { return VolumeStartSector; }
-    std::uint64_t volumeEndSector() const { return VolumeEndSector; }
-    std::uint64_t volumeSectorCount() const { return VolumeSectorCount; }
     // 0 copy 1, 1 copy 2, 2 no usable FAT.
     std::uint8_t chainMode() const { return ChainMode; }
     // Set while sector numbers are absolute on the source (a found volume).
@@ -269,9 +263,6 @@ Q_SIGNALS:
 private:
     // Geometry: other layers read it through the accessors above.
     std::uint8_t SectorsPerCluster = 0;
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeEndSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
     std::uint8_t ChainMode = 0;              // 0 copy 1, 1 copy 2, 2 no usable FAT
     std::uint8_t AbsoluteSectors = 0;
 

@@ -69,9 +69,7 @@ void MacFileSys::Reset()
     NtfsRecordTable = {};
     ReleasePassData();
     FolderCount = 0;
-    std::lock_guard lock(m_imageMutex);
-    m_image.reset();
-    m_imagePath.clear();
+    ReleaseImage();
 }
 
 void MacFileSys::Init()
@@ -133,67 +131,20 @@ void MacFileSys::AttachSource(bool imageSourceFlag)
     ExtentsNodeSize = 0;
     ClearFoundCounters();
     const DriveListNode* node = app.drives.CurrentDrive;
-    if (!node)
+    if (!node || !AttachNode(*node, imageSourceFlag))
         return;
-    switch (node->kind) {
-    case kFixedDisk:
-    case kRemovableDisk:
-    case kOpticalDrive:
-    case kImageFixedDisk:
-    case kImageOptical:
-    case kImageRemovableDisk:
-    case kRaidDisk:
-    case kReaderDisk20:
-        return;
-    default:
-        break;
-    }
-    if (!node->volume)
-        return;
-    const VolumeRecord& v = *node->volume;
-    VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
-    if (!node->imagePath.isEmpty())
-        SourceName = node->imagePath.left(255);
-    VolumeCode = v.fsFamily;
-    VolumeSectorCount = v.sectorCount;
+    VolumeCode = node->volume->fsFamily;
     HfsStartSector = ClassicStartOf(*node);
-    // A volume inside an image is read from the image: its drive number is
-    // not used.
-    if (node->kind != kImageInnerVolume)
-        DriveNumber = v.diskId;
 }
 
 // ---- sectors -------------------------------------------------------------------------
-
-platform::BlockSourcePtr MacFileSys::imageSource()
-{
-    std::lock_guard lock(m_imageMutex);
-    if (!m_image || m_imagePath != SourceName) {
-        m_image = platform::blockDevices().openPath(SourceName);
-        m_imagePath = SourceName;
-    }
-    return m_image;
-}
 
 bool MacFileSys::ReadAbsoluteSectors(std::uint64_t sector, std::uint32_t count, void* buffer)
 {
     const std::uint64_t bytes = static_cast<std::uint64_t>(count) * kSector;
     if (bytes == 0 || bytes > limits::kMaxTransferBytes)
         return false;
-    if (ImageSource) {
-        const platform::BlockSourcePtr source = imageSource();
-        if (!source || sector > UINT64_MAX / kSector) {
-            std::memset(buffer, 0, static_cast<std::size_t>(bytes));
-            return false;
-        }
-        platform::ReadError error = platform::ReadError::None;
-        if (source->readAt(sector * kSector, buffer, static_cast<std::size_t>(bytes), &error))
-            return true;
-        // Not through the sector entry point: recorded here.
-        RecordUnreadable(sector, count, error == platform::ReadError::None ? platform::ReadError::Io : error);
-        return false;
-    }
-    return ::ReadSectors(DriveNumber, sector, buffer, static_cast<std::uint32_t>(bytes));
+    return ReadSourceSectors(sector, buffer, count);
 }
 
 bool MacFileSys::ReadSectors(std::uint64_t sector, std::uint32_t count, void* buffer, DeviceHandle handle)

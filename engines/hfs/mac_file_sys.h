@@ -21,6 +21,7 @@
 
 #include "engines/common/foreign_ntfs.h"
 #include "engines/common/scan_engine.h"
+#include "engines/common/source_volume.h"
 #include "engines/hfs/catalog_id_set.h"
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/deep_blocks.h"
@@ -46,7 +47,7 @@
 #include <unordered_set>
 #include <vector>
 
-class MacFileSys : public ScanEngine {
+class MacFileSys : public ScanEngine, public SourceVolume {
     Q_OBJECT
 public:
     MacFileSys();
@@ -347,15 +348,12 @@ public:
     FileDataStatus StreamForks(const FoundEntryRecord& entry, std::uint64_t byteCount, ForkLookup lookup,
                                const DataWriter& write, const UnreadableSector& unreadable);
 
-    // ---- source ---------------------------------------------------------------------------
-    std::uint64_t VolumeStartSector = 0;
-    std::uint64_t VolumeSectorCount = 0;
+    // ---- source (the rest is the SourceVolume's) ----------------------------------------
+    using SourceVolume::VolumeStartSector;
+    using SourceVolume::VolumeSectorCount;
     // First sector of a classic HFS volume (its sector 0); 0 for HFS+.
     std::uint64_t HfsStartSector = 0;
     std::uint8_t VolumeCode = 0;   // kFamilyHfsPlus or kFamilyHfs
-    std::uint8_t ImageSource = 0;
-    std::uint8_t DriveNumber = 0;
-    QString SourceName;
 
     // ---- headers (host order) ------------------------------------------------------------
     std::array<std::uint8_t, 512> VolumeHeader{};
@@ -596,7 +594,6 @@ private:
                      std::uint32_t root, std::uint32_t first, std::uint32_t last, std::uint32_t nodeSize,
                      std::uint32_t totalNodes);
     std::uint64_t listedSectors(const hfs::ExtentList& list) const;
-    platform::BlockSourcePtr imageSource();
 
     // The next fresh id for a copy; false when the id space is used up.
     bool takeCopyId(std::uint32_t& id);
@@ -640,7 +637,4 @@ private:
     std::uint64_t m_gatherTotal = 0;
     std::uint32_t m_statusCount = 0;
 
-    std::mutex m_imageMutex;
-    platform::BlockSourcePtr m_image;
-    QString m_imagePath;
 };

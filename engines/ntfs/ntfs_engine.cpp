@@ -64,36 +64,15 @@ void NTFileSys::Reset()
     m_folderNodes = {};
     m_fileNodes = {};
     m_reportedFolders = {};
+    ReleaseImage();
 }
 
 void NTFileSys::AttachSource(bool imageSource)
 {
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
-    if (!node)
+    if (!node || !AttachNode(*node, imageSource))
         return;
-    switch (node->kind) {
-    case kFixedDisk:
-    case kRemovableDisk:
-    case kOpticalDrive:
-    case kImageFixedDisk:
-    case kImageOptical:
-    case kImageRemovableDisk:
-    case kRaidDisk:
-        return;   // whole disks are not NTFS volumes
-    default:
-        break;
-    }
-    if (!node->volume)
-        return;
-    const VolumeRecord& v = *node->volume;
-    VolumeStartSector = node->kind == kImageVolume ? 0 : v.startSector;
-    if (!node->imagePath.isEmpty())
-        SourceName = node->imagePath.left(255);
-    VolumeSectorCount = v.sectorCount;
-    VolumeEndSector = v.endSector;
-    VolumeFsCode = v.fsCode;
-    DriveNumber = v.diskId;
-    ImageSource = imageSource ? 1 : 0;
+    VolumeFsCode = node->volume->fsCode;
     RootRecord = 5;
     LostFoldersCreated = 0;
 }

@@ -1,0 +1,117 @@
+#include "engines/common/source_volume.h"
+
+#include "core/limits.h"
+#include "core/unreadable_ranges.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kSectorBytes = 512;
+constexpr qsizetype kImagePathUnits = 260;
+
+} // namespace
+
+bool SourceVolume::IsWholeDiskKind(std::uint8_t kind)
+{
+    switch (kind) {
+    case kFixedDisk: case kRemovableDisk: case kOpticalDrive: case kImageFixedDisk: case kImageOptical:
+    case kImageRemovableDisk: case kRaidDisk: case kReaderDisk20:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SourceVolume::ReadsNodeKind(std::uint8_t) const
+{
+    return true;
+}
+
+bool SourceVolume::AttachNode(const DriveListNode& node, bool imageSource)
+{
+    if (IsWholeDiskKind(node.kind) || !node.volume || !ReadsNodeKind(node.kind))
+        return false;
+    const VolumeRecord& v = *node.volume;
+    VolumeStartSector = node.kind == kImageVolume ? 0 : v.startSector;
+    VolumeSectorCount = v.sectorCount;
+    VolumeEndSector = v.endSector;
+    if (node.kind != kImageInnerVolume)
+        DriveNumber = v.diskId;
+    ImageSource = imageSource ? 1 : 0;
+    SourceName = node.imagePath.left(kImagePathUnits);
+    return true;
+}
+
+platform::BlockSourcePtr SourceVolume::imageSource()
+{
+    std::lock_guard lock(m_imageMutex);
+    if (!m_image || m_imagePath != SourceName) {
+        m_image = platform::blockDevices().openPath(SourceName);
+        m_imagePath = SourceName;
+    }
+    return m_image;
+}
+
+void SourceVolume::ReleaseImage()
+{
+    std::lock_guard lock(m_imageMutex);
+    m_image.reset();
+    m_imagePath.clear();
+}
+
+bool SourceVolume::ReadImageSectors(std::uint64_t sector, void* buffer, std::uint32_t count)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * kSectorBytes;
+    if (bytes > limits::kMaxTransferBytes || sector > UINT64_MAX / kSectorBytes) {
+        std::memset(buffer, 0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, limits::kMaxTransferBytes)));
+        return false;
+    }
+    const platform::BlockSourcePtr source = imageSource();
+    if (!source) {
+        std::memset(buffer, 0, static_cast<std::size_t>(bytes));
+        return false;
+    }
+    // A read that ends past the image fails (zero-filled) instead of
+    // leaving the previous buffer contents to be taken for data.
+    platform::ReadError error = platform::ReadError::Io;
+    if (source->readAt(sector * kSectorBytes, buffer, static_cast<std::size_t>(bytes), &error))
+        return true;
+    RecordUnreadable(sector, count, error == platform::ReadError::None ? platform::ReadError::Io : error);
+    return false;
+}
+
+bool SourceVolume::ReadSourceSectors(std::uint64_t sector, void* buffer, std::uint32_t count, DeviceHandle handle)
+{
+    if (ImageSource)
+        return ReadImageSectors(sector, buffer, count);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * kSectorBytes;
+    if (bytes > limits::kMaxTransferBytes) {
+        std::memset(buffer, 0, static_cast<std::size_t>(limits::kMaxTransferBytes));
+        return false;
+    }
+    return ::ReadSectors(DriveNumber, sector, buffer, static_cast<std::uint32_t>(bytes), handle);
+}
+
+std::uint32_t SourceVolume::ReadSourceRetrying(std::uint64_t sector, void* buffer, std::uint32_t count,
+                                               DeviceHandle handle)
+{
+    return ReadRetrying(
+        [this, handle](std::uint64_t at, void* into, std::uint32_t bytes) {
+            return ReadSourceSectors(at, into, bytes / static_cast<std::uint32_t>(kSectorBytes), handle);
+        },
+        sector, buffer, count * static_cast<std::uint32_t>(kSectorBytes));
+}
+
+std::uint64_t SourceVolume::SourceSectorCount()
+{
+    std::uint64_t sectors = 0;
+    if (ImageSource) {
+        if (const platform::BlockSourcePtr image = imageSource())
+            sectors = image->sizeBytes() / kSectorBytes;
+    } else {
+        GetDriveSectorCount(DriveNumber, sectors);
+    }
+    return sectors;
+}
