@@ -8,7 +8,6 @@
 #include "engines/common/camera_clip.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/unit_walk.h"
-#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "saving/file_times.h"
 #include "saving/output_folder.h"
@@ -435,12 +434,10 @@ bool QSavingFilesThread::SaveEngineFile(FoundEntryHandle* handle, bool parentDel
     return saved;
 }
 
-bool QSavingFilesThread::SaveOpticalFile(FoundEntryHandle* handle)
+bool QSavingFilesThread::SaveRecoveredFile(FoundEntryHandle* handle, ScanEngine* engine)
 {
     if (m_app.scan.StopRequested)
         return false;
-    const engines::EngineRow* row = engines::rowForFamily(kFamilyOptical);
-    ScanEngine* engine = row && row->engine ? row->engine() : nullptr;
     if (!engine) {
         recordFailure(relativePath(m_store->nameOf(handle)), tr("the CD/DVD drive is not open"));
         return false;
@@ -467,7 +464,7 @@ bool QSavingFilesThread::SaveOpticalFile(FoundEntryHandle* handle)
     return job.finish();
 }
 
-bool QSavingFilesThread::SaveHfsFile(FoundEntryHandle* handle, ScanEngine* engine)
+bool QSavingFilesThread::SaveForkedFile(FoundEntryHandle* handle, ScanEngine* engine)
 {
     if (m_app.scan.StopRequested)
         return false;
@@ -567,18 +564,20 @@ bool QSavingFilesThread::IsCameraClip(const EntryFields& e) const
            e.cameraCode <= 8;
 }
 
-bool QSavingFilesThread::SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped)
+bool QSavingFilesThread::SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped,
+                                        bool headerAtStart)
 {
     if (m_app.scan.StopRequested)
         return false;
     const FoundEntryRecord record = m_store->entryRecord(handle);
-    // The header's sector: the engine places the entry's first unit (a base
-    // sector the entry carries included); HFS entries carry it themselves.
+    // The header's sector: the entry's own start when it carries it (HFS
+    // entries do), else the engine places the entry's first unit (a base
+    // sector the entry carries included).
     std::optional<std::uint64_t> header;
-    if (engine)
-        header = camera_clip::CarvedStartSector(*engine, record);
-    else if (m_family == kFamilyHfsPlus || m_family == kFamilyHfs)
+    if (headerAtStart)
         header = record.startLocation;
+    else if (engine)
+        header = camera_clip::CarvedStartSector(*engine, record);
     if (!header) {
         recordFailure(relativePath(m_store->nameOf(handle)), tr("not saved: its first sector cannot be placed"));
         return false;

@@ -37,21 +37,6 @@ bool isVolumeKind(std::uint8_t kind)
     }
 }
 
-std::uint32_t familyRootId(std::uint8_t family)
-{
-    if (const engines::EngineRow* row = engines::rowForFamily(family))
-        return row->rootId;
-    // Families without an engine whose carved files are still saved.
-    switch (family) {
-    case kFamilyExt:
-        return ReservedFolderId::kRootFat;
-    case kFamilyHfsPlus:
-        return ReservedFolderId::kRootHfs;
-    default:
-        return 0xFFFFFFFFu;
-    }
-}
-
 } // namespace
 
 QSavingFilesThread::QSavingFilesThread(GlobalApp& app, QObject* parent) : QThread(parent), m_app(app)
@@ -98,7 +83,8 @@ void QSavingFilesThread::SetRequest(const SaveRequest& request)
     m_removableSource = false;
     const DriveListNode* node = m_app.drives.CurrentDrive;
     if (m_app.drives.OpticalSource) {
-        m_family = kFamilyOptical;
+        if (const engines::EngineRow* row = engines::rowForOpticalSource())
+            m_family = row->family;
     } else if (node && isVolumeKind(node->kind) && node->volume) {
         // The family of the engine that scanned the volume; a volume record
         // that names only its file-system code is looked up by that.
@@ -240,6 +226,12 @@ std::vector<FoundEntryHandle*> QSavingFilesThread::BuildChildList(std::uint32_t 
                                                                   std::uint8_t parentFsCode) const
 {
     std::vector<FoundEntryHandle*> list;
+    // Below the root a folder's children of another entry code (entries of
+    // another file system met inside the volume) are not its own, unless the
+    // row takes every code.
+    const engines::EngineRow* row = engines::rowForFamily(m_family);
+    const bool anyCode = row && row->savesChildrenOfAnyCode;
+    const std::uint32_t rootId = row ? row->rootId : 0xFFFFFFFFu;
     for (FoundEntryHandle* h : m_store->childrenOf(folderId)) {
         if (!h)
             continue;
@@ -263,7 +255,7 @@ std::vector<FoundEntryHandle*> QSavingFilesThread::BuildChildList(std::uint32_t 
         }
         if (!accepted)
             continue;
-        if (m_family != kFamilyOptical && e.parentId != familyRootId(m_family) && e.fsCode != parentFsCode)
+        if (!anyCode && e.parentId != rootId && e.fsCode != parentFsCode)
             continue;
         list.push_back(h);
     }
@@ -423,25 +415,28 @@ void QSavingFilesThread::SaveItems(const std::vector<FoundEntryHandle*>& list, b
 bool QSavingFilesThread::SaveFile(FoundEntryHandle* h, bool folderDeleted)
 {
     const EntryFields& e = h->record;
-    // Camera clips and carved files of HFS and HFS+ volumes lie in runs of
-    // sectors of their own; their catalog files are read fork by fork. Files
-    // of an earlier FAT or NTFS volume met there are read through the engine.
-    const bool hfs = (m_family == kFamilyHfsPlus || m_family == kFamilyHfs) && e.fsCode != kEntryFat &&
-                     e.originRef != kOriginNtfsRecordOnFat;
-    if (hfs && IsCameraClip(e))
-        return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked);
-    if (hfs && (e.flags & kEntryCarved))
-        return SaveSectorRun(h);
-    if (m_family == kFamilyOptical)
-        return SaveOpticalFile(h);
-    // Every family with an engine row is read through its engine.
+    // Every family with an engine row is saved as its row says: through its
+    // engine unless the row routes the entry to a saver of its own.
     if (const engines::EngineRow* row = engines::rowForFamily(m_family)) {
         ScanEngine* engine = row->engine ? row->engine() : nullptr;
-        if (hfs && e.originRef == 0)
-            return SaveHfsFile(h, engine);
+        const bool clip = IsCameraClip(e);
+        const engines::SaveRoute route =
+            row->saveRoute ? row->saveRoute(m_store->entryRecord(h), clip) : engines::SaveRoute::Engine;
+        switch (route) {
+        case engines::SaveRoute::CameraClipAtStart:
+            return SaveCameraClip(h, nullptr, SkippedFile::StaysMarked, true);
+        case engines::SaveRoute::SectorRun:
+            return SaveSectorRun(h);
+        case engines::SaveRoute::Forks:
+            return SaveForkedFile(h, engine);
+        case engines::SaveRoute::RecoveredFile:
+            return SaveRecoveredFile(h, engine);
+        case engines::SaveRoute::Engine:
+            break;
+        }
         if (row->readsForeignNtfsRecords && e.originRef == kOriginNtfsRecordOnFat)
             return SaveForeignNtfsRecord(h, folderDeleted, engine);
-        if (IsCameraClip(e))
+        if (clip)
             return SaveCameraClip(h, engine, row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);
         return SaveEngineFile(h, folderDeleted, engine,
                               row->skippedFileCounts ? SkippedFile::Counts : SkippedFile::StaysMarked);

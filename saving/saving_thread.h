@@ -124,26 +124,31 @@ private:
     // a unit that fails is read again sector by sector, and what stays
     // unreadable is written as zeros and makes the file incomplete.
     bool SaveEngineFile(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine, SkippedFile skipped);
-    // A file of a CD or DVD, in the form the CD/DVD scanner gives its
-    // recovered copy (an audio track as "<name>.wav"); every sector that
-    // stays unreadable is zeros and brings the read-error question.
-    bool SaveOpticalFile(FoundEntryHandle* handle);
-    // A catalog file of an HFS+, HFSX or classic HFS volume: its data fork,
-    // then its resource fork in the same file. Blocks that stay unreadable
-    // are zeros and bring the read-error question. Files named like the
-    // Finder's ".DS_Store" are left out.
-    bool SaveHfsFile(FoundEntryHandle* handle, ScanEngine* engine);
+    // A file in the form the engine gives its recovered copy, under the
+    // name it gives (a CD audio track as "<name>.wav"), the per-file bar in
+    // the source's sectors; every sector that stays unreadable is zeros and
+    // brings the read-error question (engines::SaveRoute::RecoveredFile).
+    bool SaveRecoveredFile(FoundEntryHandle* handle, ScanEngine* engine);
+    // A file with a data and a resource fork (HFS+, HFSX and classic HFS
+    // catalog files): the engine's recovered copy holds both, in the same
+    // file. Blocks that stay unreadable are zeros and bring the read-error
+    // question. Files named like the Finder's ".DS_Store" are left out
+    // (engines::SaveRoute::Forks).
+    bool SaveForkedFile(FoundEntryHandle* handle, ScanEngine* engine);
     // An NTFS record that a FAT, exFAT or ext deep scan met, read through
     // that scan's engine.
     bool SaveForeignNtfsRecord(FoundEntryHandle* handle, bool parentDeleted, ScanEngine* engine);
     // A carved file stored as one run of consecutive absolute sectors of the
-    // source drive (HFS and HFS+ volumes).
+    // source drive (engines::SaveRoute::SectorRun).
     bool SaveSectorRun(FoundEntryHandle* handle);
     // A carved clip of a video camera on a removable source: the header at
     // the entry's first sector and the media atom found a distance before
     // it, or a plain copy of the carved size when the atom is not found.
+    // `engine` places the header; `headerAtStart`: the entry's start
+    // location is the header's sector.
     bool IsCameraClip(const EntryFields& e) const;
-    bool SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped);
+    bool SaveCameraClip(FoundEntryHandle* handle, ScanEngine* engine, SkippedFile skipped,
+                        bool headerAtStart = false);
     // The pictures a carved file holds (its preview region), each written
     // beside the file as "T1-"/"T2-" + its name with the suffix "jpg", in
     // the pass's output form. They neither count nor unmark the entry;

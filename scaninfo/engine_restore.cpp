@@ -20,80 +20,36 @@ SavedSourceIdentity savedSourceIdentity(const ScanInfoHeader& header)
     return s;
 }
 
-namespace {
-
-// The volume fields and source both the FAT and the exFAT values hold.
-template <typename State>
-void putVolume(State& s, const ScanInfoHeader& header)
+bool putSavedVolume(ScanInfoHeader& h, std::uint8_t family, const SavedVolume& v, QString* error)
 {
-    s.imageSource = header.ImageSource;
-    s.volumeStartSector = header.VolumeStartSector;
-    s.volumeEndSector = header.VolumeEndSector;
-    s.volumeSectorCount = header.VolumeSectorCount;
-    s.absoluteSectors = header.AbsoluteSectors != 0;
-    s.source = savedSourceIdentity(header);
+    if (static_cast<std::size_t>(v.sourcePath.size()) >= kSourcePathUnits) {
+        setStateText(error, QCoreApplication::translate("ScanInfo",
+                                                        "The path of the scanned image is too long to be saved: %1")
+                                .arg(v.sourcePath));
+        return false;
+    }
+    h.FileSystemKind = family;
+    h.Marker = 1;
+    h.DriveNumber = v.drive;
+    h.ImageSource = v.imageSource;
+    h.VolumeStartSector = v.start;
+    h.VolumeEndSector = v.end;
+    h.VolumeSectorCount = v.sectors;
+    h.AbsoluteSectors = v.absolute ? 1 : 0;
+    h.SourcePath = v.sourcePath;
+    h.Family.fill(0);
+    return true;
 }
 
-} // namespace
-
-FatSavedState fatSavedState(const ScanInfoHeader& header)
+QString cannotLoadText()
 {
-    const auto p = FatHeaderParams::load(header.Family);
-    FatSavedState s;
-    s.sectorsPerFat = p.SectorsPerFat;
-    s.rootCluster = p.RootCluster;
-    s.clusterMapLength = p.ClusterMapBytes;
-    s.sectorsPerCluster = p.SectorsPerCluster;
-    s.fatType = p.FatType;
-    s.chainMode = p.ChainMode;
-    s.reservedSectors = p.ReservedSectors;
-    s.rootDirSectors = p.RootDirSectors;
-    putVolume(s, header);
-    return s;
+    return QCoreApplication::translate("ScanInfo", "This scan cannot be loaded.");
 }
 
-ExFatSavedState exFatSavedState(const ScanInfoHeader& header)
+QByteArray exactly(QByteArray bytes, std::uint64_t length)
 {
-    const auto p = ExFatHeaderParams::load(header.Family);
-    ExFatSavedState s;
-    s.fatLength = p.FatLength;
-    s.rootCluster = p.RootCluster;
-    s.mappedClusterCount = p.ClusterMapBytes;
-    s.fatFolderSectorsPerCluster = p.DirSectorsPerCluster;
-    s.fsCode = header.Family[18];
-    s.chainMode = p.ChainMode;
-    s.fatOffset = p.FatOffset;
-    s.ntfsRecordCount = header.RecordTableCount;
-    s.sectorsPerCluster = p.SectorsPerCluster;
-    s.clusterCount = p.ClusterCount;
-    s.ntfsSectorsPerCluster = p.NtfsSectorsPerCluster;
-    putVolume(s, header);
-    return s;
-}
-
-NtfsSavedSource ntfsSavedSource(const ScanInfoHeader& header)
-{
-    const auto p = NtfsHeaderParams::load(header.Family);
-    NtfsSavedSource s;
-    s.driveNumber = header.DriveNumber;
-    s.fatSectorsPerCluster = p.DirSectorsPerCluster;
-    s.sectorsPerCluster = p.SectorsPerCluster;
-    s.imageSource = header.ImageSource;
-    s.mftStartSector = p.MftSector;
-    s.mirrorStartSector = p.MftMirrorSector;
-    s.foreignRecordCount = header.RecordTableCount;
-    s.foreignRecordBase = p.RecordBase;
-    s.volumeStartSector = header.VolumeStartSector;
-    s.volumeEndSector = header.VolumeEndSector;
-    s.volumeSectorCount = header.VolumeSectorCount;
-    s.imagePath = header.SourcePath;
-    s.model = header.DiskModel;
-    s.serial = header.DiskSerial;
-    s.firmware = header.DiskFirmware;
-    s.diskSectors = header.DiskSectors;
-    s.nodeKind = header.NodeKind;
-    s.present = header.SkipDiskMatch != 0;
-    return s;
+    bytes.resize(static_cast<qsizetype>(length), '\0');
+    return bytes;
 }
 
 } // namespace scaninfo

@@ -187,4 +187,79 @@ HfsHeaderParams HfsHeaderParams::load(const HeaderBytes& h)
     return p;
 }
 
+namespace {
+
+TableShape fatShape(const HeaderBytes& h, std::uint32_t)
+{
+    const auto p = FatHeaderParams::load(h);
+    TableShape s;
+    if (p.ChainMode != 2)
+        s.fatBytes = std::uint64_t{p.SectorsPerFat} * 512;
+    s.mapBytes = p.ClusterMapBytes;
+    return s;
+}
+
+TableShape exFatShape(const HeaderBytes& h, std::uint32_t)
+{
+    const auto p = ExFatHeaderParams::load(h);
+    TableShape s;
+    if (p.ChainMode != 2)
+        s.fatBytes = std::uint64_t{p.FatLength} * 512;
+    s.mapBytes = (std::uint64_t{p.ClusterMapBytes} + 511) / 512 * 512;
+    return s;
+}
+
+TableShape ntfsShape(const HeaderBytes& h, std::uint32_t recordTableCount)
+{
+    const auto p = NtfsHeaderParams::load(h);
+    TableShape s;
+    if (recordTableCount == 0)
+        s.runListBytes = p.RunListBytes;
+    s.recordNodes = p.RecordNodeCount;
+    return s;
+}
+
+TableShape extShape(const HeaderBytes& h, std::uint32_t)
+{
+    TableShape s;
+    s.groups = ExtHeaderParams::load(h).GroupCount;
+    s.superblock = true;
+    return s;
+}
+
+TableShape hfsShape(const HeaderBytes& h, std::uint32_t)
+{
+    const auto p = HfsHeaderParams::load(h);
+    TableShape s;
+    for (std::size_t i = 0; i < 4; ++i)
+        s.hfsCounts[i] = p.ListCounts[i];
+    return s;
+}
+
+TableShape recordTableOnly(const HeaderBytes&, std::uint32_t)
+{
+    return {};
+}
+
+// The families' codes as the header's first byte keeps them.
+const BodyLayout kBodyLayouts[] = {
+    {2, &fatShape, false},
+    {3, &exFatShape, false},
+    {4, &ntfsShape, true},
+    {6, &extShape, false},
+    {7, &hfsShape, false},
+    {8, &hfsShape, false},
+};
+
+} // namespace
+
+const BodyLayout& bodyLayoutOf(std::uint8_t family)
+{
+    for (const BodyLayout& layout : kBodyLayouts)
+        if (layout.family == family)
+            return layout;
+    static const BodyLayout other {0, &recordTableOnly, false};
+    return other;
+}
+
 } // namespace scaninfo

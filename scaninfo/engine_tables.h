@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace scaninfo {
@@ -21,6 +22,18 @@ constexpr std::size_t kGroupDescriptorNodeSize = 28;
 constexpr std::size_t kExtSuperblockCopy = 368;
 constexpr std::size_t kExtSuperblockBlock = 512;
 constexpr std::array<std::size_t, 4> kHfsListEntrySize = {12, 12, 21, 24};
+
+// How long each body table of a saved scan is, from the header alone.
+struct TableShape {
+    std::uint64_t fatBytes = 0;
+    std::uint64_t mapBytes = 0;
+    std::uint64_t recordTableBytes = 0;
+    std::uint64_t runListBytes = 0;
+    std::uint64_t recordNodes = 0;
+    std::uint64_t groups = 0;
+    bool superblock = false;
+    std::array<std::uint64_t, 4> hfsCounts {};
+};
 
 // FAT (family 2). Besides these: +52 record-table count and +72 last sector
 // are the header's common fields.
@@ -127,6 +140,22 @@ struct NtfsRecordNode {
     QByteArray buffer;
     bool operator==(const NtfsRecordNode&) const = default;
 };
+
+// The body of a family's saved scan: the lengths of its tables from the
+// header's family bytes and record-table count (the record table's own
+// length is the count's), and whether the record table comes before the
+// run list (NTFS) or after everything else.
+struct BodyLayout {
+    std::uint8_t family = 0;
+    TableShape (*shape)(const HeaderBytes& family, std::uint32_t recordTableCount) = nullptr;
+    bool recordTableFirst = false;
+};
+
+// The layout of a family's body. The families whose tables this format
+// defines (FAT, exFAT, NTFS, ext, HFS+ and HFS) have theirs; the body of
+// any other family holds its record table only, the rest of an engine's
+// state going into the header's family bytes.
+const BodyLayout& bodyLayoutOf(std::uint8_t family);
 
 // The body tables of every family; which are present and how long they are
 // follows from the header alone.

@@ -4,6 +4,7 @@
 
 #include "core/drive_records.h"
 #include "engines/common/saved_source.h"
+#include "engines/registry/engine_table.h"
 
 #include <QFile>
 
@@ -47,8 +48,8 @@ SavedSourceProbe probeSavedScanSource(const QString& path, const DriveList* list
     // The header as the engines' restores read it: re-encoded from the
     // decoded values, so only what the reader accepted is looked at.
     const QByteArray header = head->header.encode();
-    const SavedSourceMatch rule = head->header.FileSystemKind == kFamilyExt ? SavedSourceMatch::RemovableAlsoBySize
-                                                                            : SavedSourceMatch::ModelAndSerial;
+    const engines::EngineRow* row = engines::rowForFamily(head->header.FileSystemKind);
+    const SavedSourceMatch rule = row ? row->savedSourceMatch : SavedSourceMatch::ModelAndSerial;
     const SavedSourceLookup lookup =
         MatchSavedScanSource(header, head->header.SourcePath, untitledDisk, list, rule);
     probe.found = lookup.found;

@@ -65,59 +65,12 @@ bool lostVolumeKind(std::uint8_t kind) { return kind == 2 || kind == 3 || kind =
 
 // ---------------------------------------------------------------- shape
 
-// How long every table of a family is, from the header alone.
-struct TableShape {
-    std::uint64_t fatBytes = 0;
-    std::uint64_t mapBytes = 0;
-    std::uint64_t recordTableBytes = 0;
-    std::uint64_t runListBytes = 0;
-    std::uint64_t recordNodes = 0;
-    std::uint64_t groups = 0;
-    bool superblock = false;
-    std::array<std::uint64_t, 4> hfsCounts {};
-};
-
-std::optional<TableShape> shapeOf(const ScanInfoHeader& h)
+// How long every table of a file is, by its family's body layout.
+TableShape shapeOf(const ScanInfoHeader& h)
 {
-    TableShape s;
+    TableShape s = bodyLayoutOf(h.FileSystemKind).shape(h.Family, h.RecordTableCount);
     s.recordTableBytes = std::uint64_t{h.RecordTableCount} * kRecordLocationSize;
-    switch (h.FileSystemKind) {
-    case kFamilyFat: {
-        const auto p = FatHeaderParams::load(h.Family);
-        if (p.ChainMode != 2)
-            s.fatBytes = std::uint64_t{p.SectorsPerFat} * 512;
-        s.mapBytes = p.ClusterMapBytes;
-        return s;
-    }
-    case kFamilyExFat: {
-        const auto p = ExFatHeaderParams::load(h.Family);
-        if (p.ChainMode != 2)
-            s.fatBytes = std::uint64_t{p.FatLength} * 512;
-        s.mapBytes = (std::uint64_t{p.ClusterMapBytes} + 511) / 512 * 512;
-        return s;
-    }
-    case kFamilyNtfs: {
-        const auto p = NtfsHeaderParams::load(h.Family);
-        if (h.RecordTableCount == 0)
-            s.runListBytes = p.RunListBytes;
-        s.recordNodes = p.RecordNodeCount;
-        return s;
-    }
-    case kFamilyExt: {
-        s.groups = ExtHeaderParams::load(h.Family).GroupCount;
-        s.superblock = true;
-        return s;
-    }
-    case kFamilyHfsPlus:
-    case kFamilyHfs: {
-        const auto p = HfsHeaderParams::load(h.Family);
-        for (std::size_t i = 0; i < 4; ++i)
-            s.hfsCounts[i] = p.ListCounts[i];
-        return s;
-    }
-    default:
-        return std::nullopt;
-    }
+    return s;
 }
 
 // ---------------------------------------------------------------- reading
@@ -261,9 +214,7 @@ bool readDriveRecord(Cursor& in, DriveListNode& node)
 
 bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
 {
-    const auto shape = shapeOf(h);
-    if (!shape)
-        return false;
+    const TableShape shape = shapeOf(h);
     auto takeInto = [&in](QByteArray& out, std::uint64_t n) {
         auto b = in.take(1, n);
         if (!b)
@@ -271,17 +222,17 @@ bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
         out = std::move(*b);
         return true;
     };
-    const bool recordTableFirst = h.FileSystemKind == kFamilyNtfs;
-    if (!takeInto(t.fatCopy, shape->fatBytes) || !takeInto(t.clusterMap, shape->mapBytes))
+    const bool recordTableFirst = bodyLayoutOf(h.FileSystemKind).recordTableFirst;
+    if (!takeInto(t.fatCopy, shape.fatBytes) || !takeInto(t.clusterMap, shape.mapBytes))
         return false;
-    if (recordTableFirst && !takeInto(t.recordTable, shape->recordTableBytes))
+    if (recordTableFirst && !takeInto(t.recordTable, shape.recordTableBytes))
         return false;
-    if (!takeInto(t.mftRunList, shape->runListBytes))
+    if (!takeInto(t.mftRunList, shape.runListBytes))
         return false;
     // Every record node takes at least its 47 bytes.
-    if (!in.fits(shape->recordNodes, kNtfsRecordNodeSize))
+    if (!in.fits(shape.recordNodes, kNtfsRecordNodeSize))
         return false;
-    for (std::uint64_t i = 0; i < shape->recordNodes; ++i) {
+    for (std::uint64_t i = 0; i < shape.recordNodes; ++i) {
         const auto node = in.take(1, kNtfsRecordNodeSize);
         if (!node)
             return false;
@@ -293,16 +244,16 @@ bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
             return false;
         t.recordNodes.push_back(std::move(r));
     }
-    if (!in.fits(shape->groups, kGroupDescriptorNodeSize))
+    if (!in.fits(shape.groups, kGroupDescriptorNodeSize))
         return false;
-    for (std::uint64_t i = 0; i < shape->groups; ++i) {
+    for (std::uint64_t i = 0; i < shape.groups; ++i) {
         const auto node = in.take(1, kGroupDescriptorNodeSize);
         std::array<std::uint8_t, kGroupDescriptorNodeSize> g {};
         std::memcpy(g.data(), node->constData(), g.size());
         std::memset(g.data(), 0, 4);
         t.groupDescriptors.push_back(g);
     }
-    if (shape->superblock) {
+    if (shape.superblock) {
         const auto block = in.take(1, kExtSuperblockBlock);
         if (!block)
             return false;
@@ -310,16 +261,16 @@ bool readTables(Cursor& in, const ScanInfoHeader& h, EngineTables& t)
     }
     for (std::size_t list = 0; list < 4; ++list) {
         const std::size_t size = kHfsListEntrySize[list];
-        const auto all = in.take(shape->hfsCounts[list], size);
+        const auto all = in.take(shape.hfsCounts[list], size);
         if (!all)
             return false;
-        for (std::uint64_t i = 0; i < shape->hfsCounts[list]; ++i) {
+        for (std::uint64_t i = 0; i < shape.hfsCounts[list]; ++i) {
             QByteArray entry = all->mid(static_cast<qsizetype>(i * size), static_cast<qsizetype>(size));
             zeroRange(entry, size - 4, 4);
             t.hfsLists[list].push_back(std::move(entry));
         }
     }
-    return recordTableFirst || takeInto(t.recordTable, shape->recordTableBytes);
+    return recordTableFirst || takeInto(t.recordTable, shape.recordTableBytes);
 }
 
 constexpr std::size_t kBlockHeadBytes = 9;           // zero byte, tag, length
@@ -481,16 +432,14 @@ void appendDriveRecord(QByteArray& out, const DriveListNode& node)
 
 QString checkTables(const ScanInfoHeader& h, const EngineTables& t)
 {
-    const auto shape = shapeOf(h);
-    if (!shape)
-        return QStringLiteral("unknown file-system family");
+    const TableShape shape = shapeOf(h);
     auto sized = [](const QByteArray& b, std::uint64_t n) { return static_cast<std::uint64_t>(b.size()) == n; };
-    bool ok = sized(t.fatCopy, shape->fatBytes) && sized(t.clusterMap, shape->mapBytes) &&
-              sized(t.recordTable, shape->recordTableBytes) && sized(t.mftRunList, shape->runListBytes) &&
-              t.recordNodes.size() == shape->recordNodes && t.groupDescriptors.size() == shape->groups &&
-              (shape->superblock ? sized(t.superblock, kExtSuperblockCopy) : t.superblock.isEmpty());
+    bool ok = sized(t.fatCopy, shape.fatBytes) && sized(t.clusterMap, shape.mapBytes) &&
+              sized(t.recordTable, shape.recordTableBytes) && sized(t.mftRunList, shape.runListBytes) &&
+              t.recordNodes.size() == shape.recordNodes && t.groupDescriptors.size() == shape.groups &&
+              (shape.superblock ? sized(t.superblock, kExtSuperblockCopy) : t.superblock.isEmpty());
     for (std::size_t list = 0; ok && list < 4; ++list) {
-        ok = t.hfsLists[list].size() == shape->hfsCounts[list];
+        ok = t.hfsLists[list].size() == shape.hfsCounts[list];
         for (const auto& entry : t.hfsLists[list])
             ok = ok && sized(entry, kHfsListEntrySize[list]);
     }
@@ -499,7 +448,7 @@ QString checkTables(const ScanInfoHeader& h, const EngineTables& t)
 
 void appendTables(QByteArray& out, const ScanInfoHeader& h, const EngineTables& t)
 {
-    const bool recordTableFirst = h.FileSystemKind == kFamilyNtfs;
+    const bool recordTableFirst = bodyLayoutOf(h.FileSystemKind).recordTableFirst;
     out += t.fatCopy;
     out += t.clusterMap;
     if (recordTableFirst)

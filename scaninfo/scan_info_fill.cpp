@@ -2,7 +2,8 @@
 
 namespace scaninfo {
 
-void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const DriveListNode* current)
+void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const DriveListNode* current,
+                          IdentityRule rule)
 {
     header.DiskModel.clear();
     header.DiskSerial.clear();
@@ -26,9 +27,9 @@ void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const D
     const bool noDisk = current && (current->kind == kImageVolume || current->kind == kImageRemovableDisk ||
                                     current->kind == kImageLostVolumeQuick || current->kind == kImageLostVolumeDeep);
     header.SkipDiskMatch = (throughLetter || noDisk) ? 1 : 0;
-    // An exFAT scan of a volume reached through its letter, on no disk of the
-    // list, keeps the volume's size (its low 32 bits) instead.
-    if (header.FileSystemKind == kFamilyExFat && header.DiskSectors == 0 && throughLetter)
+    // A volume reached through its letter, on no disk of the list, may keep
+    // its own size (its low 32 bits) instead.
+    if (rule == IdentityRule::VolumeSizeThroughLetter && header.DiskSectors == 0 && throughLetter)
         header.DiskSectors = static_cast<std::uint32_t>(current->volume->sectorCount);
 }
 

@@ -12,13 +12,18 @@
 
 namespace scaninfo {
 
+// Whether a volume reached through its letter, whose disk gave no sector
+// count, keeps its own sector count (low 32 bits) as the disk's.
+enum class IdentityRule : std::uint8_t { DiskOnly, VolumeSizeThroughLetter };
+
 // Sets the model, serial, firmware and sector count of the disk the engine
 // read (header.DriveNumber), found by walking the whole list (a later match
 // overwrites an earlier one), and NodeKind and SkipDiskMatch from `current`.
-// For an exFAT header (FileSystemKind set first, as CaptureEngineState does)
-// of a volume reached through its letter whose disk gave no sector count,
-// the sector count is the volume's own (low 32 bits).
-void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const DriveListNode* current);
+// The family's rule (FillSavedScanIdentity in engine_state.h takes it from
+// the family's row) says whether a volume reached through its letter keeps
+// its own size.
+void FillScanInfoIdentity(ScanInfoHeader& header, const DriveList& list, const DriveListNode* current,
+                          IdentityRule rule = IdentityRule::DiskOnly);
 
 // Where a scan ran, for the source name of a saved scan.
 struct ScanLocation {

@@ -55,18 +55,18 @@ bool volumeKindOfSave(std::uint8_t kind)
     }
 }
 
-const engines::EngineRow* rowOfFamily(std::uint8_t family)
+// The row of a family whose scans are saved and loaded; null for any other.
+const engines::EngineRow* savedScanRow(std::uint8_t family)
 {
-    if (const engines::EngineRow* row = engines::rowForFamily(family))
-        return row;
-    return family == kFamilyHfs ? engines::rowForFamily(kFamilyHfsPlus) : nullptr;
+    const engines::EngineRow* row = engines::rowForFamily(family);
+    return row && row->captureState && row->restoreState ? row : nullptr;
 }
 
 // The process's engine of a family; with `create`, made when missing (a
 // new engine clears the found counters, so a save never makes one).
 ScanEngine* processEngineOf(std::uint8_t family, bool create)
 {
-    const engines::EngineRow* row = rowOfFamily(family);
+    const engines::EngineRow* row = engines::rowForFamily(family);
     if (!row || !row->engine)
         return nullptr;
     if (!row->engine() && create)
@@ -299,8 +299,10 @@ std::uint8_t ThreadForSavingScanInfo::FamilyOfNode(const DriveListNode* node)
 {
     if (!node || !volumeKindOfSave(node->kind) || !node->volume)
         return 0;
-    if (node->volume->fsCode == 4)
-        return kFamilyFat;
+    // The family of the engine that scans the volume; a volume record that
+    // names only its file-system code, or none, is looked up by that.
+    if (const engines::EngineRow* row = engines::rowForVolume(node->volume->fsCode, node->volume->fsFamily))
+        return row->family;
     return node->volume->fsFamily;
 }
 
@@ -319,12 +321,8 @@ bool ThreadForSavingScanInfo::SetRequest(const QString& path, std::uint8_t mode,
     std::uint8_t family = 0;
     if (mode == kSave) {
         family = FamilyOfNode(GlobalAppInstance().drives.CurrentDrive);
-        switch (family) {
-        case kFamilyFat: case kFamilyExFat: case kFamilyNtfs: case kFamilyExt: case kFamilyHfsPlus: case kFamilyHfs:
-            break;
-        default:
+        if (!savedScanRow(family))
             return refuse(trWorker("This scan cannot be saved."));
-        }
     }
     // A thread whose run has ended may still be finishing for a moment.
     wait();
@@ -399,7 +397,7 @@ bool ThreadForSavingScanInfo::WriteScanInfo(QString* error)
     ScanInfoFile file;
     if (!captureState(*engine, file, error))
         return false;
-    FillScanInfoIdentity(file.header, *list, current);
+    FillSavedScanIdentity(file.header, *list, current);
     file.header.SourceImage = SourceImageOf(*current);
     file.header.FoundBytes = app.scan.FoundBytes.load();
     file.header.FoundEntryCount = app.scan.FoundEntryCount.load();
@@ -468,16 +466,12 @@ bool ThreadForSavingScanInfo::CheckScanSource(const QString& path, QString* hint
     if (!frame.file)
         return true;
     ScanInfoFile& file = *frame.file;
-    switch (file.header.FileSystemKind) {
-    case kFamilyFat: case kFamilyExFat: case kFamilyNtfs: case kFamilyExt: case kFamilyHfsPlus:
-        break;
-    default:
+    const engines::EngineRow* row = savedScanRow(file.header.FileSystemKind);
+    if (!row)
         return true;
-    }
     if (!locateSourceImage(file.header, hint, nullptr))
         return false;
-    const engines::EngineRow* row = rowOfFamily(file.header.FileSystemKind);
-    if (!row || !row->make)
+    if (!row->make)
         return true;
     // A fresh engine object: the process's engine may still serve an open
     // result, which must keep reading its own source.
@@ -624,21 +618,19 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     ScanInfoFile& file = *frame.file;
     const std::uint32_t progressMax = file.header.FoundEntryCount;
     const std::uint8_t family = file.header.FileSystemKind;
-    int scannerCode = 0;
-    switch (family) {
-    case kFamilyFat: scannerCode = kScannerFat; break;
-    case kFamilyExFat: scannerCode = kScannerExFat; break;
-    case kFamilyNtfs: scannerCode = kScannerNtfs; break;
-    case kFamilyExt: scannerCode = kScannerExt; break;
-    case kFamilyHfsPlus: scannerCode = kScannerHfs; break;
-    default: break;
+    // Only a family whose row saves and loads its scans is loaded.
+    const engines::EngineRow* row = savedScanRow(family);
+    if (!row) {
+        Q_EMIT ScanFileStatus(trWorker("Error in Scan File"));
+        return false;
     }
+    const int scannerCode = row->scannerCode;
     // A source that lay in an image file is that file again, or a disk that
     // is that file (a loop device attached to it, under any number); its
     // path names it when it is not there.
     const std::uint8_t savedDrive = file.header.DriveNumber;
     std::optional<std::uint8_t> imageDisk;
-    if (scannerCode != 0) {
+    {
         QString missing;
         if (!locateSourceImage(file.header, &missing, &imageDisk)) {
             Q_EMIT ScanFileStatus(missing);
@@ -646,7 +638,7 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
             return false;
         }
     }
-    if (scannerCode != 0) {
+    {
         ScanEngine* engine = processEngineOf(family, true);
         QString hint;
         if (!engine || !restoreState(*engine, file, &hint)) {
@@ -668,7 +660,7 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     const std::shared_ptr<DriveList> live = app.drives.list;
     if (imageDisk && *imageDisk != savedDrive)
         renumberDisk(*list, savedDrive, *imageDisk);
-    if (scannerCode != 0 && !file.header.SkipDiskMatch) {
+    if (!file.header.SkipDiskMatch) {
         const SavedSourceLookup found =
             MatchSavedScanSource(savedSourceIdentity(file.header), trWorker("Untitled Disk"), live.get());
         if (found.matchedDrive && *found.matchedDrive != file.header.DriveNumber)
@@ -684,13 +676,13 @@ bool ThreadForSavingScanInfo::LoadScanInfo(const QByteArray& data)
     SavedEntry entry;
     std::size_t at = entriesAt;
     while (!app.scan.StopRequested && readSavedEntry(data, at, entry) == EntryRead::Ok) {
-        if (scannerCode == kScannerHfs)
-            feedHfsEntry(entry, progressMax);
+        if (row->savedFoldersWaitForParent)
+            feedWaitingEntry(entry, *row, progressMax);
         else
             feedEntry(entry, scannerCode, progressMax);
     }
-    if (scannerCode == kScannerHfs)
-        placePendingHfsFolders();
+    if (row->savedFoldersWaitForParent)
+        placePendingFolders();
     // The scan's own total: a file carved inside another added only the bytes
     // no earlier file covered, where the entries' sizes count it whole. It
     // never exceeds what the loaded entries add up to (a stream cut short).
@@ -755,22 +747,23 @@ void ThreadForSavingScanInfo::feedEntry(const SavedEntry& entry, int scannerCode
     countStep();
 }
 
-void ThreadForSavingScanInfo::feedHfsEntry(SavedEntry& entry, std::uint32_t progressMax)
+void ThreadForSavingScanInfo::feedWaitingEntry(SavedEntry& entry, const engines::EngineRow& row,
+                                               std::uint32_t progressMax)
 {
     ScanState& scan = GlobalAppInstance().scan;
     FoundEntryRecord& record = entry.record;
     if (scan.FoundEntryCount.load() == 0) {
-        startResult(kScannerHfs, progressMax);
+        startResult(row.scannerCode, progressMax);
         FolderLinks.insert(record.id, true);
-        FolderLinks.insert(ReservedFolderId::kRootHfs, true);
-        if (const engines::EngineRow* row = rowOfFamily(kFamilyHfsPlus); row && row->rootChildParent)
-            FolderLinks.insert(row->rootChildParent, true);
+        FolderLinks.insert(row.rootId, true);
+        if (row.rootChildParent)
+            FolderLinks.insert(row.rootChildParent, true);
         countStep();
         return;
     }
     if (record.attributes & kAttrFolder) {
         if (FolderLinks.contains(record.parentId)) {
-            addHfsFolder(entry);
+            addPlacedFolder(entry);
             FolderLinks.insert(record.id, true);
         } else {
             // Its parent comes later in the file (or never); it is counted
@@ -785,13 +778,13 @@ void ThreadForSavingScanInfo::feedHfsEntry(SavedEntry& entry, std::uint32_t prog
             scan.FoundBytes += record.size;
             ++scan.FoundFileCount;
             if (m_store)
-                m_store->AddFoundEntry(record, entry.name, kScannerHfs);
+                m_store->AddFoundEntry(record, entry.name, row.scannerCode);
         }
     }
     countStep();
 }
 
-void ThreadForSavingScanInfo::addHfsFolder(SavedEntry& entry)
+void ThreadForSavingScanInfo::addPlacedFolder(SavedEntry& entry)
 {
     // The store counts a folder it takes in, as in a scan.
     if (m_store) {
@@ -803,7 +796,7 @@ void ThreadForSavingScanInfo::addHfsFolder(SavedEntry& entry)
     ++scan.FoundFolderCount;
 }
 
-void ThreadForSavingScanInfo::placePendingHfsFolders()
+void ThreadForSavingScanInfo::placePendingFolders()
 {
     // Every placed folder leaves the table, so the walk ends after at most
     // as many placements as folders waited, whatever ids the file repeats.
@@ -821,7 +814,7 @@ void ThreadForSavingScanInfo::placePendingHfsFolders()
         for (SavedEntry& child : children) {
             if (placements++ >= m_pendingCount)
                 break;
-            addHfsFolder(child);
+            addPlacedFolder(child);
             if (!FolderLinks.contains(child.record.id)) {
                 FolderLinks.insert(child.record.id, true);
                 if (m_pendingFolders.contains(child.record.id))

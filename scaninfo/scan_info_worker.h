@@ -39,6 +39,9 @@ struct DriveListNode;
 class FoundEntryStore;
 struct FoundEntrySnapshot;
 class ScanEngine;
+namespace engines {
+struct EngineRow;
+}
 
 class ThreadForSavingScanInfo : public QThread {
     Q_OBJECT
@@ -133,13 +136,15 @@ private:
                                                         const DriveList* live, DriveListNode** current);
     // The first record of the stream, the saved root: the result's root.
     void startResult(int scannerCode, std::uint32_t progressMax);
-    // Feeds one saved entry to the store (families other than HFS+).
+    // Feeds one saved entry to the store in the order of the file.
     void feedEntry(const scaninfo::SavedEntry& entry, int scannerCode, std::uint32_t progressMax);
-    // HFS+: folders before their parents wait and are placed afterwards.
-    void feedHfsEntry(scaninfo::SavedEntry& entry, std::uint32_t progressMax);
-    void placePendingHfsFolders();
-    // Adds an HFS+ folder (counted once, by the store when there is one).
-    void addHfsFolder(scaninfo::SavedEntry& entry);
+    // For a row whose saved folders may come before their parents
+    // (EngineRow::savedFoldersWaitForParent): such folders wait and are
+    // placed afterwards.
+    void feedWaitingEntry(scaninfo::SavedEntry& entry, const engines::EngineRow& row, std::uint32_t progressMax);
+    void placePendingFolders();
+    // Adds a placed folder (counted once, by the store when there is one).
+    void addPlacedFolder(scaninfo::SavedEntry& entry);
     void countStep();
 
     std::shared_ptr<FoundEntryStore> m_store;
@@ -156,8 +161,8 @@ private:
     bool m_listInstalled = false;
     bool m_quitting = false;
 
-    // HFS+ loads: folder id -> placed (FolderLinks), the pending folders by
-    // parent id, in file order.
+    // Loads whose folders wait for their parents: folder id -> placed
+    // (FolderLinks), the pending folders by parent id, in file order.
     QHash<std::uint32_t, bool> FolderLinks;
     QHash<std::uint32_t, std::vector<scaninfo::SavedEntry>> m_pendingFolders;
     std::size_t m_pendingCount = 0;

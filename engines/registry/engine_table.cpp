@@ -6,6 +6,11 @@
 #include "core/global_app.h"
 #include "core/sector_access.h"
 #include "engines/exfat/exfat_engine.h"
+#include "engines/exfat/exfat_saved_state.h"
+#include "engines/ext/ext_saved_state.h"
+#include "engines/fat/fat_saved_state.h"
+#include "engines/hfs/hfs_saved_state.h"
+#include "engines/ntfs/ntfs_saved_state.h"
 #include "engines/ext/ext_format.h"
 #include "engines/ext/linux_file_sys.h"
 #include "engines/fat/dos_partition.h"
@@ -98,6 +103,50 @@ std::optional<QDateTime> hfsEntryDate(std::uint64_t t, std::uint64_t origin, con
     return hfsDate(t, zone);
 }
 
+// A disc's date: hh*10,000+mm*100+ss in the low half,
+// dd*1,000,000+MM*10,000+yyyy in the high half, local time.
+std::optional<QDateTime> opticalDecimalDate(std::uint64_t t, std::uint64_t)
+{
+    const auto hms = static_cast<std::uint32_t>(t);
+    const auto dmy = static_cast<std::uint32_t>(t >> 32);
+    const QDate date(static_cast<int>(dmy % 10000), static_cast<int>(dmy / 10000 % 100),
+                     static_cast<int>(dmy / 1000000));
+    const QTime time(static_cast<int>(hms / 10000), static_cast<int>(hms / 100 % 100), static_cast<int>(hms % 100));
+    if (dmy == 0 || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+// What a restored file of a disc gets: a CD audio track has no date of its
+// own; an HFS file of a disc keeps HFS seconds, a moment counted in UTC (the
+// file list shows it in local time); the rest the disc's date.
+std::optional<QDateTime> opticalRestoredDate(std::uint64_t t, std::uint8_t attributes, std::uint8_t kindBits)
+{
+    if (attributes & 0x40)
+        return std::nullopt;
+    if ((kindBits & 0x0F) == kEntryHfs) {
+        const auto seconds = static_cast<std::uint32_t>(t);
+        if (seconds == 0)
+            return std::nullopt;
+        return QDateTime(QDate(1904, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(seconds);
+    }
+    return opticalDecimalDate(t, 0);
+}
+
+// HFS catalog entries of the volume itself (not a FAT entry or an NTFS
+// record met inside it): camera clips rebuilt from their own start sector,
+// carves kept as absolute sector runs, catalog files read fork by fork.
+SaveRoute hfsSaveRoute(const FoundEntryRecord& e, bool cameraClip)
+{
+    if (e.fsCode == kEntryFat || e.originRef == kOriginNtfsRecordOnFat)
+        return SaveRoute::Engine;
+    if (cameraClip)
+        return SaveRoute::CameraClipAtStart;
+    if (e.flags & kEntryCarved)
+        return SaveRoute::SectorRun;
+    return e.originRef == 0 ? SaveRoute::Forks : SaveRoute::Engine;
+}
+
 // The built-in rows. The probe order is the order of this list; a volume
 // two probes accept is reported as ambiguous, never guessed.
 const std::vector<EngineRow>& builtInRows()
@@ -117,6 +166,8 @@ const std::vector<EngineRow>& builtInRows()
             ntfs.use = &useSlotEngine<NTFileSys, &PagePointers::NtfsScanner>;
             ntfs.quickOrder = QuickScanOrder::InitAttachStopScan;
             ntfs.skippedFileCounts = true;
+            ntfs.captureState = &CaptureNtfsState;
+            ntfs.restoreState = &RestoreNtfsState;
             ntfs.cameraClipsOnRemovable = true;
             // NTFS entries hold a FILETIME; FAT entries found inside the
             // volume keep their DOS words.
@@ -143,6 +194,8 @@ const std::vector<EngineRow>& builtInRows()
             fat.use = &useSlotEngine<CDosPartition, &PagePointers::FatScanner>;
             fat.quickOrder = QuickScanOrder::StopAttachScan;
             fat.readsForeignNtfsRecords = true;
+            fat.captureState = &CaptureFatState;
+            fat.restoreState = &RestoreFatState;
             fat.cameraClipsOnRemovable = true;
             fat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 return isForeignNtfs(origin) ? FiletimeToDateTime(t) : DosWordsToDateTime(t);
@@ -162,6 +215,9 @@ const std::vector<EngineRow>& builtInRows()
             exfat.use = &useSlotEngine<CexFAT, &PagePointers::ExFatScanner>;
             exfat.quickOrder = QuickScanOrder::AttachStopScan;
             exfat.readsForeignNtfsRecords = true;
+            exfat.captureState = &CaptureExFatState;
+            exfat.restoreState = &RestoreExFatState;
+            exfat.savesVolumeSizeAsDisk = true;
             exfat.cameraClipsOnRemovable = true;
             exfat.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                 if (isForeignNtfs(origin))
@@ -196,6 +252,10 @@ const std::vector<EngineRow>& builtInRows()
             ext.quickOrder = QuickScanOrder::StopAttachScan;
             ext.readsForeignNtfsRecords = true;
             ext.skippedFileCounts = true;
+            ext.captureState = &CaptureExtState;
+            ext.restoreState = &RestoreExtState;
+            // Another stick of the same make is not taken for the saved one.
+            ext.savedSourceMatch = SavedSourceMatch::RemovableAlsoBySize;
             // ext entries keep the inode's seconds since 1970 (UTC) in the
             // low half, whether or not the file system keeps a creation
             // time; NTFS records met on the volume a FILETIME, FAT entries
@@ -229,6 +289,10 @@ const std::vector<EngineRow>& builtInRows()
             hfs.use = &useSlotEngine<MacFileSys, &PagePointers::HfsScanner>;
             hfs.quickOrder = QuickScanOrder::InitAttachStopScan;
             hfs.readsForeignNtfsRecords = true;
+            hfs.saveRoute = &hfsSaveRoute;
+            hfs.captureState = &CaptureHfsState;
+            hfs.restoreState = &RestoreHfsState;
+            hfs.savedFoldersWaitForParent = true;
             if (family == kFamilyHfsPlus)
                 hfs.modifyTime = [](std::uint64_t t, std::uint64_t origin) {
                     return hfsEntryDate(t, origin, QTimeZone::utc());
@@ -251,19 +315,12 @@ const std::vector<EngineRow>& builtInRows()
             optical.engine = &slotEngine<CDFilesys, &PagePointers::OpticalScanner>;
             optical.use = &useSlotEngine<CDFilesys, &PagePointers::OpticalScanner>;
             optical.quickOrder = QuickScanOrder::InitAttachStopScan;
-            // hh*10,000+mm*100+ss in the low half, dd*1,000,000+MM*10,000+yyyy
-            // in the high half, local time.
-            optical.modifyTime = [](std::uint64_t t, std::uint64_t) -> std::optional<QDateTime> {
-                const auto hms = static_cast<std::uint32_t>(t);
-                const auto dmy = static_cast<std::uint32_t>(t >> 32);
-                const QDate date(static_cast<int>(dmy % 10000), static_cast<int>(dmy / 10000 % 100),
-                                 static_cast<int>(dmy / 1000000));
-                const QTime time(static_cast<int>(hms / 10000), static_cast<int>(hms / 100 % 100),
-                                 static_cast<int>(hms % 100));
-                if (dmy == 0 || !date.isValid() || !time.isValid())
-                    return std::nullopt;
-                return QDateTime(date, time, Qt::LocalTime);
-            };
+            optical.readsOpticalSource = true;
+            // A disc's ISO 9660, Joliet, UDF and HFS entries lie side by side.
+            optical.savesChildrenOfAnyCode = true;
+            optical.saveRoute = [](const FoundEntryRecord&, bool) { return SaveRoute::RecoveredFile; };
+            optical.entryModifyTime = &opticalRestoredDate;
+            optical.modifyTime = &opticalDecimalDate;
             r.push_back(std::move(optical));
         }
         return r;
@@ -331,6 +388,14 @@ const EngineRow* rowByName(const QString& name)
     for (const EngineRow* r : engineRows())
         if (name.compare(QLatin1String(r->name), Qt::CaseInsensitive) == 0)
             return r;
+    return nullptr;
+}
+
+const EngineRow* rowForOpticalSource()
+{
+    for (const EngineRow* r : engineRows())
+        if (r->readsOpticalSource)
+            return rowForFamily(r->family);
     return nullptr;
 }
 

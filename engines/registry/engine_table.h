@@ -2,9 +2,13 @@
 //
 // Everything above the engines that needs to know which engine serves a
 // volume reads this table and nothing else: the results window's scan start
-// and its worker choice, the saving thread's reader and restored-time rule,
-// the home page that creates the process-wide engines, and scanprobe. A
-// family without a row is not scanned (the results window says so).
+// and its worker choice, the saving thread's reader, save routes and
+// restored-time rule, the saved-scan worker's capture and restore (a
+// family's saved state lies in its engine folder, e.g.
+// engines/fat/fat_saved_state.cpp), the home page that creates the
+// process-wide engines, and scanprobe. A family without a row is not
+// scanned (the results window says so); one whose row has no captureState
+// is not saved as a scan-information file.
 //
 // How to add an engine (the whole list):
 //  1. Its folder engines/<name>/ with a ScanEngine subclass (see
@@ -18,6 +22,8 @@
 // nothing else reads the table.
 #pragma once
 
+#include "engines/common/saved_source.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -26,6 +32,11 @@
 #include <vector>
 
 class ScanEngine;
+struct FoundEntryRecord;
+
+namespace scaninfo {
+struct ScanInfoFile;
+}
 
 namespace engines {
 
@@ -35,6 +46,15 @@ enum class QuickScanOrder : std::uint8_t {
     InitAttachStopScan,   // Init, AttachSource, Stop enabled, QuickScan
     StopAttachScan,       // Stop enabled, AttachSource, QuickScan
     AttachStopScan,       // AttachSource, Stop enabled, QuickScan
+};
+
+// How saving reads a found file of a row's results.
+enum class SaveRoute : std::uint8_t {
+    Engine,             // through the engine (GetFileUnits and its readers, see readsForeignNtfsRecords)
+    SectorRun,          // one run of source sectors from the entry's start (a carve kept as absolute sectors)
+    CameraClipAtStart,  // a camera clip rebuilt from the header at the entry's start sector
+    Forks,              // StreamRecoveredFile with both forks in the per-file bar; the Finder's folder settings are left out
+    RecoveredFile,      // StreamRecoveredFile under the engine's recovered name, the per-file bar in the source's sectors
 };
 
 struct EngineRow {
@@ -73,6 +93,38 @@ struct EngineRow {
     // A removable volume of this file system may be a camera's card: the
     // preview rebuilds a carved camera clip on it from its header.
     bool cameraClipsOnRemovable = false;
+    // Where an entry's attributes and kind bits decide how its time field
+    // reads, the rule that sees them (it takes the place of modifyTime).
+    std::optional<QDateTime> (*entryModifyTime)(std::uint64_t modifyTime, std::uint8_t attributes,
+                                                std::uint8_t kindBits) = nullptr;
+    // The saver of an entry (`cameraClip`: saving takes it for a carved
+    // camera clip); null: SaveRoute::Engine for every entry.
+    SaveRoute (*saveRoute)(const FoundEntryRecord& entry, bool cameraClip) = nullptr;
+    // Saving takes a folder's children of every entry code; otherwise, below
+    // the root, only those of the folder's own code.
+    bool savesChildrenOfAnyCode = false;
+    // The engine that reads the CD/DVD source (never chosen by a probe).
+    bool readsOpticalSource = false;
+
+    // Saved scans (scan-information files). `captureState` fills a file
+    // being saved from an engine of the row after its scan: the header's
+    // family and volume fields, the family's parameter bytes and its body
+    // tables; nothing when the engine is not of this row, else false (with
+    // `error` set) when its state cannot be saved. `restoreState` gives a
+    // loaded file's state back to an engine of the row, so that it reads
+    // files as after the original scan; false (with `hint` set to what to
+    // show) when the source is missing or the engine or state is not the
+    // row's. Both null: the family's scans are not saved.
+    std::optional<bool> (*captureState)(ScanEngine& engine, scaninfo::ScanInfoFile& file, QString* error) = nullptr;
+    bool (*restoreState)(ScanEngine& engine, const scaninfo::ScanInfoFile& file, QString* hint) = nullptr;
+    // How the disk a saved scan was made on is recognised again.
+    SavedSourceMatch savedSourceMatch = SavedSourceMatch::ModelAndSerial;
+    // A saved scan of a volume reached through its letter, on no disk of
+    // the list, keeps the volume's sector count (low 32 bits) as the disk's.
+    bool savesVolumeSizeAsDisk = false;
+    // A saved folder may come before its parent in the entry stream:
+    // loading holds it back until its parent is placed.
+    bool savedFoldersWaitForParent = false;
 };
 
 // Every row, the built-in ones first, then registered ones in order.
@@ -84,6 +136,8 @@ const EngineRow* rowForFamily(std::uint8_t family);
 const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family);
 // The row whose name matches (case-insensitive).
 const EngineRow* rowByName(const QString& name);
+// The row that reads the CD/DVD source; null when none.
+const EngineRow* rowForOpticalSource();
 // Bytes of a volume's start a probe sees (file systems whose superblock
 // follows the boot sector, as ext's at byte 1024, are recognised by it).
 // A volume shorter than this is given with zeros after its end.

@@ -94,9 +94,9 @@ inline std::optional<scaninfo::ScanInfoFile> SaveAndRead(ScanEngine& engine, con
     GlobalApp& app = GlobalAppInstance();
     const DriveListNode* current = app.drives.CurrentDrive;
     if (app.drives.currentDriveList)
-        FillScanInfoIdentity(file.header, *app.drives.currentDriveList, current);
+        FillSavedScanIdentity(file.header, *app.drives.currentDriveList, current);
     else if (app.drives.list)
-        FillScanInfoIdentity(file.header, *app.drives.list, current);
+        FillSavedScanIdentity(file.header, *app.drives.list, current);
     file.source.Kind = kSavedScan;
     if (current)
         file.selected = *current;

@@ -441,6 +441,42 @@ TEST(ScanInfoRoundTrip, EveryRecordShapeReadsBack)
     EXPECT_EQ(encodeScanInfo(*read.file).bytes, written.bytes);
 }
 
+// A family whose tables the format does not define (an engine added by its
+// row alone) keeps its state in the family bytes of the header and its
+// record table; any other table it announces is refused.
+TEST(ScanInfoRoundTrip, AFamilyWithoutTablesKeepsItsHeaderBytesAndRecordTable)
+{
+    ScanInfoFile f = richFile();
+    f.header.FileSystemKind = 0x41;
+    f.header.Family.fill(0);
+    for (int at : {4, 20, 1200, 1795})
+        f.header.Family[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(at % 251 + 1);
+    f.header.RecordTableCount = 2;
+    f.tables = {};
+    f.tables.recordTable = QByteArray(56, '\x3');
+    const auto written = encodeScanInfo(f);
+    ASSERT_TRUE(written.ok()) << written.error.toStdString();
+    const auto read = readScanInfo(written.bytes);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(read.file->header.Family, f.header.Family);
+    EXPECT_EQ(read.file->tables, f.tables);
+    EXPECT_EQ(read.file->entries, f.entries);
+    EXPECT_EQ(encodeScanInfo(*read.file).bytes, written.bytes);
+
+    struct Case { const char* what; std::function<void(EngineTables&)> change; };
+    const Case cases[] = {
+        {"a FAT copy", [](EngineTables& t) { t.fatCopy = QByteArray(512, '\x7'); }},
+        {"a run list", [](EngineTables& t) { t.mftRunList = QByteArray(14, '\x1'); }},
+        {"a superblock", [](EngineTables& t) { t.superblock = QByteArray(368, '\x1'); }},
+        {"a record table shorter than announced", [](EngineTables& t) { t.recordTable.chop(28); }},
+    };
+    for (const Case& c : cases) {
+        ScanInfoFile g = f;
+        c.change(g.tables);
+        EXPECT_FALSE(encodeScanInfo(g).ok()) << c.what;
+    }
+}
+
 TEST(ScanInfoRoundTrip, RecordShapesInTheBody)
 {
     ScanInfoFile f = richFile();

@@ -2,6 +2,8 @@
 // lost-volume source block, from drive lists built here.
 #include "scaninfo/scan_info_fill.h"
 
+#include "scaninfo/engine_state.h"
+
 #include <gtest/gtest.h>
 
 using namespace scaninfo;
@@ -92,7 +94,7 @@ TEST(ScanInfoIdentity, ExFatVolumeThroughItsLetterKeepsItsOwnSize)
         ScanInfoHeader h;
         h.FileSystemKind = row.family;
         h.DriveNumber = row.diskId;
-        FillScanInfoIdentity(h, list, &vol);
+        FillSavedScanIdentity(h, list, &vol);
         EXPECT_EQ(h.DiskSectors, row.expected);
     }
 }

@@ -3,11 +3,11 @@
 #include "scaninfo/engine_restore.h"
 #include "scaninfo/engine_state.h"
 
-#include "engines/exfat/exfat_engine.h"
+#include "engines/exfat/exfat_saved_state.h"
 #include "engines/ext/linux_file_sys.h"
-#include "engines/fat/dos_partition.h"
+#include "engines/fat/fat_saved_state.h"
 #include "engines/hfs/mac_file_sys.h"
-#include "engines/ntfs/ntfs_engine.h"
+#include "engines/ntfs/ntfs_saved_state.h"
 
 #include "engines/common/saved_source.h"
 #include "tests/support/test_util.h"
