@@ -53,8 +53,6 @@ class LinuxFileSys;
 class MacFileSys;
 class QPreferencesMainWindow;
 class CDFilesys;
-class UDFileSys;
-class HFSFileSys;
 class CCDInfo;
 class QTreeWidgetItem;
 class QIcon;
@@ -95,6 +93,46 @@ private:
     QObject* m_object = nullptr;
 };
 
+// The process-wide engines, each in the slot its engine row names (the file
+// system's FileSystemKind; rows that share an engine share its slot). core
+// knows neither the engines nor their rows: engines/registry fills and reads
+// the slots, and ReleaseOnClose destroys what they hold through QObject's
+// virtual destructor.
+class EngineSlots {
+public:
+    static constexpr std::size_t kCount = 32;
+    QObject* object(std::uint8_t slot) const { return slot < kCount ? m_objects[slot] : nullptr; }
+    // Does not delete the engine it replaces; null empties the slot.
+    void set(std::uint8_t slot, QObject* engine)
+    {
+        if (slot < kCount)
+            m_objects[slot] = engine;
+    }
+    // Destroys every engine, slot by slot, and empties the slots.
+    void destroyAll();
+
+private:
+    std::array<QObject*, kCount> m_objects{};
+};
+
+// One slot of EngineSlots under the engine's own name, typed for the code
+// that knows the engine class (where T is complete).
+template <typename T, std::uint8_t Slot> class EngineRef {
+public:
+    explicit EngineRef(EngineSlots& slots) : m_slots(&slots) {}
+    EngineRef(const EngineRef&) = delete;
+    // The slots are assigned with their owner; the view keeps its own.
+    EngineRef& operator=(const EngineRef&) { return *this; }
+    void set(T* engine) { m_slots->set(Slot, engine); }
+    void reset() { m_slots->set(Slot, nullptr); }
+    T* get() const { return dynamic_cast<T*>(m_slots->object(Slot)); }
+    T* operator->() const { return get(); }
+    QObject* object() const { return m_slots->object(Slot); }
+
+private:
+    EngineSlots* m_slots;
+};
+
 struct PagePointers {
     ObjectRef<SearchLostPartition> LostPartitionPage;
     ObjectRef<DriveListWindow> DriveListPage;
@@ -110,15 +148,16 @@ struct PagePointers {
     CreateImage* CreateImageInstance = nullptr;
     ResumeRecovery* ResumeRecoveryInstance = nullptr;
     RAIDRecovery* RaidRecoveryInstance = nullptr;
-    ObjectRef<CDosPartition> FatScanner;
-    ObjectRef<NTFileSys> NtfsScanner;
-    ObjectRef<CexFAT> ExFatScanner;
-    ObjectRef<LinuxFileSys> ExtScanner;
-    ObjectRef<MacFileSys> HfsScanner;
     QPreferencesMainWindow* PreferencesWindow = nullptr;
-    ObjectRef<CDFilesys> OpticalScanner;
-    ObjectRef<UDFileSys> UdfReader;
-    ObjectRef<HFSFileSys> OpticalHfsReader;
+    // The engines, looked up through engines/registry by file system; the
+    // views below are the same slots under the engines' own names.
+    EngineSlots engines;
+    EngineRef<CDosPartition, kFamilyFat> FatScanner{engines};
+    EngineRef<NTFileSys, kFamilyNtfs> NtfsScanner{engines};
+    EngineRef<CexFAT, kFamilyExFat> ExFatScanner{engines};
+    EngineRef<LinuxFileSys, kFamilyExt> ExtScanner{engines};
+    EngineRef<MacFileSys, kFamilyHfsPlus> HfsScanner{engines};
+    EngineRef<CDFilesys, kFamilyOptical> OpticalScanner{engines};
 };
 
 struct DriveListState {

@@ -67,18 +67,23 @@ template <typename T> void destroyNow(ObjectRef<T>& ref)
 
 } // namespace
 
+void EngineSlots::destroyAll()
+{
+    for (QObject*& engine : m_objects) {
+        // Two slots may name one engine.
+        QObject* gone = engine;
+        for (QObject*& other : m_objects)
+            if (other == gone)
+                other = nullptr;
+        delete gone;
+    }
+}
+
 void GlobalApp::ReleaseOnClose(int keep)
 {
-    // Engines first; their destructors stop and wait for their work.
-    destroyNow(pages.FatScanner);
-    destroyNow(pages.ExFatScanner);
-    destroyNow(pages.NtfsScanner);
-    destroyNow(pages.ExtScanner);
-    destroyNow(pages.HfsScanner);
-    // The optical readers reset themselves when destroyed.
-    destroyNow(pages.OpticalScanner);
-    destroyNow(pages.UdfReader);
-    destroyNow(pages.OpticalHfsReader);
+    // Engines first; their destructors stop and wait for their work (the
+    // optical engine resets itself and its readers when destroyed).
+    pages.engines.destroyAll();
 
     if (keep != KeepResultWindow && pages.ResultWindow.object()) {
         QObject* window = pages.ResultWindow.object();

@@ -2,6 +2,7 @@
 
 #include "core/global_app.h"
 #include "core/optical_drives.h"
+#include "engines/registry/engine_table.h"
 #include "pages/drive_buttons.h"
 #include "pages/optical_drives.h"
 #include "pages/scan_start.h"
@@ -857,8 +858,13 @@ void DriveListWindow::OnButtonItemClicked(QString id)
             if (node->id != clicked || !isDriveButtonKind(node->kind) || !node->volume)
                 continue;
             app.drives.setCurrentDrive(list, node);
-            if (node->volume->fsFamily == kFamilyUndecided)
-                node->volume->fsFamily = kFamilyFat;
+            // A volume of no decided family goes to the row that scans
+            // volumes without a recognised file system.
+            const engines::EngineRow* raw = node->volume->fsFamily == kFamilyUndecided
+                                                ? engines::rowForVolume(kFsRaw, kFamilyUndecided)
+                                                : nullptr;
+            if (raw)
+                node->volume->fsFamily = raw->family;
             if (DeepScanArea)
                 DeepScanArea->show();
             break;

@@ -80,13 +80,10 @@ bool selectOpticalSource(const OpticalDrive& drive)
             if (node->DevicePath == drive.devicePath && node->Index == drive.number)
                 info->CurrentNode = node.get();
     }
-    // The readers of the previous disc go; the next scan makes its own.
-    for (QObject* reader : {app.pages.OpticalScanner.object(), app.pages.UdfReader.object(),
-                            app.pages.OpticalHfsReader.object()})
-        delete reader;
+    // The scanner of the previous disc goes (with the UDF and HFS readers it
+    // runs); the next scan makes its own.
+    delete app.pages.OpticalScanner.object();
     app.pages.OpticalScanner.reset();
-    app.pages.UdfReader.reset();
-    app.pages.OpticalHfsReader.reset();
     app.drives.OpticalDeviceHandle = std::move(device);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
+#include "engines/common/scan_engine.h"
+#include "engines/registry/engine_table.h"
 #include "pages/create_image_page.h"
 #include "pages/creating_image_window.h"
 #include "pages/drive_list_window.h"
@@ -767,10 +769,8 @@ void ResumeRecovery::ConnectEngineHints()
 {
     // The engines that find a saved scan's source themselves report a
     // missing one by their HintOfDrive(QString) signal.
-    const PagePointers& p = GlobalAppInstance().pages;
-    for (QObject* engine : {p.FatScanner.object(), p.ExFatScanner.object(), p.ExtScanner.object(),
-                            p.HfsScanner.object()}) {
-        if (engine && engine->metaObject()->indexOfSignal("HintOfDrive(QString)") >= 0)
+    for (ScanEngine* engine : engines::processEngines()) {
+        if (engine->metaObject()->indexOfSignal("HintOfDrive(QString)") >= 0)
             connect(engine, SIGNAL(HintOfDrive(QString)), this, SIGNAL(HintOfDrive(QString)), Qt::UniqueConnection);
     }
 }

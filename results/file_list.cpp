@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "engines/registry/engine_table.h"
 #include "results/list_fill.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
@@ -28,8 +29,6 @@
 namespace filelist {
 
 namespace {
-
-constexpr std::uint64_t kOriginMarker = kOriginNtfsRecordOnFat;
 
 // The node kinds whose volume record the lists read (the raw-volume kind is
 // a source without a file-system family here).
@@ -76,91 +75,35 @@ DateColumn fromFileTime(std::uint64_t t)
     return columnOf(s);
 }
 
-DateColumn fromDosWords(std::uint64_t t)
+// One time of an entry that is not carved, by the rule of the source's row.
+DateColumn timeOf(std::uint64_t t, const EntryFields& e, const engines::EngineRow& row)
 {
+    DateColumn c;
     SystemTime s;
-    DosDateTimeToSystemTime(s, low(t), high(t));
-    return columnOf(s);
-}
-
-DateColumn fromHfs(std::uint32_t seconds, bool local)
-{
-    SystemTime s;
-    if (local)
-        HfsTimeToLocalSystemTime(s, seconds);
-    else
-        HfsTimeToSystemTime(s, seconds);
-    return columnOf(s);
-}
-
-DateColumn opticalDate(const EntryFields& e)
-{
-    if ((e.kindBits & 0x0F) == 5)
-        return fromHfs(low(e.modifyTime), true);
-    SystemTime s;
-    DecimalDateTimeToSystemTime(s, low(e.modifyTime), high(e.modifyTime));
-    return columnOf(s);
-}
-
-// One time of an entry that is not carved, by the source's kind.
-DateColumn timeOf(std::uint64_t t, const EntryFields& e, int kind)
-{
-    const bool marker = e.originRef == kOriginMarker;
-    switch (kind) {
-    case kFamilyFat:
-        if (t == 0)
-            return {};
-        return marker ? fromFileTime(t) : fromDosWords(t);
-    case kFamilyExFat:
-        if (marker)
-            return fromFileTime(t);
-        if (e.originRef != 0)
-            return fromDosWords(t);
-        {
-            SystemTime s;
-            if (!PackedDosDateTimeToSystemTime(s, high(t)))
-                return {};
-            return columnOf(s);
-        }
-    case kFamilyNtfs:
-        return e.originRef != 0 ? fromDosWords(t) : fromFileTime(t);
-    case kFamilyExt: {
-        DateColumn c;
-        if (marker)
-            c = fromFileTime(t);
-        else if (e.originRef != 0)
-            c = fromDosWords(t);
-        else if (low(t) != 0) {
-            // The ext engine keeps the inode's seconds since 1970 in the
-            // low half.
-            SystemTime s;
-            ExtTimeToSystemTime(&s, 0, low(t));
-            c = columnOf(s);
-        }
-        if (c.text.isEmpty())
-            c.text = noDateText();
-        return c;
-    }
-    case kFamilyHfsPlus:
-    case kFamilyHfs:
-        if (marker)
-            return fromFileTime(t);
-        return e.originRef != 0 ? fromDosWords(t) : fromHfs(low(t), false);
-    default:
-        return {};
-    }
+    if (row.listTime && row.listTime(t, e.originRef, static_cast<std::uint8_t>(e.kindBits & 0x0F), s))
+        c = columnOf(s);
+    if (c.text.isEmpty() && row.listsNoDate)
+        c.text = noDateText();
+    return c;
 }
 
 } // namespace
 
 int SourceFsKind(const GlobalApp& app)
 {
-    if (app.drives.OpticalSource)
-        return kFamilyOptical;
+    if (app.drives.OpticalSource) {
+        const engines::EngineRow* optical = engines::rowForOpticalSource();
+        return optical ? int{optical->family} : 0;
+    }
     const DriveListNode* node = app.drives.CurrentDrive;
     if (!node || !carriesVolume(node->kind) || !node->volume)
         return 0;
-    return node->volume->fsCode == kFsRaw ? int{kFamilyFat} : int{node->volume->fsFamily};
+    if (node->volume->fsCode != kFsRaw)
+        return node->volume->fsFamily;
+    // A volume without a recognised file system is the family's that scans
+    // those.
+    const engines::EngineRow* row = engines::rowForVolume(kFsRaw, kFamilyUndecided);
+    return row ? int{row->family} : 0;
 }
 
 EntryDateColumns EntryDates(const EntryFields& e, int kind, DateLayout layout)
@@ -178,19 +121,22 @@ EntryDateColumns EntryDates(const EntryFields& e, int kind, DateLayout layout)
         d.modified = d.created;
         return d;
     }
-    if (kind == kFamilyOptical) {
+    const engines::EngineRow* row = engines::rowForFamily(static_cast<std::uint8_t>(kind));
+    if (!row)
+        return d;
+    if (row->listsModifyTimeOnly) {
         if (layout == DateLayout::Standard) {
-            d.created = opticalDate(e);
+            d.created = timeOf(e.modifyTime, e, *row);
             d.modified = d.created;
         } else if (high(e.modifyTime) != 0) {
-            d.created = opticalDate(e);
-        } else if (low(e.modifyTime) != 0 && (e.kindBits & 0x0F) == 5) {
-            d.modified = fromHfs(low(e.modifyTime), true);
+            d.created = timeOf(e.modifyTime, e, *row);
+        } else if (low(e.modifyTime) != 0) {
+            d.modified = timeOf(e.modifyTime, e, *row);
         }
         return d;
     }
-    d.created = timeOf(e.createTime, e, kind);
-    d.modified = timeOf(e.modifyTime, e, kind);
+    d.created = timeOf(e.createTime, e, *row);
+    d.modified = timeOf(e.modifyTime, e, *row);
     return d;
 }
 

@@ -13,6 +13,7 @@
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/size_text.h"
+#include "engines/registry/engine_table.h"
 #include "results/store/found_entry_store.h"
 #include "widgets/result_tree_widgets.h"
 #include "widgets/scaling.h"
@@ -670,11 +671,7 @@ bool ListFill::fillRoot(std::uint32_t rootId, std::uint8_t rootFs, std::function
     plan.markView = 1;
     bool everyChild = app.drives.OpticalSource != 0;
     if (!everyChild) {
-        const int s = SourceFsKind(app);
-        everyChild = (rootId == ReservedFolderId::kRootHfs && s == kFamilyHfsPlus) ||
-                     (rootId == ReservedFolderId::kRootFat &&
-                      (s == kFamilyFat || s == kFamilyExFat || s == kFamilyExt)) ||
-                     (rootId == ReservedFolderId::kRootNtfs && s == kFamilyNtfs);
+        everyChild = engines::rootHoldsShownVolume(static_cast<std::uint8_t>(SourceFsKind(app)), rootId);
     }
     plan.accept = [everyChild, rootFs](const EntryFields& e) { return everyChild || e.fsCode == rootFs; };
     if (!m_actions.store().childrenOf(rootId).empty())

@@ -1,6 +1,7 @@
 #include "results/marking_control.h"
 
 #include "core/global_app.h"
+#include "engines/registry/engine_table.h"
 #include "results/file_list.h"
 #include "results/store/found_entry_store.h"
 
@@ -114,11 +115,7 @@ bool Marking::belongsToShownFileSystem(const GlobalApp& app, std::uint32_t paren
 {
     if (app.drives.OpticalSource != 0)
         return true;
-    const int kind = SourceFsKind(app);
-    const bool fatLike = kind == kFamilyFat || kind == kFamilyExFat || kind == kFamilyExt;
-    if ((parentId == ReservedFolderId::kRootFat && fatLike) ||
-        (parentId == ReservedFolderId::kRootHfs && kind == kFamilyHfsPlus) ||
-        (parentId == ReservedFolderId::kRootNtfs && kind == kFamilyNtfs))
+    if (engines::rootHoldsShownVolume(static_cast<std::uint8_t>(SourceFsKind(app)), parentId))
         return true;
     return entryFsCode == fsCode;
 }

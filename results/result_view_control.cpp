@@ -4,6 +4,7 @@
 #include "core/global_app.h"
 #include "core/size_text.h"
 #include "engines/common/scan_engine.h"
+#include "engines/registry/engine_table.h"
 #include "results/file_list.h"
 #include "results/list_fill.h"
 #include "results/marking_control.h"
@@ -140,10 +141,7 @@ void restoreBoxFromMarkText(QTreeWidgetItem* item)
 
 bool isRootOfSource(std::uint32_t parent, int kind)
 {
-    return (parent == ReservedFolderId::kRootHfs && kind == kFamilyHfsPlus) ||
-           (parent == ReservedFolderId::kRootFat &&
-            (kind == kFamilyFat || kind == kFamilyExFat || kind == kFamilyExt)) ||
-           (parent == ReservedFolderId::kRootNtfs && kind == kFamilyNtfs);
+    return engines::rootHoldsShownVolume(static_cast<std::uint8_t>(kind), parent);
 }
 
 QString* storedStatusText(GlobalApp& app, int view)
@@ -496,9 +494,8 @@ void ResultViews::showScanEndList()
     if (!root) {
         const DriveListNode* node = app.drives.CurrentDrive;
         const int kind = filelist::SourceFsKind(app);
-        root = node && kind != 0 &&
-               (node->volume->fsCode == kFsRaw || kind == kFamilyFat || kind == kFamilyExFat || kind == kFamilyNtfs ||
-                kind == kFamilyExt || kind == kFamilyHfsPlus || kind == kFamilyHfs);
+        // A volume an engine row scans.
+        root = node && kind != 0 && engines::rowForVolume(node->volume->fsCode, node->volume->fsFamily) != nullptr;
     }
     QTreeWidget* tree = m_actions.widgets().leftTree;
     if (root)

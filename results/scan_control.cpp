@@ -47,12 +47,8 @@ ScanWorkerThread& ScanControl::workerOf(std::uint8_t family)
     for (const auto& w : workers)
         if (w->family() == family)
             return *w;
-    if (family == kFamilyOptical)
-        workers.push_back(std::make_unique<QCDDVDScanThread>());
-    else if (family == kFamilyHfsPlus || family == kFamilyHfs)
-        workers.push_back(std::make_unique<ThreadMacFileSys>(family));
-    else
-        workers.push_back(std::make_unique<ScanWorkerThread>(family));
+    // One worker class drives every engine: the family's row says how.
+    workers.push_back(std::make_unique<ScanWorkerThread>(family));
     ScanWorkerThread& worker = *workers.back();
     if (workersConnected) {
         connectWorker(worker);
@@ -138,7 +134,7 @@ void ScanControl::setRelayInterval(int ms)
 const engines::EngineRow* ScanControl::rowFor(const DriveListNode& node)
 {
     if (GlobalAppInstance().drives.OpticalSource)
-        return engines::rowForFamily(kFamilyOptical);
+        return engines::rowForOpticalSource();
     if (!node.volume)
         return nullptr;
     // A volume without a recognised file system, quick or deep, goes to the
@@ -149,9 +145,8 @@ const engines::EngineRow* ScanControl::rowFor(const DriveListNode& node)
     if (!isScannableVolumeKind(node.kind))
         return nullptr;
     // The CD/DVD scanner reads the optical source, never a disk volume.
-    if (node.volume->fsFamily == kFamilyOptical)
-        return nullptr;
-    return engines::rowForFamily(node.volume->fsFamily);
+    const engines::EngineRow* row = engines::rowForFamily(node.volume->fsFamily);
+    return row && !row->readsOpticalSource ? row : nullptr;
 }
 
 ScanWorkerThread* ScanControl::workerFor(const DriveListNode& node)
@@ -287,16 +282,15 @@ void ScanControl::reportAborted()
 
 void ScanControl::resetEngines(const std::function<void()>& familyDone)
 {
-    const std::uint8_t steps[] = {kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs};
+    const std::vector<std::uint8_t> steps = engines::resetStepFamilies();
     for (const std::uint8_t family : steps) {
-        const engines::EngineRow* row = engines::rowForFamily(family);
-        if (ScanEngine* e = row && row->engine ? row->engine() : nullptr)
+        if (ScanEngine* e = engines::engineFor(family))
             e->Reset();
         if (familyDone)
             familyDone();
     }
     for (const engines::EngineRow* row : engines::engineRows()) {
-        if (std::find(std::begin(steps), std::end(steps), row->family) != std::end(steps) ||
+        if (std::find(steps.begin(), steps.end(), row->family) != steps.end() ||
             row != engines::rowForFamily(row->family))
             continue;
         if (ScanEngine* e = row->engine ? row->engine() : nullptr)

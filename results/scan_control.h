@@ -147,9 +147,10 @@ public:
     void askToStop();
 
     // Resets the process's engines without their tables of the last scan:
-    // FAT, exFAT, ext, HFS+ and NTFS in this order, each one step reported
-    // to `familyDone` (also a family whose engine this build does not have),
-    // then the engines of the other rows. Only while no worker runs.
+    // those of the rows with a reset step in its order (FAT, exFAT, ext,
+    // HFS+ and NTFS), each one step reported to `familyDone` (also when the
+    // row has no engine yet), then the engines of the other rows. Only while
+    // no worker runs.
     static void resetEngines(const std::function<void()>& familyDone);
 
     // The elapsed and remaining texts at `value` of the maximum after

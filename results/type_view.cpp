@@ -2,6 +2,7 @@
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
+#include "engines/registry/engine_table.h"
 #include "results/file_list.h"
 #include "results/result_tree_filler.h"
 #include "results/scan_results.h"
@@ -140,19 +141,14 @@ QTreeWidgetItem* viewItem(const Look& look, const QString& caption, std::uint32_
 
 SourceRoot SourceRootOf(const GlobalApp& app)
 {
-    if (app.drives.OpticalSource)
-        return {ReservedFolderId::kRootFat, kEntryOptical};
-    // The volume's family (FAT for one without a recognised file system);
-    // 0 for a node that carries no volume, or no current drive.
-    switch (filelist::SourceFsKind(app)) {
-    case kFamilyFat: return {ReservedFolderId::kRootFat, kEntryFat};
-    case kFamilyExFat: return {ReservedFolderId::kRootFat, kEntryExFat};
-    case kFamilyNtfs: return {ReservedFolderId::kRootNtfs, kEntryNtfs};
-    case kFamilyExt: return {ReservedFolderId::kRootFat, kEntryExt};
-    case kFamilyHfsPlus:
-    case kFamilyHfs: return {ReservedFolderId::kRootHfs, kEntryHfs};
-    default: return {ReservedFolderId::kRootHfs, kEntryOptical};
-    }
+    // The root and entry code of the source's row: the optical source's, or
+    // that of the volume's family (the row that scans volumes without a
+    // recognised file system for one of those). A node that carries no
+    // volume, or no current drive, has none.
+    const engines::EngineRow* row = engines::rowForFamily(static_cast<std::uint8_t>(filelist::SourceFsKind(app)));
+    if (!row)
+        return {ReservedFolderId::kRootHfs, kEntryOptical};
+    return {row->rootId, row->entryCode};
 }
 
 QString SourceCaptionOf(const GlobalApp& app)

@@ -614,10 +614,9 @@ void CDFilesys::RunUdfReader()
     GlobalApp& a = app();
     if (!current() || StopRequested())
         return;
-    // One reader per UDF track, reachable as the application's UDF reader
-    // while it runs.
+    // One reader per UDF track.
     auto reader = std::make_unique<UDFileSys>();
-    a.pages.UdfReader.set(reader.get());
+    m_trackReader = reader.get();
     connect(reader.get(), &UDFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
     connect(reader.get(), &UDFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
     connect(reader.get(), &UDFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
@@ -626,7 +625,7 @@ void CDFilesys::RunUdfReader()
     reader->SetReadSource(ReadThroughFile);
     reader->ScanUdf(this);
     reader->Reset();
-    a.pages.UdfReader.reset();
+    m_trackReader = nullptr;
     reader.reset();
     if (CCDInfo* info = a.drives.OpticalDriveInfo; info && info->CurrentNode == m_node)
         info->UdfExtentList = UdfExtents;
@@ -654,11 +653,10 @@ std::uint32_t CDFilesys::remapSector(std::uint32_t lba) const
 }
 void CDFilesys::RunHfsReader()
 {
-    GlobalApp& a = app();
     if (!current() || StopRequested())
         return;
     auto reader = std::make_unique<HFSFileSys>();
-    a.pages.OpticalHfsReader.set(reader.get());
+    m_trackReader = reader.get();
     connect(reader.get(), &HFSFileSys::SetMaxProgressValue, this, &CDFilesys::SetMaxProgressValue);
     connect(reader.get(), &HFSFileSys::SetProgressValue, this, &CDFilesys::SetProgressValue);
     connect(reader.get(), &HFSFileSys::ProcessInfo, this, &CDFilesys::ProcessInfo);
@@ -667,7 +665,7 @@ void CDFilesys::RunHfsReader()
     reader->SetReadSource(ReadThroughFile);
     reader->ScanHfs(this);
     reader->Reset();
-    a.pages.OpticalHfsReader.reset();
+    m_trackReader = nullptr;
 }
 
 bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)

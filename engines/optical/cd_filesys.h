@@ -133,8 +133,12 @@ public:
     void AddEarlierVolume(std::uint32_t location, const std::uint8_t* descriptor, std::uint8_t kind);
     // The first 88 bytes of every session-table record read.
     std::vector<std::array<std::uint8_t, 88>> SessionTableCopies;
+    // The UDF and HFS readers of one track: the engine's own, made for the
+    // track and gone when it is listed.
     void RunUdfReader();
     void RunHfsReader();
+    // The track reader that runs now; null between tracks.
+    QObject* runningTrackReader() const { return m_trackReader; }
     // Lists one volume from its root directory (or its path table).
     void BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeNames);
     void ListPathTableFolders(IsoVolumeBlock& block);
@@ -292,6 +296,7 @@ private:
     ScanSession* current() { return m_sessions.empty() ? nullptr : m_sessions.back().get(); }
 
     OpticalDriveNode* m_node = nullptr;
+    QObject* m_trackReader = nullptr;
     std::unique_ptr<platform::MmcDevice> m_device;
     std::unique_ptr<optical::OpticalSectorReader> m_reader;
     std::vector<std::unique_ptr<ScanSession>> m_sessions;

@@ -35,19 +35,21 @@ std::optional<QDateTime> fromSystemTime(const SystemTime& t, const QTimeZone& zo
     return QDateTime(date, time, zone);
 }
 
-// A process-wide engine slot of GlobalApp as a row's engine()/use() pair.
-template <typename T, ObjectRef<T> PagePointers::*Slot> ScanEngine* slotEngine()
+// GlobalApp's engine slot of a family as a row's engine()/use() pair.
+template <std::uint8_t Slot> ScanEngine* slotEngine()
 {
-    return (GlobalAppInstance().pages.*Slot).get();
+    return qobject_cast<ScanEngine*>(GlobalAppInstance().pages.engines.object(Slot));
 }
 
-template <typename T, ObjectRef<T> PagePointers::*Slot> void useSlotEngine(ScanEngine* engine)
+template <std::uint8_t Slot> void useSlotEngine(ScanEngine* engine)
 {
-    ObjectRef<T>& slot = GlobalAppInstance().pages.*Slot;
-    if (!engine)
-        slot.reset();
-    else if (T* typed = qobject_cast<T*>(engine))
-        slot.set(typed);
+    GlobalAppInstance().pages.engines.set(Slot, engine);
+}
+
+template <std::uint8_t Slot> void keepInSlot(EngineRow& row)
+{
+    row.engine = &slotEngine<Slot>;
+    row.use = &useSlotEngine<Slot>;
 }
 
 template <typename T> std::unique_ptr<ScanEngine> makeEngine()
@@ -101,6 +103,46 @@ std::optional<QDateTime> hfsEntryDate(std::uint64_t t, std::uint64_t origin, con
     if (origin != 0)
         return DosWordsToDateTime(t);
     return hfsDate(t, zone);
+}
+
+// The file list's date records of the rows (shown as stored).
+std::uint32_t lowHalf(std::uint64_t t) { return static_cast<std::uint32_t>(t); }
+std::uint32_t highHalf(std::uint64_t t) { return static_cast<std::uint32_t>(t >> 32); }
+
+bool listFiletime(std::uint64_t t, SystemTime& shown) { return NtfsTimeToSystemTime(shown, lowHalf(t), highHalf(t)); }
+
+bool listDosWords(std::uint64_t t, SystemTime& shown)
+{
+    DosDateTimeToSystemTime(shown, lowHalf(t), highHalf(t));
+    return true;
+}
+
+bool listPackedHigh(std::uint64_t t, SystemTime& shown) { return PackedDosDateTimeToSystemTime(shown, highHalf(t)); }
+
+bool listExtSeconds(std::uint64_t t, SystemTime& shown)
+{
+    if (lowHalf(t) == 0)
+        return false;
+    ExtTimeToSystemTime(&shown, 0, lowHalf(t));
+    return true;
+}
+
+bool listHfsSeconds(std::uint64_t t, SystemTime& shown)
+{
+    HfsTimeToSystemTime(shown, lowHalf(t));
+    return true;
+}
+
+// NTFS records met by a deep scan keep a FILETIME, FAT entries met there
+// their DOS words; `Own` reads the engine's own entries (origin 0).
+template <bool (*Own)(std::uint64_t, SystemTime&)>
+bool listWithForeign(std::uint64_t t, std::uint64_t origin, std::uint8_t, SystemTime& shown)
+{
+    if (isForeignNtfs(origin))
+        return listFiletime(t, shown);
+    if (origin != 0)
+        return listDosWords(t, shown);
+    return Own(t, shown);
 }
 
 // A disc's date: hh*10,000+mm*100+ss in the low half,
@@ -160,10 +202,21 @@ const std::vector<EngineRow>& builtInRows()
             ntfs.family = kFamilyNtfs;
             ntfs.fsCodes = {kFsNtfs};
             ntfs.rootId = ReservedFolderId::kRootNtfs;
+            ntfs.entryCode = kEntryNtfs;
+            ntfs.rootHoldsVolume = true;
+            ntfs.resetStep = 5;
+            ntfs.rootParentIds = {0};
+            ntfs.lostFolderIds = {ReservedFolderId::kNtfsLostFolders};
+            ntfs.previewsWhileScanning = true;
+            ntfs.typeFolderBlock = 3;
+            // Every entry with an origin (FAT entries and NTFS records met
+            // inside the volume) is listed by its DOS words.
+            ntfs.listTime = [](std::uint64_t t, std::uint64_t origin, std::uint8_t, SystemTime& shown) {
+                return origin != 0 ? listDosWords(t, shown) : listFiletime(t, shown);
+            };
             ntfs.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "NTFS    ", 8) == 0; };
             ntfs.make = &makeEngine<NTFileSys>;
-            ntfs.engine = &slotEngine<NTFileSys, &PagePointers::NtfsScanner>;
-            ntfs.use = &useSlotEngine<NTFileSys, &PagePointers::NtfsScanner>;
+            keepInSlot<kFamilyNtfs>(ntfs);
             ntfs.quickOrder = QuickScanOrder::InitAttachStopScan;
             ntfs.skippedFileCounts = true;
             ntfs.captureState = &CaptureNtfsState;
@@ -183,6 +236,17 @@ const std::vector<EngineRow>& builtInRows()
             fat.family = kFamilyFat;
             fat.fsCodes = {kFsFat16, kFsFat12, kFsFat32};
             fat.rootId = ReservedFolderId::kRootFat;
+            fat.entryCode = kEntryFat;
+            fat.rootHoldsVolume = true;
+            fat.resetStep = 1;
+            fat.rootParentIds = {0};
+            fat.placeholderForFirstParent = true;
+            fat.lostFolderIds = {ReservedFolderId::kFatLostFolders};
+            fat.previewsWhileScanning = true;
+            fat.typeFolderBlock = 1;
+            fat.listTime = [](std::uint64_t t, std::uint64_t origin, std::uint8_t kind, SystemTime& shown) {
+                return t != 0 && listWithForeign<&listDosWords>(t, origin, kind, shown);
+            };
             fat.scansUnrecognised = true;
             fat.probe = [](const std::uint8_t* s) {
                 FatBootSummary summary;
@@ -190,8 +254,7 @@ const std::vector<EngineRow>& builtInRows()
                        s[511] == 0xAA;
             };
             fat.make = &makeEngine<CDosPartition>;
-            fat.engine = &slotEngine<CDosPartition, &PagePointers::FatScanner>;
-            fat.use = &useSlotEngine<CDosPartition, &PagePointers::FatScanner>;
+            keepInSlot<kFamilyFat>(fat);
             fat.quickOrder = QuickScanOrder::StopAttachScan;
             fat.readsForeignNtfsRecords = true;
             fat.captureState = &CaptureFatState;
@@ -209,10 +272,19 @@ const std::vector<EngineRow>& builtInRows()
             exfat.family = kFamilyExFat;
             exfat.fsCodes = {kFsExFat};
             exfat.rootId = ReservedFolderId::kRootFat;
+            exfat.entryCode = kEntryExFat;
+            exfat.rootHoldsVolume = true;
+            exfat.resetStep = 2;
+            exfat.rootParentIds = {0};
+            exfat.placeholderForFirstParent = true;
+            exfat.lostFolderIds = {ReservedFolderId::kExFatLostFolders};
+            exfat.previewsWhileScanning = true;
+            exfat.typeFolderBlock = 2;
+            // The packed timestamp of the entry set in the high half.
+            exfat.listTime = &listWithForeign<&listPackedHigh>;
             exfat.probe = [](const std::uint8_t* s) { return std::memcmp(s + 3, "EXFAT   ", 8) == 0; };
             exfat.make = &makeEngine<CexFAT>;
-            exfat.engine = &slotEngine<CexFAT, &PagePointers::ExFatScanner>;
-            exfat.use = &useSlotEngine<CexFAT, &PagePointers::ExFatScanner>;
+            keepInSlot<kFamilyExFat>(exfat);
             exfat.quickOrder = QuickScanOrder::AttachStopScan;
             exfat.readsForeignNtfsRecords = true;
             exfat.captureState = &CaptureExFatState;
@@ -238,6 +310,15 @@ const std::vector<EngineRow>& builtInRows()
             ext.family = kFamilyExt;
             ext.fsCodes = {0x83};   // the partition type the drive list gives ext volumes
             ext.rootId = ReservedFolderId::kRootFat;
+            ext.entryCode = kEntryExt;
+            ext.rootHoldsVolume = true;
+            ext.resetStep = 3;
+            ext.rootParentIds = {2};
+            ext.previewsWhileScanning = true;
+            ext.typeFolderBlock = 4;
+            // The inode's seconds since 1970 in the low half.
+            ext.listTime = &listWithForeign<&listExtSeconds>;
+            ext.listsNoDate = true;
             ext.rootChildParent = 2;
             // The superblock at byte 1024: its magic and a block size the
             // format knows (1 KiB to 64 KiB).
@@ -247,8 +328,7 @@ const std::vector<EngineRow>& builtInRows()
                        bytes::le32(sb + 40) != 0;
             };
             ext.make = &makeEngine<LinuxFileSys>;
-            ext.engine = &slotEngine<LinuxFileSys, &PagePointers::ExtScanner>;
-            ext.use = &useSlotEngine<LinuxFileSys, &PagePointers::ExtScanner>;
+            keepInSlot<kFamilyExt>(ext);
             ext.quickOrder = QuickScanOrder::StopAttachScan;
             ext.readsForeignNtfsRecords = true;
             ext.skippedFileCounts = true;
@@ -283,10 +363,21 @@ const std::vector<EngineRow>& builtInRows()
             if (family == kFamilyHfsPlus)
                 hfs.fsCodes = {0xAF};
             hfs.rootId = ReservedFolderId::kRootHfs;
+            hfs.entryCode = kEntryHfs;
+            // A classic HFS volume's root children are its own by their code.
+            hfs.rootHoldsVolume = family == kFamilyHfsPlus;
+            if (family == kFamilyHfsPlus)
+                hfs.resetStep = 4;
+            hfs.rootParentIds = {0, 1, 5};
+            // The engine's own "Lost Folders" once it exists.
+            hfs.lostFolderIds = {ReservedFolderId::kHfsPlusLostFolders, ReservedFolderId::kHfsFolders};
+            hfs.previewsWhileScanning = true;
+            // The catalog's seconds since 1904 in the low half, as stored.
+            hfs.listTime = &listWithForeign<&listHfsSeconds>;
             hfs.probe = family == kFamilyHfsPlus ? &probeHfsPlus : &probeHfs;
             hfs.make = &makeEngine<MacFileSys>;
-            hfs.engine = &slotEngine<MacFileSys, &PagePointers::HfsScanner>;
-            hfs.use = &useSlotEngine<MacFileSys, &PagePointers::HfsScanner>;
+            // Both families keep the one engine in the HFS+ slot.
+            keepInSlot<kFamilyHfsPlus>(hfs);
             hfs.quickOrder = QuickScanOrder::InitAttachStopScan;
             hfs.readsForeignNtfsRecords = true;
             hfs.saveRoute = &hfsSaveRoute;
@@ -311,9 +402,19 @@ const std::vector<EngineRow>& builtInRows()
             optical.scannerCode = kScannerOptical;
             optical.family = kFamilyOptical;
             optical.rootId = ReservedFolderId::kRootFat;
+            optical.entryCode = kEntryOptical;
+            // HFS entries of a disc keep the HFS date (local time), the
+            // others the decimal time and date of the modifyTime rule below.
+            optical.listTime = [](std::uint64_t t, std::uint64_t, std::uint8_t entryKind, SystemTime& shown) {
+                if (entryKind == kEntryHfs)
+                    HfsTimeToLocalSystemTime(shown, lowHalf(t));
+                else
+                    DecimalDateTimeToSystemTime(shown, lowHalf(t), highHalf(t));
+                return true;
+            };
+            optical.listsModifyTimeOnly = true;
             optical.make = &makeEngine<CDFilesys>;
-            optical.engine = &slotEngine<CDFilesys, &PagePointers::OpticalScanner>;
-            optical.use = &useSlotEngine<CDFilesys, &PagePointers::OpticalScanner>;
+            keepInSlot<kFamilyOptical>(optical);
             optical.quickOrder = QuickScanOrder::InitAttachStopScan;
             optical.readsOpticalSource = true;
             // A disc's ISO 9660, Joliet, UDF and HFS entries lie side by side.
@@ -413,6 +514,70 @@ void createProcessEngines()
     for (const EngineRow* r : engineRows())
         if (r->engine && r->use && r->make && !r->engine())
             r->use(r->make().release());
+}
+
+namespace {
+
+// The first row, built-in ones first, that `match` accepts.
+template <typename Match> const EngineRow* firstRow(Match match)
+{
+    for (const EngineRow& r : builtInRows())
+        if (match(r))
+            return &r;
+    for (const EngineRow* r : registeredRows())
+        if (match(*r))
+            return r;
+    return nullptr;
+}
+
+} // namespace
+
+const EngineRow* rowForScanner(int scannerCode)
+{
+    return firstRow([scannerCode](const EngineRow& r) { return r.scannerCode == scannerCode; });
+}
+
+const EngineRow* rowForEntryCode(std::uint8_t entryCode)
+{
+    return firstRow([entryCode](const EngineRow& r) { return r.entryCode == entryCode; });
+}
+
+bool rootHoldsShownVolume(std::uint8_t family, std::uint32_t parentId)
+{
+    const EngineRow* row = rowForFamily(family);
+    return row && row->rootHoldsVolume && row->rootId == parentId;
+}
+
+std::vector<std::uint8_t> resetStepFamilies()
+{
+    std::vector<const EngineRow*> stepped;
+    for (const EngineRow* r : engineRows())
+        if (r->resetStep > 0)
+            stepped.push_back(r);
+    std::stable_sort(stepped.begin(), stepped.end(),
+                     [](const EngineRow* a, const EngineRow* b) { return a->resetStep < b->resetStep; });
+    std::vector<std::uint8_t> families;
+    for (const EngineRow* r : stepped)
+        if (std::find(families.begin(), families.end(), r->family) == families.end())
+            families.push_back(r->family);
+    return families;
+}
+
+ScanEngine* engineFor(std::uint8_t family)
+{
+    const EngineRow* row = rowForFamily(family);
+    return row && row->engine ? row->engine() : nullptr;
+}
+
+std::vector<ScanEngine*> processEngines()
+{
+    std::vector<ScanEngine*> found;
+    for (const EngineRow* r : engineRows()) {
+        ScanEngine* e = r->engine ? r->engine() : nullptr;
+        if (e && std::find(found.begin(), found.end(), e) == found.end())
+            found.push_back(e);
+    }
+    return found;
 }
 
 ScopedEngineRow::ScopedEngineRow(EngineRow row) : m_row(std::make_unique<EngineRow>(std::move(row)))

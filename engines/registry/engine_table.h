@@ -33,6 +33,7 @@
 
 class ScanEngine;
 struct FoundEntryRecord;
+struct SystemTime;
 
 namespace scaninfo {
 struct ScanInfoFile;
@@ -63,6 +64,10 @@ struct EngineRow {
     std::uint8_t family = 0;               // FileSystemKind
     std::vector<std::uint8_t> fsCodes;     // VolumeFsCode values of this family (first: the one a new volume gets)
     std::uint32_t rootId = 0;              // id of the result root
+    std::uint8_t entryCode = 0;            // EntryFsCode of the engine's entries and root
+    // While a volume of this family is shown, every child of its root belongs
+    // to it (else only the entries whose code is the root's).
+    bool rootHoldsVolume = false;
     bool scansUnrecognised = false;        // also scans volumes without a recognised file system
     // The parent id the engine gives the root's children when it is not 0
     // (the store files them under rootId).
@@ -74,7 +79,9 @@ struct EngineRow {
     std::unique_ptr<ScanEngine> (*make)() = nullptr;
     // The process-wide engine (null when the process has none yet) and its
     // replacement; `use` does not delete the engine it replaces, and null
-    // empties the slot.
+    // empties the slot. Built-in rows keep their engine in GlobalApp's engine
+    // slot of their family (rows that share an engine share the slot); a row
+    // may keep its own.
     ScanEngine* (*engine)() = nullptr;
     void (*use)(ScanEngine* engine) = nullptr;
     QuickScanOrder quickOrder = QuickScanOrder::InitAttachStopScan;
@@ -105,6 +112,37 @@ struct EngineRow {
     bool savesChildrenOfAnyCode = false;
     // The engine that reads the CD/DVD source (never chosen by a probe).
     bool readsOpticalSource = false;
+    // The date record the file list shows for one time field of an entry
+    // that is not carved, as stored (the list applies no zone); false when
+    // the field shows no date. `entryKind` is the low nibble of the entry's
+    // kind bits. Without it the list shows no dates for the family.
+    bool (*listTime)(std::uint64_t time, std::uint64_t originRef, std::uint8_t entryKind, SystemTime& shown) = nullptr;
+    // A time the list cannot show reads "no date" (else it stays empty).
+    bool listsNoDate = false;
+    // Both date columns come from the entry's modification time: in the
+    // standard layout both show it; in the other one the creation column
+    // shows a time that names its date (high half set), else the
+    // modification column shows it.
+    bool listsModifyTimeOnly = false;
+    // The place of the engine in the reset between scans (1 first); 0 for
+    // an engine reset after the numbered ones, without a step of its own.
+    int resetStep = 0;
+    // How the found-entry store files the engine's entries: the parent ids
+    // it files under rootId; whether the first entry of a scan whose parent
+    // is not listed yet gets a placeholder folder for it; and the reserved
+    // folders that take a folder of the row's entry code whose chain of
+    // parents closes on itself (the first whose folder exists, else the
+    // last; none: the root).
+    std::vector<std::uint32_t> rootParentIds;
+    bool placeholderForFirstParent = false;
+    std::vector<std::uint32_t> lostFolderIds;
+    // The running preview of small photos during a scan shows what this
+    // engine finds.
+    bool previewsWhileScanning = false;
+    // The block of type-folder ids a deep scan numbers the row's entries in
+    // (a stored numbering: 0 the common block, 1 FAT, 2 exFAT, 3 NTFS,
+    // 4 ext).
+    int typeFolderBlock = 0;
 
     // Saved scans (scan-information files). `captureState` fills a file
     // being saved from an engine of the row after its scan: the header's
@@ -134,6 +172,10 @@ const EngineRow* rowForFamily(std::uint8_t family);
 // The row that scans a volume: by family, else by file-system code; a
 // volume without a recognised file system goes to the row that takes those.
 const EngineRow* rowForVolume(std::uint8_t fsCode, std::uint8_t family);
+// The first row, built-in ones first, whose engine reports with
+// `scannerCode`, and whose entries carry `entryCode`; null when none.
+const EngineRow* rowForScanner(int scannerCode);
+const EngineRow* rowForEntryCode(std::uint8_t entryCode);
 // The row whose name matches (case-insensitive).
 const EngineRow* rowByName(const QString& name);
 // The row that reads the CD/DVD source; null when none.
@@ -147,8 +189,20 @@ constexpr std::size_t kProbeBytes = 4096;
 // of them.
 std::vector<const EngineRow*> probeVolumeStart(const std::uint8_t* volumeStart);
 
+// True when, while a volume of `family` is shown, every entry whose parent
+// is `parentId` belongs to it: the parent is the root of the family's row
+// and that root holds the whole volume.
+bool rootHoldsShownVolume(std::uint8_t family, std::uint32_t parentId);
+// The families of the numbered reset steps in their order, once each.
+std::vector<std::uint8_t> resetStepFamilies();
+
 // Creates every row's process-wide engine that does not exist yet.
 void createProcessEngines();
+// The process-wide engine of a family's row; null when the family has no row
+// or its engine does not exist yet.
+ScanEngine* engineFor(std::uint8_t family);
+// Every process-wide engine that exists, once each, in row order.
+std::vector<ScanEngine*> processEngines();
 
 // Adds a row for the lifetime of the object (tests; a family that already
 // has a row is shadowed until the object goes).

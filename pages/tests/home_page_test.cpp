@@ -109,13 +109,13 @@ TEST_F(HomePageTest, CreatesTheEnginesOnceAndPublishesItself)
 {
     GlobalApp& app = GlobalAppInstance();
     app.ReleaseOnClose(GlobalApp::KeepMainWindow);   // no engine left from an earlier test
-    ASSERT_EQ(app.pages.NtfsScanner.get(), nullptr);
+    ASSERT_EQ(app.pages.NtfsScanner.object(), nullptr);
     {
         MainWindow home;
         EXPECT_EQ(app.pages.MainWindowInstance, &home);
         EXPECT_EQ(app.pages.MainWindowPage.get(), &home);
-        EXPECT_NE(app.pages.NtfsScanner.get(), nullptr);
-        EXPECT_NE(app.pages.HfsScanner.get(), nullptr) << "one engine serves HFS+ and HFS";
+        EXPECT_NE(app.pages.NtfsScanner.object(), nullptr);
+        EXPECT_NE(app.pages.HfsScanner.object(), nullptr) << "one engine serves HFS+ and HFS";
         EXPECT_EQ(home.objectName(), QStringLiteral("MainDialog"));
         EXPECT_EQ(home.AnimationTimer, nullptr);
         EXPECT_FALSE(home.isVisible()) << "the caller shows the page";

@@ -326,13 +326,13 @@ TEST_F(ImagingCloseTest, WithoutTheOfferTheProgramEnds)
             SCOPED_TRACE(pages::imagingPageContext(kind));
             ScopedSettings s(ini);
             MainWindow* home = new MainWindow;   // the long-lived pages and engines
-            ASSERT_NE(GlobalAppInstance().pages.NtfsScanner.get(), nullptr);
+            ASSERT_NE(GlobalAppInstance().pages.NtfsScanner.object(), nullptr);
             FramePage page(kind);
             page.show();
             EXPECT_EQ(clickClose(page), std::optional<int>(0));
             EXPECT_FALSE(page.isVisible());
             EXPECT_EQ(page.findChild<LabConsultDlg*>(), nullptr);
-            EXPECT_EQ(GlobalAppInstance().pages.NtfsScanner.get(), nullptr) << "the engines are released";
+            EXPECT_EQ(GlobalAppInstance().pages.NtfsScanner.object(), nullptr) << "the engines are released";
             EXPECT_EQ(GlobalAppInstance().pages.MainWindowPage.get(), nullptr) << "the home page is not kept";
             EXPECT_EQ(page.pageSpec().releaseKeep, kind == ImagingPage::CreateImage ? 5 : 7);
             Q_UNUSED(home);   // released by the close
@@ -390,7 +390,7 @@ TEST_F(ImagingCloseTest, TheCreatingImageWindowOnlyCloses)
     EXPECT_EQ(clickClose(page), std::nullopt) << "the program goes on";
     EXPECT_FALSE(page.isVisible());
     EXPECT_EQ(page.findChild<LabConsultDlg*>(), nullptr);
-    EXPECT_NE(GlobalAppInstance().pages.NtfsScanner.get(), nullptr);
+    EXPECT_NE(GlobalAppInstance().pages.NtfsScanner.object(), nullptr);
 }
 
 // The Select Option popup and the overlay.

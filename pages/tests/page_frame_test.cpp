@@ -248,11 +248,11 @@ TEST_F(ClosingTest, WithoutTheConsultationOfferTheProgramEndsAtOnce)
         ScopedSettings settings(ini);
         auto* home = new MainWindow;
         home->show();
-        ASSERT_NE(GlobalAppInstance().pages.NtfsScanner.get(), nullptr);
+        ASSERT_NE(GlobalAppInstance().pages.NtfsScanner.object(), nullptr);
         EXPECT_EQ(runAndClose(*home), 0);
         EXPECT_FALSE(home->isVisible());
         EXPECT_EQ(GlobalAppInstance().pages.MainWindowPage.get(), home) << "the closing home page is kept";
-        EXPECT_EQ(GlobalAppInstance().pages.NtfsScanner.get(), nullptr) << "the engines are released";
+        EXPECT_EQ(GlobalAppInstance().pages.NtfsScanner.object(), nullptr) << "the engines are released";
         EXPECT_EQ(home->findChild<LabConsultDlg*>(), nullptr);
         delete home;
         EXPECT_EQ(GlobalAppInstance().pages.MainWindowPage.get(), nullptr);
@@ -281,7 +281,7 @@ TEST_F(ClosingTest, TheConsultationOfferDecidesWhetherTheProgramEnds)
     EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_TRUE(offered);
     EXPECT_TRUE(home->isVisible());
-    EXPECT_NE(GlobalAppInstance().pages.NtfsScanner.get(), nullptr) << "nothing was released";
+    EXPECT_NE(GlobalAppInstance().pages.NtfsScanner.object(), nullptr) << "nothing was released";
     EXPECT_FALSE(QSettings(settings.paths().userStoreFile, QSettings::IniFormat).contains(QStringLiteral("LabConsultation")));
 
     // Close with the box clear: the offer stays on and the program ends.
@@ -292,7 +292,7 @@ TEST_F(ClosingTest, TheConsultationOfferDecidesWhetherTheProgramEnds)
               }),
               0);
     EXPECT_FALSE(home->isVisible());
-    EXPECT_EQ(GlobalAppInstance().pages.NtfsScanner.get(), nullptr);
+    EXPECT_EQ(GlobalAppInstance().pages.NtfsScanner.object(), nullptr);
     EXPECT_TRUE(ui::labConsultationWanted(ui::LabConsultCaller::Page));
     delete home;
 

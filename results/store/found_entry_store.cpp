@@ -4,6 +4,7 @@
 
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
 
 #include <QCoreApplication>
@@ -53,8 +54,8 @@ EntryFields fieldsOf(const FoundEntryRecord& r)
 
 bool previewsScanner(int scannerCode)
 {
-    return scannerCode == kScannerFat || scannerCode == kScannerNtfs || scannerCode == kScannerExFat ||
-           scannerCode == kScannerExt || scannerCode == kScannerHfs;
+    const engines::EngineRow* row = engines::rowForScanner(scannerCode);
+    return row && row->previewsWhileScanning;
 }
 
 } // namespace
@@ -548,13 +549,11 @@ void FoundEntryStore::CreateResultRoot(int scannerCode)
         if (m_count != 0)
             releaseLocked();   // a root starts the result afresh
         FoundEntryRecord root;
-        switch (scannerCode) {
-        case kScannerFat: root.id = ReservedFolderId::kRootFat; root.fsCode = kEntryFat; break;
-        case kScannerNtfs: root.id = ReservedFolderId::kRootNtfs; root.fsCode = kEntryNtfs; break;
-        case kScannerExFat: root.id = ReservedFolderId::kRootFat; root.fsCode = kEntryExFat; break;
-        case kScannerExt: root.id = ReservedFolderId::kRootFat; root.fsCode = kEntryExt; break;
-        case kScannerHfs: root.id = ReservedFolderId::kRootHfs; root.fsCode = kEntryHfs; break;
-        default: break;
+        // The disc scanner names its root through the optical operations.
+        const engines::EngineRow* row = engines::rowForScanner(scannerCode);
+        if (row && !row->readsOpticalSource) {
+            root.id = row->rootId;
+            root.fsCode = row->entryCode;
         }
         root.attributes = kAttrFolder;
         root.treeMark = kMarked;
@@ -675,28 +674,13 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
     bool flush = false;
     {
         std::lock_guard lock(m_mutex);
-        switch (scannerCode) {
-        case kScannerFat:
-        case kScannerExFat:
-            if (record.parentId == 0)
-                record.parentId = 1;
-            else if (m_app.scan.FoundEntryCount.load() == 1 && record.parentId != 1)
+        if (const engines::EngineRow* row = engines::rowForScanner(scannerCode)) {
+            const std::vector<std::uint32_t>& aliases = row->rootParentIds;
+            if (std::find(aliases.begin(), aliases.end(), record.parentId) != aliases.end())
+                record.parentId = row->rootId;
+            else if (row->placeholderForFirstParent && m_app.scan.FoundEntryCount.load() == 1 &&
+                     record.parentId != row->rootId)
                 makePlaceholderFolder(record.parentId);
-            break;
-        case kScannerNtfs:
-            if (record.parentId == 0)
-                record.parentId = 5;
-            break;
-        case kScannerExt:
-            if (record.parentId == 2)
-                record.parentId = 1;
-            break;
-        case kScannerHfs:
-            if (record.parentId == 0 || record.parentId == 1 || record.parentId == 5)
-                record.parentId = 2;
-            break;
-        default:
-            break;
         }
         if (!m_hasRoot || m_count >= limits::kMaxFoundEntries)
             return;   // no root: nothing is stored
@@ -781,24 +765,13 @@ FoundEntryHandle* FoundEntryStore::storeEntry(const FoundEntryRecord& record, bo
 
 std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const
 {
-    std::uint32_t lostId = 0;
-    switch (fsCode) {
-    case kEntryFat: lostId = ReservedFolderId::kFatLostFolders; break;
-    case kEntryExFat: lostId = ReservedFolderId::kExFatLostFolders; break;
-    case kEntryNtfs: lostId = ReservedFolderId::kNtfsLostFolders; break;
-    case kEntryHfs: lostId = ReservedFolderId::kHfsFolders; break;
-    default: break;
-    }
-    // HFS+ folders go under the engine's own "Lost Folders" once it exists.
-    if (fsCode == kEntryHfs) {
-        const std::uint32_t node = m_treeNodeById.get(ReservedFolderId::kHfsPlusLostFolders);
-        if (node != 0 && node != kNullNode)
-            return node;
-    }
-    if (lostId != 0) {
-        const std::uint32_t node = m_treeNodeById.get(lostId);
-        if (node != 0 && node != kNullNode)
-            return node;
+    // The first of the code's lost-folder nodes that exists.
+    if (const engines::EngineRow* row = engines::rowForEntryCode(fsCode)) {
+        for (const std::uint32_t lostId : row->lostFolderIds) {
+            const std::uint32_t node = m_treeNodeById.get(lostId);
+            if (node != 0 && node != kNullNode)
+                return node;
+        }
     }
     return m_resultRootNode != 0 ? m_resultRootNode : m_newTreeNode;
 }
@@ -834,17 +807,19 @@ bool FoundEntryStore::closesCycle(const FoundEntryRecord& record) const
 
 std::uint32_t FoundEntryStore::lostFolderIdFor(std::uint8_t fsCode, std::uint32_t id) const
 {
+    // The first of the code's lost-folder ids whose folder exists, else its
+    // last; the root for a code without any.
     std::uint32_t lostId = ReservedFolderId::kRootFat;
-    switch (fsCode) {
-    case kEntryFat: lostId = ReservedFolderId::kFatLostFolders; break;
-    case kEntryExFat: lostId = ReservedFolderId::kExFatLostFolders; break;
-    case kEntryNtfs: lostId = ReservedFolderId::kNtfsLostFolders; break;
-    case kEntryHfs: {
-        const std::uint32_t node = m_treeNodeById.get(ReservedFolderId::kHfsPlusLostFolders);
-        lostId = node != 0 && node != kNullNode ? ReservedFolderId::kHfsPlusLostFolders : ReservedFolderId::kHfsFolders;
-        break;
-    }
-    default: break;
+    const engines::EngineRow* row = engines::rowForEntryCode(fsCode);
+    if (row && !row->lostFolderIds.empty()) {
+        lostId = row->lostFolderIds.back();
+        for (const std::uint32_t candidate : row->lostFolderIds) {
+            const std::uint32_t node = m_treeNodeById.get(candidate);
+            if (node != 0 && node != kNullNode) {
+                lostId = candidate;
+                break;
+            }
+        }
     }
     // The lost-folder node itself never goes below itself.
     return lostId == id ? 0 : lostId;

@@ -1,6 +1,7 @@
 #include "results/store/type_folders.h"
 
 #include "core/global_app.h"
+#include "engines/registry/engine_table.h"
 
 #include <QCoreApplication>
 
@@ -269,17 +270,17 @@ constexpr std::array<TypeIndexEntry, kTypeIndexCount> kTypeIndexes{{
 // Offsets of a type index in the five families' blocks (order of
 // TypeFolderFamily: common, FAT, exFAT, NTFS, ext). The ext block is split:
 // indexes from 100 on lie 900 further up.
+constexpr std::array<std::uint32_t, kTypeFolderFamilyCount> kBlockStarts{0, 247, 741, 494, 2000};
+// Where the ext block goes on, and from which index.
+constexpr int kExtSplitIndex = 100;
+constexpr std::uint32_t kExtSecondStart = 2900;
+
 std::uint32_t mainBlockOffset(int typeIndex, TypeFolderFamily family)
 {
     const auto i = static_cast<std::uint32_t>(typeIndex);
-    switch (family) {
-    case TypeFolderFamily::Common: return i;
-    case TypeFolderFamily::Fat: return 247 + i;
-    case TypeFolderFamily::Ntfs: return 494 + i;
-    case TypeFolderFamily::ExFat: return 741 + i;
-    case TypeFolderFamily::Ext: return i < 100 ? 2000 + i : 2900 + i;
-    }
-    return i;
+    if (family == TypeFolderFamily::Ext && typeIndex >= kExtSplitIndex)
+        return kExtSecondStart + i;
+    return kBlockStarts[static_cast<std::size_t>(family)] + i;
 }
 
 // Eight further types with ids of their own, offsets per family in the order
@@ -354,16 +355,15 @@ const BuiltinTables& tables()
 QString noExtensionCaption() { return QCoreApplication::translate(kTrContext, "NO EXTENSION FILES"); }
 QString otherFilesCaption() { return QCoreApplication::translate(kTrContext, "OTHER FILES"); }
 
+// The suffix of each block's folders in a deep scan's view.
+constexpr std::array<const char*, kTypeFolderFamilyCount> kBlockSuffixes{
+    QT_TRANSLATE_NOOP("ScanResults", "(HFS+)"), QT_TRANSLATE_NOOP("ScanResults", "(FAT32)"),
+    QT_TRANSLATE_NOOP("ScanResults", "(ExFAT)"), QT_TRANSLATE_NOOP("ScanResults", "(NTFS)"),
+    QT_TRANSLATE_NOOP("ScanResults", "(Ext)")};
+
 QString builtinSuffix(TypeFolderFamily family)
 {
-    switch (family) {
-    case TypeFolderFamily::Common: return QCoreApplication::translate(kTrContext, "(HFS+)");
-    case TypeFolderFamily::Fat: return QCoreApplication::translate(kTrContext, "(FAT32)");
-    case TypeFolderFamily::ExFat: return QCoreApplication::translate(kTrContext, "(ExFAT)");
-    case TypeFolderFamily::Ntfs: return QCoreApplication::translate(kTrContext, "(NTFS)");
-    case TypeFolderFamily::Ext: return QCoreApplication::translate(kTrContext, "(Ext)");
-    }
-    return {};
+    return QCoreApplication::translate(kTrContext, kBlockSuffixes[static_cast<std::size_t>(family)]);
 }
 
 // Unlisted extensions of the FAT range read "(FAT32+)"; the others as their
@@ -383,24 +383,20 @@ constexpr std::array<std::uint32_t, kTypeFolderFamilyCount> kUnlistedCeilings{
 
 TypeFolderFamily typeFolderFamilyOfFsCode(int fsCode)
 {
-    switch (fsCode) {
-    case 1: return TypeFolderFamily::Fat;
-    case 2: return TypeFolderFamily::Ntfs;
-    case 3: return TypeFolderFamily::ExFat;
-    case 4: return TypeFolderFamily::Ext;
-    default: return TypeFolderFamily::Common;
-    }
+    // The block the row of the entry code numbers its types in.
+    const engines::EngineRow* row =
+        fsCode >= 0 && fsCode <= 0xFF ? engines::rowForEntryCode(static_cast<std::uint8_t>(fsCode)) : nullptr;
+    if (!row || row->typeFolderBlock < 0 || row->typeFolderBlock >= kTypeFolderFamilyCount)
+        return TypeFolderFamily::Common;
+    return static_cast<TypeFolderFamily>(row->typeFolderBlock);
 }
 
 int fsCodeOfTypeFolderFamily(TypeFolderFamily family)
 {
-    switch (family) {
-    case TypeFolderFamily::Common: return 5;
-    case TypeFolderFamily::Fat: return 1;
-    case TypeFolderFamily::Ntfs: return 2;
-    case TypeFolderFamily::ExFat: return 3;
-    case TypeFolderFamily::Ext: return 4;
-    }
+    // The entry code of the first row that numbers its types in the block.
+    for (const engines::EngineRow* row : engines::engineRows())
+        if (row->typeFolderBlock == static_cast<int>(family))
+            return row->entryCode;
     return 0;
 }
 

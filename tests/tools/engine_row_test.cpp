@@ -1,10 +1,11 @@
 // An engine added by nothing but its row: a tiny file system of this test's
 // own ("TINYFS", one table in the first sector) gets a row in the engine
-// table, and the results window's scan start and worker, the creation of the
-// process-wide engines, the saving thread and scanprobe's listing reach it
-// with no other edit.
+// table, and the results window's scan start and worker, its date column,
+// type view and marking, the creation of the process-wide engines, the
+// saving thread and scanprobe's listing reach it with no other edit.
 #include "engines/registry/engine_table.h"
 
+#include "core/date_time.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "core/recovery_extensions.h"
@@ -13,10 +14,13 @@
 #include "platform/block_device_providers.h"
 #include "platform/settings_store.h"
 #include "preview/preview_images.h"
+#include "results/file_list.h"
+#include "results/marking_control.h"
 #include "results/preview_extraction.h"
 #include "results/preview_thread.h"
 #include "results/scan_results.h"
 #include "results/store/found_entry_store.h"
+#include "results/type_view.h"
 #include "tests/support/test_util.h"
 #include "tests/tools/scan_mode.h"
 #include "widgets/notices.h"
@@ -187,6 +191,11 @@ engines::EngineRow tinyRow()
     row.use = [](ScanEngine* e) { g_tinyEngine = e; };
     row.quickOrder = engines::QuickScanOrder::AttachStopScan;
     row.modifyTime = [](std::uint64_t t, std::uint64_t) { return engines::FiletimeToDateTime(t); };
+    row.entryCode = kEntryFat;
+    row.rootHoldsVolume = true;
+    row.listTime = [](std::uint64_t t, std::uint64_t, std::uint8_t, SystemTime& shown) {
+        return NtfsTimeToSystemTime(shown, static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(t >> 32));
+    };
     return row;
 }
 
@@ -301,11 +310,11 @@ TEST_F(EngineRowTest, TheRowIsInTheTableAndItsEngineIsCreatedWithTheOthers)
               std::vector<const engines::EngineRow*>{&row->row()});
     // What the home page does at start: every row's engine in the process.
     GlobalApp& app = GlobalAppInstance();
-    ASSERT_EQ(app.pages.NtfsScanner.get(), nullptr);
+    ASSERT_EQ(app.pages.NtfsScanner.object(), nullptr);
     engines::createProcessEngines();
     EXPECT_NE(g_tinyEngine, nullptr);
     EXPECT_NE(dynamic_cast<TinyFsEngine*>(g_tinyEngine), nullptr);
-    EXPECT_NE(app.pages.NtfsScanner.get(), nullptr);
+    EXPECT_NE(app.pages.NtfsScanner.object(), nullptr);
     for (const engines::EngineRow* r : engines::engineRows()) {
         if (r == &row->row())
             continue;
@@ -371,6 +380,60 @@ TEST_F(EngineRowTest, TheResultsWindowStartsTheScanOnTheRowsWorker)
         names << store->nameOf(h);
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("docs"), QStringLiteral("hello.txt"), QStringLiteral("top.bin")}));
+}
+
+TEST_F(EngineRowTest, TheResultsWindowShowsTheRowsDatesTypeRootAndMarks)
+{
+    g_tinyEngine = new TinyFsEngine;
+    g_tinyEngine->setSwitchNoticeDelay(0);
+    chooseVolume(kTinyFsCode, kTinyFamily);
+    ScanResults* w = newWindow();
+    w->StartSourceScan();
+    ASSERT_TRUE(waitFor([&] { return !w->scanRunning(); }));
+    QCoreApplication::processEvents();
+    const GlobalApp& app = GlobalAppInstance();
+    ASSERT_EQ(filelist::SourceFsKind(app), kTinyFamily);
+    const std::shared_ptr<FoundEntryStore> store = FoundEntryStore::of(GlobalAppInstance());
+    const auto modifiedTexts = [&] {
+        QStringList texts;
+        store->forEachListEntry([&](const FoundEntryRecord& r, FoundEntryHandle* h) {
+            if (r.id != ReservedFolderId::kRootFat)
+                texts << filelist::EntryDates(h->record, filelist::SourceFsKind(app)).modified.text;
+        });
+        return texts;
+    };
+    // The row's rules, then the same family by a row without them.
+    struct Case {
+        const char* what;
+        bool rules;
+        QString date;
+        std::uint8_t rootCode;
+        bool otherCodeBelongs;
+    } cases[] = {
+        {"the row's rules", true, QStringLiteral("Mar 04, 2021 05:06 AM"), kEntryFat, true},
+        {"a row without them", false, QString(), 0, false},
+    };
+    for (const Case& c : cases) {
+        engines::EngineRow shadow = tinyRow();
+        if (!c.rules) {
+            shadow.entryCode = 0;
+            shadow.rootHoldsVolume = false;
+            shadow.listTime = nullptr;
+        }
+        engines::ScopedEngineRow scoped(shadow);
+        // The date column: every entry's modification time, by the row.
+        EXPECT_EQ(modifiedTexts(), QStringList(3, c.date)) << c.what;
+        // The type view's root: the row's root and entry code.
+        const typeview::SourceRoot root = typeview::SourceRootOf(app);
+        EXPECT_EQ(root.id, ReservedFolderId::kRootFat) << c.what;
+        EXPECT_EQ(root.fsCode, c.rootCode) << c.what;
+        // Marking: an entry of another code filed under the root belongs to
+        // the shown volume when the row's root holds all of it.
+        EXPECT_EQ(results::Marking::belongsToShownFileSystem(app, ReservedFolderId::kRootFat, kEntryFat, kEntryNtfs),
+                  c.otherCodeBelongs)
+            << c.what;
+        EXPECT_TRUE(results::Marking::belongsToShownFileSystem(app, 7, kEntryFat, kEntryFat)) << c.what;
+    }
 }
 
 TEST_F(EngineRowTest, AFamilyWithoutARowIsRefusedAtTheStart)

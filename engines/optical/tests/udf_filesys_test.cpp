@@ -107,7 +107,7 @@ std::unique_ptr<Scan> scanImage(const QString& image, const std::function<void(O
     scan->scanner->setSink(&scan->sink);
     scan->scanner->SelectCurrentDrive(0);
     scan->scanner->SearchCriticalInformation();
-    EXPECT_EQ(app.pages.UdfReader.get(), nullptr);
+    EXPECT_EQ(scan->scanner->runningTrackReader(), nullptr);
     app.drives.OpticalDriveInfo = nullptr;
     const auto paths = scan->sink.paths();
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "engines/registry/engine_table.h"
 
+#include "core/date_time.h"
 #include "core/drive_records.h"
 #include "engines/common/scan_engine.h"
 
@@ -238,6 +239,106 @@ TEST(EngineTable, EachRowRestoresTimesInItsFileSystemsForm)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->modifyTime(c.time, c.origin), c.expected);
     }
+}
+
+TEST(EngineTable, EachRowListsDatesAsStoredInItsFileSystemsForm)
+{
+    // The same moments as above, as the file list shows them: the stored
+    // wall clock, no zone applied.
+    const QDateTime utcMoment(QDate(2020, 6, 15), QTime(12, 30), QTimeZone::utc());
+    const std::uint64_t utcSeconds = static_cast<std::uint64_t>(utcMoment.toSecsSinceEpoch());
+    const std::uint64_t filetime = (utcSeconds + 11644473600ull) * 10000000ull;
+    const std::uint64_t dosWords = (std::uint64_t{0x5221} << 32) | 0x3000;
+    const std::uint64_t packed = (0x5221u << 16) | 0x3000u;
+    const std::uint64_t foreignNtfs = 0xFFFFFE;
+    const char* const dosShown = "2021-01-01 06:00:00";
+    const char* const utcShown = "2020-06-15 12:30:00";
+    const struct {
+        std::uint8_t family;
+        std::uint64_t time;
+        std::uint64_t origin;
+        std::uint8_t entryKind;
+        const char* shown;   // null: no date
+    } cases[] = {
+        {kFamilyFat, dosWords, 0, 0, dosShown},
+        {kFamilyFat, filetime, foreignNtfs, 0, utcShown},
+        {kFamilyFat, 0, foreignNtfs, 0, nullptr},
+        {kFamilyNtfs, filetime, 0, 0, utcShown},
+        {kFamilyNtfs, dosWords, foreignNtfs, 0, dosShown},   // every entry with an origin by its DOS words
+        {kFamilyExFat, packed << 32, 0, 0, dosShown},
+        {kFamilyExFat, dosWords, 12345, 0, dosShown},
+        {kFamilyExt, utcSeconds, 0, 0, utcShown},
+        {kFamilyExt, 0, 0, 0, nullptr},
+        {kFamilyExt, filetime, foreignNtfs, 0, utcShown},
+        {kFamilyHfsPlus, utcSeconds + 2082844800, 0, 0, utcShown},
+        {kFamilyHfs, utcSeconds + 2082844800, 0, 0, utcShown},
+        {kFamilyHfsPlus, dosWords, 12345, 0, dosShown},
+        {kFamilyOptical, (std::uint64_t{5122009} << 32) | 123045u, 0, 0, "2009-12-05 12:30:45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.family) << " " << c.time << " " << c.origin);
+        const engines::EngineRow* row = engines::rowForFamily(c.family);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->listTime, nullptr);
+        SystemTime shown;
+        const bool dated = row->listTime(c.time, c.origin, c.entryKind, shown);
+        EXPECT_EQ(dated, c.shown != nullptr);
+        if (dated && c.shown) {
+            const QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", shown.wYear, shown.wMonth,
+                                                   shown.wDay, shown.wHour, shown.wMinute, shown.wSecond);
+            EXPECT_EQ(text, QLatin1String(c.shown));
+        }
+    }
+    EXPECT_TRUE(engines::rowForFamily(kFamilyExt)->listsNoDate);
+    EXPECT_TRUE(engines::rowForFamily(kFamilyOptical)->listsModifyTimeOnly);
+}
+
+TEST(EngineTable, TheRowsSayWhatTheResultsWindowFilesAndShows)
+{
+    // A root holds the whole shown volume where its row says so.
+    const struct {
+        std::uint8_t family;
+        std::uint32_t parent;
+        bool holds;
+    } roots[] = {
+        {kFamilyFat, ReservedFolderId::kRootFat, true},      {kFamilyExFat, ReservedFolderId::kRootFat, true},
+        {kFamilyExt, ReservedFolderId::kRootFat, true},      {kFamilyNtfs, ReservedFolderId::kRootNtfs, true},
+        {kFamilyHfsPlus, ReservedFolderId::kRootHfs, true},  {kFamilyHfs, ReservedFolderId::kRootHfs, false},
+        {kFamilyNtfs, ReservedFolderId::kRootFat, false},    {kFamilyFat, ReservedFolderId::kRootHfs, false},
+        {kFamilyOptical, ReservedFolderId::kRootFat, false}, {kFamilyUndecided, ReservedFolderId::kRootFat, false},
+    };
+    for (const auto& c : roots)
+        EXPECT_EQ(engines::rootHoldsShownVolume(c.family, c.parent), c.holds) << int(c.family) << " " << c.parent;
+
+    // The engines are reset family by family in this order.
+    EXPECT_EQ(engines::resetStepFamilies(),
+              (std::vector<std::uint8_t>{kFamilyFat, kFamilyExFat, kFamilyExt, kFamilyHfsPlus, kFamilyNtfs}));
+
+    // The store finds a scan's row by its scanner code and an entry's by its
+    // code; HFS+ and classic HFS share both, and the HFS+ row answers.
+    const struct {
+        int scanner;
+        std::uint8_t entryCode;
+        std::uint8_t family;
+        std::uint32_t root;
+    } codes[] = {
+        {kScannerFat, kEntryFat, kFamilyFat, ReservedFolderId::kRootFat},
+        {kScannerNtfs, kEntryNtfs, kFamilyNtfs, ReservedFolderId::kRootNtfs},
+        {kScannerExFat, kEntryExFat, kFamilyExFat, ReservedFolderId::kRootFat},
+        {kScannerExt, kEntryExt, kFamilyExt, ReservedFolderId::kRootFat},
+        {kScannerHfs, kEntryHfs, kFamilyHfsPlus, ReservedFolderId::kRootHfs},
+        {kScannerOptical, kEntryOptical, kFamilyOptical, ReservedFolderId::kRootFat},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.scanner);
+        const engines::EngineRow* byScanner = engines::rowForScanner(c.scanner);
+        ASSERT_NE(byScanner, nullptr);
+        EXPECT_EQ(byScanner->family, c.family);
+        EXPECT_EQ(byScanner->rootId, c.root);
+        EXPECT_EQ(byScanner->entryCode, c.entryCode);
+        EXPECT_EQ(engines::rowForEntryCode(c.entryCode), byScanner);
+    }
+    EXPECT_EQ(engines::rowForScanner(0x7F), nullptr);
 }
 
 TEST(EngineTable, ARegisteredRowJoinsTheTableForItsLifetime)
