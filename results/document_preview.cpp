@@ -97,13 +97,14 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
         connect(&worker, &results::DocumentPreviewWorker::finished, this,
                 [this](quint64, const results::DocumentPreviewResult& result) {
                     using Shown = results::DocumentPreviewResult::Shown;
-                    // A picture's or a media file's copy: shown by its own preview.
-                    if (result.shown == Shown::Copied)
+                    // A picture or a media file's copy: shown by its own preview.
+                    if (result.shown == Shown::Copied || result.shown == Shown::Picture)
                         return;
                     if (busyMovie)
                         busyMovie->stop();
                     switch (result.shown) {
                     case Shown::Copied:
+                    case Shown::Picture:
                         break;
                     case Shown::NoPreview:
                         ShowNoPreview();

@@ -2,8 +2,11 @@
 
 #include "preview/document_text.h"
 #include "preview/office_conversion.h"
+#include "preview/preview_images.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMetaObject>
 
 #include <atomic>
@@ -19,6 +22,28 @@ void removeFiles(const DocumentPreviewResult& result)
             QFile::remove(path);
 }
 
+// The copy at `path` as the pane shows it, re-encoded first when the
+// options ask for it; the files are deleted. Null when nothing could be
+// read or the job was cancelled on the way.
+QImage panePicture(const QString& path, const PicturePreviewOptions& options, const std::function<bool()>& cancelled)
+{
+    if (path.isEmpty())
+        return {};
+    QString file = path;
+    const QString name = options.nameForConversion.isEmpty() ? QFileInfo(path).fileName() : options.nameForConversion;
+    if (options.convert && options.counter && !cancelled() && preview::IsConvertibleImageFile(name))
+        file = preview::ConvertPreviewImage(file, *options.counter);
+    QImage shown;
+    if (!cancelled()) {
+        QImageReader reader(file);
+        const QImage image = reader.read();
+        if (!image.isNull() && !cancelled())
+            shown = preview::PreviewSizeLimit(image, options.scale);
+    }
+    QFile::remove(file);
+    return shown;
+}
+
 } // namespace
 
 struct DocumentPreviewWorker::Job {
@@ -26,6 +51,7 @@ struct DocumentPreviewWorker::Job {
     Document kind = Document::Text;
     Reader read;
     int conversionLimitMs = 0;
+    PicturePreviewOptions picture;
     std::atomic<bool> cancelled{false};
 };
 
@@ -57,6 +83,20 @@ std::uint64_t DocumentPreviewWorker::start(Document kind, Reader read, int conve
     job->kind = kind;
     job->read = std::move(read);
     job->conversionLimitMs = conversionLimitMs;
+    return queue(std::move(job));
+}
+
+std::uint64_t DocumentPreviewWorker::startPicture(Reader read, PicturePreviewOptions options)
+{
+    auto job = std::make_shared<Job>();
+    job->kind = Document::Picture;
+    job->read = std::move(read);
+    job->picture = std::move(options);
+    return queue(std::move(job));
+}
+
+std::uint64_t DocumentPreviewWorker::queue(std::shared_ptr<Job> job)
+{
     {
         std::lock_guard lock(m_mutex);
         for (const std::shared_ptr<Job>& queued : m_queue)
@@ -157,6 +197,10 @@ void DocumentPreviewWorker::runJob(Job& job)
         // Shown, and deleted, by the window.
         result.shown = DocumentPreviewResult::Shown::Copied;
         result.copyPath = path;
+        break;
+    case Document::Picture:
+        result.shown = DocumentPreviewResult::Shown::Picture;
+        result.picture = panePicture(path, job.picture, cancelled);
         break;
     case Document::Office: {
         const QString converted = preview::ConvertOfficeDocumentToPdf(path, job.conversionLimitMs, cancelled);

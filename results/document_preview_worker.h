@@ -1,7 +1,7 @@
 // The preview worker of the results window: the copy of a previewed file
 // from the scanned source, the conversion of a document to PDF by
-// LibreOffice and the decoding of text and HTML run on a thread of their
-// own, so that the results window keeps painting and answering while a
+// LibreOffice, the decoding of text and HTML and the decoding and scaling
+// of a picture run on a thread of their own, so that the results window keeps painting and answering while a
 // source is read or a converter works. The window hands the worker a reader
 // that reads through an engine (or the source); jobs run one after the
 // other on the one thread, so no two of them read at once, and
@@ -20,9 +20,11 @@
 
 #include "preview/preview_readers.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,18 +36,32 @@
 namespace results {
 
 struct DocumentPreviewResult {
-    enum class Shown { NoPreview, Text, Html, Pdf, ConvertedPdf, Copied };
+    enum class Shown { NoPreview, Text, Html, Pdf, ConvertedPdf, Copied, Picture };
     Shown shown = Shown::NoPreview;
     QString pdfPath;   // Pdf and ConvertedPdf: the file the page view loads
     QString copyPath;  // Copied: the copy (empty when nothing was copied)
     QString text;      // Text and Html: the decoded document
+    QImage picture;    // Picture: as the pane shows it (null: nothing could be read)
+};
+
+// How a picture's copy becomes the pane's picture on the worker.
+struct PicturePreviewOptions {
+    // Re-encode the copy first when this name's type asks for it
+    // ("ConvertPreview"); an empty name: the copy's own file name.
+    bool convert = false;
+    QString nameForConversion;
+    // The names of re-encoded files are numbered from it; needed to convert.
+    std::atomic<std::uint32_t>* counter = nullptr;
+    // The pane's scale (preview::PreviewSizeLimit).
+    double scale = 1.0;
 };
 
 class DocumentPreviewWorker : public QObject {
     Q_OBJECT
 public:
-    // Copy: the copy alone, handed back as it is (a picture, a media file).
-    enum class Document { Office, Pdf, Html, Text, Copy };
+    // Copy: the copy alone, handed back as it is (a media file). Picture:
+    // the copy decoded and scaled for the pane, the file deleted.
+    enum class Document { Office, Pdf, Html, Text, Copy, Picture };
     // Copies the file into a temporary file; runs on the worker with hooks
     // whose stop request and cancellation are the job's cancellation.
     using Reader = std::function<preview::Extraction(const preview::ReaderHooks& hooks)>;
@@ -56,6 +72,8 @@ public:
     // Queues a job (an empty reader copies nothing) and cancels every
     // earlier one; the job's ticket (never 0).
     std::uint64_t start(Document kind, Reader read, int conversionLimitMs);
+    // The same for a picture (Document::Picture).
+    std::uint64_t startPicture(Reader read, PicturePreviewOptions options);
     // Cancels every job; none of them reports finished.
     void cancel();
     // Cancels every job and waits until none reads through an engine any
@@ -74,6 +92,7 @@ Q_SIGNALS:
 
 private:
     struct Job;
+    std::uint64_t queue(std::shared_ptr<Job> job);
     void loop();
     void runJob(Job& job);
     void deliver(std::uint64_t ticket, const DocumentPreviewResult& result);

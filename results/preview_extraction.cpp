@@ -190,8 +190,17 @@ void PreviewExtraction::startCopy(Reader read, std::function<void(const QString&
 {
     connectCopies();
     m_actions.showBusy();
-    m_copied = std::move(shown);
+    m_copied = [shown = std::move(shown)](const DocumentPreviewResult& result) { shown(result.copyPath); };
     m_copyTicket = m_documents->start(DocumentPreviewWorker::Document::Copy, std::move(read), 0);
+}
+
+void PreviewExtraction::startPicture(Reader read, PicturePreviewOptions options,
+                                     std::function<void(const QImage&)> shown)
+{
+    connectCopies();
+    m_actions.showBusy();
+    m_copied = [shown = std::move(shown)](const DocumentPreviewResult& result) { shown(result.picture); };
+    m_copyTicket = m_documents->startPicture(std::move(read), std::move(options));
 }
 
 void PreviewExtraction::stopCopy()
@@ -211,7 +220,8 @@ void PreviewExtraction::connectCopies()
     m_copiesConnected = true;
     QObject::connect(m_documents.get(), &DocumentPreviewWorker::finished, m_documents.get(),
                      [this](quint64 ticket, const DocumentPreviewResult& result) {
-                         if (result.shown != DocumentPreviewResult::Shown::Copied)
+                         if (result.shown != DocumentPreviewResult::Shown::Copied &&
+                             result.shown != DocumentPreviewResult::Shown::Picture)
                              return;
                          if (ticket != m_copyTicket || !m_copied) {
                              if (!result.copyPath.isEmpty())
@@ -219,10 +229,10 @@ void PreviewExtraction::connectCopies()
                              return;
                          }
                          m_copyTicket = 0;
-                         const std::function<void(const QString&)> shown = std::move(m_copied);
+                         const std::function<void(const DocumentPreviewResult&)> shown = std::move(m_copied);
                          m_copied = nullptr;
                          m_actions.endBusy(true);
-                         shown(result.copyPath);
+                         shown(result);
                      });
 }
 

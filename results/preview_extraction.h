@@ -77,6 +77,10 @@ public:
     // (empty when nothing was copied) on the GUI thread, unless the copy
     // was cancelled first. The copy is `shown`'s to show and delete.
     void startCopy(Reader read, std::function<void(const QString&)> shown);
+    // The same for a picture: the worker also decodes and scales the copy
+    // (re-encoded first as `options` say) and deletes it; `shown` gets the
+    // pane's picture (null when nothing could be read) and only wraps it.
+    void startPicture(Reader read, PicturePreviewOptions options, std::function<void(const QImage&)> shown);
     // Cancels the copy (and document) that runs and waits until the worker
     // reads no more; a pane that waited for a copy goes back to its
     // click-to-preview picture.
@@ -153,7 +157,7 @@ private:
     std::unique_ptr<DocumentPreviewWorker> m_documents;
     bool m_copiesConnected = false;
     std::uint64_t m_copyTicket = 0;   // the copy whose result is wanted, 0: none
-    std::function<void(const QString&)> m_copied;
+    std::function<void(const DocumentPreviewResult&)> m_copied;
 };
 
 } // namespace results

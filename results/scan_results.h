@@ -782,10 +782,13 @@ private:
     void PicturePreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
     // A camera RAW file: the picture embedded in it, from its preview region.
     void CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    // Loads the picture at `path` (re-encoded first when "ConvertPreview"
-    // is set and `nameForConversion` is a convertible picture), shows it
-    // scaled into the pane or the no-preview state, and deletes the file.
-    void ShowPreviewPicture(QString path, const QString& nameForConversion);
+    // How the preview worker makes a picture's copy the pane's picture
+    // (re-encoded first when "ConvertPreview" is set and
+    // `nameForConversion`, or the copy's own name when empty, is a
+    // convertible picture).
+    static results::PicturePreviewOptions pictureOptions(const QString& nameForConversion);
+    // Shows the worker's picture, or the no-preview state when it is null.
+    void ShowPreviewPicture(const QImage& picture);
     void HidePreviewViews();
 
 public:

@@ -131,36 +131,37 @@ void ScanResults::PicturePreview(std::uint32_t id, const QString& name, std::uin
         return;
     }
     // A picture larger than the cap is not read whole (its load then fails).
-    // The copy is made on the preview worker; the picture is shown when it
-    // is there.
+    // The copy is made, decoded and scaled on the preview worker; the
+    // picture is shown when it is there.
     const std::uint64_t count = std::min<std::uint64_t>(entry->record.size, limits::kMaxPreviewPictureBytes);
     results::PreviewExtraction& extraction = previewExtraction();
-    extraction.startCopy(extraction.readerFor(*entry, count, name),
-                         [this, name](const QString& path) { ShowPreviewPicture(path, name); });
+    extraction.startPicture(extraction.readerFor(*entry, count, name), pictureOptions(name),
+                            [this](const QImage& picture) { ShowPreviewPicture(picture); });
 }
 
-void ScanResults::ShowPreviewPicture(QString path, const QString& nameForConversion)
+results::PicturePreviewOptions ScanResults::pictureOptions(const QString& nameForConversion)
 {
     GlobalApp& app = GlobalAppInstance();
-    if (!path.isEmpty() && settingOn("ConvertPreview") && preview::IsConvertibleImageFile(nameForConversion))
-        path = preview::ConvertPreviewImage(path, app.scan.PreviewFileCounter);
-    QImage image;
-    if (!path.isEmpty()) {
-        QImageReader reader(path);
-        image = reader.read();
-    }
-    if (image.isNull()) {
+    results::PicturePreviewOptions options;
+    options.convert = settingOn("ConvertPreview");
+    options.nameForConversion = nameForConversion;
+    options.counter = &app.scan.PreviewFileCounter;
+    options.scale = app.ui.DpiScale;
+    return options;
+}
+
+void ScanResults::ShowPreviewPicture(const QImage& picture)
+{
+    if (picture.isNull()) {
         ShowNoPreview();
-    } else {
-        HidePreviewViews();
-        if (previewLabel) {
-            previewLabel->setAlignment(Qt::AlignCenter);
-            previewLabel->setPixmap(QPixmap::fromImage(preview::PreviewSizeLimit(image, app.ui.DpiScale)));
-            previewLabel->show();
-        }
+        return;
     }
-    if (!path.isEmpty())
-        QFile::remove(path);
+    HidePreviewViews();
+    if (previewLabel) {
+        previewLabel->setAlignment(Qt::AlignCenter);
+        previewLabel->setPixmap(QPixmap::fromImage(picture));
+        previewLabel->show();
+    }
 }
 
 void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
@@ -208,8 +209,8 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
     if (count > limits::kMaxPreviewEmbeddedBytes || inUnit >= count)
         return;
 
-    // The sectors are read on the preview worker; the picture is shown
-    // when it is there.
+    // The sectors are read, and the picture decoded, on the preview worker;
+    // the picture is shown when it is there.
     const QString suffix = name.right(4);
     auto read = [source = ResolveSourceDrive(app), startSector, count, inUnit, unit, suffix,
                  id = record.id](const preview::ReaderHooks& hooks) {
@@ -242,9 +243,9 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
             file.write(picture, pictureBytes);
         return made;
     };
-    previewExtraction().startCopy(std::move(read), [this](const QString& path) {
-        ShowPreviewPicture(path, QFileInfo(path).fileName());
-    });
+    // The copy's own name decides a re-encoding.
+    previewExtraction().startPicture(std::move(read), pictureOptions({}),
+                                     [this](const QImage& picture) { ShowPreviewPicture(picture); });
 }
 
 void ScanResults::HidePreviewViews()

@@ -274,6 +274,45 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
 
+// A large picture is decoded and scaled on the preview worker: a 100 ms
+// timer of the GUI thread keeps ticking until the pane shows it as Qt
+// scales it; a newer row's picture wins over an older one still decoding.
+TEST_F(SelectedPreviewTest, ALargePictureDecodesOffTheGuiThreadAndANewerRowWins)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    const std::map<QString, QByteArray> files = {
+        {QStringLiteral("huge.jpg"), picture(QStringLiteral("huge.jpg"), 6000, 5000)},
+        {QStringLiteral("wide.png"), picture(QStringLiteral("wide.png"), 300, 100)},
+    };
+    ScanResults* w = scan(makeFat(QStringLiteral("decode.img"), {}, files));
+    results::DocumentPreviewWorker& worker = w->previewExtraction().documents();
+
+    GuiTicks gui;
+    gui.start();
+    w->fileList->setCurrentItem(row(w, QStringLiteral("huge.jpg")), 0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_LT(gui.clock.elapsed(), 500) << "the selection returned only after the picture";
+    ASSERT_TRUE(testutil::spinUntil([&] { return !worker.busy(); }, 60000));
+    gui.stop();
+    EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
+    EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
+    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("huge.jpg")], 1.0));
+
+    // The large picture again, and at once another row: only the newer
+    // row's picture reaches the pane.
+    select(w, row(w, QStringLiteral("wide.png")));
+    const std::uint32_t cancelledBefore = worker.cancelledJobs();
+    w->fileList->setCurrentItem(row(w, QStringLiteral("huge.jpg")), 0, QItemSelectionModel::ClearAndSelect);
+    w->fileList->setCurrentItem(row(w, QStringLiteral("wide.png")), 0, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(testutil::spinUntil([&] { return !worker.busy(); }, 60000));
+    // Time for an older result to come, were it still handed over.
+    testutil::spinFor(2000);
+    EXPECT_GT(worker.cancelledJobs(), cancelledBefore);
+    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("wide.png")], 1.0));
+    EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
+}
+
 TEST_F(SelectedPreviewTest, ConvertPreviewReencodesThePicture)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
