@@ -40,6 +40,21 @@ void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byte
                    !file.writeFailed();
 }
 
+// Notes the new file in `out`; false when it could not be made or nothing
+// is to be read (a byte count of 0 gives an empty, complete file).
+bool begin(const PreviewFile& file, std::uint64_t byteCount, Extraction& out)
+{
+    out.path = file.path();
+    out.created = file.isOpen();
+    if (!file.isOpen())
+        return false;
+    if (byteCount == 0) {
+        out.complete = true;
+        return false;
+    }
+    return true;
+}
+
 // The units the engine names, copied by the shared unit walk.
 Extraction extractUnits(ScanEngine& engine, const EntryCopy& entry, std::uint64_t byteCount,
                         std::atomic<std::uint32_t>& counter, const ReaderHooks& hooks,
@@ -47,14 +62,8 @@ Extraction extractUnits(ScanEngine& engine, const EntryCopy& entry, std::uint64_
 {
     Extraction out;
     PreviewFile file(entry.record.id, entry.name, counter, SuffixRule::Normalised, hooks.folder);
-    out.path = file.path();
-    out.created = file.isOpen();
-    if (!file.isOpen())
+    if (!begin(file, byteCount, out))
         return out;
-    if (byteCount == 0) {
-        out.complete = true;
-        return out;
-    }
     FoundEntryRecord record = entry.record;
     const bool carved = (record.flags & kEntryCarved) != 0;
     if (record.originRef == kOriginNtfsRecordOnFat && (rules.streamsCarvedNtfsRecords || !carved)) {
@@ -140,14 +149,8 @@ Extraction extractStreamed(ScanEngine& engine, const EntryCopy& entry, std::uint
 {
     Extraction out;
     PreviewFile file(entry.record.id, entry.name, counter, SuffixRule::Normalised, hooks.folder);
-    out.path = file.path();
-    out.created = file.isOpen();
-    if (!file.isOpen())
+    if (!begin(file, byteCount, out))
         return out;
-    if (byteCount == 0) {
-        out.complete = true;
-        return out;
-    }
     FoundEntryRecord record = entry.record;
     std::uint64_t remaining = byteCount;
     const FileDataStatus status = engine.StreamPreview(
