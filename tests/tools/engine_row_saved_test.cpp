@@ -20,10 +20,10 @@
 #include "scaninfo/scan_info_file.h"
 #include "scaninfo/scan_info_worker.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/made_up_file_system.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -63,12 +64,13 @@ struct Note {
     QByteArray text;
 };
 
-template <typename T> void put(std::uint8_t* b, int at, T v) { std::memcpy(b + at, &v, sizeof v); }
-template <typename T> T get(const std::uint8_t* b, int at)
+using madeupfs::get;
+using madeupfs::put;
+
+// A field of a header's family bytes.
+template <typename T> void putInHeader(std::array<std::uint8_t, scaninfo::kHeaderSize>& h, int at, T v)
 {
-    T v;
-    std::memcpy(&v, b + at, sizeof v);
-    return v;
+    std::memcpy(h.data() + at, &v, sizeof v);
 }
 
 QByteArray makeNoteImage(const std::vector<Note>& notes)
@@ -76,20 +78,18 @@ QByteArray makeNoteImage(const std::vector<Note>& notes)
     QByteArray image(512, '\0');
     std::memcpy(image.data() + 3, "NOTEFS  ", 8);
     QByteArray table(512, '\0');
-    auto* t = reinterpret_cast<std::uint8_t*>(table.data());
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const int at = static_cast<int>(i) * kNoteBytes;
-        std::memcpy(t + at, notes[i].name.constData(), static_cast<std::size_t>(notes[i].name.size()));
-        put<std::uint32_t>(t, at + 40, static_cast<std::uint32_t>(notes[i].text.size()));
-        put<std::uint32_t>(t, at + 44, static_cast<std::uint32_t>(image.size() / 512));
-        put<std::uint64_t>(t, at + 48, static_cast<std::uint64_t>(kChanged.toSecsSinceEpoch()));
+        std::memcpy(table.data() + at, notes[i].name.constData(), static_cast<std::size_t>(notes[i].name.size()));
+        put<std::uint32_t>(table, at + 40, static_cast<std::uint32_t>(notes[i].text.size()));
+        put<std::uint32_t>(table, at + 44, static_cast<std::uint32_t>(image.size() / 512));
+        put<std::uint64_t>(table, at + 48, static_cast<std::uint64_t>(kChanged.toSecsSinceEpoch()));
         QByteArray data = notes[i].text;
         data.resize((data.size() + 511) / 512 * 512, '\0');
         image += data;
     }
-    auto* boot = reinterpret_cast<std::uint8_t*>(image.data());
-    put<std::uint32_t>(boot, 16, static_cast<std::uint32_t>(image.size() / 512));
-    put<std::uint32_t>(boot, 20, static_cast<std::uint32_t>(notes.size()));
+    put<std::uint32_t>(image, 16, static_cast<std::uint32_t>(image.size() / 512));
+    put<std::uint32_t>(image, 20, static_cast<std::uint32_t>(notes.size()));
     return image + table;
 }
 
@@ -135,25 +135,9 @@ public:
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
     {
-        FileDataStatus status;
         if (!m_attached)
-            return status;
-        status.found = true;
-        std::uint8_t sector[512];
-        for (std::uint64_t done = 0, s = entry.startLocation; done < entry.size; ++s) {
-            if (!ReadSectors(m_drive, m_start + s, sector, sizeof sector)) {
-                ++status.failedReads;
-                status.failedBytes += 512;
-            }
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(512, entry.size - done));
-            if (!write(sector, n)) {
-                status.aborted = true;
-                break;
-            }
-            done += n;
-            status.bytes = done;
-        }
-        return status;
+            return {};
+        return madeupfs::streamSectors(m_drive, m_start + entry.startLocation, entry.size, write);
     }
     QString RecoveredFileName(const FoundEntryRecord&, const QString& name) const override
     {
@@ -198,8 +182,8 @@ std::optional<bool> captureNotes(ScanEngine& engine, scaninfo::ScanInfoFile& fil
                                    e->start() + e->sectors() - 1, e->sectors(), false, QString()},
                                   error))
         return false;
-    put<std::uint32_t>(h.Family.data(), kSavedTableAt, e->table());
-    put<std::uint32_t>(h.Family.data(), kSavedCountAt, e->count());
+    putInHeader<std::uint32_t>(h.Family, kSavedTableAt, e->table());
+    putInHeader<std::uint32_t>(h.Family, kSavedCountAt, e->count());
     file.tables = {};
     return true;
 }
@@ -246,18 +230,6 @@ const std::vector<Note> kNotes = {
     {"shopping", "bread, milk, tea\n"},
     {"letter", QByteArray(900, 'l') + "regards\n"},
 };
-
-bool waitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
 
 // (name, size, start) of every entry of a store but its root.
 std::set<std::tuple<QString, std::uint64_t, std::uint64_t>> entriesOf(const FoundEntryStore& store)
@@ -347,7 +319,10 @@ protected:
     {
         if (!worker.SetRequest(path, mode, 0, false, error))
             return false;
-        return waitFor([&] { return !worker.busy(); });
+        const bool ended = madeupfs::waitFor([&] { return !worker.busy(); });
+        // What the worker sent last reaches the test.
+        QCoreApplication::processEvents();
+        return ended;
     }
 
     storetest::ScratchSettings settings;

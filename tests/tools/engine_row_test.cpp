@@ -22,6 +22,7 @@
 #include "results/store/found_entry_store.h"
 #include "results/type_view.h"
 #include "tests/support/test_util.h"
+#include "tests/tools/made_up_file_system.h"
 #include "tests/tools/scan_mode.h"
 #include "widgets/notices.h"
 #include "widgets/result_tree_widgets.h"
@@ -64,17 +65,9 @@ struct TinyEntry {
     bool folder = false;
 };
 
-template <typename T> void put(QByteArray& b, int at, T v)
-{
-    std::memcpy(b.data() + at, &v, sizeof v);
-}
-
-template <typename T> T get(const std::uint8_t* b, int at)
-{
-    T v;
-    std::memcpy(&v, b + at, sizeof v);
-    return v;
-}
+using madeupfs::get;
+using madeupfs::put;
+using madeupfs::waitFor;
 
 std::uint64_t filetimeOf(const QDateTime& t)
 {
@@ -148,25 +141,9 @@ public:
     std::uint32_t rootId() const override { return ReservedFolderId::kRootFat; }
     FileDataStatus StreamFoundFile(FoundEntryRecord& entry, const DataWriter& write) override
     {
-        FileDataStatus status;
         if (!m_attached)
-            return status;
-        status.found = true;
-        std::uint8_t sector[512];
-        for (std::uint64_t done = 0, s = entry.startLocation; done < entry.size; ++s) {
-            if (!ReadSectors(m_drive, m_start + s, sector, sizeof sector)) {
-                ++status.failedReads;
-                status.failedBytes += 512;
-            }
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(512, entry.size - done));
-            if (!write(sector, n)) {
-                status.aborted = true;
-                break;
-            }
-            done += n;
-            status.bytes = done;
-        }
-        return status;
+            return {};
+        return madeupfs::streamSectors(m_drive, m_start + entry.startLocation, entry.size, write);
     }
 
 private:
@@ -204,17 +181,6 @@ const std::vector<TinyEntry> kEntries = {
     {"hello.txt", "hello, tiny file system\n", 1, false},
     {"top.bin", QByteArray(700, 'x') + "end", 0, false},
 };
-
-bool waitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 } // namespace
 
