@@ -21,12 +21,11 @@ bool isCancelled(const ReaderHooks& hooks)
     return hooks.cancelled && hooks.cancelled();
 }
 
-// Hands the engine's stream to the file, cut at `byteCount`.
-void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byteCount, PreviewFile& file,
-                Extraction& out, const ReaderHooks& hooks)
+// A writer of a stream into the file that takes `remaining` bytes at most
+// and ends there, or at a cancellation.
+ScanEngine::DataWriter cutWriter(PreviewFile& file, std::uint64_t& remaining, const ReaderHooks& hooks)
 {
-    std::uint64_t remaining = byteCount;
-    const FileDataStatus status = engine.StreamFoundFile(record, [&](const std::uint8_t* data, std::size_t bytes) {
+    return [&file, &remaining, &hooks](const std::uint8_t* data, std::size_t bytes) {
         if (isCancelled(hooks))
             return false;
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, remaining));
@@ -34,7 +33,15 @@ void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byte
             return false;
         remaining -= take;
         return remaining > 0;
-    });
+    };
+}
+
+// Hands the engine's stream to the file, cut at `byteCount`.
+void streamInto(ScanEngine& engine, FoundEntryRecord& record, std::uint64_t byteCount, PreviewFile& file,
+                Extraction& out, const ReaderHooks& hooks)
+{
+    std::uint64_t remaining = byteCount;
+    const FileDataStatus status = engine.StreamFoundFile(record, cutWriter(file, remaining, hooks));
     out.unreadableSectors = (status.failedBytes + kSector - 1) / kSector;
     out.complete = status.found && remaining == 0 && status.failedReads == 0 && status.badUnits == 0 &&
                    !file.writeFailed();
@@ -153,18 +160,8 @@ Extraction extractStreamed(ScanEngine& engine, const EntryCopy& entry, std::uint
         return out;
     FoundEntryRecord record = entry.record;
     std::uint64_t remaining = byteCount;
-    const FileDataStatus status = engine.StreamPreview(
-        record, byteCount,
-        [&](const std::uint8_t* data, std::size_t bytes) {
-            if (isCancelled(hooks))
-                return false;
-            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, remaining));
-            if (take && !file.write(data, take))
-                return false;
-            remaining -= take;
-            return remaining > 0;
-        },
-        hooks.pace);
+    const FileDataStatus status =
+        engine.StreamPreview(record, byteCount, cutWriter(file, remaining, hooks), hooks.pace);
     out.unreadableSectors = (status.failedBytes + kSector - 1) / kSector;
     out.written = file.written();
     out.complete = status.found && status.failedReads == 0 && status.badUnits == 0 && !status.missingRuns &&
