@@ -1,8 +1,8 @@
 // The deleted list: the third result view, built once per scan the first
 // time it is opened, behind the modal busy dialog. The build itself is
 // results::DeletedListBuild (deleted_list_build.h); this is the window's side
-// of it: the steps under the window's names, what the build asks of the
-// window, and the start and end of a build from the view switch.
+// of it: what the build asks of the window, and the start and end of a build
+// from the view switch.
 #include "core/global_app.h"
 #include "results/file_list.h"
 #include "results/result_view_control.h"
@@ -24,7 +24,7 @@ public:
     QTreeWidget* storedDeletedView() override { return m_w.storedDeletedView; }
     results::DeletedListBuild::Output output() override
     {
-        return {&m_w.deletedFileCount, &m_w.deletedBytes, &m_w.deletedFolderIds};
+        return {&m_w.m_session.deletedFileCount, &m_w.m_session.deletedBytes, &m_w.m_session.deletedFolderIds};
     }
     void showStep(const QString& text) override
     {
@@ -61,40 +61,6 @@ void ScanResults::InstallDeletedListBuild()
 {
     m_deletedLink = std::make_unique<DeletedListLink>(*this);
     m_deletedBuild = std::make_unique<results::DeletedListBuild>(GlobalAppInstance(), *m_deletedLink);
-}
-
-// ---------------------------------------------------------------------------
-// The steps, each in the call
-
-void ScanResults::ClearDeletedListFlags()
-{
-    m_deletedBuild->clearDeletedListFlags();
-}
-
-void ScanResults::CollectDeletedEntries()
-{
-    m_deletedBuild->collectDeletedEntries();
-}
-
-void ScanResults::CopyTreeToDeletedList()
-{
-    results::DeletedListBuild::copyTree(storedTreeView, storedDeletedView);
-}
-
-void ScanResults::PruneDeletedList()
-{
-    results::DeletedListBuild::pruneDeletedList(storedDeletedView);
-}
-
-void ScanResults::MarkDeletedListItems()
-{
-    results::DeletedListBuild::markDeletedListItems(storedDeletedView);
-}
-
-void ScanResults::UpdateDeletedListEntries()
-{
-    m_deletedBuild->updateDeletedListEntries(storedDeletedView);
-    RestoreDeletedListView();
 }
 
 // ---------------------------------------------------------------------------
@@ -154,10 +120,10 @@ void ScanResults::ShowBuiltDeletedList(bool found)
         ++n;
     if (n == 0 && noDeletedDataLabel)
         noDeletedDataLabel->show();
-    if (deletedFileCount != 0) {
+    if (m_session.deletedFileCount != 0) {
         // The folder count of the scan, as every view states it.
         app.ui.ViewTexts[UiState::DeletedFoundText] =
-            FoundSummaryText(deletedFileCount, resultViews().scanFolderCount(), deletedBytes);
+            FoundSummaryText(m_session.deletedFileCount, resultViews().scanFolderCount(), m_session.deletedBytes);
         LoadViewCounters(static_cast<std::uint32_t>(resultViews().scanFolderCount()));
         UpdateStatusText();
     }

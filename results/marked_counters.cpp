@@ -46,9 +46,9 @@ void ScanResults::CountMarkedEntries()
 {
     const results::ResultViews::Counted c =
         results::ResultViews::countMarked(*m_store, GlobalAppInstance().ui.ResultViewMode);
-    countedMarkedFolders = c.folders;
-    countedMarkedFiles = c.files;
-    countedMarkedBytes = c.bytes;
+    m_session.countedMarkedFolders = c.folders;
+    m_session.countedMarkedFiles = c.files;
+    m_session.countedMarkedBytes = c.bytes;
 }
 
 void ScanResults::UpdateStatusText()
@@ -69,8 +69,7 @@ void ScanResults::OnSetStatusUpdateAfterSave(bool)
 void ScanResults::ClearAllMarks()
 {
     GlobalApp& app = GlobalAppInstance();
-    treeMarkedBytes = typeMarkedBytes = deletedMarkedBytes = 0;
-    treeMarkedFiles = treeMarkedFolders = typeMarkedFiles = typeMarkedFolders = deletedMarkedFiles = 0;
+    m_session.clearMarkedCounters();
     app.scan.MarkedFolderCount = 0;
     app.scan.MarkedFileCount = 0;
     app.scan.MarkedBytes = 0;
@@ -87,8 +86,7 @@ void ScanResults::ClearAllMarks()
         headerCheckBox->setCheckState(Qt::Unchecked);
     if (QString* stored = storedStatusText(app, app.ui.ResultViewMode))
         stored->clear();
-    for (MarkedTotals* t : {&treeMarkedTotals, &typeMarkedTotals, &deletedMarkedTotals})
-        t->bytes = t->files = 0;
+    m_session.clearMarkedTotals();
     UpdateStatusText();
 }
 
@@ -99,6 +97,7 @@ void ScanResults::OnSetCheckUNCHECKEDListAfterSave(std::uint32_t id, int partial
     // The first row of the id: from the index a pass keeps (checked, as the
     // list may have changed), else by walking the list.
     QTreeWidgetItem* row = nullptr;
+    const std::unordered_map<std::uint32_t, int>& savedRowById = m_recoveryStart->savedRowById;
     if (const auto known = savedRowById.find(id); known != savedRowById.end()) {
         QTreeWidgetItem* candidate = fileList->topLevelItem(known->second);
         if (candidate && candidate->text(filelist::kIdColumn).toUInt() == id)

@@ -60,19 +60,18 @@ public:
     }
     results::Marking::Counters counters(int view) override
     {
+        results::ScanSession& s = m_w.m_session;
         switch (view) {
-        case 1: return {&m_w.treeMarkedFiles, &m_w.treeMarkedBytes, &m_w.treeMarkedFolders};
-        case 2: return {&m_w.typeMarkedFiles, &m_w.typeMarkedBytes, &m_w.typeMarkedFolders};
+        case 1: return {&s.treeMarkedFiles, &s.treeMarkedBytes, &s.treeMarkedFolders};
+        case 2: return {&s.typeMarkedFiles, &s.typeMarkedBytes, &s.typeMarkedFolders};
         // The deleted list counts its folders with the folder tree's.
-        case 3: return {&m_w.deletedMarkedFiles, &m_w.deletedMarkedBytes, &m_w.treeMarkedFolders};
+        case 3: return {&s.deletedMarkedFiles, &s.deletedMarkedBytes, &s.treeMarkedFolders};
         default: return {};
         }
     }
     void publishTotals(int view, std::uint64_t bytes, std::uint64_t files, std::uint64_t folders) override
     {
-        MarkedTotals& totals = view == 1   ? m_w.treeMarkedTotals
-                               : view == 2 ? m_w.typeMarkedTotals
-                                           : m_w.deletedMarkedTotals;
+        results::ScanSession::MarkedTotals& totals = m_w.m_session.totals(view);
         totals.bytes = bytes;
         totals.files = files;
         totals.folders = folders;
@@ -92,8 +91,8 @@ public:
     }
     void clearStatus() override
     {
-        m_w.countedMarkedFolders = m_w.countedMarkedFiles = 0;
-        m_w.countedMarkedBytes = 0;
+        m_w.m_session.countedMarkedFolders = m_w.m_session.countedMarkedFiles = 0;
+        m_w.m_session.countedMarkedBytes = 0;
         if (m_w.statusLabel)
             m_w.statusLabel->clear();
     }
@@ -228,7 +227,7 @@ void ScanResults::InstallMarkingAndSearch()
             box->OnClearSearchBox();
     };
     viewBuilders.StartDeletedListBuild = [this] {
-        deletedFolderIds.clear();
+        m_session.deletedFolderIds.clear();
         // The build runs from the event loop, as a queued start does, so
         // that the view switch that asked for it has returned first.
         QMetaObject::invokeMethod(this, &ScanResults::OnFilterStart, Qt::QueuedConnection);
@@ -240,21 +239,6 @@ void ScanResults::InstallMarkingAndSearch()
 
 // ---------------------------------------------------------------------------
 // The members under the window's names
-
-bool ScanResults::BelongsToShownFileSystem(std::uint32_t parentId, std::uint8_t fsCode, std::uint8_t entryFsCode) const
-{
-    return results::Marking::belongsToShownFileSystem(GlobalAppInstance(), parentId, fsCode, entryFsCode);
-}
-
-void ScanResults::SetEntryMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode)
-{
-    m_marking->setEntryMark(id, state, fsCode);
-}
-
-void ScanResults::SetFileMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode)
-{
-    m_marking->setFileMark(id, state, fsCode);
-}
 
 void ScanResults::ToggleSelectedFileMark()
 {
@@ -282,16 +266,6 @@ void ScanResults::ApplyFolderMark(QTreeWidgetItem* item)
     m_marking->applyFolderMark(item);
 }
 
-void ScanResults::SyncTreeCheckState(QTreeWidgetItem* item, std::uint8_t state)
-{
-    m_marking->syncTreeCheckState(item, state);
-}
-
-void ScanResults::UpdateParentCheckState(QTreeWidgetItem* item)
-{
-    m_marking->updateParentCheckState(item);
-}
-
 void ScanResults::MarkAll(std::uint8_t state)
 {
     m_marking->markAll(state);
@@ -300,16 +274,6 @@ void ScanResults::MarkAll(std::uint8_t state)
 void ScanResults::CountMarkedFolders()
 {
     m_marking->countMarkedFolders();
-}
-
-void ScanResults::SyncMarkColumn()
-{
-    m_marking->syncMarkColumn();
-}
-
-void ScanResults::RefreshMarkControls()
-{
-    m_marking->refreshMarkControls();
 }
 
 void ScanResults::PublishMarkedCounters()

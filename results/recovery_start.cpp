@@ -98,10 +98,10 @@ void ScanResults::ConnectRecovery()
         connect(recoverAction, &QAction::triggered, this, &ScanResults::OnRecoverFilesOnRightClick);
     // The window's own connections are made once; the widgets above may be
     // built again.
-    if (savingAnswers)
+    if (m_savingAnswers)
         return;
-    savingAnswers = new DialogSavingAnswers(this);
-    recoveryStart->setQuestions(savingAnswers);
+    m_savingAnswers = new DialogSavingAnswers(this);
+    m_recoveryStart->setQuestions(m_savingAnswers);
 
     if (!runDestinationDialog)
         runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
@@ -119,9 +119,9 @@ void ScanResults::ConnectRecovery()
 
     connect(this, &ScanResults::OnSave, this, &ScanResults::OnSaveFiles);
     // A saved entry reaches the marking slots while the pass waits.
-    connect(recoveryStart.get(), &results::RecoveryStart::entrySaved, this,
+    connect(m_recoveryStart.get(), &results::RecoveryStart::entrySaved, this,
             &ScanResults::SetCheckUNCHECKEDListAfterSave);
-    connect(recoveryStart.get(), &results::RecoveryStart::folderSaved, this,
+    connect(m_recoveryStart.get(), &results::RecoveryStart::folderSaved, this,
             &ScanResults::SetCheckUNCHECKEDDirAfterSave);
     connect(this, &ScanResults::SetCheckUNCHECKEDListAfterSave, this, &ScanResults::OnSetCheckUNCHECKEDListAfterSave);
     connect(this, &ScanResults::SetCheckUNCHECKEDDirAfterSave, this, &ScanResults::OnSetCheckUNCHECKEDDirAfterSave);
@@ -132,37 +132,37 @@ void ScanResults::ConnectRecovery()
 
 bool ScanResults::savingBusy() const
 {
-    return recoveryStart->busy();
+    return m_recoveryStart->busy();
 }
 
 void ScanResults::EndSavingPass()
 {
-    recoveryStart->endPass();
+    m_recoveryStart->endPass();
+}
+
+QSavingFilesThread* ScanResults::savingThread() const
+{
+    return m_recoveryStart->thread.get();
+}
+
+QSavingProgress* ScanResults::savingProgressDialog() const
+{
+    return m_recoveryStart->progressDialog;
 }
 
 bool ScanResults::savingPassRunning() const
 {
-    return recoveryStart->passRunning();
+    return m_recoveryStart->passRunning();
 }
 
 std::uint64_t ScanResults::ViewMarkedBytes() const
 {
-    switch (GlobalAppInstance().ui.ResultViewMode) {
-    case 1: return treeMarkedBytes;
-    case 2: return typeMarkedBytes;
-    case 3: return deletedMarkedBytes;
-    default: return 0;
-    }
+    return m_session.markedBytes(GlobalAppInstance().ui.ResultViewMode);
 }
 
 std::uint32_t ScanResults::ViewMarkedFiles() const
 {
-    switch (GlobalAppInstance().ui.ResultViewMode) {
-    case 1: return treeMarkedFiles;
-    case 2: return typeMarkedFiles;
-    case 3: return deletedMarkedFiles;
-    default: return 0;
-    }
+    return m_session.markedFiles(GlobalAppInstance().ui.ResultViewMode);
 }
 
 void ScanResults::OnRecover()
@@ -193,28 +193,28 @@ void ScanResults::OnRecoverFilesOnRightClick()
 
 QString ScanResults::requestDestination()
 {
-    return recoveryStart->requestDestination();
+    return m_recoveryStart->requestDestination();
 }
 
 void ScanResults::StartRecovery(QTreeWidgetItem* row)
 {
-    recoveryStart->start(row);
+    m_recoveryStart->start(row);
 }
 
 bool ScanResults::CheckDestinationVolume(const QString& destination, DriveListNode* source)
 {
-    return recoveryStart->checkDestinationVolume(destination, source);
+    return m_recoveryStart->checkDestinationVolume(destination, source);
 }
 
 bool ScanResults::GetValidDestinationAndFreeSpace(const QString& destination, DriveListNode* source,
                                                   qint64 required)
 {
-    return recoveryStart->destinationUsable(destination, source, required);
+    return m_recoveryStart->destinationUsable(destination, source, required);
 }
 
 bool ScanResults::GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required)
 {
-    return recoveryStart->opticalDestinationUsable(destination, required);
+    return m_recoveryStart->opticalDestinationUsable(destination, required);
 }
 
 void ScanResults::onCheckStatusOfList()
@@ -222,9 +222,9 @@ void ScanResults::onCheckStatusOfList()
     // The published values from a recount of the store's marks.
     GlobalApp& app = GlobalAppInstance();
     CountMarkedEntries();
-    app.scan.MarkedFolderCount = countedMarkedFolders;
-    app.scan.MarkedFileCount = countedMarkedFiles;
-    app.scan.MarkedBytes = countedMarkedBytes;
+    app.scan.MarkedFolderCount = m_session.countedMarkedFolders;
+    app.scan.MarkedFileCount = m_session.countedMarkedFiles;
+    app.scan.MarkedBytes = m_session.countedMarkedBytes;
 }
 
 // --- saving progress ----------------------------------------------------------
@@ -253,12 +253,12 @@ using Report = results::RecoveryStart::Report;
 
 void ScanResults::OnSavingProcessStart()
 {
-    recoveryStart->apply(savingReport(Report::Start));
+    m_recoveryStart->apply(savingReport(Report::Start));
 }
 
 void ScanResults::OnSavingProcessFinish()
 {
-    recoveryStart->apply(savingReport(Report::Finish));
+    m_recoveryStart->apply(savingReport(Report::Finish));
 }
 
 void ScanResults::onCheckUNCHECKEDListAfterSave(const SavedItemRef& ref, int partial)
@@ -273,57 +273,57 @@ void ScanResults::onCheckUNCHECKEDDirAfterSave(ulong id, int partial, uchar fsCo
 
 void ScanResults::onSavingSetProgressRange(ulong count)
 {
-    recoveryStart->apply(savingReport(Report::Range, count));
+    m_recoveryStart->apply(savingReport(Report::Range, count));
 }
 
 void ScanResults::onSavingStepPrgValue()
 {
-    recoveryStart->apply(savingReport(Report::Step));
+    m_recoveryStart->apply(savingReport(Report::Step));
 }
 
 void ScanResults::onSavingSetProgressMsg1(const QString& text)
 {
-    recoveryStart->apply(savingText(Report::Message1, text));
+    m_recoveryStart->apply(savingText(Report::Message1, text));
 }
 
 void ScanResults::onSavingSetProgressMsg2(const QString& text)
 {
-    recoveryStart->apply(savingText(Report::Message2, text));
+    m_recoveryStart->apply(savingText(Report::Message2, text));
 }
 
 void ScanResults::onSavingSetProgressMsg3(const QString& text)
 {
-    recoveryStart->apply(savingText(Report::Message3, text));
+    m_recoveryStart->apply(savingText(Report::Message3, text));
 }
 
 void ScanResults::onSavingStepPrgTemp()
 {
-    recoveryStart->apply(savingReport(Report::StepTemp));
+    m_recoveryStart->apply(savingReport(Report::StepTemp));
 }
 
 void ScanResults::OnStepPrgTempVal(ulong step)
 {
-    recoveryStart->apply(savingReport(Report::StepTempBy, step));
+    m_recoveryStart->apply(savingReport(Report::StepTempBy, step));
 }
 
 void ScanResults::onSavingSetProgressTemp(ulong range)
 {
-    recoveryStart->apply(savingReport(Report::TempRange, range));
+    m_recoveryStart->apply(savingReport(Report::TempRange, range));
 }
 
 void ScanResults::onSavingShowHideProgressTemp(bool show)
 {
-    recoveryStart->apply(savingReport(Report::ShowTemp, show ? 1 : 0));
+    m_recoveryStart->apply(savingReport(Report::ShowTemp, show ? 1 : 0));
 }
 
 void ScanResults::OnUncheckAllSelectedItems(ulong count)
 {
-    recoveryStart->apply(savingReport(Report::UncheckAll, count));
+    m_recoveryStart->apply(savingReport(Report::UncheckAll, count));
 }
 
 void ScanResults::OnSavingProgress(ulong value)
 {
-    recoveryStart->apply(savingReport(Report::Progress, value));
+    m_recoveryStart->apply(savingReport(Report::Progress, value));
 }
 
 // --- busy dialog ------------------------------------------------------------------

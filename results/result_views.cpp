@@ -180,49 +180,49 @@ public:
     {
         w.CountMarkedEntries();
         results::ResultViews::Counted c;
-        c.folders = w.countedMarkedFolders;
-        c.files = w.countedMarkedFiles;
-        c.bytes = w.countedMarkedBytes;
+        c.folders = w.m_session.countedMarkedFolders;
+        c.files = w.m_session.countedMarkedFiles;
+        c.bytes = w.m_session.countedMarkedBytes;
         return c;
     }
     void storeViewCounters(int view, const results::ResultViews::Counted& c) override
     {
         switch (view) {
         case 1:
-            w.treeMarkedBytes = c.bytes;
-            w.treeMarkedFiles = c.files;
-            w.treeMarkedFolders = c.folders;
-            w.treeMarkedTotals.bytes = c.bytes;
-            w.treeMarkedTotals.files = c.files;
+            w.m_session.treeMarkedBytes = c.bytes;
+            w.m_session.treeMarkedFiles = c.files;
+            w.m_session.treeMarkedFolders = c.folders;
+            w.m_session.treeMarkedTotals.bytes = c.bytes;
+            w.m_session.treeMarkedTotals.files = c.files;
             break;
         case 2:
-            w.typeMarkedBytes = c.bytes;
-            w.typeMarkedFiles = c.files;
-            w.typeMarkedFolders = c.folders;
-            w.typeMarkedTotals.bytes = c.bytes;
-            w.typeMarkedTotals.files = c.files;
+            w.m_session.typeMarkedBytes = c.bytes;
+            w.m_session.typeMarkedFiles = c.files;
+            w.m_session.typeMarkedFolders = c.folders;
+            w.m_session.typeMarkedTotals.bytes = c.bytes;
+            w.m_session.typeMarkedTotals.files = c.files;
             break;
         default:
             // The deleted list keeps no folder counter of its own.
-            w.deletedMarkedBytes = c.bytes;
-            w.deletedMarkedFiles = c.files;
-            w.treeMarkedFolders = c.folders;
-            w.deletedMarkedTotals.bytes = c.bytes;
-            w.deletedMarkedTotals.files = c.files;
+            w.m_session.deletedMarkedBytes = c.bytes;
+            w.m_session.deletedMarkedFiles = c.files;
+            w.m_session.treeMarkedFolders = c.folders;
+            w.m_session.deletedMarkedTotals.bytes = c.bytes;
+            w.m_session.deletedMarkedTotals.files = c.files;
             break;
         }
     }
     results::ResultViews::Counted deletedTotals() const override
     {
         results::ResultViews::Counted c;
-        c.files = w.deletedFileCount;
-        c.bytes = w.deletedBytes;
+        c.files = w.m_session.deletedFileCount;
+        c.bytes = w.m_session.deletedBytes;
         return c;
     }
     void setDeletedTotals(std::uint32_t files, std::uint64_t bytes) override
     {
-        w.deletedFileCount = files;
-        w.deletedBytes = bytes;
+        w.m_session.deletedFileCount = files;
+        w.m_session.deletedBytes = bytes;
     }
 
     void viewWorkStarted() override { w.DisableToolBarForViewWork(); }
@@ -262,16 +262,10 @@ results::ResultViews& ScanResults::resultViews()
 // The window's names of the views' work
 
 void ScanResults::SetViewButtons(int view) { resultViews().setViewButtons(view); }
-void ScanResults::ShowViewStatus(const QString& marked, const QString& found)
-{
-    resultViews().showViewStatus(marked, found);
-}
 void ScanResults::ClearVisibleTree() { resultViews().clearVisibleTree(); }
 void ScanResults::StoreTreeView() { resultViews().storeTreeView(); }
-void ScanResults::RestoreTreeView() { resultViews().restoreTreeView(); }
 void ScanResults::StoreTypeView() { resultViews().storeTypeView(); }
 void ScanResults::RestoreTypeView() { resultViews().restoreTypeView(); }
-void ScanResults::StoreDeletedListView() { resultViews().storeDeletedListView(); }
 void ScanResults::RestoreDeletedListView() { resultViews().restoreDeletedListView(); }
 bool ScanResults::HasStoredTypeView() const
 {
@@ -298,13 +292,10 @@ std::uint32_t ScanResults::GetParentIdOfEntry(std::uint32_t id, std::uint8_t att
 {
     return results::ResultViews::parentIdOfEntry(*m_store, id, attributeMask, fsCode);
 }
-void ScanResults::SelectTreeItemById(std::uint32_t id) { resultViews().selectTreeItemById(id); }
-void ScanResults::SelectTreeItemByIntId(std::uint32_t id) { resultViews().selectTreeItemByIntId(id); }
 void ScanResults::OpenFolderContents(QTreeWidgetItem* row, int) { resultViews().openFolderContents(row); }
 void ScanResults::ShowScanEndList() { resultViews().showScanEndList(); }
 void ScanResults::ShowResultAtScanEnd() { resultViews().showResultAtScanEnd(); }
 void ScanResults::ExpandOnlyTheFirstItem() { resultViews().expandOnlyTheFirstItem(); }
-void ScanResults::ListTypeViewItem(QTreeWidgetItem* item) { resultViews().listTypeViewItem(item); }
 void ScanResults::OnTreeItemExpand(ulong folderId)
 {
     resultViews().expandTreeItem(static_cast<std::uint32_t>(folderId));

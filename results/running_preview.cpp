@@ -128,7 +128,7 @@ void ScanResults::OnSetSliderImage()
         ApplyScanLayout(on);
         if (!on)
             fileList->hide();
-        phaseLabel->show();
+        m_progressPanel.phaseLabel()->show();
         scanInfoLabel->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
     } else {
         previewFrame->setVisible(on);
@@ -144,13 +144,13 @@ void ScanResults::OnSetSliderImage()
         previewBarLayout->setColumnStretch(0, 0);
         previewBarLayout->setColumnStretch(4, 1);
         previewBar->setFixedHeight(ui::scaled(50));
-        scanStageLabel->setFont(QFont(QStringLiteral("Segoe UI"), 10));
-        phaseLabel->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+        m_progressPanel.scanStageLabel()->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+        m_progressPanel.phaseLabel()->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     }
 
     // The "Looking In:" value again, in its new size and font.
-    if (scanning && lookingInValue) {
-        const QString full = lookingInValue->toolTip().isEmpty() ? lookingInValue->text() : lookingInValue->toolTip();
-        SetElidedText(lookingInValue, full);
+    if (QLabel* lookingIn = m_progressPanel.lookingInValue(); scanning && lookingIn) {
+        const QString full = lookingIn->toolTip().isEmpty() ? lookingIn->text() : lookingIn->toolTip();
+        SetElidedText(lookingIn, full);
     }
 }

@@ -44,13 +44,6 @@
 
 namespace {
 
-// Ids of file-type folders for extensions outside the built-in list: above
-// the floor, counted down from each family's seed (common and HFS+, FAT,
-// exFAT, NTFS, ext).
-constexpr std::uint32_t kUnlistedFloor = 2000000000u;
-constexpr std::array<std::uint32_t, 5> kUnlistedSeeds{2100000000u, 2200000000u, 2300000000u, 2400000000u,
-                                                      2500000000u};
-
 // The window's questions run to their answer (the leaving questions, asked
 // when no worker runs); the Stop question is opened without waiting instead.
 bool execQuestion(ExtendedMessageDlg* dlg)
@@ -114,7 +107,7 @@ public:
         dlg->SetSummary(summary.files, summary.folders, FormatByteSize(static_cast<qint64>(summary.bytes)),
                         summary.partlyUnreadable != 0 ? PartlyUnreadableText(summary.partlyUnreadable) : QString());
         dlg->setWindowModality(Qt::ApplicationModal);
-        w.completionDialog = dlg;
+        w.m_completionDialog = dlg;
         dlg->show();
     }
     void notice(const QString& text) override { w.showNotice(text); }
@@ -129,7 +122,7 @@ public:
         w.hide();
         // A window showing a saved scan goes back to the resume page, the
         // only page connected to it.
-        if (w.resultSessionFlag)
+        if (w.m_session.resultSessionFlag)
             Q_EMIT w.OnGoResultBack();
         else
             Q_EMIT w.OnGoBack();
@@ -161,21 +154,17 @@ struct ScanResults::EarlierResult {
 
 ScanResults::ScanResults(QWidget* parent)
     : QMainWindow(parent), m_scanLink(std::make_unique<ScanControlLink>(*this)),
-      m_scanControl(std::make_unique<results::ScanControl>(*m_scanLink)), scanWorkers(m_scanControl->workers),
-      workersConnected(m_scanControl->workersConnected), ntfsScanThread(workerOf(kFamilyNtfs)),
-      fatScanThread(workerOf(kFamilyFat)), exFatScanThread(workerOf(kFamilyExFat)),
-      progressMaximum(m_scanControl->progress.maximum), shownPhaseText(m_scanControl->progress.phaseText),
-      elapsedText(m_scanControl->progress.elapsedText), remainingText(m_scanControl->progress.remainingText),
-      recoveryStartActions(RecoveryStartActionsFor(*this)),
-      recoveryStart(std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *recoveryStartActions)),
-      savingThread(recoveryStart->thread), savingProgressDialog(recoveryStart->progressDialog),
-      lastSavingSummary(recoveryStart->lastSummary), savedRowById(recoveryStart->savedRowById),
-      closeAfterScan(m_scanControl->closeAfterRun)
+      m_scanControl(std::make_unique<results::ScanControl>(*m_scanLink)),
+      m_recoveryStartActions(RecoveryStartActionsFor(*this)),
+      m_recoveryStart(std::make_unique<results::RecoveryStart>(GlobalAppInstance(), *m_recoveryStartActions))
 {
+    // The workers of the NTFS, FAT and exFAT families come with the window.
+    for (const std::uint8_t family : {kFamilyNtfs, kFamilyFat, kFamilyExFat})
+        workerOf(family);
     GlobalApp& app = GlobalAppInstance();
     // A new window starts without a stop request of an earlier scan.
     app.scan.StopRequested = 0;
-    switchToDeepScanDialog = std::make_unique<SwitchToDeepScanDialog>();
+    m_switchToDeepScanDialog = std::make_unique<SwitchToDeepScanDialog>();
     if (!app.store.FoundEntries)
         app.store.FoundEntries = FoundEntryStore::of(app);
     m_store = app.store.FoundEntries;
@@ -233,7 +222,7 @@ ScanResults::~ScanResults()
         previewThread->close();
     // A saving pass ends (answered "abort") while its answerer still exists.
     EndSavingPass();
-    savingThread.reset();
+    m_recoveryStart->thread.reset();
     // The player lets go of its file, and no preview copy outlives the window.
     DeletePreviewTempFiles();
     GlobalApp& app = GlobalAppInstance();
@@ -258,6 +247,31 @@ ScanWorkerThread& ScanResults::workerOf(std::uint8_t family)
     return m_scanControl->workerOf(family);
 }
 
+ScanWorkerThread& ScanResults::ntfsScanThread()
+{
+    return workerOf(kFamilyNtfs);
+}
+
+ScanWorkerThread& ScanResults::fatScanThread()
+{
+    return workerOf(kFamilyFat);
+}
+
+ScanWorkerThread& ScanResults::exFatScanThread()
+{
+    return workerOf(kFamilyExFat);
+}
+
+std::uint64_t ScanResults::progressMaximum() const
+{
+    return m_scanControl->progress.maximum;
+}
+
+MsgInfoDlg* ScanResults::completionDialog() const
+{
+    return m_completionDialog.data();
+}
+
 bool ScanResults::scanRunning() const
 {
     return m_scanControl->running();
@@ -274,29 +288,22 @@ void ScanResults::StopAndWaitForScan()
 void ScanResults::ResetScanState()
 {
     GlobalApp& app = GlobalAppInstance();
-    unlistedTypeIdFloor = kUnlistedFloor;
-    unlistedTypeNextId = kUnlistedSeeds;
-    unlistedTypeIdCeiling = kUnlistedSeeds;
     app.scan.FoundBytes = 0;
     app.scan.FoundFileCount = 0;
     app.scan.FoundFolderCount = 0;
     app.scan.FoundEntryCount = 0;
     app.scan.PartlyUnreadableCount = 0;
     app.scan.TreeFileCount = 0;
-    folderEntryTick = 0;
     m_scanControl->clearFlagsWhenIdle();
     app.scan.PreviewInProgress = 0;
     app.scan.ListLoadInProgress = 0;
     app.scan.ListFillInProgress = 0;
     app.scan.ResultRootCreated = 0;
     app.ui.ResultViewMode = 1;
-    countedMarkedFolders = countedMarkedFiles = 0;
-    countedMarkedBytes = treeMarkedBytes = 0;
-    progressMaximum = 0;
-    elapsedText.clear();
-    remainingText.clear();
-    typeMarkedBytes = deletedMarkedBytes = 0;
-    typeMarkedFiles = typeMarkedFolders = deletedMarkedFiles = treeMarkedFiles = treeMarkedFolders = 0;
+    m_session.resetForScan();
+    m_scanControl->progress.maximum = 0;
+    m_scanControl->progress.elapsedText.clear();
+    m_scanControl->progress.remainingText.clear();
     app.scan.SaveScanState = 0;
     if (m_store && !scanRunning())
         m_store->resetScanState();
@@ -377,15 +384,8 @@ void ScanResults::ShowScanningState()
     // No worker runs yet: the global text may be set here.
     app.ui.GraphMode = 2;
     app.scan.PhaseText = tr("Phase 1 of 1");
-    shownPhaseText = app.scan.PhaseText;
-    phaseLabel->setText(shownPhaseText);
-    scanAnimationLabel->setAlignment(Qt::AlignCenter);
-    scanAnimationLabel->setMovie(scanMovie);
-    scanMovie->start();
-    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
-        g->setMaximum(100);
-        g->setValue(0);
-    }
+    m_scanControl->progress.phaseText = app.scan.PhaseText;
+    m_progressPanel.showScanning(app.scan.PhaseText, scanMovie);
     fileList->hide();
 }
 
@@ -394,10 +394,10 @@ void ScanResults::ShowScanningTexts()
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->setText(tr("Scanning in Progress..."));
     previewLabel->setFont(QFont(QStringLiteral("Segoe UI"), 18));
-    SetElidedText(scanningStatusValue, tr("Scanning under progress, please wait..."));
-    SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
-    timeElapsedValue->setText(tr("Calculating..."));
-    timeLeftValue->setText(tr("Calculating..."));
+    SetElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
+    SetElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
+    m_progressPanel.timeElapsedValue()->setText(tr("Calculating..."));
+    m_progressPanel.timeLeftValue()->setText(tr("Calculating..."));
 }
 
 bool ScanResults::PreviewDuringScanning()
@@ -422,7 +422,7 @@ void ScanResults::PrepareScanView()
     statusLabel->clear();
     ShowScanningTexts();
     ApplyScanLayout(PreviewDuringScanning());
-    lookingInValue->clear();
+    m_progressPanel.lookingInValue()->clear();
     previewThread->setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
 }
@@ -438,7 +438,7 @@ void ScanResults::PrepareDeepScanView()
     Q_EMIT CleanListProgress(5);
     ShowScanningState();
     ShowScanningTexts();
-    lookingInValue->clear();
+    m_progressPanel.lookingInValue()->clear();
     SetScanInfoText(tr("Software is looking for your recoverable files."),
                     tr("This may take some time depending on the size and condition of your storage media."));
     scanInfoLabel->show();
@@ -455,7 +455,7 @@ void ScanResults::PrepareDeepScanView()
 void ScanResults::DeleteChildWidgets()
 {
     // What the workers and the filler still send must find no widget.
-    for (const auto& w : scanWorkers)
+    for (const auto& w : m_scanControl->workers)
         disconnect(w.get(), nullptr, this, nullptr);
     m_scanControl->disconnectWorkers();
     disconnect(m_runningPreviewConnection);
@@ -473,14 +473,11 @@ void ScanResults::DeleteChildWidgets()
         partialPreviewNotice->deleteLater();
     partialPreviewNotice = nullptr;
     ui::releaseAllLater(leftTree, fileList, aboutButton, preferencesButton, resumeRecoveryButton, statusLabel,
-                        lookingForHeading, scanningGraph, scanningSmallGraph, searchBox, resumeNotPossibleDialog,
-                        storedTreeView, storedTypeView, storedDeletedView, treeViewButton, fileTypeButton,
-                        deletedListButton, stopButton, viewButtonFrame, scanningStatusLabel, scanningStatusValue,
-                        filesFoundLabel, filesFoundValue, timeElapsedLabel, timeElapsedValue, timeLeftLabel,
-                        timeLeftValue, scanMovie, previewSwitch, deepScanHintLabel, deepScanHintImage,
-                        previewSwitchImage, previewSwitchLabel, previewBar, progressPanel, panelLineLabel,
-                        scanGraphFrame, scanStageLabel, scanAnimationLabel, phaseLabel, smallGraphFrame,
-                        previewLabel, scanStatusFrame, leftPane);
+                        lookingForHeading, searchBox, resumeNotPossibleDialog, storedTreeView, storedTypeView,
+                        storedDeletedView, treeViewButton, fileTypeButton, deletedListButton, stopButton,
+                        viewButtonFrame, scanMovie, previewSwitch, deepScanHintLabel, deepScanHintImage,
+                        previewSwitchImage, previewSwitchLabel, previewBar, panelLineLabel, previewLabel, leftPane);
+    m_progressPanel.release();
 }
 
 // ---------------------------------------------------------------------------
@@ -519,8 +516,8 @@ ScanWorkerThread* ScanResults::WorkerFor(const DriveListNode& node)
 
 void ScanResults::ShowCaption(const QString& caption)
 {
-    sourceCaption = caption;
-    SetElidedText(lookingInValue, caption);
+    m_session.sourceCaption = caption;
+    SetElidedText(m_progressPanel.lookingInValue(), caption);
 }
 
 void ScanResults::StartWorker(ScanWorkerThread* worker, bool deep)
@@ -676,7 +673,7 @@ bool ScanResults::RestoreEarlierResult()
     if (!kept || !leftTree || !storedTreeView)
         return false;
     // The run has sent its end: its worker returns in a moment.
-    for (const auto& w : scanWorkers)
+    for (const auto& w : m_scanControl->workers)
         w->waitForRun();
     const engines::EngineRow* row = engines::rowForFamily(kept->family);
     ScanEngine* engine = row && row->engine ? row->engine() : nullptr;
@@ -772,15 +769,15 @@ void ScanResults::EmitShowSwitchToDeepScanModeClose()
 
 void ScanResults::OnSwitchToDeepScanMode()
 {
-    switchToDeepScanDialog->setModal(false);
-    switchToDeepScanDialog->show();
-    switchToDeepScanDialog->StartAnimation();
+    m_switchToDeepScanDialog->setModal(false);
+    m_switchToDeepScanDialog->show();
+    m_switchToDeepScanDialog->StartAnimation();
 }
 
 void ScanResults::OnSwitchToDeepScanModeClose()
 {
-    switchToDeepScanDialog->StopAnimation();
-    switchToDeepScanDialog->close();
+    m_switchToDeepScanDialog->StopAnimation();
+    m_switchToDeepScanDialog->close();
 }
 
 // ---------------------------------------------------------------------------
@@ -810,15 +807,8 @@ void ScanResults::SetScanInfoText(const QString& heading, const QString& detail)
 results::ScanProgressView::Widgets ScanResults::ProgressWidgets() const
 {
     results::ScanProgressView::Widgets v;
-    v.graph = scanningGraph;
-    v.smallGraph = scanningSmallGraph;
-    v.phasePicture = scanAnimationLabel;
+    m_progressPanel.fill(v);
     v.scanMovie = scanMovie;
-    v.phaseText = phaseLabel;
-    v.activity = scanningStatusValue;
-    v.found = filesFoundValue;
-    v.elapsed = timeElapsedValue;
-    v.remaining = timeLeftValue;
     v.scanInfo = scanInfoLabel;
     v.stop = stopButton;
     v.stopQuestion = resumeNotPossibleDialog;
@@ -898,8 +888,6 @@ void ScanResults::ShowResultsArrangement()
     previewBarLayout->setColumnStretch(0, 0);
     previewBarLayout->setColumnStretch(4, 1);
     previewBar->setFixedHeight(ui::scaled(50));
-    scanStageLabel->setFont(QFont(QStringLiteral("Segoe UI"), 13));
-    phaseLabel->setFont(QFont(QStringLiteral("Segoe UI"), 12));
     panelLineLabel->hide();
     if (previewSwitch->value() < 50) {
         leftPane->show();
@@ -909,10 +897,7 @@ void ScanResults::ShowResultsArrangement()
         deletedListButton->show();
         previewBar->show();
     }
-    for (QWidget* w : {static_cast<QWidget*>(smallGraphFrame), static_cast<QWidget*>(scanGraphFrame),
-                       static_cast<QWidget*>(scanStageLabel), static_cast<QWidget*>(progressPanel),
-                       static_cast<QWidget*>(scanStatusFrame)})
-        w->hide();
+    m_progressPanel.hideForResults();
     previewFrame->show();
     fileList->show();
     previewSwitchLabel->setText(tr("Turn Off Preview"));
@@ -1000,7 +985,7 @@ QTreeWidget* ScanResults::resultLeftTree()
 
 void ScanResults::setScanProgressText(const QString& text)
 {
-    SetElidedText(scanningStatusValue, text);
+    SetElidedText(m_progressPanel.scanningStatusValue(), text);
 }
 
 void ScanResults::checkTreeViewButton()

@@ -31,7 +31,9 @@
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
+#include "results/scan_progress_panel.h"
 #include "results/scan_progress_view.h"
+#include "results/scan_session.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
 #include "saving/save_request.h"
@@ -77,8 +79,6 @@ class QScrollArea;
 class QSplitter;
 class QTextBrowser;
 class QTimer;
-class QScanningGraph;
-class QScanningSmallGraph;
 class QIcon;
 class QProgressBar;
 class QTreeWidget;
@@ -93,9 +93,17 @@ struct DriveListNode;
 
 class ScanResults : public QMainWindow, public ResultTreeWindow {
     Q_OBJECT
+    // The scan's state without widgets; first, as what is made after it
+    // works on it.
+    results::ScanSession m_session;
+
 public:
     explicit ScanResults(QWidget* parent = nullptr);
     ~ScanResults() override;
+
+    // The scan's store, caption, marked counters and deleted-list counts.
+    results::ScanSession& session() { return m_session; }
+    const results::ScanSession& session() const { return m_session; }
 
     // --- per-scan housekeeping -------------------------------------------
     void ResetScanState();
@@ -197,15 +205,11 @@ public:
     static QString FormatByteSize(qint64 bytes);
 
     // --- opening folders and the result views (result_views.cpp) -----------------
-    void SelectTreeItemById(std::uint32_t id);
-    void SelectTreeItemByIntId(std::uint32_t id);
     void ShowScanEndList();
     std::uint32_t LookupParentId(std::uint32_t id) const;
     void StoreTreeView();
-    void RestoreTreeView();
     void StoreTypeView();
     void RestoreTypeView();
-    void StoreDeletedListView();
     void RestoreDeletedListView();
     bool HasStoredTypeView() const;
     bool HasStoredDeletedListView() const;
@@ -249,20 +253,11 @@ public:
     // or 2: the counters change only when a mark crosses that line, so any
     // order of marking and unmarking keeps them equal to CountMarkedEntries.
     void ToggleSelectedFileMark();
-    void SetEntryMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode);
-    void SetFileMark(std::uint32_t id, std::uint8_t state, std::uint8_t fsCode);
     void ApplyFolderMark(QTreeWidgetItem* item);
-    void SyncTreeCheckState(QTreeWidgetItem* item, std::uint8_t state);
-    void UpdateParentCheckState(QTreeWidgetItem* item);
     void MarkAll(std::uint8_t state);
     void CountMarkedFolders();
-    void SyncMarkColumn();
-    void RefreshMarkControls();
     void UpdateHeaderCheckBox();
     void PublishMarkedCounters();
-    // Whether the source's file-system rule lets an entry of `fsCode` filed
-    // under `parentId` belong to the file system shown.
-    bool BelongsToShownFileSystem(std::uint32_t parentId, std::uint8_t fsCode, std::uint8_t entryFsCode) const;
     // The marking behind the members above (marking_control.h); a folder's
     // walk may still run when ApplyFolderMark returns.
     results::Marking& marking() { return *m_marking; }
@@ -284,14 +279,7 @@ public:
     static QString MarkedStatusText(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders);
 
     // --- deleted-files filter (deleted_filter.cpp) ----------------------------------
-    void CollectDeletedEntries();
-    void ClearDeletedListFlags();
-    void CopyTreeToDeletedList();
-    void PruneDeletedList();
-    void MarkDeletedListItems();
-    void UpdateDeletedListEntries();
-    QList<std::uint32_t> deletedFolderIds;
-    // The build behind the steps above (deleted_list_build.h): OnFilterStart
+    // The build of the deleted list (deleted_list_build.h): OnFilterStart
     // runs it in slices.
     results::DeletedListBuild& deletedListBuild() { return *m_deletedBuild; }
 private:
@@ -307,12 +295,14 @@ public:
     // searchBox as the search box it is.
     CustomSearchWidget* searchWidget() const;
 
-    // --- members (spec names) ----------------------------------------------------
-    std::unique_ptr<SwitchToDeepScanDialog> switchToDeepScanDialog;
+    // The offer to switch to a deep scan (shown while a quick scan runs).
+    SwitchToDeepScanDialog* switchToDeepScanDialog() const { return m_switchToDeepScanDialog.get(); }
+private:
+    std::unique_ptr<SwitchToDeepScanDialog> m_switchToDeepScanDialog;
+
     // --- scan control (scan_control.h) ---------------------------------------
     // The workers, their start and stop and the progress state live in the
-    // scan control; the members below are its state under the window's names.
-private:
+    // scan control.
     class ScanControlLink;
     friend class ScanControlLink;
     std::unique_ptr<ScanControlLink> m_scanLink;
@@ -320,50 +310,25 @@ private:
 public:
     results::ScanControl& scanControl() { return *m_scanControl; }
     // One worker per engine family that was asked to scan, made on first
-    // use (workerOf) and connected to this window.
-    std::vector<std::unique_ptr<ScanWorkerThread>>& scanWorkers;
-    bool& workersConnected;
+    // use and connected to this window.
     ScanWorkerThread& workerOf(std::uint8_t family);
-    // The workers of the NTFS, FAT and exFAT families.
-    ScanWorkerThread& ntfsScanThread;
-    ScanWorkerThread& fatScanThread;
-    ScanWorkerThread& exFatScanThread;
-
-    std::uint32_t unlistedTypeIdFloor = 0;
-    std::array<std::uint32_t, 5> unlistedTypeNextId{};
-    std::array<std::uint32_t, 5> unlistedTypeIdCeiling{};
-    QString sourceCaption;
-    // The scan control's progress state.
-    std::uint64_t& progressMaximum;
-    // The running phase's text as the progress display shows it. It comes
-    // with each phase reset: GlobalApp's PhaseText belongs to the scan's
-    // worker while a scan runs.
-    QString& shownPhaseText;
-    std::uint32_t folderEntryTick = 0;
-    QString& elapsedText;
-    QString& remainingText;
+    // The workers of the NTFS, FAT and exFAT families (made with the window).
+    ScanWorkerThread& ntfsScanThread();
+    ScanWorkerThread& fatScanThread();
+    ScanWorkerThread& exFatScanThread();
+    // The scan control's progress maximum.
+    std::uint64_t progressMaximum() const;
     // The temporary preview files still to be deleted (media copies and
     // documents shown from a file).
     preview::PreviewTempFiles& previewTempFiles() { return m_previewExtraction->tempFiles(); }
-    // The marked counters of the three views: what marking keeps, what the
-    // recovery reads (ViewMarkedBytes, ViewMarkedFiles) and what the end of a
-    // pass zeroes. The totals records below are their published copy
-    // (PublishMarkedCounters), never changed on their own.
-    std::uint32_t treeMarkedFiles = 0, treeMarkedFolders = 0;
-    std::uint64_t treeMarkedBytes = 0;
-    std::uint32_t typeMarkedFiles = 0, typeMarkedFolders = 0;
-    std::uint64_t typeMarkedBytes = 0;
-    std::uint32_t deletedMarkedFiles = 0;
-    std::uint64_t deletedMarkedBytes = 0;
-    // Files and bytes of the deleted list (set by its filter).
-    std::uint32_t deletedFileCount = 0;
-    std::uint64_t deletedBytes = 0;
-    struct MarkedTotals {
-        std::uint64_t bytes = 0, files = 0, folders = 0;
-    };
-    MarkedTotals treeMarkedTotals, typeMarkedTotals, deletedMarkedTotals;
-    std::uint32_t countedMarkedFolders = 0, countedMarkedFiles = 0;
-    std::uint64_t countedMarkedBytes = 0;
+
+    // The progress panel of the scan arrangement (graphs, phase, the
+    // running scan's status rows).
+    results::ScanProgressPanel& progressPanel() { return m_progressPanel; }
+    const results::ScanProgressPanel& progressPanel() const { return m_progressPanel; }
+private:
+    results::ScanProgressPanel m_progressPanel;
+public:
 
     // Widgets (built by BuildInterface; null after DeleteChildWidgets).
     QWidget* centralwidget = nullptr;
@@ -392,28 +357,9 @@ public:
     QPushButton* resumeRecoveryButton = nullptr;
     QPushButton* labServicesButton = nullptr;
     QLabel* lookingForHeading = nullptr;
-    QScanningGraph* scanningGraph = nullptr;
-    QScanningSmallGraph* scanningSmallGraph = nullptr;
-    QLabel* scanStageLabel = nullptr;
-    QLabel* scanAnimationLabel = nullptr;
     QMovie* scanMovie = nullptr;
-    QLabel* phaseLabel = nullptr;
     QLabel* scanInfoLabel = nullptr;
     QLabel* panelLineLabel = nullptr;
-    QFrame* progressPanel = nullptr;
-    QFrame* scanGraphFrame = nullptr;
-    QFrame* smallGraphFrame = nullptr;
-    QFrame* scanStatusFrame = nullptr;
-    QLabel* lookingInLabel = nullptr;
-    QLabel* lookingInValue = nullptr;
-    QLabel* scanningStatusLabel = nullptr;
-    QLabel* scanningStatusValue = nullptr;
-    QLabel* filesFoundLabel = nullptr;
-    QLabel* filesFoundValue = nullptr;
-    QLabel* timeElapsedLabel = nullptr;
-    QLabel* timeElapsedValue = nullptr;
-    QLabel* timeLeftLabel = nullptr;
-    QLabel* timeLeftValue = nullptr;
     QLabel* previewLabel = nullptr;
     PreviewSwitch* previewSwitch = nullptr;
     QLabel* previewSwitchImage = nullptr;
@@ -427,18 +373,18 @@ public:
     // --- starting a recovery and the saving relays (recovery_start.cpp) --------
     // The recovery start (refusals, destination, request, the saving thread
     // and its reports) and what it asks of this window.
+    results::RecoveryStart& recoveryStart() { return *m_recoveryStart; }
+    // The recovery start's saving thread (null before the first pass) and
+    // the progress window of the newest pass.
+    QSavingFilesThread* savingThread() const;
+    QSavingProgress* savingProgressDialog() const;
+private:
     class RecoveryStartWindow;
-    std::unique_ptr<results::RecoveryStartActions> recoveryStartActions;
-    std::unique_ptr<results::RecoveryStart> recoveryStart;
-    // The recovery start's saving thread, progress window of the newest pass,
-    // summary of the newest pass and rows of saved entries under the window's
-    // names.
-    std::unique_ptr<QSavingFilesThread>& savingThread;
-    QSavingProgress*& savingProgressDialog;
-    SavingSummary& lastSavingSummary;
-    std::unordered_map<std::uint32_t, int>& savedRowById;
+    std::unique_ptr<results::RecoveryStartActions> m_recoveryStartActions;
+    std::unique_ptr<results::RecoveryStart> m_recoveryStart;
     // The pass's questions (the question dialogs) on the GUI thread.
-    SavingQuestions* savingAnswers = nullptr;
+    SavingQuestions* m_savingAnswers = nullptr;
+public:
     // True while a saving pass has been asked for and not yet finished.
     bool savingBusy() const;
     // Stops a running pass and waits for its end without answering what it
@@ -463,10 +409,11 @@ public:
     std::function<bool(QSavingMainWindow*)> runDestinationDialog;
     std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
     std::function<qint64(const QString&)> freeBytesOf;
-    QPointer<MsgInfoDlg> completionDialog;
-    // Closing asked for the running scan to stop: the window closes when it
-    // has ended (the scan control's closeAfterRun).
-    bool& closeAfterScan;
+    // The end-of-scan report while it is up.
+    MsgInfoDlg* completionDialog() const;
+private:
+    QPointer<MsgInfoDlg> m_completionDialog;
+public:
 
     // --- frame, tool bar, styles and help (scan_results_frame.cpp,
     //     scan_results_styles.cpp) ----------------------------------------
@@ -533,10 +480,6 @@ public:
     // Where the scan information is saved and loaded: the scan-information
     // subsystem installs its own; the default starts nothing.
     std::shared_ptr<ScanInfoLink> scanInfoLink;
-    // Set while the window shows a scan loaded from a scan-information file
-    // (every scan or load gets a window of its own): no save is offered
-    // then, and Back returns to the resume page.
-    bool resultSessionFlag = false;
     // Starts saving the scan information; `followUp` says what happens when
     // the save ends (0 close, 1 back, 2 home, 3 stay). False when no save
     // started.
@@ -569,7 +512,6 @@ public Q_SLOTS:
     void OnLabServices();
     void OnSaveScanWindow();
     void OnResumeScanWindow();
-    void actionTriggered(int);
     void OnBack();
     void OnRecover();
     void OnSaveFiles();
@@ -710,8 +652,6 @@ private:
     QGridLayout* BuildPanelLine();
     QGridLayout* BuildScanInfo();
     void BuildProgressPanel();
-    void BuildProgressColumn(QGridLayout* panel);
-    void BuildScanStatusFrame();
     void BuildGraphs();
     void SetStartTexts();
     void TakeNoFocus();
@@ -730,7 +670,6 @@ private:
     void SetViewButtons(int view);
     void DisableToolBarForViewWork();
     void EnableToolBarAfterViewWork();
-    void ShowViewStatus(const QString& marked, const QString& found);
     void ClearVisibleTree();
     // What the views ask of this window.
     class ResultViewsWindow;
@@ -743,8 +682,6 @@ private:
     void ShowResultAtScanEnd();
     // The first item expanded and selected, every other one collapsed.
     void ExpandOnlyTheFirstItem();
-    // Lists a file-type view item's content by its level (column 7).
-    void ListTypeViewItem(QTreeWidgetItem* item);
     // marking.cpp: builds the header check box and the search box and
     // installs the marking, status and deleted-list builders.
     void InstallMarkingAndSearch();
@@ -901,7 +838,8 @@ private:
     bool ReleaseEngines(CleanUpReport report);
     std::uint32_t RootEntryId() const;
 
-    std::shared_ptr<FoundEntryStore> m_store;
+    // The session's store under the name the window's bodies use.
+    std::shared_ptr<FoundEntryStore>& m_store = m_session.store;
     std::unique_ptr<ResultTreeFiller> m_filler;
     // The result a deep scan replaces (its entries, its engine's state, its
     // tree with the marks), put aside until that scan lists something of its

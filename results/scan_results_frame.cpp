@@ -427,8 +427,6 @@ void ScanResults::OnSaveScanWindow()
     StartSaveScanInfo(3);
 }
 
-void ScanResults::actionTriggered(int) {}
-
 void ScanResults::OnAbout()
 {
     // Opened without waiting: a scan or a save goes on behind it.

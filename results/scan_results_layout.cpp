@@ -348,7 +348,7 @@ void ScanResults::BuildRightPane()
     rightPaneLayout->addLayout(lineRow, 3, 0);
     rightPaneLayout->setRowStretch(4, 1);
     rightPaneLayout->addLayout(scanInfoLayout, 5, 0);
-    rightPaneLayout->addWidget(progressPanel, 6, 0);
+    rightPaneLayout->addWidget(m_progressPanel.frame(), 6, 0);
     rightPaneLayout->setRowStretch(7, 1);
     rightPaneLayout->addWidget(fileList, 8, 0);
 }
@@ -475,111 +475,19 @@ QGridLayout* ScanResults::BuildScanInfo()
     return scanInfoLayout;
 }
 
-// The progress panel: the progress column beside the status rows.
+// The progress panel, with the phase a scan starts in.
 void ScanResults::BuildProgressPanel()
 {
-    progressPanel = frame(this);
-    auto* panel = zeroGrid(progressPanel);
-    BuildProgressColumn(panel);
-    BuildScanStatusFrame();
-    panel->setColumnMinimumWidth(0, ui::scaled(20));
-    panel->setColumnStretch(0, 1);
-    panel->setColumnMinimumWidth(2, ui::scaled(20));
-    panel->addWidget(scanStatusFrame, 0, 3, Qt::AlignVCenter);
-    panel->setColumnStretch(4, 1);
-}
-
-// The stage caption, the two graph frames and the phase row, in column 1
-// of the progress panel.
-void ScanResults::BuildProgressColumn(QGridLayout* panel)
-{
-    auto* progressColumn = new QVBoxLayout;
-    progressColumn->setContentsMargins(0, 0, 0, 0);
-    progressColumn->setSpacing(0);
-    scanStageLabel = new QLabel(tr("Scan Progress"), progressPanel);
-    scanStageLabel->setAlignment(Qt::AlignCenter);
-    scanStageLabel->setFixedHeight(ui::scaled(35));
-    scanGraphFrame = frame(progressPanel);
-    scanGraphFrame->setFixedSize(210, 210);
-    smallGraphFrame = frame(progressPanel);
-    smallGraphFrame->setFixedSize(150, 150);
-    smallGraphFrame->hide();
-    scanAnimationLabel = new QLabel(progressPanel);
-    scanAnimationLabel->setFixedSize(ui::scaled(17), ui::scaled(17));
-    scanAnimationLabel->setAlignment(Qt::AlignCenter);
-    phaseLabel = new QLabel(progressPanel);
-    phaseLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    phaseLabel->setFixedHeight(ui::scaled(17));
+    m_progressPanel.build(this);
     GlobalAppInstance().scan.PhaseText = tr("Phase 1 of 1");
-    shownPhaseText = GlobalAppInstance().scan.PhaseText;
-    phaseLabel->setText(shownPhaseText);
-    auto* phaseRow = zeroGrid();
-    phaseRow->setColumnStretch(0, 1);
-    phaseRow->addWidget(scanAnimationLabel, 0, 1);
-    phaseRow->setColumnMinimumWidth(2, ui::scaled(5));
-    phaseRow->addWidget(phaseLabel, 0, 3);
-    phaseRow->setColumnStretch(4, 1);
-    progressColumn->addWidget(scanStageLabel);
-    progressColumn->addWidget(scanGraphFrame, 0, Qt::AlignHCenter);
-    progressColumn->addWidget(smallGraphFrame, 0, Qt::AlignHCenter);
-    progressColumn->addLayout(phaseRow);
-    panel->addLayout(progressColumn, 0, 1, Qt::AlignVCenter);
-}
-
-// The five caption/value rows of the running scan.
-void ScanResults::BuildScanStatusFrame()
-{
-    scanStatusFrame = frame(progressPanel);
-    auto* status = zeroGrid(scanStatusFrame);
-    const struct {
-        QLabel** caption;
-        QLabel** value;
-        const char* text;
-    } rows[] = {
-        {&lookingInLabel, &lookingInValue, QT_TR_NOOP("Looking In:")},
-        {&scanningStatusLabel, &scanningStatusValue, QT_TR_NOOP("Scanning Status:")},
-        {&filesFoundLabel, &filesFoundValue, QT_TR_NOOP("Files Found:")},
-        {&timeElapsedLabel, &timeElapsedValue, QT_TR_NOOP("Time Elapsed:")},
-        {&timeLeftLabel, &timeLeftValue, QT_TR_NOOP("Time Left:")},
-    };
-    int row = 0;
-    for (const auto& r : rows) {
-        *r.caption = new QLabel(tr(r.text), scanStatusFrame);
-        (*r.caption)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        *r.value = plainLabel(scanStatusFrame);
-        (*r.value)->setWordWrap(true);
-        (*r.value)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        (*r.value)->setFixedSize(ui::scaled(350), ui::scaled(30));
-        status->addWidget(*r.caption, row, 0);
-        status->addWidget(*r.value, row, 2);
-        if (row < 8) {
-            status->setRowMinimumHeight(row + 1, ui::scaled(5));
-            status->setRowStretch(row + 1, 0);
-        }
-        row += 2;
-    }
-    lookingInLabel->setFixedHeight(ui::scaled(30));
-    for (int c : {1, 3}) {
-        status->setColumnMinimumWidth(c, ui::scaled(10));
-        status->setColumnStretch(c, 0);
-    }
+    m_scanControl->progress.phaseText = GlobalAppInstance().scan.PhaseText;
+    m_progressPanel.phaseLabel()->setText(m_scanControl->progress.phaseText);
 }
 
 // Graphs: each covers its frame.
 void ScanResults::BuildGraphs()
 {
-    scanningGraph = new QScanningGraph(scanGraphFrame);
-    scanningGraph->setGeometry(scanGraphFrame->rect());
-    scanningSmallGraph = new QScanningSmallGraph(smallGraphFrame);
-    scanningSmallGraph->setGeometry(smallGraphFrame->rect());
-    const QColor green(1, 169, 26);
-    for (ui::RoundGraph* g : {static_cast<ui::RoundGraph*>(scanningGraph), static_cast<ui::RoundGraph*>(scanningSmallGraph)}) {
-        g->SetStartAngle(-135);
-        g->SetDecimals(0);
-        g->SetGradientStops({{0.0, green}, {0.5, green}, {1.0, green}});
-        g->setMaximum(100);
-        g->setValue(0);
-    }
+    m_progressPanel.buildGraphs();
     GlobalAppInstance().ui.GraphMode = 2;
 }
 
@@ -588,10 +496,10 @@ void ScanResults::SetStartTexts()
 {
     SetScanInfoText(tr("Software is looking for your recoverable files."),
                     tr("This may take some time depending on the size and condition of your storage media."));
-    SetElidedText(scanningStatusValue, tr("Scanning under progress, please wait..."));
-    SetElidedText(filesFoundValue, tr("Scanning for files & folders..."));
-    timeElapsedValue->setText(tr("Calculating..."));
-    timeLeftValue->setText(tr("Calculating..."));
+    SetElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
+    SetElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
+    m_progressPanel.timeElapsedValue()->setText(tr("Calculating..."));
+    m_progressPanel.timeLeftValue()->setText(tr("Calculating..."));
 }
 
 // No control takes the keyboard focus, but the search box's text field: a
@@ -627,43 +535,20 @@ void ScanResults::ApplyScanLayout(bool preview)
     for (QWidget* w : {static_cast<QWidget*>(leftPane), static_cast<QWidget*>(leftTree),
                        static_cast<QWidget*>(treeViewButton), static_cast<QWidget*>(fileTypeButton),
                        static_cast<QWidget*>(deletedListButton), static_cast<QWidget*>(previewFrame),
-                       static_cast<QWidget*>(panelLineLabel), static_cast<QWidget*>(smallGraphFrame)})
+                       static_cast<QWidget*>(panelLineLabel)})
         w->setVisible(preview);
-    for (QWidget* w : {static_cast<QWidget*>(previewBar), static_cast<QWidget*>(progressPanel),
-                       static_cast<QWidget*>(scanStageLabel), static_cast<QWidget*>(scanStatusFrame)})
-        w->show();
-    scanGraphFrame->setVisible(!preview);
-    if (preview) {
-        scanAnimationLabel->show();
-        phaseLabel->show();
-    }
+    previewBar->show();
+    const bool longTexts = app.ui.UiLanguage[0] || app.ui.UiLanguage[1] || app.ui.UiLanguage[2] || app.ui.UiLanguage[3];
+    m_progressPanel.arrange(preview, longTexts);
     lookingForHeading->setVisible(!preview);
     previewBarLayout->setColumnStretch(0, preview ? 0 : 1);
     previewBarLayout->setColumnStretch(4, preview ? 1 : 0);
     previewBar->setFixedHeight(ui::scaled(preview ? 50 : 20));
-    scanStageLabel->setFont(QFont(QStringLiteral("Segoe UI"), preview ? 10 : 13));
-    phaseLabel->setFont(QFont(QStringLiteral("Segoe UI"), preview ? 9 : 12));
     previewSwitchLabel->setText(preview ? tr("Turn Off Preview") : tr("Turn On Preview"));
     ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"),
                      preview ? QStringLiteral("img_TurnoffPreview.png") : QStringLiteral("img_TurnonPreview.png"));
     previewSwitch->setValue(preview ? 100 : 0);
     app.ui.PreviewSwitchOn = preview ? 1 : 0;
-    QFont caption(QStringLiteral("Segoe UI"), preview ? 9 : 11);
-    caption.setBold(true);
-    const QFont value(QStringLiteral("Segoe UI"), preview ? 9 : 11);
-    const bool longTexts = app.ui.UiLanguage[0] || app.ui.UiLanguage[1] || app.ui.UiLanguage[2] || app.ui.UiLanguage[3];
-    const QSize valueMax = preview ? QSize(longTexts ? 260 : 300, 20) : QSize(350, 30);
-    for (QLabel* l : {lookingInLabel, scanningStatusLabel, filesFoundLabel, timeElapsedLabel, timeLeftLabel})
-        l->setFont(caption);
-    for (QLabel* l : {lookingInValue, scanningStatusValue, filesFoundValue, timeElapsedValue, timeLeftValue}) {
-        l->setFont(value);
-        l->setFixedSize(ui::scaled(valueMax));
-    }
-    lookingInLabel->setFixedHeight(ui::scaled(preview ? 20 : 30));
-    // Beside the tree the panel has no room for a left margin: the status
-    // values keep their full width inside the window.
-    if (auto* panel = qobject_cast<QGridLayout*>(progressPanel->layout()))
-        panel->setColumnMinimumWidth(0, preview ? 0 : ui::scaled(20));
 }
 
 void ScanResults::ConnectSignals()

@@ -147,7 +147,7 @@ void ScanResults::LeaveBy(bool home)
     QSettings geometry(geometrySettingsFile(), QSettings::IniFormat);
     geometry.setValue(QStringLiteral("geometry"), saveGeometry());
 
-    const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);
+    const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
     if (leavingCase != kLeaveAtOnce) {
         ExtendedMessageDlg dlg(this);
         const bool offerSave = leavingCase == kOfferSave;
@@ -178,7 +178,7 @@ void ScanResults::Leave(bool home, int leavingCase)
         app.raid.RaidSourceActive = 0;
         app.drives.setCurrentDrive(nullptr, nullptr);
     };
-    const bool session = resultSessionFlag;
+    const bool session = m_session.resultSessionFlag;
     switch (leavingCase) {
     case kLeaveAtOnce:
         if (app.drives.ImageSourceActive || session)
@@ -239,7 +239,7 @@ void ScanResults::closeEvent(QCloseEvent* event)
                 return;
             GlobalApp& app = GlobalAppInstance();
             if (scanRunning()) {
-                closeAfterScan = true;
+                m_scanControl->closeAfterRun = true;
                 app.scan.StopRequested = 1;
             } else if (!app.scan.ScanInProgress) {
                 // The scan ended while the question was open.
@@ -248,7 +248,7 @@ void ScanResults::closeEvent(QCloseEvent* event)
         });
         return;
     }
-    const int leavingCase = leavingCaseOf(app, *m_store, resultSessionFlag);
+    const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
     ExtendedMessageDlg dlg(this);
     if (leavingCase == kOfferSave) {
         QPushButton* answer = AskLeavingQuestion(&dlg, LeavingQuestion::SaveScan);
@@ -346,13 +346,14 @@ void ScanResults::StartLoadScanInfo(QString path)
     UpdateSaveScanButtonIcon();
     app.scan.QuickScanFlag = 0;
     app.scan.DeepScanFlag = 1;
-    resultSessionFlag = true;
-    const QFontMetrics fm(lookingInValue->font());
-    if (lookingInValue->width() >= fm.horizontalAdvance(path)) {
-        lookingInValue->setText(path);
+    m_session.resultSessionFlag = true;
+    QLabel* lookingIn = m_progressPanel.lookingInValue();
+    const QFontMetrics fm(lookingIn->font());
+    if (lookingIn->width() >= fm.horizontalAdvance(path)) {
+        lookingIn->setText(path);
     } else {
-        lookingInValue->setToolTip(path);
-        lookingInValue->setText(fm.elidedText(path, Qt::ElideRight, lookingInValue->width()));
+        lookingIn->setToolTip(path);
+        lookingIn->setText(fm.elidedText(path, Qt::ElideRight, lookingIn->width()));
     }
     app.scan.ScanTimer = QTime::currentTime();
     if (!scanInfoLink)

@@ -258,7 +258,8 @@ void ScanResults::ApplyStyles()
         ui::setSetPixmap(line, res, QStringLiteral("img_Line.png"));
     ui::setSetPixmap(deepScanHintImage, recover, QStringLiteral("img_DeepScanFind.png"));
     ui::setSetPixmap(previewSwitchImage, recover, QStringLiteral("img_TurnonPreview.png"));
-    ui::setSetPixmap(scanAnimationLabel, res, QStringLiteral("img_Green.png"));
+    const results::ScanProgressPanel& panel = m_progressPanel;
+    ui::setSetPixmap(panel.scanAnimationLabel(), res, QStringLiteral("img_Green.png"));
     ShowClickToPreviewPicture();
     ui::setSetPixmap(toolBarSeparators[0], res, QStringLiteral("img_MenuSeperator.png"));
     for (std::size_t i = 1; i < toolBarSeparators.size(); ++i)
@@ -272,17 +273,15 @@ void ScanResults::ApplyStyles()
     for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
         b->setFont(segoe(viewPoints));
     for (QWidget* w : {static_cast<QWidget*>(stopButton), static_cast<QWidget*>(deepScanHintLabel),
-                       static_cast<QWidget*>(previewSwitchLabel), static_cast<QWidget*>(phaseLabel)})
+                       static_cast<QWidget*>(previewSwitchLabel), static_cast<QWidget*>(panel.phaseLabel())})
         w->setFont(segoe(12));
     for (QWidget* w : {statusLabel, noDeletedDataLabel, scanInfoLabel})
         w->setFont(segoe(10));
     leftTree->setFont(segoe(9));
     pdfPageLabel->setFont(segoe(9));
-    scanStageLabel->setFont(segoe(13));
-    const std::array<QLabel*, 5> captions{lookingInLabel, scanningStatusLabel, filesFoundLabel, timeElapsedLabel,
-                                          timeLeftLabel};
-    const std::array<QLabel*, 5> values{lookingInValue, scanningStatusValue, filesFoundValue, timeElapsedValue,
-                                        timeLeftValue};
+    panel.scanStageLabel()->setFont(segoe(13));
+    const std::array<QLabel*, 5>& captions = panel.captions();
+    const std::array<QLabel*, 5>& values = panel.values();
     for (QLabel* l : captions)
         l->setFont(segoe(11, true));
     for (QLabel* l : values)
@@ -302,14 +301,15 @@ void ScanResults::ApplyStyles()
     setTextColour(leftTree, Qt::white, Qt::white, QPalette::Base);
     setTextColour(fileList, QColor(213, 213, 213), QColor(118, 116, 108));
     for (QWidget* w : {static_cast<QWidget*>(statusLabel), static_cast<QWidget*>(deepScanHintLabel),
-                       static_cast<QWidget*>(scanStageLabel), static_cast<QWidget*>(previewSwitchLabel),
-                       static_cast<QWidget*>(phaseLabel), static_cast<QWidget*>(pdfPageLabel)})
+                       static_cast<QWidget*>(panel.scanStageLabel()), static_cast<QWidget*>(previewSwitchLabel),
+                       static_cast<QWidget*>(panel.phaseLabel()), static_cast<QWidget*>(pdfPageLabel)})
         setTextColour(w, QColor(1, 1, 1), QColor(118, 116, 108));
     for (QLabel* l : captions)
         setTextColour(l, QColor(70, 70, 70), QColor(120, 120, 120));
     for (QLabel* l : values)
         setTextColour(l, QColor(70, 70, 70), QColor(120, 120, 120));
-    for (QWidget* g : {static_cast<QWidget*>(scanningGraph), static_cast<QWidget*>(scanningSmallGraph)}) {
+    for (QWidget* g :
+         {static_cast<QWidget*>(panel.scanningGraph()), static_cast<QWidget*>(panel.scanningSmallGraph())}) {
         QPalette pal = g->palette();
         for (QPalette::ColorGroup grp : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             pal.setColor(grp, QPalette::AlternateBase, Qt::black);

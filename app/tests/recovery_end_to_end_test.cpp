@@ -356,7 +356,7 @@ protected:
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(location->isVisible());
         EXPECT_TRUE(waitFor([&] { return answers->completionNotices > completions && !w->scanRunning(); }));
-        QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+        QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
         return w;
     }
 
@@ -383,13 +383,13 @@ protected:
         ASSERT_EQ(answers->destinationDialogs, dialogs + 1) << answers->unexpected.join(u'|').toStdString();
         ASSERT_TRUE(waitFor([&] { return passes > before && !w->savingBusy(); }))
             << "options " << answers->optionDialogs << ", folders " << answers->folderChoosers << ", messages "
-            << answers->unexpected.join(u'|').toStdString() << ", running " << w->savingThread->isRunning();
+            << answers->unexpected.join(u'|').toStdString() << ", running " << w->savingThread()->isRunning();
         QCoreApplication::processEvents();
         EXPECT_TRUE(answers->unexpected.isEmpty()) << answers->unexpected.join(u'|').toStdString();
         const GlobalApp& app = GlobalAppInstance();
         EXPECT_EQ(app.saving.ZipOutput, output == DialogAnswers::Output::ZipPerFile ? 1 : 0);
-        ASSERT_NE(w->savingProgressDialog, nullptr);
-        EXPECT_FALSE(w->savingProgressDialog->isVisible());
+        ASSERT_NE(w->savingProgressDialog(), nullptr);
+        EXPECT_FALSE(w->savingProgressDialog()->isVisible());
         EXPECT_TRUE(w->RecoverButton->isEnabled());
     }
 
@@ -404,12 +404,12 @@ protected:
                 EXPECT_EQ((*it)->checkState(0), Qt::Unchecked) << (*it)->text(0).toStdString();
         EXPECT_EQ(w->headerCheckBox->checkState(), Qt::Unchecked);
         w->CountMarkedEntries();
-        EXPECT_EQ(w->countedMarkedFiles, 0u);
-        EXPECT_EQ(w->countedMarkedBytes, 0u);
-        EXPECT_EQ(w->treeMarkedFiles, 0u);
-        EXPECT_EQ(w->treeMarkedBytes, 0u);
-        EXPECT_EQ(w->treeMarkedTotals.bytes, 0u);
-        EXPECT_EQ(w->treeMarkedTotals.files, 0u);
+        EXPECT_EQ(w->session().countedMarkedFiles, 0u);
+        EXPECT_EQ(w->session().countedMarkedBytes, 0u);
+        EXPECT_EQ(w->session().treeMarkedFiles, 0u);
+        EXPECT_EQ(w->session().treeMarkedBytes, 0u);
+        EXPECT_EQ(w->session().treeMarkedTotals.bytes, 0u);
+        EXPECT_EQ(w->session().treeMarkedTotals.files, 0u);
         EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
         EXPECT_EQ(app.scan.MarkedFileCount.load(), 0u);
     }
@@ -420,13 +420,13 @@ protected:
     {
         const GlobalApp& app = GlobalAppInstance();
         w->CountMarkedEntries();
-        EXPECT_EQ(w->countedMarkedFiles, app.scan.FoundFileCount.load());
-        EXPECT_EQ(w->countedMarkedBytes, app.scan.FoundBytes.load());
-        EXPECT_EQ(w->treeMarkedFiles, w->countedMarkedFiles);
-        EXPECT_EQ(w->treeMarkedBytes, w->countedMarkedBytes);
-        EXPECT_EQ(w->treeMarkedTotals.files, w->countedMarkedFiles);
-        EXPECT_EQ(w->treeMarkedTotals.bytes, w->countedMarkedBytes);
-        EXPECT_EQ(app.scan.MarkedBytes.load(), w->countedMarkedBytes);
+        EXPECT_EQ(w->session().countedMarkedFiles, app.scan.FoundFileCount.load());
+        EXPECT_EQ(w->session().countedMarkedBytes, app.scan.FoundBytes.load());
+        EXPECT_EQ(w->session().treeMarkedFiles, w->session().countedMarkedFiles);
+        EXPECT_EQ(w->session().treeMarkedBytes, w->session().countedMarkedBytes);
+        EXPECT_EQ(w->session().treeMarkedTotals.files, w->session().countedMarkedFiles);
+        EXPECT_EQ(w->session().treeMarkedTotals.bytes, w->session().countedMarkedBytes);
+        EXPECT_EQ(app.scan.MarkedBytes.load(), w->session().countedMarkedBytes);
     }
 
     // The recovered tree holds the source files, byte for byte, and besides
@@ -620,7 +620,7 @@ TEST_F(RecoveryEndToEndTest, OpticalDiscFromTheHomePagePlain)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(waitFor([&] { return app.scan.FoundFileCount.load() >= 2 * discFiles.size() && !w->scanRunning(); }));
     QCoreApplication::processEvents();
-    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+    QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
     if (!w->RecoverButton->isEnabled() || app.scan.MarkedFileCount.load() == 0) {
         QTreeWidgetItem* root = w->leftTree->topLevelItem(0);
         ASSERT_NE(root, nullptr);

@@ -62,9 +62,10 @@ double timeClick(ScanResults& w, QTreeWidgetItem* item, Qt::CheckState state)
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     w.CountMarkedEntries();
     const GlobalApp& app = GlobalAppInstance();
-    if (app.scan.MarkedFileCount != w.countedMarkedFiles || app.scan.MarkedBytes != w.countedMarkedBytes) {
+    const results::ScanSession& session = w.session();
+    if (app.scan.MarkedFileCount != session.countedMarkedFiles || app.scan.MarkedBytes != session.countedMarkedBytes) {
         std::fprintf(stderr, "counters differ from the recount: %u/%u files\n", app.scan.MarkedFileCount.load(),
-                     w.countedMarkedFiles);
+                     session.countedMarkedFiles);
         std::exit(1);
     }
     return ms;

@@ -110,7 +110,7 @@ Run deepScan(bool previewOn)
     ScanResults* w = app.pages.ResultWindow.get();
     w->showNotice = [](const QString&) {};
     int ends = 0;
-    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [&ends](bool) { ++ends; });
+    QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [&ends](bool) { ++ends; });
     std::atomic<std::uint32_t> requests{0};
     QObject::connect(
         app.store.FoundEntries.get(), &FoundEntryStore::previewRequested, w,
@@ -128,8 +128,8 @@ Run deepScan(bool previewOn)
     run.pictures = w->previewThread->picturesSent();
     run.dropped = w->previewThread->requestsDropped();
     run.requests = requests.load();
-    if (w->completionDialog)
-        delete w->completionDialog.data();
+    if (w->completionDialog())
+        delete w->completionDialog();
     w->hide();
     return run;
 }

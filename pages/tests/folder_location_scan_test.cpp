@@ -154,7 +154,7 @@ protected:
     // current and expanded, and its entries in the file list.
     void expectOpenedAt(ScanResults* w, const QString& mount, const QString& relative)
     {
-        EXPECT_EQ(w->sourceCaption, relative.isEmpty() ? mount : mount + u'/' + relative);
+        EXPECT_EQ(w->session().sourceCaption, relative.isEmpty() ? mount : mount + u'/' + relative);
         QTreeWidgetItem* current = w->leftTree->currentItem();
         ASSERT_NE(current, nullptr);
         const QList<QTreeWidgetItem*> selected = w->leftTree->selectedItems();
@@ -213,7 +213,7 @@ TEST_F(FolderLocationScanTest, ChooseLocationOnAnExtFolderOpensTheResultsAtIt)
     // the volume's own button.
     ScanResults* w = scanFolder(page, tree);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->sourceCaption, tree);
+    EXPECT_EQ(w->session().sourceCaption, tree);
     const QSet<QString> rootNames = fileListNames(w->fileList);
     for (const char* name : {"readme.txt", "docs", "photos"})
         EXPECT_TRUE(rootNames.contains(QLatin1String(name))) << name;

@@ -310,7 +310,7 @@ TEST_F(ResumeEndToEndTest, AFatScanResumedFromThePageRecoversItsFilesByteIdentic
     resume(p, file);
     ScanResults* w = resumedWindow(scanned);
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->fatScanThread.isFinished() || w->fatScanThread.isRunning()) << "no scan ran";
+    EXPECT_FALSE(w->fatScanThread().isFinished() || w->fatScanThread().isRunning()) << "no scan ran";
     EXPECT_TRUE(hints.isEmpty()) << hints.join(u'|').toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(m_host->isVisible()) << "the page's host closes";

@@ -422,7 +422,7 @@ TEST_F(ResumeRecoveryTest, ContinueWithAMovedImageShowsTheHint)
     EXPECT_EQ(rowNames(p), QStringList({"scan.qsi"}));
     EXPECT_TRUE(m_host->isVisible());
     EXPECT_EQ(app.pages.ResultWindow.get(), before);
-    EXPECT_FALSE(before->resultSessionFlag);
+    EXPECT_FALSE(before->session().resultSessionFlag);
     EXPECT_EQ(app.scan.EngineStarted.load(), 0);
     EXPECT_NE(app.drives.list, oldList) << "the rebuilt list is installed";
     EXPECT_EQ(app.drives.CurrentDrive, &old);
@@ -492,7 +492,7 @@ TEST_F(ResumeRecoveryTest, ContinueWithThePresentImageLoadsIntoAFreshWindow)
     ScanResults* window = app.pages.ResultWindow.get();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window, before);
-    EXPECT_TRUE(window->resultSessionFlag) << "the load was started";
+    EXPECT_TRUE(window->session().resultSessionFlag) << "the load was started";
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(m_host->isVisible()) << "the preferences window closes";
     QSettings geometry(QFileInfo(platform::settings().paths().userStoreFile)

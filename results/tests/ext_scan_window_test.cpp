@@ -75,7 +75,7 @@ TEST_F(ExtScanWindowTest, AQuickScanOfAnExtPartitionMatchesScanprobe)
     EXPECT_TRUE(fileListNames(w->fileList).contains(QStringLiteral("readme.txt")));
     EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("docs/deep")));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
-    EXPECT_FALSE(w->completionDialog.isNull());
+    EXPECT_NE(w->completionDialog(), nullptr);
     closeCompletionDialog(w);
 }
 

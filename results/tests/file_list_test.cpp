@@ -759,8 +759,8 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     EXPECT_EQ(app.ui.ViewTexts[UiState::TypeFoundText],
               QStringLiteral("2 files found in 2 folders. \n0.30 KB of Data Recoverable."));
     // The marked folders too are the scan's, the folder tree's boxed items.
-    EXPECT_EQ(w->typeMarkedFolders, 2u);
-    EXPECT_EQ(w->typeMarkedBytes, 310u);
+    EXPECT_EQ(w->session().typeMarkedFolders, 2u);
+    EXPECT_EQ(w->session().typeMarkedBytes, 310u);
     // A mark made in this view...
     w->leftTree->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
 
@@ -799,8 +799,8 @@ TEST_F(FileListTest, ViewsAreKeptWhileAnotherIsShownAndBusyClicksAreUndone)
     EXPECT_TRUE(w->deletedListButton->isChecked());
     EXPECT_FALSE(w->fileTypeButton->isChecked());
     EXPECT_EQ(w->leftTree->topLevelItem(0)->text(6), QStringLiteral("3"));
-    EXPECT_EQ(w->deletedFileCount, 1u);
-    EXPECT_EQ(w->deletedBytes, 300u);
+    EXPECT_EQ(w->session().deletedFileCount, 1u);
+    EXPECT_EQ(w->session().deletedBytes, 300u);
     EXPECT_EQ(app.ui.ViewTexts[UiState::DeletedFoundText],
               QStringLiteral("1 files found in 2 folders. \n0.29 KB of Data Recoverable."));
     w->leftTree->topLevelItem(0)->child(0)->setSelected(true);

@@ -99,8 +99,8 @@ protected:
     {
         const ScanState& s = GlobalAppInstance().scan;
         w->CountMarkedEntries();
-        EXPECT_EQ(s.MarkedFileCount.load(), w->countedMarkedFiles);
-        EXPECT_EQ(s.MarkedBytes.load(), w->countedMarkedBytes);
+        EXPECT_EQ(s.MarkedFileCount.load(), w->session().countedMarkedFiles);
+        EXPECT_EQ(s.MarkedBytes.load(), w->session().countedMarkedBytes);
         return {s.MarkedFileCount.load(), s.MarkedBytes.load()};
     }
     int treeItems(ScanResults* w)
@@ -261,8 +261,8 @@ TEST_F(MarkingTest, TheDeletedListHoldsExactlyTheDeletedFilesAndTheirFolders)
     GlobalApp& app = GlobalAppInstance();
     w->deletedListButton->click();
     ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && w->HasStoredDeletedListView(); }, 20000));
-    EXPECT_EQ(w->deletedFileCount, 2u);
-    EXPECT_EQ(w->deletedBytes, 4600u);
+    EXPECT_EQ(w->session().deletedFileCount, 2u);
+    EXPECT_EQ(w->session().deletedBytes, 4600u);
 
     // The tree: the root, A, B and C; D is pruned. Every item checked.
     QStringList folders;
@@ -352,7 +352,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     // Folder tree: D off.
     clickFolder(w, item(w, QStringLiteral("D")), Qt::Unchecked);
     const Counts tree = published(w);
-    ASSERT_EQ(tree, (Counts{w->treeMarkedFiles, w->treeMarkedBytes}));
+    ASSERT_EQ(tree, (Counts{w->session().treeMarkedFiles, w->session().treeMarkedBytes}));
 
     // Deleted list: everything in it marked, then B off.
     w->deletedListButton->click();
@@ -366,8 +366,8 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
     w->treeViewButton->click();
     ASSERT_EQ(app.ui.ResultViewMode, 1);
     w->CountMarkedEntries();
-    EXPECT_EQ((Counts{w->countedMarkedFiles, w->countedMarkedBytes}), tree);
-    EXPECT_EQ((Counts{w->treeMarkedFiles, w->treeMarkedBytes}), tree);
+    EXPECT_EQ((Counts{w->session().countedMarkedFiles, w->session().countedMarkedBytes}), tree);
+    EXPECT_EQ((Counts{w->session().treeMarkedFiles, w->session().treeMarkedBytes}), tree);
     EXPECT_EQ(published(w), tree);
 
     // The deleted list again, twice (a click on the shown list restores it
@@ -379,7 +379,7 @@ TEST_F(MarkingTest, AViewShownAgainCountsTheMarksSetInIt)
         ASSERT_NE(item(w, QStringLiteral("B")), nullptr);
         EXPECT_EQ(item(w, QStringLiteral("B"))->checkState(0), Qt::Unchecked);
         EXPECT_EQ(published(w), (Counts{1, 600}));
-        EXPECT_EQ((Counts{w->deletedMarkedFiles, w->deletedMarkedBytes}), (Counts{1, 600}));
+        EXPECT_EQ((Counts{w->session().deletedMarkedFiles, w->session().deletedMarkedBytes}), (Counts{1, 600}));
         EXPECT_EQ(app.scan.MarkedFolderCount.load(), folders);
         EXPECT_EQ(w->statusLabel->text(), ScanResults::MarkedStatusText(600, 1, folders));
     }
@@ -483,7 +483,7 @@ TEST_F(MarkingTest, AScanWithoutDeletedFilesShowsThatItHasNone)
     ASSERT_TRUE(waitFor([&] { return app.ui.ResultViewMode == 3 && !w->noDeletedDataLabel->isHidden(); }, 20000));
     EXPECT_EQ(w->leftTree->topLevelItemCount(), 0);
     EXPECT_EQ(w->fileList->topLevelItemCount(), 0);
-    EXPECT_EQ(w->deletedFileCount, 0u);
+    EXPECT_EQ(w->session().deletedFileCount, 0u);
     EXPECT_FALSE(w->HasStoredDeletedListView());
 }
 
@@ -596,8 +596,8 @@ TEST_F(MarkingTest, InputWhileTheDeletedListIsBuiltIsRefused)
 
     ASSERT_TRUE(waitFor([&] { return !w->deletedListBuild().running(); }, 20000));
     EXPECT_EQ(app.scan.ListLoadInProgress.load(), 0);
-    EXPECT_EQ(w->deletedFileCount, 2u);
-    EXPECT_EQ(w->deletedBytes, 4600u);
+    EXPECT_EQ(w->session().deletedFileCount, 2u);
+    EXPECT_EQ(w->session().deletedBytes, 4600u);
     QStringList folders;
     for (QTreeWidgetItemIterator it(w->leftTree); *it; ++it) {
         if ((*it)->parent())

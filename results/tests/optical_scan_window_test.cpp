@@ -131,7 +131,7 @@ TEST_F(OpticalScanWindowTest, TheWindowListsTheDiscAsScanprobeDoes)
     EXPECT_EQ(s.FoundFileCount.load(), static_cast<std::uint32_t>(p.files));
     EXPECT_EQ(treePaths(w->leftTree), p.folders);
     EXPECT_TRUE(treePaths(w->leftTree).contains(QStringLiteral("Session 1/Track 1/PHOTOS/Pictures/Holiday 2009")));
-    EXPECT_TRUE(w->sourceCaption.contains(QStringLiteral("Drive")));
+    EXPECT_TRUE(w->session().sourceCaption.contains(QStringLiteral("Drive")));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     closeCompletionDialog(w);
 }

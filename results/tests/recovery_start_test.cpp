@@ -86,7 +86,7 @@ protected:
                 d->CloseButton->click();
             return true;
         };
-        QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+        QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
         return w;
     }
 
@@ -147,7 +147,7 @@ protected:
         chosen = destination;
         const int before = passes;
         w->OnRecover();
-        return waitFor([&] { return passes > before && !w->savingThread->isRunning(); });
+        return waitFor([&] { return passes > before && !w->savingThread()->isRunning(); });
     }
 
     QString chosen;
@@ -184,7 +184,7 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     chosen = target;
     w->OnRecover();
     EXPECT_TRUE(recoveryNotices.isEmpty());
-    EXPECT_FALSE(w->savingThread->isRunning());
+    EXPECT_FALSE(w->savingThread()->isRunning());
     pressStart = true;
 
     // A destination on the file system that holds the scanned image is no
@@ -198,7 +198,7 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     // Free space: equal passes, one byte less is refused.
     recoveryNotices.clear();
     chosen = target;
-    const qint64 needed = qint64(w->treeMarkedBytes);
+    const qint64 needed = qint64(w->session().treeMarkedBytes);
     w->freeBytesOf = [&](const QString&) { return needed - 1; };
     w->OnRecover();
     EXPECT_EQ(recoveryNotices, QStringList{QStringLiteral("Not Enough Space Available")});
@@ -262,11 +262,11 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
                   sampleFiles().at(QLatin1String(f.path)))
             << f.path;
     // The pass ends with its window closed, nothing marked and Recover on.
-    ASSERT_NE(w->savingProgressDialog, nullptr);
-    EXPECT_FALSE(w->savingProgressDialog->isVisible());
-    EXPECT_EQ(w->treeMarkedBytes, 0u);
+    ASSERT_NE(w->savingProgressDialog(), nullptr);
+    EXPECT_FALSE(w->savingProgressDialog()->isVisible());
+    EXPECT_EQ(w->session().treeMarkedBytes, 0u);
     EXPECT_TRUE(w->RecoverButton->isEnabled());
-    QSavingProgress* first = w->savingProgressDialog;
+    QSavingProgress* first = w->savingProgressDialog();
 
     // One zip per file.
     markEverything(w);
@@ -274,7 +274,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingPlainAndAsOneZipPerFile)
     const QString zipped = target + QStringLiteral("/zipped");
     ASSERT_TRUE(QDir().mkpath(zipped));
     ASSERT_TRUE(recoverTo(w, zipped));
-    EXPECT_NE(w->savingProgressDialog, first);   // every pass has its own window
+    EXPECT_NE(w->savingProgressDialog(), first);   // every pass has its own window
     for (const auto& f : kFiles) {
         const QString zip = zipped + QStringLiteral("/#Root/") + QLatin1String(f.path) + QStringLiteral(".zip");
         QByteArray out;
@@ -307,7 +307,7 @@ TEST_F(RecoveryStartTest, AStartWhileAPassRunsIsRefusedAndThePassGoesOn)
     EXPECT_EQ(dialogs, dialogsBefore);   // refused before the destination dialog
     EXPECT_TRUE(recoveryNotices.contains(QStringLiteral("Application Running !!\nPlease halt the current process to Exit.")));
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested, 0);
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(first + QStringLiteral("/#Root/") + QLatin1String(f.path)),
                   sampleFiles().at(QLatin1String(f.path)));
@@ -348,7 +348,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
     }
     chooseImage(image);
     ScanResults* w = newWindow();
-    QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    QObject::connect(&w->ntfsScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
     scanToEnd(w);
     w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
         recoveryNotices << (heading.isEmpty() ? text : heading);
@@ -359,7 +359,7 @@ TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
         d->StartRecoveryButton->click();
         return true;
     };
-    QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
+    QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [this] { ++passes; });
     markEverything(w);
     const QString plain = target + QStringLiteral("/ntfs");
     ASSERT_TRUE(QDir().mkpath(plain));
@@ -404,22 +404,22 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     QObject::connect(w, &ScanResults::SetCheckUNCHECKEDListAfterSave, w, [&](std::uint32_t id, int partial) {
         QTreeWidgetItem* row = rowWithId(w, id);
         const bool folder = row && row->text(1).trimmed() == QLatin1String("Folder");
-        files.push_back({id, partial, w->savingThread->isRunning(), row ? row->checkState(0) : Qt::Checked,
+        files.push_back({id, partial, w->savingThread()->isRunning(), row ? row->checkState(0) : Qt::Checked,
                          treeMarkOf(id, folder)});
         if (id == readmeId && partial == 0) {
             // A folder not saved yet unchecked while the pass waits: the
             // click changes no mark and no counter, and the folder is saved.
-            countedBeforeClick = w->treeMarkedFiles;
+            countedBeforeClick = w->session().treeMarkedFiles;
             photos->setCheckState(0, Qt::Unchecked);
             Q_EMIT w->fileList->itemClicked(photos, 0);
-            countedAfterClick = w->treeMarkedFiles;
+            countedAfterClick = w->session().treeMarkedFiles;
             markAfterClick = treeMarkOf(photosId, true);
         }
     });
     QObject::connect(w, &ScanResults::SetCheckUNCHECKEDDirAfterSave, w, [&](ulong id, int partial, uchar) {
         const auto folderId = static_cast<std::uint32_t>(id);
         QTreeWidgetItem* item = folderItemWithId(w, folderId);
-        folders.push_back({folderId, partial, w->savingThread->isRunning(), item ? item->checkState(0) : Qt::Checked,
+        folders.push_back({folderId, partial, w->savingThread()->isRunning(), item ? item->checkState(0) : Qt::Checked,
                            treeMarkOf(folderId, true)});
     });
 
@@ -472,11 +472,11 @@ TEST_F(RecoveryStartTest, SavedEntriesAreUnmarkedWhileThePassWaitsForTheWindow)
     for (QTreeWidget* tree : {static_cast<QTreeWidget*>(w->leftTree), static_cast<QTreeWidget*>(w->fileList)})
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             EXPECT_EQ((*it)->checkState(0), Qt::Unchecked) << (*it)->text(0).toStdString();
-    EXPECT_EQ(w->treeMarkedFiles, 0u);
-    EXPECT_EQ(w->treeMarkedTotals.files, 0u);
+    EXPECT_EQ(w->session().treeMarkedFiles, 0u);
+    EXPECT_EQ(w->session().treeMarkedTotals.files, 0u);
     EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
     w->onCheckStatusOfList();
-    EXPECT_EQ(w->countedMarkedFiles, 0u);
+    EXPECT_EQ(w->session().countedMarkedFiles, 0u);
     EXPECT_EQ(app.scan.MarkedBytes.load(), 0u);
     for (const auto& f : kFiles)
         EXPECT_EQ(testutil::readFile(plain + QStringLiteral("/#Root/") + QLatin1String(f.path)),
@@ -501,7 +501,7 @@ TEST_F(RecoveryStartTest, TheContextMenuRecoversTheSelectedRowAlone)
     ASSERT_TRUE(QDir().mkpath(one));
     chosen = one;
     w->recoverAction->trigger();
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     EXPECT_TRUE(GlobalAppInstance().store.SaveSelectionById.contains(readme->text(2).toUInt()));
@@ -533,7 +533,7 @@ TEST_F(RecoveryStartTest, ARecoveryDuringAPreviewCopyEndsTheCopyAndSaves)
     ASSERT_TRUE(waitForListFill(w));
     // Only the preview worker's reads are slow.
     QThread* gui = QThread::currentThread();
-    QThread* saving = w->savingThread.get();
+    QThread* saving = w->savingThread();
     test_support::failingReads().onRead = [&, gui, saving](std::uint64_t) {
         if (slow && QThread::currentThread() != gui && QThread::currentThread() != saving) {
             ++slowReads;
@@ -626,7 +626,7 @@ TEST_F(RecoveryStartTest, TheRightClickMenuOfARowRecoversThatRow)
     rightClick(at);
     EXPECT_TRUE(readme->isSelected());
     EXPECT_EQ(offered, QStringList{QStringLiteral("&Recover...")});
-    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(recoveryNotices.isEmpty()) << recoveryNotices.join(u'|').toStdString();
     EXPECT_EQ(dialogs, 1);
@@ -650,7 +650,7 @@ TEST_F(RecoveryStartTest, APassThatCouldNotWriteEverythingSaysWhat)
     EXPECT_EQ(recoveryNotices[0], QStringLiteral("Saving Incomplete"));
     EXPECT_FALSE(QFileInfo::exists(blocked + QStringLiteral("/#Root/readme.txt")));
     // Nothing is marked afterwards all the same, and Recover is back.
-    EXPECT_EQ(w->treeMarkedFiles, 0u);
+    EXPECT_EQ(w->session().treeMarkedFiles, 0u);
     EXPECT_TRUE(w->RecoverButton->isEnabled());
 }
 

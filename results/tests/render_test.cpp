@@ -145,13 +145,14 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
         ScanResults* w = newWindow();
         openStrip(w);
         // The scanning arrangement as the progress slots leave it.
-        w->lookingInValue->setText(ScanResults::SourceCaptionOf(*GlobalAppInstance().drives.CurrentDrive));
+        w->progressPanel().lookingInValue()->setText(
+            ScanResults::SourceCaptionOf(*GlobalAppInstance().drives.CurrentDrive));
         GlobalAppInstance().ui.GraphMode = 2;
         w->SetMaxProgress_NTFS(1000);
         w->SetSearchFoldersProgress_NTFS(420);
         w->ProcessInfo(QStringLiteral("/Photos/beach.jpg"));
-        w->timeElapsedValue->setText(ScanResults::DurationText(75, "elapsed"));
-        w->timeLeftValue->setText(ScanResults::DurationText(102, "left"));
+        w->progressPanel().timeElapsedValue()->setText(ScanResults::DurationText(75, "elapsed"));
+        w->progressPanel().timeLeftValue()->setText(ScanResults::DurationText(102, "left"));
         render(w, QStringLiteral("scanning"));
 
         scanToEnd(w);
@@ -293,7 +294,7 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
         ScanResults* w = newWindow();
         GlobalApp& app = GlobalAppInstance();
         app.scan.ScanInProgress = 1;
-        w->lookingInValue->setText(ScanResults::SourceCaptionOf(*app.drives.CurrentDrive));
+        w->progressPanel().lookingInValue()->setText(ScanResults::SourceCaptionOf(*app.drives.CurrentDrive));
         app.ui.GraphMode = 2;
         w->SetMaxProgress_NTFS(1000);
         w->SetSearchFoldersProgress_NTFS(610);

@@ -205,7 +205,7 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
 
     app.scan.ScanInProgress = 1;
     const QString longPath = QStringLiteral("/media/user/DATA/") + QString(200, u'x') + QStringLiteral("/end");
-    results::ScanProgressView::setElidedText(w->lookingInValue, longPath);
+    results::ScanProgressView::setElidedText(w->progressPanel().lookingInValue(), longPath);
     const struct {
         int value;
         bool on;
@@ -225,8 +225,9 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
         EXPECT_EQ(w->lookingForHeading->isVisible(), !c.on);
         EXPECT_EQ(w->previewSwitchLabel->text(), c.on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
         EXPECT_EQ(w->scanInfoLabel->size(), ScanResults::PhaseMessageSize(ui::tableLanguage(), c.on));
-        EXPECT_EQ(w->lookingInValue->toolTip(), longPath);
-        EXPECT_TRUE(w->lookingInValue->text().endsWith(QChar(0x2026))) << w->lookingInValue->text().toStdString();
+        const QLabel* lookingIn = w->progressPanel().lookingInValue();
+        EXPECT_EQ(lookingIn->toolTip(), longPath);
+        EXPECT_TRUE(lookingIn->text().endsWith(QChar(0x2026))) << lookingIn->text().toStdString();
     }
 
     // A picture of the worker, scaled into the box of the scale.

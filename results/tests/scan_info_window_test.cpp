@@ -797,7 +797,8 @@ TEST_F(ScanInfoWindowTest, AResumeWhoseImageFileWasMovedNamesItsPathAndShowsNoRe
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(linkOf(r)->worker().sourceLost());
     EXPECT_EQ(status, QStringList {image});
-    const QString shown = r->scanningStatusValue->text() + u'|' + r->scanningStatusValue->toolTip();
+    const QLabel* statusValue = r->progressPanel().scanningStatusValue();
+    const QString shown = statusValue->text() + u'|' + statusValue->toolTip();
     EXPECT_TRUE(shown.contains(QFileInfo(image).fileName())) << shown.toStdString();
     EXPECT_TRUE(r->isVisible());
     EXPECT_EQ(app.store.FoundEntries->listSize(), 0u);

@@ -348,8 +348,8 @@ TEST_F(ResultsFrameTest, SizesFollowTheScale)
         EXPECT_EQ(w.fileList->header()->sectionSize(0), c.firstColumn);
         EXPECT_EQ(w.previewSwitch->size(), c.previewSwitch);
         EXPECT_EQ(w.previewSwitchImage->size(), c.previewSwitch);
-        EXPECT_EQ(w.scanGraphFrame->size(), QSize(210, 210)) << "the graphs keep their size";
-        EXPECT_EQ(w.smallGraphFrame->size(), QSize(150, 150));
+        EXPECT_EQ(w.progressPanel().scanGraphFrame()->size(), QSize(210, 210)) << "the graphs keep their size";
+        EXPECT_EQ(w.progressPanel().smallGraphFrame()->size(), QSize(150, 150));
         EXPECT_EQ(w.statusLineLabel->height(), 1);
         EXPECT_EQ(w.size(), QSize(int(880 * c.scale), int(620 * c.scale)));
     }
@@ -476,8 +476,8 @@ TEST_F(ResultsFrameTest, DuringAScanBackAndHomeDoNothingAndClosingAsksToStop)
         EXPECT_EQ(back.count(), 0);
     }
     ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }));
-    if (w->completionDialog)
-        delete w->completionDialog.data();
+    if (w->completionDialog())
+        delete w->completionDialog();
     EXPECT_EQ(applicationEnds, 0);
 
     // A list being filled refuses every way out, without a question.
@@ -810,8 +810,8 @@ TEST_F(ResultsFrameTest, ALoadedScanGoesBackToTheResumePage)
     w->StartLoadScanInfo(path);
     EXPECT_EQ(link->loads, QStringList{path});
     EXPECT_FALSE(w->saveScanAction->isEnabled());
-    EXPECT_EQ(w->lookingInValue->toolTip(), path);
-    EXPECT_TRUE(w->lookingInValue->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(w->progressPanel().lookingInValue()->toolTip(), path);
+    EXPECT_TRUE(w->progressPanel().lookingInValue()->text().endsWith(QChar(0x2026)));
 
     // Even with a RAID flag still set, Back returns to the resume page.
     GlobalAppInstance().raid.RaidSourceActive = 1;

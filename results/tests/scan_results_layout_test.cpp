@@ -117,7 +117,7 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     EXPECT_EQ(cell(w.rightPaneLayout, 2, 0), w.previewFrame);
     EXPECT_EQ(cell(subGrid(w.rightPaneLayout, 3, 0), 0, 0), w.panelLineLabel);
     EXPECT_EQ(cell(subGrid(w.rightPaneLayout, 5, 0), 1, 1), w.scanInfoLabel);
-    EXPECT_EQ(cell(w.rightPaneLayout, 6, 0), w.progressPanel);
+    EXPECT_EQ(cell(w.rightPaneLayout, 6, 0), w.progressPanel().frame());
     EXPECT_EQ(cell(w.rightPaneLayout, 8, 0), w.fileList);
     EXPECT_EQ(w.rightPaneLayout->rowStretch(4), 1);
     EXPECT_EQ(w.rightPaneLayout->rowStretch(7), 1);
@@ -139,19 +139,20 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 5), w.pdfNextButton);
 
     // The progress panel: the status rows in rows 0, 2, 4, 6 and 8.
-    auto* panel = qobject_cast<QGridLayout*>(w.progressPanel->layout());
-    EXPECT_EQ(cell(panel, 0, 3), w.scanStatusFrame);
-    auto* status = qobject_cast<QGridLayout*>(w.scanStatusFrame->layout());
-    const QLabel* captions[] = {w.lookingInLabel, w.scanningStatusLabel, w.filesFoundLabel, w.timeElapsedLabel,
-                                w.timeLeftLabel};
-    const QLabel* values[] = {w.lookingInValue, w.scanningStatusValue, w.filesFoundValue, w.timeElapsedValue,
-                              w.timeLeftValue};
+    auto* panel = qobject_cast<QGridLayout*>(w.progressPanel().frame()->layout());
+    EXPECT_EQ(cell(panel, 0, 3), w.progressPanel().scanStatusFrame());
+    auto* status = qobject_cast<QGridLayout*>(w.progressPanel().scanStatusFrame()->layout());
+    const results::ScanProgressPanel& p = w.progressPanel();
+    const QLabel* captions[] = {p.lookingInLabel(), p.scanningStatusLabel(), p.filesFoundLabel(), p.timeElapsedLabel(),
+                                p.timeLeftLabel()};
+    const QLabel* values[] = {p.lookingInValue(), p.scanningStatusValue(), p.filesFoundValue(), p.timeElapsedValue(),
+                              p.timeLeftValue()};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(cell(status, 2 * i, 0), captions[i]) << i;
         EXPECT_EQ(cell(status, 2 * i, 2), values[i]) << i;
     }
-    EXPECT_EQ(w.scanningGraph->parentWidget(), w.scanGraphFrame);
-    EXPECT_EQ(w.scanningSmallGraph->parentWidget(), w.smallGraphFrame);
+    EXPECT_EQ(w.progressPanel().scanningGraph()->parentWidget(), w.progressPanel().scanGraphFrame());
+    EXPECT_EQ(w.progressPanel().scanningSmallGraph()->parentWidget(), w.progressPanel().smallGraphFrame());
 
     // The bottom bar: line over the bar with the hint, Stop and Recover.
     EXPECT_EQ(cell(subGrid(w.bottomBarLayout, 0, 0), 0, 0), w.statusLineLabel);

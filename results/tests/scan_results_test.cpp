@@ -52,14 +52,14 @@ TEST_F(ScanWindowTest, FatQuickScanRunsToTheEndAndMatchesScanprobe)
 
     expectMatchesProbe(w, image);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
-    ASSERT_FALSE(w->completionDialog.isNull()) << "the completion dialog is up";
+    ASSERT_NE(w->completionDialog(), nullptr) << "the completion dialog is up";
     EXPECT_FALSE(w->stopButton->isVisibleTo(w));
     EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "a quick scan offers the deep scan";
     EXPECT_TRUE(w->DeepScanButton->isEnabled());
     EXPECT_TRUE(w->treeViewButton->isChecked());
     EXPECT_EQ(GlobalAppInstance().scan.ScanInProgress.load(), 0);
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
-    EXPECT_FALSE(w->lookingInValue->text().isEmpty());
+    EXPECT_FALSE(w->progressPanel().lookingInValue()->text().isEmpty());
     EXPECT_EQ(page.shown, 0);
     closeCompletionDialog(w);
 }
@@ -77,7 +77,7 @@ TEST_F(ScanWindowTest, NtfsQuickScanRunsToTheEndAndMatchesScanprobe)
     finish(w);
     expectMatchesProbe(w, image);
     EXPECT_TRUE(fileListNames(w->fileList).contains(QStringLiteral("photo.jpg")));
-    EXPECT_FALSE(w->completionDialog.isNull());
+    EXPECT_NE(w->completionDialog(), nullptr);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     closeCompletionDialog(w);
 }
@@ -228,7 +228,7 @@ TEST_F(ScanWindowTest, ASourceWithoutAnEngineIsReportedAndTheWindowGoesBack)
             EXPECT_EQ(notices, QStringList{QStringLiteral("This source cannot be scanned.")});
             EXPECT_EQ(page.shown, before + 1);
             EXPECT_FALSE(w->scanRunning());
-            EXPECT_EQ(w->sourceCaption, QStringLiteral("Data (E:)"));
+            EXPECT_EQ(w->session().sourceCaption, QStringLiteral("Data (E:)"));
         }
     }
     GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
@@ -261,7 +261,7 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
     qint64 now = 0;
     w.elapsedMs = [&] { return now; };
     w.PrepareScanView();
-    for (QLabel* l : {w.timeElapsedValue, w.timeLeftValue})
+    for (QLabel* l : {w.progressPanel().timeElapsedValue(), w.progressPanel().timeLeftValue()})
         l->setFixedWidth(400);
     GlobalApp& app = GlobalAppInstance();
     app.ui.GraphMode = 1;
@@ -270,35 +270,36 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
     w.ResetProgress(QStringLiteral("Phase 2 of 4"));
     app.scan.PhaseText = QStringLiteral("Phase 9 of 9");
     w.SetMaxProgress_NTFS(1000);
-    EXPECT_EQ(w.progressMaximum, 1000u);
-    EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 2 of 4"));
-    EXPECT_EQ(w.scanningGraph->maximum(), 1000.0);
+    EXPECT_EQ(w.progressMaximum(), 1000u);
+    EXPECT_EQ(w.progressPanel().phaseLabel()->text(), QStringLiteral("Phase 2 of 4"));
+    EXPECT_EQ(w.progressPanel().scanningGraph()->maximum(), 1000.0);
 
     now = 60000;
     w.SetSearchFoldersProgress_NTFS(250);
-    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("1 minute elapsed"));
-    EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("3 minutes left"));
-    EXPECT_EQ(w.scanningGraph->value(), 250.0);
+    EXPECT_EQ(w.progressPanel().timeElapsedValue()->text(), QStringLiteral("1 minute elapsed"));
+    EXPECT_EQ(w.progressPanel().timeLeftValue()->text(), QStringLiteral("3 minutes left"));
+    EXPECT_EQ(w.progressPanel().scanningGraph()->value(), 250.0);
 
     now = 10000;
     w.SetSearchFoldersProgress_NTFS(999);
-    EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("3 minutes left")) << "no new estimate, the old one stays";
+    EXPECT_EQ(w.progressPanel().timeLeftValue()->text(), QStringLiteral("3 minutes left"))
+        << "no new estimate, the old one stays";
     w.SetSearchFoldersProgress_NTFS(0);
-    EXPECT_EQ(w.scanningGraph->value(), 0.0);
-    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("10 seconds elapsed"));
+    EXPECT_EQ(w.progressPanel().scanningGraph()->value(), 0.0);
+    EXPECT_EQ(w.progressPanel().timeElapsedValue()->text(), QStringLiteral("10 seconds elapsed"));
 
     w.ResetProgress(QStringLiteral("Phase 2 of 4"));
-    EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("Calculating..."));
-    EXPECT_EQ(w.timeElapsedValue->text(), QStringLiteral("10 seconds elapsed"));
+    EXPECT_EQ(w.progressPanel().timeLeftValue()->text(), QStringLiteral("Calculating..."));
+    EXPECT_EQ(w.progressPanel().timeElapsedValue()->text(), QStringLiteral("10 seconds elapsed"));
 
     app.ui.GraphMode = 1;
     w.SetMaxProgress_NTFS(1000);
     app.ui.GraphMode = 7;
     w.ResetProgress(QStringLiteral("Phase 3 of 4"));
     w.SetMaxProgress_NTFS(500);
-    EXPECT_EQ(w.progressMaximum, 500u);
-    EXPECT_EQ(w.scanningGraph->maximum(), 1000.0) << "an unknown mode leaves the graphs";
-    EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 2 of 4"));
+    EXPECT_EQ(w.progressMaximum(), 500u);
+    EXPECT_EQ(w.progressPanel().scanningGraph()->maximum(), 1000.0) << "an unknown mode leaves the graphs";
+    EXPECT_EQ(w.progressPanel().phaseLabel()->text(), QStringLiteral("Phase 2 of 4"));
 
     // No phase is announced as one that cannot be aborted.
     for (uint kind : {1u, 2u, 3u}) {
@@ -314,16 +315,16 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
 
     // A long activity text is cut with its whole text as tip; a short one
     // replaces the text and keeps that tip.
-    w.scanningStatusValue->setFixedWidth(80);
+    w.progressPanel().scanningStatusValue()->setFixedWidth(80);
     const QString longPath = QStringLiteral("/a/very/long/folder/path/that/does/not/fit/in/the/label/at/all");
     w.ProcessInfo(longPath);
-    EXPECT_NE(w.scanningStatusValue->text(), longPath);
-    EXPECT_EQ(w.scanningStatusValue->toolTip(), longPath);
+    EXPECT_NE(w.progressPanel().scanningStatusValue()->text(), longPath);
+    EXPECT_EQ(w.progressPanel().scanningStatusValue()->toolTip(), longPath);
     w.ProcessInfo(QStringLiteral("x"));
-    EXPECT_EQ(w.scanningStatusValue->text(), QStringLiteral("x"));
-    EXPECT_EQ(w.scanningStatusValue->toolTip(), longPath);
+    EXPECT_EQ(w.progressPanel().scanningStatusValue()->text(), QStringLiteral("x"));
+    EXPECT_EQ(w.progressPanel().scanningStatusValue()->toolTip(), longPath);
     // Names from disk are shown as text, never as markup.
-    EXPECT_EQ(w.scanningStatusValue->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.progressPanel().scanningStatusValue()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(ScanWindowTest, ThePreviewSettingChoosesTheScanLayout)
@@ -333,13 +334,13 @@ TEST_F(ScanWindowTest, ThePreviewSettingChoosesTheScanLayout)
         ScanResults w;
         w.PrepareScanView();
         EXPECT_EQ(w.leftPane->isVisibleTo(&w), preview);
-        EXPECT_EQ(w.scanGraphFrame->isVisibleTo(&w), !preview);
-        EXPECT_EQ(w.smallGraphFrame->isVisibleTo(&w), preview);
+        EXPECT_EQ(w.progressPanel().scanGraphFrame()->isVisibleTo(&w), !preview);
+        EXPECT_EQ(w.progressPanel().smallGraphFrame()->isVisibleTo(&w), preview);
         EXPECT_EQ(w.lookingForHeading->isVisibleTo(&w), !preview);
         EXPECT_EQ(w.previewSwitch->value(), preview ? 100 : 0);
         EXPECT_EQ(GlobalAppInstance().ui.PreviewSwitchOn, preview ? 1 : 0);
-        EXPECT_EQ(w.phaseLabel->text(), QStringLiteral("Phase 1 of 1"));
-        EXPECT_EQ(w.timeLeftValue->text(), QStringLiteral("Calculating..."));
+        EXPECT_EQ(w.progressPanel().phaseLabel()->text(), QStringLiteral("Phase 1 of 1"));
+        EXPECT_EQ(w.progressPanel().timeLeftValue()->text(), QStringLiteral("Calculating..."));
         EXPECT_FALSE(w.RecoverButton->isVisibleTo(&w));
     }
 }
@@ -411,7 +412,7 @@ TEST_F(ScanWindowTest, DeepScanAfterAQuickScanReusesTheWindow)
     finish(w);
     EXPECT_GE(GlobalAppInstance().scan.FoundFileCount.load(), quickFiles);
     EXPECT_FALSE(w->DeepScanButton->isVisibleTo(w)) << "no deep-scan offer after a deep scan";
-    EXPECT_FALSE(w->completionDialog.isNull());
+    EXPECT_NE(w->completionDialog(), nullptr);
     closeCompletionDialog(w);
 }
 
@@ -440,16 +441,16 @@ TEST_F(ScanWindowTest, AQuickScanThatFindsNothingShowsTheSwitchNoticeWhileItTurn
     ScanResults* w = newWindow();
     int shown = 0;
     int closed = 0;
-    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowSwitchToDeepScanMode, w, [&] {
+    QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowSwitchToDeepScanMode, w, [&] {
         ++shown;
-        EXPECT_TRUE(w->switchToDeepScanDialog->isVisible());
+        EXPECT_TRUE(w->switchToDeepScanDialog()->isVisible());
     });
-    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowSwitchToDeepScanModeClose, w, [&] { ++closed; });
+    QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowSwitchToDeepScanModeClose, w, [&] { ++closed; });
     w->StartSourceScan();
     finish(w);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(w->switchToDeepScanDialog->isVisible());
+    EXPECT_FALSE(w->switchToDeepScanDialog()->isVisible());
     EXPECT_EQ(GlobalAppInstance().scan.DeepScanFlag.load(), 1);
     EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 0);
     closeCompletionDialog(w);
@@ -472,13 +473,13 @@ TEST_F(ScanWindowTest, ExFatQuickScanRunsToTheEndAndMatchesScanprobe)
     app.pages.ExFatScanner.set(&exfat);
     ASSERT_NE(chooseImage(image), nullptr);
     ScanResults* w = newWindow();
-    QObject::connect(&w->exFatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    QObject::connect(&w->exFatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
     w->StartSourceScan();
     finish(w);
 
     expectMatchesProbe(w, image);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
-    EXPECT_FALSE(w->completionDialog.isNull());
+    EXPECT_NE(w->completionDialog(), nullptr);
     closeCompletionDialog(w);
     // The engine lives in this test only; the window goes in TearDown.
     w->StopAndWaitForScan();
@@ -603,7 +604,7 @@ TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsRep
             QThread::msleep(1);
     }, Qt::DirectConnection);
     int completions = 0;
-    QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [&](bool completed) {
+    QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [&](bool completed) {
         completions += completed ? 1 : 0;
     });
     w->StartSourceScan();
@@ -617,7 +618,7 @@ TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsRep
     EXPECT_FALSE(w->resumeNotPossibleDialog->isVisible()) << "the question closed with the scan's end";
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
-    ASSERT_FALSE(w->completionDialog.isNull()) << "the end is reported as completed";
+    ASSERT_NE(w->completionDialog(), nullptr) << "the end is reported as completed";
     EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0) << "no stop request outlives the scan";
     EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 12u);
     closeCompletionDialog(w);

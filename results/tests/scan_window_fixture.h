@@ -132,7 +132,7 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
     w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
         recoveryNotices << (heading.isEmpty() ? text : heading);
     };
-    w->recoveryStart->setQuestions(new DefaultSavingAnswers(w));
+    w->recoveryStart().setQuestions(new DefaultSavingAnswers(w));
     w->runDestinationDialog = [&](QSavingMainWindow* d) {
         d->chooseDirectory = [&](QWidget*) { return destination; };
         d->BrowseButton->click();
@@ -141,7 +141,7 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
     };
     int passes = 0;
     const QMetaObject::Connection ended =
-        QObject::connect(w->savingThread.get(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
+        QObject::connect(w->savingThread(), &QSavingFilesThread::ProcessFinish, w, [&] { ++passes; });
     // Recover does nothing while the list is being filled, as a user sees
     // before the list shows: wait for the list as the user does.
     const ScanState& scan = GlobalAppInstance().scan;
@@ -150,7 +150,7 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
     }));
     w->OnRecover();
     // A busy machine may take minutes over a recovery under the sanitizers.
-    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread->isRunning(); }, 300000));
+    EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }, 300000));
     QObject::disconnect(ended);
     w->recoveryNotice = nullptr;
     w->runDestinationDialog = nullptr;
@@ -340,8 +340,8 @@ protected:
         w->showNotice = [this](const QString& text) { notices << text; };
         w->setRelayInterval(0);
         ends = 0;
-        QObject::connect(&w->fatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
-        QObject::connect(&w->ntfsScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+        QObject::connect(&w->ntfsScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
         return w;
     }
 
@@ -369,8 +369,8 @@ protected:
 
     void closeCompletionDialog(ScanResults* w)
     {
-        if (w->completionDialog)
-            delete w->completionDialog.data();
+        if (w->completionDialog())
+            delete w->completionDialog();
     }
 
     void expectMatchesProbe(ScanResults* w, const QString& image) { expectMatchesListing(w, probe({image})); }

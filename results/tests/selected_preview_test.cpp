@@ -365,7 +365,7 @@ TEST_F(SelectedPreviewTest, PicturesOfAnExFatScanAreShown)
     app.pages.ExFatScanner.set(&exfat);
     ASSERT_NE(chooseImage(image), nullptr);
     ScanResults* w = newWindow();
-    QObject::connect(&w->exFatScanThread, &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
+    QObject::connect(&w->exFatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
     scanToEnd(w);
     ASSERT_TRUE(waitForListFill(w));
     expectCommonPicturesShown(w);
