@@ -560,7 +560,10 @@ void QSavingProgress::OnStopSaving()
     question->ProceedButton->hide();
     question->CancelButton->hide();
     m_stopQuestion = question;
-    openModal(question, [question](int result) {
+    // The question is deleted later than it closes: a Stop pressed in between
+    // asks again.
+    openModal(question, [this, question](int result) {
+        m_stopQuestion = nullptr;
         if (result == QDialog::Accepted && question->YesButton->isChecked())
             GlobalAppInstance().scan.StopRequested = 1;
     });
