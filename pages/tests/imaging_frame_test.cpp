@@ -303,12 +303,19 @@ protected:
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        // The offer opens without waiting: the guard runs from when it has
+        // been answered, long enough for a loaded machine to deliver the answer.
         QTimer::singleShot(0, [&] {
-            if (duringClose)
-                QTimer::singleShot(0, duringClose);
+            if (duringClose) {
+                QTimer::singleShot(0, [&] {
+                    duringClose();
+                    guard.start(500);
+                });
+            }
             page.CloseButton->click();
             clicked = true;
-            guard.start(50);
+            if (!duringClose)
+                guard.start(500);
         });
         const int code = QCoreApplication::exec();
         guard.stop();
