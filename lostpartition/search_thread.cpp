@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -216,7 +217,7 @@ void ThreadForSearchVolume::QuickSearchLoop()
 {
     GlobalApp& app = GlobalAppInstance();
     const auto stopped = [&] { return app.scan.StopRequested.load(std::memory_order_relaxed) != 0; };
-    std::vector<std::uint8_t> chunk(std::size_t{kChunkSectors} * 512, 0);
+    std::vector<std::uint8_t> probe;
     const std::uint8_t kind = imageSource ? kImageLostVolumeQuick : kLostVolumeQuick;
     Q_EMIT SetMaxProgressValue(100);
     // ext volumes have no boot sector: their superblock, two sectors in, is
@@ -225,49 +226,62 @@ void ThreadForSearchVolume::QuickSearchLoop()
     lostpartition::DeepRecognisers::Callbacks callbacks;
     callbacks.stopped = stopped;
     lostpartition::DeepRecognisers ext(*m_recognisers, m_foundCounter, QString(), QString(), std::move(callbacks));
+    // The places right after the volumes found so far, where the next one
+    // may begin.
+    std::set<std::uint64_t> afterFound;
     const auto name = [&](DriveListNode* node) {
         ++m_foundCounter;
         const QString text = tr("Std Vol ") + QString::number(m_foundCounter);
         node->volume->rootPath = text;
         node->volume->partitionOrdinal = static_cast<std::uint16_t>(m_foundCounter);
+        const VolumeRecord& v = *node->volume;
+        for (const std::uint64_t end : {v.endSector, v.startSector + v.sectorCount - 1})
+            if (end >= v.startSector && end < UINT64_MAX)
+                afterFound.insert(end + 1);
         announce(node);
     };
 
+    // The source is stepped over in chunks of 8 MiB, as a whole read would
+    // go, but only the sectors around the places where volumes begin are
+    // read and examined (lostpartition::QuickProbeRanges), in order.
     std::uint64_t position = 0;
     while (position < m_sourceSectors) {
         if (!chunkStarts(position))
             break;
         const auto count =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSectors, m_sourceSectors - position));
-        // A chunk that cannot be read is passed over, not examined; the
-        // sector entry point records it.
-        if (!readSource(position, chunk.data(), count)) {
-            position += count;
-            continue;
-        }
         bool accepted = false;
-        for (std::uint32_t i = 0; i < count && !accepted; ++i) {
-            if (i % kStopPollSectors == 0 && stopped())
+        for (const auto& range :
+             lostpartition::QuickProbeRanges(position, position + count, m_sourceSectors, afterFound)) {
+            if (accepted || stopped())
                 break;
-            const std::uint8_t* sector = chunk.data() + std::size_t{i} * 512;
-            const std::uint64_t at = position + i;
-            if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
-                ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
-                // The search goes on inside it, as it did before it knew
-                // ext volumes; the superblock's copies there are not taken.
+            const auto length = static_cast<std::uint32_t>(range.second - range.first);
+            probe.resize(std::size_t{length} * 512);
+            // Sectors that cannot be read are passed over, not examined; the
+            // sector entry point records them.
+            if (!readSource(range.first, probe.data(), length))
+                continue;
+            for (std::uint32_t i = 0; i < length && !accepted; ++i) {
+                const std::uint8_t* sector = probe.data() + std::size_t{i} * 512;
+                const std::uint64_t at = range.first + i;
+                if (sector[56] == 0x53 && sector[57] == 0xEF && at >= 2 &&
+                    ext.RecogniseExtSuperblock(sector, at - 2, kind, nullptr)) {
+                    // The search goes on inside it, as it did before it knew
+                    // ext volumes; the superblock's copies there are not taken.
+                    name(m_recognisers->lastFound());
+                    continue;
+                }
+                if (sector[510] != 0x55 || sector[511] != 0xAA)
+                    continue;
+                std::uint64_t skip = 0;
+                if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
+                    continue;
                 name(m_recognisers->lastFound());
-                continue;
+                // From the start of this chunk: what lies between it and the
+                // boot sector was examined already and holds nothing new.
+                position += std::max<std::uint64_t>(skip, 1);
+                accepted = true;
             }
-            if (sector[510] != 0x55 || sector[511] != 0xAA)
-                continue;
-            std::uint64_t skip = 0;
-            if (!m_recognisers->RecogniseBootSector(sector, at, kind, &skip))
-                continue;
-            name(m_recognisers->lastFound());
-            // From the start of this chunk: what lies between it and the
-            // boot sector was examined already and holds nothing new.
-            position += std::max<std::uint64_t>(skip, 1);
-            accepted = true;
         }
         if (!accepted)
             position += count;

@@ -33,7 +33,8 @@ class SourceReader;
 class ThreadForSearchVolume : public QThread {
     Q_OBJECT
 public:
-    // Sectors read at a time (8 MiB).
+    // Sectors stepped over at a time (8 MiB): the deep search reads them
+    // whole, the quick search only the sectors of its probes among them.
     static constexpr std::uint32_t kChunkSectors = 16384;
 
     explicit ThreadForSearchVolume(QObject* parent = nullptr);
@@ -41,9 +42,11 @@ public:
 
     // Starts a search of the current source: with `imageSource` the image
     // file GlobalApp::drives.ImageFilePath, otherwise the disk of
-    // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search, mode 1 the
-    // deep search (every sector examined once: boot sectors, $MFT records,
-    // FAT directory clusters and ext superblocks). Returns false, and sets
+    // GlobalApp::drives.CurrentDrive. Mode 0 is the quick search (boot
+    // sectors and ext superblocks at the places where volumes begin, see
+    // lostpartition::QuickProbeRanges), mode 1 the deep search (every sector
+    // examined once: boot sectors, $MFT records, FAT directory clusters and
+    // ext superblocks). Returns false, and sets
     // the stop flag, when a search is still running.
     bool StartSearch(std::uint8_t mode, std::uint8_t imageSource);
     // The same with the source and the drive list given (tools and tests).

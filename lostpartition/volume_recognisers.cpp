@@ -7,6 +7,7 @@
 #include "core/size_text.h"
 #include "engines/common/ntfs_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -314,6 +315,46 @@ bool VolumeRecognisers::RecogniseBootSector(const std::uint8_t* sector, std::uin
     if (std::memcmp(sector + 3, "EXFAT", 5) == 0)
         return RecogniseExfatBootSector(sector, position, kind, skip);
     return RecogniseFatBootSector(sector, position, kind, skip);
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> QuickProbeRanges(std::uint64_t first, std::uint64_t end,
+                                                                      std::uint64_t sourceSectors,
+                                                                      const std::set<std::uint64_t>& afterFound)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    end = std::min(end, sourceSectors);
+    if (first >= end)
+        return ranges;
+    const auto around = [&](std::uint64_t place) {
+        const std::uint64_t from = std::max(first, place >= kQuickProbeBefore ? place - kQuickProbeBefore : 0);
+        const std::uint64_t to = std::min(end, place + kQuickProbeAfter);
+        if (from < to)
+            ranges.emplace_back(from, to);
+    };
+    // The places whose sectors reach into [first, end).
+    const std::uint64_t lowest = first >= kQuickProbeAfter - 1 ? first - (kQuickProbeAfter - 1) : 0;
+    const std::uint64_t highest = end - 1 + kQuickProbeBefore;
+    const auto every = [&](std::uint64_t step, std::uint64_t offset) {
+        std::uint64_t place = lowest <= offset ? offset : (lowest - offset + step - 1) / step * step + offset;
+        for (; place <= highest; place += step)
+            around(place);
+    };
+    every(kQuickAlignSectors, 0);
+    every(kQuickCylinderSectors, 0);
+    every(kQuickCylinderSectors, kQuickTrackSectors);
+    around(sourceSectors);
+    for (auto it = afterFound.lower_bound(lowest); it != afterFound.end() && *it <= highest; ++it)
+        around(*it);
+    std::sort(ranges.begin(), ranges.end());
+    std::size_t kept = 0;
+    for (const auto& r : ranges) {
+        if (kept > 0 && r.first <= ranges[kept - 1].second)
+            ranges[kept - 1].second = std::max(ranges[kept - 1].second, r.second);
+        else
+            ranges[kept++] = r;
+    }
+    ranges.resize(kept);
+    return ranges;
 }
 
 std::vector<DriveListNode*> AppendFoundVolumes(DriveListState& drives, const std::vector<const DriveListNode*>& found)

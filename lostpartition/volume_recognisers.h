@@ -1,5 +1,5 @@
-// The boot-sector recognisers of the lost-volume search, its duplicate test
-// and the found-volume nodes it makes.
+// The boot-sector recognisers of the lost-volume search, its duplicate test,
+// the places its quick search probes and the found-volume nodes it makes.
 //
 // A recogniser looks at one sector that ends with 55 AA, reads what it needs
 // to confirm the volume (the first FAT, the NTFS backup boot sector or the
@@ -22,6 +22,8 @@ struct DriveListState;
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace lostpartition {
@@ -95,6 +97,25 @@ private:
     std::vector<std::unique_ptr<DriveListNode>> m_found;
     std::uint32_t m_nextId = 0;
 };
+
+// The places where the quick search looks for a volume's start: every 1 MiB
+// boundary (2048 sectors), every cylinder of the 255-head, 63-sector
+// geometry and the track after it, the source's end, and the places in
+// `afterFound` (right after volumes found before). Around each place P it
+// examines sectors P - 1 (the NTFS backup boot sector at the end of the
+// volume in front) to P + 12 (the boot sector at P, the ext superblock at
+// P + 2, the FAT32 backup at P + 6, the exFAT backup at P + 12).
+inline constexpr std::uint64_t kQuickAlignSectors = 2048;
+inline constexpr std::uint64_t kQuickCylinderSectors = 255 * 63;
+inline constexpr std::uint64_t kQuickTrackSectors = 63;
+inline constexpr std::uint64_t kQuickProbeBefore = 1;
+inline constexpr std::uint64_t kQuickProbeAfter = 13;
+
+// The sectors of [first, end) the quick search reads and examines, as
+// ascending ranges [from, to) that neither overlap nor touch.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> QuickProbeRanges(std::uint64_t first, std::uint64_t end,
+                                                                      std::uint64_t sourceSectors,
+                                                                      const std::set<std::uint64_t>& afterFound);
 
 // Copies the current drive list and the given found nodes (in order) into a
 // new list and installs it whole; call on the GUI thread. Holders of the old

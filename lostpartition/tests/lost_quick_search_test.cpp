@@ -175,6 +175,56 @@ TEST_F(LostQuickSearch, FindsTheLostVolumesOfADiskAndOfAnImage)
     }
 }
 
+// Three ext4 volumes alone on a disk, with no partition table and no sector
+// that ends in 55 AA anywhere (mke2fs made): one at a 1 MiB boundary, one
+// right after it at no boundary, one at a cylinder of the 255-head,
+// 63-sector geometry. Each is found where it was put, with its size, as a
+// disk and as an image, and the search reads a small share of the disk.
+TEST_F(LostQuickSearch, FindsExtVolumesWhereVolumesBeginReadingLittle)
+{
+    const Fixture& f = lostImages();
+    const QString image = QDir(f.dir).filePath(QStringLiteral("lost-ext.img"));
+    std::vector<LayoutEntry> made;
+    for (const QByteArray& line : testutil::readFile(QDir(f.dir).filePath(QStringLiteral("lost-ext.layout"))).split('\n')) {
+        const auto parts = line.split(' ');
+        if (parts.size() == 3)
+            made.push_back({parts[0].toULongLong(), parts[1].toULongLong(), QString::fromUtf8(parts[2])});
+    }
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].start % lostpartition::kQuickAlignSectors, 0u);
+    EXPECT_EQ(made[1].start, made[0].start + made[0].count);
+    EXPECT_NE(made[1].start % lostpartition::kQuickAlignSectors, 0u);
+    EXPECT_EQ(made[2].start % lostpartition::kQuickCylinderSectors, 0u);
+    EXPECT_NE(made[2].start % lostpartition::kQuickAlignSectors, 0u);
+    const std::uint64_t size = static_cast<std::uint64_t>(QFileInfo(image).size());
+
+    for (const bool asImage : {false, true}) {
+        SCOPED_TRACE(asImage ? "image source" : "disk source");
+        std::atomic<std::uint64_t> bytes{0};
+        failingReads().path = image;
+        failingReads().onReadRange = [&](std::uint64_t, std::uint64_t n) { bytes += n; };
+        ThreadForSearchVolume thread;
+        const SearchRun run = search(thread, asImage ? imageTarget(image) : diskTarget(image));
+        failingReads().onReadRange = nullptr;
+        EXPECT_EQ(run.finish, 1);
+        ASSERT_EQ(run.found.size(), 3u);
+        EXPECT_EQ(run.names, (QStringList{"Std Vol 1", "Std Vol 2", "Std Vol 3"}));
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const VolumeRecord& v = *run.found[i].volume;
+            EXPECT_EQ(v.startSector, made[i].start);
+            EXPECT_EQ(v.sectorCount, made[i].count);
+            EXPECT_EQ(v.extSuperblockSector, made[i].start + 2);
+            EXPECT_EQ(v.fsFamily, kFamilyExt);
+            EXPECT_EQ(run.found[i].kind, asImage ? kImageLostVolumeQuick : kLostVolumeQuick);
+        }
+        // The places probed and what the ext check reads of each volume,
+        // not the disk.
+        EXPECT_GT(bytes.load(), 0u);
+        EXPECT_LT(bytes.load(), size / 100) << bytes.load() << " bytes read of " << size;
+    }
+}
+
 // With the NTFS main boot sector zeroed, the volume is found from the
 // backup at its end (start = backup - total sectors).
 TEST_F(LostQuickSearch, FindsNtfsThroughItsBackupBootSector)
@@ -238,15 +288,17 @@ TEST_F(LostQuickSearch, AFailedReadSkipsOnlyItsChunk)
     EXPECT_EQ(run.found[3].volume->fsName, QStringLiteral("exFAT"));
 }
 
-// An 8 MiB chunk that cannot be read is not passed over without a word: the
-// search's record holds it, with the reason, and only it; the volumes
-// around it are found.
-TEST_F(LostQuickSearch, AnUnreadableChunkIsRecordedWithItsReason)
+// Sectors around a probed place that cannot be read are not passed over
+// without a word: the search's record holds them, with the reason, and only
+// them; the volumes around them are found.
+TEST_F(LostQuickSearch, AnUnreadableProbeIsRecordedWithItsReason)
 {
     const Fixture& f = lostImages();
-    // Inside the ext volume, which the quick search walks chunk by chunk,
-    // far from every boot sector.
-    const std::uint64_t bad = volume(QStringLiteral("ext4")).start + 3 * ThreadForSearchVolume::kChunkSectors + 100;
+    // A 1 MiB boundary inside the ext volume, which the quick search probes
+    // on its way through, far from every boot sector.
+    const std::uint64_t place = volume(QStringLiteral("ext4")).start + 3 * ThreadForSearchVolume::kChunkSectors;
+    ASSERT_EQ(place % lostpartition::kQuickAlignSectors, 0u);
+    const std::uint64_t bad = place + 5;
     failingReads().path = f.image;
     failingReads().failSectors(bad);
     ThreadForSearchVolume thread;
@@ -254,9 +306,8 @@ TEST_F(LostQuickSearch, AnUnreadableChunkIsRecordedWithItsReason)
     EXPECT_EQ(run.found.size(), 4u);
     const std::vector<UnreadableRange> ranges = thread.unreadable()->ranges();
     ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_LE(ranges[0].start, bad);
-    EXPECT_GT(ranges[0].end(), bad);
-    EXPECT_EQ(ranges[0].length, ThreadForSearchVolume::kChunkSectors);
+    EXPECT_EQ(ranges[0].start, place - lostpartition::kQuickProbeBefore);
+    EXPECT_EQ(ranges[0].length, lostpartition::kQuickProbeBefore + lostpartition::kQuickProbeAfter);
     EXPECT_EQ(ranges[0].reason, platform::ReadError::Io);
 
     // The next search starts a record of its own.

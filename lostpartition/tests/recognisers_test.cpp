@@ -339,4 +339,39 @@ TEST(FoundNodes, CountIsCapped)
     EXPECT_EQ(r.found().size(), limits::kMaxFoundVolumes);
 }
 
+// The sectors the quick search reads within a stretch of the source: around
+// every 1 MiB boundary, cylinder and track after it, the source's end and the
+// places after found volumes, cut to the stretch and merged where they meet.
+TEST(QuickProbeRanges, PlacesWhereVolumesBegin)
+{
+    using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    const std::uint64_t big = 1ull << 40;
+    Ranges firstChunk = {{0, 13}, {62, 76}};
+    for (std::uint64_t p = 2048; p < 16384; p += 2048)
+        firstChunk.emplace_back(p - 1, p + 13);
+    firstChunk.insert(firstChunk.end(), {{16064, 16078}, {16127, 16141}, {16383, 16384}});
+    struct Case {
+        const char* what;
+        std::uint64_t first, end, source;
+        std::set<std::uint64_t> after;
+        Ranges expected;
+    };
+    const Case cases[] = {
+        {"the first chunk of a large source", 0, 16384, big, {}, firstChunk},
+        {"a place just before the stretch reaches into it", 16384, 16400, big, {}, {{16384, 16397}}},
+        {"the second cylinder and the track after it", 32100, 32300, big, {}, {{32129, 32143}, {32192, 32206}}},
+        {"a place after a found volume meets a boundary's range", 0, 100, big, {10}, {{0, 23}, {62, 76}}},
+        {"a place after a found volume far from any boundary", 5000, 6000, big, {5555}, {{5554, 5568}}},
+        {"the stretch is cut at the source's end, which is probed", 0, 100, 50, {}, {{0, 13}, {49, 50}}},
+        {"an odd-sized source: its last sector", 40000, 50000, 45001, {}, {{40959, 40973}, {43007, 43021},
+                                                                        {45000, 45001}}},
+        {"an empty stretch", 700, 700, big, {700}, {}},
+        {"a stretch past the source", 900, 1000, 800, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(lostpartition::QuickProbeRanges(c.first, c.end, c.source, c.after), c.expected);
+    }
+}
+
 } // namespace
