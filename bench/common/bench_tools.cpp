@@ -331,6 +331,30 @@ int printPhotorecBeside(const QString& image, const QString& workDir, double mib
     return peerSame;
 }
 
+std::uint64_t processBytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
+
+void printShareOfDd(double oursSeconds, double ddSeconds, double timesRead)
+{
+    if (oursSeconds <= 0 || ddSeconds <= 0) {
+        std::printf("share of dd: not measured\n");
+        return;
+    }
+    const double percent = 100.0 * ddSeconds / oursSeconds;
+    std::printf("ours %.2f s, dd %.2f s: the deep scan runs at %.1f %% of dd's rate (aim >= 90 %%: %s), "
+                "read %.3f times the volume (aim 1.00: %s)\n",
+                oursSeconds, ddSeconds, percent, percent >= 90.0 ? "met" : "NOT met", timesRead,
+                timesRead <= 1.005 ? "met" : "NOT met");
+}
+
 double timeTestdiskQuickSearch(const QString& image, const QString& workDir, int* volumes)
 {
     const QString testdisk = toolPath(QStringLiteral("testdisk"));

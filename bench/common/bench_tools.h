@@ -40,6 +40,13 @@ double timeForemost(const QString& image, const QString& outDir);
 // byte-identical count, -1 when it did not run.
 int printPhotorecBeside(const QString& image, const QString& workDir, double mib, double oursSeconds,
                         const std::vector<QByteArray>& wanted, int oursIdentical);
+// Bytes this process has read through read calls so far (rchar of
+// /proc/self/io); 0 when it cannot be read.
+std::uint64_t processBytesRead();
+// The deep-scan summary line: our time against dd's on the same warm image,
+// our rate as a share of dd's (aim: at least 90 %) and the bytes the scan
+// read as a multiple of the volume's size (1.00: each byte once).
+void printShareOfDd(double oursSeconds, double ddSeconds, double timesRead);
 // TestDisk's quick search over a disk image (Analyse of an Intel partition
 // table, as a user with a lost table runs it), its log in `workDir` (made
 // afresh); the wall time in seconds, -1 when it failed, and in `volumes` the

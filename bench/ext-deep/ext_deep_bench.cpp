@@ -12,7 +12,8 @@
 // back through the engine (not timed) and compared with the pictures.
 // Peers, plain tools that read the same image: `dd` (bs=8M), the ceiling of
 // any scan, and sleuthkit's `blkls`, which copies the free blocks out (to
-// /dev/null) without looking at them. Each side runs three times and its
+// /dev/null) without looking at them. The bytes the scan reads are the
+// process's read bytes (/proc/self/io rchar) during it. Each side runs three times and its
 // best time counts; the page cache holds the image for all of them.
 #include "bench/common/bench_tools.h"
 #include "bench/common/carved_sink.h"
@@ -71,6 +72,7 @@ bool makeImage(const bench::PictureBenchSetup& setup, const QStringList& picture
 
 struct DeepRun {
     double seconds = -1;
+    std::uint64_t bytes = 0;   // read by the scan
     std::size_t entries = 0;
     int identical = 0;
     std::size_t carved = 0;
@@ -88,11 +90,13 @@ DeepRun deepScan(const QString& image, const std::vector<QByteArray>& wanted, bo
     g.scan.StopRequested = 0;
     g.scan.SignatureSearchEnabled = 1;
     DeepRun run;
+    const std::uint64_t before = bench::processBytesRead();
     QElapsedTimer t;
     t.start();
     engine.Init();
     engine.DeepScan();
     run.seconds = t.nsecsElapsed() / 1e9;
+    run.bytes = bench::processBytesRead() - before;
     run.entries = sink.entries;
     run.carved = sink.carved.size();
     if (readBack)
@@ -141,6 +145,7 @@ int main(int argc, char** argv)
     std::printf("deep scan   %8.2f s  %8.1f MiB/s  (%zu entries, %zu carved, %d of %zu pictures byte-identical)\n", ours,
                 mib / ours, last.entries, last.carved, last.identical, wanted.size());
     std::printf("ratio deep scan / dd %.2f, deep scan / blkls %.2f\n", ours / dd, ours / blkls);
+    bench::printShareOfDd(ours, dd, static_cast<double>(last.bytes) / (mib * 1024.0 * 1024.0));
     bench::printPhotorecBeside(image, setup.work, mib, ours, wanted, last.identical);
     return 0;
 }

@@ -202,17 +202,6 @@ bool makeImage(const bench::PictureBenchSetup& setup, const QStringList& picture
     return made && damage(partial, pictures) && QFile::rename(partial, image);
 }
 
-std::uint64_t bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toULongLong();
-    return 0;
-}
-
 struct DeepRun {
     double seconds = -1;
     std::uint64_t bytes = 0;
@@ -233,14 +222,14 @@ DeepRun deepScan(const QString& image, const std::vector<QByteArray>& wanted, bo
     app.scan.DeepScanFlag = 1;
     app.scan.SignatureSearchEnabled = 1;
     DeepRun run;
-    const std::uint64_t before = bytesRead();
+    const std::uint64_t before = bench::processBytesRead();
     QElapsedTimer t;
     t.start();
     engine.Init();
     engine.AttachSource(true);
     engine.DeepScan();
     run.seconds = t.nsecsElapsed() / 1e9;
-    run.bytes = bytesRead() - before;
+    run.bytes = bench::processBytesRead() - before;
     run.entries = sink.entries;
     run.carved = sink.carved.size();
     if (readBack)
@@ -285,6 +274,7 @@ int main(int argc, char** argv)
                 ours, mib / ours, static_cast<double>(last.bytes) / size, last.entries, last.carved, last.identical,
                 wanted.size());
     std::printf("ratio deep scan / dd %.2f\n", ours / dd);
+    bench::printShareOfDd(ours, dd, static_cast<double>(last.bytes) / size);
     bench::printPhotorecBeside(image, setup.work, mib, ours, wanted, last.identical);
     return 0;
 }

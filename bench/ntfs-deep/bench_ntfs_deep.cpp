@@ -12,14 +12,14 @@
 //   dd        reading the whole image (bs=8M), the ceiling of any scan
 //   photorec  PhotoRec over the image (every file type)
 // and prints the times, the ratios and how many of the pictures each side
-// recovered byte-identical. The page cache holds the image for both alike
+// recovered byte-identical, the scan's rate (without the writing) as a share
+// of dd's and the bytes it read (/proc/self/io rchar) over the image's size.
+// The page cache holds the image for both alike
 // (one warm-up read); each side runs twice and its best time counts.
 #include "bench/common/bench_tools.h"
-#include "bench/common/carved_sink.h"
-#include "core/drive_records.h"
+#include "bench/common/ntfs_deep_scan.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
-#include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
 
 #include <QCoreApplication>
@@ -29,52 +29,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-// One deep scan of the image, every carved file written to outDir.
-double scanOurs(const QString& image, const QString& outDir, std::size_t& entries, std::size_t& carved)
-{
-    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord volume;
-    volume.diskId = 0x80;
-    volume.sectorCount = sectors;
-    volume.endSector = sectors - 1;
-    volume.fsCode = kFsNtfs;
-    node.volume = volume;
-    GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
-
-    QElapsedTimer timer;
-    timer.start();
-    NTFileSys engine;
-    bench::CarvedSink sink;
-    engine.setSink(&sink);
-    engine.Reset();
-    engine.Init();
-    engine.AttachSource(false);
-    app.scan.SignatureSearchEnabled = 1;
-    engine.DeepScan();
-    const double scanned = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    for (FoundEntryRecord& entry : sink.carved) {
-        QFile out(QStringLiteral("%1/%2").arg(outDir).arg(entry.id));
-        if (!out.open(QIODevice::WriteOnly))
-            continue;
-        engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
-            return out.write(reinterpret_cast<const char*>(d), static_cast<qint64>(n)) == static_cast<qint64>(n);
-        });
-    }
-    const double total = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    std::printf("ours: %.2f s deep scan (%zu entries, %zu carved), %.2f s writing carved files\n", scanned,
-                sink.entries, sink.carved.size(), total - scanned);
-    entries = sink.entries;
-    carved = sink.carved.size();
-    return total;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -110,15 +64,19 @@ int main(int argc, char** argv)
     bench::timeTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
     const QString oursDir = work + QStringLiteral("/ours");
     double ours = -1;
+    double oursScan = -1;
+    std::uint64_t scanBytes = 0;
     double dd = -1;
-    std::size_t entries = 0;
-    std::size_t carved = 0;
     for (int round = 0; round < 2; ++round) {
         QDir(oursDir).removeRecursively();
         QDir().mkpath(oursDir);
-        const double o = scanOurs(image, oursDir, entries, carved);
-        if (ours < 0 || o < ours)
-            ours = o;
+        const bench::NtfsDeepRun run =
+            bench::ntfsDeepScan(static_cast<std::uint64_t>(QFileInfo(image).size()) / 512, oursDir);
+        if (ours < 0 || run.totalSeconds < ours)
+            ours = run.totalSeconds;
+        if (oursScan < 0 || run.scanSeconds < oursScan)
+            oursScan = run.scanSeconds;
+        scanBytes = run.bytesRead;
         const double d = bench::timeTool(
             QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")});
         if (d > 0 && (dd < 0 || d < dd))
@@ -138,7 +96,11 @@ int main(int argc, char** argv)
     std::printf("%-10s %9.2f %9.1f %8d %13d/%zu\n", "ours", ours, mib / ours, oursFiles, oursSame, hashes.size());
     if (dd > 0) {
         std::printf("%-10s %9.2f %9.1f\n", "dd", dd, mib / dd);
-        std::printf("\ndd / ours: %.2fx (the deep scan runs at %.0f%% of the raw read rate)\n", dd / ours, 100.0 * dd / ours);
+        std::printf("\ndd / ours: %.2fx (the deep scan with the carved files written runs at %.0f%% of the raw read "
+                    "rate)\n",
+                    dd / ours, 100.0 * dd / ours);
+        bench::printShareOfDd(oursScan, dd,
+                              static_cast<double>(scanBytes) / static_cast<double>(QFileInfo(image).size()));
     } else {
         std::printf("%-10s %9s\n", "dd", "failed");
     }

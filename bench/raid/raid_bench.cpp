@@ -2,7 +2,7 @@
 // entry point against reading the member files raw, and prints MB/s and the
 // ratios (our time / peer time; 1.0 is as fast as the peer).
 //
-//   raid_bench [WORKDIR] [--mib N]
+//   raid_bench [WORKDIR] [--mib N] [--no-deep]
 //
 //  1. RAID 5, four members, 64 KiB blocks: N MiB (default 1024) read in 64 KiB
 //     pieces and in the 8 MiB requests of a deep scan, healthy and with one
@@ -10,6 +10,14 @@
 //     members).
 //  2. RAID 6, five members, 64 KiB blocks, two members missing (rows lose two
 //     data blocks, or a data block and P or Q).
+//  3. A deep scan through RAID 5: an NTFS volume of N MiB made by mkntfs, its
+//     free clusters random with 200 ImageMagick pictures among them (as
+//     bench_ntfs_deep makes it), striped over four members; the engine's
+//     whole deep scan with the shipped signature catalogue reads it through
+//     the virtual RAID. Printed: its rate as a share of the members' dd
+//     (aim >= 80 %), the bytes it read over the volume's size, the pictures
+//     it gives back byte-identical, and PhotoRec's time and count on the
+//     flat volume image. `--no-deep` leaves this part out.
 //  Peers: `cat` of the member files to /dev/null, `dd` of the member files
 //  one after the other (bs=8M; the rate of the 8 MiB requests is printed as a
 //  share of it), and, when this runs as root with loop devices, the md
@@ -22,7 +30,9 @@
 // The flat image and the member files (striped by mkraid) are made in WORKDIR
 // (default ./raid-work) on the first run and kept. Each measurement is the
 // best of three runs, so every side reads from a warm page cache.
+#include "bench/common/ntfs_deep_scan.h"
 #include "core/global_app.h"
+#include "core/signature_file.h"
 #include "core/raid_reader.h"
 #include "core/sector_access.h"
 #include "core/raid_layout.h"
@@ -241,6 +251,61 @@ double mdRead(const Array& a, std::uint64_t bytes, const QString& work)
     return seconds;
 }
 
+// Part 3: the NTFS deep scan through a RAID 5 of four members.
+void deepScanThroughRaid5(const QString& work, std::uint64_t mib)
+{
+    const QString catalogue = QCoreApplication::applicationDirPath() + QStringLiteral("/../../carving/FileSignatures.cfg");
+    if (!QFile::exists(catalogue)) {
+        std::printf("deep scan through RAID 5: not run (no FileSignatures.cfg at %s)\n", qPrintable(catalogue));
+        return;
+    }
+    GlobalAppInstance().store.ActiveSignatureList =
+        std::make_shared<const std::vector<SignatureRecord>>(LoadSignatureFile(catalogue).active);
+    const QString deepWork = QDir(work).filePath(QStringLiteral("deep"));
+    QDir().mkpath(deepWork);
+    const QStringList pictures = bench::makePictures(QDir(deepWork).filePath(QStringLiteral("pics")), 200);
+    const QString image = QDir(deepWork).filePath(QStringLiteral("ntfs-%1.img").arg(mib));
+    std::vector<QByteArray> wanted;
+    const Array raid{5, 4, QDir(deepWork).filePath(QStringLiteral("ntfs-r5-%1-m").arg(mib))};
+    QStringList members;
+    for (int i = 0; i < raid.members; ++i) {
+        members << raid.prefix + QString::number(i);
+        QFile::remove(members.back());
+    }
+    if (pictures.isEmpty() || !bench::makeNtfsPictureImage(image, mib, 0, pictures, deepWork, wanted) ||
+        !stripe(image, raid)) {
+        std::printf("deep scan through RAID 5: not run (needs mkntfs, ntfscp, blkls, convert)\n");
+        return;
+    }
+    const double ddMembersSeconds = bestOf([&] { return ddMembers(members); });
+    install(raid, {});
+    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
+    const QString oursDir = QDir(deepWork).filePath(QStringLiteral("ours"));
+    bench::NtfsDeepRun best;
+    for (int round = 0; round < 2; ++round) {
+        QDir(oursDir).removeRecursively();
+        QDir().mkpath(oursDir);
+        const bench::NtfsDeepRun r = bench::ntfsDeepScan(sectors, oursDir);
+        if (best.scanSeconds < 0 || r.scanSeconds < best.scanSeconds)
+            best = r;
+    }
+    GlobalAppInstance().raid.RaidSourceActive = 0;
+    int files = 0;
+    const int identical = bench::countIdentical(oursDir, wanted, &files);
+    const double volumeBytes = static_cast<double>(sectors) * 512.0;
+    std::printf("\ndeep scan through RAID 5: %llu MiB NTFS volume, %zu pictures in free clusters, 4 members\n",
+                static_cast<unsigned long long>(mib), wanted.size());
+    std::printf("%-44s %6.3f s\n", "dd of the 4 member files", ddMembersSeconds);
+    reportShare("NTFS deep scan through RAID 5", best.scanSeconds, static_cast<std::uint64_t>(volumeBytes),
+                ddMembersSeconds, 80);
+    std::printf("the scan read %.3f times the volume (the members hold %.3f times it with parity); "
+                "%zu carved, %d of %zu pictures byte-identical\n",
+                static_cast<double>(best.bytesRead) / volumeBytes,
+                static_cast<double>(raid.members) / static_cast<double>(raid.members - 1), best.carved, identical,
+                wanted.size());
+    bench::printPhotorecBeside(image, deepWork, static_cast<double>(mib), best.scanSeconds, wanted, identical);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,9 +314,12 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     std::uint64_t mib = 1024;
     QString work = QStringLiteral("raid-work");
+    bool deep = true;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--mib") && i + 1 < args.size())
             mib = args[++i].toULongLong();
+        else if (args[i] == QLatin1String("--no-deep"))
+            deep = false;
         else
             work = args[i];
     }
@@ -304,6 +372,8 @@ int main(int argc, char** argv)
     reportShare("RAID 6, members 1 and 3 missing, 8 MiB reads",
                 bestOf([&] { return readVolume(bytes, kDeepScanRequest); }), bytes, dd6, 0);
     GlobalAppInstance().raid.RaidSourceActive = 0;
+    if (deep)
+        deepScanThroughRaid5(work, mib);
 
     const double md = mdRead(raid5, bytes, work);
     if (md > 0)
