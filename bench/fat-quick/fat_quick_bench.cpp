@@ -3,18 +3,21 @@
 //
 //   fat_quick_bench [WORKDIR]
 //
-//  1. Quick scan of a volume with 100,000 files in 100 folders against
-//     `fls -r -p`. Both produce one line per entry; both write to /dev/null.
+//  1. Quick scans into the program's found-entry store of volumes with
+//     10,000 and 100,000 files in 100 folders against `fls -r -p` (which
+//     writes its listing to /dev/null), and how each side's time grows with
+//     ten times the files.
 //  2. Reading one 3.9 GiB file back through the engine against `icat`,
 //     both writing to /dev/null.
 //
-// The images are made in WORKDIR (default: ./fat-quick-work) with mkfs.fat and
+// The images are made in WORKDIR (default: /work/benchwork/fat-quick) with mkfs.fat and
 // mcopy on the first run and kept for later runs. Each measurement is the
 // best of three runs, so both sides read from a warm page cache.
 #include "core/global_app.h"
 #include "engines/fat/dos_partition.h"
 #include "engines/fat/image_volume.h"
 #include "platform/block_device.h"
+#include "bench/common/stored_scan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,12 +29,10 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <functional>
-#include <unordered_map>
 
 namespace {
 
 constexpr int kFolders = 100;
-constexpr int kFilesPerFolder = 1000;
 constexpr qint64 kBigFileBytes = 3900ll * 1024 * 1024;
 constexpr int kRuns = 3;
 
@@ -78,8 +79,10 @@ double bestOf(const std::function<bool()>& f)
     return best;
 }
 
-bool makeManyFilesImage(const QString& dir, const QString& image)
+// A FAT32 volume of `files` small files in kFolders folders.
+bool makeManyFilesImage(const QString& dir, const QString& image, int files)
 {
+    const int perFolder = files / kFolders;
     if (QFileInfo::exists(image))
         return true;
     const QString tree = dir + QStringLiteral("/tree");
@@ -87,12 +90,12 @@ bool makeManyFilesImage(const QString& dir, const QString& image)
     for (int d = 0; d < kFolders; ++d) {
         const QString folder = tree + QStringLiteral("/folder %1").arg(d, 3, 10, QLatin1Char('0'));
         QDir().mkpath(folder);
-        for (int f = 0; f < kFilesPerFolder; ++f) {
+        for (int f = 0; f < perFolder; ++f) {
             // Distinct first six characters keep mtools' short-name choice fast.
-            QFile file(folder + QStringLiteral("/%1 document.txt").arg(d * kFilesPerFolder + f, 6, 10, QLatin1Char('0')));
+            QFile file(folder + QStringLiteral("/%1 document.txt").arg(d * perFolder + f, 6, 10, QLatin1Char('0')));
             if (!file.open(QIODevice::WriteOnly))
                 return false;
-            file.write(QByteArray::number(d * kFilesPerFolder + f) + '\n');
+            file.write(QByteArray::number(d * perFolder + f) + '\n');
         }
     }
     const QString partial = image + QStringLiteral(".part");
@@ -145,42 +148,12 @@ void selectImage(const QString& image)
     app.scan.StopRequested = 0;
 }
 
-// Collects the entries and, like fls, prints one line per entry with its path.
-class PrintingSink : public FoundEntrySink {
+// Keeps the entries (the large file's record is read back).
+class CollectingSink : public FoundEntrySink {
 public:
-    struct Entry {
-        std::uint32_t parent;
-        bool folder;
-        QString name;
-        FoundEntryRecord record;
-    };
-    std::unordered_map<std::uint32_t, Entry> folders;
-    std::vector<Entry> entries;
+    std::vector<FoundEntryRecord> entries;
     void CreateResultRoot(int) override {}
-    void AddFoundEntry(FoundEntryRecord& r, const QString& name, int) override
-    {
-        Entry e{r.parentId, r.isFolder(), name, r};
-        if (e.folder)
-            folders.emplace(r.id, e);
-        entries.push_back(std::move(e));
-    }
-    std::size_t print(std::FILE* out) const
-    {
-        std::size_t lines = 0;
-        for (const Entry& e : entries) {
-            QString path = e.name;
-            for (std::uint32_t p = e.parent; p > 1;) {
-                auto it = folders.find(p);
-                if (it == folders.end())
-                    break;
-                path.prepend(it->second.name + u'/');
-                p = it->second.parent;
-            }
-            std::fprintf(out, "%c %s\n", e.folder ? 'd' : 'r', path.toUtf8().constData());
-            ++lines;
-        }
-        return lines;
-    }
+    void AddFoundEntry(FoundEntryRecord& r, const QString&, int) override { entries.push_back(r); }
 };
 
 void report(const char* what, double ours, double peer, const char* peerName)
@@ -193,30 +166,36 @@ void report(const char* what, double ours, double peer, const char* peerName)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString dir = QDir(app.arguments().value(1, QStringLiteral("fat-quick-work"))).absolutePath();
+    const QString dir = QDir(app.arguments().value(1, QStringLiteral("/work/benchwork/fat-quick"))).absolutePath();
     QDir().mkpath(dir);
-    const QString many = dir + QStringLiteral("/many-files-fat32.img");
     const QString big = dir + QStringLiteral("/big-file-fat32.img");
-    if (!makeManyFilesImage(dir, many) || !makeBigFileImage(dir, big))
+    if (!makeBigFileImage(dir, big))
         return 1;
 
-    // 1. Quick scan.
-    std::size_t listed = 0;
-    const double scanOurs = bestOf([&] {
+    // 1. Quick scans into the store.
+    std::vector<bench::QuickScanSize> sizes;
+    for (const int files : {10000, 100000}) {
+        const QString many = dir + QStringLiteral("/files-%1-fat32.img").arg(files);
+        if (!makeManyFilesImage(dir, many, files))
+            return 1;
+        bench::QuickScanSize size;
+        size.files = files;
         selectImage(many);
-        CDosPartition engine;
-        PrintingSink sink;
-        engine.setSink(&sink);
-        engine.setSwitchNoticeDelay(0);
-        engine.AttachSource(true);
-        engine.QuickScan();
-        std::FILE* devnull = std::fopen("/dev/null", "w");
-        listed = sink.print(devnull);
-        std::fclose(devnull);
-        return true;
-    });
-    const double scanPeer = bestOf([&] { return run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), many}); });
-    const int flsLines = output(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), many}).count(u'\n');
+        size.ours = bench::timeStoredScan(kRuns, [](FoundEntryStore& store) {
+            CDosPartition engine;
+            engine.setSink(&store);
+            engine.setSwitchNoticeDelay(0);
+            engine.AttachSource(true);
+            engine.QuickScan();
+            return true;
+        });
+        size.peer = bestOf([&] { return run(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), many}); });
+        if (size.ours.seconds <= 0 || size.peer <= 0)
+            return 1;
+        const int flsLines = output(QStringLiteral("fls"), {QStringLiteral("-r"), QStringLiteral("-p"), many}).count(u'\n');
+        std::printf("%d files: %d lines listed by fls\n", files, flsLines);
+        sizes.push_back(size);
+    }
 
     // 2. One 3.9 GiB file.
     const QString flsBig = output(QStringLiteral("fls"), {big});
@@ -230,7 +209,7 @@ int main(int argc, char** argv)
     const double readOurs = bestOf([&] {
         selectImage(big);
         CDosPartition engine;
-        PrintingSink sink;
+        CollectingSink sink;
         engine.setSink(&sink);
         engine.AttachSource(true);
         engine.QuickScan();
@@ -238,7 +217,7 @@ int main(int argc, char** argv)
             return false;
         std::FILE* devnull = std::fopen("/dev/null", "w");
         readBytes = 0;
-        const FileDataStatus st = engine.StreamFoundFile(sink.entries[0].record, [&](const std::uint8_t* p, std::size_t n) {
+        const FileDataStatus st = engine.StreamFoundFile(sink.entries[0], [&](const std::uint8_t* p, std::size_t n) {
             readBytes += n;
             return std::fwrite(p, 1, n, devnull) == n;
         });
@@ -248,9 +227,8 @@ int main(int argc, char** argv)
     const double readPeer = bestOf([&] { return run(QStringLiteral("icat"), {big, m.captured(1)}); });
 
     std::printf("fat-quick (best of %d runs, warm cache)\n", kRuns);
-    std::printf("quick scan: %zu entries listed by us, %d lines by fls\n", listed, flsLines);
-    report("quick scan, 100,000 files", scanOurs, scanPeer, "fls -r -p");
+    bench::printQuickScanSizes("fls -r -p", sizes);
     std::printf("file read: %llu bytes\n", static_cast<unsigned long long>(readBytes));
     report("read one 3.9 GiB file (incl. scan)", readOurs, readPeer, "icat");
-    return scanOurs > 0 && readOurs > 0 ? 0 : 1;
+    return readOurs > 0 ? 0 : 1;
 }

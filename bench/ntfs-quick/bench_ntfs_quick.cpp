@@ -1,8 +1,9 @@
 // The NTFS quick scan ("All Data": directory-index walk and deleted-entry
 // search) into the real found-entry store, against sleuthkit's `fls -r -p`
 // listing the same image, at 10,000 and 100,000 files. Prints both wall
-// times and their ratio at each size, and how the scan's time grows from the
-// small image to the large one (aim: below 12 for ten times the files).
+// times and their ratio at each size, and how each side's time grows from
+// the small image to the large one (aim: at least 5 times fls's speed, at
+// most 11 times the time for ten times the files).
 //
 // The images hold folders of 100 files each, written through the ntfs-3g
 // driver (a FUSE mount: needs root and /dev/fuse); they are made once in the
@@ -13,7 +14,7 @@
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
-#include "results/store/found_entry_store.h"
+#include "bench/common/stored_scan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,8 +68,8 @@ bool makeImage(const QString& image, int files)
     return ok && QFile::rename(partial, image);
 }
 
-// One quick scan of the image as volume slot 0; returns the entries found.
-std::size_t quickScan(const QString& image, double& seconds)
+// The image as the current volume (slot 0) of a quick scan of all types.
+void selectImage(const QString& image)
 {
     const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
@@ -87,21 +88,24 @@ std::size_t quickScan(const QString& image, double& seconds)
     app.scan.RecoverAllTypes = 1;
     app.scan.QuickScanFlag = 1;
     app.scan.DeepScanFlag = 0;
+}
 
-    FoundEntryStore store(app);
-    QObject::connect(&store, &FoundEntryStore::treeBatchesReady, &store, [&] { store.takeTreeBatches(); },
-                     Qt::DirectConnection);
-    NTFileSys engine;
-    engine.setSink(&store);
-    engine.setSwitchNoticeDelay(0);
-    QElapsedTimer t;
-    t.start();
-    engine.Init();
-    engine.AttachSource(false);
-    engine.QuickScan();
-    store.flushPending();
-    seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    return store.size();
+// The best of three quick scans into the store, after one untimed pass
+// that fills the page cache.
+bench::StoredScan quickScan(const QString& image)
+{
+    selectImage(image);
+    const auto scan = [](FoundEntryStore& store) {
+        NTFileSys engine;
+        engine.setSink(&store);
+        engine.setSwitchNoticeDelay(0);
+        engine.Init();
+        engine.AttachSource(false);
+        engine.QuickScan();
+        return true;
+    };
+    bench::timeStoredScan(1, scan);
+    return bench::timeStoredScan(3, scan);
 }
 
 double flsSeconds(const QString& image)
@@ -120,7 +124,7 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     QStringList args = qapp.arguments().mid(1);
     QList<int> sizes{10000, 100000};
-    QString work = QDir::temp().filePath(QStringLiteral("bench-ntfs-quick"));
+    QString work = QStringLiteral("/work/benchwork/ntfs-quick");
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
@@ -131,8 +135,7 @@ int main(int argc, char** argv)
         }
     }
     QDir().mkpath(work);
-    double previous = 0;
-    int previousSize = 0;
+    std::vector<bench::QuickScanSize> results;
     for (int n : sizes) {
         const QString image = QDir(work).filePath(QStringLiteral("ntfs-%1.img").arg(n));
         if (!makeImage(image, n)) {
@@ -140,24 +143,20 @@ int main(int argc, char** argv)
                          qPrintable(image));
             return 1;
         }
-        // One untimed pass of each fills the page cache, then the best of three.
-        double scan = 1e9;
-        double fls = 1e9;
-        std::size_t entries = 0;
-        double s = 0;
-        quickScan(image, s);
+        bench::QuickScanSize size;
+        size.files = n;
+        size.ours = quickScan(image);
         flsSeconds(image);
         for (int r = 0; r < 3; ++r) {
-            entries = quickScan(image, s);
-            scan = std::min(scan, s);
-            fls = std::min(fls, flsSeconds(image));
+            const double fls = flsSeconds(image);
+            size.peer = size.peer < 0 ? fls : std::min(size.peer, fls);
         }
-        std::printf("%7d files: quick scan %.3f s (%zu entries), fls -r -p %.3f s, scan/fls %.2f\n", n, scan,
-                    entries, fls, scan / fls);
-        if (previous > 0)
-            std::printf("         %dx the files: %.2fx the scan time\n", n / previousSize, scan / previous);
-        previous = scan;
-        previousSize = n;
+        if (size.ours.seconds <= 0 || size.peer <= 0) {
+            std::fputs("bench_ntfs_quick: the scan or fls failed\n", stderr);
+            return 1;
+        }
+        results.push_back(size);
     }
+    bench::printQuickScanSizes("fls -r -p", results);
     return 0;
 }
