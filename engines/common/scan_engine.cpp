@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <charconv>
 
 ScanEngine::ScanEngine(QObject* parent) : QObject(parent) {}
 
@@ -79,6 +80,16 @@ namespace {
 // While a listing pass runs after a stop (ReportFoundDespiteStop), the time
 // at which that stop takes effect again on this thread; 0 otherwise.
 thread_local qint64 t_stopGraceEnd = 0;
+
+// The "<count> Entries Found" text of the engine reporting on this thread,
+// kept in one buffer: the translation is looked up once per scan, not per
+// entry, and the text reuses its buffer while no receiver holds a copy.
+struct EntriesFoundText {
+    const void* engine = nullptr;
+    QString suffix;
+    QString text;
+};
+thread_local EntriesFoundText t_entriesFound;
 
 qint64 monotonicMs()
 {
@@ -161,6 +172,7 @@ void ScanEngine::ReportRootIfFirst(ulong estimate)
 void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulong estimate)
 {
     ScanState& scan = GlobalAppInstance().scan;
+    const bool first = scan.FoundEntryCount.load() == 0;
     ReportRootIfFirst(estimate);
     const std::uint32_t count = ++scan.FoundEntryCount;
     if (record.isFolder()) {
@@ -176,7 +188,17 @@ void ScanEngine::ReportEntry(FoundEntryRecord& record, const QString& name, ulon
     const std::uint32_t position = ++scan.ProgressPosition;
     Q_EMIT SetProgressValue(position);
     Q_EMIT SetStatusMsg(false);
-    Q_EMIT ProcessInfo(QString::number(count) + QLatin1Char(' ') + trEngine("Entries Found"));
+    EntriesFoundText& info = t_entriesFound;
+    if (first || info.engine != this) {
+        info.engine = this;
+        info.suffix = QLatin1Char(' ') + trEngine("Entries Found");
+    }
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    info.text.resize(0);
+    info.text.append(QLatin1String(digits, static_cast<qsizetype>(end - digits)));
+    info.text.append(info.suffix);
+    Q_EMIT ProcessInfo(info.text);
 }
 
 void ScanEngine::BeginPhase(int index, int count, int graphMode, bool critical, ulong criticalMax)
