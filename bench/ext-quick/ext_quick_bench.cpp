@@ -1,14 +1,17 @@
 // ext-quick: times the ext engine's quick scan against sleuthkit's
-// `fls -r -p` on two ext4 images made by mke2fs -d, with 10,000 and 100,000
-// files (100 folders), and prints the times, the ratios (fls time / our
-// time; above 1 is faster) and how each side's time grows with ten times
-// the files. The scan runs twice: into a sink that only counts, and into
-// the program's own found-entry store (what a user's scan fills).
+// `fls -r -p` on ext4 images made by mke2fs -d, with 10,000 and 100,000
+// files (100 folders) and 1,000,000 files (1,000 folders), and prints the
+// times, the ratios (fls time / our time; above 1 is faster) and how each
+// side's time grows with ten times the files. The scan runs twice: into a
+// sink that only counts, and into the program's own found-entry store (what
+// a user's scan fills). For the 1,000,000 files it also prints the peak
+// resident memory of the scan into the store.
 //
-//   ext_quick_bench [WORKDIR]
+//   ext_quick_bench [WORKDIR] [--no-million]
 //
 // The trees and images are made in WORKDIR (default: ./ext-quick-work) on
-// the first run and kept for later runs. Each measurement is the best of
+// the first run and kept for later runs (the tree is removed once the image
+// is made; the 1,000,000-file image has 1 KiB blocks, about 1.3 GB). Each measurement is the best of
 // three runs, so both sides read from a warm page cache; fls writes its
 // listing to a pipe that is read and dropped, the engine its entries to a
 // sink that counts them.
@@ -29,7 +32,50 @@
 namespace {
 
 constexpr int kFolders = 100;
+constexpr int kMillion = 1000000;
+constexpr int kMillionFolders = 1000;
 constexpr int kRuns = 3;
+
+// The peak resident memory of this process in KiB (VmHWM), 0 if unknown.
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts the peak over from the current resident size (Linux 4.0 and later).
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5", 1);
+}
+
+// The 1,000,000-file image: 1,000 folders of 1,000 one-byte files, 1 KiB
+// blocks so that the image stays near 1.3 GB.
+bool makeMillionFileImage(const QString& work, QString& image)
+{
+    image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(kMillion));
+    if (QFileInfo::exists(image))
+        return true;
+    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(kMillion));
+    if (!bench::makeFileTree(tree, kMillionFolders, kMillion, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
+        return false;
+    const QString partial = image + QStringLiteral(".part");
+    const bool made = bench::runTool(
+        bench::toolPath(QStringLiteral("mke2fs")),
+        {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"), QStringLiteral("-b"),
+         QStringLiteral("1024"), QStringLiteral("-I"), QStringLiteral("256"), QStringLiteral("-N"),
+         QString::number(kMillion + kMillionFolders + 1000), QStringLiteral("-d"), tree, partial,
+         QStringLiteral("%1M").arg(1600)});
+    QDir(tree).removeRecursively();
+    return made && QFile::rename(partial, image);
+}
 
 class CountingSink : public FoundEntrySink {
 public:
@@ -89,7 +135,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString work = QFileInfo(args.size() > 1 ? args[1] : QStringLiteral("ext-quick-work")).absoluteFilePath();
+    const bool million = !args.contains(QStringLiteral("--no-million"));
+    const QString work =
+        QFileInfo(args.size() > 1 && !args[1].startsWith(QLatin1Char('-')) ? args[1] : QStringLiteral("ext-quick-work"))
+            .absoluteFilePath();
     QDir().mkpath(work);
     struct Result {
         int files;
@@ -122,5 +171,30 @@ int main(int argc, char** argv)
     std::printf("ten times the files: quick scan x%.1f, into the store x%.1f, fls x%.1f (aim: at most x11)\n",
                 results[1].ours / results[0].ours, results[1].stored / results[0].stored,
                 results[1].fls / results[0].fls);
+    if (!million)
+        return 0;
+
+    QString image;
+    if (!makeMillionFileImage(work, image)) {
+        std::fputs("ext-quick: the image of 1000000 files could not be made\n", stderr);
+        return 1;
+    }
+    std::uint64_t stored = 0;
+    resetPeakResident();
+    const long before = peakResidentKiB();
+    const double withStore = timeQuickScan(image, stored, true);
+    const long peak = peakResidentKiB();
+    const double fls = timeFls(image);
+    if (fls < 0) {
+        std::fputs("ext-quick: fls failed\n", stderr);
+        return 1;
+    }
+    std::printf("%d files: quick scan into the store %.3f s (%llu entries), fls -r -p %.3f s, our time / fls %.2f "
+                "(aim <= 2)\n",
+                kMillion, withStore, static_cast<unsigned long long>(stored), fls, withStore / fls);
+    std::printf("%d files: peak resident memory %.1f MB during the scan into the store (%.1f MB before it; aim < 300)\n",
+                kMillion, peak / 1024.0, before / 1024.0);
+    std::printf("ten times the files (1000000 / 100000): into the store x%.1f, fls x%.1f (aim: at most x11)\n",
+                withStore / results[1].stored, fls / results[1].fls);
     return 0;
 }
