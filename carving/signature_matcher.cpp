@@ -53,6 +53,22 @@ SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
         }
         it->masks[e.bytes[0] * m_maskWords + i / 64] |= std::uint64_t{1} << (i % 64);
     }
+    for (const OffsetIndex& index : m_index) {
+        std::vector<unsigned> pairs;
+        for (unsigned pair = 0; pair < 65536 && pairs.size() <= 4; ++pair)
+            if ((index.pairs[pair >> 6] >> (pair & 63)) & 1)
+                pairs.push_back(pair);
+        if (!pairs.empty() && pairs.size() <= 4) {
+            FewPairs few{index.offset, {}};
+            for (std::size_t k = 0; k < 4; ++k)
+                few.pairs[k] = pairs[std::min(k, pairs.size() - 1)];
+            m_fewPairs.push_back(few);
+            continue;
+        }
+        m_offsets.push_back(index.offset);
+        m_pairBits.insert(m_pairBits.end(), index.pairs.begin(), index.pairs.end());
+    }
+    m_pairReach = m_index.empty() ? 0 : m_index.back().offset + 1;
 }
 
 template <typename Visit>

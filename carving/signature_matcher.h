@@ -89,6 +89,24 @@ public:
     // units without preparing a match.
     bool MayMatch(const std::uint8_t* unit, std::size_t unitBytes) const
     {
+        if (unitBytes > m_pairReach) {
+            // Every offset's pair lies in the unit: one bit per offset, the
+            // tables one after another.
+            const std::uint64_t* table = m_pairBits.data();
+            std::uint64_t hit = 0;
+            for (const std::uint32_t offset : m_offsets) {
+                const unsigned pair = static_cast<unsigned>(unit[offset]) << 8 | unit[offset + 1];
+                hit |= table[pair >> 6] >> (pair & 63);
+                table += kPairWords;
+            }
+            // Offsets with few pairs compare them instead of loading a table.
+            for (const FewPairs& few : m_fewPairs) {
+                const unsigned pair = static_cast<unsigned>(unit[few.offset]) << 8 | unit[few.offset + 1];
+                hit |= static_cast<unsigned>(pair == few.pairs[0]) | static_cast<unsigned>(pair == few.pairs[1]) |
+                       static_cast<unsigned>(pair == few.pairs[2]) | static_cast<unsigned>(pair == few.pairs[3]);
+            }
+            return hit & 1;
+        }
         for (const OffsetIndex& index : m_index)
             if (index.mayStart(unit, unitBytes))
                 return true;
@@ -171,5 +189,18 @@ private:
     std::uint64_t m_volumeEnd = 0;   // 0: not known yet (the drive's end is asked for)
     std::vector<Entry> m_entries;
     std::vector<OffsetIndex> m_index;   // by ascending offset
+    // The pair tables of m_index in one block and their offsets, for the
+    // offsets with more than four pairs; the others' pairs (a pair repeated
+    // to fill four). m_pairReach is the last offset + 1 (the byte a unit
+    // must hold for every pair to lie in it).
+    static constexpr std::size_t kPairWords = 65536 / 64;
+    struct FewPairs {
+        std::uint32_t offset;
+        std::array<unsigned, 4> pairs;
+    };
+    std::vector<std::uint64_t> m_pairBits;
+    std::vector<std::uint32_t> m_offsets;
+    std::vector<FewPairs> m_fewPairs;
+    std::size_t m_pairReach = SIZE_MAX;
     std::size_t m_maskWords = 0;
 };
