@@ -11,6 +11,7 @@
 #include "core/limits.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/ntfs_records.h"
+#include "engines/common/zero_bytes.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -219,6 +220,10 @@ void CexFAT::ScanClusters()
             reporter->setAllocatedUnits(std::move(units));
         }
     }
+    // No catalogue record is made of zeros alone, and every header lies in a
+    // unit's first kUnitBytes: a cluster that starts with that many zeros is
+    // passed over without a match.
+    const bool zeroUnitMatches = matcher.DetectsSignature(std::vector<std::uint8_t>(unitBytes, 0).data(), unitBytes);
     m_carveReporter = reporter.get();
     const auto forgetReporter = qScopeGuard([this] { m_carveReporter = nullptr; });
 
@@ -288,6 +293,13 @@ void CexFAT::ScanClusters()
             const std::size_t available = window.size() - static_cast<std::size_t>(i * clusterBytes);
             if (!matcher.MayMatch(data, available))
                 continue;
+            if (!zeroUnitMatches && AllZeroBytes(data, SignatureMatcher::kUnitBytes)) {
+                // What a match that finds no header leaves behind.
+                scan.NameHint.clear();
+                scan.CarvedContainerKind[kContainerOle2] = 0;
+                scan.CarvedContainerKind[kContainerOoxml] = 0;
+                continue;
+            }
             CarveResult result;
             QString extension;
             SkipCoveredClusters skip = 0;

@@ -3,6 +3,7 @@
 #include "carving/raw_data_report.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "engines/common/zero_bytes.h"
 #include "engines/fat/dos_partition.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ FatClusterCarver::FatClusterCarver(CDosPartition& engine)
     if (engine.volumeSectorCount() != 0)
         m_matcher->setVolumeEnd(engine.volumeStartSector() + engine.volumeSectorCount());
     m_unit.assign(std::max<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes), 0);
+    m_zeroUnitMatches = m_matcher->DetectsSignature(m_unit.data(), m_unit.size());
 }
 
 FatClusterCarver::~FatClusterCarver()
@@ -70,6 +72,16 @@ std::uint64_t FatClusterCarver::carve(const std::uint8_t* data, std::uint64_t cl
     if (!m_enabled || !m_matcher->MayMatch(data, m_clusterBytes))
         return 0;
     GlobalApp& app = GlobalAppInstance();
+    // Most clusters of a formatted volume hold zeros only. Every header lies
+    // in a unit's first kUnitBytes: when those are zeros the match would find
+    // no header and leave what a failed match leaves.
+    if (!m_zeroUnitMatches &&
+        AllZeroBytes(data, std::min<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes))) {
+        app.scan.NameHint.clear();
+        app.scan.CarvedContainerKind[kContainerOle2] = 0;
+        app.scan.CarvedContainerKind[kContainerOoxml] = 0;
+        return 0;
+    }
     std::memcpy(m_unit.data(), data, m_clusterBytes);
     CarveResult result;
     QString extension;

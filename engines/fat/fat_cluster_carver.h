@@ -42,4 +42,8 @@ private:
     std::vector<std::uint8_t> m_unit;
     std::uint32_t m_clusterBytes = 0;
     bool m_enabled = false;
+    // Whether a unit of zeros holds any signature's header (no catalogue
+    // record is made of zeros alone, so a cluster that starts with zeros
+    // is passed over).
+    bool m_zeroUnitMatches = true;
 };
