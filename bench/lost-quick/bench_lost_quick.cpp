@@ -1,16 +1,16 @@
-// Times the lost-volume quick search (8 MiB reads, every sector that ends in
-// 55 AA tried, found volumes skipped) over the 2 GiB disk image of the
-// search's tests (FAT32, NTFS, ext4 and exFAT volumes, MBR zeroed) and over
-// an 8 GiB sparse image holding the same volumes, against dd reading each
-// image whole with 8 MiB blocks (reading alone, the upper bound). Prints the
-// times (best of three, warm cache), the volumes found, the rates over the
-// source's size and the ratio of the rates; then TestDisk's quick search
-// (Analyse) over the same image: its time, the volumes it lists and the
-// ratio of the times.
+// Times the lost-volume quick search (boot sectors and ext superblocks at the
+// places where volumes begin) against TestDisk's quick search (Analyse) on
+// the same images: the 2 GiB disk image of the search's tests (FAT32, NTFS,
+// ext4 and exFAT volumes, MBR zeroed), an 8 GiB sparse image holding the
+// same volumes, and the 512 MiB disk of three ext4 volumes alone. For each
+// it prints both times (best of three, warm cache) and their ratio, the
+// bytes our search read, and the volumes each side found side by side by
+// start sector and size; then dd reading the image whole (8 MiB blocks),
+// what a search that read every sector would at best cost.
 //
 // Usage: bench_lost_quick WORKDIR
-//   WORKDIR receives lost.img (made by lostpartition/tests/fixtures/
-//   make_lost_images.sh) and lost-8g.img.
+//   WORKDIR receives lost.img and lost-ext.img (made by lostpartition/tests/
+//   fixtures/make_lost_images.sh) and lost-8g.img.
 #include "lostpartition/search_thread.h"
 
 #include "bench/common/bench_tools.h"
@@ -22,58 +22,149 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <functional>
+#include <QRegularExpression>
 #include <cstdio>
+#include <functional>
+#include <map>
 
 namespace {
 
-int benchImage(const QString& image)
+struct Volume {
+    QString type;
+    std::uint64_t sectors = 0;
+};
+
+// The volumes TestDisk's search lists in its log, by start sector (from
+// their cylinder, head and sector in the disk's geometry).
+std::map<std::uint64_t, Volume> testdiskVolumes(const QString& log)
+{
+    std::map<std::uint64_t, Volume> out;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    static const QRegularExpression geometry(QStringLiteral("CHS \\d+ (\\d+) (\\d+)"));
+    static const QRegularExpression listed(QStringLiteral(
+        "^ {5}(\\S.*?)\\s+(\\d+)\\s+(\\d+)\\s+(\\d+)\\s+\\d+\\s+\\d+\\s+\\d+\\s+(\\d+)(\\s|$)"));
+    std::uint64_t heads = 255, perTrack = 63;
+    bool searching = false;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        if (line.startsWith(QLatin1String("search_part()")))
+            searching = true;
+        else if (line.startsWith(QLatin1String("interface_write()")))
+            searching = false;
+        const auto g = geometry.match(line);
+        if (g.hasMatch()) {
+            heads = g.captured(1).toULongLong();
+            perTrack = g.captured(2).toULongLong();
+        }
+        const auto m = listed.match(line);
+        if (!searching || !m.hasMatch())
+            continue;
+        const std::uint64_t start = (m.captured(2).toULongLong() * heads + m.captured(3).toULongLong()) * perTrack +
+                                    m.captured(4).toULongLong() - 1;
+        out[start] = {m.captured(1).simplified(), m.captured(5).toULongLong()};
+    }
+    return out;
+}
+
+// Best of three runs, in seconds; negative when a run failed.
+double bestOfThree(const std::function<bool()>& once)
+{
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!once())
+            return -1;
+        const double s = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        if (best < 0 || s < best)
+            best = s;
+    }
+    return best;
+}
+
+// Prints the figures of one image; true when the aim is met (every volume
+// TestDisk lists found at its start, in at most twice its time).
+bool benchImage(const QString& image)
 {
     const double mib = static_cast<double>(QFileInfo(image).size()) / (1024.0 * 1024.0);
     lostpartition::SearchTarget target;
     target.imageSource = true;
     target.imagePath = image;
-    std::size_t found = 0;
-    const qint64 ours = bench::bestOfThreeMs([&] {
+    std::map<std::uint64_t, Volume> ours;
+    std::uint64_t bytesRead = 0;
+    const double oursSeconds = bestOfThree([&] {
         ThreadForSearchVolume search;
+        const std::uint64_t before = bench::processBytesRead();
         if (!search.SearchHere(0, target, nullptr))
             return false;
-        found = search.foundNodes().size();
+        bytesRead = bench::processBytesRead() - before;
+        ours.clear();
+        for (const DriveListNode* node : search.foundNodes())
+            ours[node->volume->startSector] = {node->volume->fsName, node->volume->sectorCount};
         return true;
     });
-    const qint64 dd = bench::bestOfThreeMs([&] {
-        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
-                                          QStringLiteral("bs=8M"), QStringLiteral("status=none")});
-    });
-    if (ours < 0 || dd < 0) {
-        std::fprintf(stderr, "a run failed on %s\n", qPrintable(image));
-        return 1;
+    if (oursSeconds < 0) {
+        std::fprintf(stderr, "the search failed on %s\n", qPrintable(image));
+        return false;
     }
-    const auto rate = [&](qint64 ms) { return ms > 0 ? mib * 1000.0 / static_cast<double>(ms) : 0.0; };
-    std::printf("%s (%.0f MiB): %zu volumes found\n", qPrintable(QFileInfo(image).fileName()), mib, found);
-    std::printf("  quick search: %lld ms (%.0f MiB/s over the source)\n", static_cast<long long>(ours), rate(ours));
-    std::printf("  dd bs=8M:     %lld ms (%.0f MiB/s)\n", static_cast<long long>(dd), rate(dd));
-    std::printf("  ratio search rate / dd rate: %.2f\n", ours > 0 ? static_cast<double>(dd) / ours : 0.0);
+    std::printf("%s (%.0f MiB)\n", qPrintable(QFileInfo(image).fileName()), mib);
+    std::printf("  quick search:          %8.4f s, %zu volumes, %.2f MiB read (%.3f %% of the image)\n", oursSeconds,
+                ours.size(), static_cast<double>(bytesRead) / (1024.0 * 1024.0),
+                100.0 * static_cast<double>(bytesRead) / (mib * 1024.0 * 1024.0));
 
-    int peerVolumes = 0;
+    int listedCount = 0;
     double peerSeconds = -1;
     const QString peerDir = QFileInfo(image).absolutePath() + QStringLiteral("/testdisk-") + QFileInfo(image).baseName();
     for (int i = 0; i < 3; ++i) {
-        const double s = bench::timeTestdiskQuickSearch(image, peerDir, &peerVolumes);
+        const double s = bench::timeTestdiskQuickSearch(image, peerDir, &listedCount);
         if (s > 0 && (peerSeconds < 0 || s < peerSeconds))
             peerSeconds = s;
     }
+    bool met = false;
     if (peerSeconds < 0) {
         std::printf("  testdisk quick search: not run (testdisk missing or failed)\n");
-        return 0;
+    } else {
+        const std::map<std::uint64_t, Volume> theirs = testdiskVolumes(QDir(peerDir).filePath(QStringLiteral("testdisk.log")));
+        std::printf("  testdisk quick search: %8.4f s, %zu volumes\n", peerSeconds, theirs.size());
+        std::printf("  our time / testdisk's: %.2f\n", oursSeconds / peerSeconds);
+        std::printf("  %12s  %-22s %12s  %-8s %12s\n", "start", "testdisk", "sectors", "ours", "sectors");
+        std::map<std::uint64_t, bool> starts;
+        for (const auto& [start, v] : theirs)
+            starts[start] = true;
+        for (const auto& [start, v] : ours)
+            starts[start] = true;
+        bool everyOne = true;
+        for (const auto& [start, unused] : starts) {
+            const auto t = theirs.find(start);
+            const auto o = ours.find(start);
+            if (t != theirs.end() && o == ours.end())
+                everyOne = false;
+            QString note;
+            if (t != theirs.end() && o != ours.end())
+                note = t->second.sectors == o->second.sectors
+                           ? QStringLiteral("same size")
+                           : QStringLiteral("sizes differ by %1").arg(static_cast<qint64>(o->second.sectors) -
+                                                                     static_cast<qint64>(t->second.sectors));
+            std::printf("  %12llu  %-22s %12s  %-8s %12s  %s\n", static_cast<unsigned long long>(start),
+                        t != theirs.end() ? qPrintable(t->second.type) : "-",
+                        t != theirs.end() ? qPrintable(QString::number(t->second.sectors)) : "-",
+                        o != ours.end() ? qPrintable(o->second.type) : "-",
+                        o != ours.end() ? qPrintable(QString::number(o->second.sectors)) : "-", qPrintable(note));
+        }
+        met = everyOne && oursSeconds <= 2 * peerSeconds;
+        std::printf("  aim (every volume testdisk lists, at its start, in at most 2x its time): %s\n",
+                    met ? "met" : "NOT met");
     }
-    const double oursSeconds = static_cast<double>(ours) / 1000.0;
-    std::printf("  testdisk quick search: %.3f s, %d volumes listed; our time / testdisk's %.2f "
-                "(aim: every volume it lists, in at most 2x its time: %s)\n",
-                peerSeconds, peerVolumes, oursSeconds / peerSeconds,
-                found >= static_cast<std::size_t>(peerVolumes) && oursSeconds <= 2 * peerSeconds ? "met" : "NOT met");
-    return 0;
+
+    const double dd = bestOfThree([&] {
+        return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
+                                                     QStringLiteral("bs=8M"), QStringLiteral("status=none")});
+    });
+    if (dd > 0)
+        std::printf("  dd bs=8M of the whole image: %.4f s (our time / dd's %.3f)\n", dd, oursSeconds / dd);
+    return met;
 }
 
 } // namespace
@@ -102,5 +193,9 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::installBlockDeviceProvider(std::make_unique<platform::ImageBlockDeviceProvider>());
-    return benchImage(small) | benchImage(large);
+    bool met = true;
+    for (const QString& image : {small, large, work.filePath(QStringLiteral("lost-ext.img"))})
+        met = benchImage(image) && met;
+    std::printf("every image: %s\n", met ? "met" : "NOT met");
+    return 0;
 }
