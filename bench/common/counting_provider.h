@@ -38,7 +38,7 @@ private:
     platform::BlockSourcePtr m_inner;
 };
 
-// The image as disk 0, its reads counted.
+// The image as disk 0, its reads and those of the bound volume slots counted.
 class CountingProvider final : public platform::BlockDeviceProvider {
 public:
     explicit CountingProvider(const QString& image) { m_inner.setPhysicalDisk(0, image); }
@@ -49,7 +49,8 @@ public:
     }
     platform::BlockSourcePtr openVolumeSlot(int slot, platform::ReadError* error) override
     {
-        return m_inner.openVolumeSlot(slot, error);
+        platform::BlockSourcePtr source = m_inner.openVolumeSlot(slot, error);
+        return source ? std::make_shared<CountingSource>(std::move(source)) : nullptr;
     }
     platform::BlockSourcePtr openPath(const QString& path, platform::ReadError* error) override
     {

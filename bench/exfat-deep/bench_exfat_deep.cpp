@@ -24,6 +24,7 @@
 // recovered byte-identical.
 #include "bench/common/bench_tools.h"
 #include "bench/common/carved_sink.h"
+#include "bench/common/counting_provider.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
@@ -37,7 +38,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -109,9 +113,27 @@ void presentVolume(const QString& image, std::uint8_t fsCode)
 
 struct ScanResult {
     double seconds = -1;   // best of the runs, deep scan only
+    double cpuSeconds = -1;   // the scanning thread's processor time in that run
+    double timesRead = 0;     // bytes the last run read through the provider / image bytes
     std::size_t entries = 0;
     std::size_t carved = 0;
 };
+
+// Processor time (user and system) of the child processes waited for so far.
+double childCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // One deep scan of `image` by a fresh engine of type Engine, its time kept
 // in `result` when it is the best so far; with `outDir` the carved files are
@@ -123,6 +145,8 @@ void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, con
     bench::CarvedSink sink;
     Engine engine;
     QElapsedTimer timer;
+    const double cpuBefore = threadCpuSeconds();
+    bench::bytesRead() = 0;
     timer.start();
     engine.setSink(&sink);
     engine.Reset();
@@ -131,8 +155,13 @@ void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, con
     GlobalAppInstance().scan.SignatureSearchEnabled = 1;
     engine.DeepScan();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    if (result.seconds < 0 || seconds < result.seconds)
+    const double cpuSeconds = threadCpuSeconds() - cpuBefore;
+    result.timesRead =
+        static_cast<double>(bench::bytesRead().load()) / static_cast<double>(std::max<qint64>(1, QFileInfo(image).size()));
+    if (result.seconds < 0 || seconds < result.seconds) {
         result.seconds = seconds;
+        result.cpuSeconds = cpuSeconds;
+    }
     result.entries = sink.entries;
     result.carved = sink.carved.size();
     if (!outDir.isEmpty()) {
@@ -192,9 +221,9 @@ int main(int argc, char** argv)
                 "clusters: exFAT %zu, NTFS %zu\n\n",
                 static_cast<unsigned long long>(sizeMib), setup.clusterBytes, exHashes.size(), ntHashes.size());
 
-    auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    // Reads are counted, so that the scans can tell how often they read their image.
+    auto provider = std::make_unique<bench::CountingProvider>(ntImage);
     provider->bindVolumeSlot(0, exImage);
-    provider->setPhysicalDisk(0, ntImage);
     platform::installBlockDeviceProvider(std::move(provider));
 
     // Both images leave the page cache and are read back into it the same
@@ -215,6 +244,7 @@ int main(int argc, char** argv)
     const QString ntDir = work + QStringLiteral("/ntfs-carved");
     double dd = -1;     // the exFAT image
     double ddNt = -1;   // the NTFS image
+    double ddCpu = -1;  // dd's processor time on the exFAT image
     ScanResult ex;
     ScanResult nt;
     const auto keepBest = [](double& best, double t) {
@@ -222,7 +252,9 @@ int main(int argc, char** argv)
             best = t;
     };
     for (int round = 0; round < kRounds; ++round) {
+        const double cpuBefore = childCpuSeconds();
         keepBest(dd, bench::timeTool(QStringLiteral("dd"), ddArgs(exImage)));
+        keepBest(ddCpu, childCpuSeconds() - cpuBefore);
         keepBest(ddNt, bench::timeTool(QStringLiteral("dd"), ddArgs(ntImage)));
         const bool last = round + 1 == kRounds;
         deepScan<CexFAT>(exImage, kFsExFat, ex, last ? exDir : QString());
@@ -247,7 +279,14 @@ int main(int argc, char** argv)
                 ntHashes.size());
     std::printf("\nexFAT deep scan entries: %zu (%zu carved); NTFS deep scan entries: %zu (%zu carved)\n", ex.entries,
                 ex.carved, nt.entries, nt.carved);
-    std::printf("exFAT deep scan rate / dd rate (exFAT image): %5.1f%%\n", 100.0 * dd / ex.seconds);
+    std::printf("exFAT deep scan: %.3f s of processor time, read %.3f times the image\n", ex.cpuSeconds,
+                ex.timesRead);
+    std::printf("dd, exFAT image: %.3f s of processor time; exFAT deep scan at %.1f%% of dd's rate by processor time\n",
+                ddCpu, ex.cpuSeconds > 0 ? 100.0 * ddCpu / ex.cpuSeconds : 0.0);
+    std::printf("NTFS deep scan:  %.3f s of processor time, read %.3f times the image\n", nt.cpuSeconds,
+                nt.timesRead);
+    std::printf("exFAT deep scan rate / dd rate (exFAT image): %5.1f%% (aim >= 90%%: %s)\n", 100.0 * dd / ex.seconds,
+                dd / ex.seconds >= 0.9 ? "met" : "NOT met");
     std::printf("NTFS deep scan rate / dd rate (NTFS image):   %5.1f%%\n", 100.0 * ddNt / nt.seconds);
     std::printf("exFAT deep scan rate / NTFS deep scan rate:   %5.1f%% (at least 80%% wanted)\n",
                 100.0 * nt.seconds / ex.seconds);

@@ -42,6 +42,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -193,6 +194,15 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Processor time (user and system) of the child processes waited for so far.
+double childCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 int countMatches(const std::vector<Original>& originals, const QSet<QByteArray>& hashes, int* pictures = nullptr)
 {
     int n = 0;
@@ -269,11 +279,13 @@ int main(int argc, char** argv)
     }
 
     // Peer.
+    const double peerCpuBefore = childCpuSeconds();
     timer.restart();
     if (!run(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"), QStringLiteral("bs=8M")},
              dir))
         return 1;
     const double peerSeconds = timer.nsecsElapsed() / 1e9;
+    const double peerCpuSeconds = childCpuSeconds() - peerCpuBefore;
 
     int oursPictures = 0;
     const int oursMatched = countMatches(originals, ours, &oursPictures);
@@ -282,7 +294,10 @@ int main(int argc, char** argv)
     std::printf("ours  deep scan %8.2f s, + reading %zu listed files (%.1f MiB) %8.2f s; %zu entries listed\n",
                 scanSeconds, sink.files.size(), readBytes / 1048576.0, oursSeconds, sink.entries);
     std::printf("ours  deep scan: %.2f s of processor time, read %.2f times the image\n", scanCpuSeconds, scanReads);
-    std::printf("peer  dd (raw read) %8.2f s\n", peerSeconds);
+    std::printf("peer  dd (raw read) %8.2f s, %.2f s of processor time\n", peerSeconds, peerCpuSeconds);
+    // Processor time is steadier than the clock on a loaded machine.
+    std::printf("deep scan at %.0f%% of dd's rate by processor time\n",
+                scanCpuSeconds > 0 ? 100.0 * peerCpuSeconds / scanCpuSeconds : 0.0);
     std::printf("ratio (dd / ours incl. reading) %.2fx\n", peerSeconds / oursSeconds);
     std::printf("deep scan at %.0f%% of dd's rate (aim >= 90%%: %s)\n", 100.0 * peerSeconds / scanSeconds,
                 peerSeconds / scanSeconds >= 0.9 ? "met" : "NOT met");
