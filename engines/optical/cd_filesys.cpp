@@ -8,6 +8,7 @@
 #include "platform/mmc_device.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 using namespace iso;
@@ -102,6 +103,7 @@ void CDFilesys::Init()
     a.scan.ScanFromScanInfo = 0;
     EntryIdCounter = 501;
     PacketFactor = 1;
+    m_entriesFoundSuffix.clear();
 }
 
 void CDFilesys::AttachSource(bool)
@@ -292,7 +294,14 @@ void CDFilesys::reportEntry(FoundEntryRecord& record, const QString& name)
         out->AddOpticalEntry(record, name);
     Q_EMIT SetProgressValue(static_cast<ulong>(++a.scan.ProgressPosition));
     Q_EMIT SetStatusMsg(false);
-    Q_EMIT ProcessInfo(QString::number(a.scan.FoundEntryCount.load()) + trEngine(" Entries Found"));
+    if (m_entriesFoundSuffix.isEmpty())
+        m_entriesFoundSuffix = trEngine(" Entries Found");
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, a.scan.FoundEntryCount.load()).ptr;
+    m_entriesFoundText.resize(0);
+    m_entriesFoundText.append(QLatin1String(digits, static_cast<qsizetype>(end - digits)));
+    m_entriesFoundText.append(m_entriesFoundSuffix);
+    Q_EMIT ProcessInfo(m_entriesFoundText);
 }
 
 void CDFilesys::SearchCriticalInformation()
@@ -874,6 +883,10 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
     };
     stack.push_back(Walk{std::move(rootData), rootExtent, m_volumeId, 0, true, std::nullopt});
     stack.back().pos = startOf(stack.back().data);
+    // One name and one System Use for every record: their buffers are
+    // reused (the store copies the name it is given).
+    QString name;
+    SystemUse su;
 
     while (!stack.empty() && !StopRequested()) {
         Walk& w = stack.back();
@@ -903,19 +916,19 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             popWalk();
             continue;
         }
-        QString name;
+        name.resize(0);
         bool relocated = false;
         std::uint32_t childLink = 0;
         if (rockRidgeNames) {
-            const SystemUse su = walkSystemUse(rec->systemUse, block.SuspSkip, readMore);
+            walkSystemUse(su, rec->systemUse, block.SuspSkip, readMore);
             if (su.nm && !su.nameCurrent && !su.nameParent)
-                name = decodeRockRidgeName(su.name);
+                decodeRockRidgeNameInto(su.name, name);
             relocated = su.re;
             if (su.cl)
                 childLink = su.childLocation;
         }
         if (name.isEmpty())
-            name = decodeName(rec->name, block.Kind);
+            decodeNameInto(rec->name, block.Kind, name);
         const std::uint32_t id = EntryIdCounter++;
         if (rec->extent == w.extent)
             continue;
@@ -994,8 +1007,9 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             // A size past the end of the session is cut there.
             entry.size = std::min<std::uint64_t>(rec->dataLength, std::uint64_t{cutSectors(rec->extent, rec->dataLength)} * kS);
             Walk& at = stack.back();
-            const QByteArray stored(reinterpret_cast<const char*>(rec->name.data()), qsizetype(rec->name.size()));
-            const bool continues = at.parts && at.parts->storedName == stored;
+            const auto* stored = reinterpret_cast<const char*>(rec->name.data());
+            const bool continues = at.parts && at.parts->storedName.size() == qsizetype(rec->name.size()) &&
+                                   std::equal(stored, stored + rec->name.size(), at.parts->storedName.constData());
             if (at.parts && !continues)
                 listParts(at);   // its last part is missing
             if (!continues && !(rec->flags & kMultiExtent)) {
@@ -1003,7 +1017,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
                 continue;
             }
             if (!continues)
-                at.parts = Walk::Parts{entry, name, stored, {}};
+                at.parts = Walk::Parts{entry, name, QByteArray(stored, qsizetype(rec->name.size())), {}};
             if (entry.size != 0 && at.parts->runs.size() < limits::kMaxIsoFileExtents)
                 at.parts->runs.push_back({std::uint64_t{rec->extent} * kS, entry.size});
             if (!(rec->flags & kMultiExtent))

@@ -242,6 +242,10 @@ public:
     bool visited(std::uint32_t sector) const { return m_visited.count(sector) != 0; }
 
 private:
+    // The translated " Entries Found" (looked up once per scan) and the
+    // progress text made with it, whose buffer every entry reuses.
+    QString m_entriesFoundSuffix;
+    QString m_entriesFoundText;
     friend class HFSFileSys;
     struct Walk;
     // A volume item (2,048 bytes at its descriptor's sector) under the

@@ -1,6 +1,7 @@
 #include "engines/optical/iso_records.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <ctime>
 
 namespace iso {
@@ -44,7 +45,10 @@ std::optional<DirRecord> parseDirRecord(std::span<const std::uint8_t> buffer, st
     return r;
 }
 
-QString stripVersion(QString name)
+namespace {
+
+// stripVersion in place.
+void cutVersion(QString& name)
 {
     const qsizetype n = name.size();
     if (n >= 2 && name.at(n - 2) == u';') {
@@ -55,29 +59,69 @@ QString stripVersion(QString name)
     } else if (n >= 1 && name.at(n - 1).unicode() < 32) {
         name.truncate(n - 1);
     }
+}
+
+// Widens bytes one by one (Latin-1) over `out`.
+void putLatin1(QString& out, const std::uint8_t* p, std::size_t n)
+{
+    out.resize(static_cast<qsizetype>(n));
+    QChar* to = out.data();
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = QChar(static_cast<char16_t>(p[i]));
+}
+
+} // namespace
+
+QString stripVersion(QString name)
+{
+    cutVersion(name);
     return name;
 }
 
 QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind)
 {
     QString s;
+    decodeNameInto(name, kind, s);
+    return s;
+}
+
+void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, QString& out)
+{
     if (kind == kJoliet) {
-        s.reserve(static_cast<qsizetype>(name.size() / 2));
+        out.resize(static_cast<qsizetype>(name.size() / 2));
+        QChar* to = out.data();
         for (std::size_t i = 0; i + 1 < name.size(); i += 2)
-            s.append(QChar(static_cast<char16_t>(name[i] << 8 | name[i + 1])));
+            to[i / 2] = QChar(static_cast<char16_t>(name[i] << 8 | name[i + 1]));
     } else {
-        s = QString::fromLatin1(reinterpret_cast<const char*>(name.data()), static_cast<qsizetype>(name.size()));
+        putLatin1(out, name.data(), name.size());
     }
-    return stripVersion(s);
+    cutVersion(out);
 }
 
 QString decodeRockRidgeName(const QByteArray& bytes)
 {
-    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = decoder.decode(bytes);
-    if (decoder.hasError())
-        s = QString::fromLatin1(bytes);
+    QString s;
+    decodeRockRidgeNameInto(bytes, s);
     return s;
+}
+
+void decodeRockRidgeNameInto(const QByteArray& bytes, QString& out)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const auto n = static_cast<std::size_t>(bytes.size());
+    // ASCII needs no decoder.
+    if (std::all_of(p, p + n, [](std::uint8_t b) { return b < 0x80; })) {
+        putLatin1(out, p, n);
+        return;
+    }
+    // UTF-8 never takes more UTF-16 units than bytes.
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out.resize(bytes.size());
+    const QChar* end = decoder.appendToBuffer(out.data(), bytes);
+    if (decoder.hasError())
+        putLatin1(out, p, n);
+    else
+        out.resize(end - out.constData());
 }
 
 namespace {
@@ -90,6 +134,18 @@ SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, co
                         int maxContinuations)
 {
     SystemUse out;
+    walkSystemUse(out, area, skip, readMore, maxContinuations);
+    return out;
+}
+
+void walkSystemUse(SystemUse& out, std::span<const std::uint8_t> area, std::size_t skip,
+                   const ContinuationReader& readMore, int maxContinuations)
+{
+    // Every field afresh; the name keeps its buffer.
+    QByteArray name = std::move(out.name);
+    name.resize(0);
+    out = SystemUse{};
+    out.name = std::move(name);
     std::vector<std::uint8_t> more;
     bool nameDone = false;
     for (int round = 0;; ++round) {
@@ -146,7 +202,6 @@ SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, co
         area = std::span<const std::uint8_t>(more);
         skip = 0;
     }
-    return out;
 }
 
 namespace {

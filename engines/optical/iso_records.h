@@ -54,12 +54,15 @@ enum Kind : std::uint8_t { kIso = 1, kJoliet = 2 };
 // ISO names one character per byte. The version suffix (";1") and a
 // trailing control character are cut.
 QString decodeName(std::span<const std::uint8_t> name, std::uint8_t kind);
+// The same written over `out` (whose buffer is reused when no one shares it).
+void decodeNameInto(std::span<const std::uint8_t> name, std::uint8_t kind, QString& out);
 // Cuts ";<version>" (and a control character before it), or a last
 // character below 32.
 QString stripVersion(QString name);
 // A Rock Ridge name: UTF-8 when the bytes are valid UTF-8, else one
 // character per byte.
 QString decodeRockRidgeName(const QByteArray& bytes);
+void decodeRockRidgeNameInto(const QByteArray& bytes, QString& out);
 
 // What the System Use entries of one record say.
 struct SystemUse {
@@ -83,6 +86,9 @@ using ContinuationReader = std::function<std::vector<std::uint8_t>(std::uint32_t
 // below 4 or runs past their area end the walk of that area.
 SystemUse walkSystemUse(std::span<const std::uint8_t> area, std::size_t skip, const ContinuationReader& readMore,
                         int maxContinuations = 16);
+// The same written over `out` (its name's buffer is reused).
+void walkSystemUse(SystemUse& out, std::span<const std::uint8_t> area, std::size_t skip,
+                   const ContinuationReader& readMore, int maxContinuations = 16);
 
 // A root directory's first sector: the "." record names sector `sector`
 // (both halves), the ".." record too, and their data lengths agree. `kind`
