@@ -27,14 +27,14 @@ struct NtfsDeepRun {
     std::size_t carved = 0;
 };
 
-// One deep scan of a volume of `sectors` sectors, every carved file written
-// to outDir (named by its id).
-inline NtfsDeepRun ntfsDeepScan(std::uint64_t sectors, const QString& outDir)
+// One deep scan of a volume of `sectors` sectors on drive `diskId` (0x80:
+// disk 0), every carved file written to outDir (named by its id).
+inline NtfsDeepRun ntfsDeepScan(std::uint64_t sectors, const QString& outDir, std::uint8_t diskId = 0x80)
 {
     auto list = std::make_shared<DriveList>();
     DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
     VolumeRecord volume;
-    volume.diskId = 0x80;
+    volume.diskId = diskId;
     volume.sectorCount = sectors;
     volume.endSector = sectors - 1;
     volume.fsCode = kFsNtfs;

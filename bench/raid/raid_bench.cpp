@@ -178,6 +178,39 @@ bool readVolume(std::uint64_t bytes, std::uint32_t request = kReadBytes)
     return true;
 }
 
+// The first byte at which the volume read in `request`-byte pieces differs
+// from the flat image it was striped from; -1 when all of it is the same,
+// -2 when a read fails.
+qint64 firstDifference(const QString& flat, std::uint64_t bytes, std::uint32_t request)
+{
+    QFile f(flat);
+    if (!f.open(QIODevice::ReadOnly))
+        return -2;
+    std::vector<std::uint8_t> ours(request);
+    for (std::uint64_t at = 0; at < bytes; at += request) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(request, bytes - at));
+        if (!ReadSectors(0x80, at / 512, ours.data(), n))
+            return -2;
+        const QByteArray want = f.read(n);
+        if (want.size() != static_cast<qsizetype>(n))
+            return -2;
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (ours[i] != static_cast<std::uint8_t>(want[i]))
+                return static_cast<qint64>(at + i);
+    }
+    return -1;
+}
+
+void reportSame(const char* what, qint64 difference)
+{
+    if (difference == -1)
+        std::printf("%-44s the same bytes as the flat image\n", what);
+    else if (difference == -2)
+        std::printf("%-44s a read failed\n", what);
+    else
+        std::printf("%-44s DIFFERS from the flat image at byte %lld\n", what, static_cast<long long>(difference));
+}
+
 // dd of every member file in turn, 8 MiB blocks.
 bool ddMembers(const QStringList& files)
 {
@@ -262,8 +295,9 @@ void deepScanThroughRaid5(const QString& work, std::uint64_t mib)
     GlobalAppInstance().store.ActiveSignatureList =
         std::make_shared<const std::vector<SignatureRecord>>(LoadSignatureFile(catalogue).active);
     const QString deepWork = QDir(work).filePath(QStringLiteral("deep"));
-    QDir().mkpath(deepWork);
-    const QStringList pictures = bench::makePictures(QDir(deepWork).filePath(QStringLiteral("pics")), 200);
+    const QString picDir = QDir(deepWork).filePath(QStringLiteral("pics"));
+    QDir().mkpath(picDir);
+    const QStringList pictures = bench::makePictures(picDir, 200);
     const QString image = QDir(deepWork).filePath(QStringLiteral("ntfs-%1.img").arg(mib));
     std::vector<QByteArray> wanted;
     const Array raid{5, 4, QDir(deepWork).filePath(QStringLiteral("ntfs-r5-%1-m").arg(mib))};
@@ -279,19 +313,30 @@ void deepScanThroughRaid5(const QString& work, std::uint64_t mib)
     }
     const double ddMembersSeconds = bestOf([&] { return ddMembers(members); });
     install(raid, {});
+    reportSame("the volume read in 64 KiB pieces", firstDifference(image, QFileInfo(image).size(), kReadBytes));
+    reportSame("the volume read in 8 MiB pieces", firstDifference(image, QFileInfo(image).size(), 8u << 20));
     const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
     const QString oursDir = QDir(deepWork).filePath(QStringLiteral("ours"));
     bench::NtfsDeepRun best;
     for (int round = 0; round < 2; ++round) {
         QDir(oursDir).removeRecursively();
         QDir().mkpath(oursDir);
-        const bench::NtfsDeepRun r = bench::ntfsDeepScan(sectors, oursDir);
+        const bench::NtfsDeepRun r = bench::ntfsDeepScan(sectors, oursDir, kVirtualRaidDriveId);
         if (best.scanSeconds < 0 || r.scanSeconds < best.scanSeconds)
             best = r;
     }
     GlobalAppInstance().raid.RaidSourceActive = 0;
     int files = 0;
     const int identical = bench::countIdentical(oursDir, wanted, &files);
+    // The same scan of the flat volume image, for the files it finds there.
+    auto flatProvider = std::make_unique<platform::ImageBlockDeviceProvider>();
+    flatProvider->setPhysicalDisk(0, image);
+    platform::installBlockDeviceProvider(std::move(flatProvider));
+    const QString flatDir = QDir(deepWork).filePath(QStringLiteral("ours-flat"));
+    QDir(flatDir).removeRecursively();
+    QDir().mkpath(flatDir);
+    const bench::NtfsDeepRun flatRun = bench::ntfsDeepScan(sectors, flatDir);
+    const int flatIdentical = bench::countIdentical(flatDir, wanted, &files);
     const double volumeBytes = static_cast<double>(sectors) * 512.0;
     std::printf("\ndeep scan through RAID 5: %llu MiB NTFS volume, %zu pictures in free clusters, 4 members\n",
                 static_cast<unsigned long long>(mib), wanted.size());
@@ -303,6 +348,8 @@ void deepScanThroughRaid5(const QString& work, std::uint64_t mib)
                 static_cast<double>(best.bytesRead) / volumeBytes,
                 static_cast<double>(raid.members) / static_cast<double>(raid.members - 1), best.carved, identical,
                 wanted.size());
+    std::printf("the same scan of the flat volume image: %.3f s, %zu carved, %d of %zu pictures byte-identical\n",
+                flatRun.scanSeconds, flatRun.carved, flatIdentical, wanted.size());
     bench::printPhotorecBeside(image, deepWork, static_cast<double>(mib), best.scanSeconds, wanted, identical);
 }
 
