@@ -1,7 +1,10 @@
 // Carving benchmark: our signature matcher against the raw read rate of dd
 // and cat.
 //
-//   carve_bench [--size-mib N] [--pictures N] [--work DIR]
+//   carve_bench [--size-mib N] [--pictures N] [--work DIR] [--reuse] [--no-peers]
+//
+// (the two flags after the options). --reuse takes the image of an earlier
+// run in the --work folder; --no-peers leaves out PhotoRec and foremost.
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
@@ -23,9 +26,10 @@
 // image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
-//   ours      a deep-scan loop: 8 MiB windows, the matcher per 512-byte unit
-//             with the whole shipped catalogue, every carved file written out
-//             by one writer thread (the windows are held for the routines)
+//   ours      a deep-scan loop: 1 MiB windows read ahead by a thread, the
+//             matcher per 512-byte unit with the whole shipped catalogue,
+//             every carved file written out by one writer thread straight
+//             from its window (the windows are held for the routines)
 //   ours, five types   the same loop with five types of the catalogue
 //             selected (JPEG, PNG, PDF, QuarkXPress and QuickBooks backups)
 //   ours, +20 user     the whole catalogue and twenty signatures of the
@@ -67,8 +71,12 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <random>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -339,6 +347,31 @@ bool makeImage(const QString& path, std::uint64_t size, const QStringList& pictu
     return true;
 }
 
+// The list of the image's files, one a line: offset, SHA-1 in hex, path.
+void writeManifest(const QString& path, const std::vector<Embedded>& embedded)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const Embedded& e : embedded)
+        f.write(QByteArray::number(static_cast<qulonglong>(e.offset)) + '\t' + e.hash.toHex() + '\t' +
+                e.file.toUtf8() + '\n');
+}
+
+bool readManifest(const QString& path, std::vector<Embedded>& embedded)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    while (!f.atEnd()) {
+        const QList<QByteArray> fields = f.readLine().trimmed().split('\t');
+        if (fields.size() != 3)
+            return false;
+        embedded.push_back({QString::fromUtf8(fields[2]), fields[0].toULongLong(), QByteArray::fromHex(fields[1])});
+    }
+    return !embedded.empty();
+}
+
 std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
 {
     std::vector<QByteArray> out;
@@ -347,20 +380,152 @@ std::vector<QByteArray> hashesOf(const std::vector<Embedded>& embedded)
     return out;
 }
 
-// One thread that writes the carved files the scan loop hands it, each in
-// one write from the loop's copy of its bytes; the loop waits only when
-// more than kMaxPending bytes are still to be written.
-class CarvedFileWriter {
-public:
-    CarvedFileWriter() : m_thread([this] { run(); }) {}
-    ~CarvedFileWriter() { finish(); }
+// Processor time of the calling thread, in seconds.
+double threadSeconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+}
 
-    void write(QString path, std::vector<std::uint8_t> bytes)
+// The scan's windows. The reader thread fills them in order on a
+// handle of its own, the scan loop matches in them, and the writer writes a
+// carved file's bytes straight out of the window that holds them: a window
+// goes back to be filled again once the loop and every file written from
+// it are done with it.
+class WindowRing {
+public:
+    struct Window {
+        std::unique_ptr<std::uint8_t[]> bytes;   // the window and 512 zero bytes after what was read
+        std::uint64_t first = 0;           // first sector
+        std::uint32_t size = 0;            // bytes read
+        bool readable = false;             // false: searched as zeros
+        int users = 0;                     // the loop and the files still to be written from it
+    };
+
+    WindowRing(std::uint64_t sectors, std::uint32_t windowBytes, int windows)
+        : m_sectors(sectors), m_windowBytes(windowBytes), m_windows(static_cast<std::size_t>(windows))
+    {
+        for (Window& w : m_windows) {
+            w.bytes.reset(new std::uint8_t[windowBytes + 512]);   // filled by each read
+            m_free.push_back(&w);
+        }
+        m_thread = std::thread([this] { read(); });
+    }
+    ~WindowRing()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The next window in order, held by the caller; null after the last.
+    Window* next()
     {
         std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [&] { return m_pending < kMaxPending || m_queue.empty(); });
-        m_pending += bytes.size();
-        m_queue.push_back({std::move(path), std::move(bytes)});
+        m_changed.wait(lock, [&] { return !m_ready.empty() || m_readAll; });
+        if (m_ready.empty())
+            return nullptr;
+        Window* w = m_ready.front();
+        m_ready.pop_front();
+        return w;
+    }
+    void retain(Window* w)
+    {
+        std::lock_guard lock(m_mutex);
+        ++w->users;
+    }
+    void release(Window* w)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (--w->users != 0)
+                return;
+            m_free.push_back(w);
+        }
+        m_changed.notify_all();
+    }
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+    // Processor time of the reader thread, in seconds (after the last window).
+    double readerSeconds() const { return m_readerSeconds; }
+
+private:
+    void read()
+    {
+        platform::BlockSourcePtr handle = OpenDriveHandle(0x80);
+        for (std::uint64_t s = 0; s < m_sectors;) {
+            Window* w = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_free.empty() || m_stop; });
+                if (m_stop)
+                    break;
+                w = m_free.front();
+                m_free.pop_front();
+            }
+            w->first = s;
+            w->size = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_windowBytes / 512, m_sectors - s) * 512);
+            w->users = 1;
+            // An unreadable window is searched as zeros, as the engines do.
+            w->readable = handle && ReadSectors(0x80, s, w->bytes.get(), w->size, handle.get());
+            if (!w->readable)
+                std::fill_n(w->bytes.get(), w->size, 0);
+            std::fill_n(w->bytes.get() + w->size, m_windowBytes + 512 - w->size, 0);
+            m_bytesRead += w->size;
+            s += w->size / 512;
+            {
+                std::lock_guard lock(m_mutex);
+                m_ready.push_back(w);
+            }
+            m_changed.notify_all();
+        }
+        m_readerSeconds = threadSeconds();
+        {
+            std::lock_guard lock(m_mutex);
+            m_readAll = true;
+        }
+        m_changed.notify_all();
+    }
+
+    const std::uint64_t m_sectors;
+    const std::uint32_t m_windowBytes;
+    std::vector<Window> m_windows;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Window*> m_free, m_ready;
+    bool m_stop = false, m_readAll = false;
+    std::atomic<std::uint64_t> m_bytesRead{0};
+    std::atomic<double> m_readerSeconds{0};
+    std::thread m_thread;
+};
+
+// One thread that writes the carved files the scan loop hands it: the part
+// inside the file's window straight from the window, the rest read from the
+// image into one buffer the thread keeps, each file in at most two writes.
+class CarvedFileWriter {
+public:
+    struct Job {
+        QByteArray path;
+        WindowRing::Window* window = nullptr;
+        std::uint32_t offset = 0;      // of the file in its window
+        std::uint64_t inWindow = 0;    // bytes taken from the window
+        std::uint64_t restSector = 0;  // where the rest starts
+        std::uint64_t rest = 0;        // bytes after the window
+    };
+
+    explicit CarvedFileWriter(WindowRing& ring) : m_ring(ring), m_thread([this] { run(); }) {}
+    ~CarvedFileWriter() { finish(); }
+
+    void write(Job job)
+    {
+        m_ring.retain(job.window);
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+        }
         m_work.notify_one();
     }
     // Writes what is queued and ends the thread; returns the files that
@@ -376,56 +541,78 @@ public:
             m_thread.join();
         return m_failed;
     }
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+    double writerSeconds() const { return m_writerSeconds; }
 
 private:
-    static constexpr std::size_t kMaxPending = 256u << 20;
-    struct Job {
-        QString path;
-        std::vector<std::uint8_t> bytes;
-    };
+    static bool writeAll(int fd, const std::uint8_t* p, std::uint64_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, static_cast<std::size_t>(std::min<std::uint64_t>(n, 1u << 30)));
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= static_cast<std::uint64_t>(w);
+        }
+        return true;
+    }
     void run()
     {
+        platform::BlockSourcePtr handle = OpenDriveHandle(0x80);
+        std::vector<std::uint8_t> rest;
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(m_mutex);
                 m_work.wait(lock, [&] { return m_done || !m_queue.empty(); });
                 if (m_queue.empty())
-                    return;
+                    break;
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
             }
-            QFile out(job.path);
-            if (!out.open(QIODevice::WriteOnly) ||
-                out.write(reinterpret_cast<const char*>(job.bytes.data()), static_cast<qint64>(job.bytes.size())) !=
-                    static_cast<qint64>(job.bytes.size()))
+            if (job.rest != 0) {
+                // Whole sectors are read; the file is cut to its size.
+                const std::uint64_t whole = (job.rest + 511) / 512 * 512;
+                if (rest.size() < whole)
+                    rest.resize(static_cast<std::size_t>(whole));
+                m_bytesRead += whole;
+                if (!handle ||
+                    !ReadSectors(0x80, job.restSector, rest.data(), static_cast<std::uint32_t>(whole), handle.get()))
+                    std::fill_n(rest.begin(), whole, 0);   // written as zeros, as a recovery would
+            }
+            const int fd = ::open(job.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool ok = fd >= 0 && writeAll(fd, job.window->bytes.get() + job.offset, job.inWindow) &&
+                            writeAll(fd, rest.data(), job.rest);
+            if (fd >= 0 && ::close(fd) != 0)
                 ++m_failed;
-            std::lock_guard lock(m_mutex);
-            m_pending -= job.bytes.size();
-            m_room.notify_one();
+            else if (!ok)
+                ++m_failed;
+            m_ring.release(job.window);
         }
+        m_writerSeconds = threadSeconds();
     }
 
+    WindowRing& m_ring;
     std::mutex m_mutex;
-    std::condition_variable m_work, m_room;
+    std::condition_variable m_work;
     std::deque<Job> m_queue;
-    std::size_t m_pending = 0;
     bool m_done = false;
     int m_failed = 0;
+    std::atomic<std::uint64_t> m_bytesRead{0};
+    std::atomic<double> m_writerSeconds{0};
     std::thread m_thread;
 };
 
-// The deep-scan loop: 8 MiB windows, the matcher per 512-byte unit, every
-// accepted file written to `outDir` by the writer thread. A window read
-// whole is held for the carve routines, and a file's bytes inside it are
-// taken from it: the loop reads each byte of the image once, and again only
-// what a file or a routine needs past the end of its window.
+// The deep-scan loop: 1 MiB windows, the matcher per 512-byte unit, every
+// accepted file written to `outDir` by the writer thread. The window the
+// loop matches in is held for the carve routines; the reader thread reads
+// the next windows meanwhile. Each byte of the image is read once, and again
+// only what a file or a routine needs past the end of its window.
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
                 ScanCounts& counts, const std::set<int>& onlyTypes = {},
                 const std::vector<SignatureRecord>& userRecords = {})
 {
     platform::installBlockDeviceProvider(std::make_unique<bench::CountingProvider>(image));
-    std::uint64_t loopBytes = 0;   // windows and carved files read by the loop itself
     counts = ScanCounts{};
     bench::bytesRead() = 0;
     const SignatureLists lists = LoadSignatureFile(catalogue);
@@ -435,78 +622,77 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
             selected.push_back(r);
     selected.insert(selected.end(), userRecords.begin(), userRecords.end());
     const auto sigs = std::make_shared<const std::vector<SignatureRecord>>(std::move(selected));
+    const QByteArray dir = QFile::encodeName(outDir) + '/';
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadSeconds();
     RawFileSys carver;
     SignatureMatcher matcher(carver, 0x80, sigs);
-    constexpr std::uint32_t kWindow = 8 * 1024 * 1024;
-    std::vector<std::uint8_t> window(kWindow + 512, 0);
-    qint64 readNs = 0, writeNs = 0;
+    // Windows small enough that the loop finds each one still in the
+    // processor's cache after the reader thread filled it.
+    constexpr std::uint32_t kWindow = 1024 * 1024;
+    qint64 waitNs = 0, handNs = 0;
     const std::uint64_t sectors = size / 512;
     std::uint64_t s = 0;
-    CarvedFileWriter writer;
-    while (s < sectors) {
-        const std::uint64_t first = s;
-        const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindow / 512, sectors - first) * 512);
+    WindowRing ring(sectors, kWindow, 4);
+    CarvedFileWriter writer(ring);
+    for (;;) {
         const qint64 t0 = timer.nsecsElapsed();
-        // An unreadable window is searched as zeros, as the engines do, and
-        // not held: the routines then read (and fail) on their own.
-        if (ReadSectors(0x80, first, window.data(), bytes)) {
-            HoldScannedSectors(0x80, first, window.data(), bytes);
-        } else {
-            ReleaseScannedSectors();
-            std::fill(window.begin(), window.begin() + bytes, 0);
+        WindowRing::Window* w = ring.next();
+        waitNs += timer.nsecsElapsed() - t0;
+        if (!w)
+            break;
+        const std::uint64_t first = w->first;
+        const std::uint64_t end = first + w->size / 512;
+        if (s >= end) {   // a carved file reached past this window
+            ring.release(w);
+            continue;
         }
-        loopBytes += bytes;
-        readNs += timer.nsecsElapsed() - t0;
-        std::fill(window.begin() + bytes, window.end(), 0);
-        while (s < first + bytes / 512) {
-            if (!matcher.MayMatch(window.data() + (s - first) * 512, 526)) {
-                ++s;
+        // An unreadable window is not held: the routines read (and fail) on
+        // their own.
+        if (w->readable)
+            HoldScannedSectors(0x80, first, w->bytes.get(), w->size);
+        else
+            ReleaseScannedSectors();
+        for (; s < end; ++s) {
+            const std::uint8_t* unit = w->bytes.get() + (s - first) * 512;
+            if (!matcher.MayMatch(unit, 526))
                 continue;
-            }
             CarveResult result;
             QString ext;
             SkipCoveredClusters skip = 0;
-            const std::uint8_t* unit = window.data() + (s - first) * 512;
-            if (matcher.MatchSignature(unit, 526, &ext, nullptr, true, &result, s, s, &skip)) {
-                const qint64 t1 = timer.nsecsElapsed();
-                // Whole sectors are read; the file is cut to its size.
-                const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
-                std::vector<std::uint8_t> file(static_cast<std::size_t>((n + 511) / 512 * 512));
-                ++counts.accepted;
-                // What lies in the window comes from it, the rest from the image.
-                const std::uint64_t inWindow =
-                    std::min<std::uint64_t>(file.size(), (first + bytes / 512 - s) * 512);
-                std::memcpy(file.data(), unit, static_cast<std::size_t>(inWindow));
-                if (inWindow < file.size()) {
-                    loopBytes += file.size() - inWindow;
-                    if (!ReadSectors(0x80, s + inWindow / 512, file.data() + inWindow,
-                                     static_cast<std::uint32_t>(file.size() - inWindow)))
-                        std::fill(file.begin() + static_cast<std::ptrdiff_t>(inWindow), file.end(),
-                                  0);   // written as zeros, as a recovery would
-                }
-                file.resize(static_cast<std::size_t>(n));
-                writer.write(QStringLiteral("%1/%2.%3").arg(outDir).arg(s).arg(ext), std::move(file));
-                writeNs += timer.nsecsElapsed() - t1;
-                if (skip) {
-                    s += (result.size + 511) / 512;
-                    continue;
-                }
-            }
-            ++s;
+            if (!matcher.MatchSignature(unit, 526, &ext, nullptr, true, &result, s, s, &skip))
+                continue;
+            const qint64 t1 = timer.nsecsElapsed();
+            ++counts.accepted;
+            const std::uint64_t n = std::min<std::uint64_t>(result.size, 64ull << 20);
+            CarvedFileWriter::Job job;
+            job.path = dir + QByteArray::number(static_cast<qulonglong>(s)) + '.' + ext.toUtf8();
+            job.window = w;
+            job.offset = static_cast<std::uint32_t>((s - first) * 512);
+            job.inWindow = std::min<std::uint64_t>(n, (end - s) * 512);
+            job.restSector = s + job.inWindow / 512;
+            job.rest = n - job.inWindow;
+            writer.write(std::move(job));
+            handNs += timer.nsecsElapsed() - t1;
+            if (skip)
+                s += (result.size + 511) / 512 - 1;   // the loop's step adds the last one
         }
+        ReleaseScannedSectors();
+        ring.release(w);
     }
-    ReleaseScannedSectors();
     const qint64 scanned = timer.nsecsElapsed();
+    const double cpuLoop = threadSeconds() - cpuStart;
     if (const int failed = writer.finish())
         std::fprintf(stderr, "ours: %d carved files could not be written\n", failed);
     const qint64 total = timer.nsecsElapsed();
-    counts.routineBytes = bench::bytesRead() - loopBytes;
-    std::printf("ours: %.3f s reading windows, %.3f s handing carved files to the writer, %.3f s matching and "
-                "carving, %.3f s waiting for the last writes\n",
-                readNs / 1e9, writeNs / 1e9, (scanned - readNs - writeNs) / 1e9, (total - scanned) / 1e9);
+    counts.routineBytes = bench::bytesRead() - ring.bytesRead() - writer.bytesRead();
+    std::printf("ours: %.3f s waiting for windows, %.3f s handing carved files to the writer, %.3f s matching and "
+                "carving, %.3f s waiting for the last writes; processor time: loop %.3f s, reader %.3f s, "
+                "writer %.3f s\n",
+                waitNs / 1e9, handNs / 1e9, (scanned - waitNs - handNs) / 1e9, (total - scanned) / 1e9, cpuLoop,
+                ring.readerSeconds(), writer.writerSeconds());
     return static_cast<double>(total) / 1e9;
 }
 
@@ -866,38 +1052,52 @@ int main(int argc, char** argv)
     const QString work = setup.work;
     const QString catalogue = setup.catalogue;
 
-    std::printf("making %d pictures with ImageMagick...\n", pictures);
-    std::fflush(stdout);
-    QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
-    std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
-    std::fflush(stdout);
-    pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
-    std::printf("making %d camera raw files with the raw builder...\n", std::max(15, pictures / 4));
-    std::fflush(stdout);
-    pics += makeRaws(work + QStringLiteral("/raws"), std::max(15, pictures / 4));
-    QStringList jpegs;
-    for (const QString& p : pics)
-        if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)
-            jpegs << p;
-    pics += makePhotoRawFiles(work + QStringLiteral("/pics"), std::max(2, pictures / 30), jpegs);
-    std::printf("making audio files with sox, lame and ffmpeg...\n");
-    std::fflush(stdout);
-    pics += makeAudio(work + QStringLiteral("/audio"), 2);
-    std::printf("making video files with ffmpeg...\n");
-    std::fflush(stdout);
-    pics += makeVideo(work + QStringLiteral("/video"), 2);
-    pics += makeStreamVideo(work + QStringLiteral("/streams"), 2);
-    std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
-    std::fflush(stdout);
-    pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
-    pics += makeTextFiles(work + QStringLiteral("/text"), std::max(2, pictures / 20));
-    pics += makeApplicationFiles(work + QStringLiteral("/apps"), std::max(2, pictures / 20));
+    // --reuse takes the image from an earlier run in the same work folder
+    // and its list of files when there is one (without it, nothing is
+    // counted byte-identical).
+    const bool reuse = app.arguments().contains(QStringLiteral("--reuse"));
+    const bool peers = !app.arguments().contains(QStringLiteral("--no-peers"));
     const QString image = work + QStringLiteral("/carve.img");
+    const QString manifest = image + QStringLiteral(".files");
     const std::uint64_t size = sizeMib << 20;
     std::vector<Embedded> embedded;
-    if (!makeImage(image, size, pics, embedded)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(image));
-        return 1;
+    if (reuse && QFileInfo(image).size() == static_cast<qint64>(size)) {
+        if (!readManifest(manifest, embedded)) {
+            embedded.clear();
+            std::printf("no list of the image's files: nothing is counted byte-identical\n");
+        }
+    } else {
+        std::printf("making %d pictures with ImageMagick...\n", pictures);
+        std::fflush(stdout);
+        QStringList pics = makePictures(work + QStringLiteral("/pics"), pictures);
+        std::printf("making %d TIFF and DNG files with ImageMagick and exiftool...\n", std::max(6, pictures / 4));
+        std::fflush(stdout);
+        pics += makeTiffs(work + QStringLiteral("/tiffs"), std::max(6, pictures / 4));
+        std::printf("making %d camera raw files with the raw builder...\n", std::max(15, pictures / 4));
+        std::fflush(stdout);
+        pics += makeRaws(work + QStringLiteral("/raws"), std::max(15, pictures / 4));
+        QStringList jpegs;
+        for (const QString& p : pics)
+            if (p.endsWith(QLatin1String(".jpg")) && QFileInfo(p).size() < 60000)
+                jpegs << p;
+        pics += makePhotoRawFiles(work + QStringLiteral("/pics"), std::max(2, pictures / 30), jpegs);
+        std::printf("making audio files with sox, lame and ffmpeg...\n");
+        std::fflush(stdout);
+        pics += makeAudio(work + QStringLiteral("/audio"), 2);
+        std::printf("making video files with ffmpeg...\n");
+        std::fflush(stdout);
+        pics += makeVideo(work + QStringLiteral("/video"), 2);
+        pics += makeStreamVideo(work + QStringLiteral("/streams"), 2);
+        std::printf("making documents and archives with zip, gs, qpdf and LibreOffice...\n");
+        std::fflush(stdout);
+        pics += makeDocuments(work + QStringLiteral("/docs"), std::max(10, pictures / 4));
+        pics += makeTextFiles(work + QStringLiteral("/text"), std::max(2, pictures / 20));
+        pics += makeApplicationFiles(work + QStringLiteral("/apps"), std::max(2, pictures / 20));
+        if (!makeImage(image, size, pics, embedded)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(image));
+            return 1;
+        }
+        writeManifest(manifest, embedded);
     }
     std::map<QString, int> kinds;
     for (const Embedded& e : embedded)
@@ -944,8 +1144,10 @@ int main(int argc, char** argv)
     });
 
     // The peers, on the same warm image.
-    const double photorec = best(QString(), [&] { return bench::timePhotorec(image, work + QStringLiteral("/photorec")); });
-    const double foremost = best(QString(), [&] { return bench::timeForemost(image, work + QStringLiteral("/foremost")); });
+    const double photorec =
+        peers ? best(QString(), [&] { return bench::timePhotorec(image, work + QStringLiteral("/photorec")); }) : -1;
+    const double foremost =
+        peers ? best(QString(), [&] { return bench::timeForemost(image, work + QStringLiteral("/foremost")); }) : -1;
 
     const double mib = static_cast<double>(sizeMib);
     struct Row {
@@ -960,14 +1162,16 @@ int main(int argc, char** argv)
                         {"ours, +20 user", withUser, work + QStringLiteral("/user")},
                         {"photorec", photorec, work + QStringLiteral("/photorec")},
                         {"foremost", foremost, work + QStringLiteral("/foremost")}};
+    std::map<QString, int> identicalOf;
     std::printf("%-14s %9s %10s %14s %8s %16s\n", "tool", "seconds", "MiB/s", "ours faster by", "files", "byte-identical");
     for (const Row& r : rows) {
         if (r.seconds <= 0) {
-            std::printf("%-14s %9s\n", r.name, "failed");
+            std::printf("%-14s %9s\n", r.name, peers || r.dir.isEmpty() ? "failed" : "not run");
             continue;
         }
         int files = 0;
         const int identical = r.dir.isEmpty() ? 0 : countIdentical(r.dir, hashesOf(embedded), &files);
+        identicalOf[QLatin1String(r.name)] = identical;
         const QString ratio = QString::number(r.seconds / ours, 'f', 2) + QLatin1Char('x');
         std::printf("%-14s %9.2f %10.1f %14s %8s %16s\n", r.name, r.seconds, mib / r.seconds, qPrintable(ratio),
                     r.dir.isEmpty() ? "-" : qPrintable(QString::number(files)),
@@ -977,6 +1181,14 @@ int main(int argc, char** argv)
                 100.0 * dd / ours, 100.0 * cat / ours, dd / ours >= 0.9 ? "met" : "NOT met");
     std::printf("ours, 5 types, at %.0f%% of dd; ours, +20 user, at %.0f%% of dd\n", 100.0 * dd / five,
                 100.0 * dd / withUser);
+    std::printf("\nwhole catalogue: ours %.3f s, dd %.3f s, ours at %.0f%% of dd's rate\n", ours, dd, 100.0 * dd / ours);
+    std::printf("five types:      ours %.3f s, dd %.3f s, ours at %.0f%% of dd's rate\n", five, dd, 100.0 * dd / five);
+    for (const auto& [name, seconds] : {std::pair{"photorec", photorec}, std::pair{"foremost", foremost}}) {
+        if (seconds > 0)
+            std::printf("%-16s %d/%zu byte-identical (ours %d), %.2fx our time\n", name,
+                        identicalOf[QLatin1String(name)], embedded.size(), identicalOf[QStringLiteral("ours")],
+                        seconds / ours);
+    }
 
     // Byte-identical files per format.
     std::map<QString, std::vector<QByteArray>> byFormat;
