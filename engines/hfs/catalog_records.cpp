@@ -24,22 +24,23 @@ std::uint32_t get32(const HfsForkBlock& b, std::size_t at)
     return v;
 }
 
-// HFS+ UTF-16 name of `units` units at `p` (big-endian on disk).
-QString plusName(const std::uint8_t* p, std::uint32_t units)
+// HFS+ UTF-16 name of `units` units at `p` (big-endian on disk), written
+// over `name`: a name the caller did not keep reuses its buffer.
+void putPlusName(QString& name, const std::uint8_t* p, std::uint32_t units)
 {
-    QString name(static_cast<qsizetype>(units), Qt::Uninitialized);
+    name.resize(static_cast<qsizetype>(units));
+    QChar* out = name.data();
     for (std::uint32_t i = 0; i < units; ++i)
-        name[static_cast<qsizetype>(i)] = QChar(bytes::be16(p + 2 * i));
-    return name;
+        out[i] = QChar(bytes::be16(p + 2 * i));
 }
 
 // A classic name: its bytes widened one by one.
-QString classicName(const std::uint8_t* p, std::uint32_t length)
+void putClassicName(QString& name, const std::uint8_t* p, std::uint32_t length)
 {
-    QString name(static_cast<qsizetype>(length), Qt::Uninitialized);
+    name.resize(static_cast<qsizetype>(length));
+    QChar* out = name.data();
     for (std::uint32_t i = 0; i < length; ++i)
-        name[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(p[i]));
-    return name;
+        out[i] = QChar(static_cast<char16_t>(p[i]));
 }
 
 } // namespace
@@ -78,6 +79,10 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
         return 0;
     const std::uint32_t records = bytes::be16(node + 10);
     std::size_t handed = 0;
+    // One record of each kind for the whole node, refilled field by field:
+    // the names keep their buffers from record to record.
+    CatalogFolder folder;
+    CatalogFile file;
     for (std::uint32_t j = 0; j < records; ++j) {
         // The offsets table grows down from the node's end; it must stay
         // above the descriptor.
@@ -126,15 +131,15 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
             continue;
 
         if (asFolder) {
-            CatalogFolder f;
+            CatalogFolder& f = folder;
             f.parentId = parentId;
             f.id = bytes::be32(d + (classic ? 6 : 8));
             f.createDate = bytes::be32(d + (classic ? 10 : 12));
             f.linkNumber = linkNumber;
             if (classic) {
-                f.name = classicName(key + 7, nameLength);
+                putClassicName(f.name, key + 7, nameLength);
             } else {
-                f.name = plusName(key + 8, nameLength);
+                putPlusName(f.name, key + 8, nameLength);
                 if (f.name.at(0) == QChar(0))
                     f.name = QString::number(f.id);
             }
@@ -144,8 +149,11 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
             continue;
         }
 
-        CatalogFile f;
+        CatalogFile& f = file;
         f.parentId = parentId;
+        f.fork = HfsForkBlock{};
+        f.fileLink = false;
+        f.linkTarget = 0;
         if (classic) {
             f.id = bytes::be32(d + 20);
             f.size = bytes::be32(d + 26);
@@ -153,7 +161,7 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
             f.createDate = bytes::be32(d + 44);
             f.modifyDate = bytes::be32(d + 48);
             f.secondDate = f.modifyDate;
-            f.name = classicName(key + 7, nameLength);
+            putClassicName(f.name, key + 7, nameLength);
             std::memcpy(f.fork.bytes.data(), d + 4, 16);
             std::memcpy(f.fork.bytes.data() + 16, d + 56, 16);
             for (int k = 0; k < 3; ++k) {
@@ -169,7 +177,7 @@ std::size_t ReadCatalogLeaf(const std::uint8_t* node, std::size_t nodeSize, bool
             f.secondDate = bytes::be32(d + 24);
             f.size = bytes::be64(d + 88);
             f.resourceSize = bytes::be64(d + 168);
-            f.name = plusName(key + 8, nameLength);
+            putPlusName(f.name, key + 8, nameLength);
             std::memcpy(f.fork.bytes.data(), d + 48, 32);
             for (int k = 0; k < 8; ++k) {
                 put32(f.fork, 40 + 8 * k, bytes::be32(d + 104 + 8 * k));

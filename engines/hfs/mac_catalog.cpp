@@ -122,6 +122,9 @@ void MacFileSys::ReleasePassData()
     HfsFolderLinkList.clear();
     GatheredFiles.clear();
     GatheredFiles.shrink_to_fit();
+    GatheredNames.clear();
+    GatheredNames.shrink_to_fit();
+    GatheredForks.clear();
     TreeFolderIds.clear();
     FolderNodes.clear();
     FolderNodes.shrink_to_fit();
@@ -199,6 +202,8 @@ void MacFileSys::GatherCatalog()
     HfsAnyIdTaken = false;
     HfsFolderById.clear();
     GatheredFiles.clear();
+    GatheredNames.clear();
+    GatheredForks.clear();
     TreeFolderIds.clear();
     HfsLostFoldersCreated = false;
     m_lostCatalogNodes.clear();
@@ -527,16 +532,18 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
         m_statusCount = 0;
         Q_EMIT SetStatusMsg(true);
     }
-    QString name = classic ? f.name : hfs::ShortenCatalogName(f.name);
-    const qsizetype nul = name.indexOf(QChar(0));
-    const QString testName = nul < 0 ? name.left(255) : name.left(std::min<qsizetype>(nul, 255));
+    const QString name = classic ? f.name : hfs::ShortenCatalogName(f.name);
     // A file the category filter drops is still kept, unlisted, when it
     // may be the iNode of a kept link file.
     bool listed = true;
-    if (m_gatherFilter && !IsWantedExtension(testName)) {
-        if (f.parentId != kPrivateDataFolder || classic)
-            return;
-        listed = false;
+    if (m_gatherFilter) {
+        const qsizetype nul = name.indexOf(QChar(0));
+        const QString testName = nul < 0 ? name.left(255) : name.left(std::min<qsizetype>(nul, 255));
+        if (!IsWantedExtension(testName)) {
+            if (f.parentId != kPrivateDataFolder || classic)
+                return;
+            listed = false;
+        }
     }
 
     FoundEntryRecord r;
@@ -546,7 +553,7 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     r.attributes = kAttrFile;
     putDates(r, f);
     r.fsCode = kEntryHfs;
-    r.hfsForkBlock = std::make_shared<const HfsForkBlock>(fork);
+    r.hfsForkBlock = GatheredForks.add(fork);
     if (ExtentsTreeUnreadable && BlockSize != 0) {
         // A fork larger than its record's own extents has further extents in
         // the overflow tree, which could not be read.
@@ -561,7 +568,12 @@ void MacFileSys::GatherFileRecord(const hfs::CatalogFile& f)
     FileIdSet.insert(id);
     NoteGatheredId(id);
     // Held until the hard links are resolved (FinishGather).
-    GatheredFiles.push_back({std::move(r), std::move(name), listed});
+    // The name goes with the others into one buffer: the record reader
+    // reuses the name's own.
+    const std::size_t nameAt = GatheredNames.size();
+    const auto* units = reinterpret_cast<const char16_t*>(name.constData());
+    GatheredNames.insert(GatheredNames.end(), units, units + name.size());
+    GatheredFiles.push_back({std::move(r), nameAt, static_cast<std::uint32_t>(name.size()), listed});
     Q_EMIT SetProgressValue(static_cast<ulong>(std::min<std::uint64_t>(GatheredFiles.size(), m_gatherTotal)));
 }
 

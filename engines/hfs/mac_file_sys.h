@@ -26,6 +26,7 @@
 #include "engines/hfs/catalog_records.h"
 #include "engines/hfs/deep_blocks.h"
 #include "engines/hfs/extents_records.h"
+#include "engines/hfs/fork_block_arena.h"
 
 #include "core/drive_records.h"
 #include "core/hfs_headers.h"
@@ -151,7 +152,9 @@ public:
     // One gathered file, held until the hard links are resolved.
     struct GatheredFile {
         FoundEntryRecord record;
-        QString name;
+        // The name's units in GatheredNames.
+        std::size_t nameAt = 0;
+        std::uint32_t nameLength = 0;
         // False for an iNode the category filter dropped: it only gives its
         // data to its link files.
         bool listed = true;
@@ -286,6 +289,9 @@ public:
     // Directory links in catalog order: (link id, directory iNode id).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> HfsFolderLinkList;
     std::vector<GatheredFile> GatheredFiles;
+    // The gathered files' names one after another, and their fork blocks.
+    std::vector<char16_t> GatheredNames;
+    ForkBlockArena GatheredForks;
     std::vector<LinkCopyRequest> LinkCopies;
     std::uint32_t LinkCopyCount = 0;
     // The next fresh id of a copy (folder copies first, then file copies).

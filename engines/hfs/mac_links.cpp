@@ -280,6 +280,8 @@ void MacFileSys::ReportGatheredFiles()
     app.scan.ProgressPosition = 0;
     const auto estimate = static_cast<ulong>(GatheredFiles.size());
     Q_EMIT SetMaxProgressValue(estimate);
+    // One name buffer for every file: the store copies the name it is given.
+    QString name;
     // The gathered files are in FileIdSet already; the copies join it here.
     for (std::size_t k = 0; k < GatheredFiles.size(); ++k) {
         GatheredFile& g = GatheredFiles[k];
@@ -288,10 +290,15 @@ void MacFileSys::ReportGatheredFiles()
         FileParentIds.append(g.record.parentId);
         if (k >= m_firstFileCopy)
             FileIdSet.insert(g.record.id);
-        ReportEntry(g.record, g.name, estimate);
+        name.resize(static_cast<qsizetype>(g.nameLength));
+        std::copy_n(GatheredNames.data() + g.nameAt, g.nameLength, reinterpret_cast<char16_t*>(name.data()));
+        ReportEntry(g.record, name, estimate);
     }
     GatheredFiles.clear();
     GatheredFiles.shrink_to_fit();
+    GatheredNames.clear();
+    GatheredNames.shrink_to_fit();
+    GatheredForks.clear();
     FilesByParent.clear();
     FilesById.clear();
 }
