@@ -100,8 +100,8 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
                     // A picture or a media file's copy: shown by its own preview.
                     if (result.shown == Shown::Copied || result.shown == Shown::Picture)
                         return;
-                    if (busyMovie)
-                        busyMovie->stop();
+                    if (m_windowFrame.busyMovie())
+                        m_windowFrame.busyMovie()->stop();
                     switch (result.shown) {
                     case Shown::Copied:
                     case Shown::Picture:
@@ -123,9 +123,9 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
     if (previewLabel) {
         previewLabel->clear();
         previewLabel->show();
-        if (busyMovie) {
-            previewLabel->setMovie(busyMovie);
-            busyMovie->start();
+        if (m_windowFrame.busyMovie()) {
+            previewLabel->setMovie(m_windowFrame.busyMovie());
+            m_windowFrame.busyMovie()->start();
         }
     }
     worker.start(kind, std::move(read), officeConversionLimitMs);

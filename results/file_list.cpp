@@ -267,35 +267,35 @@ public:
     }
     void showFillFeedback(std::size_t entries) override
     {
-        if (w.stopListingButton)
-            w.stopListingButton->show();
-        if (w.listFillProgress) {
-            w.listFillProgress->reset();
-            w.listFillProgress->setMaximum(static_cast<int>(std::min<std::size_t>(entries, INT32_MAX)));
-            w.listFillProgress->show();
+        if (w.windowFrame().stopListingButton())
+            w.windowFrame().stopListingButton()->show();
+        if (w.windowFrame().listFillProgress()) {
+            w.windowFrame().listFillProgress()->reset();
+            w.windowFrame().listFillProgress()->setMaximum(static_cast<int>(std::min<std::size_t>(entries, INT32_MAX)));
+            w.windowFrame().listFillProgress()->show();
         }
         if (w.previewLabel) {
             w.previewLabel->clear();
             w.previewLabel->show();
-            if (w.busyMovie) {
-                w.previewLabel->setMovie(w.busyMovie);
-                w.busyMovie->start();
+            if (w.windowFrame().busyMovie()) {
+                w.previewLabel->setMovie(w.windowFrame().busyMovie());
+                w.windowFrame().busyMovie()->start();
             }
         }
     }
     void setFillProgress(std::size_t rows) override
     {
-        if (w.listFillProgress)
-            w.listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(rows, INT32_MAX)));
+        if (w.windowFrame().listFillProgress())
+            w.windowFrame().listFillProgress()->setValue(static_cast<int>(std::min<std::size_t>(rows, INT32_MAX)));
     }
     void hideFillFeedback(bool completed) override
     {
-        if (w.stopListingButton)
-            w.stopListingButton->hide();
-        if (w.listFillProgress)
-            w.listFillProgress->hide();
-        if (w.busyMovie)
-            w.busyMovie->stop();
+        if (w.windowFrame().stopListingButton())
+            w.windowFrame().stopListingButton()->hide();
+        if (w.windowFrame().listFillProgress())
+            w.windowFrame().listFillProgress()->hide();
+        if (w.windowFrame().busyMovie())
+            w.windowFrame().busyMovie()->stop();
         if (completed && w.previewLabel) {
             w.previewLabel->clear();
             w.previewLabel->setAlignment(Qt::AlignCenter);

@@ -105,15 +105,15 @@ public:
             if (m_w.previewLabel) {
                 m_w.previewLabel->clear();
                 m_w.previewLabel->show();
-                if (m_w.busyMovie) {
-                    m_w.previewLabel->setMovie(m_w.busyMovie);
-                    m_w.busyMovie->start();
+                if (m_w.windowFrame().busyMovie()) {
+                    m_w.previewLabel->setMovie(m_w.windowFrame().busyMovie());
+                    m_w.windowFrame().busyMovie()->start();
                 }
             }
             return;
         }
-        if (m_w.busyMovie)
-            m_w.busyMovie->stop();
+        if (m_w.windowFrame().busyMovie())
+            m_w.windowFrame().busyMovie()->stop();
         if (m_w.previewLabel) {
             m_w.previewLabel->clear();
             m_w.previewLabel->setAlignment(Qt::AlignCenter);
@@ -148,9 +148,9 @@ public:
     {
         if (!m_w)
             return;
-        if (m_w->stopListingButton)
-            m_w->stopListingButton->show();
-        if (QProgressBar* bar = m_w->listFillProgress) {
+        if (m_w->windowFrame().stopListingButton())
+            m_w->windowFrame().stopListingButton()->show();
+        if (QProgressBar* bar = m_w->windowFrame().listFillProgress()) {
             bar->reset();
             bar->setMaximum(static_cast<int>(std::min<std::size_t>(maximum, INT32_MAX)));
             bar->show();
@@ -158,17 +158,17 @@ public:
     }
     void setListProgress(std::size_t done) override
     {
-        if (m_w && m_w->listFillProgress)
-            m_w->listFillProgress->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
+        if (m_w && m_w->windowFrame().listFillProgress())
+            m_w->windowFrame().listFillProgress()->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
     }
     void hideListProgress() override
     {
         if (!m_w)
             return;
-        if (m_w->listFillProgress)
-            m_w->listFillProgress->hide();
-        if (m_w->stopListingButton)
-            m_w->stopListingButton->hide();
+        if (m_w->windowFrame().listFillProgress())
+            m_w->windowFrame().listFillProgress()->hide();
+        if (m_w->windowFrame().stopListingButton())
+            m_w->windowFrame().stopListingButton()->hide();
     }
 
 private:

@@ -71,8 +71,8 @@ void ScanResults::showMediaCopy(const QString& path, bool video)
             partialPreviewNotice->deleteLater();
         partialPreviewNotice = new QMessageDialog(this);
         partialPreviewNotice->setWindowModality(Qt::ApplicationModal);
-        if (runPartialPreviewNotice)
-            runPartialPreviewNotice(partialPreviewNotice);
+        if (m_seams.runPartialPreviewNotice)
+            m_seams.runPartialPreviewNotice(partialPreviewNotice);
         else
             partialPreviewNotice->open();
     }

@@ -20,15 +20,15 @@ public:
             return;
         pane->clear();
         pane->show();
-        if (m_w.busyMovie) {
-            pane->setMovie(m_w.busyMovie);
-            m_w.busyMovie->start();
+        if (m_w.windowFrame().busyMovie()) {
+            pane->setMovie(m_w.windowFrame().busyMovie());
+            m_w.windowFrame().busyMovie()->start();
         }
     }
     void endBusy(bool keepPane) override
     {
-        if (m_w.busyMovie)
-            m_w.busyMovie->stop();
+        if (m_w.windowFrame().busyMovie())
+            m_w.windowFrame().busyMovie()->stop();
         if (keepPane || !m_w.previewLabel)
             return;
         m_w.previewLabel->clear();

@@ -35,12 +35,12 @@ public:
     std::uint64_t markedBytes() const override { return w.ViewMarkedBytes(); }
     std::uint32_t markedFiles() const override { return w.ViewMarkedFiles(); }
     QWidget* dialogParent() override { return &w; }
-    bool runDestinationDialog(QSavingMainWindow* dialog) override { return w.runDestinationDialog(dialog); }
+    bool runDestinationDialog(QSavingMainWindow* dialog) override { return w.seams().runDestinationDialog(dialog); }
     void notice(const QString& heading, const QString& text, int lines) override
     {
-        w.recoveryNotice(heading, text, lines);
+        w.seams().recoveryNotice(heading, text, lines);
     }
-    qint64 freeBytes(const QString& folder) override { return w.freeBytesOf(folder); }
+    qint64 freeBytes(const QString& folder) override { return w.seams().freeBytesOf(folder); }
     void markRow(QTreeWidgetItem* row) override
     {
         row->setCheckState(0, Qt::Checked);
@@ -103,18 +103,18 @@ void ScanResults::ConnectRecovery()
     m_savingAnswers = new DialogSavingAnswers(this);
     m_recoveryStart->setQuestions(m_savingAnswers);
 
-    if (!runDestinationDialog)
-        runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
-    if (!recoveryNotice) {
-        recoveryNotice = [](const QString& heading, const QString& text, int lines) {
+    if (!m_seams.runDestinationDialog)
+        m_seams.runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
+    if (!m_seams.recoveryNotice) {
+        m_seams.recoveryNotice = [](const QString& heading, const QString& text, int lines) {
             if (heading.isEmpty())
                 ShowSmallMessage(text, lines);
             else
                 ShowMediumMessage(heading, text);
         };
     }
-    if (!freeBytesOf) {
-        freeBytesOf = [](const QString& folder) { return platform::availableBytes(folder); };
+    if (!m_seams.freeBytesOf) {
+        m_seams.freeBytesOf = [](const QString& folder) { return platform::availableBytes(folder); };
     }
 
     connect(this, &ScanResults::OnSave, this, &ScanResults::OnSaveFiles);

@@ -26,26 +26,6 @@
 
 void ScanResults::BuildResultViewWidgets()
 {
-    if (!stopListingButton) {
-        auto* frame = new QFrame(rightPane);
-        auto* layout = new QGridLayout(frame);
-        layout->setContentsMargins(0, 0, 0, 0);
-        listFillProgress = new QProgressBar(frame);
-        listFillProgress->setTextVisible(false);
-        listFillProgress->setFixedHeight(ui::scaled(12));
-        stopListingButton = new QPushButton(tr("Stop"), frame);
-        stopListingButton->setObjectName(QStringLiteral("stopListingButton"));
-        stopListingButton->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(listFillProgress, 0, 0);
-        layout->addWidget(stopListingButton, 0, 1);
-        listFillProgress->hide();
-        stopListingButton->hide();
-        rightPaneLayout->addWidget(frame, 8, 0);
-    }
-    if (!busyMovie) {
-        busyMovie = new QMovie(this);
-        busyMovie->setFileName(ui::imagePath(QStringLiteral("Resources"), QStringLiteral("img_Scan.gif")));
-    }
     if (!noDeletedDataLabel) {
         noDeletedDataLabel = new QLabel(tr("No deleted data found..."), leftTree);
         noDeletedDataLabel->setAlignment(Qt::AlignCenter);
@@ -64,25 +44,30 @@ void ScanResults::ConnectResultViews()
     connect(leftTree, &QTreeWidget::itemClicked, this, &ScanResults::OnRightTreeWidgetItemShow);
     connect(fileList, &QTreeWidget::itemDoubleClicked, this, &ScanResults::OpenFolderContents);
     connect(fileList, &QTreeWidget::itemSelectionChanged, this, &ScanResults::OnRightTreeSelectionChange);
-    connect(stopListingButton, &QPushButton::clicked, this, &ScanResults::OnItemStop, Qt::UniqueConnection);
+    connect(m_windowFrame.stopListingButton(), &QPushButton::clicked, this, &ScanResults::OnItemStop,
+            Qt::UniqueConnection);
 }
 
 void ScanResults::DisableToolBarForViewWork()
 {
-    for (QPushButton* b : {aboutButton, resumeRecoveryButton, preferencesButton, backButton, homeButton})
+    const results::WindowFrame& frame = m_windowFrame;
+    for (QPushButton* b : {frame.aboutButton(), frame.resumeRecoveryButton(), frame.preferencesButton(),
+                           frame.backButton(), frame.homeButton()})
         if (b)
             b->setEnabled(false);
-    if (labServicesButton && GlobalAppInstance().ui.LabServiceEnabled)
-        labServicesButton->setEnabled(false);
+    if (m_windowFrame.labServicesButton() && GlobalAppInstance().ui.LabServiceEnabled)
+        m_windowFrame.labServicesButton()->setEnabled(false);
 }
 
 void ScanResults::EnableToolBarAfterViewWork()
 {
-    for (QPushButton* b : {aboutButton, resumeRecoveryButton, preferencesButton, backButton, homeButton})
+    const results::WindowFrame& frame = m_windowFrame;
+    for (QPushButton* b : {frame.aboutButton(), frame.resumeRecoveryButton(), frame.preferencesButton(),
+                           frame.backButton(), frame.homeButton()})
         if (b)
             b->setEnabled(true);
-    if (labServicesButton && GlobalAppInstance().ui.LabServiceEnabled)
-        labServicesButton->setEnabled(true);
+    if (m_windowFrame.labServicesButton() && GlobalAppInstance().ui.LabServiceEnabled)
+        m_windowFrame.labServicesButton()->setEnabled(true);
 }
 
 // ---------------------------------------------------------------------------

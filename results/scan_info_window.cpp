@@ -83,11 +83,11 @@ ScanInfoWindowLink::ScanInfoWindowLink(ScanResults& window)
                      trLink("Do you want to replace %1?").arg(QFileInfo(path).fileName()), 1);
         for (QPushButton* b : {dlg.YesButton, dlg.NoButton})
             b->setChecked(false);
-        if (!m_window.runQuestion(&dlg))
+        if (!m_window.seams().runQuestion(&dlg))
             return false;
         return dlg.YesButton->isChecked();
     };
-    notice = [this](const QString& text) { m_window.showNotice(text); };
+    notice = [this](const QString& text) { m_window.seams().showNotice(text); };
 }
 
 ScanInfoWindowLink::~ScanInfoWindowLink()
@@ -172,8 +172,8 @@ void ScanInfoWindowLink::OnCompleteProcess_SaveScan(uint followUp)
     platform::settings().setProductValue(QStringLiteral("ScanPath"), m_worker->Path);
     notice(QStringLiteral("\n\n") + trLink("Scan information is saved successfully."));
     if (followUp == 3) {
-        if (m_window.saveScanAction)
-            m_window.saveScanAction->setEnabled(false);
+        if (m_window.windowFrame().saveScanAction())
+            m_window.windowFrame().saveScanAction()->setEnabled(false);
         m_window.UpdateSaveScanButtonIcon();
         return;
     }
@@ -186,8 +186,8 @@ void ScanInfoWindowLink::OnAbortProcess_SaveScan(uint followUp)
     hideSaveProgress();
     notice(trLink("Scan information saving aborted."));
     if (followUp == 3) {
-        if (m_window.saveScanAction)
-            m_window.saveScanAction->setEnabled(true);
+        if (m_window.windowFrame().saveScanAction())
+            m_window.windowFrame().saveScanAction()->setEnabled(true);
         m_window.UpdateSaveScanButtonIcon();
         return;
     }
@@ -199,8 +199,8 @@ void ScanInfoWindowLink::OnSaveScanFailed(uint followUp, const QString& reason)
     // Nothing is released: the result stays for another try.
     hideSaveProgress();
     notice(trLink("Scan information could not be saved.") + QLatin1Char('\n') + reason);
-    if (m_window.saveScanAction)
-        m_window.saveScanAction->setEnabled(true);
+    if (m_window.windowFrame().saveScanAction())
+        m_window.windowFrame().saveScanAction()->setEnabled(true);
     m_window.UpdateSaveScanButtonIcon();
     m_window.OnScanInfoSaveEnded(static_cast<int>(followUp), false);
 }

@@ -110,7 +110,7 @@ public:
         w.m_completionDialog = dlg;
         dlg->show();
     }
-    void notice(const QString& text) override { w.showNotice(text); }
+    void notice(const QString& text) override { w.seams().showNotice(text); }
     void clearPreview() override
     {
         if (w.previewLabel)
@@ -171,21 +171,23 @@ ScanResults::ScanResults(QWidget* parent)
     app.pages.ResultWindowInstance = this;
     app.scan.DocumentPreviewBusy = 0;
 
-    showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
-    runQuestion = &execQuestion;
-    elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
+    m_seams.showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
+    m_seams.runQuestion = &execQuestion;
+    m_seams.elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
+    m_seams.endApplication = &ScanResults::EndApplicationNow;
+    m_seams.reloadDriveList = &ScanResults::ReloadDriveListNow;
     // The seams above may be replaced later: the progress view calls them
     // through the window.
     results::ScanProgressView& progressView = m_scanControl->view();
-    progressView.elapsedMs = [this] { return elapsedMs(); };
-    progressView.runQuestion = [this](ExtendedMessageDlg* dlg) { return runQuestion(dlg); };
+    progressView.elapsedMs = [this] { return m_seams.elapsedMs(); };
+    progressView.runQuestion = [this](ExtendedMessageDlg* dlg) { return m_seams.runQuestion(dlg); };
     // The Stop question comes while the scan runs: unless a test answers
     // through runQuestion, it is opened without waiting (kept for the next
     // Stop) and answered from its result.
     progressView.openQuestion = [this](ExtendedMessageDlg* dlg, std::function<void(bool)> closed) {
-        const auto* runner = runQuestion.target<bool (*)(ExtendedMessageDlg*)>();
+        const auto* runner = m_seams.runQuestion.target<bool (*)(ExtendedMessageDlg*)>();
         if (!runner || *runner != &execQuestion) {
-            closed(runQuestion(dlg));
+            closed(m_seams.runQuestion(dlg));
             return;
         }
         openModal(
@@ -333,11 +335,13 @@ void ScanResults::ClearViewsForScan()
             b->setChecked(false);
         }
     }
-    for (QPushButton* b : {aboutButton, preferencesButton, resumeRecoveryButton, backButton, homeButton, RecoverButton})
+    const results::WindowFrame& frame = m_windowFrame;
+    for (QPushButton* b : {frame.aboutButton(), frame.preferencesButton(), frame.resumeRecoveryButton(),
+                           frame.backButton(), frame.homeButton(), RecoverButton})
         if (b)
             b->setEnabled(false);
-    if (labServicesButton && app.ui.LabServiceEnabled)
-        labServicesButton->setEnabled(false);
+    if (m_windowFrame.labServicesButton() && app.ui.LabServiceEnabled)
+        m_windowFrame.labServicesButton()->setEnabled(false);
     if (leftTree)
         leftTree->setFocusPolicy(Qt::NoFocus);
     if (fileList)
@@ -376,10 +380,8 @@ void ScanResults::ReleaseStore()
 void ScanResults::ShowScanningState()
 {
     GlobalApp& app = GlobalAppInstance();
-    stopButton->show();
-    stopButton->setEnabled(true);
-    for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton),
-                       static_cast<QWidget*>(deepScanHintImage), static_cast<QWidget*>(deepScanHintLabel), searchBox})
+    m_bottomBar.showScanning();
+    for (QWidget* w : {static_cast<QWidget*>(RecoverButton), static_cast<QWidget*>(DeepScanButton), searchBox})
         w->hide();
     // No worker runs yet: the global text may be set here.
     app.ui.GraphMode = 2;
@@ -472,11 +474,12 @@ void ScanResults::DeleteChildWidgets()
     if (partialPreviewNotice)
         partialPreviewNotice->deleteLater();
     partialPreviewNotice = nullptr;
-    ui::releaseAllLater(leftTree, fileList, aboutButton, preferencesButton, resumeRecoveryButton, statusLabel,
-                        lookingForHeading, searchBox, resumeNotPossibleDialog, storedTreeView, storedTypeView,
-                        storedDeletedView, treeViewButton, fileTypeButton, deletedListButton, stopButton,
-                        viewButtonFrame, scanMovie, previewSwitch, deepScanHintLabel, deepScanHintImage,
+    m_windowFrame.release();
+    ui::releaseAllLater(leftTree, fileList, statusLabel, lookingForHeading, searchBox, resumeNotPossibleDialog,
+                        storedTreeView, storedTypeView, storedDeletedView, treeViewButton, fileTypeButton,
+                        deletedListButton, viewButtonFrame, scanMovie, previewSwitch,
                         previewSwitchImage, previewSwitchLabel, previewBar, panelLineLabel, previewLabel, leftPane);
+    m_bottomBar.release();
     m_progressPanel.release();
 }
 
@@ -530,7 +533,7 @@ void ScanResults::ReportNotScannable()
 {
     // A start that runs no worker would leave the window "scanning" for
     // ever with its ways out disabled: say so and go back instead.
-    showNotice(tr("This source cannot be scanned."));
+    m_seams.showNotice(tr("This source cannot be scanned."));
     hide();
     Q_EMIT ScanNotStarted();
     Q_EMIT OnGoBack();
@@ -810,7 +813,7 @@ results::ScanProgressView::Widgets ScanResults::ProgressWidgets() const
     m_progressPanel.fill(v);
     v.scanMovie = scanMovie;
     v.scanInfo = scanInfoLabel;
-    v.stop = stopButton;
+    v.stop = m_bottomBar.stopButton();
     v.stopQuestion = resumeNotPossibleDialog;
     return v;
 }
@@ -907,11 +910,9 @@ void ScanResults::ShowResultsArrangement()
     app.ui.PreviewSwitchOn = 1;
     previewFrame->setFixedHeight(ui::scaled(195));
     searchBox->show();
-    stopButton->hide();
     const bool deep = app.scan.DeepScanFlag != 0;
+    m_bottomBar.showScanEnd(deep);
     DeepScanButton->setVisible(!deep);
-    deepScanHintImage->setVisible(!deep);
-    deepScanHintLabel->setVisible(!deep);
     DeepScanButton->setEnabled(!deep);
     RecoverButton->show();
     for (int i = 0; i < leftTree->topLevelItemCount(); ++i) {

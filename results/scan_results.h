@@ -31,11 +31,13 @@
 #include "results/result_tree_filler.h"
 #include "results/recovery_start_control.h"
 #include "results/scan_control.h"
+#include "results/scan_bottom_bar.h"
 #include "results/scan_progress_panel.h"
 #include "results/scan_progress_view.h"
 #include "results/scan_session.h"
 #include "results/scan_info_link.h"
 #include "results/scan_workers.h"
+#include "results/window_frame.h"
 #include "saving/save_request.h"
 
 #include <QElapsedTimer>
@@ -153,13 +155,41 @@ public:
     void SetScanInfoText(const QString& heading, const QString& detail) override;
 
     // --- test seams ------------------------------------------------------------
-    // Runs a modal notice with OK (default: the small message dialog).
-    std::function<void(const QString&)> showNotice;
-    // Runs the Stop question; returns true when it was accepted
-    // (default: the dialog's exec()).
-    std::function<bool(ExtendedMessageDlg*)> runQuestion;
-    // Milliseconds since the scan started (default: GlobalApp's scan timer).
-    std::function<qint64()> elapsedMs;
+    // The viewers a row of another type goes to: video, audio, documents.
+    enum class PreviewHandOff { Video, Audio, Document };
+    // What the window runs where a test puts its own answer. The window sets
+    // the defaults; previewHandOff and runPartialPreviewNotice stay empty
+    // (the window's own way then).
+    struct Seams {
+        // Runs a modal notice with OK (default: the small message dialog).
+        std::function<void(const QString&)> showNotice;
+        // Runs the Stop question and the leaving questions; returns true
+        // when it was accepted (default: the dialog's exec()).
+        std::function<bool(ExtendedMessageDlg*)> runQuestion;
+        // Milliseconds since the scan started (default: GlobalApp's scan timer).
+        std::function<qint64()> elapsedMs;
+        // Runs the destination dialog, true when it ended accepted (default
+        // exec()); shows a recovery notice, a small one when `heading` is
+        // empty (default: the notice dialogs); the free bytes of a folder's
+        // file system, 0 when unknown (default: the file system's statistics).
+        std::function<bool(QSavingMainWindow*)> runDestinationDialog;
+        std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
+        std::function<qint64(const QString&)> freeBytesOf;
+        // Ends the application (default: EndApplicationNow); rebuilds the
+        // drive list (default: ReloadDriveListNow).
+        std::function<void()> endApplication;
+        std::function<void()> reloadDriveList;
+        // When set, takes the hand-off of video and audio rows (id, name,
+        // file-system code) in place of the media preview.
+        std::function<void(PreviewHandOff, std::uint32_t, const QString&, std::uint8_t)> previewHandOff;
+        // Shows the partial-preview notice (empty: its open()).
+        std::function<void(QMessageDialog*)> runPartialPreviewNotice;
+    };
+    Seams& seams() { return m_seams; }
+    const Seams& seams() const { return m_seams; }
+private:
+    Seams m_seams;
+public:
     void setRelayInterval(int ms);
 
     // --- ResultTreeWindow ------------------------------------------------------
@@ -326,8 +356,12 @@ public:
     // running scan's status rows).
     results::ScanProgressPanel& progressPanel() { return m_progressPanel; }
     const results::ScanProgressPanel& progressPanel() const { return m_progressPanel; }
+    // The bottom bar (status line, deep-scan hint, Stop; scan_bottom_bar.h).
+    results::ScanBottomBar& bottomBar() { return m_bottomBar; }
+    const results::ScanBottomBar& bottomBar() const { return m_bottomBar; }
 private:
     results::ScanProgressPanel m_progressPanel;
+    results::ScanBottomBar m_bottomBar;
 public:
 
     // Widgets (built by BuildInterface; null after DeleteChildWidgets).
@@ -350,12 +384,6 @@ public:
     QPushButton* treeViewButton = nullptr;
     QPushButton* fileTypeButton = nullptr;
     QPushButton* deletedListButton = nullptr;
-    QPushButton* backButton = nullptr;
-    QPushButton* homeButton = nullptr;
-    QPushButton* aboutButton = nullptr;
-    QPushButton* preferencesButton = nullptr;
-    QPushButton* resumeRecoveryButton = nullptr;
-    QPushButton* labServicesButton = nullptr;
     QLabel* lookingForHeading = nullptr;
     QMovie* scanMovie = nullptr;
     QLabel* scanInfoLabel = nullptr;
@@ -365,9 +393,6 @@ public:
     QLabel* previewSwitchImage = nullptr;
     QLabel* previewSwitchLabel = nullptr;
     QLabel* statusLabel = nullptr;
-    QLabel* deepScanHintImage = nullptr;
-    QLabel* deepScanHintLabel = nullptr;
-    QPushButton* stopButton = nullptr;
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
 
     // --- starting a recovery and the saving relays (recovery_start.cpp) --------
@@ -402,13 +427,6 @@ public:
     bool GetValidDestinationAndFreeSpaceforCDDVD(const QString& destination, qint64 required);
     // The same-storage test alone (the scan-information save uses it too).
     bool CheckDestinationVolume(const QString& destination, DriveListNode* source);
-    // Test seams: runs the destination dialog, true when it ended accepted
-    // (default exec()); shows a recovery notice, a small one when `heading`
-    // is empty (default: the notice dialogs); the free bytes of a folder's
-    // file system, 0 when unknown (default: the file system's statistics).
-    std::function<bool(QSavingMainWindow*)> runDestinationDialog;
-    std::function<void(const QString& heading, const QString& text, int lines)> recoveryNotice;
-    std::function<qint64(const QString&)> freeBytesOf;
     // The end-of-scan report while it is up.
     MsgInfoDlg* completionDialog() const;
 private:
@@ -417,32 +435,13 @@ public:
 
     // --- frame, tool bar, styles and help (scan_results_frame.cpp,
     //     scan_results_styles.cpp) ----------------------------------------
-    QLabel* smallLogoLabel = nullptr;
-    QLabel* titleLabel = nullptr;
-    QPushButton* minimizeButton = nullptr;
-    QPushButton* maximizeButton = nullptr;
-    QPushButton* closeButton = nullptr;
-    std::array<QLabel*, 6> titleBarFillers{};
-    QPushButton* toolBarToggleButton = nullptr;
-    QPushButton* helpButton = nullptr;
-    QPushButton* companyLogoButton = nullptr;
-    QLabel* toolBarStrip = nullptr;        // the company-logo area; null without the logo
-    QLabel* buttonStrip = nullptr;         // holds the items that slide in and out
-    QAction* saveScanAction = nullptr;
-    QAction* resumeScanAction = nullptr;
-    // First, second, third and fourth separator, in strip order.
-    std::array<QLabel*, 4> toolBarSeparators{};
-    QProgressBar* listFillProgress = nullptr;
-    QPushButton* stopListingButton = nullptr;
-    QMovie* busyMovie = nullptr;
-    QTimer* toolBarTimer = nullptr;        // owned; null until the first animation
-    float toolBarPosition = 0.0f;
-    QPoint dragPosition;
+    // The title bar and the tool bar (window_frame.h).
+    results::WindowFrame& windowFrame() { return m_windowFrame; }
+    const results::WindowFrame& windowFrame() const { return m_windowFrame; }
+private:
+    results::WindowFrame m_windowFrame;
+public:
     QSplitter* mainSplitter = nullptr;
-    QGridLayout* titleBarLayout = nullptr;
-    QGridLayout* toolBarRowLayout = nullptr;
-    QGridLayout* bottomBarLayout = nullptr;
-    QLabel* statusLineLabel = nullptr;
     QLabel* noDeletedDataLabel = nullptr;
     QLabel* mediaPreviewArea = nullptr;
     QTextBrowser* documentBrowser = nullptr;
@@ -455,16 +454,6 @@ public:
     QAction* recoverAction = nullptr;
     ProgressDlg* progressDialog = nullptr;
     FileMask* deletedListMask = nullptr;
-
-    // The strip items in strip order with the steps (in units of the
-    // animation step) at which they show while the strip opens and hide
-    // while it closes.
-    struct ToolStripStep {
-        QWidget* item;
-        int openAt;
-        int closeAt;
-    };
-    const std::vector<ToolStripStep>& toolStripSchedule() const { return m_toolStripSchedule; }
 
     // Icons of the Save Scan and Resume Scan actions from their enabled state.
     void UpdateSaveScanButtonIcon();
@@ -490,13 +479,11 @@ public:
     void RememberScanInfoFile(QString path);
     void StartLoadScanInfo(QString path);
     void OfferLabConsultationAndQuit(QCloseEvent* event);
-    // Test seams: ends the application (default: the program's teardown,
-    // then the event loop's exit with code 0); rebuilds the drive list
-    // (default: the program's reload sequence).
+    // The defaults of the seams endApplication (the program's teardown, then
+    // the event loop's exit with code 0) and reloadDriveList (the program's
+    // reload sequence).
     static void EndApplicationNow();
     static void ReloadDriveListNow();
-    std::function<void()> endApplication = &ScanResults::EndApplicationNow;
-    std::function<void()> reloadDriveList = &ScanResults::ReloadDriveListNow;
 
 public Q_SLOTS:
     void OnFlatMenuClicked();
@@ -549,11 +536,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildTitleBar();
-    void BuildToolBar();
     void BuildScanHeadingAndFrame();
     void BuildLeftPane();
-    void RetranslateFrame();
     void ApplyStyles();
     // Asks one of the leaving questions; the answer is the checked button,
     // null when the question was left without one.
@@ -562,7 +546,6 @@ private:
     void LeaveBy(bool home);
     void Leave(bool home, int leavingCase);
     void CloseCleanUp();
-    std::vector<ToolStripStep> m_toolStripSchedule;
     // recovery_start.cpp
     static std::unique_ptr<results::RecoveryStartActions> RecoveryStartActionsFor(ScanResults& window);
     void ConnectRecovery();
@@ -699,11 +682,6 @@ public:
     // picture of the scale and language, the other preview views hidden.
     void ShowClickToPreview();
     void ShowNoPreview();
-    // The viewers a row of another type goes to: video, audio, documents.
-    enum class PreviewHandOff { Video, Audio, Document };
-    // When set, takes the hand-off of video and audio rows (id, name,
-    // file-system code) in place of the media preview; a test seam.
-    std::function<void(PreviewHandOff, std::uint32_t, const QString&, std::uint8_t)> previewHandOff;
 
 public Q_SLOTS:
     // The file list's selection changed: previews the selected row when
@@ -767,8 +745,6 @@ public:
     QPointer<PlayerWindow> playerWindow;
     // The partial-preview notice last shown.
     QPointer<QMessageDialog> partialPreviewNotice;
-    // Shows the notice (default: its open()); a test seam.
-    std::function<void(QMessageDialog*)> runPartialPreviewNotice;
 
 Q_SIGNALS:
     // A media file to play: its path, true for video and false for audio.

@@ -107,11 +107,6 @@ QSize scanInfoLabelSize(ui::Language lang)
     }
 }
 
-QString deepScanHint()
-{
-    return ScanResults::tr("If you can't find the desired files in the search result above, click on 'Deep Scan' "
-                           "to run more thorough scan.");
-}
 
 } // namespace
 
@@ -123,8 +118,10 @@ QString deepScanHint()
 void ScanResults::BuildInterface()
 {
     BuildForm();
-    BuildTitleBar();
-    BuildToolBar();
+    m_windowFrame.buildTitleBar(*this);
+    m_windowFrame.buildToolBar(*this);
+    scanMovie = new QMovie(this);
+    scanMovie->setFileName(ui::imagePath(QStringLiteral("RecoverPage"), QStringLiteral("img_PreScan.gif")));
     BuildRecoverAndDeepScanButtons();
     BuildLeftTree();
     BuildFileList();
@@ -174,7 +171,7 @@ void ScanResults::BuildRecoverAndDeepScanButtons()
     RecoverButton->setText(tr("Recover"));
     RecoverButton->hide();
     DeepScanButton->setFixedSize(ui::scaled(deepScanButtonSize(ui::tableLanguage())));
-    DeepScanButton->setToolTip(deepScanHint());
+    DeepScanButton->setToolTip(results::ScanBottomBar::deepScanHint());
     DeepScanButton->hide();
 }
 
@@ -285,48 +282,10 @@ void ScanResults::BuildViewButtons()
 // deep-scan hint, Stop and Recover.
 void ScanResults::BuildBottomBar()
 {
-    statusLineLabel = new QLabel(this);
-    statusLineLabel->setFixedHeight(1);
-    statusLineLabel->setScaledContents(true);
     statusLabel = plainLabel(this);
     statusLabel->setWordWrap(true);
     statusLabel->setAlignment(Qt::AlignVCenter);
-    deepScanHintImage = new QLabel;
-    deepScanHintImage->setFixedSize(ui::scaled(20), ui::scaled(20));
-    deepScanHintImage->setScaledContents(true);
-    deepScanHintImage->setToolTip(deepScanHint());
-    deepScanHintImage->hide();
-    deepScanHintLabel = new QLabel(tr("Deep Scan"), this);
-    deepScanHintLabel->setToolTip(deepScanHint());
-    deepScanHintLabel->hide();
-    stopButton = button(this, QStringLiteral("stopButton"));
-    stopButton->setFixedSize(ui::scaled(117), ui::scaled(32));
-    stopButton->setText(tr("Stop"));
-
-    bottomBarLayout = zeroGrid();
-    auto* lineGrid = zeroGrid();
-    lineGrid->addWidget(statusLineLabel, 0, 0);
-    bottomBarLayout->addLayout(lineGrid, 0, 0);
-    bottomBarLayout->setRowMinimumHeight(0, 1);
-    auto* bar = zeroGrid();
-    bar->setColumnMinimumWidth(0, ui::scaled(20));
-    bar->addWidget(statusLabel, 0, 1);
-    // Under the summary: the scan's unreadable areas, opening their list.
-    bar->addWidget(new results::UnreadableAreasLink(this), 1, 1);
-    bar->setColumnStretch(1, 1);
-    bar->setColumnMinimumWidth(2, ui::scaled(20));
-    auto* hint = zeroGrid();
-    hint->setSpacing(2);
-    hint->addWidget(deepScanHintImage, 0, 0, Qt::AlignVCenter);
-    hint->addWidget(deepScanHintLabel, 0, 1, Qt::AlignVCenter);
-    hint->addWidget(DeepScanButton, 0, 2, Qt::AlignVCenter);
-    bar->addLayout(hint, 0, 3);
-    bar->setColumnStretch(4, 1);
-    bar->addWidget(stopButton, 0, 5);
-    bar->addWidget(RecoverButton, 0, 6);
-    bar->setColumnMinimumWidth(7, ui::scaled(20));
-    bottomBarLayout->addLayout(bar, 1, 0);
-    bottomBarLayout->setRowMinimumHeight(1, ui::scaled(60));
+    m_bottomBar.build(this, statusLabel, DeepScanButton, RecoverButton);
 }
 
 // Right pane: the preview bar, the preview area, the pane line, the scan
@@ -554,7 +513,7 @@ void ScanResults::ApplyScanLayout(bool preview)
 void ScanResults::ConnectSignals()
 {
     connect(DeepScanButton, &QPushButton::clicked, this, &ScanResults::OnDeepScan);
-    connect(stopButton, &QPushButton::clicked, m_scanControl.get(), &results::ScanControl::askToStop);
+    connect(m_bottomBar.stopButton(), &QPushButton::clicked, m_scanControl.get(), &results::ScanControl::askToStop);
     RecoverButton->setEnabled(false);
     // The workers report to the scan control and its progress view.
     m_scanControl->view().setWidgets(ProgressWidgets());

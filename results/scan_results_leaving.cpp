@@ -102,7 +102,7 @@ QPushButton* ScanResults::AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQue
     }
     dlg->YesButton->show();
     dlg->NoButton->show();
-    if (!runQuestion(dlg))
+    if (!m_seams.runQuestion(dlg))
         return nullptr;
     for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton})
         if (!b->isHidden() && b->isChecked())
@@ -195,7 +195,7 @@ void ScanResults::Leave(bool home, int leavingCase)
         break;
     }
 
-    toolBarToggleButton->setChecked(false);
+    m_windowFrame.toolBarToggleButton()->setChecked(false);
     OnFlatMenuClicked();
     app.scan.ScanInfoPending = 0;
     DeletePreviewTempFiles();
@@ -295,7 +295,7 @@ void ScanResults::OfferLabConsultationAndQuit(QCloseEvent* event)
         return;
     }
     event->accept();
-    endApplication();
+    m_seams.endApplication();
 }
 
 // ---------------------------------------------------------------------------
@@ -342,7 +342,7 @@ void ScanResults::RememberScanInfoFile(QString path)
 void ScanResults::StartLoadScanInfo(QString path)
 {
     GlobalApp& app = GlobalAppInstance();
-    saveScanAction->setEnabled(false);
+    m_windowFrame.saveScanAction()->setEnabled(false);
     UpdateSaveScanButtonIcon();
     app.scan.QuickScanFlag = 0;
     app.scan.DeepScanFlag = 1;
@@ -380,7 +380,7 @@ void ScanResults::RefreshDriveList()
     app.drives.ImageSourceActive = 0;
     if (progressDialog)
         progressDialog->progressBar->setValue(2);
-    reloadDriveList();
+    m_seams.reloadDriveList();
     if (progressDialog) {
         progressDialog->progressBar->setValue(3);
         progressDialog->StopAnimation();

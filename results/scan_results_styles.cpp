@@ -173,14 +173,12 @@ void ScanResults::ApplyStyles()
     const GlobalApp& app = GlobalAppInstance();
     const ui::Language lang = ui::tableLanguage();
     const QString res = QStringLiteral("Resources");
-    const QString others = QStringLiteral("Others");
-    const QString services = QStringLiteral("Services");
     const QString recover = QStringLiteral("RecoverPage");
 
     // Picture buttons.
     RecoverButton->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Recover.png"),
                                                         QStringLiteral("img_Recover.png"), true, true));
-    stopButton->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Stop.png"),
+    m_bottomBar.stopButton()->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Stop.png"),
                                                      QStringLiteral("img_StopDisable.png"), false, false));
     treeViewButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_TreeView")));
     fileTypeButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_FileType")));
@@ -191,34 +189,7 @@ void ScanResults::ApplyStyles()
     pdfNextButton->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Forward.png"),
                                                     QStringLiteral("img_Forward.png"),
                                                     QStringLiteral("img_ForwardDisabled.png")));
-    backButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_Back.png"), QStringLiteral("img_BackHover.png"),
-                                                 QStringLiteral("img_BackDisable.png")));
-    homeButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_Home.png"), QStringLiteral("img_Home.png"),
-                                                 QStringLiteral("img_HomeDisabled.png")));
-    aboutButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_About.png"),
-                                                  QStringLiteral("img_AboutHover.png"),
-                                                  QStringLiteral("img_AboutDisable.png")));
-    helpButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_Help.png"), QStringLiteral("img_HelpHover.png"),
-                                                 QStringLiteral("img_HelpDisable.png")));
-    preferencesButton->setStyleSheet(ui::toolStyleSheet(res, QStringLiteral("img_MainSettings.png"),
-                                                        QStringLiteral("img_MainSettingsHover.png"),
-                                                        QStringLiteral("img_MainSettingsDisable.png")));
-    toolBarToggleButton->setStyleSheet(
-        ui::toolStyleSheet(res, QStringLiteral("img_Menu.png"), QStringLiteral("img_MenuHover.png"), QString()));
-    resumeRecoveryButton->setStyleSheet(ui::toolStyleSheet(
-        others, QStringLiteral("img_ToolResumeRecovery.png"), QStringLiteral("img_ToolResumeRecoveryHover.png"),
-        QStringLiteral("img_ToolResumeRecoveryDisable.png"), QStringLiteral("QPushButton::menu-indicator{image:none;}")));
-    if (app.ui.LabServiceEnabled && labServicesButton) {
-        labServicesButton->setStyleSheet(ui::toolStyleSheet(services, QStringLiteral("img_LabService.png"),
-                                                            QStringLiteral("img_LabServiceHover.png"),
-                                                            QStringLiteral("img_LabServiceDisabled.png")));
-        labServicesButton->setEnabled(true);
-    }
-    if (app.ui.CompanyLogoEnabled && companyLogoButton) {
-        const QString logo = ui::imagePath(services, QStringLiteral("img_CompanyLogo.png"));
-        if (!logo.isEmpty())
-            companyLogoButton->setStyleSheet(QStringLiteral("QPushButton{border-image: url(%1)}").arg(logo));
-    }
+    m_windowFrame.applyStyles();
     DeepScanButton->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
 
     // The search box's frame picture and the preview switch.
@@ -254,16 +225,13 @@ void ScanResults::ApplyStyles()
     documentBrowser->setStyleSheet(app.ui.ScrollBarStyleSheet);
 
     // Pictures of labels.
-    for (QLabel* line : {statusLineLabel, panelLineLabel})
+    for (QLabel* line : {m_bottomBar.statusLineLabel(), panelLineLabel})
         ui::setSetPixmap(line, res, QStringLiteral("img_Line.png"));
-    ui::setSetPixmap(deepScanHintImage, recover, QStringLiteral("img_DeepScanFind.png"));
+    ui::setSetPixmap(m_bottomBar.deepScanHintImage(), recover, QStringLiteral("img_DeepScanFind.png"));
     ui::setSetPixmap(previewSwitchImage, recover, QStringLiteral("img_TurnonPreview.png"));
     const results::ScanProgressPanel& panel = m_progressPanel;
     ui::setSetPixmap(panel.scanAnimationLabel(), res, QStringLiteral("img_Green.png"));
     ShowClickToPreviewPicture();
-    ui::setSetPixmap(toolBarSeparators[0], res, QStringLiteral("img_MenuSeperator.png"));
-    for (std::size_t i = 1; i < toolBarSeparators.size(); ++i)
-        ui::setSetPixmap(toolBarSeparators[i], others, QStringLiteral("img_MenuSeperator.png"));
 
     // Fonts.
     recoverAction->setFont(segoe(9));
@@ -272,7 +240,8 @@ void ScanResults::ApplyStyles()
     const int viewPoints = lang == ui::Language::Italian ? 9 : lang == ui::Language::German ? 8 : 10;
     for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
         b->setFont(segoe(viewPoints));
-    for (QWidget* w : {static_cast<QWidget*>(stopButton), static_cast<QWidget*>(deepScanHintLabel),
+    for (QWidget* w : {static_cast<QWidget*>(m_bottomBar.stopButton()),
+                       static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
                        static_cast<QWidget*>(previewSwitchLabel), static_cast<QWidget*>(panel.phaseLabel())})
         w->setFont(segoe(12));
     for (QWidget* w : {statusLabel, noDeletedDataLabel, scanInfoLabel})
@@ -300,7 +269,7 @@ void ScanResults::ApplyStyles()
     ui::fillBackground(viewButtonFrame, QColor(225, 225, 225));
     setTextColour(leftTree, Qt::white, Qt::white, QPalette::Base);
     setTextColour(fileList, QColor(213, 213, 213), QColor(118, 116, 108));
-    for (QWidget* w : {static_cast<QWidget*>(statusLabel), static_cast<QWidget*>(deepScanHintLabel),
+    for (QWidget* w : {static_cast<QWidget*>(statusLabel), static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
                        static_cast<QWidget*>(panel.scanStageLabel()), static_cast<QWidget*>(previewSwitchLabel),
                        static_cast<QWidget*>(panel.phaseLabel()), static_cast<QWidget*>(pdfPageLabel)})
         setTextColour(w, QColor(1, 1, 1), QColor(118, 116, 108));

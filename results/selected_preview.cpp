@@ -102,8 +102,8 @@ void ScanResults::HandOffPreview(PreviewHandOff kind, std::uint32_t id, const QS
 {
     if (kind == PreviewHandOff::Document)
         ConvertDocumentPreview(id, name, fsCode);
-    else if (previewHandOff)
-        previewHandOff(kind, id, name, fsCode);
+    else if (m_seams.previewHandOff)
+        m_seams.previewHandOff(kind, id, name, fsCode);
     else if (kind == PreviewHandOff::Video)
         PlayVideoPreview(id, name, fsCode);
     else

@@ -108,7 +108,7 @@ Run deepScan(bool previewOn)
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), previewOn);
     RecreateScanResultsPage(nullptr);
     ScanResults* w = app.pages.ResultWindow.get();
-    w->showNotice = [](const QString&) {};
+    w->seams().showNotice = [](const QString&) {};
     int ends = 0;
     QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [&ends](bool) { ++ends; });
     std::atomic<std::uint32_t> requests{0};

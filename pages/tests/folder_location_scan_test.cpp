@@ -378,11 +378,11 @@ TEST_F(LoopFolderLocationTest, AFolderOfTheMountedDeviceOpensTheResultsAtItAndNo
 
         // The scan has ended and the window goes back to the page: no
         // descriptor of the program stays on the device.
-        w->runQuestion = [](ExtendedMessageDlg* dlg) {
+        w->seams().runQuestion = [](ExtendedMessageDlg* dlg) {
             dlg->NoButton->setChecked(true);   // no scan information saved
             return true;
         };
-        w->backButton->click();
+        w->windowFrame().backButton()->click();
         EXPECT_FALSE(w->isVisible());
         QCoreApplication::processEvents();
         EXPECT_EQ(descriptorsOn(loop), 0);

@@ -75,7 +75,7 @@ protected:
     std::vector<HelpAction> helpActions()
     {
         return {{"home page", m_home->HelpButton},
-                {"results window", m_results->helpButton},
+                {"results window", m_results->windowFrame().helpButton()},
                 {"preferences window", m_preferences->HelpButton}};
     }
 

@@ -161,7 +161,7 @@ protected:
     {
         EXPECT_NE(SelectImageVolume(GlobalAppInstance().drives, image, 2048), nullptr);
         ScanResults* w = newWindow();
-        w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
+        w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
             notices << (heading.isEmpty() ? text : heading);
         };
         QObject::connect(&w->workerOf(kFamilyExFat), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });

@@ -497,8 +497,8 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
     EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
     EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
     EXPECT_TRUE(w->previewLabel->isVisible());
-    EXPECT_EQ(w->previewLabel->movie(), w->busyMovie);
-    EXPECT_EQ(w->busyMovie->state(), QMovie::Running);
+    EXPECT_EQ(w->previewLabel->movie(), w->windowFrame().busyMovie());
+    EXPECT_EQ(w->windowFrame().busyMovie()->state(), QMovie::Running);
 
     // Another row: the converter goes at once, long before its 10 s.
     QElapsedTimer sinceChoice;

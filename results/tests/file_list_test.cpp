@@ -246,7 +246,7 @@ TEST_F(FileListTest, RowsCarryEveryColumnOfTheRowFormat)
     EXPECT_EQ(GlobalAppInstance().ui.ListedFolderId, 1u);
     EXPECT_EQ(rowNames().filter(QStringLiteral("nnn")).value(0).size(), 255) << "names are cut to 255 units";
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
-    EXPECT_TRUE(w->backButton->isEnabled());
+    EXPECT_TRUE(w->windowFrame().backButton()->isEnabled());
     EXPECT_TRUE(w->RecoverButton->isEnabled());
 }
 
@@ -418,7 +418,7 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
             pressed = true;
             w->FillRootFileList();
             w->OpenFolderContents(w->fileList->topLevelItem(0), 0);
-            w->stopListingButton->click();
+            w->windowFrame().stopListingButton()->click();
         }
     });
     presser.start(0);
@@ -432,10 +432,10 @@ TEST_F(FileListTest, TheItemStopLeavesAPartialListAndAnIdleWindow)
     for (int i = 0; i < rows; ++i)
         EXPECT_EQ(w->fileList->topLevelItem(i)->text(kParentIdColumn), QStringLiteral("10")) << "no mixed listing";
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
-    EXPECT_TRUE(w->backButton->isEnabled());
-    EXPECT_TRUE(w->homeButton->isEnabled());
-    EXPECT_FALSE(w->stopListingButton->isVisibleTo(w));
-    EXPECT_FALSE(w->listFillProgress->isVisibleTo(w));
+    EXPECT_TRUE(w->windowFrame().backButton()->isEnabled());
+    EXPECT_TRUE(w->windowFrame().homeButton()->isEnabled());
+    EXPECT_FALSE(w->windowFrame().stopListingButton()->isVisibleTo(w));
+    EXPECT_FALSE(w->windowFrame().listFillProgress()->isVisibleTo(w));
 
     // Without a stop the whole folder is listed.
     QSignalSpy finished(w, &ScanResults::ListFillFinished);
@@ -535,7 +535,7 @@ TEST_F(FileListTest, AHitInALargeFolderIsSelectedOnceItsFolderIsListed)
     const QList<QTreeWidgetItem*> selected = w->fileList->selectedItems();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first()->text(kNameColumn), QStringLiteral("f19999.dat"));
-    EXPECT_FALSE(w->stopListingButton->isVisibleTo(w));
+    EXPECT_FALSE(w->windowFrame().stopListingButton()->isVisibleTo(w));
 }
 
 // Closing the window during a fill ends the fill with it.
@@ -820,8 +820,9 @@ TEST_F(FileListTest, AnEmptyScanGivesTheToolBarBack)
 {
     w->ShowRootChild(true);
     EXPECT_EQ(GlobalAppInstance().ui.ResultViewMode, 1);
-    for (QPushButton* b : {w->aboutButton, w->preferencesButton, w->resumeRecoveryButton, w->backButton, w->homeButton,
-                           w->RecoverButton})
+    const results::WindowFrame& frame = w->windowFrame();
+    for (QPushButton* b : {frame.aboutButton(), frame.preferencesButton(), frame.resumeRecoveryButton(),
+                           frame.backButton(), frame.homeButton(), w->RecoverButton})
         EXPECT_TRUE(b->isEnabled()) << qPrintable(b->objectName());
     EXPECT_EQ(notices, QStringList{QStringLiteral("No Data Found !")});
 }

@@ -153,7 +153,7 @@ protected:
         scanToEnd(w);
         EXPECT_TRUE(waitForListFill(w));
         // Notices are recorded; the box is ticked when tickNotice says so.
-        w->runPartialPreviewNotice = [this](QMessageDialog* d) {
+        w->seams().runPartialPreviewNotice = [this](QMessageDialog* d) {
             ++noticesShown;
             EXPECT_TRUE(d->isModal());
             noticeTexts << d->MainLabel->text();

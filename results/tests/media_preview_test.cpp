@@ -231,7 +231,7 @@ TEST_F(MediaPreviewTest, NoticeOncePerPreviewAndThePlayerLetsGoOfItsFile)
     // Closing the window deletes the copy.
     ASSERT_FALSE(mediaFilesLeft().isEmpty());
     // No to saving the scan (the question with Cancel), Yes to leaving.
-    w->runQuestion = [](ExtendedMessageDlg* d) {
+    w->seams().runQuestion = [](ExtendedMessageDlg* d) {
         (d->CancelButton->isHidden() ? d->YesButton : d->NoButton)->setChecked(true);
         return true;
     };

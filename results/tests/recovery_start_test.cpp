@@ -73,10 +73,10 @@ protected:
             before();
         ScanResults* w = newWindow();
         scanToEnd(w);
-        w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
+        w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
             recoveryNotices << (heading.isEmpty() ? text : heading);
         };
-        w->runDestinationDialog = [this](QSavingMainWindow* d) {
+        w->seams().runDestinationDialog = [this](QSavingMainWindow* d) {
             ++dialogs;
             d->chooseDirectory = [this](QWidget*) { return chosen; };
             d->BrowseButton->click();
@@ -199,11 +199,11 @@ TEST_F(RecoveryStartTest, RefusedStartsShowOneMessageAndStartNothing)
     recoveryNotices.clear();
     chosen = target;
     const qint64 needed = qint64(w->session().treeMarkedBytes);
-    w->freeBytesOf = [&](const QString&) { return needed - 1; };
+    w->seams().freeBytesOf = [&](const QString&) { return needed - 1; };
     w->OnRecover();
     EXPECT_EQ(recoveryNotices, QStringList{QStringLiteral("Not Enough Space Available")});
     EXPECT_FALSE(w->GetValidDestinationAndFreeSpace(target, GlobalAppInstance().drives.CurrentDrive, needed));
-    w->freeBytesOf = [&](const QString&) { return needed; };
+    w->seams().freeBytesOf = [&](const QString&) { return needed; };
     EXPECT_TRUE(w->GetValidDestinationAndFreeSpace(target, GlobalAppInstance().drives.CurrentDrive, needed));
 }
 
@@ -350,10 +350,10 @@ TEST_F(RecoveryStartTest, RecoversEverythingOfAnNtfsVolume)
     ScanResults* w = newWindow();
     QObject::connect(&w->ntfsScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });
     scanToEnd(w);
-    w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
+    w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
         recoveryNotices << (heading.isEmpty() ? text : heading);
     };
-    w->runDestinationDialog = [this](QSavingMainWindow* d) {
+    w->seams().runDestinationDialog = [this](QSavingMainWindow* d) {
         d->chooseDirectory = [this](QWidget*) { return chosen; };
         d->BrowseButton->click();
         d->StartRecoveryButton->click();

@@ -122,9 +122,9 @@ protected:
     // Opens the tool strip to its end.
     static void openStrip(ScanResults* w)
     {
-        w->toolBarToggleButton->setChecked(true);
+        w->windowFrame().toolBarToggleButton()->setChecked(true);
         w->OnFlatMenuClicked();
-        w->toolBarTimer->stop();
+        w->windowFrame().toolBarTimer()->stop();
         for (int i = 0; i < 26; ++i)
             w->OnToolBarTimerSlot();
     }
@@ -167,11 +167,11 @@ TEST_F(ResultsRenderTest, DuringAndAfterAScan)
         render(w, QStringLiteral("results_1024x700"));
         if (larger == QSize(1024, 700))
             checkColumns(*w);
-        w->maximizeButton->click();
+        w->windowFrame().maximizeButton()->click();
         ASSERT_EQ(w->size(), w->screen()->availableGeometry().size());
         render(w, QStringLiteral("results_maximised"));
         checkColumns(*w);
-        w->maximizeButton->click();
+        w->windowFrame().maximizeButton()->click();
         EXPECT_FALSE(GlobalAppInstance().ui.ResultWindowMaximized);
         w->hide();
     }

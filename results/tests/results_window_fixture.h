@@ -30,8 +30,8 @@ protected:
     ScanResults* newWindow()
     {
         ScanResults* w = ScanWindowTest::newWindow();
-        w->endApplication = [this] { ++applicationEnds; };
-        w->reloadDriveList = [this] { ++driveListReloads; };
+        w->seams().endApplication = [this] { ++applicationEnds; };
+        w->seams().reloadDriveList = [this] { ++driveListReloads; };
         return w;
     }
 

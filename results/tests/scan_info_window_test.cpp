@@ -127,7 +127,7 @@ protected:
     {
         ScanResults* w = newWindow();
         // A refused destination is recorded, never shown modally.
-        w->recoveryNotice = [this](const QString& heading, const QString& text, int) {
+        w->seams().recoveryNotice = [this](const QString& heading, const QString& text, int) {
             notices << (heading.isEmpty() ? text : heading);
         };
         // The end of a scan by any family's worker.
@@ -447,7 +447,7 @@ TEST_F(ScanInfoWindowTest, ASaveIntoAFolderThatCannotTakeItIsReportedAndTheResul
         EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), entries);
         EXPECT_EQ(GlobalAppInstance().scan.ScanFromScanInfo.load(), 0);
         EXPECT_EQ(GlobalAppInstance().scan.SaveScanState, 0) << "the next close asks again";
-        EXPECT_TRUE(w->saveScanAction->isEnabled());
+        EXPECT_TRUE(w->windowFrame().saveScanAction()->isEnabled());
     }
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/scan.DAT")));
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -480,7 +480,7 @@ TEST_F(ScanInfoWindowTest, TheSuffixIsAddedAndAnExistingFileIsAskedAbout)
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(dat(QStringLiteral("scan.dat.DAT"))));
     EXPECT_EQ(notices, QStringList {kSaved});
-    EXPECT_FALSE(w->saveScanAction->isEnabled()) << "a saved result is not saved again from the button";
+    EXPECT_FALSE(w->windowFrame().saveScanAction()->isEnabled()) << "a saved result is not saved again from the button";
     EXPECT_EQ(platform::settings().productValue(QStringLiteral("ScanPath")).toString(),
               dat(QStringLiteral("scan.dat.DAT")));
 
@@ -503,7 +503,7 @@ TEST_F(ScanInfoWindowTest, BackHomeAndCloseWithYesLeaveOnlyOnceTheSaveIsComplete
         SCOPED_TRACE(c.what);
         ScanResults* w = scanImage(image);
         int ended = 0;
-        w->endApplication = [&ended] { ++ended; };
+        w->seams().endApplication = [&ended] { ++ended; };
         const QString file = dat(QStringLiteral("%1.DAT").arg(QLatin1String(c.what)));
         // What the file holds at the moment the window leaves.
         std::optional<std::size_t> entriesWhenLeft;
@@ -829,15 +829,15 @@ TEST_F(ScanInfoWindowTest, StopWhileASavedScanLoadsGoesBackToTheResumePage)
     BackPage resumePage;
     QObject::connect(r, &ScanResults::OnGoResultBack, &resumePage, &BackPage::OnThisPage);
     QStringList asked;
-    r->runQuestion = [&asked](ExtendedMessageDlg* d) {
+    r->seams().runQuestion = [&asked](ExtendedMessageDlg* d) {
         asked << d->textEdit->toPlainText().simplified();
         d->YesButton->setChecked(true);
         return true;
     };
     r->show();
     r->StartLoadScanInfo(file);
-    ASSERT_FALSE(r->stopButton->isHidden());
-    r->stopButton->click();
+    ASSERT_FALSE(r->bottomBar().stopButton()->isHidden());
+    r->bottomBar().stopButton()->click();
     ASSERT_TRUE(waitFor([&] { return !linkOf(r)->worker().busy() && !r->scanRunning(); }));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

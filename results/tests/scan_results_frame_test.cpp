@@ -61,7 +61,7 @@ struct QuestionAnswerer {
 
     void install(ScanResults* w)
     {
-        w->runQuestion = [this](ExtendedMessageDlg* d) {
+        w->seams().runQuestion = [this](ExtendedMessageDlg* d) {
             asked << d->textEdit->toPlainText().simplified();
             QStringList shown;
             for (QPushButton* b : {d->ProceedButton, d->YesButton, d->NoButton, d->CancelButton})
@@ -91,7 +91,7 @@ const QString kCloseQuestion = QStringLiteral("Do you want to close Quorvex Data
 QList<QWidget*> shownItems(const ScanResults& w)
 {
     QList<QWidget*> out;
-    for (const auto& s : w.toolStripSchedule())
+    for (const auto& s : w.windowFrame().toolStripSchedule())
         if (!s.item->isHidden())
             out << s.item;
     return out;
@@ -118,19 +118,19 @@ TEST_F(ResultsFrameTest, TheStripOpensLeftToRightAndClosesRightToLeftOnItsTimeta
         GlobalAppInstance().ui.LabServiceEnabled = withLab ? 1 : 0;
         ScanResults w;
         GlobalAppInstance().ui.LabServiceEnabled = 0;
-        ASSERT_EQ(w.labServicesButton != nullptr, withLab);
-        const auto& schedule = w.toolStripSchedule();
+        ASSERT_EQ(w.windowFrame().labServicesButton() != nullptr, withLab);
+        const auto& schedule = w.windowFrame().toolStripSchedule();
         const std::size_t n = withLab ? 11 : 10;
         ASSERT_EQ(schedule.size(), n);
-        EXPECT_EQ(schedule.front().item, w.toolBarSeparators[0]);
-        EXPECT_EQ(schedule[1].item, w.backButton);
-        EXPECT_EQ(schedule.back().item, w.toolBarSeparators[3]);
+        EXPECT_EQ(schedule.front().item, w.windowFrame().toolBarSeparators()[0]);
+        EXPECT_EQ(schedule[1].item, w.windowFrame().backButton());
+        EXPECT_EQ(schedule.back().item, w.windowFrame().toolBarSeparators()[3]);
         EXPECT_TRUE(shownItems(w).isEmpty()) << "the strip starts closed";
 
         // Opening: one more item every second step, from step 2 on.
-        w.toolBarToggleButton->setChecked(true);
+        w.windowFrame().toolBarToggleButton()->setChecked(true);
         w.OnFlatMenuClicked();
-        ASSERT_TRUE(w.toolBarTimer->isActive());
+        ASSERT_TRUE(w.windowFrame().toolBarTimer()->isActive());
         for (int step = 1; step <= 25; ++step) {
             w.OnToolBarTimerSlot();
             const int expected = std::min<int>(step / 2, static_cast<int>(n));
@@ -139,11 +139,11 @@ TEST_F(ResultsFrameTest, TheStripOpensLeftToRightAndClosesRightToLeftOnItsTimeta
                 EXPECT_FALSE(schedule[static_cast<std::size_t>(expected - 1)].item->isHidden());
             }
         }
-        EXPECT_FALSE(w.toolBarTimer->isActive()) << "the timer stops at the end";
+        EXPECT_FALSE(w.windowFrame().toolBarTimer()->isActive()) << "the timer stops at the end";
 
         // Closing: nothing goes before step 6; the last item goes first; at
         // step 24 Back and the first separator are gone.
-        w.toolBarToggleButton->setChecked(false);
+        w.windowFrame().toolBarToggleButton()->setChecked(false);
         w.OnFlatMenuClicked();
         for (int step = 1; step <= 25; ++step) {
             w.OnToolBarTimerSlot();
@@ -158,16 +158,16 @@ TEST_F(ResultsFrameTest, TheStripOpensLeftToRightAndClosesRightToLeftOnItsTimeta
 TEST_F(ResultsFrameTest, ASecondClickRestartsTheScheduleInTheNewDirection)
 {
     ScanResults w;
-    w.toolBarToggleButton->setChecked(true);
+    w.windowFrame().toolBarToggleButton()->setChecked(true);
     w.OnFlatMenuClicked();
     for (int i = 0; i < 6; ++i)
         w.OnToolBarTimerSlot();
     ASSERT_EQ(shownItems(w).size(), 3);
     // The click unchecks the toggle and restarts from position 0, closing:
     // the items shown so far go only when their closing step comes.
-    w.toolBarToggleButton->click();
-    EXPECT_FALSE(w.toolBarToggleButton->isChecked());
-    EXPECT_FLOAT_EQ(w.toolBarPosition, 0.0f);
+    w.windowFrame().toolBarToggleButton()->click();
+    EXPECT_FALSE(w.windowFrame().toolBarToggleButton()->isChecked());
+    EXPECT_FLOAT_EQ(w.windowFrame().toolBarPosition(), 0.0f);
     for (int i = 0; i < 5; ++i)
         w.OnToolBarTimerSlot();
     EXPECT_EQ(shownItems(w).size(), 3);
@@ -186,20 +186,23 @@ TEST_F(ResultsFrameTest, TheToolBarOpensOnEveryHandOver)
     ASSERT_NE(chooseImage(makeFat(QStringLiteral("bar.img"), true)), nullptr);
     auto runStrip = [](ScanResults* w) {
         // The strip slides on its timer; its steps are run here at once.
-        for (int step = 0; step < 30 && w->toolBarTimer && w->toolBarTimer->isActive(); ++step)
+        for (int step = 0; step < 30 && w->windowFrame().toolBarTimer() && w->windowFrame().toolBarTimer()->isActive();
+             ++step)
             w->OnToolBarTimerSlot();
     };
     // The page's scan start.
     ScanResults* w = newWindow();
-    EXPECT_TRUE(w->toolBarToggleButton->isChecked());
-    ASSERT_TRUE(w->toolBarTimer && w->toolBarTimer->isActive());
+    EXPECT_TRUE(w->windowFrame().toolBarToggleButton()->isChecked());
+    ASSERT_TRUE(w->windowFrame().toolBarTimer() && w->windowFrame().toolBarTimer()->isActive());
     w->show();
     scanToEnd(w);
     runStrip(w);
-    EXPECT_EQ(shownItems(*w).size(), static_cast<qsizetype>(w->toolStripSchedule().size()));
-    for (QWidget* item : {static_cast<QWidget*>(w->backButton), static_cast<QWidget*>(w->homeButton),
-                          static_cast<QWidget*>(w->preferencesButton), static_cast<QWidget*>(w->resumeRecoveryButton),
-                          static_cast<QWidget*>(w->aboutButton), static_cast<QWidget*>(w->helpButton)})
+    EXPECT_EQ(shownItems(*w).size(), static_cast<qsizetype>(w->windowFrame().toolStripSchedule().size()));
+    const results::WindowFrame& frame = w->windowFrame();
+    for (QWidget* item : {static_cast<QWidget*>(frame.backButton()), static_cast<QWidget*>(frame.homeButton()),
+                          static_cast<QWidget*>(frame.preferencesButton()),
+                          static_cast<QWidget*>(frame.resumeRecoveryButton()),
+                          static_cast<QWidget*>(frame.aboutButton()), static_cast<QWidget*>(frame.helpButton())})
         EXPECT_FALSE(item->isHidden()) << qPrintable(item->objectName());
 
     // The resume page's window for a saved scan, made without a page to go
@@ -207,9 +210,9 @@ TEST_F(ResultsFrameTest, TheToolBarOpensOnEveryHandOver)
     RecreateScanResultsPage(nullptr);
     ScanResults* resumed = GlobalAppInstance().pages.ResultWindow.get();
     ASSERT_NE(resumed, w);
-    EXPECT_TRUE(resumed->toolBarToggleButton->isChecked());
+    EXPECT_TRUE(resumed->windowFrame().toolBarToggleButton()->isChecked());
     runStrip(resumed);
-    EXPECT_EQ(shownItems(*resumed).size(), static_cast<qsizetype>(resumed->toolStripSchedule().size()));
+    EXPECT_EQ(shownItems(*resumed).size(), static_cast<qsizetype>(resumed->windowFrame().toolStripSchedule().size()));
 }
 
 TEST_F(ResultsFrameTest, ToolBarParts)
@@ -218,25 +221,25 @@ TEST_F(ResultsFrameTest, ToolBarParts)
     GlobalAppInstance().ui.LabServiceEnabled = 1;
     ScanResults w;
     GlobalAppInstance().ui.LabServiceEnabled = 0;
-    EXPECT_EQ(w.labServicesButton->toolTip(), QStringLiteral("Clean Room Lab"));
-    EXPECT_EQ(w.backButton->toolTip(), QStringLiteral("Back"));
-    EXPECT_EQ(w.preferencesButton->toolTip(), QStringLiteral("Advanced Settings"));
-    EXPECT_EQ(w.backButton->size(), QSize(24, 24));
-    EXPECT_EQ(w.homeButton->size(), QSize(20, 20));
-    ASSERT_NE(w.resumeRecoveryButton->menu(), nullptr);
-    const QList<QAction*> menu = w.resumeRecoveryButton->menu()->actions();
+    EXPECT_EQ(w.windowFrame().labServicesButton()->toolTip(), QStringLiteral("Clean Room Lab"));
+    EXPECT_EQ(w.windowFrame().backButton()->toolTip(), QStringLiteral("Back"));
+    EXPECT_EQ(w.windowFrame().preferencesButton()->toolTip(), QStringLiteral("Advanced Settings"));
+    EXPECT_EQ(w.windowFrame().backButton()->size(), QSize(24, 24));
+    EXPECT_EQ(w.windowFrame().homeButton()->size(), QSize(20, 20));
+    ASSERT_NE(w.windowFrame().resumeRecoveryButton()->menu(), nullptr);
+    const QList<QAction*> menu = w.windowFrame().resumeRecoveryButton()->menu()->actions();
     ASSERT_EQ(menu.size(), 3);
-    EXPECT_EQ(menu[0], w.saveScanAction);
+    EXPECT_EQ(menu[0], w.windowFrame().saveScanAction());
     EXPECT_TRUE(menu[1]->isSeparator());
-    EXPECT_EQ(menu[2], w.resumeScanAction);
-    EXPECT_EQ(w.saveScanAction->text(), QStringLiteral("Save Scan"));
-    EXPECT_TRUE(w.listFillProgress->isHidden());
-    EXPECT_TRUE(w.stopListingButton->isHidden());
-    EXPECT_EQ(w.stopListingButton->toolTip(), QStringLiteral("Stop showing items"));
-    EXPECT_TRUE(w.busyMovie->isValid()) << qPrintable(w.busyMovie->fileName());
+    EXPECT_EQ(menu[2], w.windowFrame().resumeScanAction());
+    EXPECT_EQ(w.windowFrame().saveScanAction()->text(), QStringLiteral("Save Scan"));
+    EXPECT_TRUE(w.windowFrame().listFillProgress()->isHidden());
+    EXPECT_TRUE(w.windowFrame().stopListingButton()->isHidden());
+    EXPECT_EQ(w.windowFrame().stopListingButton()->toolTip(), QStringLiteral("Stop showing items"));
+    EXPECT_TRUE(w.windowFrame().busyMovie()->isValid()) << qPrintable(w.windowFrame().busyMovie()->fileName());
     EXPECT_TRUE(w.scanMovie->isValid()) << qPrintable(w.scanMovie->fileName());
     GlobalAppInstance().scan.ListFillStopRequested = 0;
-    w.stopListingButton->click();
+    w.windowFrame().stopListingButton()->click();
     EXPECT_EQ(GlobalAppInstance().scan.ListFillStopRequested.load(), 1);
     GlobalAppInstance().scan.ListFillStopRequested = 0;
 }
@@ -247,10 +250,10 @@ TEST_F(ResultsFrameTest, WithoutLaboratoryServicesTheDefaultTitleAndNoLabButton)
     GlobalAppInstance().ui.LabServiceEnabled = 1;
     ScanResults w;
     GlobalAppInstance().ui.LabServiceEnabled = 0;
-    EXPECT_EQ(w.labServicesButton->toolTip(), QStringLiteral("Quorvex Laboratory Services"));
+    EXPECT_EQ(w.windowFrame().labServicesButton()->toolTip(), QStringLiteral("Quorvex Laboratory Services"));
     ScanResults plain;
-    EXPECT_EQ(plain.labServicesButton, nullptr);
-    EXPECT_EQ(plain.companyLogoButton, nullptr);
+    EXPECT_EQ(plain.windowFrame().labServicesButton(), nullptr);
+    EXPECT_EQ(plain.windowFrame().companyLogoButton(), nullptr);
 }
 
 TEST_F(ResultsFrameTest, HelpOpensTheScanningTopicDuringAScanAndTheResultTopicAfter)
@@ -258,9 +261,9 @@ TEST_F(ResultsFrameTest, HelpOpensTheScanningTopicDuringAScanAndTheResultTopicAf
     UrlCapture urls;
     ScanResults w;
     GlobalAppInstance().scan.ScanInProgress = 1;
-    w.helpButton->click();
+    w.windowFrame().helpButton()->click();
     GlobalAppInstance().scan.ScanInProgress = 0;
-    w.helpButton->click();
+    w.windowFrame().helpButton()->click();
     ASSERT_EQ(urls.opened.size(), 2);
     EXPECT_TRUE(urls.opened[0].toString().endsWith(QStringLiteral("/help/en/topic-2.html")))
         << qPrintable(urls.opened[0].toString());
@@ -273,11 +276,11 @@ TEST_F(ResultsFrameTest, HelpOpensTheScanningTopicDuringAScanAndTheResultTopicAf
 TEST_F(ResultsFrameTest, AdvancedSettingsAndResumeScanAskForTheDialog)
 {
     ScanResults w;
-    w.preferencesButton->click();   // no opener: nothing happens
+    w.windowFrame().preferencesButton()->click();   // no opener: nothing happens
     std::vector<results::PreferencesEntry> asked;
     results::setPreferencesOpener([&asked](results::PreferencesEntry e) { asked.push_back(e); });
-    w.preferencesButton->click();
-    w.resumeScanAction->trigger();
+    w.windowFrame().preferencesButton()->click();
+    w.windowFrame().resumeScanAction()->trigger();
     results::setPreferencesOpener({});
     EXPECT_EQ(asked, (std::vector<results::PreferencesEntry>{results::PreferencesEntry::SettingsFromResults,
                                                              results::PreferencesEntry::ResumeRecovery}));
@@ -289,12 +292,12 @@ TEST_F(ResultsFrameTest, MaximiseTwiceReturnsToTheNormalGeometry)
     w.show();
     const QRect normal = w.geometry();
     GlobalAppInstance().ui.ResultWindowGeometry = normal;
-    w.maximizeButton->click();
+    w.windowFrame().maximizeButton()->click();
     const QRect available = w.screen()->availableGeometry();
     EXPECT_EQ(w.size(), available.size());
-    w.maximizeButton->click();
+    w.windowFrame().maximizeButton()->click();
     EXPECT_EQ(w.geometry(), normal);
-    EXPECT_EQ(w.titleLabel->text(), QStringLiteral("Quorvex Data Recovery"));
+    EXPECT_EQ(w.windowFrame().titleLabel()->text(), QStringLiteral("Quorvex Data Recovery"));
 }
 
 TEST_F(ResultsFrameTest, TheMaximisedStateCarriesOverToTheNextWindow)
@@ -304,14 +307,14 @@ TEST_F(ResultsFrameTest, TheMaximisedStateCarriesOverToTheNextWindow)
         ScanResults first;
         first.show();
         normal = first.geometry();
-        first.maximizeButton->click();
+        first.windowFrame().maximizeButton()->click();
     }
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     {
         ScanResults second;
         EXPECT_EQ(second.geometry(), available) << "opens maximised";
         second.show();
-        second.maximizeButton->click();
+        second.windowFrame().maximizeButton()->click();
         EXPECT_EQ(second.geometry(), normal) << "restores to its normal place";
     }
     ScanResults third;
@@ -344,13 +347,13 @@ TEST_F(ResultsFrameTest, SizesFollowTheScale)
         SCOPED_TRACE(c.scale);
         setScale(c.scale);
         ScanResults w;
-        EXPECT_EQ(w.stopButton->size(), c.stop);
+        EXPECT_EQ(w.bottomBar().stopButton()->size(), c.stop);
         EXPECT_EQ(w.fileList->header()->sectionSize(0), c.firstColumn);
         EXPECT_EQ(w.previewSwitch->size(), c.previewSwitch);
         EXPECT_EQ(w.previewSwitchImage->size(), c.previewSwitch);
         EXPECT_EQ(w.progressPanel().scanGraphFrame()->size(), QSize(210, 210)) << "the graphs keep their size";
         EXPECT_EQ(w.progressPanel().smallGraphFrame()->size(), QSize(150, 150));
-        EXPECT_EQ(w.statusLineLabel->height(), 1);
+        EXPECT_EQ(w.bottomBar().statusLineLabel()->height(), 1);
         EXPECT_EQ(w.size(), QSize(int(880 * c.scale), int(620 * c.scale)));
     }
 }
@@ -394,8 +397,9 @@ TEST_F(ResultsFrameTest, AtAScaleWithoutPicturesButtonsKeepThePlainLook)
 {
     setScale(1.1f);
     ScanResults w;
-    for (QPushButton* b : {w.stopButton, w.RecoverButton, w.backButton, w.helpButton, w.treeViewButton,
-                           w.toolBarToggleButton, w.closeButton})
+    for (QPushButton* b : {w.bottomBar().stopButton(), w.RecoverButton, w.windowFrame().backButton(),
+                           w.windowFrame().helpButton(), w.treeViewButton, w.windowFrame().toolBarToggleButton(),
+                           w.windowFrame().closeButton()})
         EXPECT_TRUE(b->styleSheet().isEmpty()) << qPrintable(b->objectName());
     EXPECT_EQ(w.DeepScanButton->styleSheet(), QStringLiteral("QPushButton{border:none;}"));
     EXPECT_TRUE(w.leftTree->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
@@ -407,11 +411,11 @@ TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
 {
     setScale(2.0f);
     ScanResults w;
-    EXPECT_THAT(w.stopButton->styleSheet().toStdString(),
+    EXPECT_THAT(w.bottomBar().stopButton()->styleSheet().toStdString(),
                 ::testing::HasSubstr(":/images/RecoverPage/144-DPI/img_StopDisable.png"));
     EXPECT_THAT(w.fileList->styleSheet().toStdString(), ::testing::HasSubstr("height: 30px"));
     EXPECT_THAT(w.previewSwitch->styleSheet().toStdString(), ::testing::HasSubstr("height: 24px"));
-    EXPECT_THAT(w.backButton->styleSheet().toStdString(),
+    EXPECT_THAT(w.windowFrame().backButton()->styleSheet().toStdString(),
                 ::testing::HasSubstr("QPushButton:disabled { border-image: url(:/images/Resources/144-DPI/img_BackDisable.png);}"));
 
     setScale(1.0f);
@@ -431,11 +435,11 @@ TEST_F(ResultsFrameTest, SaveAndResumeIconsFollowTheirEnabledState)
 {
     setScale(1.25f);
     ScanResults w;
-    w.saveScanAction->setEnabled(true);
-    w.resumeScanAction->setEnabled(false);
+    w.windowFrame().saveScanAction()->setEnabled(true);
+    w.windowFrame().resumeScanAction()->setEnabled(false);
     w.UpdateSaveScanButtonIcon();
-    const QImage save = w.saveScanAction->icon().pixmap(25, 25).toImage();
-    const QImage load = w.resumeScanAction->icon().pixmap(25, 25).toImage();
+    const QImage save = w.windowFrame().saveScanAction()->icon().pixmap(25, 25).toImage();
+    const QImage load = w.windowFrame().resumeScanAction()->icon().pixmap(25, 25).toImage();
     EXPECT_EQ(save, QIcon(QStringLiteral(":/images/Others/120-DPI/img_SaveScanHover.png")).pixmap(25, 25).toImage());
     EXPECT_EQ(load, QIcon(QStringLiteral(":/images/Others/120-DPI/img_LoadScanDisable.png")).pixmap(25, 25).toImage());
 }
@@ -532,10 +536,10 @@ TEST_F(ResultsFrameTest, StopDuringPhaseOneOfADeepScanEndsTheScanAtOnce)
     ASSERT_TRUE(waitFor([&] { return phaseOne.load(); }, 20000));
     testutil::spinFor(300);
     ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
-    ASSERT_TRUE(w->stopButton->isEnabled());
+    ASSERT_TRUE(w->bottomBar().stopButton()->isEnabled());
     QElapsedTimer stopping;
     stopping.start();
-    w->stopButton->click();
+    w->bottomBar().stopButton()->click();
     EXPECT_EQ(answers.asked, QStringList{kAbortQuestion});
     ASSERT_TRUE(waitFor([&] { return ends > 0 && !w->scanRunning(); }, 3000)) << "the scan did not stop";
     EXPECT_LT(stopping.elapsed(), 3000);
@@ -572,8 +576,8 @@ TEST_F(ResultsFrameTest, ClosingDuringPhaseOneOfADeepScanStopsTheScanAndCloses)
     // Whatever the engine sent so far has reached the window.
     testutil::spinFor(300);
     ASSERT_TRUE(w->scanRunning()) << "phase 1 of a 64 GiB volume takes longer than this";
-    EXPECT_TRUE(w->stopButton->isVisibleTo(w));
-    EXPECT_TRUE(w->stopButton->isEnabled()) << "Stop stays enabled in phase 1";
+    EXPECT_TRUE(w->bottomBar().stopButton()->isVisibleTo(w));
+    EXPECT_TRUE(w->bottomBar().stopButton()->isEnabled()) << "Stop stays enabled in phase 1";
     EXPECT_THAT(w->scanInfoLabel->text().toStdString(), ::testing::Not(::testing::HasSubstr("cannot be aborted")));
 
     QElapsedTimer stopping;
@@ -609,7 +613,7 @@ TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
 
     // Cancel and a question left without a button stay.
     answers.pick = cancel;
-    w->backButton->setEnabled(true);
+    w->windowFrame().backButton()->setEnabled(true);
     w->OnBack();
     answers.pick = nullptr;
     w->OnBack();
@@ -639,8 +643,9 @@ TEST_F(ResultsFrameTest, AfterAScanBackOffersTheSaveAndLeavesOnNo)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(back.count(), 1);
     EXPECT_EQ(page.shown, 1);
-    EXPECT_FALSE(w->toolBarToggleButton->isChecked());
-    EXPECT_TRUE(w->toolBarTimer && w->toolBarTimer->isActive()) << "the strip slides shut";
+    EXPECT_FALSE(w->windowFrame().toolBarToggleButton()->isChecked());
+    EXPECT_TRUE(w->windowFrame().toolBarTimer() && w->windowFrame().toolBarTimer()->isActive())
+        << "the strip slides shut";
     EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
     EXPECT_EQ(driveListReloads, 0) << "a live volume needs no refresh";
 }
@@ -679,8 +684,8 @@ TEST_F(ResultsFrameTest, HomeAfterAScanLeavesWithoutGoingBack)
     w->show();
     scanToEnd(w);
     QSignalSpy back(w, &ScanResults::OnGoBack);
-    w->homeButton->setEnabled(true);
-    w->homeButton->click();
+    w->windowFrame().homeButton()->setEnabled(true);
+    w->windowFrame().homeButton()->click();
     EXPECT_EQ(answers.asked, QStringList{kSaveQuestion});
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(back.count(), 0) << "Home does not go back to the location page";
@@ -809,7 +814,7 @@ TEST_F(ResultsFrameTest, ALoadedScanGoesBackToTheResumePage)
                                         "into/the/label/of/the/source/at/all/scan.DAT");
     w->StartLoadScanInfo(path);
     EXPECT_EQ(link->loads, QStringList{path});
-    EXPECT_FALSE(w->saveScanAction->isEnabled());
+    EXPECT_FALSE(w->windowFrame().saveScanAction()->isEnabled());
     EXPECT_EQ(w->progressPanel().lookingInValue()->toolTip(), path);
     EXPECT_TRUE(w->progressPanel().lookingInValue()->text().endsWith(QChar(0x2026)));
 
@@ -845,6 +850,6 @@ TEST_F(ResultsFrameTest, WithoutAScanInformationSubsystemNoSaveStarts)
     ScanResults w;
     EXPECT_FALSE(w.StartSaveScanInfo(3));
     EXPECT_NE(dynamic_cast<NoScanInfoLink*>(w.scanInfoLink.get()), nullptr);
-    w.saveScanAction->trigger();   // Save Scan asks the same link and nothing happens
+    w.windowFrame().saveScanAction()->trigger();   // Save Scan asks the same link and nothing happens
     EXPECT_TRUE(w.isHidden());
 }

@@ -93,12 +93,12 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     // The central frame: title bar, tool bar, heading, splitter, bottom bar.
     auto* outer = qobject_cast<QGridLayout*>(w.centralwidget->layout());
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(subGrid(outer, 0, 0), w.titleBarLayout);
-    EXPECT_EQ(subGrid(outer, 1, 0), w.toolBarRowLayout);
+    EXPECT_EQ(subGrid(outer, 0, 0), w.windowFrame().titleBarLayout());
+    EXPECT_EQ(subGrid(outer, 1, 0), w.windowFrame().toolBarRowLayout());
     EXPECT_EQ(cell(subGrid(outer, 2, 0), 0, 0), w.lookingForHeading);
     EXPECT_EQ(cell(outer, 3, 0), w.mainSplitter);
     EXPECT_EQ(outer->rowStretch(3), 1);
-    EXPECT_EQ(subGrid(outer, 4, 0), w.bottomBarLayout);
+    EXPECT_EQ(subGrid(outer, 4, 0), w.bottomBar().layout());
 
     // The splitter's two panes and the left pane's content.
     ASSERT_EQ(w.mainSplitter->count(), 2);
@@ -155,13 +155,13 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     EXPECT_EQ(w.progressPanel().scanningSmallGraph()->parentWidget(), w.progressPanel().smallGraphFrame());
 
     // The bottom bar: line over the bar with the hint, Stop and Recover.
-    EXPECT_EQ(cell(subGrid(w.bottomBarLayout, 0, 0), 0, 0), w.statusLineLabel);
-    QGridLayout* bar = subGrid(w.bottomBarLayout, 1, 0);
+    EXPECT_EQ(cell(subGrid(w.bottomBar().layout(), 0, 0), 0, 0), w.bottomBar().statusLineLabel());
+    QGridLayout* bar = subGrid(w.bottomBar().layout(), 1, 0);
     EXPECT_EQ(cell(bar, 0, 1), w.statusLabel);
-    EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 0), w.deepScanHintImage);
-    EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 1), w.deepScanHintLabel);
+    EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 0), w.bottomBar().deepScanHintImage());
+    EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 1), w.bottomBar().deepScanHintLabel());
     EXPECT_EQ(cell(subGrid(bar, 0, 3), 0, 2), w.DeepScanButton);
-    EXPECT_EQ(cell(bar, 0, 5), w.stopButton);
+    EXPECT_EQ(cell(bar, 0, 5), w.bottomBar().stopButton());
     EXPECT_EQ(cell(bar, 0, 6), w.RecoverButton);
 }
 

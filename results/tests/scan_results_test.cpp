@@ -44,8 +44,8 @@ TEST_F(ScanWindowTest, FatQuickScanRunsToTheEndAndMatchesScanprobe)
     const QString image = makeFat(QStringLiteral("fat32.img"), kFatFolders, kFatFiles);
     ASSERT_NE(chooseImage(image), nullptr);
     ScanResults* w = newWindow();
-    EXPECT_TRUE(w->stopButton->isVisibleTo(w));
-    EXPECT_FALSE(w->backButton->isEnabled());
+    EXPECT_TRUE(w->bottomBar().stopButton()->isVisibleTo(w));
+    EXPECT_FALSE(w->windowFrame().backButton()->isEnabled());
     w->StartSourceScan();
     EXPECT_EQ(GlobalAppInstance().scan.QuickScanFlag.load(), 1);
     finish(w);
@@ -53,7 +53,7 @@ TEST_F(ScanWindowTest, FatQuickScanRunsToTheEndAndMatchesScanprobe)
     expectMatchesProbe(w, image);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
     ASSERT_NE(w->completionDialog(), nullptr) << "the completion dialog is up";
-    EXPECT_FALSE(w->stopButton->isVisibleTo(w));
+    EXPECT_FALSE(w->bottomBar().stopButton()->isVisibleTo(w));
     EXPECT_TRUE(w->DeepScanButton->isVisibleTo(w)) << "a quick scan offers the deep scan";
     EXPECT_TRUE(w->DeepScanButton->isEnabled());
     EXPECT_TRUE(w->treeViewButton->isChecked());
@@ -106,7 +106,7 @@ TEST_F(ScanWindowTest, StopKeepsWhatWasFoundAndTheNextScanStartsClean)
     EXPECT_GT(w->leftTree->topLevelItemCount(), 0) << "what was found stays";
     EXPECT_LT(s.FoundFileCount.load(), 40u);
     EXPECT_EQ(page.shown, 0) << "a stopped scan with results stays in the window";
-    EXPECT_FALSE(w->stopButton->isVisibleTo(w));
+    EXPECT_FALSE(w->bottomBar().stopButton()->isVisibleTo(w));
     EXPECT_EQ(s.StopRequested.load(), 0);
     EXPECT_EQ(s.ScanInProgress.load(), 0);
     const std::size_t partial = GlobalAppInstance().store.FoundEntries->size();
@@ -179,14 +179,14 @@ TEST_F(ScanWindowTest, AStopBeforeAnythingWasFoundReturnsToThePage)
 TEST_F(ScanWindowTest, TheStopQuestionSetsTheFlagOnlyForYesWhileTheScanRuns)
 {
     ScanResults w;
-    w.showNotice = [this](const QString& t) { notices << t; };
+    w.seams().showNotice = [this](const QString& t) { notices << t; };
     struct Case {
         const char* answer;
         bool accepted;
     } cases[] = {{"yes", true}, {"no", true}, {"none", false}};
     for (const Case& c : cases) {
         GlobalAppInstance().scan.StopRequested = 0;
-        w.runQuestion = [&](ExtendedMessageDlg* dlg) {
+        w.seams().runQuestion = [&](ExtendedMessageDlg* dlg) {
             EXPECT_TRUE(dlg->YesButton->isVisibleTo(dlg));
             EXPECT_FALSE(dlg->CancelButton->isVisibleTo(dlg));
             if (QByteArray(c.answer) == "yes")
@@ -259,7 +259,7 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
 {
     ScanResults w;
     qint64 now = 0;
-    w.elapsedMs = [&] { return now; };
+    w.seams().elapsedMs = [&] { return now; };
     w.PrepareScanView();
     for (QLabel* l : {w.progressPanel().timeElapsedValue(), w.progressPanel().timeLeftValue()})
         l->setFixedWidth(400);
@@ -309,9 +309,9 @@ TEST_F(ScanWindowTest, ProgressSlotsUpdateGraphsTimesAndPhases)
     }
 
     w.StopProcessNTFS(0);
-    EXPECT_FALSE(w.stopButton->isEnabled());
+    EXPECT_FALSE(w.bottomBar().stopButton()->isEnabled());
     w.StopProcessNTFS(1);
-    EXPECT_TRUE(w.stopButton->isEnabled());
+    EXPECT_TRUE(w.bottomBar().stopButton()->isEnabled());
 
     // A long activity text is cut with its whole text as tip; a short one
     // replaces the text and keeps that tip.
@@ -580,7 +580,7 @@ TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsRep
     int asked = 0;
     bool answered = false;
     bool guardClosed = false;
-    w->runQuestion = [&](ExtendedMessageDlg* dlg) {
+    w->seams().runQuestion = [&](ExtendedMessageDlg* dlg) {
         ++asked;
         // A guard against a question nothing closes.
         QTimer::singleShot(15000, dlg, [dlg, &guardClosed, &answered] {

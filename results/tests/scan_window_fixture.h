@@ -129,11 +129,11 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
 {
     QStringList recoveryNotices;
     EXPECT_TRUE(QDir().mkpath(destination));
-    w->recoveryNotice = [&](const QString& heading, const QString& text, int) {
+    w->seams().recoveryNotice = [&](const QString& heading, const QString& text, int) {
         recoveryNotices << (heading.isEmpty() ? text : heading);
     };
     w->recoveryStart().setQuestions(new DefaultSavingAnswers(w));
-    w->runDestinationDialog = [&](QSavingMainWindow* d) {
+    w->seams().runDestinationDialog = [&](QSavingMainWindow* d) {
         d->chooseDirectory = [&](QWidget*) { return destination; };
         d->BrowseButton->click();
         d->StartRecoveryButton->click();
@@ -152,8 +152,8 @@ inline QStringList recoverMarkedWithNotices(ScanResults* w, const QString& desti
     // A busy machine may take minutes over a recovery under the sanitizers.
     EXPECT_TRUE(waitFor([&] { return passes > 0 && !w->savingThread()->isRunning(); }, 300000));
     QObject::disconnect(ended);
-    w->recoveryNotice = nullptr;
-    w->runDestinationDialog = nullptr;
+    w->seams().recoveryNotice = nullptr;
+    w->seams().runDestinationDialog = nullptr;
     return recoveryNotices;
 }
 
@@ -337,7 +337,7 @@ protected:
     {
         RecreateScanResultsPage(backTo);
         ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
-        w->showNotice = [this](const QString& text) { notices << text; };
+        w->seams().showNotice = [this](const QString& text) { notices << text; };
         w->setRelayInterval(0);
         ends = 0;
         QObject::connect(&w->fatScanThread(), &ScanWorkerThread::ShowRootChildItems, w, [this](bool) { ++ends; });

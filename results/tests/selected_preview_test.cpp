@@ -198,7 +198,8 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
 
     // A video goes to the media viewer with the row's id and file system.
     std::vector<std::tuple<ScanResults::PreviewHandOff, std::uint32_t, QString, std::uint8_t>> handed;
-    w->previewHandOff = [&](ScanResults::PreviewHandOff kind, std::uint32_t id, const QString& name, std::uint8_t fs) {
+    w->seams().previewHandOff = [&](ScanResults::PreviewHandOff kind, std::uint32_t id, const QString& name,
+                                    std::uint8_t fs) {
         handed.emplace_back(kind, id, name, fs);
     };
     QTreeWidgetItem* clip = row(w, QStringLiteral("clip.MOV"));
@@ -260,8 +261,8 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     EXPECT_EQ(GlobalAppInstance().scan.PreviewInProgress.load(), 0);
     EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
     EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
-    EXPECT_EQ(w->previewLabel->movie(), w->busyMovie);
-    EXPECT_EQ(w->busyMovie->state(), QMovie::Running);
+    EXPECT_EQ(w->previewLabel->movie(), w->windowFrame().busyMovie());
+    EXPECT_EQ(w->windowFrame().busyMovie()->state(), QMovie::Running);
 
     // Another row: the copy is given up, the row's picture shows.
     QElapsedTimer sinceChoice;

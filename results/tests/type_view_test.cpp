@@ -196,7 +196,7 @@ TEST_F(TypeViewTest, AQuickNtfsScanShowsItsGroupsTypeFoldersAndFiles)
     QTreeWidgetItem* old = row(w, QStringLiteral("old.jpg"));
     EXPECT_EQ(old->text(kKindColumn), QStringLiteral("Deleted File"));
     EXPECT_EQ(old->text(16), QStringLiteral("4"));
-    EXPECT_TRUE(w->listFillProgress->isHidden());
+    EXPECT_TRUE(w->windowFrame().listFillProgress()->isHidden());
 
     // The group's records carry the marks the rows show.
     struct MarkCase {
@@ -391,7 +391,7 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, w, [&] {
         if (w->fileList->topLevelItemCount() > 0) {
-            w->stopListingButton->click();
+            w->windowFrame().stopListingButton()->click();
             stopper.stop();
         }
     });
@@ -401,8 +401,8 @@ TEST_F(TypeViewTest, ALargeTypeFolderFillsInBatchesAndStopsOnRequest)
     const int kept = w->fileList->topLevelItemCount();
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, static_cast<int>(kFiles));
-    EXPECT_TRUE(w->listFillProgress->isHidden());
-    EXPECT_TRUE(w->stopListingButton->isHidden());
+    EXPECT_TRUE(w->windowFrame().listFillProgress()->isHidden());
+    EXPECT_TRUE(w->windowFrame().stopListingButton()->isHidden());
     EXPECT_EQ(GlobalAppInstance().scan.ListFillInProgress.load(), 0);
 }
 

@@ -131,8 +131,8 @@ TEST_F(UnreadableScanWindow, AQuickScanShowsItsUnreadableFolderUnderTheSummaryAn
     ASSERT_NE(link, nullptr);
     // Under the status summary of the bottom bar.
     QGridLayout* bar = nullptr;
-    for (int i = 0; i < w->bottomBarLayout->count() && !bar; ++i)
-        if (auto* grid = qobject_cast<QGridLayout*>(w->bottomBarLayout->itemAt(i)->layout());
+    for (int i = 0; i < w->bottomBar().layout()->count() && !bar; ++i)
+        if (auto* grid = qobject_cast<QGridLayout*>(w->bottomBar().layout()->itemAt(i)->layout());
             grid && grid->indexOf(w->statusLabel) >= 0)
             bar = grid;
     ASSERT_NE(bar, nullptr);

@@ -251,7 +251,7 @@ protected:
     {
         RecreateScanResultsPage(&page);
         ScanResults* w = GlobalAppInstance().pages.ResultWindow.get();
-        w->showNotice = [this](const QString& text) { notices << text; };
+        w->seams().showNotice = [this](const QString& text) { notices << text; };
         w->setRelayInterval(0);
         return w;
     }
