@@ -9,6 +9,9 @@
 #include "engines/hfs/mac_file_sys.h"
 
 #include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -48,6 +51,39 @@ inline StoredScan timeHfsStoredScan(const QString& image, const std::function<bo
     });
     GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
     return best;
+}
+
+// The run of an HFS benchmark: for volumes of 10,000 and 100,000 one-byte
+// files in 100 folders (made in `work` on the first run), `scan` timed into
+// the store against `fls -f hfs` with `flsOptions`; prints the sizes and the
+// growth. The program's exit code.
+inline int runHfsSizes(const char* bench, const QString& work, const QStringList& flsOptions, const char* peerName,
+                       const std::function<bool(MacFileSys&)>& scan)
+{
+    std::vector<QuickScanSize> sizes;
+    for (const int files : {10000, 100000}) {
+        QString image;
+        if (!makeHfsPlusImage(work, 100, files, image)) {
+            std::fprintf(stderr, "%s: the image could not be made\n", bench);
+            return 1;
+        }
+        QuickScanSize size;
+        size.files = files;
+        size.ours = timeHfsStoredScan(image, scan);
+        const qint64 ms = bestOfThreeMs([&] {
+            return runTool(toolPath(QStringLiteral("fls")), QStringList{QStringLiteral("-f"), QStringLiteral("hfs")}
+                                                                + flsOptions + QStringList{image});
+        });
+        size.peer = ms < 0 ? -1 : static_cast<double>(ms) / 1000;
+        if (size.ours.seconds < 0 || size.peer < 0) {
+            std::fprintf(stderr, size.ours.seconds < 0 ? "%s: the volume could not be opened\n" : "%s: fls failed\n",
+                         bench);
+            return 1;
+        }
+        sizes.push_back(size);
+    }
+    printQuickScanSizes(peerName, sizes);
+    return 0;
 }
 
 } // namespace bench

@@ -42,6 +42,20 @@ inline StoredScan timeStoredScan(int runs, const std::function<bool(FoundEntrySt
     return best;
 }
 
+// A quick scan of the current volume by a fresh `Engine` (an engine that
+// is initialised and then attached to its source) into `store`.
+template <class Engine>
+bool quickScanInto(FoundEntryStore& store)
+{
+    Engine engine;
+    engine.setSink(&store);
+    engine.setSwitchNoticeDelay(0);
+    engine.Init();
+    engine.AttachSource(false);
+    engine.QuickScan();
+    return true;
+}
+
 // One size of a quick-scan benchmark: our scan into the store and the peer.
 struct QuickScanSize {
     int files = 0;

@@ -51,15 +51,7 @@ std::unique_ptr<platform::BlockDeviceProvider> selectImage(const QString& image)
 bench::StoredScan quickScan(const QString& image)
 {
     auto previous = selectImage(image);
-    const bench::StoredScan result = bench::timeStoredScan(kRuns, [](FoundEntryStore& store) {
-        CexFAT engine;
-        engine.setSink(&store);
-        engine.setSwitchNoticeDelay(0);
-        engine.Init();
-        engine.AttachSource(false);
-        engine.QuickScan();
-        return true;
-    });
+    const bench::StoredScan result = bench::timeStoredScan(kRuns, bench::quickScanInto<CexFAT>);
     GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
     platform::installBlockDeviceProvider(std::move(previous));
     return result;

@@ -17,23 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
-
-namespace {
-
-constexpr int kFolders = 100;
-
-double timeFls(const QString& image)
-{
-    const qint64 ms = bench::bestOfThreeMs([&] {
-        return bench::runTool(bench::toolPath(QStringLiteral("fls")),
-                              {QStringLiteral("-f"), QStringLiteral("hfs"), QStringLiteral("-r"), QStringLiteral("-p"),
-                               image});
-    });
-    return ms < 0 ? -1 : static_cast<double>(ms) / 1000;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,27 +25,9 @@ int main(int argc, char** argv)
     const QString work =
         QFileInfo(args.size() > 1 ? args[1] : QStringLiteral("/work/benchwork/hfs-quick")).absoluteFilePath();
     QDir().mkpath(work);
-    std::vector<bench::QuickScanSize> sizes;
-    for (const int files : {10000, 100000}) {
-        QString image;
-        if (!bench::makeHfsPlusImage(work, kFolders, files, image)) {
-            std::fputs("hfs-quick: the image could not be made\n", stderr);
-            return 1;
-        }
-        bench::QuickScanSize size;
-        size.files = files;
-        size.ours = bench::timeHfsStoredScan(image, [](MacFileSys& engine) {
-            engine.RunCatalogPasses();
-            return true;
-        });
-        size.peer = timeFls(image);
-        if (size.ours.seconds < 0 || size.peer < 0) {
-            std::fputs(size.ours.seconds < 0 ? "hfs-quick: the volume could not be opened\n" : "hfs-quick: fls failed\n",
-                       stderr);
-            return 1;
-        }
-        sizes.push_back(size);
-    }
-    bench::printQuickScanSizes("fls -f hfs -r -p", sizes);
-    return 0;
+    return bench::runHfsSizes("hfs-quick", work, {QStringLiteral("-r"), QStringLiteral("-p")}, "fls -f hfs -r -p",
+                              [](MacFileSys& engine) {
+                                  engine.RunCatalogPasses();
+                                  return true;
+                              });
 }

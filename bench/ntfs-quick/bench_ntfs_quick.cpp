@@ -95,17 +95,8 @@ void selectImage(const QString& image)
 bench::StoredScan quickScan(const QString& image)
 {
     selectImage(image);
-    const auto scan = [](FoundEntryStore& store) {
-        NTFileSys engine;
-        engine.setSink(&store);
-        engine.setSwitchNoticeDelay(0);
-        engine.Init();
-        engine.AttachSource(false);
-        engine.QuickScan();
-        return true;
-    };
-    bench::timeStoredScan(1, scan);
-    return bench::timeStoredScan(3, scan);
+    bench::timeStoredScan(1, bench::quickScanInto<NTFileSys>);
+    return bench::timeStoredScan(3, bench::quickScanInto<NTFileSys>);
 }
 
 double flsSeconds(const QString& image)
