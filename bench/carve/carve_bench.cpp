@@ -388,8 +388,8 @@ double threadSeconds()
     return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
-// The scan's windows. The reader thread fills them in order on a
-// handle of its own, the scan loop matches in them, and the writer writes a
+// The scan's windows. Two reader threads fill them on handles of their own
+// (each window in turn, handed on in order), the scan loop matches in them, and the writer writes a
 // carved file's bytes straight out of the window that holds them: a window
 // goes back to be filled again once the loop and every file written from
 // it are done with it.
@@ -400,17 +400,24 @@ public:
         std::uint64_t first = 0;           // first sector
         std::uint32_t size = 0;            // bytes read
         bool readable = false;             // false: searched as zeros
+        std::vector<std::uint64_t> mayMatch;   // a bit per unit: the matcher's first test passed
         int users = 0;                     // the loop and the files still to be written from it
     };
 
-    WindowRing(std::uint64_t sectors, std::uint32_t windowBytes, int windows)
-        : m_sectors(sectors), m_windowBytes(windowBytes), m_windows(static_cast<std::size_t>(windows))
+    // The reader thread also runs the matcher's first test over each
+    // window it read, while the window is in its cache.
+    WindowRing(std::uint64_t sectors, std::uint32_t windowBytes, int windows, const SignatureMatcher& matcher)
+        : m_sectors(sectors), m_windowBytes(windowBytes), m_windows(static_cast<std::size_t>(windows)),
+          m_matcher(matcher)
     {
         for (Window& w : m_windows) {
             w.bytes.reset(new std::uint8_t[windowBytes + 512]);   // filled by each read
+            w.mayMatch.assign(windowBytes / 512 / 64 + 1, 0);
             m_free.push_back(&w);
         }
-        m_thread = std::thread([this] { read(); });
+        m_windowCount = (sectors + windowBytes / 512 - 1) / (windowBytes / 512);
+        for (std::thread& t : m_threads)
+            t = std::thread([this] { read(); });
     }
     ~WindowRing()
     {
@@ -419,18 +426,20 @@ public:
             m_stop = true;
         }
         m_changed.notify_all();
-        m_thread.join();
+        for (std::thread& t : m_threads)
+            t.join();
     }
 
     // The next window in order, held by the caller; null after the last.
     Window* next()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_ready.empty() || m_readAll; });
-        if (m_ready.empty())
+        if (m_wanted == m_windowCount)
             return nullptr;
-        Window* w = m_ready.front();
-        m_ready.pop_front();
+        m_changed.wait(lock, [&] { return m_ready.count(m_wanted) != 0; });
+        const auto it = m_ready.find(m_wanted++);
+        Window* w = it->second;
+        m_ready.erase(it);
         return w;
     }
     void retain(Window* w)
@@ -449,22 +458,26 @@ public:
         m_changed.notify_all();
     }
     std::uint64_t bytesRead() const { return m_bytesRead; }
-    // Processor time of the reader thread, in seconds (after the last window).
+    // Processor time of the reader threads, in seconds (after the last window).
     double readerSeconds() const { return m_readerSeconds; }
 
 private:
     void read()
     {
         platform::BlockSourcePtr handle = OpenDriveHandle(0x80);
-        for (std::uint64_t s = 0; s < m_sectors;) {
+        for (;;) {
             Window* w = nullptr;
+            std::uint64_t s = 0, order = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return !m_free.empty() || m_stop; });
-                if (m_stop)
+                m_changed.wait(lock, [&] { return !m_free.empty() || m_stop || m_nextSector >= m_sectors; });
+                if (m_stop || m_nextSector >= m_sectors)
                     break;
                 w = m_free.front();
                 m_free.pop_front();
+                s = m_nextSector;
+                order = m_assigned++;
+                m_nextSector += std::min<std::uint64_t>(m_windowBytes / 512, m_sectors - s);
             }
             w->first = s;
             w->size = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_windowBytes / 512, m_sectors - s) * 512);
@@ -474,32 +487,34 @@ private:
             if (!w->readable)
                 std::fill_n(w->bytes.get(), w->size, 0);
             std::fill_n(w->bytes.get() + w->size, m_windowBytes + 512 - w->size, 0);
+            std::fill(w->mayMatch.begin(), w->mayMatch.end(), 0);
+            for (std::uint32_t u = 0; u < w->size / 512; ++u)
+                if (m_matcher.MayMatch(w->bytes.get() + std::size_t{u} * 512, SignatureMatcher::kUnitBytes))
+                    w->mayMatch[u / 64] |= std::uint64_t{1} << (u % 64);
             m_bytesRead += w->size;
-            s += w->size / 512;
             {
                 std::lock_guard lock(m_mutex);
-                m_ready.push_back(w);
+                m_ready.emplace(order, w);
             }
             m_changed.notify_all();
         }
-        m_readerSeconds = threadSeconds();
-        {
-            std::lock_guard lock(m_mutex);
-            m_readAll = true;
-        }
-        m_changed.notify_all();
+        m_readerSeconds.fetch_add(threadSeconds());
     }
 
     const std::uint64_t m_sectors;
     const std::uint32_t m_windowBytes;
     std::vector<Window> m_windows;
+    const SignatureMatcher& m_matcher;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Window*> m_free, m_ready;
-    bool m_stop = false, m_readAll = false;
+    std::deque<Window*> m_free;
+    std::map<std::uint64_t, Window*> m_ready;   // by order in the image
+    std::uint64_t m_windowCount = 0, m_nextSector = 0, m_assigned = 0, m_wanted = 0;
+    bool m_stop = false;
     std::atomic<std::uint64_t> m_bytesRead{0};
     std::atomic<double> m_readerSeconds{0};
-    std::thread m_thread;
+    // Two readers, each reading and testing every second window.
+    std::array<std::thread, 2> m_threads;
 };
 
 // One thread that writes the carved files the scan loop hands it: the part
@@ -635,7 +650,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     qint64 waitNs = 0, handNs = 0;
     const std::uint64_t sectors = size / 512;
     std::uint64_t s = 0;
-    WindowRing ring(sectors, kWindow, 4);
+    WindowRing ring(sectors, kWindow, 6, matcher);
     CarvedFileWriter writer(ring);
     for (;;) {
         const qint64 t0 = timer.nsecsElapsed();
@@ -656,9 +671,10 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         else
             ReleaseScannedSectors();
         for (; s < end; ++s) {
-            const std::uint8_t* unit = w->bytes.get() + (s - first) * 512;
-            if (!matcher.MayMatch(unit, 526))
+            const std::uint64_t u = s - first;
+            if (!((w->mayMatch[u / 64] >> (u % 64)) & 1))
                 continue;
+            const std::uint8_t* unit = w->bytes.get() + u * 512;
             CarveResult result;
             QString ext;
             SkipCoveredClusters skip = 0;
