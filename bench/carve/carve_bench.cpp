@@ -26,10 +26,12 @@
 // image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
-//   ours      a deep-scan loop: 1 MiB windows read ahead by a thread, the
-//             matcher per 512-byte unit with the whole shipped catalogue,
-//             every carved file written out by one writer thread straight
-//             from its window (the windows are held for the routines)
+//   ours      a deep-scan loop: 1 MiB windows read ahead by two threads,
+//             which also run the matcher's first test per 512-byte unit,
+//             the loop matching the units that passed it with the whole
+//             shipped catalogue, every carved file written out by one writer
+//             thread straight from its window (the windows are held for the
+//             routines)
 //   ours, five types   the same loop with five types of the catalogue
 //             selected (JPEG, PNG, PDF, QuarkXPress and QuickBooks backups)
 //   ours, +20 user     the whole catalogue and twenty signatures of the
@@ -620,7 +622,7 @@ private:
 
 // The deep-scan loop: 1 MiB windows, the matcher per 512-byte unit, every
 // accepted file written to `outDir` by the writer thread. The window the
-// loop matches in is held for the carve routines; the reader thread reads
+// loop matches in is held for the carve routines; the reader threads read
 // the next windows meanwhile. Each byte of the image is read once, and again
 // only what a file or a routine needs past the end of its window.
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
