@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 using namespace entrynames;
 
@@ -261,12 +262,34 @@ int FoundEntryStore::elapsedFirstFileMs() const
 // ---------------------------------------------------------------------------
 // Entries, names, indexes
 
+namespace {
+
+// Faults a new block of the store in with one call: each first touch of a
+// page otherwise traps on its own, and under some hypervisors a trap costs
+// more than the entry written there. Kernels without MADV_POPULATE_WRITE
+// refuse the advice and the pages fault in on use, as before.
+template <typename T> largeblock::Ptr<T> populated(largeblock::Ptr<T> block, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(block.get(), bytes, MADV_POPULATE_WRITE);
+#endif
+    return block;
+}
+
+} // namespace
+
 FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, const QString& name)
 {
     if (m_count >= limits::kMaxFoundEntries)
         return nullptr;
-    if (m_count % kChunkSize == 0)
-        m_chunks.push_back(largeblock::allocate<FoundEntryHandle>(kChunkSize, false));
+    if (m_count % kChunkSize == 0) {
+        // A whole huge page: the handles alone stop a few bytes short of
+        // one, and a block under a huge page would come from the heap, not
+        // aligned and faulted in 4 KiB at a time.
+        largeblock::Ptr<char> page =
+            populated(largeblock::allocate<char>(largeblock::kHugePage, false), largeblock::kHugePage);
+        m_chunks.emplace_back(reinterpret_cast<FoundEntryHandle*>(page.release()));
+    }
     ++m_count;
     FoundEntryHandle& h = *new (&at(m_count)) FoundEntryHandle;
     h.record = fieldsOf(record);
@@ -299,7 +322,7 @@ void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
     const std::size_t bytes = latin1 ? length : length * sizeof(char16_t);
     std::size_t at = latin1 ? m_nameUsed : (m_nameUsed + 1) & ~std::size_t{1};
     if (at + bytes > kNameChunkBytes) {
-        m_nameChunks.push_back(largeblock::allocate<char>(kNameChunkBytes, false));
+        m_nameChunks.push_back(populated(largeblock::allocate<char>(kNameChunkBytes, false), kNameChunkBytes));
         at = 0;
     }
     char* dest = m_nameChunks.back().get() + at;
