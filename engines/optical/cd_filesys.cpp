@@ -8,6 +8,7 @@
 #include "platform/mmc_device.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -887,6 +888,11 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
     // reused (the store copies the name it is given).
     QString name;
     SystemUse su;
+    // The records of a disc mostly share their recording time: the last one
+    // converted to local time is kept.
+    std::array<std::uint8_t, 7> lastDate{};
+    OpticalTime lastTime;
+    bool haveLastTime = false;
 
     while (!stack.empty() && !StopRequested()) {
         Walk& w = stack.back();
@@ -955,8 +961,12 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         entry.id = id;
         entry.cameraCode = sectorMode;
         entry.kindBits = block.Kind;
-        const OpticalTime time = localRecordingTime(rec->date);
-        entry.modifyTime = packTime(time);
+        if (!haveLastTime || !std::equal(lastDate.begin(), lastDate.end(), rec->date)) {
+            std::copy_n(rec->date, lastDate.size(), lastDate.begin());
+            lastTime = localRecordingTime(rec->date);
+            haveLastTime = true;
+        }
+        entry.modifyTime = packTime(lastTime);
         if (rec->isDirectory()) {
             entry.attributes = kAttrFolder;
             entry.size = rec->dataLength;
