@@ -6,6 +6,7 @@
 
 #include "bench/common/bench_tools.h"
 #include "bench/common/carved_sink.h"
+#include "bench/common/selected_volume.h"
 #include "core/drive_records.h"
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
@@ -31,16 +32,8 @@ struct NtfsDeepRun {
 // disk 0), every carved file written to outDir (named by its id).
 inline NtfsDeepRun ntfsDeepScan(std::uint64_t sectors, const QString& outDir, std::uint8_t diskId = 0x80)
 {
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord volume;
-    volume.diskId = diskId;
-    volume.sectorCount = sectors;
-    volume.endSector = sectors - 1;
-    volume.fsCode = kFsNtfs;
-    node.volume = volume;
+    selectVolume(sectors, kFsNtfs, diskId);
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
 
     NtfsDeepRun run;
     const std::uint64_t before = processBytesRead();

@@ -11,6 +11,7 @@
 // kept. The scan fills the program's found-entry store; fls writes its
 // listing to /dev/null.
 #include "bench/bench_process.h"
+#include "bench/common/selected_volume.h"
 #include "bench/common/stored_scan.h"
 #include "engines/exfat/exfat_engine.h"
 
@@ -35,16 +36,8 @@ std::unique_ptr<platform::BlockDeviceProvider> selectImage(const QString& image)
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->bindVolumeSlot(0, image);
     auto previous = platform::installBlockDeviceProvider(std::move(provider));
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord v;
-    v.sectorCount = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    v.endSector = v.sectorCount - 1;
-    v.fsCode = kFsExFat;
-    node.volume = v;
-    GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
-    app.scan.RecoverAllTypes = 1;
+    bench::selectVolume(static_cast<std::uint64_t>(QFileInfo(image).size()) / 512, kFsExFat);
+    GlobalAppInstance().scan.RecoverAllTypes = 1;
     return previous;
 }
 

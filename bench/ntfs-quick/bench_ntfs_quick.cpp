@@ -14,6 +14,7 @@
 #include "core/global_app.h"
 #include "engines/ntfs/ntfs_engine.h"
 #include "platform/block_device_providers.h"
+#include "bench/common/selected_volume.h"
 #include "bench/common/stored_scan.h"
 
 #include <QCoreApplication>
@@ -75,16 +76,8 @@ void selectImage(const QString& image)
     auto provider = std::make_unique<platform::ImageBlockDeviceProvider>();
     provider->bindVolumeSlot(0, QFileInfo(image).absoluteFilePath());
     platform::installBlockDeviceProvider(std::move(provider));
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord volume;
-    volume.startSector = 0;
-    volume.sectorCount = sectors;
-    volume.endSector = sectors - 1;
-    volume.fsCode = kFsNtfs;
-    node.volume = volume;
+    bench::selectVolume(sectors, kFsNtfs);
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
     app.scan.RecoverAllTypes = 1;
     app.scan.QuickScanFlag = 1;
     app.scan.DeepScanFlag = 0;
