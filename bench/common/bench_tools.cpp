@@ -252,18 +252,24 @@ bool makeNtfsPictureImage(const QString& image, std::uint64_t sizeMib, std::uint
     return fillFreeClusters(image, layout, pictures, hashes);
 }
 
-qint64 bestOfThreeMs(const std::function<bool()>& once)
+double bestOfThreeSeconds(const std::function<bool()>& once)
 {
-    qint64 best = -1;
+    double best = -1;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
         if (!once())
             return -1;
-        const qint64 ms = t.elapsed();
-        best = best < 0 ? ms : std::min(best, ms);
+        const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        best = best < 0 ? seconds : std::min(best, seconds);
     }
     return best;
+}
+
+qint64 bestOfThreeMs(const std::function<bool()>& once)
+{
+    const double seconds = bestOfThreeSeconds(once);
+    return seconds < 0 ? -1 : static_cast<qint64>(seconds * 1000.0);
 }
 
 double timeTool(const QString& program, const QStringList& args, const QString& workDir)

@@ -22,8 +22,10 @@ QByteArray fileSha1(const QString& path);
 QString toolPath(const QString& name);
 // Runs a program (never through a shell) and waits for it; true on exit code 0.
 bool runTool(const QString& program, const QStringList& args, const QString& workDir = QString());
-// The shortest wall time in milliseconds of three calls of `once`, -1 when
-// a call returned false.
+// The shortest wall time in seconds (to the nanosecond) of three calls of
+// `once`, -1 when a call returned false.
+double bestOfThreeSeconds(const std::function<bool()>& once);
+// The same in whole milliseconds.
 qint64 bestOfThreeMs(const std::function<bool()>& once);
 // Wall time of one run in seconds, -1 when the tool failed.
 double timeTool(const QString& program, const QStringList& args, const QString& workDir = QString());

@@ -19,12 +19,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
-#include <functional>
 #include <map>
 
 namespace {
@@ -68,22 +66,6 @@ std::map<std::uint64_t, Volume> testdiskVolumes(const QString& log)
     return out;
 }
 
-// Best of three runs, in seconds; negative when a run failed.
-double bestOfThree(const std::function<bool()>& once)
-{
-    double best = -1;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        if (!once())
-            return -1;
-        const double s = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        if (best < 0 || s < best)
-            best = s;
-    }
-    return best;
-}
-
 // Prints the figures of one image; true when the aim is met (every volume
 // TestDisk lists found at its start, in at most twice its time).
 bool benchImage(const QString& image)
@@ -94,7 +76,7 @@ bool benchImage(const QString& image)
     target.imagePath = image;
     std::map<std::uint64_t, Volume> ours;
     std::uint64_t bytesRead = 0;
-    const double oursSeconds = bestOfThree([&] {
+    const double oursSeconds = bench::bestOfThreeSeconds([&] {
         ThreadForSearchVolume search;
         const std::uint64_t before = bench::processBytesRead();
         if (!search.SearchHere(0, target, nullptr))
@@ -158,7 +140,7 @@ bool benchImage(const QString& image)
                     met ? "met" : "NOT met");
     }
 
-    const double dd = bestOfThree([&] {
+    const double dd = bench::bestOfThreeSeconds([&] {
         return bench::runTool(QStringLiteral("dd"), {QStringLiteral("if=") + image, QStringLiteral("of=/dev/null"),
                                                      QStringLiteral("bs=8M"), QStringLiteral("status=none")});
     });
