@@ -89,6 +89,12 @@ std::size_t ParseInlineDirectory(const QByteArray& data, std::uint32_t inodeCoun
 
 QString DecodeEntryName(const QByteArray& name)
 {
+    // Most names are plain ASCII (at most 255 bytes): widened directly.
+    bool ascii = true;
+    for (const char c : name)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii && name.size() <= 255)
+        return QString::fromLatin1(name);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(name);
     if (utf8.hasError())

@@ -15,6 +15,8 @@ namespace {
 
 // The progress maximum sent with a scan's first entry.
 constexpr ulong kProgressEstimate = 100000;
+// A folder's blocks are read in requests of up to this many bytes.
+constexpr std::uint64_t kDirectoryReadBytes = 256 * 1024;
 
 // Offsets in a saved scan's header (the ext form).
 constexpr int kHdrDrive = saved_header::kDrive;
@@ -48,6 +50,8 @@ void LinuxFileSys::Reset()
     WalkedDirList.shrink_to_fit();
     m_block.clear();
     m_block.shrink_to_fit();
+    m_runBytes.clear();
+    m_runBytes.shrink_to_fit();
 }
 
 void LinuxFileSys::Init()
@@ -84,6 +88,7 @@ void LinuxFileSys::ClearScanState()
     m_unreadableDirBlocks = 0;
     m_lastMapUnreadable = false;
     m_inodeCache = {};
+    m_runBlockCount = 0;
 }
 
 void LinuxFileSys::AttachSource(bool imageSource)
@@ -150,15 +155,42 @@ void LinuxFileSys::MarkRootUnreadable()
 
 // ---- the walk -----------------------------------------------------------------------
 
-bool LinuxFileSys::ReadDirBlock(std::uint64_t block)
+bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
 {
-    m_block.assign(m_volume.blockBytes(), 0);
+    const std::size_t blockBytes = m_volume.blockBytes();
+    // Every path below fills the whole block or reports it unread (and an
+    // unread block is not parsed), so the buffer is not cleared first.
+    m_block.resize(blockBytes);
     ++m_directoryBlocksRead;
-    if (block >= m_volume.volumeBlocks())
+    const std::uint64_t volumeBlocks = m_volume.volumeBlocks();
+    if (block >= volumeBlocks)
         return false;
+    const std::uint32_t spb = m_volume.sectorsPerBlock();
+    if (run && run->blockCount > 1 && block >= run->startBlock && block - run->startBlock < run->blockCount) {
+        if (m_runBlockCount == 0 || block < m_runFirstBlock || block - m_runFirstBlock >= m_runBlockCount) {
+            // The run is read in windows of kDirectoryReadBlocks (aligned to
+            // its start), each in one request without retries. A window that
+            // cannot be read whole is dropped, and its blocks are read one by
+            // one below, so that only the sectors that fail are recorded.
+            const std::uint64_t window = std::max<std::uint64_t>(1, kDirectoryReadBytes / blockBytes);
+            const std::uint64_t first = run->startBlock + (block - run->startBlock) / window * window;
+            const std::uint64_t end =
+                std::min<std::uint64_t>({first + window, run->startBlock + run->blockCount, volumeBlocks});
+            m_runBlockCount = 0;
+            m_runBytes.resize(static_cast<std::size_t>((end - first) * blockBytes));
+            if (end - first > 1 &&
+                m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>((end - first) * spb), m_runBytes.data())) {
+                m_runFirstBlock = first;
+                m_runBlockCount = end - first;
+            }
+        }
+        if (m_runBlockCount != 0 && block >= m_runFirstBlock && block - m_runFirstBlock < m_runBlockCount) {
+            std::memcpy(m_block.data(), m_runBytes.data() + (block - m_runFirstBlock) * blockBytes, blockBytes);
+            return true;
+        }
+    }
     // Retried sector by sector: only the sectors that fail go to the scan's
     // record. A block with one of them is not parsed.
-    const std::uint32_t spb = m_volume.sectorsPerBlock();
     if (m_volume.ReadVolumeRetrying(block * spb, spb, m_block.data()) == 0)
         return true;
     ++m_unreadableDirBlocks;
@@ -178,7 +210,7 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::
                     break;
                 continue;
             }
-            if (!ReadDirBlock(run.startBlock + i)) {
+            if (!ReadDirBlock(run.startBlock + i, &run)) {
                 // Its entries are lost; the folder's other blocks are still
                 // its own (its inode maps them), first block or not.
                 wantFirst = false;
@@ -199,9 +231,10 @@ void LinuxFileSys::ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::
     }
 }
 
-void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out)
+void LinuxFileSys::ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out,
+                                          const ExtBlockRun* run)
 {
-    if (!ReadDirBlock(block))
+    if (!ReadDirBlock(block, run))
         return;
     if (ext::BeginsWithDotEntry(m_block.data(), m_block.size()))
         return;
@@ -214,7 +247,7 @@ bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext:
     for (const ExtBlockRun& run : runs)
         if (run.logicalBlock == 0 && run.blockCount > 0 && !run.unwritten)
             first = &run;
-    if (!first || !ReadDirBlock(first->startBlock))
+    if (!first || !ReadDirBlock(first->startBlock, first))
         return false;
     const std::uint64_t rootBlock = first->startBlock;
     const std::optional<ext::DxRoot> root = ext::ParseDxRoot(m_block.data(), m_block.size());
@@ -223,12 +256,12 @@ bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext:
 
     std::unordered_set<std::uint64_t> done{rootBlock};
     std::uint32_t read = 0;
-    auto leaf = [&](std::uint64_t block) {
+    auto leaf = [&](std::uint64_t block, const ExtBlockRun& run) {
         if (!done.insert(block).second)
             return true;
         if (StopRequested() || read++ >= limits::kMaxExtDirectoryBlocks)
             return false;
-        ReadDirectoryLeafBlock(block, out);
+        ReadDirectoryLeafBlock(block, out, &run);
         return true;
     };
     if (root->indirectLevels == 0) {
@@ -238,7 +271,7 @@ bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext:
             for (const ExtBlockRun& run : runs) {
                 if (run.unwritten || logical < run.logicalBlock || logical - run.logicalBlock >= run.blockCount)
                     continue;
-                if (!leaf(run.startBlock + (logical - run.logicalBlock)))
+                if (!leaf(run.startBlock + (logical - run.logicalBlock), run))
                     return true;
                 break;
             }
@@ -249,7 +282,7 @@ bool LinuxFileSys::ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext:
         if (run.unwritten)
             continue;
         for (std::uint32_t i = 0; i < run.blockCount; ++i)
-            if (!leaf(run.startBlock + i))
+            if (!leaf(run.startBlock + i, run))
                 return true;
     }
     return true;
@@ -267,6 +300,8 @@ std::vector<ext::DirEntry> LinuxFileSys::ReadDirectoryEntries(const ext::Inode& 
 std::vector<ext::DirEntry> LinuxFileSys::readDirectoryEntries(const ext::Inode& inode)
 {
     m_lastMapUnreadable = false;
+    // Blocks read together serve only the folder they were read for.
+    m_runBlockCount = 0;
     std::vector<ext::DirEntry> entries;
     if (inode.hasInlineData()) {
         std::optional<QByteArray> data = ext::InlineData(inode);

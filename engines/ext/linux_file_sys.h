@@ -144,8 +144,12 @@ private:
     std::vector<ext::DirEntry> readDirectoryEntries(const ext::Inode& inode);
     void ReadLinearDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
     bool ReadIndexedDirectory(const ExtRunList& runs, std::vector<ext::DirEntry>& out);
-    void ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out);
-    bool ReadDirBlock(std::uint64_t block);
+    void ReadDirectoryLeafBlock(std::uint64_t block, std::vector<ext::DirEntry>& out,
+                                const ExtBlockRun* run = nullptr);
+    // Reads one directory block into m_block. With the run that holds it,
+    // the run's blocks around it are read in one request and kept, so that
+    // a folder's other blocks come from memory.
+    bool ReadDirBlock(std::uint64_t block, const ExtBlockRun* run = nullptr);
 
     // Block scan helpers (ext_block_scan.cpp).
     struct LostDir {
@@ -198,6 +202,11 @@ private:
     std::vector<WalkedDir> WalkedDirList;
     std::unordered_set<std::uint32_t> m_walkedInodes;
     std::vector<std::uint8_t> m_block;
+    // Directory blocks read together (ReadDirBlock): m_runBlockCount blocks
+    // from m_runFirstBlock; 0 blocks when none are held.
+    std::vector<std::uint8_t> m_runBytes;
+    std::uint64_t m_runFirstBlock = 0;
+    std::uint64_t m_runBlockCount = 0;
     ExtInodeCache m_inodeCache;   // the walk's; cleared with each scan
     std::uint64_t m_directoryBlocksRead = 0;
     std::uint64_t m_unreadableDirBlocks = 0;   // directory blocks that could not be read
