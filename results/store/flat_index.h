@@ -22,7 +22,7 @@ public:
     {
         if (m_capacity == 0)
             return 0;
-        std::size_t slot = hash(key) & (m_capacity - 1);
+        std::size_t slot = slotOf(key);
         while (m_values[slot] != 0) {
             if (m_keys[slot] == key)
                 return m_values[slot];
@@ -36,7 +36,7 @@ public:
     {
         if ((m_size + 1) * 8 > m_capacity * 7)
             grow();
-        std::size_t slot = hash(key) & (m_capacity - 1);
+        std::size_t slot = slotOf(key);
         while (m_values[slot] != 0) {
             if (m_keys[slot] == key) {
                 const std::uint32_t old = m_values[slot];
@@ -60,6 +60,7 @@ public:
         m_values.reset();
         m_capacity = 0;
         m_size = 0;
+        m_shift = 64;
     }
 
     // Calls fn(key, value) for every key, in slot order.
@@ -71,28 +72,28 @@ public:
     }
 
 private:
-    static std::size_t hash(Key key)
+    // Fibonacci hashing: the key times 2^64 / golden ratio, its top bits
+    // the slot. Runs of consecutive ids and strides of sector or cluster
+    // sizes both spread evenly over the table, so probes stay short even at
+    // 7/8 full. (Keeping sixteen consecutive ids in neighbouring slots made
+    // whole runs collide with one another: a long scan's id index probed
+    // dozens of slots per add.)
+    std::size_t slotOf(Key key) const { return slotOf(key, m_shift); }
+    static std::size_t slotOf(Key key, unsigned shift)
     {
-        // Ids often come in runs. Sixteen consecutive keys keep neighbouring
-        // slots (one cache line of values), while the bits above are mixed,
-        // so that strides and runs of other blocks spread over the table.
-        const std::uint64_t x = static_cast<std::uint64_t>(key);
-        std::uint64_t high = x >> 4;
-        high ^= high >> 33;
-        high *= 0xff51afd7ed558ccdULL;
-        high ^= high >> 33;
-        return static_cast<std::size_t>((high << 4) | (x & 15));
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ULL) >> shift);
     }
 
     void grow()
     {
         const std::size_t newCapacity = m_capacity ? m_capacity * 2 : 64;
+        const unsigned newShift = m_capacity ? m_shift - 1 : 64 - 6;
         auto keys = largeblock::allocate<Key>(newCapacity);
         auto values = largeblock::allocate<std::uint32_t>(newCapacity);
         for (std::size_t i = 0; i < m_capacity; ++i) {
             if (m_values[i] == 0)
                 continue;
-            std::size_t slot = hash(m_keys[i]) & (newCapacity - 1);
+            std::size_t slot = slotOf(m_keys[i], newShift);
             while (values[slot] != 0)
                 slot = (slot + 1) & (newCapacity - 1);
             keys[slot] = m_keys[i];
@@ -101,10 +102,12 @@ private:
         m_keys = std::move(keys);
         m_values = std::move(values);
         m_capacity = newCapacity;
+        m_shift = newShift;
     }
 
     largeblock::Ptr<Key> m_keys;
     largeblock::Ptr<std::uint32_t> m_values;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
+    unsigned m_shift = 64;   // 64 - log2(capacity)
 };
