@@ -124,15 +124,20 @@ struct HeldSectors {
     DriveId drive = 0;
     std::uint64_t first = 0;
     std::uint64_t sectors = 0;
+    const std::uint8_t* following = nullptr;   // the sectors from first + sectors on
+    std::uint64_t followingSectors = 0;
 };
 
 thread_local HeldSectors t_held;
 
 } // namespace
 
-void HoldScannedSectors(DriveId drive, std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t bytes)
+void HoldScannedSectors(DriveId drive, std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t bytes,
+                        const std::uint8_t* following, std::uint64_t followingBytes)
 {
-    t_held = HeldSectors{data, drive, firstSector, data ? bytes / limits::kSectorSize : 0};
+    const std::uint64_t sectors = data ? bytes / limits::kSectorSize : 0;
+    t_held = HeldSectors{data, drive, firstSector, sectors, sectors != 0 ? following : nullptr,
+                         sectors != 0 && following ? followingBytes / limits::kSectorSize : 0};
 }
 
 void ReleaseScannedSectors()
@@ -178,10 +183,22 @@ bool CarveWindow::load(std::uint64_t fileOffset, std::uint32_t bytes)
     // What the scan loop holds comes from there; the rest from the drive.
     std::uint32_t held = 0;
     const HeldSectors& h = t_held;
-    if (h.sectors != 0 && h.drive == m_drive && sector >= h.first && sector - h.first < h.sectors) {
+    if (h.sectors != 0 && h.drive == m_drive && sector >= h.first) {
+        // The held buffers follow each other on the drive: take what lies in
+        // the first, then what lies in the one after it.
         const std::uint64_t at = sector - h.first;
-        held = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, (h.sectors - at) * kSector));
-        std::memcpy(m_buffer.get(), h.data + at * kSector, held);
+        if (at < h.sectors) {
+            held = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, (h.sectors - at) * kSector));
+            std::memcpy(m_buffer.get(), h.data + at * kSector, held);
+        }
+        const std::uint64_t next = at + held / kSector;
+        if (held < bytes && next >= h.sectors && next - h.sectors < h.followingSectors) {
+            const std::uint64_t in = next - h.sectors;
+            const std::uint32_t more = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(bytes - held, (h.followingSectors - in) * kSector));
+            std::memcpy(m_buffer.get() + held, h.following + in * kSector, more);
+            held += more;
+        }
     }
     if (held == bytes || ReadSectors(m_drive, sector + held / kSector, m_buffer.get() + held, bytes - held)) {
         m_valid = bytes;

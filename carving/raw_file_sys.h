@@ -274,9 +274,13 @@ private:
 // (the window it matches in). While they are held, the reads of the carve
 // routines on this thread that fall inside them are served from there, not
 // read from the drive a second time; a read that runs past them reads only
-// the rest. The loop holds its next window, or releases the hold, before it
-// changes the buffer. One hold per thread.
-void HoldScannedSectors(DriveId drive, std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t bytes);
+// the rest. A loop that has already read the window after this one may hold
+// it too (`following`: the sectors right after the first buffer's last), so
+// that a file starting near the end of a window is not read again either.
+// The loop holds its next window, or releases the hold, before it changes
+// a buffer. One hold per thread.
+void HoldScannedSectors(DriveId drive, std::uint64_t firstSector, const std::uint8_t* data, std::uint64_t bytes,
+                        const std::uint8_t* following = nullptr, std::uint64_t followingBytes = 0);
 void ReleaseScannedSectors();
 
 // Whether the user asked the running scan to stop (polled by the walks).

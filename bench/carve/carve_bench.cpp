@@ -1,10 +1,12 @@
 // Carving benchmark: our signature matcher against the raw read rate of dd
 // and cat.
 //
-//   carve_bench [--size-mib N] [--pictures N] [--work DIR] [--reuse] [--no-peers]
+//   carve_bench [--size-mib N] [--pictures N] [--work DIR] [--readers N] [--reuse] [--no-peers]
 //
-// (the two flags after the options). --reuse takes the image of an earlier
-// run in the --work folder; --no-peers leaves out PhotoRec and foremost.
+// (the two flags after the options). --readers sets the threads that read
+// and test the windows (2 unless given); --reuse takes the image of an
+// earlier run in the --work folder; --no-peers leaves out PhotoRec and
+// foremost.
 //
 // Makes N distinct pictures with ImageMagick (JPEG baseline and progressive,
 // PNG, GIF, BMP), TIFFs (both byte orders, strips and tiles, tagged by
@@ -30,8 +32,8 @@
 //             which also run the matcher's first test per 512-byte unit,
 //             the loop matching the units that passed it with the whole
 //             shipped catalogue, every carved file written out by one writer
-//             thread straight from its window (the windows are held for the
-//             routines)
+//             thread straight from its window (each window is held with
+//             the one after it for the routines and the writer)
 //   ours, five types   the same loop with five types of the catalogue
 //             selected (JPEG, PNG, PDF, QuarkXPress and QuickBooks backups)
 //   ours, +20 user     the whole catalogue and twenty signatures of the
@@ -63,6 +65,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -408,9 +411,10 @@ public:
 
     // The reader thread also runs the matcher's first test over each
     // window it read, while the window is in its cache.
-    WindowRing(std::uint64_t sectors, std::uint32_t windowBytes, int windows, const SignatureMatcher& matcher)
+    WindowRing(std::uint64_t sectors, std::uint32_t windowBytes, int windows, int readers,
+               const SignatureMatcher& matcher)
         : m_sectors(sectors), m_windowBytes(windowBytes), m_windows(static_cast<std::size_t>(windows)),
-          m_matcher(matcher)
+          m_matcher(matcher), m_threads(static_cast<std::size_t>(readers))
     {
         for (Window& w : m_windows) {
             w.bytes.reset(new std::uint8_t[windowBytes + 512]);   // filled by each read
@@ -515,8 +519,8 @@ private:
     bool m_stop = false;
     std::atomic<std::uint64_t> m_bytesRead{0};
     std::atomic<double> m_readerSeconds{0};
-    // Two readers, each reading and testing every second window.
-    std::array<std::thread, 2> m_threads;
+    // The readers, each reading and testing the next free window in turn.
+    std::vector<std::thread> m_threads;
 };
 
 // One thread that writes the carved files the scan loop hands it: the part
@@ -529,6 +533,8 @@ public:
         WindowRing::Window* window = nullptr;
         std::uint32_t offset = 0;      // of the file in its window
         std::uint64_t inWindow = 0;    // bytes taken from the window
+        WindowRing::Window* following = nullptr;   // the window after it, when the file runs into it
+        std::uint64_t inFollowing = 0;   // bytes taken from that one
         std::uint64_t restSector = 0;  // where the rest starts
         std::uint64_t rest = 0;        // bytes after the window
     };
@@ -539,6 +545,8 @@ public:
     void write(Job job)
     {
         m_ring.retain(job.window);
+        if (job.following)
+            m_ring.retain(job.following);
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(std::move(job));
@@ -599,12 +607,15 @@ private:
             }
             const int fd = ::open(job.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             const bool ok = fd >= 0 && writeAll(fd, job.window->bytes.get() + job.offset, job.inWindow) &&
+                            (!job.following || writeAll(fd, job.following->bytes.get(), job.inFollowing)) &&
                             writeAll(fd, rest.data(), job.rest);
             if (fd >= 0 && ::close(fd) != 0)
                 ++m_failed;
             else if (!ok)
                 ++m_failed;
             m_ring.release(job.window);
+            if (job.following)
+                m_ring.release(job.following);
         }
         m_writerSeconds = threadSeconds();
     }
@@ -622,9 +633,12 @@ private:
 
 // The deep-scan loop: 1 MiB windows, the matcher per 512-byte unit, every
 // accepted file written to `outDir` by the writer thread. The window the
-// loop matches in is held for the carve routines; the reader threads read
+// loop matches in and the one after it are held for the carve routines; the readers read
 // the next windows meanwhile. Each byte of the image is read once, and again
-// only what a file or a routine needs past the end of its window.
+// only what a file or a routine needs past the end of the window after it.
+// Threads that read and test the windows (--readers N).
+int g_readers = 2;
+
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
                 ScanCounts& counts, const std::set<int>& onlyTypes = {},
                 const std::vector<SignatureRecord>& userRecords = {})
@@ -652,24 +666,46 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
     qint64 waitNs = 0, handNs = 0;
     const std::uint64_t sectors = size / 512;
     std::uint64_t s = 0;
-    WindowRing ring(sectors, kWindow, 6, matcher);
+    // The loop holds two windows and each reader fills one; the rest wait
+    // for the loop or for the writer.
+    WindowRing ring(sectors, kWindow, g_readers + 4, g_readers, matcher);
     CarvedFileWriter writer(ring);
-    for (;;) {
+    const auto nextWindow = [&] {
         const qint64 t0 = timer.nsecsElapsed();
         WindowRing::Window* w = ring.next();
         waitNs += timer.nsecsElapsed() - t0;
-        if (!w)
-            break;
+        return w;
+    };
+    // The loop holds each window together with the one after it: the last
+    // unit of a window sees its real following bytes, and the routines and
+    // the writer take what runs past a window from the next one instead of
+    // reading it again.
+    WindowRing::Window* w = nextWindow();
+    while (w) {
+        WindowRing::Window* after = nextWindow();
         const std::uint64_t first = w->first;
         const std::uint64_t end = first + w->size / 512;
         if (s >= end) {   // a carved file reached past this window
             ring.release(w);
+            w = after;
             continue;
         }
+        if (after) {
+            // The reader tested the last unit with zeros after the window.
+            std::memcpy(w->bytes.get() + w->size, after->bytes.get(), 512);
+            const std::uint64_t last = w->size / 512 - 1;
+            const std::uint64_t bit = std::uint64_t{1} << (last % 64);
+            if (matcher.MayMatch(w->bytes.get() + last * 512, SignatureMatcher::kUnitBytes))
+                w->mayMatch[last / 64] |= bit;
+            else
+                w->mayMatch[last / 64] &= ~bit;
+        }
+        const bool afterHeld = after && after->readable;
         // An unreadable window is not held: the routines read (and fail) on
         // their own.
         if (w->readable)
-            HoldScannedSectors(0x80, first, w->bytes.get(), w->size);
+            HoldScannedSectors(0x80, first, w->bytes.get(), w->size, afterHeld ? after->bytes.get() : nullptr,
+                               afterHeld ? after->size : 0);
         else
             ReleaseScannedSectors();
         for (; s < end; ++s) {
@@ -690,8 +726,12 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
             job.window = w;
             job.offset = static_cast<std::uint32_t>((s - first) * 512);
             job.inWindow = std::min<std::uint64_t>(n, (end - s) * 512);
-            job.restSector = s + job.inWindow / 512;
-            job.rest = n - job.inWindow;
+            if (n > job.inWindow && afterHeld) {
+                job.following = after;
+                job.inFollowing = std::min<std::uint64_t>(n - job.inWindow, after->size);
+            }
+            job.restSector = s + (job.inWindow + job.inFollowing) / 512;
+            job.rest = n - job.inWindow - job.inFollowing;
             writer.write(std::move(job));
             handNs += timer.nsecsElapsed() - t1;
             if (skip)
@@ -699,6 +739,7 @@ double scanOurs(const QString& image, std::uint64_t size, const QString& outDir,
         }
         ReleaseScannedSectors();
         ring.release(w);
+        w = after;
     }
     const qint64 scanned = timer.nsecsElapsed();
     const double cpuLoop = threadSeconds() - cpuStart;
@@ -1075,6 +1116,8 @@ int main(int argc, char** argv)
     // counted byte-identical).
     const bool reuse = app.arguments().contains(QStringLiteral("--reuse"));
     const bool peers = !app.arguments().contains(QStringLiteral("--no-peers"));
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--readers")); at >= 0 && at + 1 < app.arguments().size())
+        g_readers = std::clamp(app.arguments().at(at + 1).toInt(), 1, 8);
     const QString image = work + QStringLiteral("/carve.img");
     const QString manifest = image + QStringLiteral(".files");
     const std::uint64_t size = sizeMib << 20;

@@ -420,7 +420,8 @@ TEST(MatcherIndex, HeadersAtTheEndOfShortUnits)
 
 // Reads of a carve window inside the sectors a scan loop holds come from the
 // held bytes; a read that runs past them takes the rest from the drive; the
-// hold is per drive and ends when released.
+// hold is per drive and ends when released. The window after the held one,
+// held with it, serves the reads that run on into it.
 TEST_F(MatcherFixture, WindowsReadTheHeldSectorsFromMemory)
 {
     std::vector<QByteArray> sectors;
@@ -439,18 +440,32 @@ TEST_F(MatcherFixture, WindowsReadTheHeldSectorsFromMemory)
         std::uint64_t start;        // the window's first sector
         std::uint32_t sectorCount;
         bool hold;
+        bool following;             // sectors 20..23 held as well
         QByteArray expected;        // the first byte of each sector read
     } cases[] = {
-        {"inside", kDrive, 12, 4, true, "mnop"},
-        {"to the end of the hold", kDrive, 16, 4, true, "qrst"},
-        {"past the end of the hold", kDrive, 18, 4, true, "stUV"},
-        {"starting before the hold", kDrive, 8, 4, true, "IJKL"},
-        {"another drive", 0x81, 12, 2, true, ""},
-        {"released", kDrive, 12, 2, false, "MN"},
+        {"inside", kDrive, 12, 4, true, false, "mnop"},
+        {"to the end of the hold", kDrive, 16, 4, true, false, "qrst"},
+        {"past the end of the hold", kDrive, 18, 4, true, false, "stUV"},
+        {"starting before the hold", kDrive, 8, 4, true, false, "IJKL"},
+        {"another drive", 0x81, 12, 2, true, false, ""},
+        {"released", kDrive, 12, 2, false, false, "MN"},
+        {"into the following buffer", kDrive, 18, 4, true, true, "st01"},
+        {"inside the following buffer", kDrive, 21, 2, true, true, "12"},
+        {"past the following buffer", kDrive, 22, 4, true, true, "23YZ"},
+        {"across both buffers and past them", kDrive, 19, 6, true, true, "t0123Y"},
+        {"starting before both", kDrive, 9, 2, true, true, "JK"},
     };
+    // Sectors 20..23 as the window after the held one.
+    QByteArray following;
+    for (int i = 0; i < 4; ++i)
+        following += QByteArray(512, static_cast<char>('0' + i));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.hold)
+        if (c.hold && c.following)
+            HoldScannedSectors(kDrive, 10, heldData, static_cast<std::uint64_t>(held.size()),
+                               reinterpret_cast<const std::uint8_t*>(following.constData()),
+                               static_cast<std::uint64_t>(following.size()));
+        else if (c.hold)
             HoldScannedSectors(kDrive, 10, heldData, static_cast<std::uint64_t>(held.size()));
         else
             ReleaseScannedSectors();
