@@ -11,7 +11,9 @@
 //
 // The trees and images are made in WORKDIR (default: ./ext-quick-work) on
 // the first run and kept for later runs (the tree is removed once the image
-// is made; the 1,000,000-file image has 1 KiB blocks, about 1.3 GB). Each measurement is the best of
+// is made; the 1,000,000-file image has 1 KiB blocks, about 1.3 GB, and
+// the growth to it is measured from a 100,000-file image with 1 KiB blocks
+// too, besides the one from the 4 KiB-block image). Each measurement is the best of
 // three runs, so both sides read from a warm page cache; fls writes its
 // listing to a pipe that is read and dropped, the engine its entries to a
 // sink that counts them.
@@ -33,7 +35,7 @@ namespace {
 
 constexpr int kFolders = 100;
 constexpr int kMillion = 1000000;
-constexpr int kMillionFolders = 1000;
+constexpr int kFilesPerFolder = 1000;
 constexpr int kRuns = 3;
 
 // The peak resident memory of this process in KiB (VmHWM), 0 if unknown.
@@ -56,23 +58,28 @@ void resetPeakResident()
         refs.write("5", 1);
 }
 
-// The 1,000,000-file image: 1,000 folders of 1,000 one-byte files, 1 KiB
-// blocks so that the image stays near 1.3 GB.
-bool makeMillionFileImage(const QString& work, QString& image)
+// An image with 1 KiB blocks of `files` one-byte files in folders of 1,000
+// (the 1,000,000-file image: 1,000 folders, 1,600 MiB, near 1.3 GB on disk;
+// its 100,000-file counterpart with the same block size: 100 folders,
+// 160 MiB), so that the step from one to the other is ten times the files
+// and nothing else.
+bool makeSmallBlockImage(const QString& work, int files, QString& image)
 {
-    image = QDir(work).filePath(QStringLiteral("ext4-%1.img").arg(kMillion));
+    image = QDir(work).filePath(files == kMillion ? QStringLiteral("ext4-%1.img").arg(files)
+                                                  : QStringLiteral("ext4-%1-1k.img").arg(files));
     if (QFileInfo::exists(image))
         return true;
-    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(kMillion));
-    if (!bench::makeFileTree(tree, kMillionFolders, kMillion, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
+    const int folders = files / kFilesPerFolder;
+    const QString tree = QDir(work).filePath(QStringLiteral("tree-%1").arg(files));
+    if (!bench::makeFileTree(tree, folders, files, QStringLiteral("folder%1"), QStringLiteral("file%1.txt")))
         return false;
     const QString partial = image + QStringLiteral(".part");
     const bool made = bench::runTool(
         bench::toolPath(QStringLiteral("mke2fs")),
         {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-t"), QStringLiteral("ext4"), QStringLiteral("-b"),
          QStringLiteral("1024"), QStringLiteral("-I"), QStringLiteral("256"), QStringLiteral("-N"),
-         QString::number(kMillion + kMillionFolders + 1000), QStringLiteral("-d"), tree, partial,
-         QStringLiteral("%1M").arg(1600)});
+         QString::number(files + folders + 1000), QStringLiteral("-d"), tree, partial,
+         QStringLiteral("%1M").arg(files / 625)});
     QDir(tree).removeRecursively();
     return made && QFile::rename(partial, image);
 }
@@ -174,27 +181,50 @@ int main(int argc, char** argv)
     if (!million)
         return 0;
 
+    // The growth to 1,000,000 files is measured against 100,000 files on
+    // an image with the same 1 KiB blocks.
+    QString smallImage;
+    if (!makeSmallBlockImage(work, 100000, smallImage)) {
+        std::fputs("ext-quick: the 1 KiB-block image of 100000 files could not be made\n", stderr);
+        return 1;
+    }
+    std::uint64_t smallEntries = 0;
+    const double smallOurs = timeQuickScan(smallImage, smallEntries);
+    std::uint64_t smallStored = 0;
+    const double smallWithStore = timeQuickScan(smallImage, smallStored, true);
+    const double smallFls = timeFls(smallImage);
     QString image;
-    if (!makeMillionFileImage(work, image)) {
+    if (!makeSmallBlockImage(work, kMillion, image)) {
         std::fputs("ext-quick: the image of 1000000 files could not be made\n", stderr);
         return 1;
     }
+    std::uint64_t entries = 0;
+    const double ours = timeQuickScan(image, entries);
     std::uint64_t stored = 0;
     resetPeakResident();
     const long before = peakResidentKiB();
     const double withStore = timeQuickScan(image, stored, true);
     const long peak = peakResidentKiB();
     const double fls = timeFls(image);
-    if (fls < 0) {
+    if (fls < 0 || smallFls < 0) {
         std::fputs("ext-quick: fls failed\n", stderr);
         return 1;
     }
+    std::printf("100000 files, 1 KiB blocks: quick scan into the store %.3f s (%llu entries), fls -r -p %.3f s, "
+                "ratio fls / ours %.2f\n",
+                smallWithStore, static_cast<unsigned long long>(smallStored), smallFls,
+                smallWithStore > 0 ? smallFls / smallWithStore : 0.0);
     std::printf("%d files: quick scan into the store %.3f s (%llu entries), fls -r -p %.3f s, our time / fls %.2f "
                 "(aim <= 2)\n",
                 kMillion, withStore, static_cast<unsigned long long>(stored), fls, withStore / fls);
     std::printf("%d files: peak resident memory %.1f MB during the scan into the store (%.1f MB before it; aim < 300)\n",
                 kMillion, peak / 1024.0, before / 1024.0);
-    std::printf("ten times the files (1000000 / 100000): into the store x%.1f, fls x%.1f (aim: at most x11)\n",
+    std::printf("1000000 files: quick scan %.3f s (%llu entries) without the store\n", ours,
+                static_cast<unsigned long long>(entries));
+    std::printf("ten times the files, 1 KiB blocks (1000000 / 100000): quick scan x%.1f, into the store x%.1f, "
+                "fls x%.1f (aim: at most x11)\n",
+                ours / smallOurs, withStore / smallWithStore, fls / smallFls);
+    std::printf("1000000 files (1 KiB blocks) / 100000 files (4 KiB blocks): into the store x%.1f, fls x%.1f\n",
                 withStore / results[1].stored, fls / results[1].fls);
     return 0;
 }
