@@ -17,7 +17,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -213,9 +215,20 @@ void CexFAT::ScanClusters()
             units.firstByte = (VolumeStartSector + ClusterToSector(2)) * 512;
             units.endUnit = lastCluster + 1;
             units.unitBytes = clusterBytes;
-            units.allocated = [fd = ClusterMapFile](std::uint64_t c) {
-                std::uint8_t used = 0;
-                return preadSome(fd, &used, 1, c) && used != 0;
+            // A carve asks cluster by cluster: the map is read a block at a
+            // time (past its end and where it cannot be read it stays zeros,
+            // which is free).
+            struct MapBlock {
+                std::array<std::uint8_t, 65536> bytes{};
+                std::uint64_t first = ~std::uint64_t{0};
+            };
+            units.allocated = [fd = ClusterMapFile, block = std::make_shared<MapBlock>()](std::uint64_t c) {
+                const std::uint64_t first = c - c % block->bytes.size();
+                if (block->first != first) {
+                    preadSome(fd, block->bytes.data(), block->bytes.size(), first);
+                    block->first = first;
+                }
+                return block->bytes[static_cast<std::size_t>(c - first)] != 0;
             };
             reporter->setAllocatedUnits(std::move(units));
         }
