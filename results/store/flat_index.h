@@ -1,7 +1,7 @@
 // A small open-addressing hash map from an integer key to a 32-bit value, used
 // by the found-entry store for its "key -> newest entry" heads.
 //
-// Keys and values sit in two flat arrays (no node per entry), linear probing,
+// Keys and values sit side by side in one flat array (no node per entry), linear probing,
 // at most 7/8 full. Value 0 means "no entry", so values are entry numbers
 // counted from 1. Nothing is ever erased; clear() drops everything.
 #pragma once
@@ -23,9 +23,9 @@ public:
         if (m_capacity == 0)
             return 0;
         std::size_t slot = slotOf(key);
-        while (m_values[slot] != 0) {
-            if (m_keys[slot] == key)
-                return m_values[slot];
+        while (m_slots[slot].value != 0) {
+            if (m_slots[slot].key == key)
+                return m_slots[slot].value;
             slot = (slot + 1) & (m_capacity - 1);
         }
         return 0;
@@ -37,27 +37,26 @@ public:
         if ((m_size + 1) * 8 > m_capacity * 7)
             grow();
         std::size_t slot = slotOf(key);
-        while (m_values[slot] != 0) {
-            if (m_keys[slot] == key) {
-                const std::uint32_t old = m_values[slot];
-                m_values[slot] = value;
+        while (m_slots[slot].value != 0) {
+            if (m_slots[slot].key == key) {
+                const std::uint32_t old = m_slots[slot].value;
+                m_slots[slot].value = value;
                 return old;
             }
             slot = (slot + 1) & (m_capacity - 1);
         }
-        m_keys[slot] = key;
-        m_values[slot] = value;
+        m_slots[slot].key = key;
+        m_slots[slot].value = value;
         ++m_size;
         return 0;
     }
 
     std::size_t size() const { return m_size; }
-    std::size_t bytes() const { return m_capacity * (sizeof(Key) + sizeof(std::uint32_t)); }
+    std::size_t bytes() const { return m_capacity * sizeof(Slot); }
 
     void clear()
     {
-        m_keys.reset();
-        m_values.reset();
+        m_slots.reset();
         m_capacity = 0;
         m_size = 0;
         m_shift = 64;
@@ -67,8 +66,10 @@ public:
     template <typename Fn> void forEach(Fn&& fn) const
     {
         for (std::size_t i = 0; i < m_capacity; ++i)
-            if (m_values[i] != 0)
-                fn(m_keys[i], m_values[i]);
+            if (const std::uint32_t value = m_slots[i].value; value != 0) {
+                const Key key = m_slots[i].key;
+                fn(key, value);
+            }
     }
 
 private:
@@ -88,25 +89,27 @@ private:
     {
         const std::size_t newCapacity = m_capacity ? m_capacity * 2 : 64;
         const unsigned newShift = m_capacity ? m_shift - 1 : 64 - 6;
-        auto keys = largeblock::allocate<Key>(newCapacity);
-        auto values = largeblock::allocate<std::uint32_t>(newCapacity);
+        auto slots = largeblock::allocate<Slot>(newCapacity);
         for (std::size_t i = 0; i < m_capacity; ++i) {
-            if (m_values[i] == 0)
+            if (m_slots[i].value == 0)
                 continue;
-            std::size_t slot = slotOf(m_keys[i], newShift);
-            while (values[slot] != 0)
+            std::size_t slot = slotOf(m_slots[i].key, newShift);
+            while (slots[slot].value != 0)
                 slot = (slot + 1) & (newCapacity - 1);
-            keys[slot] = m_keys[i];
-            values[slot] = m_values[i];
+            slots[slot] = m_slots[i];
         }
-        m_keys = std::move(keys);
-        m_values = std::move(values);
+        m_slots = std::move(slots);
         m_capacity = newCapacity;
         m_shift = newShift;
     }
 
-    largeblock::Ptr<Key> m_keys;
-    largeblock::Ptr<std::uint32_t> m_values;
+    // A key and its value side by side: a look-up touches one cache line.
+    // Packed, so that 64-bit keys take 12 bytes a slot, not 16.
+    struct [[gnu::packed]] Slot {
+        Key key;
+        std::uint32_t value;
+    };
+    largeblock::Ptr<Slot> m_slots;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
     unsigned m_shift = 64;   // 64 - log2(capacity)
