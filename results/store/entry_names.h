@@ -16,13 +16,19 @@ inline QString resultsText(const char* text)
     return QCoreApplication::translate("ScanResults", text);
 }
 
+// How much of a name an engine hands over is kept: up to the first NUL, at
+// most 255 units.
+inline qsizetype cutLength(QStringView name)
+{
+    qsizetype length = std::min<qsizetype>(name.size(), kMaxNameUnits);
+    const qsizetype nul = name.left(length).indexOf(QChar(u'\0'));
+    return nul >= 0 ? nul : length;
+}
+
 // The name as an engine hands it over: up to the first NUL, at most 255 units.
 inline QString cutName(const QString& name)
 {
-    qsizetype length = std::min<qsizetype>(name.size(), kMaxNameUnits);
-    const qsizetype nul = name.indexOf(QChar(u'\0'));
-    if (nul >= 0 && nul < length)
-        length = nul;
+    const qsizetype length = cutLength(name);
     return length == name.size() ? name : name.left(length);
 }
 

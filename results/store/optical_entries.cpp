@@ -164,7 +164,14 @@ void FoundEntryStore::AddOpticalSessions(FoundEntryRecord& record, std::uint8_t 
 
 std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const QString& name)
 {
-    const QString itemName = cutName(name);
+    // Most names need no cut and are used as handed over: every copy of a
+    // shared string costs two atomic counts, and a disc lists hundreds of
+    // thousands of names.
+    const qsizetype keep = cutLength(name);
+    QString cut;
+    if (keep != name.size())
+        cut = name.left(keep);
+    const QString& itemName = keep != name.size() ? cut : name;
     if (!record.isFolder() && categoryFilterApplies(m_app.scan) &&
         !HasRecoveryExtension(itemName, m_app.store.RecoveryExtensionList)) {
         // The scanner counted the file before handing it over.
@@ -183,7 +190,11 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
         number = m_count + 1;
         const std::uint32_t node = getsItem(record.attributes) ? makeOpticalItem(record, itemName, number) : 0;
 
-        const QString handleName = settleName(itemName, record.id);
+        // An empty name is stored as the id (as settleName does).
+        QString idName;
+        if (itemName.isEmpty())
+            idName = QString::number(record.id);
+        const QString& handleName = itemName.isEmpty() ? idName : itemName;
         std::uint32_t group = 0;
         FoundEntryHandle* h = storeEntry(record, record.isFolder(), itemName, handleName, node != 0, group);
         if (getsItem(record.attributes))
