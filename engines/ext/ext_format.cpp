@@ -114,7 +114,10 @@ ExtentHeader ParseExtentHeader(const std::uint8_t* p)
     return h;
 }
 
-std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size)
+namespace {
+
+// The header of an extent node when it passes ParseExtentNode's checks.
+std::optional<ExtentHeader> CheckedExtentHeader(const std::uint8_t* node, std::size_t size)
 {
     if (size < 12)
         return std::nullopt;
@@ -123,28 +126,58 @@ std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t 
     if (h.magic != kExtentMagic || h.depth > limits::kMaxExtExtentDepth || h.entries > h.max ||
         h.entries > capacity)
         return std::nullopt;
+    return h;
+}
+
+// Entry `i` of a checked node; false for a leaf extent of length 0.
+bool ExtentEntryAt(const std::uint8_t* node, std::uint16_t depth, std::size_t i, ExtentEntry& entry)
+{
+    const std::uint8_t* e = node + 12 + 12 * i;
+    entry.logicalBlock = le32(e);
+    if (depth == 0) {
+        // A length above 32,768 marks an extent that was allocated but
+        // never written; its real length is the rest.
+        const std::uint16_t stored = le16(e + 4);
+        entry.unwritten = stored > 32768;
+        entry.length = entry.unwritten ? stored - 32768u : stored;
+        entry.block = (static_cast<std::uint64_t>(le16(e + 6)) << 32) | le32(e + 8);
+        return entry.length != 0;
+    }
+    entry.block = (static_cast<std::uint64_t>(le16(e + 8)) << 32) | le32(e + 4);
+    return true;
+}
+
+} // namespace
+
+std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size)
+{
+    const std::optional<ExtentHeader> h = CheckedExtentHeader(node, size);
+    if (!h)
+        return std::nullopt;
     ExtentNode out;
-    out.depth = h.depth;
-    out.entries.reserve(h.entries);
-    for (std::size_t i = 0; i < h.entries; ++i) {
-        const std::uint8_t* e = node + 12 + 12 * i;
+    out.depth = h->depth;
+    out.entries.reserve(h->entries);
+    for (std::size_t i = 0; i < h->entries; ++i) {
         ExtentEntry entry;
-        entry.logicalBlock = le32(e);
-        if (h.depth == 0) {
-            // A length above 32,768 marks an extent that was allocated but
-            // never written; its real length is the rest.
-            const std::uint16_t stored = le16(e + 4);
-            entry.unwritten = stored > 32768;
-            entry.length = entry.unwritten ? stored - 32768u : stored;
-            entry.block = (static_cast<std::uint64_t>(le16(e + 6)) << 32) | le32(e + 8);
-            if (entry.length == 0)
-                continue;
-        } else {
-            entry.block = (static_cast<std::uint64_t>(le16(e + 8)) << 32) | le32(e + 4);
-        }
-        out.entries.push_back(entry);
+        if (ExtentEntryAt(node, h->depth, i, entry))
+            out.entries.push_back(entry);
     }
     return out;
+}
+
+std::optional<ExtentEntry> FirstExtentEntry(const std::uint8_t* node, std::size_t size, std::uint16_t* depth)
+{
+    const std::optional<ExtentHeader> h = CheckedExtentHeader(node, size);
+    if (!h)
+        return std::nullopt;
+    if (depth)
+        *depth = h->depth;
+    for (std::size_t i = 0; i < h->entries; ++i) {
+        ExtentEntry entry;
+        if (ExtentEntryAt(node, h->depth, i, entry))
+            return entry;
+    }
+    return std::nullopt;
 }
 
 std::uint16_t Inode::mode() const { return le16(bytes.data() + 0); }

@@ -120,6 +120,9 @@ struct ExtentNode {
 // depth exceeds the format's limit, or the entry count exceeds what the node
 // holds or its own maximum. A leaf extent of length 0 is left out.
 std::optional<ExtentNode> ParseExtentNode(const std::uint8_t* node, std::size_t size);
+// The first entry ParseExtentNode would give, with the node's depth in
+// `depth`, without building the list; null when it would give none.
+std::optional<ExtentEntry> FirstExtentEntry(const std::uint8_t* node, std::size_t size, std::uint16_t* depth = nullptr);
 
 // A copy of one on-disk inode with its fields.
 struct Inode {

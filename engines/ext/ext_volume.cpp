@@ -625,8 +625,7 @@ std::optional<ext::Inode> ExtVolume::ReadInode(std::uint32_t number, ExtInodeCac
     if (inode->hasInlineData())
         return inode;
     if (inode->hasExtentRoot()) {
-        const auto root = ext::ParseExtentNode(inode->blockArea(), ext::kInodeBlockBytes);
-        if (root && !root->entries.empty())
+        if (ext::FirstExtentEntry(inode->blockArea(), ext::kInodeBlockBytes))
             return inode;
         return std::nullopt;
     }

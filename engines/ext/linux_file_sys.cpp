@@ -330,20 +330,19 @@ std::uint64_t LinuxFileSys::StartLocation(const ext::Inode& inode)
         return 0;
     if (!inode.hasExtentRoot())
         return (inode.flags() & ext::kFlagExtents) ? 0 : inode.block(0);
-    std::optional<ext::ExtentNode> node = ext::ParseExtentNode(inode.blockArea(), ext::kInodeBlockBytes);
+    std::uint16_t depth = 0;
+    std::optional<ext::ExtentEntry> first = ext::FirstExtentEntry(inode.blockArea(), ext::kInodeBlockBytes, &depth);
     std::vector<std::uint8_t> buffer;
-    for (std::uint32_t level = 0; node && level <= limits::kMaxExtExtentDepth; ++level) {
-        if (node->entries.empty())
-            return 0;
-        if (node->depth == 0)
-            return node->entries.front().block;
-        const std::uint64_t child = node->entries.front().block;
+    for (std::uint32_t level = 0; first && level <= limits::kMaxExtExtentDepth; ++level) {
+        if (depth == 0)
+            return first->block;
+        const std::uint64_t child = first->block;
         if (child >= m_volume.volumeBlocks())
             return 0;
         buffer.assign(m_volume.blockBytes(), 0);
         if (!m_volume.ReadBlockSectors(child, 0, buffer.data(), m_volume.sectorsPerBlock()))
             return 0;
-        node = ext::ParseExtentNode(buffer.data(), buffer.size());
+        first = ext::FirstExtentEntry(buffer.data(), buffer.size(), &depth);
     }
     return 0;
 }

@@ -74,6 +74,52 @@ TEST(ExtExtentNode, DamagedHeadersAreRefused)
     EXPECT_TRUE(ext::ParseExtentNode(full.data(), full.size()).has_value());
 }
 
+TEST(ExtExtentNode, FirstEntryIsTheFullParsesFirst)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> node;
+    };
+    auto leaves = extentNode(3, 4, 0);
+    putLeaf(leaves, 0, 0, 8, 1000);
+    putLeaf(leaves, 1, 8, 4, 2000);
+    auto emptyFirst = extentNode(3, 4, 0);
+    putLeaf(emptyFirst, 0, 0, 0, 1000);   // no blocks: the next one is first
+    putLeaf(emptyFirst, 1, 5, 32768 + 3, 0x100000002ull);
+    auto allEmpty = extentNode(2, 4, 0);
+    putLeaf(allEmpty, 0, 0, 0, 1000);
+    putLeaf(allEmpty, 1, 1, 0, 2000);
+    auto index = extentNode(2, 4, 2);
+    bytes::putLe32(index.data() + 12, 0);
+    bytes::putLe32(index.data() + 16, 777);   // ei_leaf_lo
+    bytes::putLe16(index.data() + 20, 1);     // ei_leaf_hi
+    auto badMagic = extentNode(1, 4, 0);
+    badMagic[0] = 0;
+    const Case cases[] = {
+        {"leaves", leaves},
+        {"a leaf of no blocks first", emptyFirst},
+        {"only leaves of no blocks", allEmpty},
+        {"an index node", index},
+        {"no entries", extentNode(0, 4, 0)},
+        {"bad magic", badMagic},
+        {"more entries than the node holds", extentNode(5, 5, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto node = ext::ParseExtentNode(c.node.data(), c.node.size());
+        std::uint16_t depth = 99;
+        const auto first = ext::FirstExtentEntry(c.node.data(), c.node.size(), &depth);
+        ASSERT_EQ(first.has_value(), node && !node->entries.empty());
+        if (!first)
+            continue;
+        EXPECT_EQ(depth, node->depth);
+        EXPECT_EQ(first->logicalBlock, node->entries.front().logicalBlock);
+        EXPECT_EQ(first->block, node->entries.front().block);
+        EXPECT_EQ(first->length, node->entries.front().length);
+        EXPECT_EQ(first->unwritten, node->entries.front().unwritten);
+    }
+}
+
 namespace {
 
 // An inline-data inode of `inodeSize` bytes holding `data`: 60 bytes in
