@@ -4,7 +4,7 @@
 //   carve_bench [--size-mib N] [--pictures N] [--work DIR] [--readers N] [--reuse] [--no-peers]
 //
 // (the two flags after the options). --readers sets the threads that read
-// and test the windows (2 unless given); --reuse takes the image of an
+// and test the windows (3 unless given); --reuse takes the image of an
 // earlier run in the --work folder; --no-peers leaves out PhotoRec and
 // foremost.
 //
@@ -28,7 +28,7 @@
 // image of random data, then times on that image:
 //   dd        the raw read rate (bs=8M), the ceiling of any scan
 //   cat       a plain read of the image to /dev/null
-//   ours      a deep-scan loop: 1 MiB windows read ahead by two threads,
+//   ours      a deep-scan loop: 1 MiB windows read ahead by three threads,
 //             which also run the matcher's first test per 512-byte unit,
 //             the loop matching the units that passed it with the whole
 //             shipped catalogue, every carved file written out by one writer
@@ -393,7 +393,7 @@ double threadSeconds()
     return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
-// The scan's windows. Two reader threads fill them on handles of their own
+// The scan's windows. The reader threads fill them on handles of their own
 // (each window in turn, handed on in order), the scan loop matches in them, and the writer writes a
 // carved file's bytes straight out of the window that holds them: a window
 // goes back to be filled again once the loop and every file written from
@@ -464,8 +464,14 @@ public:
         m_changed.notify_all();
     }
     std::uint64_t bytesRead() const { return m_bytesRead; }
-    // Processor time of the reader threads, in seconds (after the last window).
-    double readerSeconds() const { return m_readerSeconds; }
+    // Processor time of the reader threads, in seconds (waits for them to
+    // finish after the last window).
+    double readerSeconds()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_readersDone == m_threads.size(); });
+        return m_readerSeconds;
+    }
 
 private:
     void read()
@@ -504,7 +510,12 @@ private:
             }
             m_changed.notify_all();
         }
-        m_readerSeconds.fetch_add(threadSeconds());
+        {
+            std::lock_guard lock(m_mutex);
+            m_readerSeconds += threadSeconds();
+            ++m_readersDone;
+        }
+        m_changed.notify_all();
     }
 
     const std::uint64_t m_sectors;
@@ -518,7 +529,8 @@ private:
     std::uint64_t m_windowCount = 0, m_nextSector = 0, m_assigned = 0, m_wanted = 0;
     bool m_stop = false;
     std::atomic<std::uint64_t> m_bytesRead{0};
-    std::atomic<double> m_readerSeconds{0};
+    double m_readerSeconds = 0;        // under m_mutex
+    std::size_t m_readersDone = 0;
     // The readers, each reading and testing the next free window in turn.
     std::vector<std::thread> m_threads;
 };
@@ -631,14 +643,17 @@ private:
     std::thread m_thread;
 };
 
+// Threads that read and test the windows (--readers N). Three: the copy out
+// of the page cache and the first test cost the readers together one and a
+// half to two times dd's processor time per byte, so with two of them the
+// loop waited for its windows.
+int g_readers = 3;
+
 // The deep-scan loop: 1 MiB windows, the matcher per 512-byte unit, every
 // accepted file written to `outDir` by the writer thread. The window the
 // loop matches in and the one after it are held for the carve routines; the readers read
 // the next windows meanwhile. Each byte of the image is read once, and again
 // only what a file or a routine needs past the end of the window after it.
-// Threads that read and test the windows (--readers N).
-int g_readers = 2;
-
 double scanOurs(const QString& image, std::uint64_t size, const QString& outDir, const QString& catalogue,
                 ScanCounts& counts, const std::set<int>& onlyTypes = {},
                 const std::vector<SignatureRecord>& userRecords = {})
