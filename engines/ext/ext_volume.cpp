@@ -585,7 +585,9 @@ std::optional<ext::Inode> ExtVolume::LoadInode(std::uint32_t number, ExtInodeCac
             cache->firstSector = sector;
             cache->sectors = static_cast<std::uint32_t>(
                 std::max<std::uint64_t>(std::min<std::uint64_t>(ExtInodeCache::kChunkSectors, left), sectors));
-            cache->bytes.assign(static_cast<std::size_t>(cache->sectors) * 512, 0);
+            // Not cleared first: a sector the read does not give is marked
+            // bad, and no inode is taken from it.
+            cache->bytes.resize(static_cast<std::size_t>(cache->sectors) * 512);
             const std::uint64_t absolute = VolumeStartSector + sector;
             if (absolute < sector || absolute + cache->sectors > VolumeEndSector) {
                 cache->sectors = 0;

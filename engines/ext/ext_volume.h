@@ -95,7 +95,7 @@ struct ExtSource {
 // (which usually lie side by side) cost one read per chunk, not one each.
 // One per thread: it is not shared.
 struct ExtInodeCache {
-    static constexpr std::uint32_t kChunkSectors = 64;
+    static constexpr std::uint32_t kChunkSectors = 512;   // 256 KiB: 1,024 inodes of 256 bytes
     std::uint64_t firstSector = 0;
     std::uint32_t sectors = 0;   // 0: empty
     std::vector<std::uint8_t> bytes;
