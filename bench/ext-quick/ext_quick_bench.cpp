@@ -136,6 +136,32 @@ double timeFls(const QString& image)
     return best;
 }
 
+// One image measured: the scan into the counting sink, the scan into the
+// store (with the peak resident memory during it) and fls. fls < 0: fls failed.
+struct Measured {
+    double ours = 0;
+    std::uint64_t entries = 0;
+    double stored = 0;
+    std::uint64_t storedEntries = 0;
+    double fls = -1;
+    long peakKiB = 0;
+    long beforeKiB = 0;
+};
+
+Measured measureImage(const QString& image)
+{
+    Measured m;
+    m.ours = timeQuickScan(image, m.entries);
+    resetPeakResident();
+    m.beforeKiB = peakResidentKiB();
+    m.stored = timeQuickScan(image, m.storedEntries, true);
+    m.peakKiB = peakResidentKiB();
+    m.fls = timeFls(image);
+    if (m.fls < 0)
+        std::fputs("ext-quick: fls failed\n", stderr);
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,33 +173,22 @@ int main(int argc, char** argv)
         QFileInfo(args.size() > 1 && !args[1].startsWith(QLatin1Char('-')) ? args[1] : QStringLiteral("ext-quick-work"))
             .absoluteFilePath();
     QDir().mkpath(work);
-    struct Result {
-        int files;
-        double ours;
-        double fls;
-        double stored;
-    };
-    std::vector<Result> results;
+    std::vector<Measured> results;
     for (int files : {10000, 100000}) {
         QString image;
         if (!bench::makeExt4FileImage(work, files, kFolders, image)) {
             std::fprintf(stderr, "ext-quick: the image of %d files could not be made\n", files);
             return 1;
         }
-        std::uint64_t entries = 0;
-        const double ours = timeQuickScan(image, entries);
-        std::uint64_t stored = 0;
-        const double withStore = timeQuickScan(image, stored, true);
-        const double fls = timeFls(image);
-        if (fls < 0) {
-            std::fputs("ext-quick: fls failed\n", stderr);
+        const Measured m = measureImage(image);
+        if (m.fls < 0)
             return 1;
-        }
         std::printf("%6d files: quick scan %.3f s (%llu entries), fls -r -p %.3f s, ratio fls / ours %.2f\n", files,
-                    ours, static_cast<unsigned long long>(entries), fls, ours > 0 ? fls / ours : 0.0);
+                    m.ours, static_cast<unsigned long long>(m.entries), m.fls, m.ours > 0 ? m.fls / m.ours : 0.0);
         std::printf("%6d files: quick scan into the store %.3f s (%llu entries), ratio fls / ours %.2f (aim >= 5)\n",
-                    files, withStore, static_cast<unsigned long long>(stored), withStore > 0 ? fls / withStore : 0.0);
-        results.push_back({files, ours, fls, withStore});
+                    files, m.stored, static_cast<unsigned long long>(m.storedEntries),
+                    m.stored > 0 ? m.fls / m.stored : 0.0);
+        results.push_back(m);
     }
     std::printf("ten times the files: quick scan x%.1f, into the store x%.1f, fls x%.1f (aim: at most x11)\n",
                 results[1].ours / results[0].ours, results[1].stored / results[0].stored,
@@ -188,43 +203,30 @@ int main(int argc, char** argv)
         std::fputs("ext-quick: the 1 KiB-block image of 100000 files could not be made\n", stderr);
         return 1;
     }
-    std::uint64_t smallEntries = 0;
-    const double smallOurs = timeQuickScan(smallImage, smallEntries);
-    std::uint64_t smallStored = 0;
-    const double smallWithStore = timeQuickScan(smallImage, smallStored, true);
-    const double smallFls = timeFls(smallImage);
+    const Measured small = measureImage(smallImage);
     QString image;
     if (!makeSmallBlockImage(work, kMillion, image)) {
         std::fputs("ext-quick: the image of 1000000 files could not be made\n", stderr);
         return 1;
     }
-    std::uint64_t entries = 0;
-    const double ours = timeQuickScan(image, entries);
-    std::uint64_t stored = 0;
-    resetPeakResident();
-    const long before = peakResidentKiB();
-    const double withStore = timeQuickScan(image, stored, true);
-    const long peak = peakResidentKiB();
-    const double fls = timeFls(image);
-    if (fls < 0 || smallFls < 0) {
-        std::fputs("ext-quick: fls failed\n", stderr);
+    const Measured big = measureImage(image);
+    if (small.fls < 0 || big.fls < 0)
         return 1;
-    }
     std::printf("100000 files, 1 KiB blocks: quick scan into the store %.3f s (%llu entries), fls -r -p %.3f s, "
                 "ratio fls / ours %.2f\n",
-                smallWithStore, static_cast<unsigned long long>(smallStored), smallFls,
-                smallWithStore > 0 ? smallFls / smallWithStore : 0.0);
+                small.stored, static_cast<unsigned long long>(small.storedEntries), small.fls,
+                small.stored > 0 ? small.fls / small.stored : 0.0);
     std::printf("%d files: quick scan into the store %.3f s (%llu entries), fls -r -p %.3f s, our time / fls %.2f "
                 "(aim <= 2)\n",
-                kMillion, withStore, static_cast<unsigned long long>(stored), fls, withStore / fls);
+                kMillion, big.stored, static_cast<unsigned long long>(big.storedEntries), big.fls, big.stored / big.fls);
     std::printf("%d files: peak resident memory %.1f MB during the scan into the store (%.1f MB before it; aim < 300)\n",
-                kMillion, peak / 1024.0, before / 1024.0);
-    std::printf("1000000 files: quick scan %.3f s (%llu entries) without the store\n", ours,
-                static_cast<unsigned long long>(entries));
+                kMillion, big.peakKiB / 1024.0, big.beforeKiB / 1024.0);
+    std::printf("1000000 files: quick scan %.3f s (%llu entries) without the store\n", big.ours,
+                static_cast<unsigned long long>(big.entries));
     std::printf("ten times the files, 1 KiB blocks (1000000 / 100000): quick scan x%.1f, into the store x%.1f, "
                 "fls x%.1f (aim: at most x11)\n",
-                ours / smallOurs, withStore / smallWithStore, fls / smallFls);
+                big.ours / small.ours, big.stored / small.stored, big.fls / small.fls);
     std::printf("1000000 files (1 KiB blocks) / 100000 files (4 KiB blocks): into the store x%.1f, fls x%.1f\n",
-                withStore / results[1].stored, fls / results[1].fls);
+                big.stored / results[1].stored, big.fls / results[1].fls);
     return 0;
 }
