@@ -25,6 +25,7 @@
 #include "bench/common/bench_tools.h"
 #include "bench/common/carved_sink.h"
 #include "bench/common/counting_provider.h"
+#include "bench/common/selected_volume.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/signature_file.h"
@@ -95,17 +96,9 @@ bool exFatLayout(const QString& image, bench::ClusterLayout& layout)
 // the NTFS one inside physical disk 0 (0x80).
 void presentVolume(const QString& image, std::uint8_t fsCode)
 {
-    const std::uint64_t sectors = static_cast<std::uint64_t>(QFileInfo(image).size()) / 512;
-    auto list = std::make_shared<DriveList>();
-    DriveListNode& node = list->append(kVolume, list->takeNextDriveNumber());
-    VolumeRecord volume;
-    volume.diskId = fsCode == kFsNtfs ? 0x80 : 0;
-    volume.sectorCount = sectors;
-    volume.endSector = sectors - 1;
-    volume.fsCode = fsCode;
-    node.volume = volume;
+    bench::selectVolume(static_cast<std::uint64_t>(QFileInfo(image).size()) / 512, fsCode,
+                        fsCode == kFsNtfs ? 0x80 : 0);
     GlobalApp& app = GlobalAppInstance();
-    app.drives.setCurrentDrive(list, &node);
     app.scan.RecoverAllTypes = 1;
     app.scan.StopRequested = 0;
     app.scan.SignatureSearchEnabled = 1;
