@@ -59,6 +59,20 @@ inline bool MayStartDirectoryCluster(std::uint8_t type)
     return type == 0x85 || type == 0x05 || type == 0x81 || type == 0x82 || type == 0x83;
 }
 
+// The first sector from `k` on (of a cluster of `spc` sectors) whose first
+// byte could start an NTFS file record ('F') or a FAT folder's "." entry;
+// `spc` when there is none. Only the sectors' first bytes are loaded, in one
+// pass, so that the record and dot tests run on the few sectors they can hold.
+inline std::uint32_t NextRecordOrDotSector(const std::uint8_t* cluster, std::uint32_t k, std::uint32_t spc)
+{
+    for (; k < spc; ++k) {
+        const std::uint8_t b = cluster[static_cast<std::size_t>(k) * 512];
+        if (b == 'F' || b == '.')
+            return k;
+    }
+    return spc;
+}
+
 // The source NTFS records were met on, for their listing and reader.
 foreign_ntfs::ReaderSource NtfsSource(const CexFAT& e)
 {
@@ -285,13 +299,14 @@ void CexFAT::ScanClusters()
                     QueueDeletedFolder(node);
                 }
             } else if (map[static_cast<std::size_t>(i)] == 0) {
-                for (std::uint32_t k = 0; k < spc;) {
+                for (std::uint32_t k = NextRecordOrDotSector(data, 0, spc); k < spc;
+                     k = NextRecordOrDotSector(data, k, spc)) {
                     const std::uint8_t* p = data + static_cast<std::size_t>(k) * 512;
                     if (p[0] == 'F' && p[1] == 'I' && p[2] == 'L' && p[3] == 'E' && (p[4] == '*' || p[4] == '0')) {
                         k += CollectNtfsRecord(volumeSector + k, p);
                         continue;
                     }
-                    if (foreign_fat::IsDotSector(p)) {
+                    if (p[0] == '.' && foreign_fat::IsDotSector(p)) {
                         const std::uint32_t own = fat::EntryFirstCluster(p);
                         const std::uint32_t parent = fat::EntryFirstCluster(p + 32);
                         if (own <= VolumeSectorCount && parent <= VolumeSectorCount &&
