@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -196,7 +197,12 @@ void LinuxFileSys::BlockScan()
 
     // The step buffer keeps one more block behind its last one so that an
     // NTFS record or a matcher unit at the end of a block is whole.
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(blocksPerStep + 1) * blockBytes);
+    // It is not cleared when made: each step fills or clears every byte of
+    // it before looking at them, and the pages are first touched by the
+    // read into them.
+    const std::size_t bufferBytes = static_cast<std::size_t>(blocksPerStep + 1) * blockBytes;
+    const std::unique_ptr<std::uint8_t[]> bufferMemory = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    const std::span<std::uint8_t> buffer(bufferMemory.get(), bufferBytes);
     std::vector<std::uint8_t> blockOk(blocksPerStep + 1);
     std::vector<std::uint8_t> freeMap(blocksPerGroup);
     std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapSectors) * 512);
@@ -233,7 +239,9 @@ void LinuxFileSys::BlockScan()
             // block, so that a bad block costs only itself. A block that
             // cannot be read is zeros and is not examined.
             const std::uint64_t withTail = std::min<std::uint64_t>(count + 1, blockCount - first);
-            std::fill(buffer.begin(), buffer.end(), 0);
+            // Every block read below is filled, by the read or with zeros
+            // when it fails; only the buffer past them is cleared.
+            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(withTail * blockBytes), buffer.end(), 0);
             bool whole = false;
             {
                 // The whole step is not recorded as unreadable: its blocks are.
