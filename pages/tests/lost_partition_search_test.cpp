@@ -8,6 +8,7 @@
 
 #include "core/drive_reload.h"
 #include "lostpartition/lost_volume_file.h"
+#include "lostpartition/volume_recognisers.h"
 #include "startup/device_routing.h"
 #include "startup/wait_class.h"
 #include "core/size_text.h"
@@ -837,9 +838,11 @@ TEST_F(DeviceRefreshTest, AnArrivalWhileThePageIsOpenAddsTheDisk)
     makePage();
 }
 
-// A real search of a disk image whose third 8 MiB chunk cannot be read:
-// when it ends, the page says how much of the disk it could not search.
-TEST_F(LostPartitionSearchTest, AnUnreadableChunkIsSaidWhenTheSearchEnds)
+// A real search of a disk image with a sector it cannot read just after the
+// 1 MiB boundary that starts its third 8 MiB step, where the quick search
+// looks for a volume: when it ends, the page says how much of the disk it
+// could not search.
+TEST_F(LostPartitionSearchTest, AnUnreadableProbeIsSaidWhenTheSearchEnds)
 {
     GlobalApp& app = GlobalAppInstance();
     QTemporaryDir tmp;
@@ -867,14 +870,16 @@ TEST_F(LostPartitionSearchTest, AnUnreadableChunkIsSaidWhenTheSearchEnds)
     page->searchThread.wait();
     test_support::failingReads() = {};
 
+    // The step's part of the sectors read around that boundary (the sector
+    // before it belongs to the step in front, which read it).
     const std::vector<UnreadableRange> ranges = page->searchThread.unreadable()->ranges();
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].start, 2 * ThreadForSearchVolume::kChunkSectors);
-    EXPECT_EQ(ranges[0].length, ThreadForSearchVolume::kChunkSectors);
+    EXPECT_EQ(ranges[0].length, lostpartition::kQuickProbeAfter);
     ASSERT_EQ(notices.size(), 1) << notices.join(u'|').toStdString();
     EXPECT_EQ(notices[0], QStringLiteral("Parts of the disk could not be read (%1); volumes that lie there may be "
                                          "missing from the list.")
-                              .arg(FormatByteSize(std::uint64_t{ThreadForSearchVolume::kChunkSectors} * 512)));
+                              .arg(FormatByteSize(lostpartition::kQuickProbeAfter * 512)));
 }
 
 // Renders of the page during and after a search at the three scales, in
