@@ -5,6 +5,7 @@
 #include "bench/common/bench_tools.h"
 #include "engines/common/found_entry.h"
 
+#include <QFile>
 #include <QSet>
 #include <QString>
 #include <cstddef>
@@ -42,6 +43,21 @@ int countIdenticalCarved(Engine& engine, std::vector<FoundEntryRecord>& carved, 
             ++identical;
     }
     return identical;
+}
+
+// Writes every carved file through the engine's StreamFoundFile into
+// outDir, each named by its id (a file that cannot be made is left out).
+template <typename Engine>
+void writeCarvedFiles(Engine& engine, std::vector<FoundEntryRecord>& carved, const QString& outDir)
+{
+    for (FoundEntryRecord& entry : carved) {
+        QFile out(QStringLiteral("%1/%2").arg(outDir).arg(entry.id));
+        if (!out.open(QIODevice::WriteOnly))
+            continue;
+        engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
+            return out.write(reinterpret_cast<const char*>(d), static_cast<qint64>(n)) == static_cast<qint64>(n);
+        });
+    }
 }
 
 } // namespace bench

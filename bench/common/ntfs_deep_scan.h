@@ -12,7 +12,6 @@
 #include "engines/ntfs/ntfs_engine.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -49,14 +48,7 @@ inline NtfsDeepRun ntfsDeepScan(std::uint64_t sectors, const QString& outDir, st
     engine.DeepScan();
     run.scanSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     run.bytesRead = processBytesRead() - before;
-    for (FoundEntryRecord& entry : sink.carved) {
-        QFile out(QStringLiteral("%1/%2").arg(outDir).arg(entry.id));
-        if (!out.open(QIODevice::WriteOnly))
-            continue;
-        engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
-            return out.write(reinterpret_cast<const char*>(d), static_cast<qint64>(n)) == static_cast<qint64>(n);
-        });
-    }
+    writeCarvedFiles(engine, sink.carved, outDir);
     run.totalSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     std::printf("ours: %.2f s deep scan (%zu entries, %zu carved), %.2f s writing carved files\n", run.scanSeconds,
                 sink.entries, sink.carved.size(), run.totalSeconds - run.scanSeconds);

@@ -160,14 +160,7 @@ void deepScan(const QString& image, std::uint8_t fsCode, ScanResult& result, con
     if (!outDir.isEmpty()) {
         QDir(outDir).removeRecursively();
         QDir().mkpath(outDir);
-        for (FoundEntryRecord& entry : sink.carved) {
-            QFile out(QStringLiteral("%1/%2").arg(outDir).arg(entry.id));
-            if (!out.open(QIODevice::WriteOnly))
-                continue;
-            engine.StreamFoundFile(entry, [&out](const std::uint8_t* d, std::size_t n) {
-                return out.write(reinterpret_cast<const char*>(d), static_cast<qint64>(n)) == static_cast<qint64>(n);
-            });
-        }
+        bench::writeCarvedFiles(engine, sink.carved, outDir);
     }
     engine.setSink(nullptr);
     GlobalAppInstance().drives.setCurrentDrive(nullptr, nullptr);
