@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/limits.h"
+#include "core/zero_bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -16,14 +17,6 @@ constexpr std::array<std::uint8_t, 16> kGuidLinuxFileSystem = {0xAF, 0x3D, 0xC6,
                                                                0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
 constexpr std::array<std::uint8_t, 16> kGuidBasicData = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44,
                                                          0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
-
-bool allZero(const std::uint8_t* p, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] != 0)
-            return false;
-    return true;
-}
 
 void walkGpt(const SectorReader& read, PartitionWalkContext& ctx, PartitionTableVisitor& visitor)
 {
@@ -180,7 +173,7 @@ bool ReadGptEntries(const SectorReader& read, std::uint64_t diskSectors,
     // Entry `i` at `e` to the visitor, unless it is empty or cannot be a
     // partition.
     const auto visitEntry = [&](std::uint32_t i, const std::uint8_t* e) {
-        if (allZero(e, 16))
+        if (AllZeroBytes(e, 16))
             return;
         GptArrayEntry entry;
         entry.index = i;

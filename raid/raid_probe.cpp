@@ -4,6 +4,7 @@
 #include "core/ldm_discovery.h"
 #include "core/limits.h"
 #include "core/partition_walk.h"
+#include "core/zero_bytes.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/ntfs_records.h"
 #include "engines/common/ntfs_runs.h"
@@ -24,11 +25,6 @@ constexpr std::uint32_t kMftRecordBytes = 1024;
 constexpr std::uint32_t kMftNameAttributes = 30;
 // How much of a FAT or an MFT the consistency check reads.
 constexpr std::uint64_t kConsistencyBytes = 4u << 20;
-
-bool allZero(const std::uint8_t* p, std::size_t n)
-{
-    return std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; });
-}
 
 bool hasBootSignature(const std::uint8_t* sector)
 {
@@ -374,7 +370,7 @@ std::int64_t RaidVolumeProbe::fatConsistency(const RaidFoundVolume& volume)
     if (!read(fatStart + sectorsPerFat, second.data(), static_cast<std::uint32_t>(span)))
         return points;
     for (std::size_t at = 0; at + kSectorBytes <= first.size(); at += kSectorBytes) {
-        if (allZero(first.data() + at, kSectorBytes) && allZero(second.data() + at, kSectorBytes))
+        if (AllZeroBytes(first.data() + at, kSectorBytes) && AllZeroBytes(second.data() + at, kSectorBytes))
             continue;
         points += std::memcmp(first.data() + at, second.data() + at, kSectorBytes) == 0 ? 1 : -1;
     }

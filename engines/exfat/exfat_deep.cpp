@@ -9,9 +9,9 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/zero_bytes.h"
 #include "engines/common/fat_format.h"
 #include "engines/common/ntfs_records.h"
-#include "engines/common/zero_bytes.h"
 
 #include <QScopeGuard>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "carving/raw_data_report.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "engines/common/zero_bytes.h"
+#include "core/zero_bytes.h"
 #include "engines/fat/dos_partition.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Whether a buffer holds zeros only: the test the deep loops make before
-// handing a unit to the signature matcher.
+// Whether a buffer holds zeros only: empty partition entries, blank
+// sectors, and units the deep loops need not hand to the signature matcher.
 #pragma once
 
 #include <cstddef>
