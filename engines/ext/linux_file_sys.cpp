@@ -89,6 +89,7 @@ void LinuxFileSys::ClearScanState()
     m_lastMapUnreadable = false;
     m_inodeCache = {};
     m_runBlockCount = 0;
+    m_runHeld = false;
 }
 
 void LinuxFileSys::AttachSource(bool imageSource)
@@ -170,21 +171,21 @@ bool LinuxFileSys::ReadDirBlock(std::uint64_t block, const ExtBlockRun* run)
         if (m_runBlockCount == 0 || block < m_runFirstBlock || block - m_runFirstBlock >= m_runBlockCount) {
             // The run is read in windows of kDirectoryReadBlocks (aligned to
             // its start), each in one request without retries. A window that
-            // cannot be read whole is dropped, and its blocks are read one by
-            // one below, so that only the sectors that fail are recorded.
+            // cannot be read whole is remembered as such and not asked for
+            // again: its blocks are read one by one below, so that only the
+            // sectors that fail are recorded.
             const std::uint64_t window = std::max<std::uint64_t>(1, kDirectoryReadBytes / blockBytes);
             const std::uint64_t first = run->startBlock + (block - run->startBlock) / window * window;
             const std::uint64_t end =
                 std::min<std::uint64_t>({first + window, run->startBlock + run->blockCount, volumeBlocks});
-            m_runBlockCount = 0;
             m_runBytes.resize(static_cast<std::size_t>((end - first) * blockBytes));
-            if (end - first > 1 &&
-                m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>((end - first) * spb), m_runBytes.data())) {
-                m_runFirstBlock = first;
-                m_runBlockCount = end - first;
-            }
+            m_runFirstBlock = first;
+            m_runBlockCount = end - first;
+            m_runHeld = end - first > 1 &&
+                        m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>((end - first) * spb),
+                                             m_runBytes.data());
         }
-        if (m_runBlockCount != 0 && block >= m_runFirstBlock && block - m_runFirstBlock < m_runBlockCount) {
+        if (m_runHeld) {
             std::memcpy(m_block.data(), m_runBytes.data() + (block - m_runFirstBlock) * blockBytes, blockBytes);
             return true;
         }

@@ -202,11 +202,13 @@ private:
     std::vector<WalkedDir> WalkedDirList;
     std::unordered_set<std::uint32_t> m_walkedInodes;
     std::vector<std::uint8_t> m_block;
-    // Directory blocks read together (ReadDirBlock): m_runBlockCount blocks
-    // from m_runFirstBlock; 0 blocks when none are held.
+    // Directory blocks read together (ReadDirBlock): the window of
+    // m_runBlockCount blocks from m_runFirstBlock last asked for (0 blocks:
+    // none yet), and whether its read gave all of them (m_runBytes).
     std::vector<std::uint8_t> m_runBytes;
     std::uint64_t m_runFirstBlock = 0;
     std::uint64_t m_runBlockCount = 0;
+    bool m_runHeld = false;
     ExtInodeCache m_inodeCache;   // the walk's; cleared with each scan
     std::uint64_t m_directoryBlocksRead = 0;
     std::uint64_t m_unreadableDirBlocks = 0;   // directory blocks that could not be read
