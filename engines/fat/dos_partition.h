@@ -20,6 +20,7 @@
 #include "engines/common/saved_source.h"
 #include "engines/common/scan_engine.h"
 #include "engines/common/source_volume.h"
+#include "engines/fat/fat_cluster_replay.h"
 
 #include <QByteArray>
 #include <QString>
@@ -124,6 +125,8 @@ public:
     // CheckDirEntry's answer from the entry's own bytes, or -1 for a folder
     // entry whose answer depends on its first sector (read by CheckDirEntry).
     int CheckDirEntryFields(const std::uint8_t* entry, std::uint32_t limit) const;
+    // The same for a layout of `dataSectors` data sectors.
+    static int CheckDirEntryFields(const std::uint8_t* entry, std::uint32_t limit, std::uint64_t dataSectors);
     int CheckDirEntryQuick(const std::uint8_t* entry, std::uint32_t limit);
     // `preceding`: the cluster before the buffer in its chain (-1, 0 or 1 = none);
     // `parentCluster`: the cluster of the directory being walked (0 = none).
@@ -362,4 +365,17 @@ private:
     // broken folder by AddClusterAsFolder (false only when it would not be,
     // decided without reading anything).
     bool MayStartBrokenFolder(const std::uint8_t* data) const;
+    // What the folder-start search kept of the clusters it read, for the
+    // cluster loop (empty when the loop reads every cluster).
+    FatClusterReplay m_replay;
+    // Starts m_replay under the layout of the boot sector `boot` (volume
+    // sector 0), when it gives a plausible one.
+    void BeginClusterRecord(const std::uint8_t* boot);
+    // Reads `count` sectors from `sector`, leaving the sectors the search
+    // could not read as zeros without asking for them again; true when
+    // every sector was read.
+    [[nodiscard]] bool ReadRecordedRegion(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer);
+    // The same for a cluster of a layout the engine does not hold (yet).
+    static bool MayStartBrokenFolder(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
+                                     std::uint32_t clusterCount, std::uint64_t dataSectors);
 };

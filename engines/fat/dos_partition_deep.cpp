@@ -13,6 +13,9 @@ namespace {
 
 // Clusters read per request of the cluster loop: 8 MiB.
 constexpr std::uint32_t kBlockSectors = 16384;
+// Sectors per read of the clusters the loop must read again after the
+// folder-start search (256 KiB).
+constexpr std::uint32_t kReplayReadSectors = 512;
 // Below this many sectors the loop reads one sector at a time.
 constexpr std::uint64_t kSmallVolumeSectors = 3000;
 
@@ -47,6 +50,7 @@ void CDosPartition::RunDeepScan()
     DummyGeometry = false;
     ListedFreeBytes.clear();
     m_noBrokenFolder.clear();
+    m_replay.clear();
     m_fixedRootWalked = false;
     const DriveListNode* node = GlobalAppInstance().drives.CurrentDrive;
     if (node && (node->kind == kLostVolumeDeep || node->kind == kReaderVolume19)) {
@@ -150,8 +154,10 @@ void CDosPartition::ScanClusters()
     GlobalApp& app = GlobalAppInstance();
     const fat::Geometry g = geometry();
     const std::uint64_t dataStart = g.dataStart();
-    if (VolumeSectorCount <= dataStart || SectorsPerCluster == 0)
+    if (VolumeSectorCount <= dataStart || SectorsPerCluster == 0) {
+        m_replay.clear();
         return;
+    }
     const std::uint32_t spc = SectorsPerCluster;
     const std::uint64_t total = (VolumeSectorCount - dataStart) / spc + 2;
     const bool small = VolumeSectorCount < kSmallVolumeSectors;
@@ -173,8 +179,95 @@ void CDosPartition::ScanClusters()
     m_noBrokenFolder.assign(static_cast<std::size_t>(total), false);
     m_noBrokenFolderLimit = ClusterCount;
     m_noBrokenFolderDataSectors = g.dataSectors();
+    // The clusters the folder-start search looked at under this same layout
+    // are taken from its record: only those whose bytes are needed are read.
+    const FatClusterReplay::Layout layout{dataStart, g.dataSectors(), spc, ClusterCount, carver.enabled()};
+    const std::uint64_t replayEnd =
+        !DummyGeometry && m_replay.active() && m_replay.layout() == layout ? m_replay.recordedEnd() : 0;
+    // Clusters per read of the clusters the record says to read again: the
+    // window the carve routines take a picture from.
+    const std::uint64_t perReplayRead = std::max<std::uint32_t>(1, kReplayReadSectors / spc);
 
+    const auto mapFree = [&](std::uint64_t c) {
+        const bool inMap = c < ClusterMap.size() && c < ClusterMapLength;
+        return !inMap || ClusterMap[static_cast<std::size_t>(c)] == 0;
+    };
     std::uint64_t next = 2;   // the next cluster to examine (after a trusted carve)
+    // Examines cluster `c`, whose bytes are at `data`; false ends the
+    // examination of the block.
+    const auto examine = [&](std::uint64_t c, const std::uint8_t* data) {
+        app.scan.SignatureSearchSuspended = 0;
+        if (!DummyGeometry && IsDotEntry(data)) {
+            if (EntryCluster(data) != c)
+                return true;
+            if (IsDotDotEntry(data + 32)) {
+                app.scan.SignatureSearchSuspended = 1;
+                const std::uint32_t cluster = static_cast<std::uint32_t>(c);
+                const std::uint32_t parent = EntryCluster(data + 32);
+                if (IsKnownFolder(c) || IsDeletedFolderQueued(c))
+                    return true;
+                std::uint32_t v = 0;
+                if (usableFat && !fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v))
+                    return false;
+                if (parent != 0) {
+                    if (FoundFolderClusters.size() < limits::kMaxFatLostFolders)
+                        FoundFolderClusters.emplace_back(cluster, parent);
+                    return true;
+                }
+                ListRootChildFolder(cluster, QStringLiteral("00000") + QString::number(cluster), !usableFat || v == 0);
+                return true;
+            }
+        }
+        if (!mapFree(c))
+            return true;
+        // Records of an earlier NTFS volume (two sectors each).
+        for (std::uint32_t k = 0; k < spc; ++k) {
+            if (data[k * fat::kSector] != 'F')
+                continue;
+            const int skipSectors = CollectNtfsRecord(ClusterToSector(c) + k, data + k * fat::kSector);
+            if (skipSectors)
+                k += static_cast<std::uint32_t>(skipSectors) - 1;
+        }
+        if (app.scan.SignatureSearchSuspended.load())
+            return true;
+        if (const std::uint64_t covered = carver.carve(data, c))
+            next = c + covered;
+        return true;
+    };
+    // A block the search recorded: what examine() does with a cluster whose
+    // bytes are not needed is known from its flags.
+    const auto replayBlock = [&](std::uint64_t first, std::uint64_t count) {
+        const std::uint64_t firstSector = ClusterToSector(first);
+        const bool whole = m_replay.badSectors(firstSector, count * spc).empty();
+        carver.holdWindow(firstSector, nullptr, 0, false);
+        std::uint64_t readFirst = 0;
+        std::uint64_t readCount = 0;
+        for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
+            const std::uint64_t c = first + i;
+            const std::uint8_t flags = m_replay.flags(c);
+            if (whole)
+                m_noBrokenFolder[static_cast<std::size_t>(c)] = (flags & FatClusterReplay::kNoBrokenFolder) != 0;
+            if (c < next)
+                continue;
+            if (!(flags & FatClusterReplay::kReadAgain)) {
+                app.scan.SignatureSearchSuspended = 0;
+                if ((flags & FatClusterReplay::kForgetsHints) && mapFree(c))
+                    FatClusterCarver::forgetHints();
+                continue;
+            }
+            std::uint8_t* data = block.data() + i * clusterBytes;
+            if (c < readFirst || c >= readFirst + readCount) {
+                readFirst = first + i / perReplayRead * perReplayRead;
+                readCount = std::min(perReplayRead, first + count - readFirst);
+                std::uint8_t* at = block.data() + (readFirst - first) * clusterBytes;
+                const bool read = ReadRecordedRegion(ClusterToSector(readFirst), static_cast<std::uint32_t>(readCount * spc), at);
+                carver.holdWindow(ClusterToSector(readFirst), at, readCount * spc, read);
+            }
+            if (!examine(c, data))
+                break;
+        }
+    };
+
     std::uint64_t blockIndex = 0;
     for (std::uint64_t first = 2; first < total && !StopRequested(); first += perBlock, ++blockIndex) {
         app.scan.ProgressPosition = app.scan.ProgressPosition.load() + 1;
@@ -187,6 +280,10 @@ void CDosPartition::ScanClusters()
         const std::uint64_t count = std::min<std::uint64_t>(perBlock, total - first);
         if (next >= first + count)
             continue;
+        if (first + count <= replayEnd) {
+            replayBlock(first, count);
+            continue;
+        }
         // Unreadable sectors are zeros: nothing is found in them.
         std::vector<bool> bad;
         const bool whole =
@@ -200,49 +297,33 @@ void CDosPartition::ScanClusters()
                 m_noBrokenFolder[static_cast<std::size_t>(c)] = !MayStartBrokenFolder(data);
             if (c < next)
                 continue;
-            app.scan.SignatureSearchSuspended = 0;
-            const bool inMap = c < ClusterMap.size() && c < ClusterMapLength;
-            const bool mapFree = !inMap || ClusterMap[static_cast<std::size_t>(c)] == 0;
-
-            if (!DummyGeometry && IsDotEntry(data)) {
-                if (EntryCluster(data) != c)
-                    continue;
-                if (IsDotDotEntry(data + 32)) {
-                    app.scan.SignatureSearchSuspended = 1;
-                    const std::uint32_t cluster = static_cast<std::uint32_t>(c);
-                    const std::uint32_t parent = EntryCluster(data + 32);
-                    if (IsKnownFolder(c) || IsDeletedFolderQueued(c))
-                        continue;
-                    std::uint32_t v = 0;
-                    if (usableFat && !fat::ReadFatEntry(FatBuffer.data(), FatBuffer.size(), FatType, c, v))
-                        break;
-                    if (parent != 0) {
-                        if (FoundFolderClusters.size() < limits::kMaxFatLostFolders)
-                            FoundFolderClusters.emplace_back(cluster, parent);
-                        continue;
-                    }
-                    ListRootChildFolder(cluster, QStringLiteral("00000") + QString::number(cluster),
-                                        !usableFat || v == 0);
-                    continue;
-                }
-            }
-            if (!mapFree)
-                continue;
-            // Records of an earlier NTFS volume (two sectors each).
-            for (std::uint32_t k = 0; k < spc; ++k) {
-                if (data[k * fat::kSector] != 'F')
-                    continue;
-                const int skipSectors = CollectNtfsRecord(ClusterToSector(c) + k, data + k * fat::kSector);
-                if (skipSectors)
-                    k += static_cast<std::uint32_t>(skipSectors) - 1;
-            }
-            if (app.scan.SignatureSearchSuspended.load())
-                continue;
-            if (const std::uint64_t covered = carver.carve(data, c))
-                next = c + covered;
+            if (!examine(c, data))
+                break;
         }
     }
+    m_replay.clear();
     ClusterScanActive = 0;
+}
+
+bool CDosPartition::ReadRecordedRegion(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)
+{
+    const std::vector<std::uint64_t> known = m_replay.badSectors(sector, count);
+    std::vector<bool> bad;
+    if (known.empty())
+        return ReadSectorsEach(sector, count, buffer, bad);
+    // Read around them: each was tried by the search and is on the record.
+    std::uint64_t at = sector;
+    for (std::size_t k = 0; k <= known.size(); ++k) {
+        const std::uint64_t until = k < known.size() ? known[k] : sector + count;
+        std::uint8_t* into = buffer + (at - sector) * fat::kSector;
+        if (until > at)
+            static_cast<void>(ReadSectorsEach(at, static_cast<std::uint32_t>(until - at), into, bad));
+        if (k < known.size()) {
+            std::memset(buffer + (until - sector) * fat::kSector, 0, fat::kSector);
+            at = until + 1;
+        }
+    }
+    return false;
 }
 
 void CDosPartition::ReportCarvedFiles()

@@ -5,10 +5,13 @@
 
 #include "core/global_app.h"
 #include "core/tally.h"
+#include "engines/common/foreign_ntfs.h"
+#include "engines/fat/fat_cluster_carver.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -34,6 +37,27 @@ bool CDosPartition::SearchDirectoryClusters()
     // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
     const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSectors) * fat::kSector);
+    // What the cluster loop needs of the clusters read here, in case the
+    // samples settle the boot sector's layout (begun with the first block).
+    m_replay.clear();
+    std::optional<FatClusterCarver> carver;
+    FatClusterReplay::Layout layout;
+    const auto rate = [&](const std::uint8_t* data) {
+        std::uint8_t flags = 0;
+        if (!MayStartBrokenFolder(data, layout.sectorsPerCluster, layout.clusterCount, layout.dataSectors))
+            flags |= FatClusterReplay::kNoBrokenFolder;
+        bool again = std::memcmp(data, ".       ", 8) == 0;
+        for (std::uint32_t k = 0; k < layout.sectorsPerCluster && !again; ++k) {
+            const std::uint8_t* s = data + static_cast<std::size_t>(k) * fat::kSector;
+            again = s[0] == 'F' && foreign_ntfs::LooksLikeFileRecord(s);
+        }
+        const FatClusterCarver::Look look = carver->look(data);
+        if (again || look == FatClusterCarver::Look::Matches)
+            flags |= FatClusterReplay::kReadAgain;
+        else if (look == FatClusterCarver::Look::ForgetsHints)
+            flags |= FatClusterReplay::kForgetsHints;
+        return flags;
+    };
     bool done = false;
     for (std::uint64_t first = 0; first < VolumeSectorCount && !done && !StopRequested(); first += blockSectors) {
         const std::uint64_t count = std::min<std::uint64_t>(blockSectors, VolumeSectorCount - first);
@@ -44,6 +68,13 @@ bool CDosPartition::SearchDirectoryClusters()
         // sectors that fail are lost (and recorded).
         std::vector<bool> bad;
         static_cast<void>(ReadSectorsEach(first, static_cast<std::uint32_t>(count), block.data(), bad));
+        if (first == 0 && (bad.empty() || !bad[0])) {
+            BeginClusterRecord(block.data());
+            layout = m_replay.layout();
+            if (m_replay.active())
+                carver.emplace(*this, layout.sectorsPerCluster);
+        }
+        m_replay.take(first, block.data(), count, bad, rate);
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint8_t* s = block.data() + i * fat::kSector;
@@ -89,6 +120,34 @@ bool CDosPartition::SearchDirectoryClusters()
     DirClusterSamples.clear();
     Q_EMIT ProcessInfo(trEngine("Entries Found"));
     return ok;
+}
+
+void CDosPartition::BeginClusterRecord(const std::uint8_t* boot)
+{
+    m_replay.clear();
+    FatBootSummary summary;
+    if (!ClassifyFatBootSector(boot, summary) || summary.fatType > fat::kFat32 || summary.reservedSectors < 0 ||
+        summary.sectorsPerFat <= 0)
+        return;
+    fat::Geometry g;
+    g.fatType = summary.fatType;
+    g.sectorsPerCluster = summary.sectorsPerCluster;
+    g.sectorsPerFat = static_cast<std::uint32_t>(summary.sectorsPerFat);
+    g.rootCluster = summary.rootCluster;
+    g.reservedSectors = static_cast<std::uint32_t>(summary.reservedSectors);
+    g.rootDirSectors = summary.rootDirSectors;
+    g.volumeSectorCount = VolumeSectorCount;
+    if (!fat::GeometryPlausible(g) || VolumeSectorCount <= g.dataStart())
+        return;
+    // The layout the cluster loop runs under when the samples settle this
+    // one and a FAT copy is usable (the cluster limit is the FAT's).
+    FatClusterReplay::Layout layout;
+    layout.dataStart = g.dataStart();
+    layout.dataSectors = g.dataSectors();
+    layout.sectorsPerCluster = g.sectorsPerCluster;
+    layout.clusterCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(g.fatEntryCount(), 0xFFFFFFFEull));
+    layout.carving = GlobalAppInstance().scan.SignatureSearchEnabled.load() != 0;
+    m_replay.begin(layout, g.dataSectors() / g.sectorsPerCluster + 2);
 }
 
 std::uint32_t CDosPartition::VoteClusterSize()

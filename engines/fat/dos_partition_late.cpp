@@ -328,11 +328,18 @@ bool CDosPartition::AddClusterAsFolder(std::uint32_t c, std::uint32_t limit, boo
 
 bool CDosPartition::MayStartBrokenFolder(const std::uint8_t* data) const
 {
+    return MayStartBrokenFolder(data, SectorsPerCluster, ClusterCount, geometry().dataSectors());
+}
+
+bool CDosPartition::MayStartBrokenFolder(const std::uint8_t* data, std::uint32_t sectorsPerCluster,
+                                         std::uint32_t clusterCount, std::uint64_t dataSectors)
+{
     if (data[0] == 0 || data[0] == '.')
         return false;
     // A folder entry whose first sector decides leaves the answer open.
-    const EntryLook look = LookAtEntries(data, static_cast<std::size_t>(SectorsPerCluster) * fat::kSector, ClusterCount,
-                                         [&](const std::uint8_t* e) { return CheckDirEntryFields(e, ClusterCount); });
+    const EntryLook look =
+        LookAtEntries(data, static_cast<std::size_t>(sectorsPerCluster) * fat::kSector, clusterCount,
+                      [&](const std::uint8_t* e) { return CheckDirEntryFields(e, clusterCount, dataSectors); });
     return !look.refused;
 }
 

@@ -32,6 +32,11 @@ int ValidEntryAnswer(const std::uint8_t* e)
 
 int CDosPartition::CheckDirEntryFields(const std::uint8_t* e, std::uint32_t limit) const
 {
+    return CheckDirEntryFields(e, limit, geometry().dataSectors());
+}
+
+int CDosPartition::CheckDirEntryFields(const std::uint8_t* e, std::uint32_t limit, std::uint64_t dataSectors)
+{
     const std::uint8_t attr = e[11];
     if (attr == fat::kAttrLongName)
         return 2;
@@ -40,7 +45,7 @@ int CDosPartition::CheckDirEntryFields(const std::uint8_t* e, std::uint32_t limi
     const std::uint32_t c = fat::EntryFirstCluster(e);
     if (c > limit)
         return 0;
-    if (fat::EntrySize(e) / fat::kSector > geometry().dataSectors())
+    if (fat::EntrySize(e) / fat::kSector > dataSectors)
         return 0;
     for (int i = 0; i < 11; ++i)
         if (e[i] == 0)

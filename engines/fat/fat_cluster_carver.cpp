@@ -33,14 +33,16 @@ private:
     const CDosPartition& m_engine;
 };
 
-FatClusterCarver::FatClusterCarver(CDosPartition& engine)
+FatClusterCarver::FatClusterCarver(CDosPartition& engine) : FatClusterCarver(engine, engine.sectorsPerCluster()) {}
+
+FatClusterCarver::FatClusterCarver(CDosPartition& engine, std::uint32_t sectorsPerCluster)
     : m_engine(engine), m_growth(std::make_unique<Growth>(engine))
 {
     GlobalApp& app = GlobalAppInstance();
-    m_clusterBytes = static_cast<std::uint32_t>(std::max<std::uint8_t>(1, engine.sectorsPerCluster())) * fat::kSector;
+    m_clusterBytes = std::max<std::uint32_t>(1, sectorsPerCluster) * fat::kSector;
     // The stand-in geometry of a volume without boot sector or FAT (a RAW
     // card) carves too: each of its clusters is one sector.
-    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && engine.sectorsPerCluster() != 0;
+    m_enabled = app.scan.SignatureSearchEnabled.load() != 0 && sectorsPerCluster != 0;
     if (!m_enabled)
         return;
     m_matcher = std::make_unique<SignatureMatcher>(m_carver, engine.DriveNumber, app.store.ActiveSignatureList,
@@ -67,21 +69,39 @@ void FatClusterCarver::holdWindow(std::uint64_t sector, const std::uint8_t* data
     HoldScannedSectors(m_engine.DriveNumber, absolute, data, sectors * fat::kSector);
 }
 
-std::uint64_t FatClusterCarver::carve(const std::uint8_t* data, std::uint64_t cluster)
+FatClusterCarver::Look FatClusterCarver::look(const std::uint8_t* data) const
 {
     if (!m_enabled || !m_matcher->MayMatch(data, m_clusterBytes))
-        return 0;
-    GlobalApp& app = GlobalAppInstance();
+        return Look::Nothing;
     // Most clusters of a formatted volume hold zeros only. Every header lies
     // in a unit's first kUnitBytes: when those are zeros the match would find
     // no header and leave what a failed match leaves.
     if (!m_zeroUnitMatches &&
-        AllZeroBytes(data, std::min<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes))) {
-        app.scan.NameHint.clear();
-        app.scan.CarvedContainerKind[kContainerOle2] = 0;
-        app.scan.CarvedContainerKind[kContainerOoxml] = 0;
+        AllZeroBytes(data, std::min<std::size_t>(m_clusterBytes, SignatureMatcher::kUnitBytes)))
+        return Look::ForgetsHints;
+    return Look::Matches;
+}
+
+void FatClusterCarver::forgetHints()
+{
+    GlobalApp& app = GlobalAppInstance();
+    app.scan.NameHint.clear();
+    app.scan.CarvedContainerKind[kContainerOle2] = 0;
+    app.scan.CarvedContainerKind[kContainerOoxml] = 0;
+}
+
+std::uint64_t FatClusterCarver::carve(const std::uint8_t* data, std::uint64_t cluster)
+{
+    switch (look(data)) {
+    case Look::Nothing:
         return 0;
+    case Look::ForgetsHints:
+        forgetHints();
+        return 0;
+    case Look::Matches:
+        break;
     }
+    GlobalApp& app = GlobalAppInstance();
     std::memcpy(m_unit.data(), data, m_clusterBytes);
     CarveResult result;
     QString extension;

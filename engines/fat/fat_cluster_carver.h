@@ -16,6 +16,10 @@ class CDosPartition;
 class FatClusterCarver {
 public:
     explicit FatClusterCarver(CDosPartition& engine);
+    // A carver for clusters of `sectorsPerCluster` sectors, whatever size
+    // the engine holds now (the folder-start search looks at clusters of a
+    // layout before the engine takes one).
+    FatClusterCarver(CDosPartition& engine, std::uint32_t sectorsPerCluster);
     ~FatClusterCarver();
     FatClusterCarver(const FatClusterCarver&) = delete;
     FatClusterCarver& operator=(const FatClusterCarver&) = delete;
@@ -27,6 +31,13 @@ public:
     // at `data`. Returns the number of clusters the carved file covers when
     // its size is trusted (the caller passes over them), else 0.
     std::uint64_t carve(const std::uint8_t* data, std::uint64_t cluster);
+    // What carve() does with a cluster, told from its bytes alone: nothing,
+    // only forget the name hint and the container kinds a previous match
+    // left (a cluster that starts with zeros), or run the match.
+    enum class Look : std::uint8_t { Nothing, ForgetsHints, Matches };
+    Look look(const std::uint8_t* data) const;
+    // What carve() does with a cluster that look() calls ForgetsHints.
+    static void forgetHints();
     // The caller's window of `sectors` volume sectors from `sector`, at
     // `data`: when `whole` (every byte was read), the carve routines take
     // their reads inside it from there instead of reading the drive again.

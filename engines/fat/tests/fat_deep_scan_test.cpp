@@ -5,6 +5,7 @@
 
 #include "core/global_app.h"
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
 #include "tests/support/failing_source.h"
 #include "tests/support/scan_stop.h"
 #include "tests/support/test_util.h"
@@ -1138,4 +1139,193 @@ TEST(FatDeepScan, TheDataAreaIsReadOnceAndPicturesAreCarvedFromTheLoopsWindow)
         EXPECT_TRUE(carved) << Describe(listing);
     }
     EXPECT_NE(Find(listing, "/Day one"), nullptr) << Describe(listing);
+}
+
+namespace {
+
+// A quick-formatted FAT32 volume of 2-sector clusters whose data start is
+// odd, so that clusters run over the ends of the search's 8 MiB reads: the
+// old ALBUM/Summer/Day one (a file and a picture in it) and a deleted
+// OLD/Inner, and in free clusters a JPEG across the end of the search's
+// first read, a PNG in its third read and the JPEG again past what the
+// search reads.
+struct ReplayImage {
+    QString image;
+    Fat32Layout layout;
+    std::vector<QByteArray> pictures;
+    std::vector<std::uint32_t> pictureClusters;
+};
+
+void MakeReplayImage(const QTemporaryDir& dir, ReplayImage& out)
+{
+    out.image = dir.filePath("fat32.img");
+    const QStringList format = {"-F", "32", "-s", "2", "-R", "33", "-a"};
+    ASSERT_TRUE(Tool("mkfs.fat", format + QStringList{"-C", out.image, "73728"}));
+    const QString jpeg = dir.filePath("sea.jpg");
+    const QString png = dir.filePath("sky.png");
+    ASSERT_TRUE(Tool("convert", {"-size", "300x200", "plasma:fractal", "-seed", "7", jpeg}));
+    ASSERT_TRUE(Tool("convert", {"-size", "120x90", "gradient:blue-white", png}));
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("n.bin"), Bytes(9000, 4)));
+    for (const char* folder : {"::/ALBUM", "::/ALBUM/Summer", "::/ALBUM/Summer/Day one", "::/OLD", "::/OLD/Inner"})
+        ASSERT_TRUE(Mtools("mmd", out.image, {folder}));
+    ASSERT_TRUE(Mtools("mcopy", out.image, {dir.filePath("n.bin"), "::/ALBUM/Summer/Day one/notes.bin"}));
+    ASSERT_TRUE(Mtools("mcopy", out.image, {jpeg, "::/ALBUM/Summer/Day one/sea.jpg"}));
+    ASSERT_TRUE(Mtools("mcopy", out.image, {dir.filePath("n.bin"), "::/OLD/Inner/kept.bin"}));
+    ASSERT_TRUE(Mtools("mdeltree", out.image, {"::/OLD"}));
+    ASSERT_TRUE(Tool("mkfs.fat", format + QStringList{out.image}));
+    out.layout = LayoutOf(out.image);
+    ASSERT_EQ(out.layout.spc, 2u);
+    ASSERT_EQ(out.layout.dataStart() % 2, 1u);
+    const auto clusterAt = [&](std::uint64_t sector) {
+        return static_cast<std::uint32_t>((sector - out.layout.dataStart()) / out.layout.spc + 2);
+    };
+    out.pictures = {testutil::readFile(jpeg), testutil::readFile(png), testutil::readFile(jpeg)};
+    out.pictureClusters = {clusterAt(16384 - 8), clusterAt(40000), clusterAt(100000)};
+    for (std::size_t i = 0; i < out.pictures.size(); ++i)
+        WriteAt(out.image, out.layout.clusterOffset(out.pictureClusters[i]), out.pictures[i]);
+}
+
+struct LoggedRead {
+    std::uint64_t offset;
+    std::uint64_t bytes;
+    QString phase;
+};
+
+// A deep scan with carving of the image, every read logged with its phase,
+// the unreadable sectors in `record`.
+std::vector<LoggedRead> ScanLogged(DeepScanImage& source, CDosPartition& engine, RecordingSink& sink,
+                                   UnreadableRanges& record, const std::vector<std::uint64_t>& badSectors = {})
+{
+    test_support::installFailingSource();
+    std::vector<LoggedRead> reads;
+    for (const std::uint64_t s : badSectors)
+        test_support::failingReads().failSectors(s);
+    test_support::failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
+        reads.push_back({offset, bytes, GlobalAppInstance().scan.PhaseText});
+    };
+    {
+        const UnreadableRangeScope scope(&record);
+        source.run(engine, sink);
+    }
+    test_support::failingReads() = {};
+    return reads;
+}
+
+// Whether two scans reported the same entries in the same order.
+::testing::AssertionResult SameEntries(const RecordingSink& a, const RecordingSink& b)
+{
+    for (std::size_t i = 0; i < std::min(a.entries.size(), b.entries.size()); ++i) {
+        const RecordingSink::Entry& x = a.entries[i];
+        const RecordingSink::Entry& y = b.entries[i];
+        // The shared parts are compared by what they hold.
+        const auto same = [](const auto& p, const auto& q) { return p == q || (p && q && *p == *q); };
+        if (x.record.encode() != y.record.encode() || !same(x.record.previewRegion, y.record.previewRegion) ||
+            !same(x.record.hfsForkBlock, y.record.hfsForkBlock) || x.name != y.name)
+            return ::testing::AssertionFailure()
+                   << "entry " << i << ": " << x.name.toStdString() << " (id " << x.record.id << ", parent "
+                   << x.record.parentId << ", at " << x.record.startLocation << ", flags " << int(x.record.flags)
+                   << ") against " << y.name.toStdString() << " (id " << y.record.id << ", parent " << y.record.parentId
+                   << ", at " << y.record.startLocation << ", flags " << int(y.record.flags) << ")";
+    }
+    if (a.entries.size() != b.entries.size())
+        return ::testing::AssertionFailure() << a.entries.size() << " entries against " << b.entries.size();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The search for folder starts reads about the first quarter of the volume
+// before the cluster loop runs; the loop takes what it needs of those
+// clusters from what the search kept and reads only the few it parses or
+// carves. It lists what a loop that reads them all lists (a volume whose
+// boot sector cannot be read keeps no record): the same entries, in the
+// same order, folders and carved pictures alike.
+TEST(FatDeepScan, TheClusterLoopTakesTheSearchedClustersFromTheSearchAndListsTheSame)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    ReplayImage r;
+    MakeReplayImage(dir, r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    DeepScanImage source(r.image, true);
+    CDosPartition engine;
+    RecordingSink sink;
+    UnreadableRanges record;
+    const std::vector<LoggedRead> reads = ScanLogged(source, engine, sink, record);
+    const std::vector<Listed> listing = ListingOf(sink);
+    EXPECT_TRUE(record.empty());
+
+    CDosPartition rereading;
+    RecordingSink again;
+    UnreadableRanges bootOnly;
+    const std::vector<LoggedRead> rereads = ScanLogged(source, rereading, again, bootOnly, {0});
+    EXPECT_EQ(bootOnly.ranges(), (std::vector<UnreadableRange>{{0, 1, platform::ReadError::Io}}));
+    EXPECT_TRUE(SameEntries(sink, again)) << Describe(listing) << "\nreading again:\n" << Describe(ListingOf(again));
+
+    // What the loop read of the first 16 MiB, which the search read whole.
+    const auto loopReads = [&](const std::vector<LoggedRead>& log) {
+        std::uint64_t bytes = 0;
+        for (const LoggedRead& read : log)
+            if (read.phase == QStringLiteral("Phase 6 of 7") && read.offset < (16u << 20))
+                bytes += std::min<std::uint64_t>(read.bytes, (16u << 20) - read.offset);
+        return bytes;
+    };
+    EXPECT_GE(loopReads(rereads), 15u << 20);
+    EXPECT_LE(loopReads(reads), 2u << 20) << "the loop read again " << loopReads(reads) << " bytes";
+
+    EXPECT_NE(Find(listing, "/Day one/notes.bin"), nullptr) << Describe(listing);
+    // The deleted folder's file, its name's first letter lost.
+    EXPECT_NE(Find(listing, "/Inner/Xept.bin"), nullptr) << Describe(listing);
+    for (std::size_t i = 0; i < r.pictures.size(); ++i) {
+        // Carved files are named after their first sector.
+        const QString sector = QStringLiteral("-%1.").arg(r.layout.clusterOffset(r.pictureClusters[i]) / 512);
+        bool carved = false;
+        for (const Listed& e : listing)
+            carved |= e.path.contains("Raw Data") && !e.folder && e.path.contains(sector) &&
+                      ReadBack(engine, e.record) == r.pictures[i];
+        EXPECT_TRUE(carved) << "picture " << i << "\n" << Describe(listing);
+    }
+}
+
+// A sector the search could not read is on the scan's record once: the
+// cluster loop, which takes that part of the volume from the search, does
+// not ask for it again, and lists what it lists without it.
+TEST(FatDeepScan, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClusterLoop)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    ReplayImage r;
+    MakeReplayImage(dir, r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    DeepScanImage source(r.image, true);
+    CDosPartition engine;
+    RecordingSink sink;
+    UnreadableRanges record;
+    ScanLogged(source, engine, sink, record);
+
+    // Free clusters of zeros in the PNG's 8 MiB read of the search.
+    for (const std::uint64_t bad : {std::uint64_t{40000 - 100}, std::uint64_t{40000 + 1000}}) {
+        CDosPartition damaged;
+        RecordingSink damagedSink;
+        UnreadableRanges damagedRecord;
+        const std::vector<LoggedRead> reads = ScanLogged(source, damaged, damagedSink, damagedRecord, {bad});
+        EXPECT_EQ(damagedRecord.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
+        int alone = 0;
+        int inLoop = 0;
+        for (const LoggedRead& read : reads) {
+            const bool touches = read.offset <= bad * 512 && bad * 512 < read.offset + read.bytes;
+            alone += touches && read.bytes == 512 && read.phase == QStringLiteral("Phase 1 of 7");
+            inLoop += touches && read.phase == QStringLiteral("Phase 6 of 7");
+        }
+        EXPECT_EQ(alone, 1) << bad;
+        EXPECT_EQ(inLoop, 0) << bad;
+        EXPECT_TRUE(SameEntries(sink, damagedSink)) << bad << "\n" << Describe(ListingOf(damagedSink));
+    }
 }
