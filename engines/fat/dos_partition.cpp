@@ -85,6 +85,8 @@ void CDosPartition::Reset()
     NtfsDirectories.clear();
     FoundFolderClusters.clear();
     CarvedFiles.clear();
+    m_replay.clear();
+    ReleaseReadBuffer();
     ReleaseImage();
 }
 

@@ -156,6 +156,7 @@ void CDosPartition::ScanClusters()
     const std::uint64_t dataStart = g.dataStart();
     if (VolumeSectorCount <= dataStart || SectorsPerCluster == 0) {
         m_replay.clear();
+        ReleaseReadBuffer();
         return;
     }
     const std::uint32_t spc = SectorsPerCluster;
@@ -174,7 +175,7 @@ void CDosPartition::ScanClusters()
     app.scan.ProgressPosition = 1;
 
     FatClusterCarver carver(*this);
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * clusterBytes);
+    std::uint8_t* const block = ReadBuffer(static_cast<std::size_t>(perBlock) * clusterBytes);
     // What the broken-entry pass after this loop need not read again.
     m_noBrokenFolder.assign(static_cast<std::size_t>(total), false);
     m_noBrokenFolderLimit = ClusterCount;
@@ -255,11 +256,11 @@ void CDosPartition::ScanClusters()
                     FatClusterCarver::forgetHints();
                 continue;
             }
-            std::uint8_t* data = block.data() + i * clusterBytes;
+            std::uint8_t* data = block + i * clusterBytes;
             if (c < readFirst || c >= readFirst + readCount) {
                 readFirst = first + i / perReplayRead * perReplayRead;
                 readCount = std::min(perReplayRead, first + count - readFirst);
-                std::uint8_t* at = block.data() + (readFirst - first) * clusterBytes;
+                std::uint8_t* at = block + (readFirst - first) * clusterBytes;
                 const bool read = ReadRecordedRegion(ClusterToSector(readFirst), static_cast<std::uint32_t>(readCount * spc), at);
                 carver.holdWindow(ClusterToSector(readFirst), at, readCount * spc, read);
             }
@@ -287,12 +288,12 @@ void CDosPartition::ScanClusters()
         // Unreadable sectors are zeros: nothing is found in them.
         std::vector<bool> bad;
         const bool whole =
-            ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), block.data(), bad);
-        carver.holdWindow(ClusterToSector(first), block.data(), count * spc, whole);
+            ReadSectorsEach(ClusterToSector(first), static_cast<std::uint32_t>(count * spc), block, bad);
+        carver.holdWindow(ClusterToSector(first), block, count * spc, whole);
 
         for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
             const std::uint64_t c = first + i;
-            const std::uint8_t* data = block.data() + i * clusterBytes;
+            const std::uint8_t* data = block + i * clusterBytes;
             if (whole && !DummyGeometry)
                 m_noBrokenFolder[static_cast<std::size_t>(c)] = !MayStartBrokenFolder(data);
             if (c < next)
@@ -302,7 +303,21 @@ void CDosPartition::ScanClusters()
         }
     }
     m_replay.clear();
+    ReleaseReadBuffer();
     ClusterScanActive = 0;
+}
+
+std::uint8_t* CDosPartition::ReadBuffer(std::size_t bytes)
+{
+    if (m_readBuffer.size() < bytes)
+        m_readBuffer.resize(bytes);
+    return m_readBuffer.data();
+}
+
+void CDosPartition::ReleaseReadBuffer()
+{
+    m_readBuffer.clear();
+    m_readBuffer.shrink_to_fit();
 }
 
 bool CDosPartition::ReadRecordedRegion(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)

@@ -36,7 +36,7 @@ bool CDosPartition::SearchDirectoryClusters()
     const std::uint64_t quarter = VolumeSectorCount / 4;
     // A block of at most the volume's own size: a small volume needs no 8 MiB buffer.
     const std::uint64_t blockSectors = std::min<std::uint64_t>(kSearchBlockSectors, VolumeSectorCount);
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSectors) * fat::kSector);
+    std::uint8_t* const block = ReadBuffer(static_cast<std::size_t>(blockSectors) * fat::kSector);
     // What the cluster loop needs of the clusters read here, in case the
     // samples settle the boot sector's layout (begun with the first block).
     m_replay.clear();
@@ -67,17 +67,17 @@ bool CDosPartition::SearchDirectoryClusters()
         // block that fails is read again sector by sector, so that only the
         // sectors that fail are lost (and recorded).
         std::vector<bool> bad;
-        static_cast<void>(ReadSectorsEach(first, static_cast<std::uint32_t>(count), block.data(), bad));
+        static_cast<void>(ReadSectorsEach(first, static_cast<std::uint32_t>(count), block, bad));
         if (first == 0 && (bad.empty() || !bad[0])) {
-            BeginClusterRecord(block.data());
+            BeginClusterRecord(block);
             layout = m_replay.layout();
             if (m_replay.active())
                 carver.emplace(*this, layout.sectorsPerCluster);
         }
-        m_replay.take(first, block.data(), count, bad, rate);
+        m_replay.take(first, block, count, bad, rate);
         Q_EMIT SetProgressValue(static_cast<ulong>(first));
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint8_t* s = block.data() + i * fat::kSector;
+            const std::uint8_t* s = block + i * fat::kSector;
             if (std::memcmp(s, ".       ", 8) != 0 || std::memcmp(s + 32, "..      ", 8) != 0)
                 continue;
             if (first + i > 0xFFFFFFFFull)
