@@ -32,10 +32,22 @@ void FatClusterReplay::take(std::uint64_t first, const std::uint8_t* data, std::
 {
     if (!m_active)
         return;
-    for (std::size_t i = 0; i < bad.size(); ++i)
-        if (bad[i] && (m_bad.empty() || m_bad.back() < first + i))
-            m_bad.push_back(first + i);
     const std::uint64_t spc = m_layout.sectorsPerCluster;
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        if (!bad[i])
+            continue;
+        const std::uint64_t s = first + i;
+        if (!m_bad.empty() && m_bad.back().second == s) {
+            ++m_bad.back().second;
+            continue;
+        }
+        if (m_bad.size() == kMaxBadRuns) {
+            // Too damaged to keep: from this read on the loop reads again.
+            m_endCluster = std::min<std::uint64_t>(m_endCluster, 2 + m_flags.size());
+            return;
+        }
+        m_bad.emplace_back(s, s + 1);
+    }
     const std::uint64_t end = first + sectors;
     for (std::uint64_t c = 2 + m_flags.size(); c < m_endCluster; c = 2 + m_flags.size()) {
         const std::uint64_t start = m_layout.dataStart + (c - 2) * spc;
@@ -67,7 +79,13 @@ void FatClusterReplay::take(std::uint64_t first, const std::uint8_t* data, std::
 
 std::vector<std::uint64_t> FatClusterReplay::badSectors(std::uint64_t first, std::uint64_t count) const
 {
-    const auto from = std::lower_bound(m_bad.begin(), m_bad.end(), first);
-    const auto to = std::lower_bound(from, m_bad.end(), first + count);
-    return {from, to};
+    std::vector<std::uint64_t> out;
+    const std::uint64_t end = first + count;
+    // The first run that ends past `first`.
+    auto run = std::upper_bound(m_bad.begin(), m_bad.end(), first,
+                                [](std::uint64_t s, const std::pair<std::uint64_t, std::uint64_t>& r) { return s < r.second; });
+    for (; run != m_bad.end() && run->first < end; ++run)
+        for (std::uint64_t s = std::max(run->first, first); s < std::min(run->second, end); ++s)
+            out.push_back(s);
+    return out;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class FatClusterReplay {
@@ -32,9 +33,11 @@ public:
         kReadAgain = 2,        // the loop needs its bytes
         kForgetsHints = 4,     // the carver forgets the last match's hints here
     };
-    // At most this many clusters are kept (one byte each); the clusters past
-    // them are read again by the loop.
+    // At most this many clusters are kept (one byte each), and this many
+    // runs of unreadable sectors; the clusters past them are read again by
+    // the loop.
     static constexpr std::uint64_t kMaxClusters = 64ull << 20;
+    static constexpr std::size_t kMaxBadRuns = 1u << 16;
 
     // Starts a record of the clusters of `layout` below `endCluster`.
     void begin(const Layout& layout, std::uint64_t endCluster);
@@ -60,7 +63,9 @@ private:
     bool m_active = false;
     std::uint64_t m_endCluster = 0;
     std::vector<std::uint8_t> m_flags;
-    std::vector<std::uint64_t> m_bad;      // in order
+    // Sectors the search could not read, as [first, end) runs in order
+    // (a source that ends early gives one run, however long).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_bad;
     // The first sectors of a cluster that runs on into the next read.
     std::vector<std::uint8_t> m_carry;
     std::uint32_t m_carried = 0;           // sectors in m_carry

@@ -1192,14 +1192,16 @@ struct LoggedRead {
 };
 
 // A deep scan with carving of the image, every read logged with its phase,
-// the unreadable sectors in `record`.
+// the unreadable sectors in `record`; `badSectors`: (first, count) runs
+// whose reads fail.
 std::vector<LoggedRead> ScanLogged(DeepScanImage& source, CDosPartition& engine, RecordingSink& sink,
-                                   UnreadableRanges& record, const std::vector<std::uint64_t>& badSectors = {})
+                                   UnreadableRanges& record,
+                                   const std::vector<std::pair<std::uint64_t, std::uint64_t>>& badSectors = {})
 {
     test_support::installFailingSource();
     std::vector<LoggedRead> reads;
-    for (const std::uint64_t s : badSectors)
-        test_support::failingReads().failSectors(s);
+    for (const auto& [first, count] : badSectors)
+        test_support::failingReads().failSectors(first, count);
     test_support::failingReads().onReadRange = [&](std::uint64_t offset, std::uint64_t bytes) {
         reads.push_back({offset, bytes, GlobalAppInstance().scan.PhaseText});
     };
@@ -1262,7 +1264,7 @@ TEST(FatDeepScan, TheClusterLoopTakesTheSearchedClustersFromTheSearchAndListsThe
     CDosPartition rereading;
     RecordingSink again;
     UnreadableRanges bootOnly;
-    const std::vector<LoggedRead> rereads = ScanLogged(source, rereading, again, bootOnly, {0});
+    const std::vector<LoggedRead> rereads = ScanLogged(source, rereading, again, bootOnly, {{0, 1}});
     EXPECT_EQ(bootOnly.ranges(), (std::vector<UnreadableRange>{{0, 1, platform::ReadError::Io}}));
     EXPECT_TRUE(SameEntries(sink, again)) << Describe(listing) << "\nreading again:\n" << Describe(ListingOf(again));
 
@@ -1315,7 +1317,7 @@ TEST(FatDeepScan, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClusterLoop)
         CDosPartition damaged;
         RecordingSink damagedSink;
         UnreadableRanges damagedRecord;
-        const std::vector<LoggedRead> reads = ScanLogged(source, damaged, damagedSink, damagedRecord, {bad});
+        const std::vector<LoggedRead> reads = ScanLogged(source, damaged, damagedSink, damagedRecord, {{bad, 1}});
         EXPECT_EQ(damagedRecord.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
         int alone = 0;
         int inLoop = 0;
@@ -1328,4 +1330,29 @@ TEST(FatDeepScan, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClusterLoop)
         EXPECT_EQ(inLoop, 0) << bad;
         EXPECT_TRUE(SameEntries(sink, damagedSink)) << bad << "\n" << Describe(ListingOf(damagedSink));
     }
+}
+
+// A run of sectors that cannot be read across the end of what the search
+// reads (a disk that fails from there on for a while) is kept as one run:
+// the scan ends, with the run on its record and the folders before it listed.
+TEST(FatDeepScan, ARunOfUnreadableSectorsAcrossTheSearchsEndLeavesTheScanWhole)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    QDR_REQUIRE_TOOL("convert");
+    QTemporaryDir dir;
+    ReplayImage r;
+    MakeReplayImage(dir, r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    DeepScanImage source(r.image, true);
+    CDosPartition engine;
+    RecordingSink sink;
+    UnreadableRanges record;
+    ScanLogged(source, engine, sink, record, {{60000, 10000}});
+    EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{60000, 10000, platform::ReadError::Io}}));
+    const std::vector<Listed> listing = ListingOf(sink);
+    const Listed* notes = Find(listing, "/Day one/notes.bin");
+    ASSERT_NE(notes, nullptr) << Describe(listing);
+    EXPECT_EQ(ReadBack(engine, notes->record), Bytes(9000, 4));
 }
