@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace fattest;
@@ -1234,6 +1235,27 @@ std::vector<LoggedRead> ScanLogged(DeepScanImage& source, CDosPartition& engine,
     return ::testing::AssertionSuccess();
 }
 
+// The replay image, presented as disk 0, and an engine to scan it with.
+class FatDeepScanReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDR_REQUIRE_TOOL("mkfs.fat");
+        QDR_REQUIRE_TOOL("mcopy");
+        QDR_REQUIRE_TOOL("convert");
+        MakeReplayImage(dir, r);
+        if (!HasFatalFailure())
+            source = std::make_unique<DeepScanImage>(r.image, true);
+    }
+
+    QTemporaryDir dir;
+    ReplayImage r;
+    std::unique_ptr<DeepScanImage> source;
+    CDosPartition engine;
+    RecordingSink sink;
+    UnreadableRanges record;
+};
+
 } // namespace
 
 // The search for folder starts reads about the first quarter of the volume
@@ -1242,29 +1264,16 @@ std::vector<LoggedRead> ScanLogged(DeepScanImage& source, CDosPartition& engine,
 // carves. It lists what a loop that reads them all lists (a volume whose
 // boot sector cannot be read keeps no record): the same entries, in the
 // same order, folders and carved pictures alike.
-TEST(FatDeepScan, TheClusterLoopTakesTheSearchedClustersFromTheSearchAndListsTheSame)
+TEST_F(FatDeepScanReplay, TheClusterLoopTakesTheSearchedClustersFromTheSearchAndListsTheSame)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("convert");
-    QTemporaryDir dir;
-    ReplayImage r;
-    MakeReplayImage(dir, r);
-    if (::testing::Test::HasFatalFailure())
-        return;
-
-    DeepScanImage source(r.image, true);
-    CDosPartition engine;
-    RecordingSink sink;
-    UnreadableRanges record;
-    const std::vector<LoggedRead> reads = ScanLogged(source, engine, sink, record);
+    const std::vector<LoggedRead> reads = ScanLogged(*source, engine, sink, record);
     const std::vector<Listed> listing = ListingOf(sink);
     EXPECT_TRUE(record.empty());
 
     CDosPartition rereading;
     RecordingSink again;
     UnreadableRanges bootOnly;
-    const std::vector<LoggedRead> rereads = ScanLogged(source, rereading, again, bootOnly, {{0, 1}});
+    const std::vector<LoggedRead> rereads = ScanLogged(*source, rereading, again, bootOnly, {{0, 1}});
     EXPECT_EQ(bootOnly.ranges(), (std::vector<UnreadableRange>{{0, 1, platform::ReadError::Io}}));
     EXPECT_TRUE(SameEntries(sink, again)) << Describe(listing) << "\nreading again:\n" << Describe(ListingOf(again));
 
@@ -1296,28 +1305,16 @@ TEST(FatDeepScan, TheClusterLoopTakesTheSearchedClustersFromTheSearchAndListsThe
 // A sector the search could not read is on the scan's record once: the
 // cluster loop, which takes that part of the volume from the search, does
 // not ask for it again, and lists what it lists without it.
-TEST(FatDeepScan, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClusterLoop)
+TEST_F(FatDeepScanReplay, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClusterLoop)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("convert");
-    QTemporaryDir dir;
-    ReplayImage r;
-    MakeReplayImage(dir, r);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    DeepScanImage source(r.image, true);
-    CDosPartition engine;
-    RecordingSink sink;
-    UnreadableRanges record;
-    ScanLogged(source, engine, sink, record);
+    ScanLogged(*source, engine, sink, record);
 
     // Free clusters of zeros in the PNG's 8 MiB read of the search.
     for (const std::uint64_t bad : {std::uint64_t{40000 - 100}, std::uint64_t{40000 + 1000}}) {
         CDosPartition damaged;
         RecordingSink damagedSink;
         UnreadableRanges damagedRecord;
-        const std::vector<LoggedRead> reads = ScanLogged(source, damaged, damagedSink, damagedRecord, {{bad, 1}});
+        const std::vector<LoggedRead> reads = ScanLogged(*source, damaged, damagedSink, damagedRecord, {{bad, 1}});
         EXPECT_EQ(damagedRecord.ranges(), (std::vector<UnreadableRange>{{bad, 1, platform::ReadError::Io}}));
         int alone = 0;
         int inLoop = 0;
@@ -1335,21 +1332,9 @@ TEST(FatDeepScan, AnUnreadableSectorTheSearchMetIsNotReadAgainByTheClusterLoop)
 // A run of sectors that cannot be read across the end of what the search
 // reads (a disk that fails from there on for a while) is kept as one run:
 // the scan ends, with the run on its record and the folders before it listed.
-TEST(FatDeepScan, ARunOfUnreadableSectorsAcrossTheSearchsEndLeavesTheScanWhole)
+TEST_F(FatDeepScanReplay, ARunOfUnreadableSectorsAcrossTheSearchsEndLeavesTheScanWhole)
 {
-    QDR_REQUIRE_TOOL("mkfs.fat");
-    QDR_REQUIRE_TOOL("mcopy");
-    QDR_REQUIRE_TOOL("convert");
-    QTemporaryDir dir;
-    ReplayImage r;
-    MakeReplayImage(dir, r);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    DeepScanImage source(r.image, true);
-    CDosPartition engine;
-    RecordingSink sink;
-    UnreadableRanges record;
-    ScanLogged(source, engine, sink, record, {{60000, 10000}});
+    ScanLogged(*source, engine, sink, record, {{60000, 10000}});
     EXPECT_EQ(record.ranges(), (std::vector<UnreadableRange>{{60000, 10000, platform::ReadError::Io}}));
     const std::vector<Listed> listing = ListingOf(sink);
     const Listed* notes = Find(listing, "/Day one/notes.bin");
