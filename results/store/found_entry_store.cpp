@@ -1,4 +1,5 @@
 #include "results/store/found_entry_store.h"
+#include "results/store/store_indexes.h"
 
 #include "results/store/entry_names.h"
 
@@ -10,7 +11,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace entrynames;
 
@@ -68,14 +71,22 @@ namespace {
 // it that the catalogue would trim, a longer or non-Latin-1 extension).
 std::uint64_t extensionKey(const QString& name)
 {
-    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace())
+    const qsizetype size = name.size();
+    if (size == 0)
         return 0;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0 || name.size() - dot - 1 > 8)
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    if (QChar::isSpace(units[0]) || QChar::isSpace(units[size - 1]))
+        return 0;
+    // An extension of at most eight units has its dot among the last nine.
+    const qsizetype stop = std::max<qsizetype>(0, size - 9);
+    qsizetype dot = size - 1;
+    while (dot >= stop && units[dot] != u'.')
+        --dot;
+    if (dot < stop)
         return 0;
     std::uint64_t key = 0;
-    for (qsizetype i = dot + 1; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
+    for (qsizetype i = dot + 1; i < size; ++i) {
+        const char16_t c = units[i];
         if (c == 0 || c > 0xFF)
             return 0;
         key = (key << 8) | c;
@@ -85,7 +96,33 @@ std::uint64_t extensionKey(const QString& name)
     return key;
 }
 
+// The last answers for a few dozen extensions, in front of the full map:
+// a scan asks for the same few extensions hundreds of thousands of times.
+struct AnswerMemo {
+    struct Slot {
+        std::uint64_t key = 0;   // 0: empty (no extension is cached as 0)
+        std::uint32_t value = 0;
+    };
+    std::array<Slot, 64> slots{};
+
+    Slot& slotFor(std::uint64_t key) { return slots[(key * 0x9E3779B97F4A7C15ULL) >> 58]; }
+};
+
 } // namespace
+
+struct CatalogueTypeFiling::Answers {
+    AnswerMemo groupMemo;
+    std::array<AnswerMemo, 6> folderMemo;
+    QHash<std::uint64_t, std::uint32_t> groups;
+    std::array<QHash<std::uint64_t, std::uint32_t>, 6> folders;
+};
+
+CatalogueTypeFiling::CatalogueTypeFiling(TypeFolderNumbering& numbering)
+    : m_numbering(numbering), m_answers(std::make_unique<Answers>())
+{
+}
+
+CatalogueTypeFiling::~CatalogueTypeFiling() = default;
 
 void CatalogueTypeFiling::beginScan(const GlobalApp& app)
 {
@@ -95,9 +132,7 @@ void CatalogueTypeFiling::beginScan(const GlobalApp& app)
 
 void CatalogueTypeFiling::forget()
 {
-    m_groups.clear();
-    for (auto& folders : m_folders)
-        folders.clear();
+    *m_answers = Answers{};
 }
 
 std::uint32_t CatalogueTypeFiling::typeGroup(const QString& name)
@@ -105,9 +140,13 @@ std::uint32_t CatalogueTypeFiling::typeGroup(const QString& name)
     const std::uint64_t key = extensionKey(name);
     if (key == 0)
         return GetTypeGroupCode(name);
-    auto it = m_groups.constFind(key);
-    if (it == m_groups.cend())
-        it = m_groups.insert(key, GetTypeGroupCode(name));
+    AnswerMemo::Slot& memo = m_answers->groupMemo.slotFor(key);
+    if (memo.key == key)
+        return memo.value;
+    auto it = m_answers->groups.constFind(key);
+    if (it == m_answers->groups.cend())
+        it = m_answers->groups.insert(key, GetTypeGroupCode(name));
+    memo = {key, *it};
     return *it;
 }
 
@@ -119,19 +158,25 @@ std::uint32_t CatalogueTypeFiling::viewableImageGroup(const QString& name)
 std::uint32_t CatalogueTypeFiling::typeFolder(const QString& name, int fsCode)
 {
     const std::uint64_t key = extensionKey(name);
-    if (key == 0 || fsCode < 0 || fsCode >= static_cast<int>(m_folders.size()))
+    if (key == 0 || fsCode < 0 || fsCode >= static_cast<int>(m_answers->folders.size()))
         return m_numbering.GetTypeFolderId(name, fsCode, m_flags);
     // The numbering gives an extension the same folder until its tables are
     // reset, which forget() follows.
-    QHash<std::uint64_t, std::uint32_t>& folders = m_folders[static_cast<std::size_t>(fsCode)];
+    const auto fs = static_cast<std::size_t>(fsCode);
+    AnswerMemo::Slot& memo = m_answers->folderMemo[fs].slotFor(key);
+    if (memo.key == key)
+        return memo.value;
+    QHash<std::uint64_t, std::uint32_t>& folders = m_answers->folders[fs];
     auto it = folders.constFind(key);
     if (it == folders.cend())
         it = folders.insert(key, m_numbering.GetTypeFolderId(name, fsCode, m_flags));
+    memo = {key, *it};
     return *it;
 }
 
 FoundEntryStore::FoundEntryStore(GlobalApp& app, QObject* parent)
-    : QObject(parent), m_app(app), m_filing(std::make_shared<CatalogueTypeFiling>(m_typeFolders))
+    : QObject(parent), m_app(app), m_ix(std::make_unique<Indexes>()),
+      m_filing(std::make_shared<CatalogueTypeFiling>(m_typeFolders))
 {
     qRegisterMetaType<FoundEntrySnapshot>("FoundEntrySnapshot");
     // A monotonic clock folded into one day: the timer only measures how
@@ -264,16 +309,43 @@ int FoundEntryStore::elapsedFirstFileMs() const
 
 namespace {
 
-// Faults a new block of the store in with one call: each first touch of a
-// page otherwise traps on its own, and under some hypervisors a trap costs
-// more than the entry written there. Kernels without MADV_POPULATE_WRITE
-// refuse the advice and the pages fault in on use, as before.
-template <typename T> largeblock::Ptr<T> populated(largeblock::Ptr<T> block, std::size_t bytes)
+// Whether every unit of a name is below 256, eight units a step where SSE2
+// is there (every x86-64 processor has it).
+bool allBelow256(const char16_t* units, std::size_t length)
 {
-#ifdef MADV_POPULATE_WRITE
-    madvise(block.get(), bytes, MADV_POPULATE_WRITE);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= length; i += 8)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 8), _mm_setzero_si128())) != 0xFFFF)
+        return false;
 #endif
-    return block;
+    char16_t rest = 0;
+    for (; i < length; ++i)
+        rest |= units[i];
+    return rest < 0x100;
+}
+
+// Units all below 256 to one byte each, sixteen a step with SSE2 (the
+// saturating pack keeps every such unit as it is).
+void narrowUnits(char* dest, const char16_t* units, std::size_t length)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(low, high));
+    }
+    if (i + 8 <= length) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(eight, eight));
+        i += 8;
+    }
+#endif
+    for (; i < length; ++i)
+        dest[i] = static_cast<char>(units[i]);
 }
 
 } // namespace
@@ -286,9 +358,8 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
         // A whole huge page: the handles alone stop a few bytes short of
         // one, and a block under a huge page would come from the heap, not
         // aligned and faulted in 4 KiB at a time.
-        largeblock::Ptr<char> page =
-            populated(largeblock::allocate<char>(largeblock::kHugePage, false), largeblock::kHugePage);
-        m_chunks.emplace_back(reinterpret_cast<FoundEntryHandle*>(page.release()));
+        largeblock::PagePtr<FoundEntryHandle> page(static_cast<FoundEntryHandle*>(largeblock::takePage()));
+        m_chunks.push_back(std::move(page));
     }
     ++m_count;
     FoundEntryHandle& h = *new (&at(m_count)) FoundEntryHandle;
@@ -301,7 +372,7 @@ FoundEntryHandle* FoundEntryStore::newEntry(const FoundEntryRecord& record, cons
     h.m_listInDeletedList = record.inDeletedList;
     if (record.hfsForkBlock || record.previewRegion) {
         m_extras.push_back({record.hfsForkBlock, record.previewRegion});
-        m_extrasOf.exchange(m_count, static_cast<std::uint32_t>(m_extras.size()));
+        m_ix->extrasOf.exchange(m_count, static_cast<std::uint32_t>(m_extras.size()));
         h.m_nameLength = FoundEntryHandle::kHasExtras;
     }
     storeName(h, name);
@@ -318,17 +389,17 @@ void FoundEntryStore::storeName(FoundEntryHandle& handle, const QString& name)
         return;
     }
     const auto* units = reinterpret_cast<const char16_t*>(name.utf16());
-    const bool latin1 = std::all_of(units, units + length, [](char16_t u) { return u < 0x100; });
+    const bool latin1 = allBelow256(units, length);
     const std::size_t bytes = latin1 ? length : length * sizeof(char16_t);
     std::size_t at = latin1 ? m_nameUsed : (m_nameUsed + 1) & ~std::size_t{1};
     if (at + bytes > kNameChunkBytes) {
-        m_nameChunks.push_back(populated(largeblock::allocate<char>(kNameChunkBytes, false), kNameChunkBytes));
+        largeblock::PagePtr<char> page(static_cast<char*>(largeblock::takePage()));
+        m_nameChunks.push_back(std::move(page));
         at = 0;
     }
     char* dest = m_nameChunks.back().get() + at;
     if (latin1) {
-        for (std::size_t i = 0; i < length; ++i)
-            dest[i] = static_cast<char>(units[i]);
+        narrowUnits(dest, units, length);
     } else {
         std::memcpy(dest, units, bytes);
     }
@@ -342,18 +413,18 @@ void FoundEntryStore::index(FoundEntryHandle& h, std::uint8_t bits)
     h.m_bits |= bits;
     const std::uint32_t n = h.m_number;
     if (bits & FoundEntryHandle::kInIds) {
-        h.m_nextSameId = m_idHead.exchange(h.record.id, n);
+        h.m_nextSameId = m_ix->idHead.exchange(h.record.id, n);
         if (!(bits & FoundEntryHandle::kInChildren) && h.record.isFolder())
             m_foldersOutsideChildren = true;
     }
     if (bits & FoundEntryHandle::kInChildren)
-        h.m_nextSibling = m_childHead.exchange(h.record.parentId, n);
+        h.m_nextSibling = m_ix->childHead.exchange(h.record.parentId, n);
     if (bits & FoundEntryHandle::kFiled)
-        h.m_nextInTypeFolder = m_typeFolderHead.exchange(h.record.typeFolderId, n);
+        h.m_nextInTypeFolder = m_ix->typeFolderHead.exchange(h.record.typeFolderId, n);
     // A record of the file-type view is never a tree child, so it links
     // its siblings there through the same field.
     if (bits & FoundEntryHandle::kInViewChildren)
-        h.m_nextSibling = m_viewChildHead.exchange(h.record.typeFolderId, n);
+        h.m_nextSibling = m_ix->viewChildHead.exchange(h.record.typeFolderId, n);
     if (bits & FoundEntryHandle::kInList)
         ++m_listCount;
 }
@@ -366,7 +437,7 @@ void FoundEntryStore::catchUpStartIndex() const
     for (std::uint32_t n = m_startIndexed + 1; n <= m_count; ++n) {
         FoundEntryHandle& h = at(n);
         if (h.m_bits & FoundEntryHandle::kInStartIndex)
-            m_nextSameStart[n - 1] = m_startHead.exchange(h.record.startLocation, n);
+            m_nextSameStart[n - 1] = m_ix->startHead.exchange(h.record.startLocation, n);
     }
     m_startIndexed = m_count;
 }
@@ -380,16 +451,10 @@ void FoundEntryStore::releaseLocked()
     m_nameUsed = kNameChunkBytes;
     m_foldersOutsideChildren = false;
     m_extras.clear();
-    m_extrasOf.clear();
-    m_idHead.clear();
-    m_childHead.clear();
-    m_typeFolderHead.clear();
-    m_viewChildHead.clear();
-    m_startHead.clear();
+    m_ix->clear();
     m_startIndexed = 0;
     m_nextSameStart.clear();
     m_nextSameStart.shrink_to_fit();
-    m_treeNodeById.clear();
     m_typeFoldersInUse.clear();
     m_typeFoldersByGroup.clear();
     m_typeGroupsInUse.clear();
@@ -429,16 +494,10 @@ void FoundEntryStore::swapContents(FoundEntryStore& other)
         swap(m_nameChunks, other.m_nameChunks);
         swap(m_nameUsed, other.m_nameUsed);
         swap(m_extras, other.m_extras);
-        swap(m_extrasOf, other.m_extrasOf);
-        swap(m_idHead, other.m_idHead);
-        swap(m_childHead, other.m_childHead);
+        swap(m_ix, other.m_ix);
         swap(m_foldersOutsideChildren, other.m_foldersOutsideChildren);
-        swap(m_typeFolderHead, other.m_typeFolderHead);
-        swap(m_viewChildHead, other.m_viewChildHead);
-        swap(m_startHead, other.m_startHead);
         swap(m_startIndexed, other.m_startIndexed);
         swap(m_nextSameStart, other.m_nextSameStart);
-        swap(m_treeNodeById, other.m_treeNodeById);
         swap(m_typeFoldersInUse, other.m_typeFoldersInUse);
         swap(m_typeFoldersByGroup, other.m_typeFoldersByGroup);
         swap(m_typeGroupsInUse, other.m_typeGroupsInUse);
@@ -585,7 +644,7 @@ void FoundEntryStore::CreateResultRoot(int scannerCode)
                       FoundEntryHandle::kHasItem);
         m_hasRoot = true;
         m_resultRootNode = h->m_number;
-        m_treeNodeById.exchange(root.id, h->m_number);
+        m_ix->treeNodeById.exchange(root.id, h->m_number);
 
         const bool deep = m_app.scan.DeepScanFlag.load() != 0;
         if (deep)
@@ -637,7 +696,7 @@ void FoundEntryStore::CreateRootItem()
         // The head is in the list already; now it is also indexed.
         index(head, FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds | FoundEntryHandle::kInChildren |
                         FoundEntryHandle::kHasItem);
-        m_treeNodeById.exchange(head.record.id, head.m_number);
+        m_ix->treeNodeById.exchange(head.record.id, head.m_number);
         m_newTreeNode = head.m_number;
         m_resultRootNode = head.m_number;
 
@@ -676,7 +735,7 @@ void FoundEntryStore::makePlaceholderFolder(std::uint32_t id)
     ++m_folderItemCounter;
     index(*h, FoundEntryHandle::kInList | FoundEntryHandle::kInIds | FoundEntryHandle::kInParentIds |
                   FoundEntryHandle::kInChildren | FoundEntryHandle::kInStartIndex | FoundEntryHandle::kHasItem);
-    m_treeNodeById.exchange(id, h->m_number);
+    m_ix->treeNodeById.exchange(id, h->m_number);
 
     TreeOp op;
     op.kind = TreeOp::Placeholder;
@@ -717,7 +776,7 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
         // A folder gets an item when its parent has one.
         std::uint32_t parentNode = 0;
         if (folder) {
-            parentNode = m_treeNodeById.get(record.parentId);
+            parentNode = m_ix->treeNodeById.get(record.parentId);
             if (parentNode == kNullNode)
                 parentNode = 0;
         }
@@ -747,7 +806,7 @@ void FoundEntryStore::AddFoundEntry(FoundEntryRecord& record, const QString& nam
         std::uint32_t group = 0;
         FoundEntryHandle* h = storeEntry(record, folder, entryName, entryName, parentNode != 0, group);
         if (folder)
-            m_treeNodeById.exchange(record.id, parentNode != 0 ? number : kNullNode);
+            m_ix->treeNodeById.exchange(record.id, parentNode != 0 ? number : kNullNode);
 
         // The running preview of small photos.
         if (!folder) {
@@ -791,7 +850,7 @@ std::uint32_t FoundEntryStore::lostFolderNodeFor(std::uint8_t fsCode) const
     // The first of the code's lost-folder nodes that exists.
     if (const engines::EngineRow* row = engines::rowForEntryCode(fsCode)) {
         for (const std::uint32_t lostId : row->lostFolderIds) {
-            const std::uint32_t node = m_treeNodeById.get(lostId);
+            const std::uint32_t node = m_ix->treeNodeById.get(lostId);
             if (node != 0 && node != kNullNode)
                 return node;
         }
@@ -806,14 +865,14 @@ bool FoundEntryStore::closesCycle(const FoundEntryRecord& record) const
     // A chain of parents closes on the new folder only through a folder
     // that names it as its parent. In the usual order (a folder before its
     // contents) nothing does yet, and no chain needs walking.
-    if (m_childHead.get(record.id) == 0 && !m_foldersOutsideChildren)
+    if (m_ix->childHead.get(record.id) == 0 && !m_foldersOutsideChildren)
         return false;
     std::uint32_t id = record.parentId;
     for (std::size_t step = 0; step < limits::kMaxParentLinksChecked; ++step) {
         // The newest folder of that id is the one the walk enters.
         const FoundEntryHandle* parent = nullptr;
         std::uint32_t seen = 0;
-        for (std::uint32_t n = m_idHead.get(id); n && seen < 64; n = at(n).m_nextSameId, ++seen) {
+        for (std::uint32_t n = m_ix->idHead.get(id); n && seen < 64; n = at(n).m_nextSameId, ++seen) {
             if (at(n).record.isFolder()) {
                 parent = &at(n);
                 break;
@@ -837,7 +896,7 @@ std::uint32_t FoundEntryStore::lostFolderIdFor(std::uint8_t fsCode, std::uint32_
     if (row && !row->lostFolderIds.empty()) {
         lostId = row->lostFolderIds.back();
         for (const std::uint32_t candidate : row->lostFolderIds) {
-            const std::uint32_t node = m_treeNodeById.get(candidate);
+            const std::uint32_t node = m_ix->treeNodeById.get(candidate);
             if (node != 0 && node != kNullNode) {
                 lostId = candidate;
                 break;
@@ -870,7 +929,7 @@ bool FoundEntryStore::AddFolderEntry(FoundEntryRecord& record, const QString& na
 
         // A parent without an item: the folder goes under the result's
         // lost-folder node (or the root), never under an unrelated folder.
-        std::uint32_t parentNode = m_treeNodeById.get(record.parentId);
+        std::uint32_t parentNode = m_ix->treeNodeById.get(record.parentId);
         if (parentNode == 0 || parentNode == kNullNode)
             parentNode = lostFolderNodeFor(record.fsCode);
         m_newTreeNode = parentNode;
@@ -895,9 +954,9 @@ bool FoundEntryStore::AddFolderEntry(FoundEntryRecord& record, const QString& na
             op.name = entryName;
             pushOp(std::move(op));
             m_lastFolderNode = parentNode;
-            m_treeNodeById.exchange(record.parentId, parentNode);
+            m_ix->treeNodeById.exchange(record.parentId, parentNode);
             if (record.isFolder())
-                m_treeNodeById.exchange(record.id, number);
+                m_ix->treeNodeById.exchange(record.id, number);
         }
 
         ++m_folderEntryCounter;
@@ -928,13 +987,13 @@ void FoundEntryStore::ReplaceFoundDirName(const FoundEntryRecord& record, const 
     const QString newName = cutName(name);
     std::lock_guard lock(m_mutex);
     catchUpStartIndex();
-    const std::uint32_t startHead = m_startHead.get(record.startLocation);
+    const std::uint32_t startHead = m_ix->startHead.get(record.startLocation);
     const std::uint32_t parentId = startHead ? at(startHead).record.parentId : 0;
 
     // The children of that parent, newest first, as ChildrenByParentId
     // holds them (tree children and files of a type folder with that id).
-    std::uint32_t a = m_childHead.get(parentId);
-    std::uint32_t b = m_typeFolderHead.get(parentId);
+    std::uint32_t a = m_ix->childHead.get(parentId);
+    std::uint32_t b = m_ix->typeFolderHead.get(parentId);
     FoundEntryHandle* found = nullptr;
     while (a || b) {
         FoundEntryHandle* h;
@@ -1011,7 +1070,7 @@ FoundEntryRecord FoundEntryStore::assemble(const FoundEntryHandle& h, bool listC
     r.fsCode = f.fsCode;
     r.extraKind = f.extraKind;
     if (h.m_nameLength & FoundEntryHandle::kHasExtras) {
-        const Extras& e = m_extras[m_extrasOf.get(h.m_number) - 1];
+        const Extras& e = m_extras[m_ix->extrasOf.get(h.m_number) - 1];
         r.hfsForkBlock = e.hfsForkBlock;
         r.previewRegion = e.previewRegion;
     }
@@ -1097,7 +1156,7 @@ std::vector<FoundEntryHandle*> FoundEntryStore::entriesById(std::uint32_t id) co
 {
     std::lock_guard lock(m_mutex);
     std::vector<FoundEntryHandle*> out;
-    for (std::uint32_t n = m_idHead.get(id); n; n = at(n).m_nextSameId)
+    for (std::uint32_t n = m_ix->idHead.get(id); n; n = at(n).m_nextSameId)
         out.push_back(&at(n));
     return out;
 }
@@ -1105,7 +1164,7 @@ std::vector<FoundEntryHandle*> FoundEntryStore::entriesById(std::uint32_t id) co
 FoundEntryHandle* FoundEntryStore::entryById(std::uint32_t id, int fsCode) const
 {
     std::lock_guard lock(m_mutex);
-    for (std::uint32_t n = m_idHead.get(id); n; n = at(n).m_nextSameId)
+    for (std::uint32_t n = m_ix->idHead.get(id); n; n = at(n).m_nextSameId)
         if (at(n).record.fsCode == fsCode)
             return &at(n);
     return nullptr;
@@ -1116,9 +1175,9 @@ std::vector<FoundEntryHandle*> FoundEntryStore::childrenOf(std::uint32_t key) co
     std::lock_guard lock(m_mutex);
     std::vector<FoundEntryHandle*> out;
     // Three chains, newest first each, merged by entry number.
-    std::uint32_t a = m_childHead.get(key);
-    std::uint32_t b = m_typeFolderHead.get(key);
-    std::uint32_t c = m_viewChildHead.get(key);
+    std::uint32_t a = m_ix->childHead.get(key);
+    std::uint32_t b = m_ix->typeFolderHead.get(key);
+    std::uint32_t c = m_ix->viewChildHead.get(key);
     while (a || b || c) {
         const std::uint32_t n = std::max({a, b, c});
         out.push_back(&at(n));
@@ -1166,7 +1225,7 @@ std::vector<FoundEntryHandle*> FoundEntryStore::filesInTypeFolder(std::uint32_t 
 {
     std::lock_guard lock(m_mutex);
     std::vector<FoundEntryHandle*> out;
-    for (std::uint32_t n = m_typeFolderHead.get(typeFolderId); n; n = at(n).m_nextInTypeFolder)
+    for (std::uint32_t n = m_ix->typeFolderHead.get(typeFolderId); n; n = at(n).m_nextInTypeFolder)
         out.push_back(&at(n));
     return out;
 }
@@ -1175,7 +1234,7 @@ std::vector<std::uint32_t> FoundEntryStore::parentIdsById(std::uint32_t id) cons
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> out;
-    for (std::uint32_t n = m_idHead.get(id); n; n = at(n).m_nextSameId) {
+    for (std::uint32_t n = m_ix->idHead.get(id); n; n = at(n).m_nextSameId) {
         const FoundEntryHandle& h = at(n);
         if (h.m_bits & FoundEntryHandle::kInParentIds)
             out.push_back(h.record.parentId);
@@ -1192,7 +1251,7 @@ std::vector<std::uint32_t> FoundEntryStore::parentIdsByStartLocation(std::uint64
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> out;
     catchUpStartIndex();
-    for (std::uint32_t n = m_startHead.get(startLocation); n; n = m_nextSameStart[n - 1])
+    for (std::uint32_t n = m_ix->startHead.get(startLocation); n; n = m_nextSameStart[n - 1])
         out.push_back(at(n).record.parentId);
     return out;
 }
@@ -1200,7 +1259,7 @@ std::vector<std::uint32_t> FoundEntryStore::parentIdsByStartLocation(std::uint64
 std::optional<std::uint32_t> FoundEntryStore::treeNodeById(std::uint32_t id) const
 {
     std::lock_guard lock(m_mutex);
-    const std::uint32_t node = m_treeNodeById.get(id);
+    const std::uint32_t node = m_ix->treeNodeById.get(id);
     if (node == 0)
         return std::nullopt;
     return node == kNullNode ? 0 : node;

@@ -24,7 +24,6 @@
 // into them is visible to the GUI thread.
 #pragma once
 
-#include "results/store/flat_index.h"
 #include "results/store/file_type_groups.h"
 #include "engines/common/found_entry.h"
 #include "results/store/large_block.h"
@@ -68,7 +67,8 @@ public:
 // with the scan's flags taken at the start of the scan.
 class CatalogueTypeFiling : public TypeFiling {
 public:
-    explicit CatalogueTypeFiling(TypeFolderNumbering& numbering) : m_numbering(numbering) {}
+    explicit CatalogueTypeFiling(TypeFolderNumbering& numbering);
+    ~CatalogueTypeFiling() override;
     void beginScan(const GlobalApp& app) override;
     void forget() override;
     std::uint32_t typeGroup(const QString& name) override;
@@ -79,8 +79,8 @@ private:
     TypeFolderNumbering& m_numbering;
     TypeFolderFlags m_flags;
     // Answers by extension (most names share a few dozen), per EntryFsCode.
-    QHash<std::uint64_t, std::uint32_t> m_groups;
-    std::array<QHash<std::uint64_t, std::uint32_t>, 6> m_folders;
+    struct Answers;
+    std::unique_ptr<Answers> m_answers;
 };
 
 // Photos up to this size are previewed while a scan runs.
@@ -433,30 +433,25 @@ private:
     GlobalApp& m_app;
     mutable std::mutex m_mutex;
 
-    std::vector<largeblock::Ptr<FoundEntryHandle>> m_chunks;
+    std::vector<largeblock::PagePtr<FoundEntryHandle>> m_chunks;
     std::uint32_t m_count = 0;
     std::uint32_t m_listCount = 0;
-    std::vector<largeblock::Ptr<char>> m_nameChunks;
+    std::vector<largeblock::PagePtr<char>> m_nameChunks;
     std::size_t m_nameUsed = kNameChunkBytes;   // bytes of the last block
     std::vector<Extras> m_extras;
-    FlatIndex<std::uint32_t> m_extrasOf;   // entry number -> 1-based index into m_extras
 
-    FlatIndex<std::uint32_t> m_idHead;
-    FlatIndex<std::uint32_t> m_childHead;
+    // The heads of the indexes (store_indexes.h); never null.
+    struct Indexes;
+    std::unique_ptr<Indexes> m_ix;
     // A folder is in EntriesById but not in ChildrenByParentId (a record of
     // the file-type view): the cycle check cannot rule chains out by the
     // children index alone.
     bool m_foldersOutsideChildren = false;
-    FlatIndex<std::uint32_t> m_typeFolderHead;
-    FlatIndex<std::uint32_t> m_viewChildHead;   // records of the file-type view, by their parent there
-    // ParentIdByStartLocation is read only by the FAT scanner's renames:
-    // it is brought up to date when read, not on every add.
-    mutable FlatIndex<std::uint64_t> m_startHead;
+    // The start index is brought up to date when read (catchUpStartIndex).
     mutable std::uint32_t m_startIndexed = 0;
     // The start index's links (entry number - 1 -> the previous entry of the
     // same start), made only when that index is read.
     mutable std::vector<std::uint32_t> m_nextSameStart;
-    FlatIndex<std::uint32_t> m_treeNodeById;
     QList<std::uint32_t> m_typeFoldersInUse;
     QHash<std::uint32_t, QList<std::uint32_t>> m_typeFoldersByGroup;
     QList<std::uint32_t> m_typeGroupsInUse;

@@ -4,41 +4,44 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <new>
-#include <sys/mman.h>
 
 namespace largeblock {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// `bytes` bytes, zero-filled unless `zeroFill` is false; blocks of a huge
+// page or more are aligned to one. Throws std::bad_alloc.
+void* allocateBytes(std::size_t bytes, bool zeroFill);
+// Faults the pages of a block in with one call, where the kernel can.
+void populate(void* block, std::size_t bytes);
+void freeBytes(void* block) noexcept;
+
 struct Free {
-    void operator()(void* p) const { std::free(p); }
+    void operator()(void* p) const noexcept { freeBytes(p); }
 };
 template <typename T> using Ptr = std::unique_ptr<T[], Free>;
+
+// Single huge pages for the store's blocks of entries and names, faulted in,
+// their contents undefined. The pages of a released result are kept for the
+// next one (up to kKeptPages): under a hypervisor, faulting in and zeroing
+// a new page costs more than the entries written to it.
+constexpr std::size_t kKeptPages = 64;
+void* takePage();
+void givePage(void* page) noexcept;
+// Pages kept for reuse now (for tests).
+std::size_t keptPages();
+
+struct GivePage {
+    void operator()(void* p) const noexcept { givePage(p); }
+};
+template <typename T> using PagePtr = std::unique_ptr<T[], GivePage>;
 
 // An array of `count` trivially destructible T, zero-filled unless the
 // caller constructs every element itself before reading it.
 template <typename T> Ptr<T> allocate(std::size_t count, bool zeroFill = true)
 {
-    const std::size_t bytes = count * sizeof(T);
-    void* p = nullptr;
-    if (bytes >= kHugePage) {
-        const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        p = std::aligned_alloc(kHugePage, rounded);
-        if (p) {
-            madvise(p, rounded, MADV_HUGEPAGE);
-            if (zeroFill)
-                std::memset(p, 0, bytes);
-        }
-    } else {
-        p = std::calloc(count, sizeof(T));
-    }
-    if (!p)
-        throw std::bad_alloc();
-    return Ptr<T>(static_cast<T*>(p));
+    return Ptr<T>(static_cast<T*>(allocateBytes(count * sizeof(T), zeroFill)));
 }
 
 } // namespace largeblock

@@ -6,6 +6,7 @@
 // As for disk results, nothing here makes a widget: the items are queued as
 // tree operations for the GUI thread.
 #include "results/store/found_entry_store.h"
+#include "results/store/store_indexes.h"
 
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -79,7 +80,7 @@ void FoundEntryStore::AddOpticalRoot()
                       FoundEntryHandle::kHasItem);
         m_hasRoot = true;
         m_resultRootNode = h->m_number;
-        m_treeNodeById.exchange(root.id, h->m_number);
+        m_ix->treeNodeById.exchange(root.id, h->m_number);
 
         TreeOp op;
         op.kind = TreeOp::OpticalRoot;
@@ -97,7 +98,7 @@ void FoundEntryStore::AddOpticalRoot()
 std::uint32_t FoundEntryStore::makeOpticalItem(const FoundEntryRecord& record, const QString& name,
                                                std::uint32_t number)
 {
-    std::uint32_t parentNode = m_treeNodeById.get(record.parentId);
+    std::uint32_t parentNode = m_ix->treeNodeById.get(record.parentId);
     if (parentNode == 0 || parentNode == kNullNode)
         return 0;
     TreeOp op;
@@ -155,7 +156,7 @@ void FoundEntryStore::AddOpticalSessions(FoundEntryRecord& record, std::uint8_t 
             bits |= FoundEntryHandle::kHasItem;
         index(*h, bits);
         if (record.isFolder())
-            m_treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
+            m_ix->treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
         flush = flushDue();
     }
     if (flush)
@@ -198,7 +199,7 @@ std::uint32_t FoundEntryStore::AddOpticalEntry(FoundEntryRecord& record, const Q
         std::uint32_t group = 0;
         FoundEntryHandle* h = storeEntry(record, record.isFolder(), itemName, handleName, node != 0, group);
         if (getsItem(record.attributes))
-            m_treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
+            m_ix->treeNodeById.exchange(record.id, node != 0 ? node : kNullNode);
         if (!record.isFolder())
             preview = runningPreview(*h, itemName, group);
         flush = flushDue();
@@ -240,11 +241,11 @@ void FoundEntryStore::BuildTreeFromEntryList(bool reparentLost)
             const EntryFields& r = h->record;
             if ((r.kindBits & 0x0F) != kLostHfsFolderKind || !getsItem(r.attributes))
                 continue;
-            const std::uint32_t own = m_treeNodeById.get(r.id);
+            const std::uint32_t own = m_ix->treeNodeById.get(r.id);
             if (own != 0 && own != kNullNode)
                 continue;
             const std::uint32_t parentId = parentOf(*h);
-            const std::uint32_t parentNode = m_treeNodeById.get(parentId);
+            const std::uint32_t parentNode = m_ix->treeNodeById.get(parentId);
             if (parentNode == 0 || parentNode == kNullNode)
                 continue;
             TreeOp op;

@@ -2,6 +2,7 @@
 // entries of the result: they let the marking code and the lists handle
 // groups and type folders like folders, through the same indexes.
 #include "results/store/found_entry_store.h"
+#include "results/store/store_indexes.h"
 
 #include "results/store/entry_names.h"
 
@@ -19,7 +20,7 @@ bool FoundEntryStore::RetagRootForTypeView(std::uint32_t rootId)
 {
     std::lock_guard lock(m_mutex);
     // The newest tree child of parent 0 is the result's root.
-    for (std::uint32_t n = m_childHead.get(0); n; n = at(n).m_nextSibling) {
+    for (std::uint32_t n = m_ix->childHead.get(0); n; n = at(n).m_nextSibling) {
         FoundEntryHandle& h = at(n);
         if (h.record.parentId != 0)
             continue;
