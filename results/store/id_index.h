@@ -6,9 +6,10 @@
 // that a run of consecutive ids writes neighbouring slots; the rest (the
 // reserved folder ids near 2^24 and 2^31, ids of a sparse inode table) go to
 // a FlatIndex. The array only grows to take a key while it stays at least a
-// quarter full on average, so it never takes more than about 16 bytes a key,
-// no more than the hash would. When it grows, the keys the hash held below
-// the new span move into it: a key is always in exactly one of the two.
+// quarter full on average, so once it fills a huge page it takes about 16
+// bytes a key at most, no more than the hash would. When it grows, the keys
+// the hash held below the new span move into it: a key is always in exactly
+// one of the two.
 // Value 0 means "no entry", as in FlatIndex. Nothing is ever erased.
 #pragma once
 
@@ -58,14 +59,20 @@ private:
     // The smallest span, and how many slots a key may cost on average.
     static constexpr std::size_t kMinSpan = 4096;
     static constexpr std::size_t kSlotsPerKey = 4;
+    static constexpr std::size_t kHugeFrom = largeblock::kHugePage / 8;
 
     // Widens the array to take `key` when that keeps it dense enough.
     bool widenFor(std::uint32_t key)
     {
         const std::size_t keys = size() + 1;
-        const std::size_t span = std::max(kMinSpan, std::bit_ceil(std::size_t{key} + 1));
+        std::size_t span = std::max(kMinSpan, std::bit_ceil(std::size_t{key} + 1));
         if (span > keys * kSlotsPerKey + kMinSpan)
             return false;
+        // A large array fills whole huge pages: one fault each, where 4 KiB
+        // pages would fault in one by one, every time the array widens.
+        if (span * sizeof(std::uint32_t) >= kHugeFrom)
+            span = (span * sizeof(std::uint32_t) + largeblock::kHugePage - 1) / largeblock::kHugePage *
+                   (largeblock::kHugePage / sizeof(std::uint32_t));
         auto dense = largeblock::allocate<std::uint32_t>(span);
         if (m_span != 0)
             std::memcpy(dense.get(), m_dense.get(), m_span * sizeof(std::uint32_t));

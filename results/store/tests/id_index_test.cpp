@@ -107,8 +107,8 @@ TEST_P(IdIndexCases, AnswersAsAMapWouldAndKeepsDenseRunsInTheArray)
         EXPECT_GE(index.denseSize() * 10, expected.size() * 9);
     else
         EXPECT_LE(index.span(), expected.size() * 4 + 4096);
-    // Never more than a few slots of the array per key.
-    EXPECT_LE(index.span(), std::max<std::size_t>(expected.size() * 8, 8192));
+    // Never more than a few slots of the array per key, or one huge page.
+    EXPECT_LE(index.span(), std::max<std::size_t>(expected.size() * 8, largeblock::kHugePage / 4));
 
     index.clear();
     EXPECT_EQ(index.size(), 0u);
