@@ -4,6 +4,7 @@
 #include "carving/raw_file_sys.h"
 #include "core/global_app.h"
 #include "core/limits.h"
+#include "core/zero_bytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -69,6 +70,8 @@ SignatureMatcher::SignatureMatcher(RawFileSys& carver, DriveId drive,
         m_pairBits.insert(m_pairBits.end(), index.pairs.begin(), index.pairs.end());
     }
     m_pairReach = m_index.empty() ? 0 : m_index.back().offset + 1;
+    const std::array<std::uint8_t, kUnitBytes> zeros{};
+    m_zerosMatch = detect(zeros.data(), zeros.size());
 }
 
 template <typename Visit>
@@ -139,6 +142,16 @@ std::uint8_t SignatureMatcher::MatchSignature(const std::uint8_t* unit, std::siz
     // Most units start with no signature's first byte: done without a walk.
     if (!MayMatch(unit, unitBytes))
         return 0;
+    // Most of the rest are blank (a formatted volume's free space), which
+    // passes the first test whenever a header starts with two zero bytes.
+    // No header lies past a unit's first kUnitBytes: when the catalogue has
+    // no record of zeros alone, a blank unit matches nothing, and is left as
+    // a walk that finds no header leaves it.
+    if (!m_zerosMatch && AllZeroBytes(unit, std::min(unitBytes, kUnitBytes))) {
+        if (carve && result)
+            result->resetForRoutine();
+        return 0;
+    }
 
     if (!carve || !result) {
         const bool matched = detect(unit, unitBytes);

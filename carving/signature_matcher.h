@@ -203,4 +203,6 @@ private:
     std::vector<FewPairs> m_fewPairs;
     std::size_t m_pairReach = SIZE_MAX;
     std::size_t m_maskWords = 0;
+    // Whether a unit of zeros holds some record's header.
+    bool m_zerosMatch = false;
 };

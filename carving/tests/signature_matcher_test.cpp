@@ -418,6 +418,59 @@ TEST(MatcherIndex, HeadersAtTheEndOfShortUnits)
     }
 }
 
+// A unit of zeros (most of a formatted volume's free space) passes the first
+// test of the shipped catalogue, whose MPEG and QuarkXPress headers start
+// with two zero bytes, and yet matches nothing unless a record's header is
+// zeros too. A header past the unit's first zeros still matches.
+TEST_F(MatcherFixture, ABlankUnitMatchesOnlyARecordOfZeros)
+{
+    makeDisk({QByteArray(512, '\0'), QByteArray(512, '\0'), kPngHeader});
+    std::vector<SignatureRecord> withZeros = *shippedCatalogue();
+    withZeros.push_back(rec(236, QByteArray(4, '\0'), "nul", 1, 0, 300));
+    std::vector<SignatureRecord> withLate = *shippedCatalogue();
+    withLate.push_back(rec(236, "USR1", "usr", 1, 0, 500));
+    struct Case {
+        const char* what;
+        std::vector<SignatureRecord> records;
+        QByteArray unitHead;   // written at the unit's start (zeros elsewhere)
+        std::size_t unitBytes;
+        std::uint8_t matches;
+        std::uint64_t size;    // of the carved file
+        bool blankDetected;    // a whole unit of zeros holds a header
+    };
+    const Case cases[] = {
+        {"shipped catalogue, blank unit", *shippedCatalogue(), QByteArray(), SignatureMatcher::kUnitBytes, 0, 0, false},
+        {"shipped catalogue, short blank unit", *shippedCatalogue(), QByteArray(), 100, 0, 0, false},
+        // Its growth stops at the next sector, which holds its header too.
+        {"a record of zeros", withZeros, QByteArray(), SignatureMatcher::kUnitBytes, 1, 512, true},
+        {"a header behind 500 zeros", withLate, QByteArray(500, '\0') + "USR1", SignatureMatcher::kUnitBytes, 1, 1024,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignatureMatcher m(carver, kDrive, list(c.records));
+        const std::array<std::uint8_t, SignatureMatcher::kUnitBytes> blank{};
+        EXPECT_EQ(m.DetectsSignature(blank.data(), blank.size()), c.blankDetected);
+        std::array<std::uint8_t, SignatureMatcher::kUnitBytes> unit{};
+        std::memcpy(unit.data(), c.unitHead.constData(), static_cast<std::size_t>(c.unitHead.size()));
+        EXPECT_EQ(m.MatchSignature(unit.data(), c.unitBytes, nullptr, nullptr, false, nullptr, 0, 0, nullptr),
+                  c.matches);
+        // A carve that finds nothing leaves what a rejection leaves.
+        CarveResult result;
+        result.size = 7;
+        result.date = 9;
+        GlobalAppInstance().scan.NameHint = QStringLiteral("stale");
+        GlobalAppInstance().scan.CarvedContainerKind[kContainerOle2] = 1;
+        QString ext;
+        SkipCoveredClusters skip = 0;
+        EXPECT_EQ(m.MatchSignature(unit.data(), c.unitBytes, &ext, nullptr, true, &result, 0, 0, &skip), c.matches);
+        EXPECT_EQ(result.size, c.size);
+        EXPECT_EQ(result.date, 0u);
+        EXPECT_TRUE(GlobalAppInstance().scan.NameHint.isEmpty());
+        EXPECT_EQ(GlobalAppInstance().scan.CarvedContainerKind[kContainerOle2], 0);
+    }
+}
+
 // Reads of a carve window inside the sectors a scan loop holds come from the
 // held bytes; a read that runs past them takes the rest from the drive; the
 // hold is per drive and ends when released. The window after the held one,
