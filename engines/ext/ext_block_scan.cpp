@@ -1,5 +1,6 @@
 // The block scan of LinuxFileSys: every block of every group once, in 8 MiB
-// steps. Directory blocks are walked or kept for the lost-folder pass, NTFS
+// steps, each read on a thread of its own while the step before it is
+// examined. Directory blocks are walked or kept for the lost-folder pass, NTFS
 // records and FAT folders of an earlier volume are collected and listed
 // under "NTFS Folders" and "FAT Folders", and free blocks that hold no
 // structure are carved.
@@ -8,6 +9,7 @@
 #include "carving/raw_data_report.h"
 #include "carving/raw_file_sys.h"
 #include "carving/signature_matcher.h"
+#include "carving/step_reader.h"
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace {
@@ -195,14 +198,44 @@ void LinuxFileSys::BlockScan()
         reporter->setAllocatedUnits(std::move(units));
     }
 
-    // The step buffer keeps one more block behind its last one so that an
-    // NTFS record or a matcher unit at the end of a block is whole.
-    // It is not cleared when made: each step fills or clears every byte of
-    // it before looking at them, and the pages are first touched by the
-    // read into them.
+    // The steps, group by group: every block of a group once, and the block
+    // behind a step's last one so that an NTFS record or a matcher unit at
+    // the end of a block is whole.
+    struct Step {
+        std::size_t group;
+        std::uint64_t offset;     // in the group
+        std::uint64_t first;      // block
+        std::uint64_t count;      // blocks scanned
+        std::uint64_t withTail;   // blocks read
+    };
+    std::vector<Step> steps;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
+        if (groupFirst >= blockCount)
+            break;
+        const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
+        for (std::uint64_t offset = 0; offset < groupBlocks; offset += blocksPerStep) {
+            const std::uint64_t first = groupFirst + offset;
+            const std::uint64_t count = std::min<std::uint64_t>(blocksPerStep, groupBlocks - offset);
+            steps.push_back({g, offset, first, count, std::min<std::uint64_t>(count + 1, blockCount - first)});
+        }
+    }
+    // Each step is read whole ahead of the loop. Every block read is filled,
+    // by the read or with zeros when it fails; only the buffer past them is
+    // cleared. The whole step is not recorded as unreadable when it fails:
+    // the loop reads its blocks again one by one and records those.
     const std::size_t bufferBytes = static_cast<std::size_t>(blocksPerStep + 1) * blockBytes;
-    const std::unique_ptr<std::uint8_t[]> bufferMemory = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
-    const std::span<std::uint8_t> buffer(bufferMemory.get(), bufferBytes);
+    std::optional<StepReader> reader;
+    reader.emplace(
+        steps.size(), bufferBytes,
+        [&](std::size_t k, std::uint8_t* into) {
+            const Step& step = steps[k];
+            std::fill(into + step.withTail * blockBytes, into + bufferBytes, 0);
+            const UnreadableRangeScope quiet(nullptr);
+            return m_volume.ReadSectors(step.first * spb, static_cast<std::uint32_t>(step.withTail * spb), into,
+                                        handle.get());
+        },
+        StepReader::ReadsAheadOn(m_volume.source().driveNumber));
     std::vector<std::uint8_t> blockOk(blocksPerStep + 1);
     std::vector<std::uint8_t> freeMap(blocksPerGroup);
     std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(bitmapSectors) * 512);
@@ -213,98 +246,89 @@ void LinuxFileSys::BlockScan()
     Q_EMIT SetProgressValue(1);
 
     std::uint64_t next = 0;   // the first block not covered by a carved file
-    for (std::size_t g = 0; g < groups.size() && !StopRequested(); ++g) {
-        // Group g's bitmap covers the blocks from the first data block on.
-        const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
-        if (groupFirst >= blockCount)
-            break;
-        const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
-        // A group whose bitmap cannot be read is carved whole: its blocks
-        // may hold files no surviving inode leads to.
-        std::fill(freeMap.begin(), freeMap.end(), 0);
-        if (groups[g].blockBitmapSector != 0 &&
-            m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
-            for (std::uint64_t j = 0; j < groupBlocks; ++j)
-                if (bitmap[j / 8] & (1u << (j % 8)))
-                    freeMap[j] = 1;
+    std::size_t group = SIZE_MAX;
+    for (std::size_t k = 0; k < steps.size() && !StopRequested(); ++k) {
+        const auto [g, offset, first, count, withTail] = steps[k];
+        if (g != group) {
+            // Group g's bitmap covers the blocks from the first data block on.
+            // A group whose bitmap cannot be read is carved whole: its blocks
+            // may hold files no surviving inode leads to.
+            group = g;
+            std::fill(freeMap.begin(), freeMap.end(), 0);
+            const std::uint64_t groupFirst = std::uint64_t{sb.firstDataBlock} + std::uint64_t{g} * blocksPerGroup;
+            const std::uint64_t groupBlocks = std::min<std::uint64_t>(blocksPerGroup, blockCount - groupFirst);
+            if (groups[g].blockBitmapSector != 0 &&
+                m_volume.ReadSectors(groups[g].blockBitmapSector, bitmapSectors, bitmap.data(), handle.get())) {
+                for (std::uint64_t j = 0; j < groupBlocks; ++j)
+                    if (bitmap[j / 8] & (1u << (j % 8)))
+                        freeMap[j] = 1;
+            }
         }
-        for (std::uint64_t offset = 0; offset < groupBlocks && !StopRequested(); offset += blocksPerStep) {
-            const std::uint64_t first = groupFirst + offset;
-            const std::uint64_t count = std::min<std::uint64_t>(blocksPerStep, groupBlocks - offset);
-            Q_EMIT SetProgressValue(static_cast<ulong>(++scan.ProgressPosition));
-            Q_EMIT ProcessInfo(trEngine("Reading Block ") + QString::number(first) + QLatin1Char(' ') +
-                               trEngine("of") + QLatin1Char(' ') + QString::number(blockCount));
-            Q_EMIT SetStatusMsg(false);
-            // The step and the block behind it; when that fails, block by
-            // block, so that a bad block costs only itself. A block that
+        Q_EMIT SetProgressValue(static_cast<ulong>(++scan.ProgressPosition));
+        Q_EMIT ProcessInfo(trEngine("Reading Block ") + QString::number(first) + QLatin1Char(' ') +
+                           trEngine("of") + QLatin1Char(' ') + QString::number(blockCount));
+        Q_EMIT SetStatusMsg(false);
+        // The previous step's buffer goes back to the reader.
+        ReleaseScannedSectors();
+        const StepReader::Step read = reader->next();
+        const std::span<std::uint8_t> buffer(read.buffer, bufferBytes);
+        if (read.whole) {
+            std::fill(blockOk.begin(), blockOk.end(), 1);
+            // The carve routines' reads inside the step are served from it.
+            HoldScannedSectors(m_volume.source().driveNumber, volumeStart + first * spb, buffer.data(),
+                               withTail * spb * 512);
+        } else {
+            // Each block again, and a block that fails sector by sector:
+            // the record gets the sectors that cannot be read. A block that
             // cannot be read is zeros and is not examined.
-            const std::uint64_t withTail = std::min<std::uint64_t>(count + 1, blockCount - first);
-            // Every block read below is filled, by the read or with zeros
-            // when it fails; only the buffer past them is cleared.
-            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(withTail * blockBytes), buffer.end(), 0);
-            bool whole = false;
-            {
-                // The whole step is not recorded as unreadable: its blocks are.
-                const UnreadableRangeScope quiet(nullptr);
-                whole = m_volume.ReadSectors(first * spb, static_cast<std::uint32_t>(withTail * spb), buffer.data(),
-                                             handle.get());
-            }
-            if (whole) {
-                std::fill(blockOk.begin(), blockOk.end(), 1);
-                // The carve routines' reads inside the step are served from it.
-                HoldScannedSectors(m_volume.source().driveNumber, volumeStart + first * spb, buffer.data(),
-                                   withTail * spb * 512);
-            } else {
-                ReleaseScannedSectors();
-                // Each block again, and a block that fails sector by sector:
-                // the record gets the sectors that cannot be read.
-                for (std::uint64_t i = 0; i < withTail; ++i) {
-                    std::uint8_t* at = buffer.data() + i * blockBytes;
-                    blockOk[i] = m_volume.ReadVolumeRetrying((first + i) * spb, spb, at, handle.get()) == 0 ? 1 : 0;
-                    if (!blockOk[i]) {
-                        std::memset(at, 0, blockBytes);
-                        if (i < count)
-                            ++m_unreadableBlocks;
-                    }
+            for (std::uint64_t i = 0; i < withTail; ++i) {
+                std::uint8_t* at = buffer.data() + i * blockBytes;
+                blockOk[i] = m_volume.ReadVolumeRetrying((first + i) * spb, spb, at, handle.get()) == 0 ? 1 : 0;
+                if (!blockOk[i]) {
+                    std::memset(at, 0, blockBytes);
+                    if (i < count)
+                        ++m_unreadableBlocks;
                 }
             }
-            for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
-                const std::uint64_t block = first + i;
-                if (!blockOk[i] || block < next)
-                    continue;
-                const std::uint8_t* data = buffer.data() + i * blockBytes;
-                scan.SignatureSearchSuspended = 1;
-                if (data[8] == '.' && data[20] == '.' && data[21] == '.') {
-                    ExamineDirectoryBlock(data, block);
-                    continue;
-                }
-                // The record's second half may lie in the next block.
-                const std::uint32_t available =
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size() - i * blockBytes, blockBytes + 512));
-                CollectForeignSectors(data, std::min(available, blockBytes + (blockOk[i + 1] ? 512u : 0u)),
-                                      block * spb);
-                if (scan.SignatureSearchSuspended.load() == 0 || !carving || freeMap[offset + i] != 0 || !reporter ||
-                    carvedFiles >= limits::kMaxCarvedFiles)
-                    continue;
-                const std::size_t have = buffer.size() - static_cast<std::size_t>(i * blockBytes);
-                if (!matcher.MayMatch(data, have))
-                    continue;
-                CarveResult result;
-                QString extension;
-                SkipCoveredClusters skip = 0;
-                scan.NameHint.clear();
-                if (!matcher.MatchSignature(data, std::min(unitBytes, have), &extension, handle.get(), true, &result,
-                                            volumeStart + block * spb, block, &skip))
-                    continue;
-                ++carvedFiles;
-                ReportRootIfFirst(kProgressEstimate);
-                reporter->reportOne(MakeCarvedFileNode(CarvingEngine::Ext, extension, result, scan.NameHint, block));
-                if (skip)
-                    next = block + std::max<std::uint64_t>(1, (result.size + blockBytes - 1) / blockBytes);
+        }
+        for (std::uint64_t i = 0; i < count && !StopRequested(); ++i) {
+            const std::uint64_t block = first + i;
+            if (!blockOk[i] || block < next)
+                continue;
+            const std::uint8_t* data = buffer.data() + i * blockBytes;
+            scan.SignatureSearchSuspended = 1;
+            if (data[8] == '.' && data[20] == '.' && data[21] == '.') {
+                ExamineDirectoryBlock(data, block);
+                continue;
             }
+            // The record's second half may lie in the next block.
+            const std::uint32_t available =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size() - i * blockBytes, blockBytes + 512));
+            CollectForeignSectors(data, std::min(available, blockBytes + (blockOk[i + 1] ? 512u : 0u)),
+                                  block * spb);
+            if (scan.SignatureSearchSuspended.load() == 0 || !carving || freeMap[offset + i] != 0 || !reporter ||
+                carvedFiles >= limits::kMaxCarvedFiles)
+                continue;
+            const std::size_t have = buffer.size() - static_cast<std::size_t>(i * blockBytes);
+            if (!matcher.MayMatch(data, have))
+                continue;
+            CarveResult result;
+            QString extension;
+            SkipCoveredClusters skip = 0;
+            scan.NameHint.clear();
+            if (!matcher.MatchSignature(data, std::min(unitBytes, have), &extension, handle.get(), true, &result,
+                                        volumeStart + block * spb, block, &skip))
+                continue;
+            ++carvedFiles;
+            ReportRootIfFirst(kProgressEstimate);
+            reporter->reportOne(MakeCarvedFileNode(CarvingEngine::Ext, extension, result, scan.NameHint, block));
+            if (skip)
+                next = block + std::max<std::uint64_t>(1, (result.size + blockBytes - 1) / blockBytes);
         }
     }
     ReleaseScannedSectors();
+    // A stopped loop leaves the reader waiting (or reading the step after).
+    reader.reset();
     scan.SignatureSearchSuspended = 0;
 
     // What the block walk met is listed also after a stop during it.

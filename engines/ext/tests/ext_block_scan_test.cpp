@@ -5,6 +5,7 @@
 #include "engines/ext/linux_file_sys.h"
 
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
 #include "engines/ext/tests/ext_test_support.h"
 #include "tests/support/failing_source.h"
 
@@ -227,6 +228,52 @@ TEST_F(ExtBlockScan, DeletedPicturesAreCarvedWholeFromFreeBlocks)
         const FoundEntryRecord* jpeg = sink.named(QStringLiteral("JPEG"));
         ASSERT_NE(jpeg, nullptr);
         EXPECT_EQ(jpeg->parentId, raw->id);
+        expectUniqueIds();
+    }
+}
+
+// Pictures among blank free blocks at the edges of the scan's 8 MiB steps
+// (each step is read while the one before it is examined): a header in a
+// step's last block, whose file runs on into the next step, and one in a
+// step's first block behind a blank step end. Each is carved byte for byte.
+// With a sector of a blank block in the third step unreadable, so that the
+// step's whole read fails, the same files are carved, that block is
+// counted, and the scan's record holds that one sector, not the step.
+TEST_F(ExtBlockScan, PicturesAtStepEdgesAreCarvedWholeAndABadBlockAloneIsRecorded)
+{
+    const QString image = path("steps-4k.img");
+    std::map<std::uint64_t, QByteArray> placed;
+    for (const QByteArray& line : fileBytes(image + QStringLiteral(".blocks")).split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 2)
+            placed[fields[1].toULongLong()] = fileBytes(path("steps/") + QString::fromLatin1(fields[0]));
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    constexpr std::uint64_t kBadSector = 5000 * 8 + 2;
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a sector of block 5000 unreadable" : "all readable");
+        sink.entries.clear();
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        if (failing)
+            test_support::failingReads().failSectors(kBadSector);
+        UnreadableRanges record;
+        {
+            const UnreadableRangeScope scope(&record);
+            deepScan(image, failing);
+        }
+        test_support::failingReads() = {};
+        std::map<std::uint64_t, QByteArray> carved;
+        for (const auto& [r, n] : sink.entries)
+            if (!r.isFolder() && (r.flags & kEntryCarved))
+                carved[r.startLocation] = readBack(r);
+        for (const auto& [block, bytes] : placed) {
+            ASSERT_FALSE(bytes.isEmpty());
+            EXPECT_EQ(carved[block], bytes) << "the picture at block " << block;
+        }
+        EXPECT_EQ(engine.unreadableBlocks(), failing ? 1u : 0u);
+        const std::vector<UnreadableRange> bad{{kBadSector, 1, platform::ReadError::Io}};
+        EXPECT_EQ(record.ranges(), failing ? bad : std::vector<UnreadableRange>{});
         expectUniqueIds();
     }
 }
