@@ -2,13 +2,13 @@
 
 #include "core/global_app.h"
 
-StepReader::StepReader(std::size_t steps, std::size_t bufferBytes, ReadStep read, bool ahead)
-    : m_steps(steps), m_read(std::move(read))
+StepReader::StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead)
+    : m_after(std::move(after)), m_read(std::move(read)), m_ahead(ahead), m_nextTaken(first), m_toRead(first)
 {
     // The pages are first touched by the reads into them.
-    for (auto& buffer : m_buffers)
-        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
-    if (ahead && steps > 1)
+    for (Slot& slot : m_slots)
+        slot.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    if (m_ahead)
         m_thread = std::thread([this] { readAll(); });
 }
 
@@ -26,39 +26,91 @@ StepReader::~StepReader()
 
 void StepReader::readAll()
 {
-    for (std::size_t step = 0; step < m_steps; ++step) {
-        {
-            // Step k goes where step k - 2 was, once the loop took step k - 1.
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_quit || step < 2 || step <= m_taken; });
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        Slot* slot = nullptr;
+        m_changed.wait(lock, [&] {
             if (m_quit)
-                return;
-        }
-        const bool whole = m_read(step, m_buffers[step % 2].get());
-        {
-            const std::lock_guard lock(m_mutex);
-            m_whole[step % 2] = whole;
-            m_readCount = step + 1;
-        }
+                return true;
+            if (!m_toRead)
+                return false;
+            for (Slot& s : m_slots) {
+                if (s.state == State::Free) {
+                    slot = &s;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (m_quit)
+            return;
+        const std::uint64_t step = *m_toRead;
+        slot->state = State::Reading;
+        slot->step = step;
+        slot->stale = false;
+        m_toRead = m_after(step);
+        lock.unlock();
+        const bool whole = m_read(step, slot->buffer.get());
+        lock.lock();
+        slot->whole = whole;
+        slot->state = slot->stale ? State::Free : State::Ready;
         m_changed.notify_all();
     }
 }
 
 StepReader::Step StepReader::next()
 {
-    const std::size_t step = m_taken;
-    if (step >= m_steps)
+    if (!m_nextTaken)
         return {};
-    if (!m_thread.joinable()) {
-        ++m_taken;
-        std::uint8_t* buffer = m_buffers[step % 2].get();
-        return {buffer, m_read(step, buffer)};
+    return take(*m_nextTaken);
+}
+
+StepReader::Step StepReader::take(std::uint64_t step)
+{
+    const std::optional<std::uint64_t> following = m_after(step);
+    m_nextTaken = following;
+    if (!m_ahead) {
+        Slot& slot = m_slots[0];
+        slot.whole = m_read(step, slot.buffer.get());
+        return {step, slot.buffer.get(), slot.whole};
     }
     std::unique_lock lock(m_mutex);
-    m_taken = step + 1;
+    // The buffer taken before goes back to the reader. What was read ahead
+    // for other steps than this one and the one after it is not used: the
+    // reader goes on from this step.
+    const auto inFlight = [](const Slot& s) {
+        return (s.state == State::Reading || s.state == State::Ready) && !s.stale;
+    };
+    bool present = false;
+    for (Slot& s : m_slots) {
+        if (s.state == State::Taken)
+            s.state = State::Free;
+        else if (inFlight(s) && s.step == step)
+            present = true;
+    }
+    for (Slot& s : m_slots) {
+        if (!inFlight(s) || (present && (s.step == step || (following && s.step == *following))))
+            continue;
+        if (s.state == State::Ready)
+            s.state = State::Free;
+        else
+            s.stale = true;
+    }
+    if (!present)
+        m_toRead = step;
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_readCount > step; });
-    return {m_buffers[step % 2].get(), m_whole[step % 2]};
+    Slot* got = nullptr;
+    m_changed.wait(lock, [&] {
+        for (Slot& s : m_slots) {
+            if (s.state == State::Ready && !s.stale && s.step == step) {
+                got = &s;
+                return true;
+            }
+        }
+        return false;
+    });
+    got->state = State::Taken;
+    return {step, got->buffer.get(), got->whole};
 }
 
 bool StepReader::ReadsAheadOn(DriveId drive)

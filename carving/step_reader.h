@@ -2,20 +2,26 @@
 // loop, on a thread of its own, so that the copy of the next step out of the
 // source overlaps the loop's work on this one.
 //
-// The loop knows its steps before it starts (what each reads does not
-// depend on what an earlier one held) and takes them in order with next().
+// A step is a number the loop gives meaning to (a step of a list, a first
+// cluster); `after(step)` names the step that follows one, and the reader
+// reads that one while the loop works. The loop takes its steps in order
+// with next(), or jumps forward with take(step) (past the clusters of a file
+// it carved): a step read ahead that the loop does not take is not used, so
+// a jump may cost one step read for nothing, never a step read twice for
+// the loop.
+//
 // Two buffers: the loop works in one while the step after it is read into
-// the other. A buffer goes back to the reader only when the loop asks for
-// the step after it, so the loop may keep it held for the carve routines
+// the other. A buffer goes back to the reader only when the loop takes its
+// next step, so the loop may keep it held for the carve routines
 // (HoldScannedSectors) until then, and must hold the new one, or release
-// the hold, right after next() returns.
+// the hold, before it takes the next step.
 //
 // The read routine runs on the reader thread: it may only read (a source
 // whose reads are safe from several threads at once) and fill the buffer.
 // It says whether the step was read whole; the loop deals with a step that
-// was not (reading it again block by block on its own thread, where the
+// was not (reading it again piece by piece on its own thread, where the
 // scan's record of unreadable ranges is). Where the source cannot be read
-// from two threads, `ahead` false reads each step inside next() instead.
+// from two threads, `ahead` false reads each step when it is taken instead.
 #pragma once
 
 #include "core/sector_access.h"
@@ -26,25 +32,31 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class StepReader {
 public:
-    using ReadStep = std::function<bool(std::size_t step, std::uint8_t* buffer)>;
+    using ReadStep = std::function<bool(std::uint64_t step, std::uint8_t* buffer)>;
+    using After = std::function<std::optional<std::uint64_t>(std::uint64_t step)>;
 
-    StepReader(std::size_t steps, std::size_t bufferBytes, ReadStep read, bool ahead);
+    // `first` nothing: there are no steps.
+    StepReader(std::optional<std::uint64_t> first, After after, std::size_t bufferBytes, ReadStep read, bool ahead);
     // Waits for the read under way (a stopped loop leaves early).
     ~StepReader();
     StepReader(const StepReader&) = delete;
     StepReader& operator=(const StepReader&) = delete;
 
     struct Step {
-        std::uint8_t* buffer = nullptr;   // bufferBytes bytes
+        std::uint64_t step = 0;
+        std::uint8_t* buffer = nullptr;   // bufferBytes bytes; null past the last step
         bool whole = false;               // what the read routine returned
     };
-    // The next step, once read; the buffer of the one before goes back to
-    // the reader. Called at most `steps` times.
+    // The first step, then the one after the step taken last.
     Step next();
+    // `step`, at or after the one next() would give; the buffer of the step
+    // taken before goes back to the reader.
+    Step take(std::uint64_t step);
 
     // Whether the reads of `drive` may run on two threads at once: every
     // drive and image file but the RAID volume, whose rebuild keeps the
@@ -52,19 +64,27 @@ public:
     static bool ReadsAheadOn(DriveId drive);
 
 private:
+    enum class State { Free, Reading, Ready, Taken };
+    struct Slot {
+        std::unique_ptr<std::uint8_t[]> buffer;
+        std::uint64_t step = 0;
+        bool whole = false;
+        bool stale = false;   // read for a step the loop jumped over
+        State state = State::Free;
+    };
+
     void readAll();
 
-    const std::size_t m_steps;
-    ReadStep m_read;
-    std::unique_ptr<std::uint8_t[]> m_buffers[2];
-    bool m_whole[2] = {false, false};
+    const After m_after;
+    const ReadStep m_read;
+    const bool m_ahead;
+    std::optional<std::uint64_t> m_nextTaken;   // what next() gives (the loop's thread only)
 
-    // Guarded by m_mutex: how many steps are read, how many the loop took,
-    // and whether the loop went away.
+    // Guarded by m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::size_t m_readCount = 0;
-    std::size_t m_taken = 0;
+    Slot m_slots[2];
+    std::optional<std::uint64_t> m_toRead;   // the step the reader reads next
     bool m_quit = false;
     std::thread m_thread;
 };

@@ -227,9 +227,15 @@ void LinuxFileSys::BlockScan()
     const std::size_t bufferBytes = static_cast<std::size_t>(blocksPerStep + 1) * blockBytes;
     std::optional<StepReader> reader;
     reader.emplace(
-        steps.size(), bufferBytes,
-        [&](std::size_t k, std::uint8_t* into) {
-            const Step& step = steps[k];
+        steps.empty() ? std::nullopt : std::optional<std::uint64_t>(0),
+        [&](std::uint64_t k) -> std::optional<std::uint64_t> {
+            if (k + 1 < steps.size())
+                return k + 1;
+            return std::nullopt;
+        },
+        bufferBytes,
+        [&](std::uint64_t k, std::uint8_t* into) {
+            const Step& step = steps[static_cast<std::size_t>(k)];
             std::fill(into + step.withTail * blockBytes, into + bufferBytes, 0);
             const UnreadableRangeScope quiet(nullptr);
             return m_volume.ReadSectors(step.first * spb, static_cast<std::uint32_t>(step.withTail * spb), into,
