@@ -6,6 +6,8 @@
 
 #include "core/byte_order.h"
 #include "core/signature_file.h"
+#include "core/unreadable_ranges.h"
+#include "tests/support/failing_source.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -190,6 +192,73 @@ TEST_F(ExFatDeep, ZeroedBootSectorsCarveTheDeletedPicturesUnderRawData)
             EXPECT_GT(end, volumeEnd - clusterSectors);
             EXPECT_LE(end, volumeEnd);
         }
+    }
+}
+
+// Pictures among blank sectors at the edges of the cluster loop's 8 MiB
+// windows (with the boot sectors zeroed a cluster is a sector and the
+// windows start at the volume's start): a large picture that starts half a
+// MiB before a window's end, so that the loop goes on behind it and not at
+// the next window; a picture right behind it; one whose header is in a
+// window's last sector. Each is carved byte for byte. With a blank sector of a later
+// window unreadable, so that the window's whole read fails, the same files
+// are carved and the scan's record holds that one sector.
+TEST_F(ExFatDeep, PicturesAtWindowEdgesAreCarvedWholeAndABadSectorAloneIsRecorded)
+{
+    const QString large = path(QStringLiteral("edge-large.jpg"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1200x900"),
+                                                        QStringLiteral("plasma:fractal"), QStringLiteral("-quality"),
+                                                        QStringLiteral("98"), large}),
+              0);
+    constexpr std::uint64_t kWindow = 8u << 20;
+    const QByteArray largeBytes = testutil::readFile(large);
+    ASSERT_GT(largeBytes.size(), 600 * 1024) << "the large picture reaches into the next window";
+    const std::uint64_t largeAt = 3 * kWindow - 512 * 1024;
+    const std::map<std::uint64_t, QByteArray> placed = {
+        {largeAt, largeBytes},
+        {(largeAt + static_cast<std::uint64_t>(largeBytes.size()) + 511) / 512 * 512,
+         testutil::readFile(path(QStringLiteral("pics.files/one.jpg")))},
+        {5 * kWindow - 512, testutil::readFile(path(QStringLiteral("pics.files/two.jpg")))},
+    };
+    const QString image = copyOf(QStringLiteral("pics.img"));
+    {
+        // The filler's clusters, zeros: nothing else is there.
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(2 * kWindow)));
+        ASSERT_EQ(f.read(static_cast<qint64>(4 * kWindow)), QByteArray(static_cast<qsizetype>(4 * kWindow), '\0'));
+    }
+    for (const auto& [at, bytes] : placed) {
+        ASSERT_FALSE(bytes.isEmpty());
+        overwrite(image, at, bytes);
+    }
+    const std::uint64_t badSector = (5 * kWindow + (4u << 20)) / 512 + 3;
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a blank sector unreadable" : "all readable");
+        test_support::installFailingSource();
+        test_support::failingReads() = {};
+        if (failing)
+            test_support::failingReads().failSectors(badSector);
+        CexFAT engine;
+        attach(engine, image);
+        RecordingSink sink;
+        UnreadableRanges record;
+        {
+            const UnreadableRangeScope scope(&record);
+            deepScan(engine, sink);
+        }
+        test_support::failingReads() = {};
+        std::map<std::uint64_t, QByteArray> carved;   // first byte -> data
+        for (const auto& [p, r] : sink.paths()) {
+            if (!r.isFolder() && p.startsWith(QLatin1String("Raw Data/"))) {
+                const std::uint64_t sector = engine.ClusterToSector(static_cast<std::uint32_t>(r.startLocation));
+                carved[sector * 512] = streamed(engine, r);
+            }
+        }
+        for (const auto& [at, bytes] : placed)
+            EXPECT_EQ(carved[at], bytes) << "the picture at byte " << at;
+        const std::vector<UnreadableRange> bad{{badSector, 1, platform::ReadError::Io}};
+        EXPECT_EQ(record.ranges(), failing ? bad : std::vector<UnreadableRange>{});
     }
 }
 
