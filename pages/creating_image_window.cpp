@@ -626,19 +626,25 @@ void CreatingImageWindow::OnThisPage()
 
 void CreatingImageWindow::closeEvent(QCloseEvent* e)
 {
-    // While the image is written the window stays.
-    if (m_running || worker.busy()) {
-        e->ignore();
+    const auto endProgram = [] {
+        GlobalAppInstance().ReleaseOnClose(kKeepCreatingImage);
+        QCoreApplication::exit(0);
+    };
+    if (m_deferredClose.passes(e)) {
+        endProgram();
         return;
     }
+    // While the image is written the window stays.
+    if (m_running || worker.busy())
+        return;
     // The program ends only when the consultation (if offered) ends with
     // Close; otherwise the window stays, so that no process is left
     // running without a window.
-    if (!ui::runLabConsultation(this, ui::LabConsultCaller::Page)) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    GlobalAppInstance().ReleaseOnClose(kKeepCreatingImage);
-    QCoreApplication::exit(0);
+    ui::openLabConsultation(this, ui::LabConsultCaller::Page,
+                            [self = QPointer<CreatingImageWindow>(this),
+                             confirm = m_deferredClose.confirmation(e, endProgram)](bool goOn) {
+                                if (self && goOn)
+                                    confirm();
+                            });
+    m_deferredClose.settle();
 }

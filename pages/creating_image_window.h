@@ -18,6 +18,7 @@
 
 #include "imaging/create_image_thread.h"
 #include "pages/imaging_frame.h"
+#include "widgets/deferred_close.h"
 #include "widgets/thread_load.h"
 
 #include <functional>
@@ -147,4 +148,6 @@ private:
     std::uint64_t m_requestedStart = 0;
     std::uint64_t m_requestedEnd = 0;
     bool m_running = false;
+    // A close waits for the consultation offer.
+    ui::DeferredClose m_deferredClose{this};
 };

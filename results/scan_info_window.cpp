@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <memory>
 
 namespace results {
 
@@ -75,17 +76,11 @@ ScanInfoWindowLink::ScanInfoWindowLink(ScanResults& window)
         return QFileDialog::getSaveFileName(&m_window, trLink("SaveScanInformation"), defaultPath,
                                             QStringLiteral("(*.DAT)"), nullptr, options);
     };
-    askReplace = [this](const QString& path) {
-        ExtendedMessageDlg dlg(&m_window);
-        dlg.ProceedButton->hide();
-        dlg.CancelButton->hide();
-        writeMessage(dlg.textEdit, trLink("The file already exists."),
+    askReplace = [this](const QString& path, std::function<void(bool replace)> answered) {
+        auto* dlg = new ExtendedMessageDlg(&m_window);
+        writeMessage(dlg->textEdit, trLink("The file already exists."),
                      trLink("Do you want to replace %1?").arg(QFileInfo(path).fileName()), 1);
-        for (QPushButton* b : {dlg.YesButton, dlg.NoButton})
-            b->setChecked(false);
-        if (!m_window.seams().runQuestion(&dlg))
-            return false;
-        return dlg.YesButton->isChecked();
+        askYesNo(dlg, m_window.seams().runQuestion, std::move(answered));
     };
     notice = [this](const QString& text) { m_window.seams().showNotice(text); };
 }
@@ -137,13 +132,20 @@ bool ScanInfoWindowLink::startSave(ScanResults& window, int followUp)
         return false;
     }
     const QFileInfo existing(path);
-    bool replace = false;
-    if (existing.exists() || existing.isSymLink()) {
-        if (!askReplace(path))
-            return false;
-        replace = true;
-    }
-    window.RememberScanInfoFile(path);
+    if (!existing.exists() && !existing.isSymLink())
+        return beginSave(path, followUp, false);
+    // The save starts once the user has agreed to replace the file.
+    auto started = std::make_shared<bool>(false);
+    askReplace(path, [this, path, followUp, started](bool replace) {
+        if (replace)
+            *started = beginSave(path, followUp, true);
+    });
+    return *started;
+}
+
+bool ScanInfoWindowLink::beginSave(const QString& path, int followUp, bool replace)
+{
+    m_window.RememberScanInfoFile(path);
     QString error;
     if (!m_worker->SetRequest(path, ThreadForSavingScanInfo::kSave, static_cast<std::uint32_t>(followUp), replace,
                               &error)) {

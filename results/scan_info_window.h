@@ -38,10 +38,11 @@ public:
     static QString DefaultScanInfoName(const QDateTime& now);
 
     // Test seams. The save-file dialog (the default path given; empty when
-    // cancelled); the question whether to replace an existing file; the
-    // notices shown at the end of a save.
+    // cancelled); the question whether to replace an existing file, which
+    // hands its answer to `answered` once closed (the window's runQuestion
+    // answers in the call); the notices shown at the end of a save.
     std::function<QString(const QString& defaultPath)> askPath;
-    std::function<bool(const QString& path)> askReplace;
+    std::function<void(const QString& path, std::function<void(bool replace)> answered)> askReplace;
     std::function<void(const QString& text)> notice;
 
     // The worker's ends of a save (connected to its signals).
@@ -50,6 +51,9 @@ public:
     void OnSaveScanFailed(uint followUp, const QString& reason);
 
 private:
+    // Remembers the file and hands the save to the worker; false (told) when
+    // the worker refuses it.
+    bool beginSave(const QString& path, int followUp, bool replace);
     void hideSaveProgress();
     ScanResults& m_window;
     std::unique_ptr<ThreadForSavingScanInfo> m_worker;

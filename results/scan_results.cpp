@@ -44,13 +44,6 @@
 
 namespace {
 
-// The window's questions run to their answer (the leaving questions, asked
-// when no worker runs); the Stop question is opened without waiting instead.
-bool execQuestion(ExtendedMessageDlg* dlg)
-{
-    return dlg->exec() == QDialog::Accepted;
-}
-
 qint64 msecsSince(const QTime& start)
 {
     if (!start.isValid())
@@ -172,7 +165,6 @@ ScanResults::ScanResults(QWidget* parent)
     app.scan.DocumentPreviewBusy = 0;
 
     m_seams.showNotice = [](const QString& text) { ShowSmallMessage(text, 2); };
-    m_seams.runQuestion = &execQuestion;
     m_seams.elapsedMs = [&app] { return msecsSince(app.scan.ScanTimer); };
     m_seams.endApplication = &ScanResults::EndApplicationNow;
     m_seams.reloadDriveList = &ScanResults::ReloadDriveListNow;
@@ -180,19 +172,11 @@ ScanResults::ScanResults(QWidget* parent)
     // through the window.
     results::ScanProgressView& progressView = m_scanControl->view();
     progressView.elapsedMs = [this] { return m_seams.elapsedMs(); };
-    progressView.runQuestion = [this](ExtendedMessageDlg* dlg) { return m_seams.runQuestion(dlg); };
     // The Stop question comes while the scan runs: unless a test answers
     // through runQuestion, it is opened without waiting (kept for the next
     // Stop) and answered from its result.
     progressView.openQuestion = [this](ExtendedMessageDlg* dlg, std::function<void(bool)> closed) {
-        const auto* runner = m_seams.runQuestion.target<bool (*)(ExtendedMessageDlg*)>();
-        if (!runner || *runner != &execQuestion) {
-            closed(m_seams.runQuestion(dlg));
-            return;
-        }
-        openModal(
-            dlg, [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); },
-            AfterClose::Keep);
+        askQuestion(dlg, m_seams.runQuestion, std::move(closed), AfterClose::Keep);
     };
 
     setFixedSize(ui::scaled(880), ui::scaled(620));

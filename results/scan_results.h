@@ -25,6 +25,7 @@
 #include "preview/pdf_pages.h"
 #include "results/preview_extraction.h"
 #include "results/preview_thread.h"
+#include "widgets/deferred_close.h"
 #include "widgets/language.h"
 #include "results/list_fill.h"
 #include "results/result_view_control.h"
@@ -163,8 +164,9 @@ public:
     struct Seams {
         // Runs a modal notice with OK (default: the small message dialog).
         std::function<void(const QString&)> showNotice;
-        // Runs the Stop question and the leaving questions; returns true
-        // when it was accepted (default: the dialog's exec()).
+        // Answers the Stop question and the leaving questions in the call;
+        // returns true when it was accepted. Empty (the default): each is
+        // opened without waiting and followed once it has closed.
         std::function<bool(ExtendedMessageDlg*)> runQuestion;
         // Milliseconds since the scan started (default: GlobalApp's scan timer).
         std::function<qint64()> elapsedMs;
@@ -478,7 +480,9 @@ public:
     void RefreshDriveList();
     void RememberScanInfoFile(QString path);
     void StartLoadScanInfo(QString path);
-    void OfferLabConsultationAndQuit(QCloseEvent* event);
+    // The consultation offer of a confirmed close: `quit` runs when the
+    // program is to end (no offer, or the offer ended with Close).
+    void OfferLabConsultationAndQuit(std::function<void()> quit);
     // The defaults of the seams endApplication (the program's teardown, then
     // the event loop's exit with code 0) and reloadDriveList (the program's
     // reload sequence).
@@ -539,13 +543,17 @@ private:
     void BuildScanHeadingAndFrame();
     void BuildLeftPane();
     void ApplyStyles();
-    // Asks one of the leaving questions; the answer is the checked button,
-    // null when the question was left without one.
+    // Asks one of the leaving questions without waiting; `answered` gets
+    // the checked button (None when the question was left without one)
+    // once the question has gone, in the call when runQuestion answers.
     enum class LeavingQuestion { SaveScan, LossWarning, CloseApplication };
-    QPushButton* AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQuestion question);
+    enum class LeavingAnswer { None, Yes, No, Cancel };
+    void AskLeavingQuestion(LeavingQuestion question, std::function<void(LeavingAnswer)> answered);
     void LeaveBy(bool home);
     void Leave(bool home, int leavingCase);
     void CloseCleanUp();
+    // A close waits for the leaving question and the consultation offer.
+    ui::DeferredClose m_deferredClose{this};
     // recovery_start.cpp
     static std::unique_ptr<results::RecoveryStartActions> RecoveryStartActionsFor(ScanResults& window);
     void ConnectRecovery();

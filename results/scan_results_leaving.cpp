@@ -33,6 +33,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QAction>
+#include <QPointer>
 
 namespace {
 
@@ -71,8 +72,9 @@ void ScanResults::ReloadDriveListNow()
 // ---------------------------------------------------------------------------
 // Questions
 
-QPushButton* ScanResults::AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQuestion question)
+void ScanResults::AskLeavingQuestion(LeavingQuestion question, std::function<void(LeavingAnswer)> answered)
 {
+    auto* dlg = new ExtendedMessageDlg(this);
     QPushButton* highlighted = nullptr;
     dlg->ProceedButton->hide();
     dlg->CancelButton->setVisible(question == LeavingQuestion::SaveScan);
@@ -102,12 +104,26 @@ QPushButton* ScanResults::AskLeavingQuestion(ExtendedMessageDlg* dlg, LeavingQue
     }
     dlg->YesButton->show();
     dlg->NoButton->show();
-    if (!m_seams.runQuestion(dlg))
-        return nullptr;
-    for (QPushButton* b : {dlg->YesButton, dlg->NoButton, dlg->CancelButton})
-        if (!b->isHidden() && b->isChecked())
-            return b;
-    return nullptr;
+    const bool inCall = static_cast<bool>(m_seams.runQuestion);
+    askQuestion(dlg, m_seams.runQuestion, [this, dlg, inCall, answered = std::move(answered)](bool accepted) {
+        LeavingAnswer answer = LeavingAnswer::None;
+        const std::pair<QPushButton*, LeavingAnswer> buttons[] = {
+            {dlg->YesButton, LeavingAnswer::Yes}, {dlg->NoButton, LeavingAnswer::No},
+            {dlg->CancelButton, LeavingAnswer::Cancel}};
+        for (const auto& [button, meaning] : buttons) {
+            if (accepted && !button->isHidden() && button->isChecked()) {
+                answer = meaning;
+                break;
+            }
+        }
+        if (inCall) {
+            answered(answer);
+            return;
+        }
+        // From the event loop, once the question has gone: what follows may
+        // open the save-file dialog or end the program.
+        QTimer::singleShot(0, this, [answered, answer] { answered(answer); });
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -148,21 +164,22 @@ void ScanResults::LeaveBy(bool home)
     geometry.setValue(QStringLiteral("geometry"), saveGeometry());
 
     const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
-    if (leavingCase != kLeaveAtOnce) {
-        ExtendedMessageDlg dlg(this);
-        const bool offerSave = leavingCase == kOfferSave;
-        QPushButton* answer =
-            AskLeavingQuestion(&dlg, offerSave ? LeavingQuestion::SaveScan : LeavingQuestion::LossWarning);
-        if (offerSave && answer == dlg.YesButton) {
-            // The save's end leaves (OnScanInfoSaveEnded).
-            StartSaveScanInfo(home ? 2 : 1);
-            return;
-        }
-        // Otherwise only No to the save and Yes to the warning leave.
-        if (answer != (offerSave ? dlg.NoButton : dlg.YesButton))
-            return;
+    if (leavingCase == kLeaveAtOnce) {
+        Leave(home, leavingCase);
+        return;
     }
-    Leave(home, leavingCase);
+    const bool offerSave = leavingCase == kOfferSave;
+    AskLeavingQuestion(offerSave ? LeavingQuestion::SaveScan : LeavingQuestion::LossWarning,
+                       [this, home, leavingCase, offerSave](LeavingAnswer answer) {
+                           if (offerSave && answer == LeavingAnswer::Yes) {
+                               // The save's end leaves (OnScanInfoSaveEnded).
+                               StartSaveScanInfo(home ? 2 : 1);
+                               return;
+                           }
+                           // Otherwise only No to the save and Yes to the warning leave.
+                           if (answer == (offerSave ? LeavingAnswer::No : LeavingAnswer::Yes))
+                               Leave(home, leavingCase);
+                       });
 }
 
 void ScanResults::Leave(bool home, int leavingCase)
@@ -221,19 +238,21 @@ void ScanResults::Leave(bool home, int leavingCase)
 
 void ScanResults::closeEvent(QCloseEvent* event)
 {
+    // The window stays unless the answers end the program; answers that
+    // come after this returned close the window again.
+    if (m_deferredClose.passes(event)) {
+        m_seams.endApplication();
+        return;
+    }
     GlobalApp& app = GlobalAppInstance();
-    if (busyWithLists(app)) {
-        event->ignore();
+    if (busyWithLists(app))
         return;
-    }
+    const std::function<void()> quit = m_deferredClose.confirmation(event, [this] { m_seams.endApplication(); });
     if (app.scan.SaveScanState == 2) {
-        OfferLabConsultationAndQuit(event);
-        return;
-    }
-    if (app.scan.ScanInProgress || scanRunning()) {
+        OfferLabConsultationAndQuit(quit);
+    } else if (app.scan.ScanInProgress || scanRunning()) {
         // Closing stops the scan first, after the same question as Stop; the
         // window closes again when the worker has ended (ShowRootChild).
-        event->ignore();
         m_scanControl->view().askStop([this](int answer) {
             if (answer != 1)
                 return;
@@ -246,35 +265,28 @@ void ScanResults::closeEvent(QCloseEvent* event)
                 QTimer::singleShot(0, this, [this] { close(); });
             }
         });
-        return;
-    }
-    const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
-    ExtendedMessageDlg dlg(this);
-    if (leavingCase == kOfferSave) {
-        QPushButton* answer = AskLeavingQuestion(&dlg, LeavingQuestion::SaveScan);
-        if (answer == dlg.YesButton) {
-            event->ignore();
-            app.scan.SaveScanState = 1;
-            // The window stays whether or not the save starts; a completed
-            // save closes it again.
-            StartSaveScanInfo(0);
-            return;
-        }
-        if (answer != dlg.NoButton) {
-            event->ignore();
-            return;
-        }
     } else {
-        QPushButton* answer = AskLeavingQuestion(
-            &dlg, leavingCase == kLossWarning ? LeavingQuestion::LossWarning : LeavingQuestion::CloseApplication);
-        // A question left without an answer keeps the window open.
-        if (answer != dlg.YesButton) {
-            event->ignore();
-            return;
-        }
+        const int leavingCase = leavingCaseOf(app, *m_store, m_session.resultSessionFlag);
+        const LeavingQuestion question = leavingCase == kOfferSave     ? LeavingQuestion::SaveScan
+                                         : leavingCase == kLossWarning ? LeavingQuestion::LossWarning
+                                                                       : LeavingQuestion::CloseApplication;
+        AskLeavingQuestion(question, [this, question, quit](LeavingAnswer answer) {
+            if (question == LeavingQuestion::SaveScan && answer == LeavingAnswer::Yes) {
+                GlobalAppInstance().scan.SaveScanState = 1;
+                // The window stays whether or not the save starts; a
+                // completed save closes it again.
+                StartSaveScanInfo(0);
+                return;
+            }
+            // No to the save, Yes to the others; a question left without an
+            // answer keeps the window open.
+            if (answer != (question == LeavingQuestion::SaveScan ? LeavingAnswer::No : LeavingAnswer::Yes))
+                return;
+            CloseCleanUp();
+            OfferLabConsultationAndQuit(quit);
+        });
     }
-    CloseCleanUp();
-    OfferLabConsultationAndQuit(event);
+    m_deferredClose.settle();
 }
 
 void ScanResults::CloseCleanUp()
@@ -286,16 +298,15 @@ void ScanResults::CloseCleanUp()
     app.store.IconCache.clear();
 }
 
-void ScanResults::OfferLabConsultationAndQuit(QCloseEvent* event)
+void ScanResults::OfferLabConsultationAndQuit(std::function<void()> quit)
 {
     // Without the offer (or after it ended with Close) the program ends;
     // an offer left another way keeps the window open.
-    if (!ui::runLabConsultation(this, ui::LabConsultCaller::Results)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_seams.endApplication();
+    ui::openLabConsultation(this, ui::LabConsultCaller::Results,
+                            [window = QPointer<ScanResults>(this), quit = std::move(quit)](bool goOn) {
+                                if (window && goOn)
+                                    quit();
+                            });
 }
 
 // ---------------------------------------------------------------------------

@@ -541,17 +541,6 @@ void writeLabConsultationText(QTextEdit* view, LabConsultCaller caller)
 namespace {
 
 template <typename Dlg>
-bool runConsultDialog(QWidget* closingWindow, LabConsultCaller caller)
-{
-    Dlg dlg(closingWindow);
-    writeLabConsultationText(dlg.textEdit, caller);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    rememberLabConsultationAnswer(caller, dlg.checkBox->isChecked());
-    return dlg.CloseButton->isChecked();
-}
-
-template <typename Dlg>
 void openConsultDialog(QWidget* closingWindow, LabConsultCaller caller, std::function<void(bool)> goOn)
 {
     auto* dlg = new Dlg(closingWindow);
@@ -570,15 +559,6 @@ void openConsultDialog(QWidget* closingWindow, LabConsultCaller caller, std::fun
 }
 
 } // namespace
-
-bool runLabConsultation(QWidget* closingWindow, LabConsultCaller caller)
-{
-    if (!labConsultationWanted(caller))
-        return true;
-    if (caller == LabConsultCaller::Page)
-        return runConsultDialog<LabConsultDlg>(closingWindow, caller);
-    return runConsultDialog<LabConsultDlgForData>(closingWindow, caller);
-}
 
 void openLabConsultation(QWidget* closingWindow, LabConsultCaller caller, std::function<void(bool goOn)> goOn)
 {

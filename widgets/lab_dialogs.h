@@ -5,9 +5,7 @@
 //  - LabConsultDlg (a page closes) and LabConsultDlgForData (the results
 //    window closes) offer a free consultation, with "Learn More", "Close"
 //    and "Do not show this message again". The closing window opens them
-//    through openLabConsultation (or runs them through runLabConsultation
-//    where its close must be decided before it returns), which keeps the
-//    user's answer.
+//    through openLabConsultation, which keeps the user's answer.
 //
 // Web addresses from the settings are opened only when they are http or
 // https addresses; texts from the settings are shown as plain text.
@@ -156,15 +154,12 @@ void rememberLabConsultationAnswer(LabConsultCaller caller, bool doNotShowAgain)
 void writeLabConsultationText(QTextEdit* view, LabConsultCaller caller);
 
 // The closing protocol: without the consultation the caller goes on closing
-// (true). Otherwise the dialog is run with `closingWindow` as parent; when it
-// ends with Close the answer is kept and the caller goes on closing; when it
-// ends another way nothing is written and the caller stays open (false).
-bool runLabConsultation(QWidget* closingWindow, LabConsultCaller caller);
-
-// The same protocol without waiting: the dialog is opened (application-modal,
-// deleted once closed) and `goOn` gets the decision from the event loop once
-// it has closed; without the consultation `goOn(true)` runs at once, before
-// this returns.
+// (`goOn(true)` at once, before this returns). Otherwise the dialog is opened
+// without waiting (application-modal, `closingWindow` its parent, deleted
+// once closed) and `goOn` gets the decision from the event loop once it has
+// closed: when it ended with Close the answer is kept and the caller goes on
+// closing (true); when it ended another way nothing is written and the
+// caller stays open (false).
 void openLabConsultation(QWidget* closingWindow, LabConsultCaller caller, std::function<void(bool goOn)> goOn);
 
 } // namespace ui

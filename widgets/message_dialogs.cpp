@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -398,13 +399,22 @@ void showYesNo(ExtendedMessageDlg& dlg)
 void askYesNo(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool yes)> answered)
 {
     showYesNo(*dlg);
-    if (runner) {
-        const bool yes = runner(dlg) && dlg->YesButton->isChecked();
-        delete dlg;
-        answered(yes);
+    askQuestion(dlg, runner, [dlg, answered = std::move(answered)](bool accepted) {
+        answered(accepted && dlg->YesButton->isChecked());
+    });
+}
+
+void askQuestion(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool accepted)> closed,
+                 AfterClose after)
+{
+    if (!runner) {
+        openModal(dlg, [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); }, after);
         return;
     }
-    openModal(dlg, [dlg, answered = std::move(answered)](int result) {
-        answered(result == QDialog::Accepted && dlg->YesButton->isChecked());
-    });
+    // What follows the answer may take the question's parent, and the
+    // question with it.
+    const QPointer<ExtendedMessageDlg> question(dlg);
+    closed(runner(dlg));
+    if (after == AfterClose::Delete)
+        delete question.data();
 }

@@ -135,3 +135,11 @@ void ShowMediumMessage(const QString& heading, const QString& body, std::functio
 // question has closed. The question is deleted after its answer.
 using QuestionRunner = std::function<bool(ExtendedMessageDlg*)>;
 void askYesNo(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool yes)> answered);
+
+// Asks a question the caller has set up and hands `closed` whether it was
+// accepted, with the question still there to read its buttons. `runner`
+// (tests answer without a user) answers in the call; without one the
+// question is opened with openModal and `closed` runs as it closes. A
+// question not kept (`after`) is deleted after `closed`.
+void askQuestion(ExtendedMessageDlg* dlg, const QuestionRunner& runner, std::function<void(bool accepted)> closed,
+                 AfterClose after = AfterClose::Delete);

@@ -461,9 +461,9 @@ TEST_F(ScanInfoWindowTest, TheSuffixIsAddedAndAnExistingFileIsAskedAbout)
     auto* link = linkOf(w);
     QStringList asked;
     bool agree = false;
-    link->askReplace = [&](const QString& p) {
+    link->askReplace = [&](const QString& p, std::function<void(bool)> answered) {
         asked << p;
-        return agree;
+        answered(agree);
     };
     const QString existing = dat(QStringLiteral("scan.DAT"));
     ASSERT_TRUE(testutil::writeFile(existing, "earlier"));

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -49,6 +50,15 @@ const QByteArray kProduct = "[General]\n"
                             "LabTitle=Lab JA\n";
 
 class LabDialogTest : public WidgetTest {};
+
+// The closing protocol run to its decision (false when none came).
+bool consultationGoesOn(QWidget& page, ui::LabConsultCaller caller)
+{
+    auto goOn = std::make_shared<std::optional<bool>>();
+    ui::openLabConsultation(&page, caller, [goOn](bool on) { *goOn = on; });
+    EXPECT_TRUE(testutil::spinUntil([&] { return goOn->has_value(); })) << "no decision";
+    return goOn->value_or(false);
+}
 
 int execWith(QDialog& d, const std::function<void()>& during)
 {
@@ -256,7 +266,7 @@ TEST_F(LabDialogTest, ClosingProtocolKeepsTheAnswerInTheUserStore)
         learnMoreKeptOpen = d->isVisible();
         d->CloseButton->click();
     });
-    EXPECT_TRUE(ui::runLabConsultation(&page, ui::LabConsultCaller::Page));
+    EXPECT_TRUE(consultationGoesOn(page, ui::LabConsultCaller::Page));
     EXPECT_TRUE(learnMoreKeptOpen);
     EXPECT_EQ(capture.opened, QList<QUrl>({QUrl(QStringLiteral("https://lab.example.com/consult-en"))}));
     EXPECT_TRUE(ui::labConsultationWanted(ui::LabConsultCaller::Page));
@@ -268,7 +278,7 @@ TEST_F(LabDialogTest, ClosingProtocolKeepsTheAnswerInTheUserStore)
         d->checkBox->click();
         d->CloseButton->click();
     });
-    EXPECT_TRUE(ui::runLabConsultation(&page, ui::LabConsultCaller::Page));
+    EXPECT_TRUE(consultationGoesOn(page, ui::LabConsultCaller::Page));
     EXPECT_FALSE(ui::labConsultationWanted(ui::LabConsultCaller::Page));
     settings.reload();
     EXPECT_FALSE(ui::labConsultationWanted(ui::LabConsultCaller::Page));
@@ -282,7 +292,7 @@ TEST_F(LabDialogTest, ClosingProtocolKeepsTheAnswerInTheUserStore)
     }
     EXPECT_FALSE(QFile::exists(settings.paths().productUserFile));
     // Without the notice, closing goes on at once.
-    EXPECT_TRUE(ui::runLabConsultation(&page, ui::LabConsultCaller::Page));
+    EXPECT_TRUE(consultationGoesOn(page, ui::LabConsultCaller::Page));
 
     // The results window's text; a dialog that ends without Close writes
     // nothing and keeps the window open.
@@ -300,7 +310,7 @@ TEST_F(LabDialogTest, ClosingProtocolKeepsTheAnswerInTheUserStore)
         d->LearnMoreButton->click();   // a file: address from the settings is refused
         d->reject();
     });
-    EXPECT_FALSE(ui::runLabConsultation(&page, ui::LabConsultCaller::Results));
+    EXPECT_FALSE(consultationGoesOn(page, ui::LabConsultCaller::Results));
     EXPECT_TRUE(capture.opened.isEmpty());
     EXPECT_TRUE(ui::labConsultationWanted(ui::LabConsultCaller::Results));
 }
@@ -363,7 +373,7 @@ TEST_F(LabDialogTest, ConsultationNeedsTheInstallationsConsent)
         ui::rememberLabConsultationAnswer(ui::LabConsultCaller::Page, false);
         EXPECT_FALSE(ui::labConsultationWanted(ui::LabConsultCaller::Page));
         QWidget page;
-        EXPECT_TRUE(ui::runLabConsultation(&page, ui::LabConsultCaller::Page));
+        EXPECT_TRUE(consultationGoesOn(page, ui::LabConsultCaller::Page));
         EXPECT_EQ(page.findChild<QDialog*>(), nullptr);
     }
 }
