@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
@@ -35,7 +36,16 @@ public:
     std::uint64_t markedBytes() const override { return w.ViewMarkedBytes(); }
     std::uint32_t markedFiles() const override { return w.ViewMarkedFiles(); }
     QWidget* dialogParent() override { return &w; }
-    bool runDestinationDialog(QSavingMainWindow* dialog) override { return w.seams().runDestinationDialog(dialog); }
+    void openDestinationDialog(QSavingMainWindow* dialog, std::function<void(bool accepted)> closed) override
+    {
+        if (const auto& run = w.seams().runDestinationDialog) {
+            const QPointer<QSavingMainWindow> answered(dialog);
+            closed(run(dialog));
+            delete answered.data();
+            return;
+        }
+        openModal(dialog, [closed = std::move(closed)](int result) { closed(result == QDialog::Accepted); });
+    }
     void notice(const QString& heading, const QString& text, int lines) override
     {
         w.seams().recoveryNotice(heading, text, lines);
@@ -103,8 +113,6 @@ void ScanResults::ConnectRecovery()
     m_savingAnswers = new DialogSavingAnswers(this);
     m_recoveryStart->setQuestions(m_savingAnswers);
 
-    if (!m_seams.runDestinationDialog)
-        m_seams.runDestinationDialog = [](QSavingMainWindow* d) { return d->exec() == QDialog::Accepted; };
     if (!m_seams.recoveryNotice) {
         m_seams.recoveryNotice = [](const QString& heading, const QString& text, int lines) {
             if (heading.isEmpty())
@@ -189,11 +197,6 @@ void ScanResults::OnRecoverFilesOnRightClick()
     if (!row)
         return;
     StartRecovery(row);
-}
-
-QString ScanResults::requestDestination()
-{
-    return m_recoveryStart->requestDestination();
 }
 
 void ScanResults::StartRecovery(QTreeWidgetItem* row)

@@ -95,24 +95,28 @@ void RecoveryStart::updateAllMarked()
     }
 }
 
-QString RecoveryStart::requestDestination()
+void RecoveryStart::requestDestination(std::function<void(const QString& destination)> chosen)
 {
-    QSavingMainWindow dialog(actions_.dialogParent());
-    dialog.AdvancedSettingsButton->setEnabled(true);
-    dialog.AdvancedSettingsButton->setVisible(true);
+    auto* dialog = new QSavingMainWindow(actions_.dialogParent());
+    dialog->AdvancedSettingsButton->setEnabled(true);
+    dialog->AdvancedSettingsButton->setVisible(true);
     // A destination on the source is refused while the dialog stays open
     // with its settings, for a chosen and a typed folder alike.
-    dialog.checkDestination = [this](const QString& destination) {
+    dialog->checkDestination = [this](const QString& destination) {
         if (app_.drives.OpticalSource)
             return opticalDestinationFree(destination);
         return checkDestinationVolume(destination, app_.drives.CurrentDrive);
     };
-    if (!actions_.runDestinationDialog(&dialog) || !dialog.StartRecoveryButton->isChecked())
-        return {};
-    const QString destination = dialog.DestinationLineEdit->text();
-    if (destination.isEmpty())
-        actions_.notice({}, resultsText(kChooseDestination), 1);
-    return destination;
+    actions_.openDestinationDialog(dialog, [this, dialog, chosen = std::move(chosen)](bool accepted) {
+        if (!accepted || !dialog->StartRecoveryButton->isChecked()) {
+            chosen({});
+            return;
+        }
+        const QString destination = dialog->DestinationLineEdit->text();
+        if (destination.isEmpty())
+            actions_.notice({}, resultsText(kChooseDestination), 1);
+        chosen(destination);
+    });
 }
 
 bool RecoveryStart::start(QTreeWidgetItem* row)
@@ -134,10 +138,18 @@ bool RecoveryStart::start(QTreeWidgetItem* row)
         updateAllMarked();
     }
 
-    const QString destination = requestDestination();
-    if (destination.isEmpty())
-        return false;
+    // The list cannot change under the application-modal dialog: fills,
+    // previews and loads refuse a start above, and no scan runs.
+    auto handed = std::make_shared<bool>(false);
+    requestDestination([this, row, handed](const QString& destination) {
+        if (!destination.isEmpty())
+            *handed = startTo(destination, row);
+    });
+    return *handed;
+}
 
+bool RecoveryStart::startTo(const QString& destination, QTreeWidgetItem* row)
+{
     if (row) {
         // The menu's row takes the mark as a click on its box gives it: the
         // entry, its folder and the view's counters.

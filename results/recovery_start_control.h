@@ -49,10 +49,12 @@ public:
     // Marked bytes and files of the view on show.
     virtual std::uint64_t markedBytes() const = 0;
     virtual std::uint32_t markedFiles() const = 0;
-    // The parent of the destination dialog, and running it: true when it
-    // ended accepted.
+    // The parent of the destination dialog, and opening it without waiting:
+    // `closed` gets whether it ended accepted, with the dialog still there
+    // to read (a test may answer in the call). The dialog is handed over
+    // and deleted once `closed` has run.
     virtual QWidget* dialogParent() = 0;
-    virtual bool runDestinationDialog(QSavingMainWindow* dialog) = 0;
+    virtual void openDestinationDialog(QSavingMainWindow* dialog, std::function<void(bool accepted)> closed) = 0;
     // Shows a notice; a small one of `lines` lines when `heading` is empty.
     virtual void notice(const QString& heading, const QString& text, int lines) = 0;
     // Free bytes of the file system holding `folder`, 0 when unknown.
@@ -78,13 +80,17 @@ public:
     ~RecoveryStart() override;
 
     // The common road of the Recover button (`row` null) and of the file
-    // list's context menu (`row` the selected row it marks first). True when
-    // a request went to the saving thread.
+    // list's context menu (`row` the selected row it marks first). The
+    // destination dialog is opened without waiting; the request goes to the
+    // saving thread once it has closed with a usable folder. True when a
+    // request went there before this returned (the dialog answered in the
+    // call).
     bool start(QTreeWidgetItem* row);
 
-    // The destination folder from the destination dialog; empty when the
-    // dialog was left or no folder was given.
-    QString requestDestination();
+    // Opens the destination dialog; `chosen` gets the destination folder
+    // once it has closed, empty when the dialog was left or no folder was
+    // given.
+    void requestDestination(std::function<void(const QString& destination)> chosen);
 
     // True when `destination` may take `required` bytes recovered from
     // `source`: not on the scanned storage, and enough free space.
@@ -148,6 +154,9 @@ private:
     };
 
     bool enoughSpace(const QString& destination, qint64 required);
+    // The rest of a start once the destination was chosen: true when the
+    // request went to the saving thread.
+    bool startTo(const QString& destination, QTreeWidgetItem* row);
     void connectThread();
     // Saving thread: queues a report and wakes the GUI thread.
     void post(Report report);

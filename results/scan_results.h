@@ -170,8 +170,9 @@ public:
         std::function<bool(ExtendedMessageDlg*)> runQuestion;
         // Milliseconds since the scan started (default: GlobalApp's scan timer).
         std::function<qint64()> elapsedMs;
-        // Runs the destination dialog, true when it ended accepted (default
-        // exec()); shows a recovery notice, a small one when `heading` is
+        // Answers the destination dialog in the call, true when it ended
+        // accepted (empty, the default: the dialog is opened without
+        // waiting); shows a recovery notice, a small one when `heading` is
         // empty (default: the notice dialogs); the free bytes of a folder's
         // file system, 0 when unknown (default: the file system's statistics).
         std::function<bool(QSavingMainWindow*)> runDestinationDialog;
@@ -560,7 +561,6 @@ private:
     // The common road of the Recover button and the context menu; `row` is
     // the row the menu marks first (null for the button).
     void StartRecovery(QTreeWidgetItem* row);
-    QString requestDestination();
 
 public Q_SLOTS:
     void OnSwitchToDeepScanMode();

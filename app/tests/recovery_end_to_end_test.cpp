@@ -380,6 +380,9 @@ protected:
         const int before = passes;
         const int dialogs = answers->destinationDialogs;
         w->RecoverButton->click();
+        // The destination dialog is opened without waiting: the answerer
+        // takes it up once it finds it open.
+        waitFor([&] { return answers->destinationDialogs > dialogs; });
         ASSERT_EQ(answers->destinationDialogs, dialogs + 1) << answers->unexpected.join(u'|').toStdString();
         ASSERT_TRUE(waitFor([&] { return passes > before && !w->savingBusy(); }))
             << "options " << answers->optionDialogs << ", folders " << answers->folderChoosers << ", messages "

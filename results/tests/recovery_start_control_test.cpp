@@ -60,14 +60,17 @@ struct FakeWindow final : results::RecoveryStartActions {
     std::uint64_t markedBytes() const override { return bytes; }
     std::uint32_t markedFiles() const override { return files; }
     QWidget* dialogParent() override { return nullptr; }
-    bool runDestinationDialog(QSavingMainWindow* dialog) override
+    void openDestinationDialog(QSavingMainWindow* dialog, std::function<void(bool)> closed) override
     {
+        const std::unique_ptr<QSavingMainWindow> answered(dialog);
         ++dialogs;
-        if (!destination)
-            return false;
+        if (!destination) {
+            closed(false);
+            return;
+        }
         dialog->DestinationLineEdit->setText(*destination);
         dialog->StartRecoveryButton->setChecked(true);
-        return true;
+        closed(true);
     }
     void notice(const QString& heading, const QString& text, int) override
     {
