@@ -565,6 +565,68 @@ TEST_F(ScanWindowTest, ADeepScanStoppedBeforeItListsAnythingLeavesTheQuickResult
     }
 }
 
+// Stop opens its question without waiting: OnStop returns with the question
+// up, and while it stays open the GUI thread serves a 100 ms timer and the
+// engine's signals queued from the worker's thread; No lets the scan run to
+// its end.
+TEST_F(ScanWindowTest, WhileTheStopQuestionIsOpenTheEventLoopAndTheScanGoOn)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    const FolderPerFile made = foldersWithOneFileEach(QStringLiteral("R"), 40);
+    const QString image = makeFat(QStringLiteral("running.img"), made.folders, made.files);
+    ASSERT_NE(chooseImage(image), nullptr);
+
+    // The engine reports an entry every 20 ms and waits at its twelfth
+    // report until the test has seen enough, so that it still runs while the
+    // question is up.
+    std::atomic<int> reports{0};
+    std::atomic<bool> release{false};
+    auto pace = QObject::connect(fat, &ScanEngine::SetStatusMsg, fat, [&](bool) {
+        QThread::msleep(20);
+        if (++reports != 12)
+            return;
+        QDeadlineTimer deadline(30000);
+        while (!release && !deadline.hasExpired())
+            QThread::msleep(1);
+    }, Qt::DirectConnection);
+    ScanResults* w = newWindow();
+    w->show();
+    // Queued: emitted on the worker's thread, received on the GUI thread.
+    int arrived = 0;
+    QObject::connect(fat, &ScanEngine::SetStatusMsg, w, [&](bool) { ++arrived; });
+    w->StartSourceScan();
+    ASSERT_TRUE(waitFor([&] { return arrived >= 1; }));
+
+    w->OnStop();
+    ExtendedMessageDlg* question = w->resumeNotPossibleDialog;
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible()) << "OnStop returned with the question up";
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(100);
+    const int arrivedBefore = arrived;
+    const bool served = waitFor([&] { return ticks >= 3 && arrived > arrivedBefore; }, 30000);
+    const bool stillAsking = question->isVisible();
+    const bool stillScanning = w->scanRunning();
+    release = true;
+    tick.stop();
+    EXPECT_TRUE(served) << ticks << " ticks, " << arrived - arrivedBefore << " reports while the question was open";
+    EXPECT_TRUE(stillAsking);
+    EXPECT_TRUE(stillScanning);
+
+    question->NoButton->click();
+    finish(w);
+    QObject::disconnect(pace);
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_EQ(GlobalAppInstance().scan.StopRequested.load(), 0);
+    EXPECT_EQ(GlobalAppInstance().scan.FoundFileCount.load(), 40u) << "No lets the scan run to its end";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_NE(w->completionDialog(), nullptr);
+    closeCompletionDialog(w);
+}
+
 TEST_F(ScanWindowTest, AStopQuestionStillOpenWhenTheScanEndsClosesAndTheEndIsReportedOnce)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
