@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -549,13 +550,21 @@ void QPreferencesMainWindow::OnAddNewHeaderClicked()
     saveSettings();
     GlobalApp& app = GlobalAppInstance();
     app.store.AddHeaderError = AddHeaderNoCode;
-    if (AddHeaderPage->AddNewHeader()) {
+    AddHeaderPage->AddNewHeader([self = QPointer<QPreferencesMainWindow>(this)](bool added) {
+        if (self)
+            self->showAddHeaderOutcome(added);
+    });
+}
+
+void QPreferencesMainWindow::showAddHeaderOutcome(bool added)
+{
+    if (added) {
         hide();
         showMediumMessage(tr("New Header Added Successfully."),
                           tr("New header will be listed in the file format group under Advanced Settings."));
         return;
     }
-    switch (app.store.AddHeaderError) {
+    switch (GlobalAppInstance().store.AddHeaderError) {
     case AddHeaderZeroAverageSize:
         showMediumMessage(tr("Failed to add new header."),
                           tr("New header can't be processed due to zero average size of file."));

@@ -128,6 +128,9 @@ private:
     void applyToolTips();
     void sizeAddFileTypeButton();
     void saveSettings();
+    // What follows an add of a file type: the success notice (the window
+    // goes), or the reason of a refusal the form has not told.
+    void showAddHeaderOutcome(bool added);
     void buildTitleRow();
     void buildToolBar();
     void buildBottomRow();

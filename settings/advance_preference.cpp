@@ -306,13 +306,14 @@ void AdvancePreference::hideSizeWidgets()
     form.NewSizeComboBox->hide();
 }
 
-bool AdvancePreference::AddNewHeader()
+void AdvancePreference::AddNewHeader(std::function<void(bool added)> done)
 {
     if (form.KnowRadioButton->isChecked())
-        return ManualForm->AddManualHeader();
-    if (form.DonotKnowRadioButton->isChecked())
-        return SampleForm->AddSampleHeader();
-    return false;
+        ManualForm->AddManualHeader(std::move(done));
+    else if (form.DonotKnowRadioButton->isChecked())
+        SampleForm->AddSampleHeader(std::move(done));
+    else
+        done(false);
 }
 
 void AdvancePreference::ResetAddHeaderPage()

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class AddHeaderAdvancedWdgt;
 class ManuallyAddHeaderWdgt;
@@ -66,9 +67,10 @@ public:
     int SelectedTypeId = 0;
     int SelectedRow = 0;
 
-    // Adds a file type with the form shown; false when nothing was added
-    // (the caller reads store.AddHeaderError).
-    bool AddNewHeader();
+    // Adds a file type with the form shown; `done` gets false when nothing
+    // was added (the caller reads store.AddHeaderError), once a question
+    // about a known extension was answered.
+    void AddNewHeader(std::function<void(bool added)> done);
     // "I don't know" on, both forms reset, the sample form shown.
     void ResetAddHeaderPage();
     // Refills the Edit table from the catalogue (the choice of types made on

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
@@ -133,25 +134,26 @@ void FillGroupCombo(QComboBox* combo)
     combo->setCurrentIndex(0);
 }
 
-bool DeclineDuplicateExtension(QWidget* parent)
+void DeclineDuplicateExtension(QWidget* parent, std::function<void(bool declined)> answered)
 {
-    ExtendedMessageDlg dlg(parent);
-    dlg.YesButton->hide();
-    dlg.NoButton->hide();
-    dlg.ProceedButton->setText(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Add New File Type Anyway"));
-    dlg.ProceedButton->show();
-    dlg.CancelButton->show();
-    dlg.CancelButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
-    ui::widenButtonsToText({dlg.ProceedButton, dlg.CancelButton});
-    writeMessage(dlg.textEdit,
+    auto* dlg = new ExtendedMessageDlg(parent);
+    dlg->YesButton->hide();
+    dlg->NoButton->hide();
+    dlg->ProceedButton->setText(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Add New File Type Anyway"));
+    dlg->ProceedButton->show();
+    dlg->CancelButton->show();
+    dlg->CancelButton->setStyleSheet(ui::buttonStyleSheet(QStringLiteral("img_MediumButtonActive.png")));
+    ui::widenButtonsToText({dlg->ProceedButton, dlg->CancelButton});
+    writeMessage(dlg->textEdit,
                  QCoreApplication::translate("ManuallyAddHeaderWdgt", "File extension already exists in the list."),
                  QCoreApplication::translate(
                      "ManuallyAddHeaderWdgt",
                      "If file signature is different from the one that already exists in the list, you can "
                      "append the extension with new signature by clicking 'Add New File Type Anyway'."),
                  1);
-    dlg.exec();
-    return dlg.CancelButton->isChecked() && !dlg.ProceedButton->isChecked();
+    openModal(dlg, [dlg, answered = std::move(answered)](int) {
+        answered(dlg->CancelButton->isChecked() && !dlg->ProceedButton->isChecked());
+    });
 }
 
 ManuallyAddHeaderWdgt::ManuallyAddHeaderWdgt(QWidget* parent) : QWidget(parent)
@@ -226,7 +228,7 @@ bool ManuallyAddHeaderWdgt::refuse(const QString& text, int paragraphs)
     return false;
 }
 
-bool ManuallyAddHeaderWdgt::AddManualHeader()
+void ManuallyAddHeaderWdgt::AddManualHeader(std::function<void(bool added)> done)
 {
     const bool headerInvalid = IsHeaderFormatInvalid();
     const bool megabytes = SizeComboBox->currentIndex() == 1;
@@ -235,27 +237,21 @@ bool ManuallyAddHeaderWdgt::AddManualHeader()
 
     if (SoftwareNameLineEdit->text().isEmpty() || FileExtensionLineEdit->text().isEmpty() ||
         AtOffsetLineEdit->text().isEmpty() || MaxFileSizeLineEdit->text().isEmpty() || HeaderLineEdit->text().isEmpty())
-        return refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please fill all the entries"), 1);
+        return done(refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please fill all the entries"), 1));
     if (sizeKb < kMinSignatureSizeKb || sizeKb > kMaxSignatureSizeKb)
-        return refuse(
-            QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please enter file size between 1 KB and 2048 MB"), 1);
+        return done(refuse(
+            QCoreApplication::translate("ManuallyAddHeaderWdgt", "Please enter file size between 1 KB and 2048 MB"), 1));
     if (headerInvalid)
-        return refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt",
-                                                  "Invalid format of header.\nFollow instructions in left pane."),
-                      2);
+        return done(refuse(QCoreApplication::translate("ManuallyAddHeaderWdgt",
+                                                       "Invalid format of header.\nFollow instructions in left pane."),
+                           2));
 
     const QByteArray header = sigforms::DecodeHeaderText(HeaderLineEdit->text());
     bool offsetOk = false;
     const std::uint32_t offset = AtOffsetLineEdit->text().toUInt(&offsetOk);
     // The signature is compared within the first 512 bytes of a file.
     if (static_cast<std::uint64_t>(offsetOk ? offset : 0) + static_cast<std::uint64_t>(header.size()) > 512)
-        return refuse(SignatureEditResult{SignatureEditError::HeaderOutsideSector}.message(), 1);
-
-    if (ExtensionExists() && DeclineDuplicateExtension(this)) {
-        setVisible(true);
-        GlobalAppInstance().store.AddHeaderError = AddHeaderDuplicateDeclined;
-        return false;
-    }
+        return done(refuse(SignatureEditResult{SignatureEditError::HeaderOutsideSector}.message(), 1));
 
     ManualSignature m;
     m.softwareName = SoftwareNameLineEdit->text();
@@ -264,6 +260,28 @@ bool ManuallyAddHeaderWdgt::AddManualHeader()
     m.header = header;
     m.maxSizeKb = sizeKb;
     m.groupIndex = GroupComboBox->currentIndex();
+    if (!ExtensionExists()) {
+        done(appendManual(m));
+        return;
+    }
+    // The fields cannot change under the application-modal question.
+    DeclineDuplicateExtension(this, [form = QPointer<ManuallyAddHeaderWdgt>(this), m, done](bool declined) {
+        if (!form) {
+            done(false);
+            return;
+        }
+        if (declined) {
+            form->setVisible(true);
+            GlobalAppInstance().store.AddHeaderError = AddHeaderDuplicateDeclined;
+            done(false);
+            return;
+        }
+        done(form->appendManual(m));
+    });
+}
+
+bool ManuallyAddHeaderWdgt::appendManual(const ManualSignature& m)
+{
     const SignatureEditResult result = SignatureCatalogueEditor(GlobalAppInstance()).AppendManual(m);
     if (!result.ok())
         return refuse(result.message(), 1);

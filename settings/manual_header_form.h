@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
+struct ManualSignature;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -40,9 +43,10 @@ public:
 } // namespace Ui
 
 // Asks whether to add a file type whose extension the catalogue already
-// has. True when the user declined (Cancel and not "Add New File Type
-// Anyway"); every other ending of the question goes on with the add.
-bool DeclineDuplicateExtension(QWidget* parent);
+// has, without waiting: `answered` gets true, once the question has closed,
+// when the user declined (Cancel and not "Add New File Type Anyway"); every
+// other ending of the question goes on with the add.
+void DeclineDuplicateExtension(QWidget* parent, std::function<void(bool declined)> answered);
 
 // Fills a combo with the group list of both add forms, in catalogue order,
 // and selects the first entry.
@@ -54,10 +58,11 @@ public:
     explicit ManuallyAddHeaderWdgt(QWidget* parent = nullptr);
 
     // Checks the fields, asks about a known extension and appends the
-    // record; true when a record was written. A refusal leaves its code in
-    // GlobalApp's store.AddHeaderError (4: this form said why; 2: the user
-    // declined a known extension).
-    bool AddManualHeader();
+    // record; `done` gets true when a record was written, in the call or,
+    // after the question about a known extension, once it was answered. A
+    // refusal leaves its code in GlobalApp's store.AddHeaderError (4: this
+    // form said why; 2: the user declined a known extension).
+    void AddManualHeader(std::function<void(bool added)> done);
     // Both lists to their first entry, every field empty.
     void ResetForm();
     // The extension field (trimmed) equals, ignoring case, the extension of
@@ -74,4 +79,6 @@ private:
     void fillCombos();
     void applyLanguageTable();
     bool refuse(const QString& text, int paragraphs);
+    // Appends the checked record; false (said) when the catalogue refused it.
+    bool appendManual(const ManualSignature& m);
 };

@@ -257,7 +257,7 @@ bool AddHeaderAdvancedWdgt::SampleExtensionExists(const ::DerivedSignature& deri
     return false;
 }
 
-bool AddHeaderAdvancedWdgt::AddSampleHeader()
+void AddHeaderAdvancedWdgt::AddSampleHeader(std::function<void(bool added)> done)
 {
     if (SampleFiles.size() < sigforms::kMinSamples) {
         ShowMediumMessage(
@@ -265,7 +265,7 @@ bool AddHeaderAdvancedWdgt::AddSampleHeader()
                 QCoreApplication::translate("AddHeaderAdvancedWdgt", "more sample files required."),
             QCoreApplication::translate("AddHeaderAdvancedWdgt",
                                         "You need to provide at least 10 sample files to add a new file header."));
-        return false;
+        return done(false);
     }
     ReadSampleHeads(SampleFiles);
     // A signature shared by 7 of fewer than 10 readable samples is not
@@ -280,13 +280,13 @@ bool AddHeaderAdvancedWdgt::AddSampleHeader()
                                         "readable sample files to add a new file header.")
                 .arg(readable)
                 .arg(SampleFiles.size()));
-        return false;
+        return done(false);
     }
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
     if (!FindCommonSignature(offset, length)) {
         OnReset();
-        return false;
+        return done(false);
     }
     DerivedSignature = {};
     const QString ext = sigforms::FileExtension(SampleFiles.front());
@@ -301,31 +301,44 @@ bool AddHeaderAdvancedWdgt::AddSampleHeader()
     // as another one.
     if (std::any_of(ext.begin(), ext.end(), [](QChar c) { return c.unicode() > 0xFF; })) {
         ShowSmallMessage(SignatureEditResult{SignatureEditError::NotLatin1}.message(), 1);
-        return false;
+        return done(false);
     }
-    return WriteSampleHeader(DerivedSignature);
+    WriteSampleHeader(DerivedSignature, std::move(done));
 }
 
-bool AddHeaderAdvancedWdgt::WriteSampleHeader(const ::DerivedSignature& derived)
+void AddHeaderAdvancedWdgt::WriteSampleHeader(const ::DerivedSignature& derived, std::function<void(bool added)> done)
 {
     GlobalApp& app = GlobalAppInstance();
     const std::uint64_t sizeKb = sigforms::SizeTextToKb(lineEdit->text(), comboBox->currentIndex() == 1);
     if (sizeKb == 0) {
         app.store.AddHeaderError = AddHeaderZeroAverageSize;
-        return false;
+        return done(false);
     }
     if (sizeKb < kMinSignatureSizeKb || sizeKb > kMaxSignatureSizeKb) {
         app.store.AddHeaderError = AddHeaderSizeOutOfRange;
-        return false;
+        return done(false);
     }
     if (derived.extensionLength == 0)
-        return false;
-    if (SampleExtensionExists(derived) && DeclineDuplicateExtension(this)) {
-        app.store.AddHeaderError = AddHeaderDuplicateDeclined;
-        return false;
+        return done(false);
+    const int group = GroupComboBox->currentIndex();
+    if (!SampleExtensionExists(derived)) {
+        done(appendSample(derived, sizeKb, group));
+        return;
     }
-    const SignatureEditResult result =
-        SignatureCatalogueEditor(app).AppendSample(derived, sizeKb, GroupComboBox->currentIndex());
+    // The form cannot change under the application-modal question.
+    DeclineDuplicateExtension(this, [derived, sizeKb, group, done](bool declined) {
+        if (declined) {
+            GlobalAppInstance().store.AddHeaderError = AddHeaderDuplicateDeclined;
+            done(false);
+            return;
+        }
+        done(appendSample(derived, sizeKb, group));
+    });
+}
+
+bool AddHeaderAdvancedWdgt::appendSample(const ::DerivedSignature& derived, std::uint64_t sizeKb, int group)
+{
+    const SignatureEditResult result = SignatureCatalogueEditor(GlobalAppInstance()).AppendSample(derived, sizeKb, group);
     if (!result.ok()) {
         ShowSmallMessage(result.message(), 1);
         return false;

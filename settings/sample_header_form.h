@@ -11,6 +11,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 #include <array>
 #include <vector>
 
@@ -59,11 +61,12 @@ public:
     // What the last derivation hands to its append.
     ::DerivedSignature DerivedSignature;
 
-    // Derives the signature from the samples and appends it; true when a
-    // record was written. Refusals leave a code in store.AddHeaderError
-    // (1 average size 0, 2 a known extension declined, 3 average size out
-    // of range) or show their own message.
-    bool AddSampleHeader();
+    // Derives the signature from the samples and appends it; `done` gets
+    // true when a record was written, in the call or, after the question
+    // about a known extension, once it was answered. Refusals leave a code
+    // in store.AddHeaderError (1 average size 0, 2 a known extension
+    // declined, 3 average size out of range) or show their own message.
+    void AddSampleHeader(std::function<void(bool added)> done);
     // Takes the acceptable files of a choice, adds a row for each and says
     // why others were not taken (what "Add" does after its file dialog).
     void AddChosenFiles(const QStringList& chosen);
@@ -74,7 +77,9 @@ public:
     int CountMatchingHeads(const std::uint8_t* window, std::size_t firstHead, int offset, int length) const;
     bool FindCommonSignature(std::uint32_t& offset, std::uint32_t& length);
     bool SampleExtensionExists(const ::DerivedSignature& derived) const;
-    bool WriteSampleHeader(const ::DerivedSignature& derived);
+    void WriteSampleHeader(const ::DerivedSignature& derived, std::function<void(bool added)> done);
+    // Appends a derived record; false (said) when the catalogue refused it.
+    static bool appendSample(const ::DerivedSignature& derived, std::uint64_t sizeKb, int group);
 
 Q_SIGNALS:
     void AddItemInListWidget(QString path);

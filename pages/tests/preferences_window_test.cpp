@@ -580,7 +580,9 @@ TEST_F(PreferencesWindowTest, AddFileTypeRefusalsTheFormReportsShowNothingMore)
         {
             MessageAnswerer answers("CancelButton");
             d->AddFileTypeButton->click();
-            ASSERT_GE(answers.texts.size(), 1);
+            // The question about a known extension is answered once the
+            // answerer finds it open.
+            ASSERT_TRUE(testutil::spinUntil([&] { return !answers.texts.isEmpty(); }));
             EXPECT_TRUE(answers.texts.last().startsWith(c.formText)) << answers.texts.last().toStdString();
         }
         EXPECT_EQ(app.store.AddHeaderError, c.code);

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -98,7 +99,10 @@ TEST_F(AddedSignatureScan, TheDeepScanCarvesTheAddedType)
         }
     });
     answer.start(5);
-    ASSERT_TRUE(form.AddSampleHeader()) << shown.join(u',').toStdString();
+    std::optional<bool> written;
+    form.AddSampleHeader([&written](bool ok) { written = ok; });
+    ASSERT_TRUE(testutil::spinUntil([&] { return written.has_value(); }));
+    ASSERT_TRUE(*written) << shown.join(u',').toStdString();
     answer.stop();
     const SignatureRecord& added = app.store.SignatureList.back();
     ASSERT_EQ(added.extension, QByteArray("QXF"));

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -420,7 +421,10 @@ TEST_F(FileTypePages, AddTabSwitchesBetweenTheTwoForms)
     page.ManualForm->MaxFileSizeLineEdit->setText(QStringLiteral("64"));
     page.ManualForm->HeaderLineEdit->setText(QStringLiteral("51 58 54 01"));
     page.ManualForm->AtOffsetLineEdit->setText(QStringLiteral("0"));
-    ASSERT_TRUE(page.AddNewHeader());
+    std::optional<bool> added;
+    page.AddNewHeader([&added](bool ok) { added = ok; });
+    ASSERT_TRUE(added.has_value()) << "no question: the add ends in the call";
+    ASSERT_TRUE(*added);
     EXPECT_EQ(userFile().back().typeId, 240);
     EXPECT_EQ(userFile().back().typeName, QByteArray("Quorvex Test"));
 

@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -97,6 +98,17 @@ private:
     // Notices are recorded as they open (their callers do not wait).
     NoticeWatch m_notices{[this](QDialog* d) { record(d); }};
 };
+
+// Runs an add to its end (a question about a known extension is answered by
+// an answerer alive meanwhile); true when a record was written.
+template <typename Form>
+bool addToEnd(Form& form, void (Form::*add)(std::function<void(bool)>))
+{
+    auto added = std::make_shared<std::optional<bool>>();
+    (form.*add)([added](bool ok) { *added = ok; });
+    EXPECT_TRUE(testutil::spinUntil([&] { return added->has_value(); })) << "the add did not end";
+    return added->value_or(false);
+}
 
 class SignatureForms : public WidgetTest {
 protected:
@@ -317,7 +329,7 @@ TEST_F(SignatureForms, ManualFormRefusalsInTheirOrder)
                    QString::fromLatin1(c.header), QString::fromLatin1(c.offset));
         app.store.AddHeaderError = 0;
         DialogAnswerer answers;
-        EXPECT_FALSE(form.AddManualHeader()) << c.header;
+        EXPECT_FALSE(addToEnd(form, &ManuallyAddHeaderWdgt::AddManualHeader)) << c.header;
         ASSERT_EQ(answers.seen.size(), 1u) << c.name << " " << c.header;
         EXPECT_EQ(answers.seen[0].form, QStringLiteral("ExtendedSmallMsg"));
         EXPECT_EQ(answers.seen[0].text, c.message) << c.name << " " << c.size << " " << c.header;
@@ -335,7 +347,7 @@ TEST_F(SignatureForms, ManualFormAppendsTheRecordAndKeepsItsFields)
                QStringLiteral("51 58 31 "), QStringLiteral("4"));
     form.GroupComboBox->setCurrentIndex(6);   // "Archive"
     DialogAnswerer answers;
-    ASSERT_TRUE(form.AddManualHeader());
+    ASSERT_TRUE(addToEnd(form, &ManuallyAddHeaderWdgt::AddManualHeader));
     EXPECT_TRUE(answers.seen.empty());
     ASSERT_EQ(app.store.SignatureList.size(), 237u);
     const SignatureRecord& r = last();
@@ -371,7 +383,7 @@ TEST_F(SignatureForms, ManualFormAsksAboutAKnownExtension)
     EXPECT_TRUE(form.ExtensionExists());
     {
         DialogAnswerer answers("CancelButton");
-        EXPECT_FALSE(form.AddManualHeader());
+        EXPECT_FALSE(addToEnd(form, &ManuallyAddHeaderWdgt::AddManualHeader));
         ASSERT_EQ(answers.seen.size(), 1u);
         EXPECT_EQ(answers.seen[0].form, QStringLiteral("ExtendedMsg"));
         EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("File extension already exists in the list.")));
@@ -383,7 +395,7 @@ TEST_F(SignatureForms, ManualFormAsksAboutAKnownExtension)
     {
         DialogAnswerer answers("ProceedButton");
         app.store.AddHeaderError = 0;
-        EXPECT_TRUE(form.AddManualHeader());
+        EXPECT_TRUE(addToEnd(form, &ManuallyAddHeaderWdgt::AddManualHeader));
         EXPECT_EQ(answers.seen.size(), 1u);
         EXPECT_EQ(app.store.AddHeaderError, 0);
         ASSERT_EQ(app.store.SignatureList.size(), 237u);
@@ -509,7 +521,7 @@ TEST_F(SignatureForms, NineSamplesAskForOneMore)
     form.AddChosenFiles(crafted(QStringLiteral("nine"), std::vector<QByteArray>(9, QByteArray("QXF9SAMP"))));
     ASSERT_EQ(form.SampleFiles.size(), 9);
     DialogAnswerer answers;
-    EXPECT_FALSE(form.AddSampleHeader());
+    EXPECT_FALSE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].form, QStringLiteral("ExtendedMediumMsg"));
     EXPECT_EQ(answers.seen[0].text, QStringLiteral("1 more sample files required.\n\nYou need to provide at least 10 "
@@ -542,7 +554,7 @@ TEST_F(SignatureForms, TenPngPicturesGiveThePngSignature)
     form.AddChosenFiles(pngs);
     form.GroupComboBox->setCurrentIndex(5);   // "Photos"
     DialogAnswerer answers("ProceedButton");
-    ASSERT_TRUE(form.AddSampleHeader());
+    ASSERT_TRUE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].form, QStringLiteral("ExtendedMsg"));
     EXPECT_TRUE(form.SampleHeads.empty());
@@ -662,7 +674,7 @@ TEST_F(SignatureForms, NoSharedWindowResetsTheForm)
     form.AddChosenFiles(crafted(QStringLiteral("none"), randomHeads(10, 21)));
     ASSERT_EQ(form.SampleFiles.size(), 10);
     DialogAnswerer answers;
-    EXPECT_FALSE(form.AddSampleHeader());
+    EXPECT_FALSE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader));
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("No Signature Found")});
     EXPECT_TRUE(form.SampleFiles.isEmpty());
     EXPECT_EQ(form.listWidget->count(), 0);
@@ -686,7 +698,7 @@ TEST_F(SignatureForms, SampleAddRefusesSizesAndMissingExtensions)
         form.comboBox->setCurrentIndex(c.unit);
         app.store.AddHeaderError = 0;
         DialogAnswerer answers;
-        EXPECT_FALSE(form.AddSampleHeader()) << c.size;
+        EXPECT_FALSE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader)) << c.size;
         EXPECT_TRUE(answers.seen.empty()) << c.size;
         EXPECT_EQ(app.store.AddHeaderError, c.code) << c.size;
         EXPECT_EQ(form.SampleFiles.size(), 10);
@@ -705,7 +717,7 @@ TEST_F(SignatureForms, SampleAddRefusesSizesAndMissingExtensions)
     ASSERT_EQ(longer.SampleFiles.size(), 10);
     {
         DialogAnswerer answers;
-        EXPECT_FALSE(longer.AddSampleHeader());
+        EXPECT_FALSE(addToEnd(longer, &AddHeaderAdvancedWdgt::AddSampleHeader));
         EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("The file extension must have 1 to 15 characters.")});
         EXPECT_FALSE(userCatalogueWritten());
     }
@@ -720,7 +732,7 @@ TEST_F(SignatureForms, SampleAddRefusesSizesAndMissingExtensions)
     ASSERT_EQ(bare.SampleFiles.size(), 10);
     app.store.AddHeaderError = 0;
     DialogAnswerer answers;
-    EXPECT_FALSE(bare.AddSampleHeader());
+    EXPECT_FALSE(addToEnd(bare, &AddHeaderAdvancedWdgt::AddSampleHeader));
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(app.store.AddHeaderError, 0);
     EXPECT_FALSE(userCatalogueWritten());
@@ -735,7 +747,7 @@ TEST_F(SignatureForms, FewerThanTenReadableSamplesAreReported)
     form.AddChosenFiles(samples);
     ASSERT_TRUE(QFile::remove(samples[4]));
     DialogAnswerer answers;
-    EXPECT_FALSE(form.AddSampleHeader());
+    EXPECT_FALSE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].form, QStringLiteral("ExtendedMediumMsg"));
     EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("Some sample files could not be read.")));
@@ -776,7 +788,7 @@ TEST_F(SignatureForms, ReadOnlySamplesAreUsed)
     form.AddChosenFiles(mounted);
     ASSERT_EQ(form.SampleFiles.size(), 10);
     DialogAnswerer answers;
-    ASSERT_TRUE(form.AddSampleHeader());
+    ASSERT_TRUE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader));
     EXPECT_TRUE(answers.seen.empty());
     EXPECT_EQ(last().extension, QByteArray("bin"));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(last().headerBytes.data()), 8), QByteArray("QXRDONLY"));
@@ -808,7 +820,7 @@ TEST_F(SignatureForms, SampleFormRetranslates)
     }
     {
         DialogAnswerer answers;
-        EXPECT_FALSE(form.AddSampleHeader());
+        EXPECT_FALSE(addToEnd(form, &AddHeaderAdvancedWdgt::AddSampleHeader));
         ASSERT_EQ(answers.seen.size(), 1u);
         EXPECT_TRUE(answers.seen[0].text.startsWith(QStringLiteral("7 weitere Beispieldateien erforderlich.")));
     }
