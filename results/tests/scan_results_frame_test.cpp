@@ -722,6 +722,38 @@ TEST_F(ResultsFrameTest, ClosingAfterAScanOffersTheSaveThenEndsTheProgram)
     EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u);
 }
 
+// Without a test's answers the closing question is opened without waiting:
+// the close is refused while it is up, Cancel keeps the window, and No
+// closes it again and ends the program.
+TEST_F(ResultsFrameTest, AnOpenedClosingQuestionClosesTheWindowAgainOnceAnswered)
+{
+    QDR_REQUIRE_TOOL("mkfs.fat");
+    QDR_REQUIRE_TOOL("mcopy");
+    ASSERT_NE(chooseImage(makeFat(QStringLiteral("asked.img"), true)), nullptr);
+    ScanResults* w = newWindow();
+    w->show();
+    scanToEnd(w);
+    ASSERT_FALSE(w->seams().runQuestion);
+    const auto openQuestion = [w]() -> ExtendedMessageDlg* {
+        for (ExtendedMessageDlg* d : w->findChildren<ExtendedMessageDlg*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "No" : "Cancel");
+        EXPECT_FALSE(w->close()) << "the close waits for the answer";
+        ExtendedMessageDlg* question = openQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->textEdit->toPlainText().simplified(), kSaveQuestion);
+        EXPECT_EQ(applicationEnds, 0);
+        (leave ? question->NoButton : question->CancelButton)->click();
+        ASSERT_TRUE(testutil::spinUntil([&] { return !openQuestion() && applicationEnds == (leave ? 1 : 0); }));
+        EXPECT_EQ(w->isVisible(), !leave);
+    }
+    EXPECT_EQ(GlobalAppInstance().store.FoundEntries->size(), 0u) << "cleaned up before the program ended";
+}
+
 TEST_F(ResultsFrameTest, AfterACompletedSaveTheNextCloseEndsWithoutAQuestion)
 {
     QDR_REQUIRE_TOOL("mkfs.fat");
