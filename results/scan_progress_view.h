@@ -55,7 +55,8 @@ public:
 
     // Milliseconds since the scan started (set by the window).
     std::function<qint64()> elapsedMs = [] { return qint64(0); };
-    // Runs the Stop question; true when it was accepted (set by the window).
+    // Answers the Stop question in the call; true when it was accepted (a
+    // test's; the window opens the question through openQuestion).
     std::function<bool(ExtendedMessageDlg*)> runQuestion;
 
     // Opens a question without waiting and reports, once it has closed,
