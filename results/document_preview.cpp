@@ -5,7 +5,6 @@
 #include "core/limits.h"
 #include "preview/document_text.h"
 #include "preview/office_conversion.h"
-#include "preview/pdf_pages.h"
 #include "results/document_browser.h"
 #include "widgets/result_tree_widgets.h"
 #include "results/preview_extraction.h"
@@ -16,8 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 namespace results {
@@ -54,13 +52,14 @@ bool nameContains(const QString& upper, std::initializer_list<const char*> parts
 
 void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
 {
-    HidePreviewViews();
-    if (previewLabel) {
-        previewLabel->clear();
-        previewLabel->hide();
+    results::PreviewPane& pane = m_previewPane;
+    pane.hideViews();
+    if (QLabel* label = pane.label()) {
+        label->clear();
+        label->hide();
     }
-    if (documentBrowser)
-        documentBrowser->clear();
+    if (QTextBrowser* browser = pane.documentBrowser())
+        browser->clear();
 
     using Document = results::DocumentPreviewWorker::Document;
     const QString upper = name.toUpper();
@@ -115,116 +114,34 @@ void ScanResults::ConvertDocumentPreview(std::uint32_t id, const QString& name, 
                         break;
                     case Shown::Text:
                     case Shown::Html:
-                        ShowDocumentText(result.text, result.shown == Shown::Html);
+                        m_previewPane.showDocumentText(result.text, result.shown == Shown::Html);
                         break;
                     }
                 });
     }
-    if (previewLabel) {
-        previewLabel->clear();
-        previewLabel->show();
-        if (m_windowFrame.busyMovie()) {
-            previewLabel->setMovie(m_windowFrame.busyMovie());
-            m_windowFrame.busyMovie()->start();
-        }
-    }
-    worker.start(kind, std::move(read), officeConversionLimitMs);
-}
-
-void ScanResults::ShowDocumentText(const QString& text, bool html)
-{
-    if (!documentBrowser)
-        return;
-    documentBrowser->clear();
-    if (html)
-        documentBrowser->setHtml(text);
-    else
-        documentBrowser->setPlainText(text);
-    HidePreviewViews();
-    if (previewLabel) {
-        previewLabel->clear();
-        previewLabel->hide();
-    }
-    documentBrowser->show();
+    pane.showBusy(m_windowFrame.busyMovie());
+    worker.start(kind, std::move(read), pane.officeConversionLimitMs());
 }
 
 void ScanResults::ShowPdfDocument(const QString& path, bool converted)
 {
-    if (previewLabel) {
-        previewLabel->clear();
-        previewLabel->hide();
-    }
-    HidePreviewViews();
-    for (QWidget* w : {static_cast<QWidget*>(pdfFrame), static_cast<QWidget*>(pdfPreviousButton),
-                       static_cast<QWidget*>(pdfNextButton), static_cast<QWidget*>(pdfPageLabel),
-                       static_cast<QWidget*>(pdfImageLabel)})
-        if (w)
-            w->show();
+    // The next preview deletes the file.
     if (!path.isEmpty())
         previewExtraction().tempFiles().add(path);
-    if (!m_pdfPages)
-        m_pdfPages = std::make_unique<preview::PdfPages>();
-    pdfCurrentPath = path;
-    pdfCurrentPage = 1;
-    if (!m_pdfPages->load(path)) {
-        // A file that is no PDF, is damaged beyond repair or asks for a
-        // password: nothing of an earlier document stays in view.
-        m_pdfPages.reset();
-        pdfPageCount = 0;
-        ShowNoPreview();
-        return;
-    }
-    RenderPdfPage(path);
-    SetPdfButtons(preview::PdfButtonsAfterFirstPage(pdfCurrentPage, pdfPageCount, converted));
+    m_previewPane.showPdf(path, converted);
 }
 
 void ScanResults::RenderPdfPage(const QString& path)
 {
-    if (!m_pdfPages)
-        m_pdfPages = std::make_unique<preview::PdfPages>();
-    // The document stays loaded while its pages are turned.
-    if (!m_pdfPages->loaded() && !m_pdfPages->load(path))
-        return;
-    pdfPageCount = m_pdfPages->pageCount();
-    const QImage image = m_pdfPages->render(pdfCurrentPage);
-    if (image.isNull() || pdfPageCount == 0) {
-        ShowNoPreview();
-    } else if (pdfImageLabel) {
-        // Shown first, so that the scroll area learns the new page's size.
-        if (pdfScrollArea)
-            pdfScrollArea->show();
-        pdfImageLabel->show();
-        pdfImageLabel->setAlignment(Qt::AlignCenter);
-        pdfImageLabel->setPixmap(QPixmap::fromImage(image));
-    }
-    if (pdfPageLabel)
-        pdfPageLabel->setText(QString::number(pdfCurrentPage) + tr(" of ") + QString::number(pdfPageCount));
-}
-
-void ScanResults::SetPdfButtons(const std::optional<preview::PdfButtons>& states)
-{
-    if (!states)
-        return;
-    if (pdfPreviousButton)
-        pdfPreviousButton->setEnabled(states->previous);
-    if (pdfNextButton)
-        pdfNextButton->setEnabled(states->next);
+    m_previewPane.renderPdfPage(path);
 }
 
 void ScanResults::ShowPDFPreviousPage()
 {
-    if (pdfCurrentPage <= 1)
-        return;
-    --pdfCurrentPage;
-    RenderPdfPage(pdfCurrentPath);
-    SetPdfButtons(preview::PdfButtonsAfterPrevious(pdfCurrentPage, pdfPageCount));
+    m_previewPane.showPreviousPdfPage();
 }
 
 void ScanResults::ShowPDFNextPage()
 {
-    if (pdfCurrentPage >= pdfPageCount)
-        return;
-    ++pdfCurrentPage;
-    RenderPdfPage(pdfCurrentPath);
-    SetPdfButtons(preview::PdfButtonsAfterNext(pdfCurrentPage, pdfPageCount));
+    m_previewPane.showNextPdfPage();
 }

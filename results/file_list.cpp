@@ -274,14 +274,7 @@ public:
             w.windowFrame().listFillProgress()->setMaximum(static_cast<int>(std::min<std::size_t>(entries, INT32_MAX)));
             w.windowFrame().listFillProgress()->show();
         }
-        if (w.previewLabel) {
-            w.previewLabel->clear();
-            w.previewLabel->show();
-            if (w.windowFrame().busyMovie()) {
-                w.previewLabel->setMovie(w.windowFrame().busyMovie());
-                w.windowFrame().busyMovie()->start();
-            }
-        }
+        w.previewPane().showBusy(w.windowFrame().busyMovie());
     }
     void setFillProgress(std::size_t rows) override
     {
@@ -296,9 +289,9 @@ public:
             w.windowFrame().listFillProgress()->hide();
         if (w.windowFrame().busyMovie())
             w.windowFrame().busyMovie()->stop();
-        if (completed && w.previewLabel) {
-            w.previewLabel->clear();
-            w.previewLabel->setAlignment(Qt::AlignCenter);
+        if (QLabel* preview = w.previewPane().label(); completed && preview) {
+            preview->clear();
+            preview->setAlignment(Qt::AlignCenter);
             const QString set = ui::imageSetFolder();
             if (!set.isEmpty()) {
                 static const char* const kLanguages[6] = {"DE", "FR", "IT", "ES", "JA", "CH"};
@@ -306,8 +299,8 @@ public:
                 for (int l = 0; l < 6; ++l)
                     if (GlobalAppInstance().ui.UiLanguage[static_cast<std::size_t>(l)])
                         language = QString::fromLatin1(kLanguages[l]);
-                w.previewLabel->setPixmap(QPixmap(QStringLiteral(":/images/WithText/") + set + u'/' + language +
-                                                  QStringLiteral("/img_ClickToPreview.png")));
+                preview->setPixmap(QPixmap(QStringLiteral(":/images/WithText/") + set + u'/' + language +
+                                           QStringLiteral("/img_ClickToPreview.png")));
             }
         }
     }

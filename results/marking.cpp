@@ -99,26 +99,16 @@ public:
     void updateStatusText() override { m_w.UpdateStatusText(); }
     void showWalkBusy(bool busy) override
     {
+        results::PreviewPane& pane = m_w.previewPane();
         if (busy) {
-            if (m_w.mediaPreviewArea)
-                m_w.mediaPreviewArea->hide();
-            if (m_w.previewLabel) {
-                m_w.previewLabel->clear();
-                m_w.previewLabel->show();
-                if (m_w.windowFrame().busyMovie()) {
-                    m_w.previewLabel->setMovie(m_w.windowFrame().busyMovie());
-                    m_w.windowFrame().busyMovie()->start();
-                }
-            }
+            if (pane.mediaArea())
+                pane.mediaArea()->hide();
+            pane.showBusy(m_w.windowFrame().busyMovie());
             return;
         }
         if (m_w.windowFrame().busyMovie())
             m_w.windowFrame().busyMovie()->stop();
-        if (m_w.previewLabel) {
-            m_w.previewLabel->clear();
-            m_w.previewLabel->setAlignment(Qt::AlignCenter);
-            m_w.ShowClickToPreviewPicture();
-        }
+        pane.resetToClickToPreview();
     }
     void setHeaderBox(Qt::CheckState state) override
     {

@@ -23,9 +23,9 @@ void ScanResults::PlayMediaPreview(std::uint32_t id, const QString& name, std::u
 {
     // The earlier copies go (the player lets go of its file first).
     DeletePreviewTempFiles();
-    if (documentBrowser) {
-        documentBrowser->clear();
-        documentBrowser->hide();
+    if (QTextBrowser* browser = m_previewPane.documentBrowser()) {
+        browser->clear();
+        browser->hide();
     }
     // The copy, on the preview worker: at most the name's byte cap (no
     // reader when none applies).
@@ -49,33 +49,31 @@ void ScanResults::showMediaCopy(const QString& path, bool video)
     }
     previewTempFiles().add(path);
 
-    if (previewLabel)
-        previewLabel->clear();
-    if (mediaPreviewArea)
-        mediaPreviewArea->clear();
-    if (!playerWindow) {
-        playerWindow = new PlayerWindow(mediaPreviewArea);
-        connect(this, &ScanResults::movieChosen, playerWindow.data(), &PlayerWindow::openFile, Qt::DirectConnection);
-    }
-    HidePreviewViews();
-    if (previewLabel)
-        previewLabel->hide();
-    if (mediaPreviewArea)
-        mediaPreviewArea->show();
+    results::PreviewPane& pane = m_previewPane;
+    if (pane.label())
+        pane.label()->clear();
+    if (pane.mediaArea())
+        pane.mediaArea()->clear();
+    pane.makePlayer([this](PlayerWindow* made) {
+        connect(this, &ScanResults::movieChosen, made, &PlayerWindow::openFile, Qt::DirectConnection);
+    });
+    pane.hideViews();
+    if (pane.label())
+        pane.label()->hide();
+    if (pane.mediaArea())
+        pane.mediaArea()->show();
 
     Q_EMIT movieChosen(path, video);
     if (app.ui.ShowPartialPreviewNotice) {
         // One notice at a time: the one of an earlier preview goes. It is
         // opened, not run: the window keeps answering while it shows.
-        if (partialPreviewNotice)
-            partialPreviewNotice->deleteLater();
-        partialPreviewNotice = new QMessageDialog(this);
-        partialPreviewNotice->setWindowModality(Qt::ApplicationModal);
+        QMessageDialog* notice = pane.newPartialPreviewNotice(this);
+        notice->setWindowModality(Qt::ApplicationModal);
         if (m_seams.runPartialPreviewNotice)
-            m_seams.runPartialPreviewNotice(partialPreviewNotice);
+            m_seams.runPartialPreviewNotice(notice);
         else
-            partialPreviewNotice->open();
+            notice->open();
     }
-    if (playerWindow)
-        playerWindow->show();
+    if (pane.player())
+        pane.player()->show();
 }

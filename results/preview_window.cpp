@@ -13,27 +13,13 @@ class ScanResults::PreviewLink : public results::PreviewExtraction::Actions {
 public:
     explicit PreviewLink(ScanResults& w) : m_w(w) {}
     FoundEntryStore* store() override { return m_w.m_store.get(); }
-    void showBusy() override
-    {
-        QLabel* pane = m_w.previewLabel;
-        if (!pane)
-            return;
-        pane->clear();
-        pane->show();
-        if (m_w.windowFrame().busyMovie()) {
-            pane->setMovie(m_w.windowFrame().busyMovie());
-            m_w.windowFrame().busyMovie()->start();
-        }
-    }
+    void showBusy() override { m_w.m_previewPane.showBusy(m_w.windowFrame().busyMovie()); }
     void endBusy(bool keepPane) override
     {
         if (m_w.windowFrame().busyMovie())
             m_w.windowFrame().busyMovie()->stop();
-        if (keepPane || !m_w.previewLabel)
-            return;
-        m_w.previewLabel->clear();
-        m_w.previewLabel->setAlignment(Qt::AlignCenter);
-        m_w.ShowClickToPreviewPicture();
+        if (!keepPane)
+            m_w.m_previewPane.resetToClickToPreview();
     }
 
 private:
@@ -54,8 +40,8 @@ std::uint8_t ScanResults::GetSourceDriveNumber()
 void ScanResults::DeletePreviewTempFiles()
 {
     // The player lets go of its file before the file goes.
-    if (playerWindow)
-        playerWindow->CloseMedia();
+    if (PlayerWindow* player = m_previewPane.player())
+        player->CloseMedia();
     if (m_previewExtraction)
         m_previewExtraction->DeletePreviewTempFiles();
 }

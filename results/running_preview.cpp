@@ -4,7 +4,6 @@
 #include "engines/common/scan_engine.h"
 #include "engines/registry/engine_table.h"
 #include "platform/settings_store.h"
-#include "preview/preview_images.h"
 #include "preview/preview_readers.h"
 #include "results/player_window.h"
 #include "results/preview_extraction.h"
@@ -18,7 +17,6 @@
 
 #include <QFile>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 
 namespace {
@@ -80,39 +78,29 @@ QSize ScanResults::PhaseMessageSize(ui::Language lang, bool preview)
 
 void ScanResults::InstallRunningPreview()
 {
-    previewThread = std::make_unique<QPreviewThread>(&extractRunningPreview);
-    previewThread->setConvertPreview(
+    QPreviewThread& worker = m_previewPane.startRunningPreview(&extractRunningPreview, m_store.get());
+    worker.setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
-    connect(previewThread.get(), &QPreviewThread::SetPixmap, this, &ScanResults::GetRunningPreview,
-            Qt::QueuedConnection);
-    // Direct: the request copies the photo on the scan's thread, between two
-    // of its entries; the requester outlives this window harmlessly.
-    if (m_store)
-        m_runningPreviewConnection = connect(m_store.get(), &FoundEntryStore::previewRequested, m_store.get(),
-                                             previewThread->requester(), Qt::DirectConnection);
-    connect(previewSwitch, &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
+    connect(&worker, &QPreviewThread::SetPixmap, this, &ScanResults::GetRunningPreview, Qt::QueuedConnection);
+    connect(m_previewPane.previewSwitch(), &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
 }
 
 void ScanResults::GetRunningPreview(QImage image)
 {
-    if (!previewLabel || image.isNull())
-        return;
-    previewLabel->clear();
-    previewLabel->setAlignment(Qt::AlignCenter);
-    previewLabel->setPixmap(QPixmap::fromImage(preview::PreviewSizeLimit(image, GlobalAppInstance().ui.DpiScale)));
-    previewLabel->show();
+    m_previewPane.showRunningPicture(image, GlobalAppInstance().ui.DpiScale);
 }
 
 void ScanResults::OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString&)
 {
-    if (previewThread)
-        previewThread->RequestPreview(entry, kScannerHfs);
+    if (QPreviewThread* worker = m_previewPane.runningPreview())
+        worker->RequestPreview(entry, kScannerHfs);
 }
 
 void ScanResults::OnSetSliderImage()
 {
     GlobalApp& app = GlobalAppInstance();
-    const bool on = previewSwitch->value() >= 50;
+    results::PreviewPane& pane = m_previewPane;
+    const bool on = pane.previewSwitch()->value() >= 50;
     const bool scanning = app.scan.ScanInProgress != 0;
 
     // The setting, and the store's copy of it for the scan that runs, so
@@ -131,19 +119,15 @@ void ScanResults::OnSetSliderImage()
         m_progressPanel.phaseLabel()->show();
         scanInfoLabel->setFixedSize(ui::scaled(PhaseMessageSize(ui::tableLanguage(), on)));
     } else {
-        previewFrame->setVisible(on);
+        pane.frame()->setVisible(on);
         fileList->show();
         // A hidden pane plays nothing.
-        if (!on && playerWindow)
-            playerWindow->StopPlayback();
-        previewSwitchLabel->setText(on ? tr("Turn Off Preview") : tr("Turn On Preview"));
-        ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"),
-                         on ? QStringLiteral("img_TurnoffPreview.png") : QStringLiteral("img_TurnonPreview.png"));
-        previewSwitch->setValue(on ? 100 : 0);
+        if (!on && pane.player())
+            pane.player()->StopPlayback();
+        pane.showSwitchSide(on);
+        pane.previewSwitch()->setValue(on ? 100 : 0);
         app.ui.PreviewSwitchOn = on ? 1 : 0;
-        previewBarLayout->setColumnStretch(0, 0);
-        previewBarLayout->setColumnStretch(4, 1);
-        previewBar->setFixedHeight(ui::scaled(50));
+        pane.arrangeBar(true);
         m_progressPanel.scanStageLabel()->setFont(QFont(QStringLiteral("Segoe UI"), 10));
         m_progressPanel.phaseLabel()->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     }

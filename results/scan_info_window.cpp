@@ -112,8 +112,8 @@ bool ScanInfoWindowLink::startSave(ScanResults& window, int followUp)
         notice(trLink("Scan information is being saved or loaded. Please wait."));
         return false;
     }
-    if (window.playerWindow)
-        window.playerWindow->CloseMedia();
+    if (PlayerWindow* player = window.previewPane().player())
+        player->CloseMedia();
     QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
         desktop = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);

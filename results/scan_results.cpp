@@ -5,6 +5,7 @@
 #include "results/search_box.h"
 #include "results/type_view.h"
 #include "results/preview_extraction.h"
+#include "results/preview_thread.h"
 
 #include "core/drive_records.h"
 #include "core/global_app.h"
@@ -106,8 +107,8 @@ public:
     void notice(const QString& text) override { w.seams().showNotice(text); }
     void clearPreview() override
     {
-        if (w.previewLabel)
-            w.previewLabel->clear();
+        if (QLabel* label = w.previewPane().label())
+            label->clear();
     }
     void leaveEmptyResult() override
     {
@@ -203,9 +204,7 @@ ScanResults::~ScanResults()
     StopAndWaitForScan();
     // No photo of a later scan reaches this window's worker; a preview
     // being made ends before the window goes.
-    disconnect(m_runningPreviewConnection);
-    if (previewThread)
-        previewThread->close();
+    m_previewPane.closeRunningPreview();
     // A saving pass ends (answered "abort") while its answerer still exists.
     EndSavingPass();
     m_recoveryStart->thread.reset();
@@ -377,9 +376,10 @@ void ScanResults::ShowScanningState()
 
 void ScanResults::ShowScanningTexts()
 {
-    previewLabel->setAlignment(Qt::AlignCenter);
-    previewLabel->setText(tr("Scanning in Progress..."));
-    previewLabel->setFont(QFont(QStringLiteral("Segoe UI"), 18));
+    QLabel* preview = m_previewPane.label();
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setText(tr("Scanning in Progress..."));
+    preview->setFont(QFont(QStringLiteral("Segoe UI"), 18));
     SetElidedText(m_progressPanel.scanningStatusValue(), tr("Scanning under progress, please wait..."));
     SetElidedText(m_progressPanel.filesFoundValue(), tr("Scanning for files & folders..."));
     m_progressPanel.timeElapsedValue()->setText(tr("Calculating..."));
@@ -409,7 +409,8 @@ void ScanResults::PrepareScanView()
     ShowScanningTexts();
     ApplyScanLayout(PreviewDuringScanning());
     m_progressPanel.lookingInValue()->clear();
-    previewThread->setConvertPreview(
+    QPreviewThread* worker = m_previewPane.runningPreview();
+    worker->setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
 }
 
@@ -444,25 +445,19 @@ void ScanResults::DeleteChildWidgets()
     for (const auto& w : m_scanControl->workers)
         disconnect(w.get(), nullptr, this, nullptr);
     m_scanControl->disconnectWorkers();
-    disconnect(m_runningPreviewConnection);
-    if (previewThread)
-        disconnect(previewThread.get(), nullptr, this, nullptr);
+    m_previewPane.disconnectRunningPreview();
+    if (QPreviewThread* worker = m_previewPane.runningPreview())
+        disconnect(worker, nullptr, this, nullptr);
     m_scanControl->view().setWidgets({});
     CancelMarkingWork();
     m_filler.reset();
     // The player lets go of its file, and no copy outlives the window.
     DeletePreviewTempFiles();
-    if (playerWindow)
-        playerWindow->deleteLater();
-    playerWindow = nullptr;
-    if (partialPreviewNotice)
-        partialPreviewNotice->deleteLater();
-    partialPreviewNotice = nullptr;
     m_windowFrame.release();
     ui::releaseAllLater(leftTree, fileList, statusLabel, lookingForHeading, searchBox, resumeNotPossibleDialog,
                         storedTreeView, storedTypeView, storedDeletedView, treeViewButton, fileTypeButton,
-                        deletedListButton, viewButtonFrame, scanMovie, previewSwitch,
-                        previewSwitchImage, previewSwitchLabel, previewBar, panelLineLabel, previewLabel, leftPane);
+                        deletedListButton, viewButtonFrame, scanMovie, panelLineLabel, leftPane);
+    m_previewPane.release();
     m_bottomBar.release();
     m_progressPanel.release();
 }
@@ -872,27 +867,25 @@ void ScanResults::ShowResultsArrangement()
     rightPaneLayout->setRowStretch(4, 0);
     rightPaneLayout->setRowStretch(7, 0);
     scanInfoLabel->hide();
-    previewBarLayout->setColumnStretch(0, 0);
-    previewBarLayout->setColumnStretch(4, 1);
-    previewBar->setFixedHeight(ui::scaled(50));
+    results::PreviewPane& pane = m_previewPane;
+    pane.arrangeBar(true);
     panelLineLabel->hide();
-    if (previewSwitch->value() < 50) {
+    if (pane.previewSwitch()->value() < 50) {
         leftPane->show();
         leftTree->show();
         treeViewButton->show();
         fileTypeButton->show();
         deletedListButton->show();
-        previewBar->show();
+        pane.bar()->show();
     }
     m_progressPanel.hideForResults();
-    previewFrame->show();
+    pane.frame()->show();
     fileList->show();
-    previewSwitchLabel->setText(tr("Turn Off Preview"));
-    ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"), QStringLiteral("img_TurnoffPreview.png"));
-    previewSwitch->setValue(99);
+    pane.showSwitchSide(true);
+    pane.previewSwitch()->setValue(99);
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), true);
     app.ui.PreviewSwitchOn = 1;
-    previewFrame->setFixedHeight(ui::scaled(195));
+    pane.frame()->setFixedHeight(ui::scaled(195));
     searchBox->show();
     const bool deep = app.scan.DeepScanFlag != 0;
     m_bottomBar.showScanEnd(deep);
@@ -910,8 +903,8 @@ void ScanResults::ShowResultsArrangement()
     for (QPushButton* b : {treeViewButton, fileTypeButton, deletedListButton})
         b->setEnabled(true);
     treeViewButton->setChecked(true);
-    previewLabel->setAlignment(Qt::AlignCenter);
-    previewLabel->clear();
+    pane.label()->setAlignment(Qt::AlignCenter);
+    pane.label()->clear();
 }
 
 // The end of a run is the scan control's; these are its steps' names on the

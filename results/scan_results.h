@@ -22,9 +22,8 @@
 
 #include "results/deleted_list_build.h"
 #include "results/marking_control.h"
-#include "preview/pdf_pages.h"
 #include "results/preview_extraction.h"
-#include "results/preview_thread.h"
+#include "results/preview_pane.h"
 #include "widgets/deferred_close.h"
 #include "widgets/language.h"
 #include "results/list_fill.h"
@@ -66,7 +65,6 @@ struct FoundEntryHandle;
 class MsgInfoDlg;
 class MyLeftTreeWidget;
 class MyRightTreeWidget;
-class PreviewSwitch;
 class FileMask;
 class ProgressDlg;
 class QAction;
@@ -74,13 +72,10 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QMovie;
-class PlayerWindow;
 class QMessageDialog;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QSplitter;
-class QTextBrowser;
 class QTimer;
 class QIcon;
 class QProgressBar;
@@ -380,9 +375,6 @@ public:
     QFrame* leftPane = nullptr;
     QFrame* rightPane = nullptr;
     QGridLayout* rightPaneLayout = nullptr;
-    QFrame* previewBar = nullptr;
-    QGridLayout* previewBarLayout = nullptr;
-    QFrame* previewFrame = nullptr;
     QFrame* viewButtonFrame = nullptr;
     QPushButton* treeViewButton = nullptr;
     QPushButton* fileTypeButton = nullptr;
@@ -391,10 +383,6 @@ public:
     QMovie* scanMovie = nullptr;
     QLabel* scanInfoLabel = nullptr;
     QLabel* panelLineLabel = nullptr;
-    QLabel* previewLabel = nullptr;
-    PreviewSwitch* previewSwitch = nullptr;
-    QLabel* previewSwitchImage = nullptr;
-    QLabel* previewSwitchLabel = nullptr;
     QLabel* statusLabel = nullptr;
     ExtendedMessageDlg* resumeNotPossibleDialog = nullptr;
 
@@ -446,14 +434,6 @@ private:
 public:
     QSplitter* mainSplitter = nullptr;
     QLabel* noDeletedDataLabel = nullptr;
-    QLabel* mediaPreviewArea = nullptr;
-    QTextBrowser* documentBrowser = nullptr;
-    QFrame* pdfFrame = nullptr;
-    QScrollArea* pdfScrollArea = nullptr;
-    QLabel* pdfImageLabel = nullptr;
-    QPushButton* pdfPreviousButton = nullptr;
-    QPushButton* pdfNextButton = nullptr;
-    QLabel* pdfPageLabel = nullptr;
     QAction* recoverAction = nullptr;
     ProgressDlg* progressDialog = nullptr;
     FileMask* deletedListMask = nullptr;
@@ -465,8 +445,6 @@ public:
     // The language folder of pictures with text: "DE", "FR", "IT", "ES",
     // "JA", "CH" (Chinese) or "EN", by the first language flag set.
     static QString PictureLanguageFolder();
-    // The click-to-preview picture of the language in the preview area.
-    void ShowClickToPreviewPicture();
 
     // --- leaving and closing (scan_results_leaving.cpp) -----------------------
     // Where the scan information is saved and loaded: the scan-information
@@ -678,6 +656,15 @@ private:
     void InstallMarkingAndSearch();
 
 public:
+    // The preview pane (preview_pane.h): the preview bar with the switch,
+    // the picture, media, document and page views with their state, the
+    // player, the partial-preview notice and the running preview's worker.
+    results::PreviewPane& previewPane() { return m_previewPane; }
+    const results::PreviewPane& previewPane() const { return m_previewPane; }
+private:
+    results::PreviewPane m_previewPane;
+
+public:
     // Preview extraction (preview_extraction.h).
     std::uint8_t GetSourceDriveNumber();
     void DeletePreviewTempFiles();
@@ -712,7 +699,6 @@ private:
     static results::PicturePreviewOptions pictureOptions(const QString& nameForConversion);
     // Shows the worker's picture, or the no-preview state when it is null.
     void ShowPreviewPicture(const QImage& picture);
-    void HidePreviewViews();
 
 public:
     // document_preview.cpp: a document row's preview. Text and source
@@ -720,16 +706,9 @@ public:
     // Word, Excel and PowerPoint files to the page view after LibreOffice
     // converted them to PDF (the no-preview picture when that fails).
     void ConvertDocumentPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    // Renders page pdfCurrentPage of the PDF at `path` into the page view
-    // (the no-preview picture when it cannot be loaded or rendered).
+    // Renders the pane's current page of the PDF at `path` into the page
+    // view (the no-preview picture when it cannot be rendered).
     void RenderPdfPage(const QString& path);
-    // The page view's state: the PDF shown, its page shown (from 1) and
-    // the page count of its last load.
-    QString pdfCurrentPath;
-    std::uint32_t pdfCurrentPage = 0;
-    std::uint32_t pdfPageCount = 0;
-    // How long an office conversion may take before LibreOffice is ended.
-    int officeConversionLimitMs = 30000;
 
 public Q_SLOTS:
     void ShowPDFPreviousPage();
@@ -739,9 +718,6 @@ private:
     // Shows the first page of the PDF at `path`, which the next preview
     // deletes.
     void ShowPdfDocument(const QString& path, bool converted);
-    void ShowDocumentText(const QString& text, bool html);
-    void SetPdfButtons(const std::optional<preview::PdfButtons>& states);
-    std::unique_ptr<preview::PdfPages> m_pdfPages;
 
 public:
     // media_preview.cpp: audio and video rows. The row's file is copied up
@@ -750,9 +726,6 @@ public:
     // follows while it is on.
     void PlayVideoPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
     void PlayAudioPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode);
-    QPointer<PlayerWindow> playerWindow;
-    // The partial-preview notice last shown.
-    QPointer<QMessageDialog> partialPreviewNotice;
 
 Q_SIGNALS:
     // A media file to play: its path, true for video and false for audio.
@@ -762,13 +735,11 @@ private:
     void PlayMediaPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode, bool video);
     void showMediaCopy(const QString& path, bool video);
 
-public:
-    // running_preview.cpp: the preview during scanning and the switch.
-    // The worker that shows found photos while a scan runs.
-    std::unique_ptr<QPreviewThread> previewThread;
-
+    // running_preview.cpp: the preview during scanning (its worker is the
+    // pane's) and the switch.
 public Q_SLOTS:
-    // Shows a picture of the preview worker scaled into the preview label.
+    // Shows a picture of the preview worker in the preview label, scaled
+    // into the pane's box when it is larger.
     void GetRunningPreview(QImage image);
     // A photo the HFS+ scanner or the scan-information loader found.
     void OnHFS_PLUSRunningPreview(const FoundEntrySnapshot& entry, const QString& name);
@@ -783,7 +754,6 @@ public:
 
 private:
     void InstallRunningPreview();
-    QMetaObject::Connection m_runningPreviewConnection;
 
 private:
     class PreviewLink;

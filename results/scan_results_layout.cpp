@@ -83,19 +83,6 @@ QSize deepScanButtonSize(ui::Language lang)
     }
 }
 
-// Width 0: only the height is fixed.
-QSize previewSwitchLabelSize(ui::Language lang)
-{
-    switch (lang) {
-    case ui::Language::German:
-    case ui::Language::Japanese: return {160, 16};
-    case ui::Language::French:
-    case ui::Language::Spanish: return {210, 20};
-    case ui::Language::Italian: return {0, 20};
-    default: return {123, 16};
-    }
-}
-
 QSize scanInfoLabelSize(ui::Language lang)
 {
     switch (lang) {
@@ -302,8 +289,8 @@ void ScanResults::BuildRightPane()
     QGridLayout* scanInfoLayout = BuildScanInfo();
     BuildProgressPanel();
 
-    rightPaneLayout->addWidget(previewBar, 0, 0);
-    rightPaneLayout->addWidget(previewFrame, 2, 0);
+    rightPaneLayout->addWidget(m_previewPane.bar(), 0, 0);
+    rightPaneLayout->addWidget(m_previewPane.frame(), 2, 0);
     rightPaneLayout->addLayout(lineRow, 3, 0);
     rightPaneLayout->setRowStretch(4, 1);
     rightPaneLayout->addLayout(scanInfoLayout, 5, 0);
@@ -315,37 +302,11 @@ void ScanResults::BuildRightPane()
 // The preview switch with its caption, and the search box.
 void ScanResults::BuildPreviewBar()
 {
-    previewBar = frame(this);
-    previewBar->setFixedHeight(ui::scaled(20));
-    previewBarLayout = zeroGrid(previewBar);
-    previewSwitchImage = new QLabel(previewBar);
-    const float s = ui::comparableScale(ui::dpiScale());
-    const QSize switchSize = s <= 1.5f ? ui::scaled(QSize(29, 16)) : QSize(43, 24);
-    previewSwitchImage->setFixedSize(switchSize);
-    previewSwitch = new PreviewSwitch(previewSwitchImage);
-    previewSwitch->setRange(0, 100);
-    previewSwitch->setOrientation(Qt::Horizontal);
-    previewSwitch->setValue(0);
-    previewSwitch->setFixedSize(switchSize);
-    GlobalAppInstance().ui.PreviewSwitchOn = 0;
-    previewSwitchLabel = new QLabel(tr("Turn On Preview"), previewBar);
-    previewSwitchLabel->setAlignment(Qt::AlignVCenter);
-    const QSize labelSize = previewSwitchLabelSize(ui::tableLanguage());
-    if (labelSize.width() > 0)
-        previewSwitchLabel->setFixedSize(ui::scaled(labelSize));
-    else
-        previewSwitchLabel->setFixedHeight(ui::scaled(labelSize.height()));
     searchBox = new CustomSearchWidget(this);
     searchBox->setObjectName(QStringLiteral("searchBox"));
     searchBox->setFixedSize(ui::scaled(150), ui::scaled(21));
     searchBox->hide();
-    previewBarLayout->setColumnMinimumWidth(0, ui::scaled(15));
-    previewBarLayout->setColumnStretch(0, 1);
-    previewBarLayout->addWidget(previewSwitchImage, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-    previewBarLayout->setColumnMinimumWidth(2, ui::scaled(5));
-    previewBarLayout->addWidget(previewSwitchLabel, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
-    previewBarLayout->addWidget(searchBox, 0, 5);
-    previewBarLayout->setColumnMinimumWidth(6, ui::scaled(15));
+    m_previewPane.buildBar(this, searchBox);
 }
 
 // The preview area: the click-to-preview picture, the media area, the
@@ -353,54 +314,9 @@ void ScanResults::BuildPreviewBar()
 // shown at a time.
 void ScanResults::BuildPreviewArea()
 {
-    previewFrame = frame(this);
-    previewFrame->setFixedHeight(ui::scaled(195));
-    auto* previewGrid = zeroGrid(previewFrame);
-    previewLabel = plainLabel(previewFrame);
-    previewLabel->setAlignment(Qt::AlignCenter);
-    mediaPreviewArea = new QLabel(previewFrame);
-    mediaPreviewArea->setAlignment(Qt::AlignCenter);
-    documentBrowser = new results::DocumentBrowser(previewFrame);
-    documentBrowser->setFrameShape(QFrame::NoFrame);
-    pdfFrame = frame(previewFrame);
-    auto* pdfGrid = zeroGrid(pdfFrame);
-    pdfScrollArea = new QScrollArea(pdfFrame);
-    pdfScrollArea->setFrameShape(QFrame::NoFrame);
-    pdfScrollArea->setWidgetResizable(true);
-    pdfScrollArea->setAutoFillBackground(true);
-    pdfImageLabel = new QLabel;
-    pdfScrollArea->setWidget(pdfImageLabel);
-    pdfPreviousButton = button(pdfFrame, QStringLiteral("pdfPreviousButton"));
-    pdfNextButton = button(pdfFrame, QStringLiteral("pdfNextButton"));
-    for (QPushButton* b : {pdfPreviousButton, pdfNextButton})
-        b->setFixedSize(ui::scaled(24), ui::scaled(24));
-    connect(pdfPreviousButton, &QPushButton::clicked, this, &ScanResults::ShowPDFPreviousPage);
-    connect(pdfNextButton, &QPushButton::clicked, this, &ScanResults::ShowPDFNextPage);
-    pdfPageLabel = plainLabel(pdfFrame);
-    pdfPageLabel->setFixedSize(ui::scaled(60), ui::scaled(24));
-    pdfPageLabel->setAlignment(Qt::AlignCenter);
-    auto* pageNav = zeroGrid();
-    pageNav->setColumnStretch(0, 1);
-    pageNav->addWidget(pdfPreviousButton, 0, 1);
-    pageNav->setColumnMinimumWidth(2, ui::scaled(5));
-    pageNav->addWidget(pdfPageLabel, 0, 3);
-    pageNav->setColumnMinimumWidth(4, ui::scaled(5));
-    pageNav->addWidget(pdfNextButton, 0, 5);
-    pageNav->setColumnStretch(6, 1);
-    pdfGrid->addWidget(pdfScrollArea, 0, 0);
-    pdfGrid->setRowMinimumHeight(1, ui::scaled(5));
-    pdfGrid->addLayout(pageNav, 2, 0);
-    pdfGrid->setRowMinimumHeight(3, ui::scaled(5));
-    previewGrid->addWidget(previewLabel, 0, 0);
-    previewGrid->addWidget(mediaPreviewArea, 0, 1);
-    previewGrid->addWidget(documentBrowser, 0, 2);
-    previewGrid->addWidget(pdfFrame, 0, 3);
-    for (QWidget* w : {static_cast<QWidget*>(mediaPreviewArea), static_cast<QWidget*>(documentBrowser),
-                       static_cast<QWidget*>(pdfFrame), static_cast<QWidget*>(pdfScrollArea),
-                       static_cast<QWidget*>(pdfImageLabel), static_cast<QWidget*>(pdfPreviousButton),
-                       static_cast<QWidget*>(pdfNextButton), static_cast<QWidget*>(pdfPageLabel)})
-        w->hide();
-    previewFrame->hide();
+    m_previewPane.buildArea(this);
+    connect(m_previewPane.pdfPreviousButton(), &QPushButton::clicked, this, &ScanResults::ShowPDFPreviousPage);
+    connect(m_previewPane.pdfNextButton(), &QPushButton::clicked, this, &ScanResults::ShowPDFNextPage);
 }
 
 // The line under the preview area, in a row of its own.
@@ -493,20 +409,16 @@ void ScanResults::ApplyScanLayout(bool preview)
     GlobalApp& app = GlobalAppInstance();
     for (QWidget* w : {static_cast<QWidget*>(leftPane), static_cast<QWidget*>(leftTree),
                        static_cast<QWidget*>(treeViewButton), static_cast<QWidget*>(fileTypeButton),
-                       static_cast<QWidget*>(deletedListButton), static_cast<QWidget*>(previewFrame),
+                       static_cast<QWidget*>(deletedListButton), static_cast<QWidget*>(m_previewPane.frame()),
                        static_cast<QWidget*>(panelLineLabel)})
         w->setVisible(preview);
-    previewBar->show();
+    m_previewPane.bar()->show();
     const bool longTexts = app.ui.UiLanguage[0] || app.ui.UiLanguage[1] || app.ui.UiLanguage[2] || app.ui.UiLanguage[3];
     m_progressPanel.arrange(preview, longTexts);
     lookingForHeading->setVisible(!preview);
-    previewBarLayout->setColumnStretch(0, preview ? 0 : 1);
-    previewBarLayout->setColumnStretch(4, preview ? 1 : 0);
-    previewBar->setFixedHeight(ui::scaled(preview ? 50 : 20));
-    previewSwitchLabel->setText(preview ? tr("Turn Off Preview") : tr("Turn On Preview"));
-    ui::setSetPixmap(previewSwitchImage, QStringLiteral("RecoverPage"),
-                     preview ? QStringLiteral("img_TurnoffPreview.png") : QStringLiteral("img_TurnonPreview.png"));
-    previewSwitch->setValue(preview ? 100 : 0);
+    m_previewPane.arrangeBar(preview);
+    m_previewPane.showSwitchSide(preview);
+    m_previewPane.previewSwitch()->setValue(preview ? 100 : 0);
     app.ui.PreviewSwitchOn = preview ? 1 : 0;
 }
 

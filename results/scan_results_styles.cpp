@@ -174,6 +174,7 @@ void ScanResults::ApplyStyles()
     const ui::Language lang = ui::tableLanguage();
     const QString res = QStringLiteral("Resources");
     const QString recover = QStringLiteral("RecoverPage");
+    const results::PreviewPane& pane = m_previewPane;
 
     // Picture buttons.
     RecoverButton->setStyleSheet(actionButtonStyleSheet(QStringLiteral("img_Recover.png"),
@@ -183,12 +184,12 @@ void ScanResults::ApplyStyles()
     treeViewButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_TreeView")));
     fileTypeButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_FileType")));
     deletedListButton->setStyleSheet(viewButtonStyleSheet(QStringLiteral("img_DeletedList")));
-    pdfPreviousButton->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Backward.png"),
+    pane.pdfPreviousButton()->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Backward.png"),
                                                         QStringLiteral("img_Backward.png"),
                                                         QStringLiteral("img_BackwardDisabled.png")));
-    pdfNextButton->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Forward.png"),
-                                                    QStringLiteral("img_Forward.png"),
-                                                    QStringLiteral("img_ForwardDisabled.png")));
+    pane.pdfNextButton()->setStyleSheet(ui::toolStyleSheet(recover, QStringLiteral("img_Forward.png"),
+                                                           QStringLiteral("img_Forward.png"),
+                                                           QStringLiteral("img_ForwardDisabled.png")));
     m_windowFrame.applyStyles();
     DeepScanButton->setStyleSheet(QStringLiteral("QPushButton{border:none;}"));
 
@@ -203,12 +204,13 @@ void ScanResults::ApplyStyles()
     const QString slider = ui::imagePath(recover, QStringLiteral("img_Slider.png"));
     if (!slider.isEmpty()) {
         const int h = set == QLatin1String("96-DPI") ? 16 : set == QLatin1String("120-DPI") ? 20 : 24;
-        previewSwitch->setStyleSheet(QStringLiteral("QSlider::groove:horizontal {border: 1px;height: %1px;}"
-                                                    "QSlider::handle:horizontal {image: url(%2);width: %3px;"
-                                                    "height:%1px;margin: -5px 0;border-radius: 0px;}")
-                                         .arg(h)
-                                         .arg(slider)
-                                         .arg(h + 1));
+        pane.previewSwitch()->setStyleSheet(
+            QStringLiteral("QSlider::groove:horizontal {border: 1px;height: %1px;}"
+                           "QSlider::handle:horizontal {image: url(%2);width: %3px;"
+                           "height:%1px;margin: -5px 0;border-radius: 0px;}")
+                .arg(h)
+                .arg(slider)
+                .arg(h + 1));
     }
 
     // Trees, the PDF page and the document view.
@@ -221,17 +223,17 @@ void ScanResults::ApplyStyles()
     const QString headerBox = QString(indicators).replace(QStringLiteral("QTreeView::"), QStringLiteral("QCheckBox::"));
     fileList->setStyleSheet(indicators.isEmpty() ? treeScroll
                                                  : headerRules() + indicators + treeScroll + headerBox);
-    pdfScrollArea->setStyleSheet(scrollBarRules(QStringLiteral("QWidget{background-color:white}")));
-    documentBrowser->setStyleSheet(app.ui.ScrollBarStyleSheet);
+    pane.pdfScrollArea()->setStyleSheet(scrollBarRules(QStringLiteral("QWidget{background-color:white}")));
+    pane.documentBrowser()->setStyleSheet(app.ui.ScrollBarStyleSheet);
 
     // Pictures of labels.
     for (QLabel* line : {m_bottomBar.statusLineLabel(), panelLineLabel})
         ui::setSetPixmap(line, res, QStringLiteral("img_Line.png"));
     ui::setSetPixmap(m_bottomBar.deepScanHintImage(), recover, QStringLiteral("img_DeepScanFind.png"));
-    ui::setSetPixmap(previewSwitchImage, recover, QStringLiteral("img_TurnonPreview.png"));
+    ui::setSetPixmap(pane.switchImage(), recover, QStringLiteral("img_TurnonPreview.png"));
     const results::ScanProgressPanel& panel = m_progressPanel;
     ui::setSetPixmap(panel.scanAnimationLabel(), res, QStringLiteral("img_Green.png"));
-    ShowClickToPreviewPicture();
+    m_previewPane.showClickToPreviewPicture();
 
     // Fonts.
     recoverAction->setFont(segoe(9));
@@ -242,12 +244,12 @@ void ScanResults::ApplyStyles()
         b->setFont(segoe(viewPoints));
     for (QWidget* w : {static_cast<QWidget*>(m_bottomBar.stopButton()),
                        static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
-                       static_cast<QWidget*>(previewSwitchLabel), static_cast<QWidget*>(panel.phaseLabel())})
+                       static_cast<QWidget*>(pane.switchLabel()), static_cast<QWidget*>(panel.phaseLabel())})
         w->setFont(segoe(12));
     for (QWidget* w : {statusLabel, noDeletedDataLabel, scanInfoLabel})
         w->setFont(segoe(10));
     leftTree->setFont(segoe(9));
-    pdfPageLabel->setFont(segoe(9));
+    pane.pdfPageLabel()->setFont(segoe(9));
     panel.scanStageLabel()->setFont(segoe(13));
     const std::array<QLabel*, 5>& captions = panel.captions();
     const std::array<QLabel*, 5>& values = panel.values();
@@ -258,11 +260,12 @@ void ScanResults::ApplyStyles()
 
     // The substitute font can be wider than the one the size tables were
     // made for: the switch label grows to its wider text.
-    const QFontMetrics switchMetrics(previewSwitchLabel->font());
+    QLabel* switchLabel = pane.switchLabel();
+    const QFontMetrics switchMetrics(switchLabel->font());
     const int switchText = std::max(switchMetrics.horizontalAdvance(tr("Turn On Preview")),
                                     switchMetrics.horizontalAdvance(tr("Turn Off Preview"))) + 2;
-    if (previewSwitchLabel->minimumWidth() > 0 && previewSwitchLabel->width() < switchText)
-        previewSwitchLabel->setFixedWidth(switchText);
+    if (switchLabel->minimumWidth() > 0 && switchLabel->width() < switchText)
+        switchLabel->setFixedWidth(switchText);
 
     // Palettes.
     setTextColour(DeepScanButton, QColor(0, 0, 255), QColor(120, 120, 120), QPalette::ButtonText);
@@ -270,8 +273,8 @@ void ScanResults::ApplyStyles()
     setTextColour(leftTree, Qt::white, Qt::white, QPalette::Base);
     setTextColour(fileList, QColor(213, 213, 213), QColor(118, 116, 108));
     for (QWidget* w : {static_cast<QWidget*>(statusLabel), static_cast<QWidget*>(m_bottomBar.deepScanHintLabel()),
-                       static_cast<QWidget*>(panel.scanStageLabel()), static_cast<QWidget*>(previewSwitchLabel),
-                       static_cast<QWidget*>(panel.phaseLabel()), static_cast<QWidget*>(pdfPageLabel)})
+                       static_cast<QWidget*>(panel.scanStageLabel()), static_cast<QWidget*>(switchLabel),
+                       static_cast<QWidget*>(panel.phaseLabel()), static_cast<QWidget*>(pane.pdfPageLabel())})
         setTextColour(w, QColor(1, 1, 1), QColor(118, 116, 108));
     for (QLabel* l : captions)
         setTextColour(l, QColor(70, 70, 70), QColor(120, 120, 120));
@@ -297,13 +300,4 @@ QString ScanResults::PictureLanguageFolder()
         if (flags[i])
             return QLatin1String(kFolders[i]);
     return QStringLiteral("EN");
-}
-
-void ScanResults::ShowClickToPreviewPicture()
-{
-    const QString set = ui::imageSetFolder();
-    if (set.isEmpty() || !previewLabel)
-        return;
-    previewLabel->setPixmap(QPixmap(
-        QStringLiteral(":/images/WithText/%1/%2/img_ClickToPreview.png").arg(set, PictureLanguageFolder())));
 }

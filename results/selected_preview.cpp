@@ -152,16 +152,7 @@ results::PicturePreviewOptions ScanResults::pictureOptions(const QString& nameFo
 
 void ScanResults::ShowPreviewPicture(const QImage& picture)
 {
-    if (picture.isNull()) {
-        ShowNoPreview();
-        return;
-    }
-    HidePreviewViews();
-    if (previewLabel) {
-        previewLabel->setAlignment(Qt::AlignCenter);
-        previewLabel->setPixmap(QPixmap::fromImage(picture));
-        previewLabel->show();
-    }
+    m_previewPane.showPicture(picture);
 }
 
 void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::uint8_t fsCode)
@@ -248,40 +239,17 @@ void ScanResults::CameraRawPreview(std::uint32_t id, const QString& name, std::u
                                      [this](const QImage& picture) { ShowPreviewPicture(picture); });
 }
 
-void ScanResults::HidePreviewViews()
-{
-    for (QWidget* w : {static_cast<QWidget*>(mediaPreviewArea), static_cast<QWidget*>(documentBrowser),
-                       static_cast<QWidget*>(pdfFrame), static_cast<QWidget*>(pdfScrollArea),
-                       static_cast<QWidget*>(pdfImageLabel), static_cast<QWidget*>(pdfPreviousButton),
-                       static_cast<QWidget*>(pdfNextButton), static_cast<QWidget*>(pdfPageLabel)})
-        if (w)
-            w->hide();
-}
-
 void ScanResults::ShowClickToPreview()
 {
-    HidePreviewViews();
-    ShowClickToPreviewPicture();
-    if (previewLabel)
-        previewLabel->show();
+    m_previewPane.showClickToPreview();
 }
 
 void ScanResults::ShowNoPreview()
 {
-    HidePreviewViews();
-    const QString set = ui::imageSetFolder();
-    if (previewLabel && !set.isEmpty())
-        previewLabel->setPixmap(
-            QPixmap(QStringLiteral(":/images/WithText/%1/%2/NoPreview.png").arg(set, PictureLanguageFolder())));
-    if (previewLabel)
-        previewLabel->show();
+    m_previewPane.showNoPreview();
 }
 
 void ScanResults::OnResetPixmap()
 {
-    if (!previewLabel)
-        return;
-    previewLabel->clear();
-    previewLabel->setAlignment(Qt::AlignCenter);
-    ShowClickToPreviewPicture();
+    m_previewPane.resetToClickToPreview();
 }

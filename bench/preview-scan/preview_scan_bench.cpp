@@ -124,9 +124,9 @@ Run deepScan(bool previewOn)
     if (!waitFor([&] { return ends > 0 && !w->scanRunning(); }, 30 * 60 * 1000))
         return run;
     run.seconds = timer.nsecsElapsed() / 1e9;
-    w->previewThread->close();
-    run.pictures = w->previewThread->picturesSent();
-    run.dropped = w->previewThread->requestsDropped();
+    w->previewPane().runningPreview()->close();
+    run.pictures = w->previewPane().runningPreview()->picturesSent();
+    run.dropped = w->previewPane().runningPreview()->requestsDropped();
     run.requests = requests.load();
     if (w->completionDialog())
         delete w->completionDialog();

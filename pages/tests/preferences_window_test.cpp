@@ -675,7 +675,7 @@ TEST_F(PreferencesWindowTest, AClickSlidesTheSwitchOnAndTheNextScanShowsPreviews
     // The next results window and the store's copy for the next scan.
     ScanResults next;
     next.PrepareScanView();
-    EXPECT_EQ(next.previewSwitch->value(), 100);
+    EXPECT_EQ(next.previewPane().previewSwitch()->value(), 100);
     FoundEntryStore store(app);
     store.reloadSettings();
     EXPECT_TRUE(store.scanSettings().showPreviewDuringScanning);

@@ -194,7 +194,7 @@ protected:
         // LibreOffice beside a full parallel run under the sanitizers can
         // take longer than the window's 30 s; the limit itself is tested
         // with a converter that hangs.
-        w->officeConversionLimitMs = 120000;
+        w->previewPane().setOfficeConversionLimitMs(120000);
         w->resize(900, 700);
         w->show();
         return w;
@@ -223,39 +223,39 @@ protected:
     // The page view shows `label` with the buttons so enabled.
     void expectPage(ScanResults* w, const char* label, bool previous, bool next)
     {
-        EXPECT_EQ(w->pdfPageLabel->text(), QLatin1String(label));
-        EXPECT_EQ(w->pdfPreviousButton->isEnabled(), previous) << label;
-        EXPECT_EQ(w->pdfNextButton->isEnabled(), next) << label;
-        EXPECT_TRUE(w->pdfFrame->isVisible());
-        EXPECT_TRUE(w->pdfScrollArea->isVisible());
-        EXPECT_FALSE(w->pdfImageLabel->pixmap().isNull());
-        EXPECT_TRUE(w->previewLabel->isHidden());
-        EXPECT_TRUE(w->documentBrowser->isHidden());
+        EXPECT_EQ(w->previewPane().pdfPageLabel()->text(), QLatin1String(label));
+        EXPECT_EQ(w->previewPane().pdfPreviousButton()->isEnabled(), previous) << label;
+        EXPECT_EQ(w->previewPane().pdfNextButton()->isEnabled(), next) << label;
+        EXPECT_TRUE(w->previewPane().pdfFrame()->isVisible());
+        EXPECT_TRUE(w->previewPane().pdfScrollArea()->isVisible());
+        EXPECT_FALSE(w->previewPane().pdfImageLabel()->pixmap().isNull());
+        EXPECT_TRUE(w->previewPane().label()->isHidden());
+        EXPECT_TRUE(w->previewPane().documentBrowser()->isHidden());
     }
 
     void expectNoPreview(ScanResults* w)
     {
-        EXPECT_TRUE(shown(w->previewLabel) == panePicture("NoPreview.png"));
-        EXPECT_TRUE(w->previewLabel->isVisible());
-        EXPECT_TRUE(w->pdfFrame->isHidden());
-        EXPECT_TRUE(w->documentBrowser->isHidden());
+        EXPECT_TRUE(shown(w->previewPane().label()) == panePicture("NoPreview.png"));
+        EXPECT_TRUE(w->previewPane().label()->isVisible());
+        EXPECT_TRUE(w->previewPane().pdfFrame()->isHidden());
+        EXPECT_TRUE(w->previewPane().documentBrowser()->isHidden());
     }
 
     // A three-page document: Next, Next, Previous, Previous as the rules say.
     void expectThreePageWalk(ScanResults* w)
     {
         expectPage(w, "1 of 3", false, true);
-        const QImage first = w->pdfImageLabel->pixmap().toImage();
-        w->pdfNextButton->click();
+        const QImage first = w->previewPane().pdfImageLabel()->pixmap().toImage();
+        w->previewPane().pdfNextButton()->click();
         expectPage(w, "2 of 3", true, true);
-        EXPECT_FALSE(w->pdfImageLabel->pixmap().toImage() == first) << "another page";
-        w->pdfNextButton->click();
+        EXPECT_FALSE(w->previewPane().pdfImageLabel()->pixmap().toImage() == first) << "another page";
+        w->previewPane().pdfNextButton()->click();
         expectPage(w, "3 of 3", true, false);
-        w->pdfPreviousButton->click();
+        w->previewPane().pdfPreviousButton()->click();
         expectPage(w, "2 of 3", true, true);
-        w->pdfPreviousButton->click();
+        w->previewPane().pdfPreviousButton()->click();
         expectPage(w, "1 of 3", false, true);
-        EXPECT_TRUE(w->pdfImageLabel->pixmap().toImage() == first);
+        EXPECT_TRUE(w->previewPane().pdfImageLabel()->pixmap().toImage() == first);
     }
 };
 
@@ -308,14 +308,14 @@ TEST_F(DocumentPreviewTest, OfficeFilesAndPdfsOfAFatScanArePaged)
     // One A4 page at 80 dpi is larger than the pane and scrolls; a small
     // page stands in the middle.
     select(w, QStringLiteral("one.pdf"));
-    EXPECT_NEAR(w->pdfImageLabel->pixmap().width(), 661, 1);
-    EXPECT_GT(w->pdfScrollArea->verticalScrollBar()->maximum(), 0);
+    EXPECT_NEAR(w->previewPane().pdfImageLabel()->pixmap().width(), 661, 1);
+    EXPECT_GT(w->previewPane().pdfScrollArea()->verticalScrollBar()->maximum(), 0);
     select(w, QStringLiteral("small.pdf"));
-    EXPECT_EQ(w->pdfImageLabel->pixmap().size(), QSize(100, 100));
-    EXPECT_EQ(w->pdfImageLabel->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(w->pdfScrollArea->verticalScrollBar()->maximum(), 0);
-    EXPECT_GT(w->pdfImageLabel->width(), 100);
-    EXPECT_GT(w->pdfImageLabel->height(), 100);
+    EXPECT_EQ(w->previewPane().pdfImageLabel()->pixmap().size(), QSize(100, 100));
+    EXPECT_EQ(w->previewPane().pdfImageLabel()->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(w->previewPane().pdfScrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(w->previewPane().pdfImageLabel()->width(), 100);
+    EXPECT_GT(w->previewPane().pdfImageLabel()->height(), 100);
 
     // Nothing to show: a protected or damaged PDF, a template and a text
     // file whose name holds ".doc".
@@ -391,7 +391,7 @@ TEST_F(DocumentPreviewTest, TextAndHtmlGoToTheDocumentViewWhichLoadsNothing)
     line += '\n';
     files[QStringLiteral("big.txt")] = line.repeated(3 * 1024 * 1024 / 100);
     ScanResults* w = scan(makeFat(QStringLiteral("texts.img"), {}, files));
-    QTextBrowser* view = w->documentBrowser;
+    QTextBrowser* view = w->previewPane().documentBrowser();
 
     const struct {
         const char* name;
@@ -406,8 +406,8 @@ TEST_F(DocumentPreviewTest, TextAndHtmlGoToTheDocumentViewWhichLoadsNothing)
         SCOPED_TRACE(c.name);
         select(w, QLatin1String(c.name));
         EXPECT_TRUE(view->isVisible());
-        EXPECT_TRUE(w->previewLabel->isHidden());
-        EXPECT_TRUE(w->pdfFrame->isHidden());
+        EXPECT_TRUE(w->previewPane().label()->isHidden());
+        EXPECT_TRUE(w->previewPane().pdfFrame()->isHidden());
         EXPECT_TRUE(view->toPlainText().contains(c.text.trimmed())) << view->toPlainText().toStdString();
     }
     select(w, QStringLiteral("big.txt"));
@@ -445,7 +445,7 @@ TEST_F(DocumentPreviewTest, AHangingConverterIsEndedWithItsChildAndNothingElse)
     ASSERT_TRUE(bystander.waitForStarted());
 
     ScanResults* w = scan(makeFat(QStringLiteral("hang.img"), {}, {{QStringLiteral("report.docx"), QByteArray(5000, 'd')}}));
-    w->officeConversionLimitMs = 2000;
+    w->previewPane().setOfficeConversionLimitMs(2000);
     QElapsedTimer waited;
     waited.start();
     select(w, QStringLiteral("report.docx"));
@@ -496,8 +496,8 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
     EXPECT_TRUE(worker.busy());
     EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
     EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
-    EXPECT_TRUE(w->previewLabel->isVisible());
-    EXPECT_EQ(w->previewLabel->movie(), w->windowFrame().busyMovie());
+    EXPECT_TRUE(w->previewPane().label()->isVisible());
+    EXPECT_EQ(w->previewPane().label()->movie(), w->windowFrame().busyMovie());
     EXPECT_EQ(w->windowFrame().busyMovie()->state(), QMovie::Running);
 
     // Another row: the converter goes at once, long before its 10 s.
@@ -507,8 +507,8 @@ TEST_F(DocumentPreviewTest, AConversionLeavesTheWindowAnsweringAndANewerRowCance
     EXPECT_TRUE(testutil::spinUntil([&] { return !processRunning(self) && !processRunning(child); }, 5000));
     EXPECT_LT(sinceChoice.elapsed(), 8000);
     EXPECT_TRUE(testutil::spinUntil([&] { return worker.cancelledJobs() > cancelledBefore; }, 5000));
-    EXPECT_TRUE(w->documentBrowser->isVisible());
-    EXPECT_TRUE(w->documentBrowser->toPlainText().contains(QStringLiteral("written while it converted")));
-    EXPECT_TRUE(w->pdfFrame->isHidden());
+    EXPECT_TRUE(w->previewPane().documentBrowser()->isVisible());
+    EXPECT_TRUE(w->previewPane().documentBrowser()->toPlainText().contains(QStringLiteral("written while it converted")));
+    EXPECT_TRUE(w->previewPane().pdfFrame()->isHidden());
     EXPECT_TRUE(filesLeft().filter(QStringLiteral("Scanned")).isEmpty()) << filesLeft().join(u' ').toStdString();
 }

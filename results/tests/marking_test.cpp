@@ -740,7 +740,7 @@ TEST_F(MarkingTest, APartlyUnreadableFolderIsMarkedSavedAndNotPreviewedAsAFolder
         QPixmap(QStringLiteral(":/images/WithText/%1/%2/img_ClickToPreview.png").arg(set, w->PictureLanguageFolder()))
             .toImage();
     ASSERT_FALSE(clickToPreview.isNull());
-    EXPECT_EQ(w->previewLabel->pixmap().toImage(), clickToPreview);
+    EXPECT_EQ(w->previewPane().label()->pixmap().toImage(), clickToPreview);
 
     // The save writes them, and nothing of "other".
     const QString destination = path(QStringLiteral("saved"));

@@ -163,12 +163,12 @@ protected:
         };
         // What the player reports, from the first file it is handed.
         QObject::connect(w, &ScanResults::movieChosen, w, [this, w](const QString&, bool) {
-            if (watched == w->playerWindow)
+            if (watched == w->previewPane().player())
                 return;
-            watched = w->playerWindow;
-            QMediaPlayer* p = w->playerWindow->player();
+            watched = w->previewPane().player();
+            QMediaPlayer* p = w->previewPane().player()->player();
             // Silent wherever a sound device exists.
-            w->playerWindow->audioOutput()->setMuted(true);
+            w->previewPane().player()->audioOutput()->setMuted(true);
             QObject::connect(p, &QMediaPlayer::mediaStatusChanged, w,
                              [this](QMediaPlayer::MediaStatus s) { statuses.push_back(s); });
             QObject::connect(p, &QMediaPlayer::playbackStateChanged, w,
@@ -191,8 +191,8 @@ protected:
     // Waits until the player reached LoadedMedia and, when `playing`, PlayingState.
     void expectPlays(ScanResults* w, bool playing = true)
     {
-        ASSERT_TRUE(w->playerWindow);
-        EXPECT_TRUE(testutil::spinUntil([&] { return sawStatus(QMediaPlayer::LoadedMedia) || w->playerWindow->unplayable(); },
+        ASSERT_TRUE(w->previewPane().player());
+        EXPECT_TRUE(testutil::spinUntil([&] { return sawStatus(QMediaPlayer::LoadedMedia) || w->previewPane().player()->unplayable(); },
                                         20000));
         EXPECT_TRUE(sawStatus(QMediaPlayer::LoadedMedia));
         if (playing) {
@@ -200,11 +200,11 @@ protected:
             EXPECT_TRUE(testutil::spinUntil(
                 [&] { return std::count(states.begin(), states.end(), QMediaPlayer::PlayingState) > 0; }, 20000));
         }
-        EXPECT_FALSE(w->playerWindow->unplayable());
-        EXPECT_TRUE(w->playerWindow->messageLabel()->isHidden());
-        EXPECT_FALSE(w->mediaPreviewArea->isHidden());
-        EXPECT_TRUE(w->previewLabel->isHidden());
-        EXPECT_FALSE(w->playerWindow->isHidden());
+        EXPECT_FALSE(w->previewPane().player()->unplayable());
+        EXPECT_TRUE(w->previewPane().player()->messageLabel()->isHidden());
+        EXPECT_FALSE(w->previewPane().mediaArea()->isHidden());
+        EXPECT_TRUE(w->previewPane().label()->isHidden());
+        EXPECT_FALSE(w->previewPane().player()->isHidden());
     }
 
     // The copy the last preview made.

@@ -81,19 +81,19 @@ TEST_F(MediaPreviewTest, VideosOfAFatScanPlayFromTheirCappedCopies)
                                    {QStringLiteral("long.avi"), avi},
                                    {QStringLiteral("note.txt"), QByteArray("a text")}},
                                   {}, 100000));
-    EXPECT_FALSE(w->playerWindow) << "made on the first media preview";
+    EXPECT_FALSE(w->previewPane().player()) << "made on the first media preview";
 
     // Below the cap: the whole file, and it plays in the video area.
     select(w, QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(w->playerWindow);
-    EXPECT_EQ(w->playerWindow->parentWidget(), w->mediaPreviewArea);
-    EXPECT_EQ(w->playerWindow->size(), QSize(380, 188));
+    ASSERT_TRUE(w->previewPane().player());
+    EXPECT_EQ(w->previewPane().player()->parentWidget(), w->previewPane().mediaArea());
+    EXPECT_EQ(w->previewPane().player()->size(), QSize(380, 188));
     const QString clipCopy = lastCopy(w);
     EXPECT_EQ(testutil::readFile(clipCopy), clip);
     expectPlays(w);
-    EXPECT_TRUE(w->playerWindow->isVideo());
-    EXPECT_FALSE(w->playerWindow->videoWidget()->isHidden());
-    EXPECT_TRUE(w->playerWindow->playButton()->isEnabled());
+    EXPECT_TRUE(w->previewPane().player()->isVideo());
+    EXPECT_FALSE(w->previewPane().player()->videoWidget()->isHidden());
+    EXPECT_TRUE(w->previewPane().player()->playButton()->isEnabled());
 
     // Above the cap: the first 15 MiB, which still play.
     select(w, QStringLiteral("long.avi"));
@@ -102,38 +102,38 @@ TEST_F(MediaPreviewTest, VideosOfAFatScanPlayFromTheirCappedCopies)
     const QString aviOpen = kernelPath(aviCopy);
     EXPECT_EQ(testutil::readFile(aviCopy), avi.left(kVideoCap));
     expectPlays(w);
-    EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 0; }, 20000));
+    EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->position() > 0; }, 20000));
     EXPECT_TRUE(fileHeldOpen(aviOpen)) << "the playing player reads its copy";
 
     // The transport: pause, play and stop reach the player.
-    w->playerWindow->pauseButton()->click();
+    w->previewPane().player()->pauseButton()->click();
     EXPECT_TRUE(testutil::spinUntil(
-        [&] { return w->playerWindow->player()->playbackState() == QMediaPlayer::PausedState; }, 10000));
-    w->playerWindow->playButton()->click();
+        [&] { return w->previewPane().player()->player()->playbackState() == QMediaPlayer::PausedState; }, 10000));
+    w->previewPane().player()->playButton()->click();
     EXPECT_TRUE(testutil::spinUntil(
-        [&] { return w->playerWindow->player()->playbackState() == QMediaPlayer::PlayingState; }, 10000));
-    w->playerWindow->stopButton()->click();
+        [&] { return w->previewPane().player()->player()->playbackState() == QMediaPlayer::PlayingState; }, 10000));
+    w->previewPane().player()->stopButton()->click();
     EXPECT_TRUE(testutil::spinUntil(
-        [&] { return w->playerWindow->player()->playbackState() == QMediaPlayer::StoppedState; }, 10000));
+        [&] { return w->previewPane().player()->player()->playbackState() == QMediaPlayer::StoppedState; }, 10000));
 
     // An index at the end of a cut MP4: the pane says the file cannot be
     // played, and the player lets go of it.
     // (A backend that never answers counts as failing after the load time.)
-    w->playerWindow->setLoadTimeout(8000);
+    w->previewPane().player()->setLoadTimeout(8000);
     select(w, QStringLiteral("late.mp4"));
     const QString lateCopy = lastCopy(w);
     const QString lateOpen = kernelPath(lateCopy);
     EXPECT_EQ(QFileInfo(lateCopy).size(), kVideoCap);
-    ASSERT_TRUE(testutil::spinUntil([&] { return w->playerWindow->unplayable(); }, 20000))
-        << "status " << w->playerWindow->player()->mediaStatus() << " state " << w->playerWindow->player()->playbackState()
-        << " error " << w->playerWindow->player()->errorString().toStdString() << " seen " << statuses.size();
-    EXPECT_FALSE(w->playerWindow->messageLabel()->isHidden());
-    EXPECT_EQ(w->playerWindow->messageLabel()->text(), QStringLiteral("This file cannot be played."));
-    EXPECT_TRUE(w->playerWindow->videoWidget()->isHidden());
-    EXPECT_FALSE(w->playerWindow->playButton()->isEnabled());
-    EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->source().isEmpty(); }, 10000));
+    ASSERT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->unplayable(); }, 20000))
+        << "status " << w->previewPane().player()->player()->mediaStatus() << " state " << w->previewPane().player()->player()->playbackState()
+        << " error " << w->previewPane().player()->player()->errorString().toStdString() << " seen " << statuses.size();
+    EXPECT_FALSE(w->previewPane().player()->messageLabel()->isHidden());
+    EXPECT_EQ(w->previewPane().player()->messageLabel()->text(), QStringLiteral("This file cannot be played."));
+    EXPECT_TRUE(w->previewPane().player()->videoWidget()->isHidden());
+    EXPECT_FALSE(w->previewPane().player()->playButton()->isEnabled());
+    EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->source().isEmpty(); }, 10000));
     EXPECT_TRUE(testutil::spinUntil([&] { return !fileHeldOpen(lateOpen); }, 10000));
-    EXPECT_FALSE(w->mediaPreviewArea->isHidden());
+    EXPECT_FALSE(w->previewPane().mediaArea()->isHidden());
 
     // The next file plays again.
     select(w, QStringLiteral("clip.mp4"));
@@ -160,13 +160,13 @@ TEST_F(MediaPreviewTest, AudioAndVideoOfAnNtfsScanLoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         select(w, QLatin1String(c.name));
-        ASSERT_TRUE(w->playerWindow);
+        ASSERT_TRUE(w->previewPane().player());
         EXPECT_EQ(testutil::readFile(lastCopy(w)), media(c.name)) << "below its cap: copied whole";
         expectPlays(w);
-        EXPECT_EQ(w->playerWindow->isVideo(), c.video);
-        EXPECT_EQ(w->playerWindow->videoWidget()->isHidden(), !c.video);
-        EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->duration() > 2000; }, 10000))
-            << w->playerWindow->player()->duration();
+        EXPECT_EQ(w->previewPane().player()->isVideo(), c.video);
+        EXPECT_EQ(w->previewPane().player()->videoWidget()->isHidden(), !c.video);
+        EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->duration() > 2000; }, 10000))
+            << w->previewPane().player()->player()->duration();
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(MediaPreviewTest, NoticeOncePerPreviewAndThePlayerLetsGoOfItsFile)
     EXPECT_EQ(noticesShown, 1);
     ASSERT_FALSE(noticeTexts.isEmpty());
     EXPECT_TRUE(noticeTexts.first().contains(QStringLiteral("Partial preview of Audio and Video Files is available.")));
-    EXPECT_EQ(w->partialPreviewNotice->parent(), w);
+    EXPECT_EQ(w->previewPane().partialPreviewNotice()->parent(), w);
     select(w, QStringLiteral("clip.wmv"));
     EXPECT_EQ(noticesShown, 2);
     EXPECT_EQ(app.ui.ShowPartialPreviewNotice, 1);
@@ -210,22 +210,22 @@ TEST_F(MediaPreviewTest, NoticeOncePerPreviewAndThePlayerLetsGoOfItsFile)
     const QString copyOpen = kernelPath(copy);
     ASSERT_TRUE(fileHeldOpen(copyOpen)) << "the playing player reads its copy";
     select(w, QStringLiteral("photo.png"));
-    EXPECT_EQ(w->playerWindow->player()->playbackState(), QMediaPlayer::StoppedState);
-    EXPECT_TRUE(w->playerWindow->player()->source().isEmpty());
+    EXPECT_EQ(w->previewPane().player()->player()->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_TRUE(w->previewPane().player()->player()->source().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(testutil::spinUntil([&] { return !fileHeldOpen(copyOpen); }, 10000));
-    EXPECT_TRUE(w->mediaPreviewArea->isHidden());
-    EXPECT_FALSE(w->previewLabel->isHidden());
-    EXPECT_EQ(w->previewLabel->pixmap().size(), QSize(80, 60));
+    EXPECT_TRUE(w->previewPane().mediaArea()->isHidden());
+    EXPECT_FALSE(w->previewPane().label()->isHidden());
+    EXPECT_EQ(w->previewPane().label()->pixmap().size(), QSize(80, 60));
 
     // Switched off after the scan: playback stops, the list stays.
     select(w, QStringLiteral("tone.wav"));
     expectPlays(w);
-    w->previewSwitch->setValue(0);
-    Q_EMIT w->previewSwitch->toggled();
+    w->previewPane().previewSwitch()->setValue(0);
+    Q_EMIT w->previewPane().previewSwitch()->toggled();
     EXPECT_TRUE(testutil::spinUntil(
-        [&] { return w->playerWindow->player()->playbackState() == QMediaPlayer::StoppedState; }, 10000));
-    EXPECT_TRUE(w->previewFrame->isHidden());
+        [&] { return w->previewPane().player()->player()->playbackState() == QMediaPlayer::StoppedState; }, 10000));
+    EXPECT_TRUE(w->previewPane().frame()->isHidden());
     EXPECT_FALSE(w->fileList->isHidden());
 
     // Closing the window deletes the copy.

@@ -42,11 +42,11 @@ protected:
         const QPixmap window = screen->grabWindow(w->winId());
         ASSERT_FALSE(window.isNull());
         ASSERT_TRUE(window.save(QStringLiteral("%1/media_%2_%3.png").arg(m_dir, name, lang)));
-        const QRect pane(w->previewFrame->mapTo(w, QPoint(0, 0)), w->previewFrame->size());
+        const QRect pane(w->previewPane().frame()->mapTo(w, QPoint(0, 0)), w->previewPane().frame()->size());
         const QPixmap panePicture = screen->grabWindow(w->winId(), pane.x(), pane.y(), pane.width(), pane.height());
         ASSERT_TRUE(panePicture.save(QStringLiteral("%1/media_%2_pane_%3.png").arg(m_dir, name, lang)));
         // The player lies inside the pane.
-        const QRect player(w->playerWindow->mapTo(w, QPoint(0, 0)), w->playerWindow->size());
+        const QRect player(w->previewPane().player()->mapTo(w, QPoint(0, 0)), w->previewPane().player()->size());
         EXPECT_TRUE(pane.contains(player)) << name.toStdString();
     }
 
@@ -80,24 +80,24 @@ TEST_F(MediaRenderTest, VideoAudioAndAFileThatCannotBePlayed)
         expectPlays(w);
         // Some frames in (a loaded machine may play slowly).
         if (playsIn) {
-            EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
-                << w->playerWindow->player()->position();
+            EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->position() > 400; }, 30000))
+                << w->previewPane().player()->player()->position();
         }
-        w->playerWindow->pauseButton()->click();
+        w->previewPane().player()->pauseButton()->click();
         render(w, QStringLiteral("video"));
 
         select(w, QStringLiteral("tone.mp3"));
         expectPlays(w);
         if (playsIn) {
-            EXPECT_TRUE(testutil::spinUntil([&] { return w->playerWindow->player()->position() > 400; }, 30000))
-                << w->playerWindow->player()->position();
+            EXPECT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->player()->position() > 400; }, 30000))
+                << w->previewPane().player()->player()->position();
         }
-        w->playerWindow->pauseButton()->click();
+        w->previewPane().player()->pauseButton()->click();
         render(w, QStringLiteral("audio"));
 
         select(w, QStringLiteral("late.mp4"));
-        w->playerWindow->setLoadTimeout(playsIn ? 8000 : 3000);
-        ASSERT_TRUE(testutil::spinUntil([&] { return w->playerWindow->unplayable(); }, 20000));
+        w->previewPane().player()->setLoadTimeout(playsIn ? 8000 : 3000);
+        ASSERT_TRUE(testutil::spinUntil([&] { return w->previewPane().player()->unplayable(); }, 20000));
         render(w, QStringLiteral("unplayable"));
         w->hide();
     }

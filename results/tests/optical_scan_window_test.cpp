@@ -264,7 +264,7 @@ TEST_F(OpticalPreviewTest, APictureSelectedInTheListIsShownFromTheDisc)
     const QImage expected = QPixmap::fromImage(preview::PreviewSizeLimit(reader.read(), 1.0))
                                 .toImage()
                                 .convertToFormat(QImage::Format_ARGB32);
-    const QImage got = w->previewLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage got = w->previewPane().label()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(got.isNull());
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
@@ -290,18 +290,18 @@ TEST_F(OpticalPreviewTest, PhotosAreShownWhileTheDiscIsScanned)
         Qt::DirectConnection);
     std::vector<QSize> received;
     QObject::connect(
-        w->previewThread.get(), &QPreviewThread::SetPixmap, w, [&](const QImage& image) { received.push_back(image.size()); },
+        w->previewPane().runningPreview(), &QPreviewThread::SetPixmap, w, [&](const QImage& image) { received.push_back(image.size()); },
         Qt::QueuedConnection);
     w->StartSourceScan();
     finish(w);
     closeCompletionDialog(w);
-    ASSERT_TRUE(waitFor([&] { return !w->previewThread->previewRunning(); }));
-    w->previewThread->wait();
+    ASSERT_TRUE(waitFor([&] { return !w->previewPane().runningPreview()->previewRunning(); }));
+    w->previewPane().runningPreview()->wait();
     QCoreApplication::processEvents();
     std::lock_guard lock(mutex);
     EXPECT_EQ(modes, std::set<int>{kScannerOptical});
-    EXPECT_GE(w->previewThread->picturesSent(), 1u);
-    ASSERT_EQ(received.size(), w->previewThread->picturesSent());
+    EXPECT_GE(w->previewPane().runningPreview()->picturesSent(), 1u);
+    ASSERT_EQ(received.size(), w->previewPane().runningPreview()->picturesSent());
     for (const QSize& size : received)
         EXPECT_EQ(size.height(), 200);
 }

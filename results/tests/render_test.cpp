@@ -214,11 +214,11 @@ TEST_F(ResultsRenderTest, PreviewPaneStates)
             w->fileList->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
             // A picture is copied on the preview worker and shown after.
             ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 60000));
-            ASSERT_FALSE(w->previewLabel->pixmap().isNull()) << s.row;
+            ASSERT_FALSE(w->previewPane().label()->pixmap().isNull()) << s.row;
             render(w, QLatin1String(s.file));
             const QString pane = QStringLiteral("%1/%2_pane_%3.png")
                                      .arg(m_dir, QLatin1String(s.file), ui::languageCode(ui::tableLanguage()));
-            ASSERT_TRUE(w->previewFrame->grab().save(pane)) << qPrintable(pane);
+            ASSERT_TRUE(w->previewPane().frame()->grab().save(pane)) << qPrintable(pane);
         }
         w->hide();
     }
@@ -256,12 +256,12 @@ TEST_F(ResultsRenderTest, PdfPageViewAndHelpDialog)
         w->fileList->setCurrentItem(w->fileList->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
         // The document is paged on the preview's own worker.
         ASSERT_TRUE(testutil::spinUntil([w] { return !w->previewExtraction().documents().busy(); }, 300000));
-        w->pdfNextButton->click();
-        ASSERT_FALSE(w->pdfImageLabel->pixmap().isNull());
+        w->previewPane().pdfNextButton()->click();
+        ASSERT_FALSE(w->previewPane().pdfImageLabel()->pixmap().isNull());
         render(w, QStringLiteral("preview_pdf"));
         const QString pane =
             QStringLiteral("%1/preview_pdf_pane_%2.png").arg(m_dir, ui::languageCode(ui::tableLanguage()));
-        ASSERT_TRUE(w->previewFrame->grab().save(pane)) << qPrintable(pane);
+        ASSERT_TRUE(w->previewPane().frame()->grab().save(pane)) << qPrintable(pane);
         w->hide();
 
         HelpPdfDialog dialog;
@@ -300,14 +300,14 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
         w->SetSearchFoldersProgress_NTFS(610);
         w->ProcessInfo(QStringLiteral("/DCIM/100CANON/IMG_0042.JPG"));
         for (int value : {100, 0}) {
-            w->previewSwitch->setValue(value);
-            Q_EMIT w->previewSwitch->toggled();
+            w->previewPane().previewSwitch()->setValue(value);
+            Q_EMIT w->previewPane().previewSwitch()->toggled();
             if (value == 100) {
                 w->GetRunningPreview(picture);
-                ASSERT_FALSE(w->previewLabel->pixmap().isNull());
+                ASSERT_FALSE(w->previewPane().label()->pixmap().isNull());
             }
             render(w, value == 100 ? QStringLiteral("scanning_preview_on") : QStringLiteral("scanning_preview_off"));
-            EXPECT_EQ(w->previewFrame->isVisible(), value == 100);
+            EXPECT_EQ(w->previewPane().frame()->isVisible(), value == 100);
         }
         app.scan.ScanInProgress = 0;
 
@@ -318,12 +318,12 @@ TEST_F(ResultsRenderTest, PreviewSwitchDuringAScanAndTheListHeader)
         render(w, QStringLiteral("results_preview_on"));
         EXPECT_TRUE(w->leftTree->isVisible());
         EXPECT_TRUE(w->fileList->isVisible());
-        EXPECT_TRUE(w->previewFrame->isVisible());
-        EXPECT_GE(w->previewSwitch->value(), 50);
-        w->previewSwitch->setValue(0);
-        Q_EMIT w->previewSwitch->toggled();
+        EXPECT_TRUE(w->previewPane().frame()->isVisible());
+        EXPECT_GE(w->previewPane().previewSwitch()->value(), 50);
+        w->previewPane().previewSwitch()->setValue(0);
+        Q_EMIT w->previewPane().previewSwitch()->toggled();
         render(w, QStringLiteral("results_preview_off"));
-        EXPECT_FALSE(w->previewFrame->isVisible());
+        EXPECT_FALSE(w->previewPane().frame()->isVisible());
         EXPECT_TRUE(w->fileList->isVisible());
         auto* header = qobject_cast<CustomHeader*>(w->fileList->header());
         ASSERT_NE(header, nullptr);

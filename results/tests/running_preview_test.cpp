@@ -72,7 +72,7 @@ protected:
             },
             Qt::DirectConnection);
         QObject::connect(
-            w->previewThread.get(), &QPreviewThread::SetPixmap, w,
+            w->previewPane().runningPreview(), &QPreviewThread::SetPixmap, w,
             [this](const QImage& image) { received.push_back(image.size()); }, Qt::QueuedConnection);
         return w;
     }
@@ -89,8 +89,8 @@ protected:
 
     void settle(ScanResults* w)
     {
-        ASSERT_TRUE(waitFor([&] { return !w->previewThread->previewRunning(); }));
-        w->previewThread->wait();
+        ASSERT_TRUE(waitFor([&] { return !w->previewPane().runningPreview()->previewRunning(); }));
+        w->previewPane().runningPreview()->wait();
         QCoreApplication::processEvents();
     }
 
@@ -120,13 +120,13 @@ TEST_F(RunningPreviewTest, PhotosOfAFatScanAreShownWhileItRunsOneAtATime)
     EXPECT_GT(requested.size(), 100u) << "every photo after the first second is asked for";
     EXPECT_EQ(std::count(requested.begin(), requested.end(), QStringLiteral("over.jpg")), 0);
     EXPECT_EQ(modes, std::set<int>{kScannerFat});
-    const std::uint32_t sent = w->previewThread->picturesSent();
+    const std::uint32_t sent = w->previewPane().runningPreview()->picturesSent();
     EXPECT_GE(sent, 1u);
-    EXPECT_EQ(sent + w->previewThread->requestsDropped(), requested.size())
+    EXPECT_EQ(sent + w->previewPane().runningPreview()->requestsDropped(), requested.size())
         << "each request was either shown or dropped while another ran";
     ASSERT_EQ(received.size(), sent) << "every picture reached the window";
     EXPECT_EQ(received.front(), QSize(64, 48));
-    EXPECT_GT(w->previewThread->workerNiceValue(), platform::CurrentThreadNiceValue()) << "the worker runs below the GUI thread";
+    EXPECT_GT(w->previewPane().runningPreview()->workerNiceValue(), platform::CurrentThreadNiceValue()) << "the worker runs below the GUI thread";
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
 
@@ -147,9 +147,9 @@ TEST_F(RunningPreviewTest, PhotosOfAnNtfsScanAreShownThroughTheNtfsReader)
     std::lock_guard lock(requestMutex);
     EXPECT_FALSE(requested.empty());
     EXPECT_EQ(modes, std::set<int>{kScannerNtfs});
-    EXPECT_GE(w->previewThread->picturesSent(), 1u);
-    EXPECT_EQ(w->previewThread->picturesSent() + w->previewThread->requestsDropped(), requested.size());
-    ASSERT_EQ(received.size(), w->previewThread->picturesSent());
+    EXPECT_GE(w->previewPane().runningPreview()->picturesSent(), 1u);
+    EXPECT_EQ(w->previewPane().runningPreview()->picturesSent() + w->previewPane().runningPreview()->requestsDropped(), requested.size());
+    ASSERT_EQ(received.size(), w->previewPane().runningPreview()->picturesSent());
     for (const QSize& size : received)
         EXPECT_EQ(size.height(), 36);
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
@@ -166,7 +166,7 @@ TEST_F(RunningPreviewTest, WithTheSwitchOffNothingIsRequested)
     scanToEnd(w);
     settle(w);
     EXPECT_TRUE(requested.empty());
-    EXPECT_EQ(w->previewThread->picturesSent(), 0u);
+    EXPECT_EQ(w->previewPane().runningPreview()->picturesSent(), 0u);
 }
 
 TEST_F(RunningPreviewTest, AWindowReplacedDuringAScanEndsItsPreviewCleanly)
@@ -185,7 +185,7 @@ TEST_F(RunningPreviewTest, AWindowReplacedDuringAScanEndsItsPreviewCleanly)
     ScanResults* fresh = newWindow();
     ASSERT_NE(fresh, old);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(fresh->previewLabel->pixmap().isNull()) << "no picture of the old window's worker";
+    EXPECT_TRUE(fresh->previewPane().label()->pixmap().isNull()) << "no picture of the old window's worker";
     EXPECT_TRUE(previewFilesLeft().isEmpty());
 }
 
@@ -212,18 +212,18 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
     } cases[] = {{49, false}, {50, true}, {0, false}, {100, true}, {10, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        w->previewSwitch->setValue(c.value);
-        Q_EMIT w->previewSwitch->toggled();
+        w->previewPane().previewSwitch()->setValue(c.value);
+        Q_EMIT w->previewPane().previewSwitch()->toggled();
         EXPECT_EQ(setting(), c.on);
         EXPECT_EQ(store.scanSettings().showPreviewDuringScanning, c.on) << "the scan's copy follows the switch";
-        EXPECT_EQ(w->previewSwitch->value(), c.on ? 100 : 0);
+        EXPECT_EQ(w->previewPane().previewSwitch()->value(), c.on ? 100 : 0);
         EXPECT_EQ(app.ui.PreviewSwitchOn, c.on ? 1 : 0);
         EXPECT_EQ(w->leftTree->isVisible(), c.on);
         EXPECT_EQ(w->treeViewButton->isVisible(), c.on);
-        EXPECT_EQ(w->previewFrame->isVisible(), c.on);
+        EXPECT_EQ(w->previewPane().frame()->isVisible(), c.on);
         EXPECT_FALSE(w->fileList->isVisible()) << "the list stays hidden while the scan runs";
         EXPECT_EQ(w->lookingForHeading->isVisible(), !c.on);
-        EXPECT_EQ(w->previewSwitchLabel->text(), c.on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
+        EXPECT_EQ(w->previewPane().switchLabel()->text(), c.on ? QStringLiteral("Turn Off Preview") : QStringLiteral("Turn On Preview"));
         EXPECT_EQ(w->scanInfoLabel->size(), ScanResults::PhaseMessageSize(ui::tableLanguage(), c.on));
         const QLabel* lookingIn = w->progressPanel().lookingInValue();
         EXPECT_EQ(lookingIn->toolTip(), longPath);
@@ -234,20 +234,20 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
     app.ui.DpiScale = 1.25f;
     QImage picture(1000, 500, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    w->previewLabel->setText(QStringLiteral("old"));
+    w->previewPane().label()->setText(QStringLiteral("old"));
     w->GetRunningPreview(picture);
-    EXPECT_EQ(w->previewLabel->pixmap().size(), QSize(410, 205));
-    EXPECT_TRUE(w->previewLabel->text().isEmpty());
-    EXPECT_EQ(w->previewLabel->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(w->previewPane().label()->pixmap().size(), QSize(410, 205));
+    EXPECT_TRUE(w->previewPane().label()->text().isEmpty());
+    EXPECT_EQ(w->previewPane().label()->alignment(), Qt::AlignCenter);
     app.ui.DpiScale = 1.0f;
 
     app.scan.ScanInProgress = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        w->previewSwitch->setValue(c.value);
-        Q_EMIT w->previewSwitch->toggled();
+        w->previewPane().previewSwitch()->setValue(c.value);
+        Q_EMIT w->previewPane().previewSwitch()->toggled();
         EXPECT_EQ(setting(), c.on);
-        EXPECT_EQ(w->previewFrame->isVisible(), c.on);
+        EXPECT_EQ(w->previewPane().frame()->isVisible(), c.on);
         EXPECT_TRUE(w->fileList->isVisible()) << "the list stays after the scan";
     }
 }

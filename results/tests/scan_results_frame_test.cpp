@@ -349,8 +349,8 @@ TEST_F(ResultsFrameTest, SizesFollowTheScale)
         ScanResults w;
         EXPECT_EQ(w.bottomBar().stopButton()->size(), c.stop);
         EXPECT_EQ(w.fileList->header()->sectionSize(0), c.firstColumn);
-        EXPECT_EQ(w.previewSwitch->size(), c.previewSwitch);
-        EXPECT_EQ(w.previewSwitchImage->size(), c.previewSwitch);
+        EXPECT_EQ(w.previewPane().previewSwitch()->size(), c.previewSwitch);
+        EXPECT_EQ(w.previewPane().switchImage()->size(), c.previewSwitch);
         EXPECT_EQ(w.progressPanel().scanGraphFrame()->size(), QSize(210, 210)) << "the graphs keep their size";
         EXPECT_EQ(w.progressPanel().smallGraphFrame()->size(), QSize(150, 150));
         EXPECT_EQ(w.bottomBar().statusLineLabel()->height(), 1);
@@ -404,7 +404,7 @@ TEST_F(ResultsFrameTest, AtAScaleWithoutPicturesButtonsKeepThePlainLook)
     EXPECT_EQ(w.DeepScanButton->styleSheet(), QStringLiteral("QPushButton{border:none;}"));
     EXPECT_TRUE(w.leftTree->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
     EXPECT_TRUE(w.fileList->styleSheet().startsWith(QStringLiteral("QScrollBar:vertical")));
-    EXPECT_TRUE(w.previewLabel->pixmap().isNull());
+    EXPECT_TRUE(w.previewPane().label()->pixmap().isNull());
 }
 
 TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
@@ -414,14 +414,14 @@ TEST_F(ResultsFrameTest, StylesUseThePicturesOfTheScale)
     EXPECT_THAT(w.bottomBar().stopButton()->styleSheet().toStdString(),
                 ::testing::HasSubstr(":/images/RecoverPage/144-DPI/img_StopDisable.png"));
     EXPECT_THAT(w.fileList->styleSheet().toStdString(), ::testing::HasSubstr("height: 30px"));
-    EXPECT_THAT(w.previewSwitch->styleSheet().toStdString(), ::testing::HasSubstr("height: 24px"));
+    EXPECT_THAT(w.previewPane().previewSwitch()->styleSheet().toStdString(), ::testing::HasSubstr("height: 24px"));
     EXPECT_THAT(w.windowFrame().backButton()->styleSheet().toStdString(),
                 ::testing::HasSubstr("QPushButton:disabled { border-image: url(:/images/Resources/144-DPI/img_BackDisable.png);}"));
 
     setScale(1.0f);
     setLanguage(ui::Language::German);
     ScanResults german;
-    EXPECT_FALSE(german.previewLabel->pixmap().isNull());
+    EXPECT_FALSE(german.previewPane().label()->pixmap().isNull());
     EXPECT_EQ(ScanResults::PictureLanguageFolder(), QStringLiteral("DE"));
     // Chinese pictures lie under "CH" (the settings code is "CN").
     auto& flags = GlobalAppInstance().ui.UiLanguage;

@@ -113,8 +113,8 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     EXPECT_EQ(cell(viewButtons, 0, 2), w.deletedListButton);
 
     // The right pane's rows.
-    EXPECT_EQ(cell(w.rightPaneLayout, 0, 0), w.previewBar);
-    EXPECT_EQ(cell(w.rightPaneLayout, 2, 0), w.previewFrame);
+    EXPECT_EQ(cell(w.rightPaneLayout, 0, 0), w.previewPane().bar());
+    EXPECT_EQ(cell(w.rightPaneLayout, 2, 0), w.previewPane().frame());
     EXPECT_EQ(cell(subGrid(w.rightPaneLayout, 3, 0), 0, 0), w.panelLineLabel);
     EXPECT_EQ(cell(subGrid(w.rightPaneLayout, 5, 0), 1, 1), w.scanInfoLabel);
     EXPECT_EQ(cell(w.rightPaneLayout, 6, 0), w.progressPanel().frame());
@@ -123,20 +123,20 @@ TEST_F(ResultsLayoutTest, EachPanelSitsInItsPlace)
     EXPECT_EQ(w.rightPaneLayout->rowStretch(7), 1);
 
     // The preview bar and the preview area.
-    EXPECT_EQ(cell(w.previewBarLayout, 0, 1), w.previewSwitchImage);
-    EXPECT_EQ(cell(w.previewBarLayout, 0, 3), w.previewSwitchLabel);
-    EXPECT_EQ(cell(w.previewBarLayout, 0, 5), w.searchBox);
-    EXPECT_EQ(w.previewSwitch->parentWidget(), w.previewSwitchImage);
-    auto* preview = qobject_cast<QGridLayout*>(w.previewFrame->layout());
-    EXPECT_EQ(cell(preview, 0, 0), w.previewLabel);
-    EXPECT_EQ(cell(preview, 0, 1), w.mediaPreviewArea);
-    EXPECT_EQ(cell(preview, 0, 2), w.documentBrowser);
-    EXPECT_EQ(cell(preview, 0, 3), w.pdfFrame);
-    auto* pdf = qobject_cast<QGridLayout*>(w.pdfFrame->layout());
-    EXPECT_EQ(cell(pdf, 0, 0), w.pdfScrollArea);
-    EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 1), w.pdfPreviousButton);
-    EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 3), w.pdfPageLabel);
-    EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 5), w.pdfNextButton);
+    EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 1), w.previewPane().switchImage());
+    EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 3), w.previewPane().switchLabel());
+    EXPECT_EQ(cell(w.previewPane().barLayout(), 0, 5), w.searchBox);
+    EXPECT_EQ(w.previewPane().previewSwitch()->parentWidget(), w.previewPane().switchImage());
+    auto* preview = qobject_cast<QGridLayout*>(w.previewPane().frame()->layout());
+    EXPECT_EQ(cell(preview, 0, 0), w.previewPane().label());
+    EXPECT_EQ(cell(preview, 0, 1), w.previewPane().mediaArea());
+    EXPECT_EQ(cell(preview, 0, 2), w.previewPane().documentBrowser());
+    EXPECT_EQ(cell(preview, 0, 3), w.previewPane().pdfFrame());
+    auto* pdf = qobject_cast<QGridLayout*>(w.previewPane().pdfFrame()->layout());
+    EXPECT_EQ(cell(pdf, 0, 0), w.previewPane().pdfScrollArea());
+    EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 1), w.previewPane().pdfPreviousButton());
+    EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 3), w.previewPane().pdfPageLabel());
+    EXPECT_EQ(cell(subGrid(pdf, 2, 0), 0, 5), w.previewPane().pdfNextButton());
 
     // The progress panel: the status rows in rows 0, 2, 4, 6 and 8.
     auto* panel = qobject_cast<QGridLayout*>(w.progressPanel().frame()->layout());

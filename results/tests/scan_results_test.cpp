@@ -337,7 +337,7 @@ TEST_F(ScanWindowTest, ThePreviewSettingChoosesTheScanLayout)
         EXPECT_EQ(w.progressPanel().scanGraphFrame()->isVisibleTo(&w), !preview);
         EXPECT_EQ(w.progressPanel().smallGraphFrame()->isVisibleTo(&w), preview);
         EXPECT_EQ(w.lookingForHeading->isVisibleTo(&w), !preview);
-        EXPECT_EQ(w.previewSwitch->value(), preview ? 100 : 0);
+        EXPECT_EQ(w.previewPane().previewSwitch()->value(), preview ? 100 : 0);
         EXPECT_EQ(GlobalAppInstance().ui.PreviewSwitchOn, preview ? 1 : 0);
         EXPECT_EQ(w.progressPanel().phaseLabel()->text(), QStringLiteral("Phase 1 of 1"));
         EXPECT_EQ(w.progressPanel().timeLeftValue()->text(), QStringLiteral("Calculating..."));

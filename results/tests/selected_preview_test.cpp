@@ -134,7 +134,7 @@ protected:
         for (const PictureCase& c : kPictures) {
             SCOPED_TRACE(c.name);
             select(w, row(w, QLatin1String(c.name)));
-            const QImage got = shown(w->previewLabel);
+            const QImage got = shown(w->previewPane().label());
             EXPECT_EQ(got.size(), c.shown);
             EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], 1.0));
         }
@@ -175,13 +175,13 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
         const std::uint32_t counter = app.scan.PreviewFileCounter;
         select(w, row(w, QLatin1String(c.name)));
         EXPECT_GT(app.scan.PreviewFileCounter.load(), counter) << "a temporary file was made";
-        const QImage got = shown(w->previewLabel);
+        const QImage got = shown(w->previewPane().label());
         EXPECT_EQ(got.size(), c.size);
         EXPECT_TRUE(got == expectedPane(originals[QLatin1String(c.name)], c.scale)) << "pixels as Qt scales the original";
-        EXPECT_EQ(w->previewLabel->alignment(), Qt::AlignCenter);
-        EXPECT_FALSE(w->previewLabel->isHidden());
-        EXPECT_TRUE(w->pdfFrame->isHidden());
-        EXPECT_TRUE(w->documentBrowser->isHidden());
+        EXPECT_EQ(w->previewPane().label()->alignment(), Qt::AlignCenter);
+        EXPECT_FALSE(w->previewPane().label()->isHidden());
+        EXPECT_TRUE(w->previewPane().pdfFrame()->isHidden());
+        EXPECT_TRUE(w->previewPane().documentBrowser()->isHidden());
         EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
     }
     app.ui.DpiScale = 1.0f;
@@ -189,11 +189,11 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
     // A folder: the click-to-preview picture; a name without "." and a
     // file that is not a picture: the no-preview picture.
     select(w, row(w, QStringLiteral("Photos")));
-    EXPECT_TRUE(shown(w->previewLabel) == panePicture("img_ClickToPreview.png"));
+    EXPECT_TRUE(shown(w->previewPane().label()) == panePicture("img_ClickToPreview.png"));
     select(w, row(w, QStringLiteral("README")));
-    EXPECT_TRUE(shown(w->previewLabel) == panePicture("NoPreview.png"));
+    EXPECT_TRUE(shown(w->previewPane().label()) == panePicture("NoPreview.png"));
     select(w, row(w, QStringLiteral("broken.png")));
-    EXPECT_TRUE(shown(w->previewLabel) == panePicture("NoPreview.png"));
+    EXPECT_TRUE(shown(w->previewPane().label()) == panePicture("NoPreview.png"));
     EXPECT_TRUE(previewFilesLeft().isEmpty());
 
     // A video goes to the media viewer with the row's id and file system.
@@ -212,9 +212,9 @@ TEST_F(SelectedPreviewTest, PicturesOfAFatScanAreShownScaledIntoThePane)
 
     // With the preview switch off, nothing changes.
     platform::settings().setUserValue(QStringLiteral("ShowPreviewDuringScanning"), false);
-    const qint64 before = w->previewLabel->pixmap().cacheKey();
+    const qint64 before = w->previewPane().label()->pixmap().cacheKey();
     select(w, row(w, QStringLiteral("wide.png")));
-    EXPECT_EQ(w->previewLabel->pixmap().cacheKey(), before);
+    EXPECT_EQ(w->previewPane().label()->pixmap().cacheKey(), before);
 }
 
 // A large picture copied from a slow source: the copy runs on the preview
@@ -261,7 +261,7 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     EXPECT_EQ(GlobalAppInstance().scan.PreviewInProgress.load(), 0);
     EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
     EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
-    EXPECT_EQ(w->previewLabel->movie(), w->windowFrame().busyMovie());
+    EXPECT_EQ(w->previewPane().label()->movie(), w->windowFrame().busyMovie());
     EXPECT_EQ(w->windowFrame().busyMovie()->state(), QMovie::Running);
 
     // Another row: the copy is given up, the row's picture shows.
@@ -270,7 +270,7 @@ TEST_F(SelectedPreviewTest, ACopyFromASlowSourceLeavesTheWindowAnsweringAndANewe
     select(w, row(w, QStringLiteral("wide.png")));
     EXPECT_LT(sinceChoice.elapsed(), 5000);
     EXPECT_GT(worker.cancelledJobs(), cancelledBefore);
-    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("wide.png")], 1.0));
+    EXPECT_TRUE(shown(w->previewPane().label()) == expectedPane(originals[QStringLiteral("wide.png")], 1.0));
     slow = false;
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
@@ -298,7 +298,7 @@ TEST_F(SelectedPreviewTest, ALargePictureDecodesOffTheGuiThreadAndANewerRowWins)
     gui.stop();
     EXPECT_TRUE(gui.enough()) << gui.ticks << " ticks in " << gui.clock.elapsed() << " ms";
     EXPECT_LT(gui.longestGap, 500) << "the GUI thread held for " << gui.longestGap << " ms";
-    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("huge.jpg")], 1.0));
+    EXPECT_TRUE(shown(w->previewPane().label()) == expectedPane(originals[QStringLiteral("huge.jpg")], 1.0));
 
     // The large picture again, and at once another row: only the newer
     // row's picture reaches the pane.
@@ -310,7 +310,7 @@ TEST_F(SelectedPreviewTest, ALargePictureDecodesOffTheGuiThreadAndANewerRowWins)
     // Time for an older result to come, were it still handed over.
     testutil::spinFor(2000);
     EXPECT_GT(worker.cancelledJobs(), cancelledBefore);
-    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("wide.png")], 1.0));
+    EXPECT_TRUE(shown(w->previewPane().label()) == expectedPane(originals[QStringLiteral("wide.png")], 1.0));
     EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
 }
 
@@ -331,7 +331,7 @@ TEST_F(SelectedPreviewTest, ConvertPreviewReencodesThePicture)
         const std::uint32_t counter = app.scan.PreviewFileCounter;
         select(w, row(w, QLatin1String(name)));
         EXPECT_EQ(app.scan.PreviewFileCounter.load(), counter + 2) << "the copy and its conversion";
-        EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QLatin1String(name)], 1.0));
+        EXPECT_TRUE(shown(w->previewPane().label()) == expectedPane(originals[QLatin1String(name)], 1.0));
         EXPECT_TRUE(previewFilesLeft().isEmpty()) << previewFilesLeft().join(u' ').toStdString();
     }
 }
@@ -491,16 +491,16 @@ TEST_F(CameraRawPreviewTest, EmbeddedPictureIsShownWithItsFirstByteRepaired)
     QTreeWidgetItem* item = carvedRaw(QStringLiteral("IMG_0001.ERF"), 30000,
                                       {70000, static_cast<std::uint32_t>(jpeg.size()), 0, 0}, altered);
     select(w, item);
-    EXPECT_EQ(shown(w->previewLabel).size(), QSize(253, 190));
-    EXPECT_FALSE(shown(w->previewLabel) == panePicture("NoPreview.png"));
-    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("embedded.jpg")], 1.0));
+    EXPECT_EQ(shown(w->previewPane().label()).size(), QSize(253, 190));
+    EXPECT_FALSE(shown(w->previewPane().label()) == panePicture("NoPreview.png"));
+    EXPECT_TRUE(shown(w->previewPane().label()) == expectedPane(originals[QStringLiteral("embedded.jpg")], 1.0));
     EXPECT_TRUE(previewFilesLeft().isEmpty());
 
     // The second pair when the first has no offset.
     QTreeWidgetItem* second = carvedRaw(QStringLiteral("IMG_0003.NEF"), 31000,
                                         {0, 0, 70001, static_cast<std::uint32_t>(jpeg.size())}, jpeg);
     select(w, second);
-    EXPECT_TRUE(shown(w->previewLabel) == expectedPane(originals[QStringLiteral("embedded.jpg")], 1.0));
+    EXPECT_TRUE(shown(w->previewPane().label()) == expectedPane(originals[QStringLiteral("embedded.jpg")], 1.0));
 }
 
 TEST_F(CameraRawPreviewTest, UnusableRegionLeavesThePaneAndTheDcrRuleLeavesTheStoredRegion)
@@ -512,11 +512,11 @@ TEST_F(CameraRawPreviewTest, UnusableRegionLeavesThePaneAndTheDcrRuleLeavesTheSt
     QTreeWidgetItem* shownRaw =
         carvedRaw(QStringLiteral("IMG_0001.ERF"), 30000, {70000, static_cast<std::uint32_t>(jpeg.size()), 0, 0}, jpeg);
     select(w, shownRaw);
-    const qint64 before = w->previewLabel->pixmap().cacheKey();
+    const qint64 before = w->previewPane().label()->pixmap().cacheKey();
 
     QTreeWidgetItem* unusable = carvedRaw(QStringLiteral("IMG_0002.ERF"), 31000, {0, 5000, 0, 0}, {});
     select(w, unusable);
-    EXPECT_EQ(w->previewLabel->pixmap().cacheKey(), before) << "the pane is left as it was";
+    EXPECT_EQ(w->previewPane().label()->pixmap().cacheKey(), before) << "the pane is left as it was";
 
     // ".DCR": read with a length of 0 (1,024 bytes from the offset); the
     // stored region keeps its length.

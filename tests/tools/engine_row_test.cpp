@@ -441,11 +441,11 @@ TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
     GlobalAppInstance().store.FoundEntries->setClock([clock] { return clock->fetch_add(1000) % 3'000'000; });
     std::vector<QImage> running;
     QObject::connect(
-        w->previewThread.get(), &QPreviewThread::SetPixmap, w, [&running](const QImage& i) { running.push_back(i); },
+        w->previewPane().runningPreview(), &QPreviewThread::SetPixmap, w, [&running](const QImage& i) { running.push_back(i); },
         Qt::QueuedConnection);
     w->StartSourceScan();
-    ASSERT_TRUE(waitFor([&] { return !w->scanRunning() && !w->previewThread->previewRunning(); }));
-    w->previewThread->wait();
+    ASSERT_TRUE(waitFor([&] { return !w->scanRunning() && !w->previewPane().runningPreview()->previewRunning(); }));
+    w->previewPane().runningPreview()->wait();
     QCoreApplication::processEvents();
 
     QImageReader reader(png);
@@ -467,7 +467,7 @@ TEST_F(EngineRowTest, PreviewsReadTheRowsFilesThroughItsEngine)
     w->fileList->setCurrentItem(pic, 0, QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(waitFor([&] { return !w->previewExtraction().documents().busy(); }));
     QCoreApplication::processEvents();
-    const QImage pane = w->previewLabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage pane = w->previewPane().label()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_TRUE(pane == QPixmap::fromImage(preview::PreviewSizeLimit(original, GlobalAppInstance().ui.DpiScale)).toImage().convertToFormat(
                             QImage::Format_ARGB32));
 
