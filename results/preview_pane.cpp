@@ -205,6 +205,8 @@ void PreviewPane::showRunningPicture(const QImage& picture, double scale)
         return;
     m_label->clear();
     m_label->setAlignment(Qt::AlignCenter);
+    // The worker's pictures fit the box already; the rule leaves them as
+    // they are.
     m_label->setPixmap(QPixmap::fromImage(preview::PreviewSizeLimit(picture, scale)));
     m_label->show();
 }

@@ -78,8 +78,12 @@ void QPreviewThread::run()
         image = reader.read();
     }
     if (!image.isNull()) {
+        // Scaled here, so that the window only sets the picture.
+        const QImage shown = preview::PreviewSizeLimit(image, m_scale.load());
         ++m_sent;
+        m_newest.store(shown.cacheKey());
         Q_EMIT SetPixmap(image);
+        Q_EMIT PaneReady(shown);
     }
     if (!path.isEmpty())
         QFile::remove(path);

@@ -8,9 +8,14 @@
 // reader: the engine is the scan thread's, and its geometry and tables may
 // change while the scan runs, so no other thread reads through it. The
 // worker then does the slow part on its own thread at a low priority:
-// re-encoding when "ConvertPreview" asks for it, loading, and handing the
-// picture to the window through the queued signal SetPixmap. It deletes the
-// files it was given.
+// re-encoding when "ConvertPreview" asks for it, loading, and scaling into
+// the pane's box (preview::PreviewSizeLimit at the pane's scale). It sends
+// the loaded picture (SetPixmap) and the picture as the pane shows it
+// (PaneReady), and deletes the files it was given.
+//
+// A picture sent before the window took it may be superseded by a newer one
+// (the GUI thread was busy meanwhile): isNewest() tells the window which of
+// the queued pane pictures is the one to show.
 //
 // One preview at a time: a request that arrives while one is being made is
 // dropped, never queued, and never waits. After close() (and in the
@@ -54,6 +59,11 @@ public:
 
     // Re-encode convertible pictures before loading ("ConvertPreview").
     void setConvertPreview(bool on) { m_convert.store(on); }
+    // The scale of the pane's box the pictures are fitted into.
+    void setPictureScale(double scale) { m_scale.store(scale); }
+    // True when `picture` is the last one PaneReady sent (or a copy of it),
+    // not one a newer has since replaced.
+    bool isNewest(const QImage& picture) const { return !picture.isNull() && picture.cacheKey() == m_newest.load(); }
 
     // What happened so far: pictures sent, requests dropped while one ran,
     // and whether one is being made now.
@@ -64,7 +74,9 @@ public:
     int workerNiceValue() const { return m_nice.load(); }
 
 Q_SIGNALS:
+    // The loaded picture, and the same scaled for the pane.
     void SetPixmap(QImage image);
+    void PaneReady(QImage picture);
 
 protected:
     void run() override;
@@ -80,6 +92,9 @@ private:
     std::shared_ptr<Gate> m_gate;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_convert{false};
+    std::atomic<double> m_scale{1.0};
+    // The cache key of the last picture sent (copies share it).
+    std::atomic<qint64> m_newest{0};
     std::atomic<std::uint32_t> m_sent{0};
     std::atomic<std::uint32_t> m_dropped{0};
     std::atomic<int> m_nice{0};

@@ -81,7 +81,16 @@ void ScanResults::InstallRunningPreview()
     QPreviewThread& worker = m_previewPane.startRunningPreview(&extractRunningPreview, m_store.get());
     worker.setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
-    connect(&worker, &QPreviewThread::SetPixmap, this, &ScanResults::GetRunningPreview, Qt::QueuedConnection);
+    worker.setPictureScale(GlobalAppInstance().ui.DpiScale);
+    // The worker sends pictures scaled for the pane; of those that queued up
+    // while this thread was busy only the newest is shown.
+    connect(
+        &worker, &QPreviewThread::PaneReady, this,
+        [this](const QImage& image) {
+            if (const QPreviewThread* w = m_previewPane.runningPreview(); w && w->isNewest(image))
+                GetRunningPreview(image);
+        },
+        Qt::QueuedConnection);
     connect(m_previewPane.previewSwitch(), &PreviewSwitch::toggled, this, &ScanResults::OnSetSliderImage);
 }
 

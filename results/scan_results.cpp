@@ -412,6 +412,7 @@ void ScanResults::PrepareScanView()
     QPreviewThread* worker = m_previewPane.runningPreview();
     worker->setConvertPreview(
         platform::settingAsBool(platform::settings().userValue(QStringLiteral("ConvertPreview"))));
+    worker->setPictureScale(app.ui.DpiScale);
 }
 
 void ScanResults::PrepareDeepScanView()

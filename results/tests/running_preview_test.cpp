@@ -252,6 +252,83 @@ TEST_F(RunningPreviewTest, TheSwitchStoresItsSideAndRearrangesTheViews)
     }
 }
 
+// The worker fits a photo into the pane's box at the pane's scale before it
+// sends it, so that the window only sets the picture; of pictures that
+// queued up before the window took them, only the last one sent is the
+// newest.
+TEST_F(RunningPreviewTest, TheWorkerSendsPicturesScaledForThePaneAndNamesTheNewest)
+{
+    const auto photoFile = [this](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString file = path(QStringLiteral("photo-%1x%2.png").arg(size.width()).arg(size.height()));
+        EXPECT_TRUE(image.save(file));
+        return file;
+    };
+    int copies = 0;
+    // Each request gets a copy of the photo its entry names (the worker
+    // deletes the files it is given).
+    QPreviewThread worker([&](const FoundEntrySnapshot& entry, int) {
+        const QString copy = path(QStringLiteral("copy%1.png").arg(++copies));
+        return QFile::copy(entry.name, copy) ? copy : QString();
+    });
+    QObject receiver;
+    std::vector<QImage> sent;
+    QObject::connect(&worker, &QPreviewThread::PaneReady, &receiver, [&](const QImage& i) { sent.push_back(i); },
+                     Qt::QueuedConnection);
+    std::vector<QSize> loaded;
+    QObject::connect(&worker, &QPreviewThread::SetPixmap, &receiver,
+                     [&](const QImage& i) { loaded.push_back(i.size()); }, Qt::QueuedConnection);
+    const auto request = [&](const QString& file) {
+        FoundEntrySnapshot entry;
+        entry.name = file;
+        EXPECT_TRUE(worker.RequestPreview(entry, kScannerFat));
+        worker.wait();
+    };
+
+    const struct {
+        QSize photo;
+        double scale;
+        QSize shown;
+    } cases[] = {
+        {{1000, 500}, 1.25, {410, 205}},
+        {{1000, 500}, 1.0, {328, 164}},
+        {{200, 600}, 1.0, {63, 190}},
+        {{64, 48}, 1.5, {64, 48}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        worker.setPictureScale(c.scale);
+        request(photoFile(c.photo));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().size(), c.shown);
+        ASSERT_FALSE(loaded.empty());
+        EXPECT_EQ(loaded.back(), c.photo) << "SetPixmap carries the picture as loaded";
+        EXPECT_EQ(sent.back().size(), preview::PreviewSizeLimit(QImage(c.photo, QImage::Format_RGB32), c.scale).size());
+        EXPECT_TRUE(worker.isNewest(sent.back()));
+    }
+
+    // Two pictures sent while the receiving thread is busy: the first is no
+    // longer the newest when it arrives; a copy of the newest still is, a
+    // picture the worker never sent is not.
+    sent.clear();
+    worker.setPictureScale(1.0);
+    request(photoFile({1000, 500}));
+    request(photoFile({64, 48}));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(worker.isNewest(sent[0]));
+    EXPECT_TRUE(worker.isNewest(sent[1]));
+    const QImage copy = sent[1];
+    EXPECT_TRUE(worker.isNewest(copy));
+    EXPECT_FALSE(worker.isNewest(sent[1].copy()));
+    EXPECT_FALSE(worker.isNewest(QImage()));
+    EXPECT_EQ(worker.picturesSent(), std::size(cases) + 2);
+    EXPECT_TRUE(previewFilesLeft().isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("copy1.png")))) << "the worker deletes what it was given";
+}
+
 TEST(PhaseMessageSize, FollowsLanguageAndSide)
 {
     const struct {
