@@ -2,6 +2,7 @@
 
 #include "core/limits.h"
 #include "core/unreadable_ranges.h"
+#include "engines/common/scan_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,11 +75,13 @@ bool SourceVolume::ReadImageSectors(std::uint64_t sector, void* buffer, std::uin
         return false;
     }
     // A read that ends past the image fails (zero-filled) instead of
-    // leaving the previous buffer contents to be taken for data.
+    // leaving the previous buffer contents to be taken for data. The
+    // failure is noted as the sector entry point notes its own, so that a
+    // read with retry records the reason the image gave.
     platform::ReadError error = platform::ReadError::Io;
     if (source->readAt(sector * kSectorBytes, buffer, static_cast<std::size_t>(bytes), &error))
         return true;
-    RecordUnreadable(sector, count, error == platform::ReadError::None ? platform::ReadError::Io : error);
+    NoteFailedRead(sector, bytes, error);
     return false;
 }
 
@@ -94,6 +97,12 @@ bool SourceVolume::ReadSourceSectors(std::uint64_t sector, void* buffer, std::ui
     return ::ReadSectors(DriveNumber, sector, buffer, static_cast<std::uint32_t>(bytes), handle);
 }
 
+bool SourceVolume::TryReadSourceSectors(std::uint64_t sector, void* buffer, std::uint32_t count, DeviceHandle handle)
+{
+    const UnreadableRangeScope quiet(nullptr);
+    return ReadSourceSectors(sector, buffer, count, handle);
+}
+
 std::uint32_t SourceVolume::ReadSourceRetrying(std::uint64_t sector, void* buffer, std::uint32_t count,
                                                DeviceHandle handle)
 {
@@ -102,6 +111,38 @@ std::uint32_t SourceVolume::ReadSourceRetrying(std::uint64_t sector, void* buffe
             return ReadSourceSectors(at, into, bytes / static_cast<std::uint32_t>(kSectorBytes), handle);
         },
         sector, buffer, count * static_cast<std::uint32_t>(kSectorBytes));
+}
+
+std::uint32_t SourceVolume::ReadSourceRetrying(std::uint64_t sector, void* buffer, std::uint32_t count, RetryMap& map,
+                                               DeviceHandle handle)
+{
+    // Every sector counts as unreadable until a read gave it.
+    map.bad.assign(count, 1);
+    map.whole = count == 0;
+    bool first = true;
+    return ReadRetrying(
+        [&](std::uint64_t at, void* into, std::uint32_t bytes) {
+            const std::uint32_t n = bytes / static_cast<std::uint32_t>(kSectorBytes);
+            const bool ok = ReadSourceSectors(at, into, n, handle);
+            if (ok) {
+                std::fill_n(map.bad.begin() + static_cast<std::ptrdiff_t>(at - sector), n, std::uint8_t{0});
+                map.whole = first;
+            }
+            first = false;
+            return ok;
+        },
+        sector, buffer, count * static_cast<std::uint32_t>(kSectorBytes));
+}
+
+bool SourceVolume::ReadSourceAttempts(std::uint64_t sector, void* buffer, std::uint32_t count, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0 && ScanEngine::StopRequested())
+            return false;
+        if (ReadSourceSectors(sector, buffer, count))
+            return true;
+    }
+    return false;
 }
 
 std::uint64_t SourceVolume::SourceSectorCount()

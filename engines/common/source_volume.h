@@ -1,6 +1,7 @@
 // SourceVolume: the volume a disk engine reads and the source it lies on,
 // written once for every engine that reads a volume of the drive list (the
-// optical engine reads discs through its drive instead).
+// optical engine reads discs through its counterpart, DiscSource in
+// engines/common/disc_source.h).
 //
 // What it holds: the source (a drive, or a disk-image file when ImageSource
 // is set), the volume's place on it (512-byte sectors: its first sector,
@@ -17,8 +18,12 @@
 // image).
 //
 // Reads: whole or failed. A failed read leaves zeros in the buffer and goes
-// to the scan's record of unreadable ranges (core/unreadable_ranges.h), as
-// a read of the sector entry point would.
+// to the scan's record of unreadable ranges (core/unreadable_ranges.h) with
+// the reason the source gave, as a read of the sector entry point would.
+// Metadata is read with retry: a read that fails whole is not recorded and
+// is read again sector by sector, so that only the sectors that fail on
+// their own are zeros and recorded, each once (core's ReadRetrying rule,
+// the one every engine follows).
 #pragma once
 
 #include "core/drive_records.h"
@@ -28,6 +33,7 @@
 #include <QString>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class SourceVolume {
 public:
@@ -50,10 +56,29 @@ public:
     // through `handle` when given, or the image file).
     [[nodiscard]] bool ReadSourceSectors(std::uint64_t sector, void* buffer, std::uint32_t count,
                                          DeviceHandle handle = nullptr);
+    // The same, but a failure goes to no record: the first, whole try of a
+    // read that is read again in parts when it fails.
+    [[nodiscard]] bool TryReadSourceSectors(std::uint64_t sector, void* buffer, std::uint32_t count,
+                                            DeviceHandle handle = nullptr);
     // The same, again sector by sector when the whole read fails; the
     // number of sectors left unreadable (zeros, recorded).
     [[nodiscard]] std::uint32_t ReadSourceRetrying(std::uint64_t sector, void* buffer, std::uint32_t count,
                                                    DeviceHandle handle = nullptr);
+    // What a read with retry left unread: one entry per sector of the
+    // read, 1 for a sector that stayed unreadable (zeros, recorded once; a
+    // sector a Stop left untried is 1 too, zeros but not recorded), and
+    // whether the first, whole read gave every sector.
+    struct RetryMap {
+        std::vector<std::uint8_t> bad;
+        bool whole = false;
+    };
+    // The same, telling which sectors stayed unreadable.
+    [[nodiscard]] std::uint32_t ReadSourceRetrying(std::uint64_t sector, void* buffer, std::uint32_t count,
+                                                   RetryMap& map, DeviceHandle handle = nullptr);
+    // Reads `count` sectors again while a read fails, `attempts` times at
+    // most (a Stop ends the attempts after the first); every failed
+    // attempt is recorded as a failed read is. True once one was whole.
+    [[nodiscard]] bool ReadSourceAttempts(std::uint64_t sector, void* buffer, std::uint32_t count, int attempts);
     // The source's size in sectors; 0 when it is not known.
     std::uint64_t SourceSectorCount();
     // The image file of SourceName (null when it cannot be opened).

@@ -7,7 +7,6 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/recovery_extensions.h"
-#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <array>
@@ -261,7 +260,7 @@ void MacFileSys::GatherCatalog()
     for (const CatalogRun& r : runs)
         largest = std::max(largest, r.nodeSize);
     std::vector<std::uint8_t> batch(static_cast<std::size_t>(largest) * kNodesPerBatch);
-    std::vector<std::uint8_t> bad;   // per sector of the node read again: 1 while unreadable
+    RetryMap retried;   // the sectors of a node read again that stayed unreadable
     std::uint64_t done = 0;
 
     m_gatherTotal = estimate;
@@ -290,30 +289,19 @@ void MacFileSys::GatherCatalog()
             nodeNumber += n;
             // A batch that cannot be read is read again node by node: a bad
             // sector costs only the node that holds it.
-            bool whole = false;
-            {
-                // The whole batch is not recorded as unreadable: the sectors
-                // that fail on their own are.
-                const UnreadableRangeScope quiet(nullptr);
-                whole = ReadAbsoluteSectors(sector, n * (nodeSize / kSector), batch.data());
-            }
+            // The whole batch is not recorded as unreadable: the sectors
+            // that fail on their own are.
+            const bool whole = TryReadSourceSectors(sector, batch.data(), n * (nodeSize / kSector));
             for (std::uint32_t k = 0; k < n; ++k) {
                 std::uint8_t* node = batch.data() + static_cast<std::size_t>(k) * nodeSize;
                 const std::uint64_t nodeSector = sector + std::uint64_t{k} * (nodeSize / kSector);
-                const auto read = [&](std::uint64_t at, void* out, std::uint32_t bytes) {
-                    const bool ok = ReadAbsoluteSectors(at, bytes / kSector, out);
-                    if (ok)
-                        std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(at - nodeSector), bytes / kSector, 0);
-                    return ok;
-                };
-                bad.assign(nodeSize / kSector, 1);
                 // A node with a sector that cannot be read is not taken: its
                 // records cannot be trusted. The folders whose entries it
                 // held are flagged: by its own first and last keys when
                 // those were read, else by the leaves around it.
-                if (!whole && ReadRetrying(read, nodeSector, node, nodeSize) != 0) {
+                if (!whole && ReadSourceRetrying(nodeSector, node, nodeSize / kSector, retried) != 0) {
                     bool holdsEntries = true;
-                    if (const auto parents = LeafParentsReadInPart(node, nodeSize, bad, &holdsEntries))
+                    if (const auto parents = LeafParentsReadInPart(node, nodeSize, retried.bad, &holdsEntries))
                         m_lostFolderRanges.push_back(*parents);
                     else if (!holdsEntries)
                         continue;

@@ -17,7 +17,6 @@
 #include "core/byte_order.h"
 #include "core/global_app.h"
 #include "core/limits.h"
-#include "core/unreadable_ranges.h"
 #include "engines/common/foreign_ntfs.h"
 
 #include <algorithm>
@@ -135,21 +134,13 @@ private:
     void read(std::uint64_t sector, std::uint32_t count)
     {
         std::uint8_t* out = m_buffer.data() + static_cast<std::size_t>(sector - m_first) * kSector;
-        bool whole = false;
-        {
-            // The whole window is not recorded as unreadable: the sectors
-            // that fail on their own are.
-            const UnreadableRangeScope quiet(nullptr);
-            whole = m_fs.ReadSectors(sector, count, out);
-        }
-        if (whole)
+        // The whole window is not recorded as unreadable: the sectors that
+        // fail on their own are.
+        if (m_fs.TryReadSourceSectors(m_fs.VolumeStartSector + sector, out, count))
             return;
         m_wholeFrom = sector + count;
         // Piece by piece, and a piece that fails sector by sector: a bad
         // sector costs only itself (a node around it may still be found).
-        const auto readAbsolute = [this](std::uint64_t at, void* to, std::uint32_t bytes) {
-            return m_fs.ReadAbsoluteSectors(at, bytes / kSector, to);
-        };
         for (std::uint32_t done = 0; done < count; done += kRetrySectors) {
             const std::uint32_t n = std::min(kRetrySectors, count - done);
             std::uint8_t* piece = out + static_cast<std::size_t>(done) * kSector;
@@ -157,7 +148,7 @@ private:
                 std::fill(piece, out + static_cast<std::size_t>(count) * kSector, 0);
                 return;
             }
-            (void)ReadRetrying(readAbsolute, m_fs.VolumeStartSector + sector + done, piece, n * kSector);
+            (void)m_fs.ReadSourceRetrying(m_fs.VolumeStartSector + sector + done, piece, n);
         }
     }
 

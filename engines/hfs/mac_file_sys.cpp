@@ -7,7 +7,6 @@
 #include "core/global_app.h"
 #include "core/hfs_headers.h"
 #include "core/limits.h"
-#include "core/unreadable_ranges.h"
 #include "platform/block_device_providers.h"
 
 #include <algorithm>
@@ -348,6 +347,7 @@ std::uint32_t MacFileSys::GuessCatalogNodeSize()
     app.scan.ProgressPosition = 0;
     std::array<std::uint64_t, 65> histogram{};
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(limits::kHfsGuessChunkSectors) * kSector);
+    RetryMap retried;
     std::uint64_t examined = 0;
     bool stopped = false;
     // The extents hold allocation blocks: the sectors sampled are theirs,
@@ -368,21 +368,11 @@ std::uint32_t MacFileSys::GuessCatalogNodeSize()
                 break;
             }
             const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(limits::kHfsGuessChunkSectors, count - at));
-            std::vector<bool> readable(n, true);
-            bool whole = false;
-            {
-                // The whole chunk is not recorded as unreadable: the sectors
-                // that fail on their own are.
-                const UnreadableRangeScope quiet(nullptr);
-                whole = ReadAbsoluteSectors(first + at, n, chunk.data());
-            }
-            if (!whole) {
-                // Sector by sector: only the unreadable ones count nothing.
-                for (std::uint32_t j = 0; j < n; ++j)
-                    readable[j] = ReadAbsoluteSectors(first + at + j, 1, chunk.data() + j * kSector);
-            }
+            // A chunk that cannot be read whole is read sector by sector:
+            // only the unreadable sectors count nothing.
+            (void)ReadSourceRetrying(first + at, chunk.data(), n, retried);
             for (std::uint32_t j = 0; j < n; ++j) {
-                if (!readable[j] || !endsLikeNode(chunk.data() + j * kSector))
+                if (retried.bad[j] || !endsLikeNode(chunk.data() + j * kSector))
                     continue;
                 const auto index = static_cast<std::int64_t>(at + j);
                 const std::int64_t size = previous < 0 ? index + 1 : index - previous;

@@ -10,7 +10,6 @@
 #include "engines/hfs/mac_file_sys.h"
 
 #include "core/limits.h"
-#include "core/unreadable_ranges.h"
 #include "engines/common/fat_format.h"
 
 #include <algorithm>
@@ -61,18 +60,10 @@ std::uint8_t MacFileSys::VoteFatSectorsPerCluster(const std::vector<DirectoryRec
 bool MacFileSys::ReadFatFolderSectors(std::uint64_t sector, std::uint32_t count, std::uint8_t* buffer)
 {
     // Volume sectors; the record keeps those of the source.
-    std::vector<std::uint8_t> bad(count, 1);
-    const std::uint64_t first = VolumeStartSector + sector;
-    const std::uint32_t unreadable = ReadRetrying(
-        [&](std::uint64_t at, void* out, std::uint32_t bytes) {
-            const bool ok = ReadAbsoluteSectors(at, bytes / kSector, out);
-            if (ok)
-                std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(at - first), bytes / kSector, 0);
-            return ok;
-        },
-        first, buffer, count * kSector);
-    if (unreadable == 0)
+    RetryMap retried;
+    if (ReadSourceRetrying(VolumeStartSector + sector, buffer, count, retried) == 0)
         return false;
+    const std::vector<std::uint8_t>& bad = retried.bad;
     // Sectors read along with the folder past its end-of-directory entry
     // cost it nothing.
     for (std::size_t at = 0; at + fat::kEntryBytes <= std::size_t{count} * kSector; at += fat::kEntryBytes) {

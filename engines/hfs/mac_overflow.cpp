@@ -44,13 +44,7 @@ bool MacFileSys::readExtentsNode(std::uint64_t sector, std::vector<std::uint8_t>
     if (!hfs::NodeSizeValid(ExtentsNodeSize) || !nodeSectorUsable(sector))
         return false;
     node.resize(ExtentsNodeSize);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0 && StopRequested())
-            return false;
-        if (ReadAbsoluteSectors(sector, ExtentsNodeSize / kSector, node.data()))
-            return true;
-    }
-    return false;
+    return ReadSourceAttempts(sector, node.data(), ExtentsNodeSize / kSector, attempts);
 }
 
 bool MacFileSys::SearchExtentsNode(std::uint32_t fileId, std::uint8_t forkType, std::uint64_t nodeSector,

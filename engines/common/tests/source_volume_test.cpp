@@ -166,4 +166,57 @@ TEST_F(SourceVolumeReads, RetriesSectorBySectorAndRecordsOnlyWhatStaysUnreadable
     EXPECT_EQ(record.rangeCount(), 2u);
 }
 
+// The one retry rule every engine reads metadata with: a read that fails
+// whole is read again sector by sector; each sector that fails on its own is
+// zeros, recorded once with the source's reason and marked in the map; the
+// others keep their bytes.
+TEST_F(SourceVolumeReads, RetriedReadMapsRecordsAndZeroFillsOnlyTheFailedSectors)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> failing;   // first sector, count
+        std::uint64_t first;
+        std::uint32_t count;
+        std::vector<UnreadableRange> recorded;
+    };
+    using platform::ReadError;
+    const std::vector<Case> cases = {
+        {"readable", {}, 2, 6, {}},
+        {"one bad sector", {{5, 1}}, 2, 6, {{5, 1, ReadError::Io}}},
+        {"a run and a sector", {{3, 2}, {7, 1}}, 2, 6, {{3, 2, ReadError::Io}, {7, 1, ReadError::Io}}},
+        {"every sector", {{0, 16}}, 4, 3, {{4, 3, ReadError::Io}}},
+        {"one sector asked", {{9, 1}}, 9, 1, {{9, 1, ReadError::Io}}},
+        {"past the image's end", {}, kSectors - 2, 4, {{kSectors, 2, ReadError::Truncated}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::failingReads() = {};
+        for (const auto& [sector, count] : c.failing)
+            test_support::failingReads().failSectors(sector, count);
+        UnreadableRanges record;
+        std::vector<char> buffer(std::size_t{c.count} * 512, 'x');
+        SourceVolume::RetryMap map;
+        std::uint32_t unreadable = 0;
+        {
+            const UnreadableRangeScope scope(&record);
+            unreadable = volume.ReadSourceRetrying(c.first, buffer.data(), c.count, map);
+        }
+        EXPECT_EQ(record.ranges(), c.recorded);
+        ASSERT_EQ(map.bad.size(), c.count);
+        EXPECT_EQ(map.whole, c.recorded.empty());
+        std::uint32_t bad = 0;
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const std::uint64_t sector = c.first + i;
+            bool failed = false;
+            for (const UnreadableRange& r : c.recorded)
+                failed = failed || (sector >= r.start && sector < r.end());
+            bad += failed ? 1 : 0;
+            EXPECT_EQ(map.bad[i], failed ? 1 : 0) << "sector " << sector;
+            const QByteArray got(buffer.data() + std::size_t{i} * 512, 512);
+            EXPECT_EQ(got, failed ? QByteArray(512, '\0') : sectors(static_cast<int>(sector), 1)) << "sector " << sector;
+        }
+        EXPECT_EQ(unreadable, bad);
+    }
+}
+
 } // namespace
