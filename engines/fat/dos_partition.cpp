@@ -127,24 +127,32 @@ bool CDosPartition::ReadSectorsEach(std::uint64_t sector, std::uint32_t count, s
     bad.clear();
     if (count == 0)
         return true;
-    {
-        // Only the sectors that fail on their own go to the scan's record.
-        const UnreadableRangeScope quiet(nullptr);
-        if (ReadSectors(sector, static_cast<int>(count), buffer))
-            return true;
-    }
-    bad.assign(count, false);
-    // Sectors past the end of the source cannot be read one by one either:
-    // they are marked without asking the device for each of them. After a
-    // stop the sectors not yet tried stay zeros, unread and unrecorded.
-    const std::uint64_t end = SourceEndSector();
-    for (std::uint32_t s = 0; s < count; ++s) {
-        std::uint8_t* one = buffer + static_cast<std::size_t>(s) * fat::kSector;
-        if (StopRequested() || sector + s >= end || !ReadSectors(sector + s, 1, one)) {
-            std::memset(one, 0, fat::kSector);
-            bad[s] = true;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(count) * fat::kSector;
+    std::uint64_t absolute = sector;
+    if (!AbsoluteSectors) {
+        absolute = sector + VolumeStartSector;
+        if (absolute < sector) {
+            std::memset(buffer, 0, bytes);
+            bad.assign(count, true);
+            return false;
         }
     }
+    // Sectors past the end of the source cannot be read one by one either:
+    // they are zeros and marked without asking the device for each of them.
+    const std::uint64_t end = SourceEndSector();
+    const std::uint32_t inside =
+        sector >= end ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(count, end - sector));
+    RetryMap retried;
+    retried.whole = true;
+    if (inside != 0)
+        static_cast<void>(ReadSourceRetrying(absolute, buffer, inside, retried));
+    if (inside == count && retried.whole)
+        return true;
+    std::memset(buffer + static_cast<std::size_t>(inside) * fat::kSector, 0,
+                static_cast<std::size_t>(count - inside) * fat::kSector);
+    bad.assign(count, true);
+    for (std::uint32_t s = 0; s < inside; ++s)
+        bad[s] = retried.bad[s] != 0;
     return false;
 }
 
