@@ -5,7 +5,6 @@
 #include "core/global_app.h"
 #include "core/limits.h"
 #include "core/partition_walk.h"
-#include "core/unreadable_ranges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,9 +146,7 @@ std::uint32_t ExtVolume::ReadVolumeRetrying(std::uint64_t sector, std::uint32_t 
         std::memset(buffer, 0, static_cast<std::size_t>(bytes));
         return count;
     }
-    return ReadRetrying(
-        [&](std::uint64_t at, void* out, std::uint32_t n) { return readAbsolute(at, n / 512, out, handle); }, absolute,
-        buffer, static_cast<std::uint32_t>(bytes));
+    return ReadSourceRetrying(absolute, buffer, count, handle);
 }
 
 bool ExtVolume::readBlock(std::uint64_t block, std::vector<std::uint8_t>& buffer)
@@ -312,13 +309,8 @@ std::uint64_t ExtVolume::SearchSuperblock(const ExtSearchHooks& hooks)
         if (hooks.reading)
             hooks.reading(a - VolumeStartSector, VolumeSectorCount);
         const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSearchStepSectors, VolumeEndSector - a));
-        bool whole = false;
-        {
-            // The whole step is not recorded as unreadable: its pieces are.
-            const UnreadableRangeScope quiet(nullptr);
-            whole = readAbsolute(a, count, buffer.data(), handle.get());
-        }
-        if (!whole) {
+        // The whole step is not recorded as unreadable: its pieces are.
+        if (!TryReadSourceSectors(a, buffer.data(), count, handle.get())) {
             // One bad sector must not hide the rest of the step: read it again
             // in small pieces, each failed piece left as zeros.
             constexpr std::uint32_t piece = 64;
@@ -393,16 +385,10 @@ bool ExtVolume::readRetrying(std::uint64_t absoluteSector, std::uint32_t count, 
 {
     // Every sector counts as unreadable until a read gave it (a stop leaves
     // the untried ones zero-filled).
+    RetryMap retried;
+    const std::uint32_t unreadable = ReadSourceRetrying(absoluteSector, buffer, count, retried);
     if (bad)
-        bad->assign(count, 1);
-    const std::uint32_t unreadable = ReadRetrying(
-        [&](std::uint64_t sector, void* out, std::uint32_t bytes) {
-            const bool ok = readAbsolute(sector, bytes / 512, out, nullptr);
-            if (ok && bad)
-                std::fill_n(bad->begin() + static_cast<std::ptrdiff_t>(sector - absoluteSector), bytes / 512, 0);
-            return ok;
-        },
-        absoluteSector, buffer, count * 512);
+        *bad = std::move(retried.bad);
     return unreadable == 0;
 }
 
