@@ -145,32 +145,10 @@ void CDFilesys::Reset()
     UdfExtents.clear();
     FileRuns.clear();
     m_sparedPackets.clear();
-    m_reader.reset();
-    m_device.reset();
-    m_node = nullptr;
+    DetachDrive();
 }
 
-void CDFilesys::setDrive(OpticalDriveNode* node, std::unique_ptr<platform::MmcDevice> device)
-{
-    m_node = node;
-    m_device = std::move(device);
-    ReadMethod = node ? node->ReadMethod : 0;
-    m_reader = std::make_unique<optical::OpticalSectorReader>(m_device.get(), ReadMethod);
-    if (node)
-        m_reader->setImage(node->ImagePath, ImageCopied != 0);
-}
-
-void CDFilesys::SelectCurrentDrive(std::uint8_t readThroughFile)
-{
-    const CCDInfo* info = app().drives.OpticalDriveInfo;
-    OpticalDriveNode* node = info ? info->CurrentNode : nullptr;
-    ReadThroughFile = readThroughFile;
-    ScanImagePath = node ? node->ImagePath : QString();
-    if (node != m_node || !m_reader)
-        setDrive(node, info && !readThroughFile ? info->OpenCurrentDrive() : nullptr);
-}
-
-bool CDFilesys::ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
+bool CDFilesys::ReadDiscSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)
 {
     return readSectorsIn(nullptr, lba, count, buffer);
 }
@@ -201,17 +179,7 @@ bool CDFilesys::readUnmapped(const ScanSession* session, std::uint32_t lba, std:
                              std::uint8_t* buffer)
 {
     const ScanSession* s = session ? session : m_sessions.empty() ? nullptr : m_sessions.back().get();
-    if (ReadThroughFile)
-        return m_reader->ReadOpticalSectorsFile(lba, count, buffer, s ? s->record.SectorMode : 1, ReadMethod);
-    // Long requests go in whole commands of the largest size, each of which
-    // falls back to single sectors only where it fails.
-    bool ok = true;
-    for (std::uint32_t done = 0; done < count;) {
-        const std::uint32_t n = std::min(count - done, optical::kMaxSectorsPerCommand);
-        ok = m_reader->ReadOpticalSectors(lba + done, n, buffer + std::size_t{done} * kS, 1, 1) && ok;
-        done += n;
-    }
-    return ok;
+    return ReadDiscUnmapped(lba, count, buffer, s ? s->record.SectorMode : 1);
 }
 
 std::uint8_t CDFilesys::currentSessionNumber() const
@@ -445,7 +413,7 @@ void CDFilesys::ReadVolumeDescriptors()
         std::vector<std::uint8_t> d(kS);
         if (r.PvdCount != 0) {
             const std::uint32_t at = r.PvdSectors[0];
-            if (!ReadSectors(at, 1, d.data()) || !isDescriptor(d.data(), 1)) {
+            if (!ReadDiscSectors(at, 1, d.data()) || !isDescriptor(d.data(), 1)) {
                 Q_EMIT ProcessInfo(QStringLiteral("PVD ") + trEngine(kReadError) + QString::number(at));
                 if (!SearchRootDirectory(1))
                     SearchLostDirectories(1);
@@ -467,7 +435,7 @@ void CDFilesys::ReadVolumeDescriptors()
         }
         if (r.SvdCount != 0 && !StopRequested()) {
             const std::uint32_t at = r.SvdSectors[0];
-            if (!ReadSectors(at, 1, d.data()) || !isDescriptor(d.data(), 2)) {
+            if (!ReadDiscSectors(at, 1, d.data()) || !isDescriptor(d.data(), 2)) {
                 Q_EMIT ProcessInfo(QStringLiteral("SVD ") + trEngine(kReadError) + QString::number(at));
                 if (!SearchRootDirectory(2))
                     SearchLostDirectories(2);
@@ -501,7 +469,7 @@ void CDFilesys::ReadSessionTable(std::uint32_t sector)
             if (next >= sessionEnd() || next - sector >= limits::kMaxSessionTableSectors)
                 return false;
             std::vector<std::uint8_t> one(kS);
-            if (!ReadSectors(next, 1, one.data()))
+            if (!ReadDiscSectors(next, 1, one.data()))
                 return false;
             buf.insert(buf.end(), one.begin(), one.end());
             ++next;
@@ -564,7 +532,7 @@ void CDFilesys::readBootRecord(ScanSession& s)
     if (s.record.BootRecordSector != 17)
         return;
     std::vector<std::uint8_t> d(kS);
-    if (!ReadSectors(17, 1, d.data())) {
+    if (!ReadDiscSectors(17, 1, d.data())) {
         Q_EMIT ProcessInfo(QStringLiteral("BVD ") + trEngine(kReadError) + QStringLiteral("17"));
         return;
     }
@@ -576,7 +544,7 @@ void CDFilesys::readBootRecord(ScanSession& s)
     b.CatalogSector = le32(d.data() + 71);
     reportVolumeItem(17, s.record.SectorMode, b.DescriptorType, trEngine("Bootable Disc"));
     const std::uint32_t volumeId = m_volumeId;
-    if (b.CatalogSector >= sessionEnd() || !ReadSectors(b.CatalogSector, 1, d.data())) {
+    if (b.CatalogSector >= sessionEnd() || !ReadDiscSectors(b.CatalogSector, 1, d.data())) {
         Q_EMIT ProcessInfo(QStringLiteral("BVD ") + trEngine(kReadError) + QString::number(b.CatalogSector));
         return;
     }
@@ -685,7 +653,7 @@ bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
         return false;
     std::vector<std::uint8_t> b(kS);
     std::uint8_t kind = 0;
-    if (!ReadSectors(root, 1, b.data()) || !IsRootDirectorySector(b, root, &kind))
+    if (!ReadDiscSectors(root, 1, b.data()) || !IsRootDirectorySector(b, root, &kind))
         return false;
     const auto dot = parseDirRecord(b, 0);
     if (!dot || dot->nameLength != 1)
@@ -695,7 +663,7 @@ bool CDFilesys::HasRockRidge(IsoVolumeBlock& block)
     const SystemUse su = walkSystemUse(dot->systemUse, 0, [this](std::uint32_t sector, std::uint32_t offset,
                                                                  std::uint32_t length) {
         std::vector<std::uint8_t> area(kS);
-        if (sector >= sessionEnd() || !ReadSectors(sector, 1, area.data()))
+        if (sector >= sessionEnd() || !ReadDiscSectors(sector, 1, area.data()))
             return std::vector<std::uint8_t>{};
         return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
     });
@@ -718,7 +686,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
         std::vector<std::uint8_t> table(std::size_t{n} * kS);
         // Read in commands that a Stop ends; its bad sectors are recorded.
         const auto readTable = [&](std::uint32_t at) {
-            return at < sessionEnd() && cutSectors(at, bytes) == n && readRetrying(at, n, table.data(), nullptr) &&
+            return at < sessionEnd() && cutSectors(at, bytes) == n && ReadDiscRetrying(at, n, table.data(), nullptr) &&
                    !StopRequested();
         };
         const std::span<const std::uint8_t> view(table.data(), bytes);
@@ -748,7 +716,7 @@ void CDFilesys::BuildTreeFromPathTable(IsoVolumeBlock& block, bool rockRidgeName
             bad = std::move(m_rootAhead.bad);
         } else {
             data.resize(std::size_t{n} * kS);
-            readRetrying(root, n, data.data(), &bad);
+            ReadDiscRetrying(root, n, data.data(), &bad);
         }
         m_rootAhead = {};
         std::uint8_t kind = 0;
@@ -793,7 +761,7 @@ void CDFilesys::ListPathTableFolders(IsoVolumeBlock& block)
         std::vector<std::uint8_t> data(kS);
         std::uint32_t length = 0;
         std::uint8_t kind = 0;
-        if (e.extent >= sessionEnd() || !ReadSectors(e.extent, 1, data.data())) {
+        if (e.extent >= sessionEnd() || !ReadDiscSectors(e.extent, 1, data.data())) {
             Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(e.extent));
             ++FailedDirectoryCount;
             continue;
@@ -847,7 +815,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
     };
     const auto readMore = [this, end](std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
         std::vector<std::uint8_t> area(kS);
-        if (sector >= end || !ReadSectors(sector, 1, area.data()))
+        if (sector >= end || !ReadDiscSectors(sector, 1, area.data()))
             return std::vector<std::uint8_t>{};
         return std::vector<std::uint8_t>(area.begin() + offset, area.begin() + offset + length);
     };
@@ -946,7 +914,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
         if (childLink != 0 && childLink < end) {
             std::vector<std::uint8_t> first(kS);
             std::uint32_t length = 0;
-            if (ReadSectors(childLink, 1, first.data()) && IsDirectorySector(first, childLink, &length, nullptr)) {
+            if (ReadDiscSectors(childLink, 1, first.data()) && IsDirectorySector(first, childLink, &length, nullptr)) {
                 linked = *rec;
                 linked->extent = childLink;
                 linked->dataLength = length;
@@ -984,7 +952,7 @@ void CDFilesys::walkDirectories(IsoVolumeBlock& block, std::vector<std::uint8_t>
             }
             std::vector<std::uint8_t> data(std::size_t{n} * kS);
             std::vector<std::uint8_t> bad;
-            if (!readRetrying(rec->extent, n, data.data(), &bad)) {
+            if (!ReadDiscRetrying(rec->extent, n, data.data(), &bad)) {
                 Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) +
                                    QString::number(rec->extent));
                 ++FailedDirectoryCount;
@@ -1052,66 +1020,7 @@ bool CDFilesys::readRootAhead(const IsoVolumeBlock& block)
         return false;
     m_rootAhead.extent = root;
     m_rootAhead.data.resize(std::size_t{n} * kS);
-    return !readRetrying(root, n, m_rootAhead.data.data(), &m_rootAhead.bad);
-}
-
-bool CDFilesys::readRetrying(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer, std::vector<std::uint8_t>* bad)
-{
-    if (bad)
-        bad->assign(count, 0);
-    // One command at a time, so that a Stop is seen between commands of a
-    // long read on a slow drive; what a Stop leaves unread is zeros, not
-    // counted as unreadable.
-    bool whole = true;
-    for (std::uint32_t done = 0; done < count;) {
-        const std::uint32_t n = std::min(count - done, optical::kMaxSectorsPerCommand);
-        std::uint8_t* chunk = buffer + std::size_t{done} * kS;
-        if (done != 0 && StopRequested()) {
-            std::memset(chunk, 0, std::size_t{count - done} * kS);
-            break;
-        }
-        if (ReadSectors(lba + done, n, chunk)) {
-            done += n;
-            continue;
-        }
-        for (std::uint32_t i = 0; i < n; ++i) {
-            std::uint8_t* sector = chunk + std::size_t{i} * kS;
-            if (n > 1 && !StopRequested() && ReadSectors(lba + done + i, 1, sector))
-                continue;
-            std::memset(sector, 0, kS);
-            if (n > 1 && StopRequested())
-                continue;
-            whole = false;
-            if (bad)
-                (*bad)[done + i] = 1;
-            // In 512-byte sectors, as the scan's record counts them.
-            RecordUnreadable(std::uint64_t{lba + done + i} * (kS / 512), kS / 512);
-        }
-        done += n;
-    }
-    return whole;
-}
-
-bool CDFilesys::readFileSectors(const SectorRead& read, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer,
-                                std::uint32_t unit, std::size_t bytes, FileDataStatus& st,
-                                const UnreadableSector& unreadable)
-{
-    if (read(lba, count, buffer))
-        return true;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t* sector = buffer + std::size_t{i} * unit;
-        if (count > 1 && read(lba + i, 1, sector))
-            continue;
-        std::memset(sector, 0, unit);
-        const std::size_t at = std::size_t{i} * unit;
-        if (at >= bytes)
-            continue;
-        ++st.failedReads;
-        st.failedBytes += std::min<std::size_t>(unit, bytes - at);
-        if (unreadable && !unreadable(lba + i))
-            return false;
-    }
-    return true;
+    return !ReadDiscRetrying(root, n, m_rootAhead.data.data(), &m_rootAhead.bad);
 }
 
 FileDataStatus CDFilesys::streamFile(FoundEntryRecord& entry, const DataWriter& write,
@@ -1136,14 +1045,13 @@ FileDataStatus CDFilesys::streamFile(FoundEntryRecord& entry, const DataWriter& 
     std::uint32_t lba = static_cast<std::uint32_t>(entry.startLocation);
     std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * unit);
     const SectorRead read = [this, format](std::uint32_t at, std::uint32_t n, std::uint8_t* b) {
-        return ReadThroughFile ? m_reader->ReadOpticalSectorsFile(at, n, b, format, ReadMethod)
-                               : m_reader->ReadOpticalSectors(at, n, b, format, 1);
+        return ReadFileFormatSectors(at, n, b, format);
     };
     while (left > 0) {
         const std::uint32_t count = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(optical::kMaxSectorsPerCommand, (left + unit - 1) / unit));
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{count} * unit));
-        if (!readFileSectors(read, lba, count, buf.data(), unit, n, st, unreadable)) {
+        if (!ReadFileSectorsRetrying(read, lba, count, buf.data(), unit, n, st, unreadable)) {
             st.aborted = true;
             return st;
         }
@@ -1166,8 +1074,7 @@ FileDataStatus CDFilesys::streamRuns(const std::vector<DiscRun>& runs, std::uint
     st.found = true;
     std::vector<std::uint8_t> buf(std::size_t{optical::kMaxSectorsPerCommand} * kS);
     const SectorRead read = [this](std::uint32_t at, std::uint32_t n, std::uint8_t* b) {
-        return ReadThroughFile ? m_reader->ReadOpticalSectorsFile(at, n, b, 1, ReadMethod)
-                               : m_reader->ReadOpticalSectors(at, n, b, 1, 1);
+        return ReadFileFormatSectors(at, n, b, 1);
     };
     std::uint64_t left = size;
     for (const DiscRun& run : runs) {
@@ -1181,7 +1088,7 @@ FileDataStatus CDFilesys::streamRuns(const std::vector<DiscRun>& runs, std::uint
             const std::uint32_t count = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(optical::kMaxSectorsPerCommand, (skip + runLeft + kS - 1) / kS));
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(runLeft, std::uint64_t{count} * kS - skip));
-            if (!readFileSectors(read, static_cast<std::uint32_t>(lba), count, buf.data(), kS, skip + n, st, unreadable) ||
+            if (!ReadFileSectorsRetrying(read, static_cast<std::uint32_t>(lba), count, buf.data(), kS, skip + n, st, unreadable) ||
                 !write(buf.data() + skip, n)) {
                 st.aborted = true;
                 return st;
@@ -1260,7 +1167,7 @@ FileDataStatus CDFilesys::streamUdfFile(FoundEntryRecord& entry, const DataWrite
         while (i + n < sectors.size() && n < optical::kMaxSectorsPerCommand && sectors[i + n] == sectors[i] + n)
             ++n;
         const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(left, std::uint64_t{n} * kS));
-        if (!readFileSectors([this, session](std::uint32_t at, std::uint32_t c,
+        if (!ReadFileSectorsRetrying([this, session](std::uint32_t at, std::uint32_t c,
                                              std::uint8_t* b) { return readSectorsIn(session, at, c, b); },
                              sectors[i], n, buf.data(), kS, bytes, st, unreadable)) {
             st.aborted = true;

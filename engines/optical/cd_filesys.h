@@ -11,6 +11,7 @@
 // stack, path tables and continuation areas by fixed caps.
 #pragma once
 
+#include "engines/common/disc_source.h"
 #include "engines/common/scan_engine.h"
 #include "engines/optical/iso_records.h"
 
@@ -79,7 +80,7 @@ struct ScanSession {
     BootRecordBlock boot;
 };
 
-class CDFilesys : public ScanEngine {
+class CDFilesys : public ScanEngine, public DiscSource {
     Q_OBJECT
 public:
     explicit CDFilesys(QObject* parent = nullptr);
@@ -116,13 +117,6 @@ public:
     // included).
     PreviewReading previewReading() const override { return {PreviewForm::Recovered}; }
 
-    // The drive to scan: the collector's current node, read through
-    // `device` (opened from the collector when null). Used by tests and by
-    // SelectCurrentDrive.
-    void setDrive(OpticalDriveNode* node, std::unique_ptr<platform::MmcDevice> device);
-    // Takes the collector's current drive; `readThroughFile` reads its
-    // ImagePath instead of the drive.
-    void SelectCurrentDrive(std::uint8_t readThroughFile);
     // The data-disc scan of the current drive.
     void SearchCriticalInformation();
     // The descriptor stage of the current session's track.
@@ -184,26 +178,17 @@ public:
         QString Name;
     } AudioTrackTable;
 
-    bool ReadSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
-    // The same, one command at a time; where a command fails, each of its
-    // sectors again on its own (a failed one left as zeros and added to the
-    // scan's record of unreadable ranges). `bad` (when given) gets one entry
-    // per sector, 1 for those that stayed unreadable. True when all were
-    // read. A Stop ends the read between commands: the rest is zeros and
-    // not counted as unreadable.
-    bool readRetrying(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer, std::vector<std::uint8_t>* bad);
+    // Reads in the current session's sector mode, sectors of moved packets
+    // from where they went (the reads with retry go through it too).
+    bool ReadDiscSectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer) override;
 
     const std::vector<std::unique_ptr<ScanSession>>& sessions() const { return m_sessions; }
     std::uint32_t FailedDirectoryCount = 0;
     std::uint32_t IsoDirectoryCount = 0;
     std::uint32_t JolietDirectoryCount = 0;
     std::uint32_t EntryIdCounter = 501;
-    std::uint8_t ReadMethod = 0;
-    std::uint8_t ReadThroughFile = 0;
     std::uint32_t DescriptorSearchDone = 0;
-    std::uint8_t ImageCopied = 0;
     std::uint8_t PacketFactor = 1;
-    QString ScanImagePath;
 
     // For the UDF reader: the session being scanned, the drive, the sector
     // past the last one a record may name, the id of the volume item added
@@ -213,7 +198,6 @@ public:
     // carries (its place on the disc when the inventory gave none); 0
     // before the first session.
     std::uint8_t currentSessionNumber() const;
-    OpticalDriveNode* driveNode() const { return m_node; }
     std::uint32_t discEnd() const { return sessionEnd(); }
     // Sectors of a sparable partition whose packets were moved: reads of a
     // block of the partition starting at `partitionStart` go to the sector
@@ -268,7 +252,7 @@ private:
                          bool rockRidgeNames);
     // The sector past the last one a record of the current session may name.
     std::uint32_t sessionEnd() const;
-    // Reads as ReadSectors does, in the sector mode of `session` (the
+    // Reads as ReadDiscSectors does, in the sector mode of `session` (the
     // current one when null): a found file is read in the mode of the
     // session it was found in.
     bool readSectorsIn(const ScanSession* session, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer);
@@ -287,22 +271,12 @@ private:
     // An audio track: its CD-DA frames, 2,352 bytes each.
     FileDataStatus streamAudioTrack(FoundEntryRecord& entry, const DataWriter& write,
                                     const UnreadableSector& unreadable);
-    // Reads `count` sectors of `unit` bytes from `lba` with `read`, of which
-    // `bytes` are used; a failed read as described at streamFile. False when
-    // `unreadable` ended the read.
-    using SectorRead = std::function<bool(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer)>;
-    static bool readFileSectors(const SectorRead& read, std::uint32_t lba, std::uint32_t count, std::uint8_t* buffer,
-                                std::uint32_t unit, std::size_t bytes, FileDataStatus& st,
-                                const UnreadableSector& unreadable);
     std::uint32_t cutSectors(std::uint32_t extent, std::uint64_t bytes) const;
     void readBootRecord(ScanSession& s);
     QString volumeName(const IsoVolumeBlock& block, const char* fallback) const;
     ScanSession* current() { return m_sessions.empty() ? nullptr : m_sessions.back().get(); }
 
-    OpticalDriveNode* m_node = nullptr;
     QObject* m_trackReader = nullptr;
-    std::unique_ptr<platform::MmcDevice> m_device;
-    std::unique_ptr<optical::OpticalSectorReader> m_reader;
     std::vector<std::unique_ptr<ScanSession>> m_sessions;
     std::unordered_set<std::uint32_t> m_visited;
     std::uint32_t m_volumeId = 0;   // the id of the volume item added last

@@ -59,11 +59,11 @@ bool CDFilesys::readSearchSector(std::uint32_t s, std::uint32_t end, std::vector
         batchCount = std::min(kSearchBatch, end - s);
         batch.assign(std::size_t{batchCount} * kS, 0);
         batchOk.assign(batchCount, false);
-        if (ReadSectors(s, batchCount, batch.data())) {
+        if (ReadDiscSectors(s, batchCount, batch.data())) {
             std::fill(batchOk.begin(), batchOk.end(), true);
         } else {
             for (std::uint32_t k = 0; k < batchCount && !StopRequested(); ++k)
-                batchOk[k] = ReadSectors(s + k, 1, batch.data() + std::size_t{k} * kS);
+                batchOk[k] = ReadDiscSectors(s + k, 1, batch.data() + std::size_t{k} * kS);
         }
     }
     const std::uint32_t k = s - batchStart;
@@ -151,7 +151,7 @@ int CDFilesys::SearchLostDirectories(std::uint8_t kind)
                                                   std::uint64_t{limits::kMaxIsoDirectorySectors} * kS));
         std::vector<std::uint8_t> data(std::size_t{n} * kS);
         std::vector<std::uint8_t> bad;
-        const bool whole = n != 0 && readRetrying(s, n, data.data(), &bad);
+        const bool whole = n != 0 && ReadDiscRetrying(s, n, data.data(), &bad);
         if (!whole && !StopRequested()) {
             Q_EMIT ProcessInfo(trEngine("Directory ") + trEngine(kReadError) + QString::number(s));
             if (n != 0)
@@ -187,7 +187,7 @@ int CDFilesys::IsPathTableSector(const std::uint8_t* b, std::uint32_t s, PathTab
             if (table.size() >= limits::kMaxIsoPathTableBytes || next >= sessionEnd())
                 return false;
             std::vector<std::uint8_t> more(kS);
-            if (!ReadSectors(static_cast<std::uint32_t>(next), 1, more.data()))
+            if (!ReadDiscSectors(static_cast<std::uint32_t>(next), 1, more.data()))
                 return false;
             table.insert(table.end(), more.begin(), more.end());
         }
@@ -384,11 +384,11 @@ void CDFilesys::CopyDiscToImage()
         const auto lba = static_cast<std::uint32_t>(i);
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSearchBatch, sectors - i));
         std::fill(buf.begin(), buf.end(), 0);
-        if (!ReadSectors(lba, n, buf.data())) {
+        if (!ReadDiscSectors(lba, n, buf.data())) {
             // Sector by sector: what cannot be read is copied as zeros.
             for (std::uint32_t k = 0; k < n; ++k) {
                 std::uint8_t* one = buf.data() + std::size_t{k} * kS;
-                if (!ReadSectors(lba + k, 1, one)) {
+                if (!ReadDiscSectors(lba + k, 1, one)) {
                     std::memset(one, 0, kS);
                     ++UnreadableCopySectors;
                 }
@@ -632,7 +632,7 @@ FileDataStatus CDFilesys::streamAudioTrack(FoundEntryRecord& entry, const DataWr
         const SectorRead read = [this](std::uint32_t at, std::uint32_t c, std::uint8_t* b) {
             return !ReadThroughFile && m_reader->ReadRawAudioSectors(at, c, b);
         };
-        if (!readFileSectors(read, lba, count, buf.data(), kAudioFrame, n, st, unreadable)) {
+        if (!ReadFileSectorsRetrying(read, lba, count, buf.data(), kAudioFrame, n, st, unreadable)) {
             st.aborted = true;
             return st;
         }

@@ -84,7 +84,7 @@ bool HFSFileSys::readBytes(std::uint32_t sector, std::uint32_t offset, std::size
         return false;
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(count) * kS);
     for (int a = 0; a < attempts && !stopRequested(); ++a) {
-        if (Scanner->ReadSectors(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), buf.data())) {
+        if (Scanner->ReadDiscSectors(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), buf.data())) {
             std::memcpy(out, buf.data() + offset, bytes);
             return true;
         }
@@ -356,7 +356,7 @@ bool HFSFileSys::readMetadata(std::uint32_t sector, std::uint32_t offset, std::s
     if (!Scanner || stopRequested() || first >= end || count > end - first)
         return false;
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(count) * kS);
-    if (!Scanner->readRetrying(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), buf.data(), nullptr) ||
+    if (!Scanner->ReadDiscRetrying(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count), buf.data(), nullptr) ||
         stopRequested())
         return false;
     std::memcpy(out, buf.data() + offset % kS, bytes);

@@ -78,7 +78,7 @@ bool UDFileSys::read(std::uint32_t lba, std::uint32_t count, std::uint8_t* buffe
     std::memset(buffer, 0, std::size_t{count} * kS);
     if (!Scanner || count == 0 || lba >= discEnd() || count > discEnd() - lba)
         return false;
-    return Scanner->ReadSectors(lba, count, buffer);
+    return Scanner->ReadDiscSectors(lba, count, buffer);
 }
 
 // --- the volume structure ----------------------------------------------------
@@ -589,7 +589,7 @@ bool UDFileSys::readMetadata(std::uint32_t lba, std::uint8_t* buffer)
     std::memset(buffer, 0, kS);
     if (!Scanner || lba >= discEnd())
         return false;
-    return Scanner->readRetrying(lba, 1, buffer, nullptr);
+    return Scanner->ReadDiscRetrying(lba, 1, buffer, nullptr);
 }
 
 std::uint32_t UDFileSys::resolveEntry(std::uint32_t block, std::uint16_t partition, std::uint8_t* buffer, bool& search,
@@ -866,7 +866,7 @@ UDFileSys::DirectoryData UDFileSys::ReadDirectory(std::uint32_t sector, std::uin
         budget -= bytes;
         const auto sectors = static_cast<std::uint32_t>((bytes + kS - 1) / kS);
         std::vector<std::uint8_t> more(std::size_t{sectors} * kS);
-        Scanner->readRetrying(e.sector, sectors, more.data(), &bad);
+        Scanner->ReadDiscRetrying(e.sector, sectors, more.data(), &bad);
         // A sector of allocation descriptors between the runs is skipped.
         if (!bad.front() && tagId(std::span<const std::uint8_t>(more.data(), kS)) == kTagAllocationExtent)
             continue;
